@@ -3,23 +3,50 @@
 # far more than the tests themselves; one process per suite keeps the parallelism ctest needs
 # while the entry name still says which suite failed and the output names the failing test.
 #
-# mv_gtest_suites(<executable> <prefix> <cache file> <working folder> <label>)
+# mv_gtest_suites(<executable> <prefix> <cache file> <working folder> <label> <threads suites>
+#                 <tsan suites>)
 # Entries are named "<prefix>.<suite>" (a parameterised or typed suite keeps its instance
 # prefix or index: "<prefix>.Cases/XmlIntText", "<prefix>.CellTreeEdges/0") and run the
 # executable with --gtest_filter=<suite>.*. The list is cached beside the executable and made
-# again whenever the executable is newer.
+# again whenever the executable is newer. Suites named in <threads suites> or <tsan suites> ("*":
+# all) also carry the label "threads" or "tsan" (cmake/tsan_suites.cmake).
 
-function(mv_gtest_suites executable prefix cache workdir label)
-  set(properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" WORKING_DIRECTORY "${workdir}"
-                 LABELS "${label}")
-  set(quoted "ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=1\" WORKING_DIRECTORY \"${workdir}\" LABELS \"${label}\"")
+# Whether <suite> is one of <names> ("*" names all; a typed or parameterised suite is named
+# without its index or instance prefix: "TransportCommandQueue" for "TransportCommandQueue/0").
+function(mv_suite_named suite names out)
+  set(found FALSE)
+  foreach(name IN LISTS names)
+    if(name STREQUAL "*")
+      set(found TRUE)
+    elseif(suite STREQUAL name OR suite MATCHES "^${name}/" OR suite MATCHES "/${name}$")
+      set(found TRUE)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(mv_gtest_suites executable prefix cache workdir label threads tsan)
+  # An entry standing for the whole executable carries the labels of all its suites.
+  set(all_labels "${label}")
+  if(threads)
+    list(APPEND all_labels threads)
+  endif()
+  if(tsan)
+    list(APPEND all_labels tsan)
+  endif()
+  set(quoted "ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=1\" WORKING_DIRECTORY \"${workdir}\" LABELS \"${all_labels}\"")
   if(NOT EXISTS "${executable}")
     # Not built: one entry that fails and says so, instead of silently running nothing.
     add_test("${prefix}.NOT_BUILT" "${executable}")
-    set_tests_properties("${prefix}.NOT_BUILT" PROPERTIES ${properties})
+    set_tests_properties("${prefix}.NOT_BUILT" PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1"
+                         WORKING_DIRECTORY "${workdir}" LABELS "${all_labels}")
     return()
   endif()
 
+  # A change to the labelled suites makes the list again too.
+  string(MD5 key "${threads}|${tsan}")
+  string(SUBSTRING "${key}" 0 8 key)
+  set(cache "${cache}.${key}")
   if(NOT EXISTS "${cache}" OR "${executable}" IS_NEWER_THAN "${cache}")
     set(listing "${cache}.json")
     file(REMOVE "${listing}")
@@ -47,8 +74,17 @@ function(mv_gtest_suites executable prefix cache workdir label)
       set(content "")
       foreach(suite IN LISTS suites)
         set(name "${prefix}.${suite}")
+        set(labels "${label}")
+        mv_suite_named("${suite}" "${threads}" named)
+        if(named)
+          list(APPEND labels threads)
+        endif()
+        mv_suite_named("${suite}" "${tsan}" named)
+        if(named)
+          list(APPEND labels tsan)
+        endif()
         string(APPEND content "add_test(\"${name}\" \"${executable}\" \"--gtest_filter=${suite}.*\")\n")
-        string(APPEND content "set_tests_properties(\"${name}\" PROPERTIES ${quoted})\n")
+        string(APPEND content "set_tests_properties(\"${name}\" PROPERTIES ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=1\" WORKING_DIRECTORY \"${workdir}\" LABELS \"${labels}\")\n")
       endforeach()
     endif()
     file(WRITE "${cache}" "${content}")

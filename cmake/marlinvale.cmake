@@ -59,6 +59,7 @@ function(mv_library target)
   add_library(${target} STATIC ${sources})
   mv_unity_exclusions(${sources})
   target_link_libraries(${target} PUBLIC mv_options)
+  mv_fuzz_instrument(${target})
 endfunction()
 
 # mv_tests(<library> [LIBS <extra>...])
@@ -104,13 +105,69 @@ function(mv_tests library)
     target_precompile_headers(${target} REUSE_FROM mv_test_pch)
   endif()
   mv_test_flags(${target})
+  get_property(threads GLOBAL PROPERTY MV_SUITES_threads_${library})
+  get_property(tsan GLOBAL PROPERTY MV_SUITES_tsan_${library})
+  mv_labelled_suites_target(${target} "${threads}" "${tsan}")
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(GENERATE OUTPUT ${include_file}
        CONTENT "include(\"${MV_GTEST_SUITES}\")
-mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\")
+mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\" \"${threads}\" \"${tsan}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# Suites that ThreadSanitizer runs, named per library in cmake/tsan_suites.cmake and labelled
+# for ctest: "threads" (the suites of our own threads: CI's short pass) and "tsan" (physics and
+# end-to-end suites, which tools/dev.sh tsan adds). A named suite the executable lacks fails its
+# link step, so a rename breaks the build rather than shrinking the run; a library without tests
+# fails the configure step (mv_check_labelled_suites).
+# mv_label_suites(<threads|tsan> <library> <suite>... | *)   ("*": every suite of the library)
+function(mv_label_suites label library)
+  set_property(GLOBAL APPEND PROPERTY MV_SUITES_${label}_${library} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY MV_LABELLED_LIBRARIES ${library})
+endfunction()
+
+set(MV_CHECK_SUITES ${CMAKE_CURRENT_LIST_DIR}/check_suites.cmake)
+if(MV_TESTS)
+  # Every test executable holding a labelled suite (and the server the end-to-end ones start).
+  add_custom_target(mv_threads_tests)
+  add_custom_target(mv_tsan_tests)
+endif()
+
+function(mv_labelled_suites_target target threads tsan)
+  if(NOT threads AND NOT tsan)
+    return()
+  endif()
+  if(threads)
+    add_dependencies(mv_threads_tests ${target})
+  endif()
+  add_dependencies(mv_tsan_tests ${target})
+  set(named ${threads} ${tsan})
+  list(REMOVE_ITEM named "*")
+  if(named)
+    string(REPLACE ";" "," named "${named}")
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${target}> -DSUITES=${named}
+                               -P ${MV_CHECK_SUITES}
+                       VERBATIM)
+  endif()
+endfunction()
+
+function(mv_check_labelled_suites)
+  if(NOT MV_TESTS)
+    return()
+  endif()
+  get_property(libraries GLOBAL PROPERTY MV_LABELLED_LIBRARIES)
+  list(REMOVE_DUPLICATES libraries)
+  foreach(library IN LISTS libraries)
+    if(NOT TARGET ${library}_tests)
+      message(FATAL_ERROR "cmake/tsan_suites.cmake labels suites of ${library}, which has no tests")
+    endif()
+  endforeach()
+  if(TARGET marlinvale_server)
+    add_dependencies(mv_tsan_tests marlinvale_server)
+  endif()
 endfunction()
 
 # mv_bench(<library> [LIBS <extra>...])
@@ -144,11 +201,29 @@ endfunction()
 # random and mutated inputs for a few seconds. SEEDS adds seed folders of the tree (instead of
 # fuzz/<name>/, when that does not exist); RUN_OPTIONS are passed to the driver (limits per input).
 option(MV_FUZZ "Build the fuzz targets as libFuzzer binaries (clang)" OFF)
+# The test build compiles the libraries and fuzz targets as the libFuzzer build does (coverage
+# hooks the sanitizer runtime stubs out), so one clang build checks both; the libFuzzer runtime
+# itself is linked only by MV_FUZZ.
+option(MV_FUZZ_INSTRUMENT "Compile libraries and fuzz targets with -fsanitize=fuzzer-no-link (clang)" OFF)
+if(MV_FUZZ OR MV_FUZZ_INSTRUMENT)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "MV_FUZZ and MV_FUZZ_INSTRUMENT need clang (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+endif()
 if(MV_FUZZ)
   target_compile_options(mv_options INTERFACE -fsanitize=fuzzer-no-link)
-  # Every fuzz target and only what they need, for a compile check: mv_fuzz_targets.
+endif()
+# Every fuzz target and only what they need, for a compile check: mv_fuzz_targets.
+if(MV_FUZZ OR MV_TESTS)
   add_custom_target(mv_fuzz_targets)
 endif()
+
+function(mv_fuzz_instrument target)
+  if(MV_FUZZ_INSTRUMENT AND NOT MV_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 set(MV_FUZZ_DRIVER ${CMAKE_CURRENT_LIST_DIR}/fuzz_driver.cpp)
 set(MV_FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs under ctest")
 if(MV_TESTS AND NOT MV_FUZZ)
@@ -169,9 +244,9 @@ function(mv_fuzz library)
     if(MV_FUZZ)
       add_executable(${target} ${source})
       target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-      add_dependencies(mv_fuzz_targets ${target})
     else()
       add_executable(${target} ${source} $<TARGET_OBJECTS:mv_fuzz_driver>)
+      mv_fuzz_instrument(${target})
       set(seed_folders ${arg_SEEDS})
       if(NOT seed_folders OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
         list(PREPEND seed_folders ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
@@ -179,8 +254,11 @@ function(mv_fuzz library)
       add_test(NAME ${target}
                COMMAND ${target} --seed 1 --seconds ${MV_FUZZ_SECONDS} --runs 2000000 ${arg_RUN_OPTIONS}
                        ${seed_folders})
-      set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" LABELS fuzz)
     endif()
+    add_dependencies(mv_fuzz_targets ${target})
     target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS})
   endforeach()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/tsan_suites.cmake)

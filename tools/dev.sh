@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
 #   tools/dev.sh test    install, check formatting, that no folder below server/ includes it and
-#                        the folders' link order, build with sanitizers, run every test, make the
-#                        release build, then compile the fuzz targets with clang, unoptimised (what
-#                        CI runs)
-#   tools/dev.sh tsan    install, build with ThreadSanitizer, check that every suite the preset
-#                        names was built, run the thread, physics and end-to-end tests
+#                        the folders' link order, build with sanitizers (clang, the fuzz targets
+#                        included), run every test, make the release build, then build and run
+#                        the thread suites under ThreadSanitizer; prints each phase's CPU and wall
+#                        seconds (what CI runs)
+#   tools/dev.sh tsan    install, build with ThreadSanitizer and run the thread, physics and
+#                        end-to-end suites (cmake/tsan_suites.cmake)
 #   tools/dev.sh build   install and build the release configuration
 #   tools/dev.sh run [server options...]
 #                        install, build the release configuration and start the server (on its
@@ -58,52 +59,98 @@ check_format() {
   rm -f "$list"
 }
 
-# CPU seconds (user + system) of everything this script has run so far, and its wall time;
-# with an argument, a running figure named after the step just done.
-print_cpu() {
+# Phases timed by `phase`: their names, CPU seconds (user + system, this script and everything it
+# ran) and wall seconds, printed as a table by print_phases.
+phase_names=()
+phase_cpu=()
+phase_wall=()
+
+# Sets cpu_total to the CPU seconds so far. `times` runs in this shell (in a subshell it would
+# count only the subshell).
+cpu_total=0
+cpu_now() {
   local t
   t=$(mktemp)
   times >"$t"
-  awk -v wall="$SECONDS" -v step="${1:-}" 'NR == 2 {
-    split($1, u, /[ms]/); split($2, s, /[ms]/); user = u[1] * 60 + u[2]; sys = s[1] * 60 + s[2]
-    label = step == "" ? "" : " so far, after " step
-    printf "== CPU %.0f s (user %.0f s, system %.0f s), wall %d s%s\n", user + sys, user, sys, wall, label }' "$t"
+  cpu_total=$(awk 'NR == 1 || NR == 2 {
+    split($1, u, /[ms]/); split($2, s, /[ms]/); total += u[1] * 60 + u[2] + s[1] * 60 + s[2] }
+    END { printf "%.2f\n", total }' "$t")
   rm -f "$t"
+}
+
+# phase <name> <command...>: runs the command and records its cost.
+phase() {
+  local name=$1 cpu0 wall0
+  shift
+  cpu_now
+  cpu0=$cpu_total
+  wall0=$EPOCHREALTIME
+  "$@"
+  cpu_now
+  phase_names+=("$name")
+  phase_cpu+=("$(awk -v a="$cpu0" -v b="$cpu_total" 'BEGIN { printf "%.0f", b - a }')")
+  phase_wall+=("$(awk -v a="$wall0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }')")
+}
+
+print_phases() {
+  local i cpu=0 wall=0
+  echo "== time per phase ($(nproc 2>/dev/null || echo '?') cores)"
+  printf '   %-28s %8s %8s\n' phase "CPU s" "wall s"
+  for i in "${!phase_names[@]}"; do
+    printf '   %-28s %8s %8s\n' "${phase_names[$i]}" "${phase_cpu[$i]}" "${phase_wall[$i]}"
+    cpu=$((cpu + phase_cpu[i]))
+    wall=$((wall + phase_wall[i]))
+  done
+  printf '   %-28s %8s %8s\n' total "$cpu" "$wall"
+}
+
+format_and_layer_checks() {
+  check_format
+  echo "== layer includes"
+  python3 tools/check_layer_includes.py
+}
+
+configure_test() {
+  echo "== configure (sanitizers, clang)"
+  cmake --preset test >/dev/null
+  python3 tools/check_link_order.py build/test
+}
+
+release_build() {
+  echo "== release build (the server and its libraries)"
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$jobs" --target marlinvale_server
+}
+
+tsan_configure() {
+  cmake --preset tsan >/dev/null
 }
 
 case "${1:-test}" in
   test)
-    tools/install_deps.sh
-    check_format
-    echo "== layer includes"
-    python3 tools/check_layer_includes.py
-    echo "== configure and build (sanitizers)"
-    cmake --preset test >/dev/null
-    python3 tools/check_link_order.py build/test
-    cmake --build --preset test -j "$jobs"
-    print_cpu "the sanitizer build"
+    phase packages tools/install_deps.sh
+    phase "format and layer checks" format_and_layer_checks
+    phase configure configure_test
+    echo "== build (sanitizers, clang; the fuzz targets included)"
+    phase build cmake --build --preset test -j "$jobs"
     echo "== tests"
-    ctest --preset test -j "$jobs"
-    print_cpu "the tests"
-    echo "== release build (the server and its libraries)"
-    cmake --preset release >/dev/null
-    cmake --build --preset release -j "$jobs" --target marlinvale_server
-    print_cpu "the release build"
-    # Unoptimised: a check that the tree compiles with clang and the targets link with
-    # libFuzzer, at less than half the optimised build's cost.
-    echo "== fuzz targets with clang, unoptimised (built, not run)"
-    cmake --preset fuzz-check >/dev/null
-    cmake --build --preset fuzz-check -j "$jobs" --target mv_fuzz_targets
-    print_cpu
+    phase tests ctest --preset test -j "$jobs"
+    phase "release build" release_build
+    # The suites of our own threads under ThreadSanitizer (cmake/tsan_suites.cmake, label
+    # "threads"): only the executables that hold them are built.
+    echo "== ThreadSanitizer: the thread suites"
+    phase "ThreadSanitizer configure" tsan_configure
+    phase "ThreadSanitizer build" cmake --build --preset tsan-threads -j "$jobs"
+    phase "ThreadSanitizer tests" ctest --preset tsan-threads -j "$jobs"
+    print_phases
     ;;
   tsan)
     tools/install_deps.sh
     echo "== configure and build (ThreadSanitizer)"
     cmake --preset tsan >/dev/null
+    # Every executable holding a suite labelled "threads" or "tsan", and the server.
     cmake --build --preset tsan -j "$jobs"
-    # A suite the filter names but the build lacks would be skipped without a word.
-    python3 tools/check_test_filter.py tsan
-    echo "== thread and physics tests"
+    echo "== thread, physics and end-to-end tests"
     ctest --preset tsan -j "$jobs"
     ;;
   build)

@@ -124,9 +124,11 @@ TYPED_TEST(TransportCommandQueue, CommandsPushedFromAnotherThreadArriveOnceInOrd
         in_order = in_order && mark_of(command) == seen % 251 + 1;
         ++seen;
     };
-    for (std::uint32_t round = 0; seen < count; ++round)
+    // Takes and pops in turn; check() counts what arrives.
+    bool take = true;
+    while (seen < count)
     {
-        if (round % 2 == 0)
+        if (take)
         {
             queue.take_all(taken);
             for (const TypeParam& command : taken)
@@ -139,6 +141,7 @@ TYPED_TEST(TransportCommandQueue, CommandsPushedFromAnotherThreadArriveOnceInOrd
         {
             check(*holder);
         }
+        take = !take;
     }
     producer.join();
     EXPECT_EQ(seen, count);

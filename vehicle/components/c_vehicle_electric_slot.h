@@ -12,7 +12,7 @@ class c_scene_vehicle_component_base;
 class c_definition_logic_node;
 class c_vehicle_link_network;
 
-class c_vehicle_electric_slot : public c_vehicle_slot_base
+class c_vehicle_electric_slot final : public c_vehicle_slot_base
 {
 public:
     static constexpr std::uint32_t emp_cutoff = 300;

@@ -16,7 +16,7 @@ class c_vehicle_fluid_network;
 // The soft step 1 - 1/(p + 2) for p > 0, else -1/(p - 2): from 0 to 1, 0.5 at 0.
 [[nodiscard]] float fluid_soft_step(float p);
 
-class c_vehicle_fluid_slot : public c_vehicle_slot_base
+class c_vehicle_fluid_slot final : public c_vehicle_slot_base
 {
 public:
     [[nodiscard]] c_vehicle_fluid_slot* as_fluid() override { return this; }

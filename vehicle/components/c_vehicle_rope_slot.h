@@ -9,7 +9,7 @@ class c_scene_vehicle_component_base;
 class c_definition_logic_node;
 class c_vehicle_link_network;
 
-class c_vehicle_rope_slot : public c_vehicle_slot_base
+class c_vehicle_rope_slot final : public c_vehicle_slot_base
 {
 public:
     [[nodiscard]] c_vehicle_rope_slot* as_rope() override { return this; }

@@ -10,7 +10,7 @@ class c_scene_vehicle_component_base;
 class c_definition_logic_node;
 class c_vehicle_torque_network;
 
-class c_vehicle_torque_slot : public c_vehicle_slot_base
+class c_vehicle_torque_slot final : public c_vehicle_slot_base
 {
 public:
     [[nodiscard]] c_vehicle_torque_slot* as_torque() override { return this; }

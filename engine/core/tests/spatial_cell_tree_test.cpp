@@ -133,8 +133,8 @@ TYPED_TEST(CellTreeEdges, InsertFindRemoveAtAndBeyondTheEdges)
         const bool inside = tree_type::dimensions == 3 ? c.inside : (x >= -e && x < e && y >= -e && y < e);
         SCOPED_TRACE(::testing::Message() << "cell " << x << ", " << y << ", " << z);
 
+        int destroyed = 0; // before the tree, which counts into it as it goes
         tree_type tree;
-        int destroyed = 0;
         const auto cell = make_cell<tree_type>(x, y, z);
         EXPECT_EQ(tree.find(cell), nullptr);
         EXPECT_FALSE(tree.contains(cell));
@@ -181,8 +181,8 @@ TYPED_TEST(CellTreeEdges, CellBeyondTheEdgeDoesNotReplaceTheEdgeCell)
     };
     for (const auto& [edge, beyond] : folds)
     {
+        int destroyed = 0; // before the tree, which counts into it as it goes
         tree_type tree;
-        int destroyed = 0;
         const auto edge_cell = make_cell<tree_type>(edge.x, edge.y, edge.z);
         const auto beyond_cell = make_cell<tree_type>(beyond.x, beyond.y, beyond.z);
         cell_record* kept = tree.insert(vx_make_owned<cell_record>(edge, 1, &destroyed), edge_cell)->get();

@@ -30,7 +30,9 @@ TEST(VxSharedPtr, CountsFollowTheHandles)
     EXPECT_EQ(second.get(), first.get());
 
     second.copy_from(first); // same block: nothing changes
-    second = second;
+    // Self-assignment, through a reference (which the compiler accepts).
+    const auto& same = second;
+    second = same;
     EXPECT_EQ(first.count(), 2u);
 
     first.release();

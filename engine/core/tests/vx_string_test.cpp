@@ -201,7 +201,9 @@ TEST(VxString, AssignFromOwnText)
     EXPECT_EQ(s, "tail");
     EXPECT_EQ(s.capacity(), 32u);
 
-    s = s;
+    // Self-assignment, through a reference (which the compiler accepts).
+    const vx_string& same = s;
+    s = same;
     EXPECT_EQ(s, "tail");
 }
 

@@ -222,7 +222,7 @@ TEST(ServerCharacterEvents, APeerTransformMovesTheTargetAndKeepsThePreviousOne)
         e.peer_id = remote_peer;
         e.position = {x, 0.0, 3.0};
         e.vehicle_id = 7;
-        e.body_index = static_cast<std::uint32_t>(x);
+        e.body_index = std::isnan(x) ? 0u : static_cast<std::uint32_t>(x);
     }
     player.rig.apply();
     EXPECT_EQ(player.character.previous_pose.local_position.x, 1.0);

@@ -225,10 +225,10 @@ TEST_F(ServerCharacterRequests, OwnHealthDeathAndRespawnReachEveryoneAndClaimsOn
     const std::array<std::size_t, 3> slots_before = everyone(slot_set, b_slot);
     const std::pair<std::uint32_t, std::uint32_t> drops[] = {
         {c_character, carried_slot != 0 ? carried_slot : empty_slot}, {b_character, empty_slot}};
-    for (const auto& [id, slot] : drops)
+    for (const auto& drop : drops)
     {
         b.queue_requests(
-            [id, slot, beside](c_client_to_server_request_queue& requests)
+            [id = drop.first, slot = drop.second, beside](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_discard_inventory_item>();
                 request->value = id;

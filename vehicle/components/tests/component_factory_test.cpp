@@ -39,7 +39,9 @@ TEST(ComponentFactory, BothEntryPointsBuildTheSameClass)
         ASSERT_NE(by_type, nullptr);
         ASSERT_NE(by_definition, nullptr);
         EXPECT_EQ(static_cast<std::uint32_t>(by_type->get_type()), id);
-        EXPECT_EQ(typeid(*by_type), typeid(*by_definition));
+        const auto& made_by_type = *by_type;
+        const auto& made_by_definition = *by_definition;
+        EXPECT_EQ(typeid(made_by_type), typeid(made_by_definition));
         EXPECT_EQ(by_definition->definition, &definition);
     }
 }

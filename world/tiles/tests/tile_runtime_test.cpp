@@ -1142,7 +1142,7 @@ TEST(TileNoise, StaysInRangeAtTheEndsOfTheIntegers)
 {
     for (const std::int32_t v : {INT32_MIN, -33, -1, 0, 31, 32, INT32_MAX})
     {
-        const float n = tile_noise(v, -v - 1, 13454268u);
+        const float n = tile_noise(v, ~v, 13454268u); // ~v: -v - 1 without overflow
         EXPECT_GE(n, 0.0f);
         EXPECT_LE(n, 1.0f);
     }

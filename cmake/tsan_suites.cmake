@@ -1,0 +1,31 @@
+# The suites ThreadSanitizer runs (see mv_label_suites in marlinvale.cmake). A suite renamed or
+# moved to another library must be renamed here too: the test executable's link step fails until
+# it is.
+
+# "threads": the suites of the threads this tree starts (workers, the transport, the vehicle tick,
+# the save thread, the HTTP queues), run by CI's short pass and by tools/dev.sh tsan.
+mv_label_suites(threads engine_platform PlatformThreads)
+mv_label_suites(threads engine_core Worker WorkerLifetime VxWorkerPool ThreadObject VxFairMutex RandomThread
+                ThreadNames RateLimitedLog VxLockedQueue VxEventQueue)
+mv_label_suites(threads engine_http HttpOrphans HttpQueue)
+mv_label_suites(threads net NetworkApi UdpP2pService UdpBindings TransportCommandQueue)
+mv_label_suites(threads microcontroller_expression ExpressionThreads)
+mv_label_suites(threads vehicle_bodies BodyTickTask)
+mv_label_suites(threads vehicle_scene VehicleTickPipeline VehicleTickThreads VehicleTickPool)
+mv_label_suites(threads microcontroller_graph MicroprocessorScriptHttp)
+mv_label_suites(threads scripting AddonHttp AddonHttpRelease)
+mv_label_suites(threads world_scene SaveSupervisor SaveFault)
+
+# "tsan": physics and the suites that run whole scenes and servers, added by tools/dev.sh tsan.
+mv_label_suites(tsan engine_physics *)
+mv_label_suites(tsan vehicle_bodies BodyFloating)
+mv_label_suites(tsan vehicle_scene RomVehiclesFloating)
+mv_label_suites(tsan world_environment OilMap)
+mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents SceneForceEmitters
+                SceneCompartmentPorts SceneElectricParts SceneMicrocontroller SceneTetheredPair SceneLogicPanel
+                SceneLayersStreamedTiles SceneProjectileHull SceneMotorLaunch SceneDamageQueues)
+mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer)
+mv_label_suites(tsan server_app ServerProgram)
+mv_label_suites(tsan server_session ServerHandshake)
+mv_label_suites(tsan server_requests ServerChat ServerVehicleFloating ServerMotorLaunch)
+mv_label_suites(tsan server_events ServerOwnClient)
