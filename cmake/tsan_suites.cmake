@@ -2,8 +2,9 @@
 # moved to another library must be renamed here too: the test executable's link step fails until
 # it is.
 
-# "threads": the suites of the threads this tree starts (workers, the transport, the vehicle tick,
-# the save thread, the HTTP queues), run by CI's short pass and by tools/dev.sh tsan.
+# "threads": the suites of the threads of the lower layers (workers, the transport, the body tick
+# task, the HTTP queues), run by CI's short pass and by tools/dev.sh tsan; their executables need
+# little of the tree, so the pass stays short.
 mv_label_suites(threads engine_platform PlatformThreads)
 mv_label_suites(threads engine_core Worker WorkerLifetime VxWorkerPool ThreadObject VxFairMutex RandomThread
                 ThreadNames RateLimitedLog VxLockedQueue VxEventQueue)
@@ -11,12 +12,13 @@ mv_label_suites(threads engine_http HttpOrphans HttpQueue)
 mv_label_suites(threads net NetworkApi UdpP2pService UdpBindings TransportCommandQueue)
 mv_label_suites(threads microcontroller_expression ExpressionThreads)
 mv_label_suites(threads vehicle_bodies BodyTickTask)
-mv_label_suites(threads vehicle_scene VehicleTickPipeline VehicleTickThreads VehicleTickPool)
-mv_label_suites(threads microcontroller_graph MicroprocessorScriptHttp)
-mv_label_suites(threads scripting AddonHttp AddonHttpRelease)
-mv_label_suites(threads world_scene SaveSupervisor SaveFault)
 
-# "tsan": physics and the suites that run whole scenes and servers, added by tools/dev.sh tsan.
+# "tsan": the threads of the upper layers (the vehicle tick pool, script HTTP, the save thread),
+# physics and the suites that run whole scenes and servers, added by tools/dev.sh tsan.
+mv_label_suites(tsan vehicle_scene VehicleTickPipeline VehicleTickThreads VehicleTickPool)
+mv_label_suites(tsan microcontroller_graph MicroprocessorScriptHttp)
+mv_label_suites(tsan scripting AddonHttp AddonHttpRelease)
+mv_label_suites(tsan world_scene SaveSupervisor SaveFault)
 mv_label_suites(tsan engine_physics *)
 mv_label_suites(tsan vehicle_bodies BodyFloating)
 mv_label_suites(tsan vehicle_scene RomVehiclesFloating)
