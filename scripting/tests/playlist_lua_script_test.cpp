@@ -358,11 +358,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Built-ins whose single call is long: each call stays under its own cap, and the calls
         // between two hook runs would take minutes without the watch the built-ins ask.
         runaway_case{"LongLiteralPatterns",
-                     "calls = 0 s = string.rep('a', 7000) p = string.rep('a', 6998) .. '.b' "
+                     "calls = 0 s = string.rep('a', 4000) p = string.rep('a', 3998) .. '.b' "
                      "function onTick() calls = calls + 1 while true do s:match(p) s:match(p) end end",
                      "onTick"},
         runaway_case{"UpperOfLargeStrings",
-                     "calls = 0 s = string.rep('a', 24 * 1024 * 1024) "
+                     "calls = 0 s = string.rep('a', 16 * 1024 * 1024) "
                      "function onTick() calls = calls + 1 while true do local u = s:upper() end end",
                      "onTick"},
         runaway_case{"InsertAtTheFrontOfLargeTables",

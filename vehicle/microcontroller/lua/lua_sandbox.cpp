@@ -516,10 +516,11 @@ std::size_t sandbox_touched(lua_State* state, int first)
 }
 
 // The original library function is upvalue 1 of each guard; the guard calls it with the same
-// arguments once the check passed. A call that touched many bytes asks the time watch after it.
-int sandbox_call_original(lua_State* state)
+// arguments once the check passed. A call that touched many bytes, or whose steps bound is large,
+// asks the time watch after it.
+int sandbox_call_original(lua_State* state, std::uint64_t steps = 0)
 {
-    const std::size_t before = sandbox_touched(state, 1);
+    const std::size_t before = steps >= lua_limits::watched_call_bytes ? steps : sandbox_touched(state, 1);
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
@@ -654,10 +655,11 @@ int sandbox_check_pattern(lua_State* state, bool may_anchor)
     std::size_t pattern_length = 0;
     luaL_checklstring(state, 1, &subject_length);
     const char* pattern = luaL_checklstring(state, 2, &pattern_length);
-    if (lua_pattern_steps(subject_length, std::string_view(pattern, pattern_length), may_anchor) >
-        lua_limits::pattern_steps)
+    const std::uint64_t steps =
+        lua_pattern_steps(subject_length, std::string_view(pattern, pattern_length), may_anchor);
+    if (steps > lua_limits::pattern_steps)
         return luaL_error(state, "%s", lua_error_pattern_too_complex);
-    return sandbox_call_original(state);
+    return sandbox_call_original(state, steps);
 }
 
 int sandbox_find(lua_State* state)
@@ -676,9 +678,33 @@ int sandbox_match(lua_State* state)
     return sandbox_check_pattern(state, true);
 }
 
+// gmatch's iterator when each of its searches may be long: the search, then the watch.
+int sandbox_watched_iterator(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, count, LUA_MULTRET);
+    lua_sandbox_check_time(state);
+    return lua_gettop(state);
+}
+
 int sandbox_gmatch(lua_State* state)
 {
-    return sandbox_check_pattern(state, false);
+    std::size_t subject_length = 0;
+    std::size_t pattern_length = 0;
+    luaL_checklstring(state, 1, &subject_length);
+    const char* pattern = luaL_checklstring(state, 2, &pattern_length);
+    const std::uint64_t steps = lua_pattern_steps(subject_length, std::string_view(pattern, pattern_length), false);
+    if (steps > lua_limits::pattern_steps)
+        return luaL_error(state, "%s", lua_error_pattern_too_complex);
+    lua_settop(state, 2);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, 2, 1);
+    if (steps >= lua_limits::watched_call_bytes)
+        lua_pushcclosure(state, sandbox_watched_iterator, 1);
+    return 1;
 }
 
 int sandbox_gsub(lua_State* state)

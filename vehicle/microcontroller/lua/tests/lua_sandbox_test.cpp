@@ -270,6 +270,7 @@ TEST(LuaSandbox, LongBuiltinCallsAskTheTimeWatch)
         "local r = s:gsub('a', string.upper)",
         "local i = s:find('b', 1, true)",
         "local i = s:match('^a*b')",
+        "for w in s:gmatch('a+') do end",
     };
     for (const char* script : stopped)
     {
