@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace
@@ -260,13 +261,26 @@ bool c_playlist_lua_script::serialise_data(vx_archive& archive, std::string& fai
 
 bool c_playlist_lua_script::save_data_text(vx_array<std::uint8_t>& text, std::string& failure)
 {
-    vx_archive archive(e_archive_mode::xml, true);
-    if (!serialise_data(archive, failure))
-        return false;
     vx_array<std::uint8_t> printed;
-    if (!archive.copy_output(printed))
+    const int top = state() != nullptr ? lua_gettop(state()) : 0;
+    // The data is measured before it is copied; an allocation that still fails refuses this save
+    // (the last saved data stays) rather than ending the process.
+    try
     {
-        failure = "the text could not be printed";
+        vx_archive archive(e_archive_mode::xml, true);
+        if (!serialise_data(archive, failure))
+            return false;
+        if (!archive.copy_output(printed))
+        {
+            failure = "the text could not be printed";
+            return false;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (state() != nullptr)
+            lua_settop(state(), top);
+        failure = "not enough memory";
         return false;
     }
     if (printed.size() > script_data_limits::max_text_bytes)
