@@ -48,6 +48,14 @@ inline constexpr int hook_instruction_count = 1000;
 inline constexpr std::int32_t max_call_depth = 4;
 // Bytes of a recorded error that go to chat.
 inline constexpr std::size_t chat_error_bytes = 512;
+// Output (chat, notifications, popups, map objects) one add-on may send in one tick, counted as
+// 64 bytes a call and its texts; beyond it a call's output is dropped.
+inline constexpr std::uint64_t output_bytes_per_tick = 256u * 1024u;
+// Output all add-ons of a world may send in one tick (each peer's share of an update stays far
+// below its message block).
+inline constexpr std::uint64_t world_output_bytes_per_tick = 1024u * 1024u;
+// One console line per add-on about dropped output at most this often.
+inline constexpr std::uint64_t output_line_interval_ms = 10'000;
 
 } // namespace addon_limits
 
@@ -72,6 +80,14 @@ struct script_host_record
     std::int32_t command_peer_id = -1;
     std::int32_t script_count = 1;
     std::int32_t script_index = -1;
+    // Output of this tick: the add-on's own, and the world's total (null: none); the tick phase
+    // sets both to zero.
+    std::uint64_t output_bytes = 0;
+    std::uint64_t* world_output_bytes = nullptr;
+    // Calls whose output was dropped since the last console line, and that line's time.
+    std::uint64_t output_dropped = 0;
+    std::uint64_t output_line_ms = 0;
+    bool output_line_written = false;
 };
 
 enum e_addon_error_state : std::int32_t

@@ -91,11 +91,14 @@ void playlist_script_list::on_create_all(bool is_world_create)
 
 void playlist_script_list::tick_scripts(const addon_script_context& context, std::int64_t clock_rate)
 {
+    output_bytes_this_tick = 0;
     for (vx_owned_ptr<playlist_script>& script : scripts)
     {
         c_playlist_lua_script& host = script->host;
         host.in_tick = true;
         host.host.session = context.chat;
+        host.host.output_bytes = 0;
+        host.host.world_output_bytes = &output_bytes_this_tick;
         const std::uint64_t start = time_now_ns();
         host.on_tick(context.chat, context.log, clock_rate);
         host.last_tick_duration_ns = time_now_ns() - start;

@@ -171,6 +171,8 @@ public:
     http_request_lists http;
     // Where replies are dispatched; set when the scripts start.
     c_script_operators_base* http_operations = nullptr;
+    // Output all scripts sent in this tick (see addon_limits::world_output_bytes_per_tick).
+    std::uint64_t output_bytes_this_tick = 0;
 
     [[nodiscard]] lua_memory_pool& pool() { return m_pool; }
 

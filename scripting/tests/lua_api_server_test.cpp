@@ -601,3 +601,42 @@ TEST(ServerApiProcess, ValuesAndTheirErrors)
 }
 
 } // namespace
+
+namespace
+{
+
+// 5,000 announcements of 4 KiB in one tick: the add-on's share passes, the rest is dropped with one
+// console line, and the next tick has a fresh share; the world's total caps all add-ons together.
+TEST(ServerApiOutput, AFloodIsCutAtTheTicksShareWithOneConsoleLine)
+{
+    server_api_host host;
+    ASSERT_TRUE(host.ready);
+    const std::string flood = "(function() local s = string.rep('x', 4096) "
+                              "for i = 1, 5000 do server.announce('flood', s) end end)()";
+    EXPECT_EQ(host.eval(flood).rfind("error:", 0), std::string::npos);
+    const std::size_t passed = host.session.types(2).size();
+    EXPECT_EQ(passed, addon_limits::output_bytes_per_tick / (4096 + 5 + 64));
+    EXPECT_EQ(host.session.types(5).size(), passed);
+    ASSERT_EQ(host.session.console.size(), 1u);
+    EXPECT_NE(host.session.console[0].find("\"data/missions/greeter\": script output over its share"),
+              std::string::npos)
+        << host.session.console[0];
+    // Map objects draw on the same share.
+    EXPECT_EQ(host.eval("server.addMapLabel(-1, 1, 1, string.rep('y', 8192), 0, 0)").rfind("error:", 0),
+              std::string::npos);
+    EXPECT_EQ(host.session.types(2).size(), passed);
+
+    // The next tick.
+    host.host.host.output_bytes = 0;
+    EXPECT_EQ(host.eval("server.announce('a', 'b')").rfind("error:", 0), std::string::npos);
+    EXPECT_EQ(host.session.types(2).size(), passed + 1);
+
+    // The world's total of the tick is spent by other add-ons.
+    std::uint64_t world = addon_limits::world_output_bytes_per_tick - 10;
+    host.host.host.world_output_bytes = &world;
+    EXPECT_EQ(host.eval("server.announce('a', 'b')").rfind("error:", 0), std::string::npos);
+    EXPECT_EQ(host.session.types(2).size(), passed + 1);
+    EXPECT_EQ(host.session.console.size(), 1u) << "one line per interval";
+}
+
+} // namespace
