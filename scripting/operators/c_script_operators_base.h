@@ -316,6 +316,13 @@ public:
     // The tutorial flag; read and written by the API's tutorial functions only.
     std::uint8_t is_tutorial = 0;
 
+    // The world's last save asked for by a script (server.save), and the last console line about a
+    // refused one; read and written by server.save only.
+    std::uint64_t script_save_ms = 0;
+    bool script_saved = false;
+    std::uint64_t script_save_refusal_line_ms = 0;
+    bool script_save_refusal_written = false;
+
     // Beside the table: the id of a record a vehicle spawn returned, for callers that know the
     // record's type by declaration only.
     virtual std::uint32_t vehicle_record_id(const vehicle_registry_record& record) = 0;

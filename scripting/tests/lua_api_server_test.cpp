@@ -640,3 +640,33 @@ TEST(ServerApiOutput, AFloodIsCutAtTheTicksShareWithOneConsoleLine)
 }
 
 } // namespace
+
+namespace
+{
+
+// Saves asked for every tick: the first goes, the rest of the interval is dropped with one console
+// line; the interval is the world's, not the add-on's; 0 lifts it.
+TEST(ServerApiSaveRate, OneSaveAnIntervalFromTheWorldsScripts)
+{
+    server_api_host host;
+    ASSERT_TRUE(host.ready);
+    for (int tick = 0; tick < 79; ++tick)
+        EXPECT_EQ(host.eval("server.save('trip')"), "");
+    EXPECT_EQ(host.session.request_texts(), std::vector<std::string>{"?save trip"});
+    ASSERT_EQ(host.session.console.size(), 1u);
+    EXPECT_NE(host.session.console[0].find("server.save dropped: scripts may save once every 60 s"),
+              std::string::npos)
+        << host.session.console[0];
+
+    // Another add-on of the same world shares the interval.
+    host.host.host.path = vx_string("data/missions/other");
+    EXPECT_EQ(host.eval("server.save()"), "");
+    EXPECT_TRUE(host.session.request_texts().empty());
+
+    host.application.script_save_interval_s = 0;
+    EXPECT_EQ(host.eval("server.save()"), "");
+    EXPECT_EQ(host.eval("server.save()"), "");
+    EXPECT_EQ(host.session.request_texts().size(), 2u);
+}
+
+} // namespace

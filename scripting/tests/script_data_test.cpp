@@ -219,9 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "local k = string.rep('x', 6 * 1024 * 1024) local t = g_savedata "
                      "for i = 1, 100 do t[k] = {} t = t[k] end",
                      "more than 64 MiB of text"},
+        // Its first place is in the root's array part, which the walk meets first.
         refused_case{"SharedTableTooDeepBelowItsSecondPlace",
                      "local deep = {} local t = deep for i = 1, 60 do t.n = {} t = t.n end "
-                     "g_savedata.a = deep local u = g_savedata for i = 1, 60 do u.m = {} u = u.m end u.b = deep",
+                     "g_savedata[1] = deep local u = g_savedata for i = 1, 60 do u.m = {} u = u.m end u.b = deep",
                      shared_deep_failure().c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
 
