@@ -54,6 +54,8 @@ inline constexpr std::uint64_t output_bytes_per_tick = 256u * 1024u;
 // Output all add-ons of a world may send in one tick (each peer's share of an update stays far
 // below its message block).
 inline constexpr std::uint64_t world_output_bytes_per_tick = 1024u * 1024u;
+// The Lua time all add-ons' onTick calls may take per tick when no application gives one.
+inline constexpr std::uint32_t default_budget_ms = 8;
 // One console line per add-on about dropped output at most this often.
 inline constexpr std::uint64_t output_line_interval_ms = 10'000;
 

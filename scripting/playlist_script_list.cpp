@@ -100,10 +100,19 @@ void playlist_script_list::tick_scripts(const addon_script_context& context, std
         host.host.output_bytes = 0;
         host.host.world_output_bytes = &output_bytes_this_tick;
         const std::uint64_t start = time_now_ns();
+        const std::uint64_t cpu_start = budget_clock ? budget_clock() : lua_monotonic_us();
         host.on_tick(context.chat, context.log, clock_rate);
+        const std::uint64_t spent_us = (budget_clock ? budget_clock() : lua_monotonic_us()) - cpu_start;
         host.last_tick_duration_ns = time_now_ns() - start;
         host.in_tick = false;
+        script->budget_window_us += spent_us;
+        budget_spent_us += spent_us;
     }
+    if (budget_ticks == 0)
+        budget_start_ms = time_now_ms();
+    ++budget_ticks;
+    if (budget_ticks >= budget_window_ticks || time_now_ms() - budget_start_ms >= budget_window_ms)
+        end_budget_window(context);
 }
 
 void playlist_script_list::release()
