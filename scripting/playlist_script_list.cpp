@@ -63,8 +63,9 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
         script_list_print(context, "[ERROR] Add-on \"" + std::string(folder.view()) +
                                        "\": script.lua is larger than 4 MiB and is not loaded");
     if (read == e_addon_read::link)
-        script_list_print(context, "[ERROR] Add-on \"" + std::string(folder.view()) +
-                                       "\": a link in the add-on folder is not followed; script.lua not loaded");
+        script_list_print(context,
+                          "[ERROR] Add-on \"" + std::string(folder.view()) +
+                              "\": a link in the add-on folder is not followed; script.lua not loaded");
     if (!script.host.create_state(m_pool))
         return;
     (void)script.host.run_script(script.text);

@@ -79,10 +79,11 @@ void playlist_script_list::end_budget_window(const addon_script_context& context
         }
         script->budget_warned = false;
         host.mark_run_away();
-        print("[ERROR] Add-on \"" + path + "\": stopped: over its share of the add-on time budget (" + numbers +
-              "); ?reload_scripts starts it again");
+        print("[ERROR] Add-on \"" + path + "\": stopped: over its share of the add-on time budget (" +
+              numbers + "); ?reload_scripts starts it again");
         if (context.chat != nullptr)
-            budget_tell_admins(*context.chat, "Add-on \"" + path + "\" stopped: it took too much time (" + numbers + ")");
+            budget_tell_admins(*context.chat,
+                               "Add-on \"" + path + "\" stopped: it took too much time (" + numbers + ")");
     }
     budget_ticks = 0;
     budget_spent_us = 0;

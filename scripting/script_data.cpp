@@ -160,9 +160,11 @@ struct script_walk
     std::uint64_t bytes = 0;
     std::string failure;
 
-    [[nodiscard]] std::string path_with(int last_slot) const { return script_key_path(state, keys, last_slot); }
+    [[nodiscard]] std::string path_with(int last_slot) const
+    {
+        return script_key_path(state, keys, last_slot);
+    }
 };
-
 
 // What one table costs written out: its entries and bytes with every child table counted at each
 // place it appears, and the levels below it.
@@ -182,12 +184,16 @@ struct script_measure
     std::vector<int> keys;
     std::string failure;
 
-    [[nodiscard]] std::string path_with(int last_slot) const { return script_key_path(state, keys, last_slot); }
+    [[nodiscard]] std::string path_with(int last_slot) const
+    {
+        return script_key_path(state, keys, last_slot);
+    }
 };
 
 std::uint64_t script_add_saturating(std::uint64_t a, std::uint64_t b)
 {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                             : a + b;
 }
 
 // The text bytes of a value that is no table, as the writer will write it.
@@ -228,7 +234,8 @@ bool script_measure_table(script_measure& measure, std::uint32_t depth, script_t
     {
         const int key_slot = lua_gettop(state) - 1;
         cost.entries = script_add_saturating(cost.entries, 1);
-        cost.bytes = script_add_saturating(cost.bytes, script_data_element_bytes + script_key_length(state, key_slot));
+        cost.bytes =
+            script_add_saturating(cost.bytes, script_data_element_bytes + script_key_length(state, key_slot));
         std::string failure;
         if (lua_type(state, -1) == LUA_TTABLE)
         {
@@ -267,7 +274,8 @@ bool script_measure_table(script_measure& measure, std::uint32_t depth, script_t
         if (failure.empty() && cost.entries > script_data_limits::max_entries)
             failure = "more than " + std::to_string(script_data_limits::max_entries) + " entries";
         if (failure.empty() && cost.bytes > script_data_limits::max_text_bytes)
-            failure = "more than " + std::to_string(script_data_limits::max_text_bytes >> 20) + " MiB of text";
+            failure =
+                "more than " + std::to_string(script_data_limits::max_text_bytes >> 20) + " MiB of text";
         if (!failure.empty())
         {
             measure.failure = std::move(failure);

@@ -94,8 +94,9 @@ struct script_data_size
 // (depth, entries, text bytes). False, with the cause and the key path (cut) in `failure`. Raises
 // no Lua error.
 bool script_data_measure(lua_State* state, int index, script_data_size& size, std::string& failure);
-// Walks the table at `index` into `out` (emptied first), once script_data_measure accepted it. False, with the cause and the key path
-// in `failure`, when a limit is hit; `out` is then incomplete. Raises no Lua error.
+// Walks the table at `index` into `out` (emptied first), once script_data_measure accepted it. False, with
+// the cause and the key path in `failure`, when a limit is hit; `out` is then incomplete. Raises no Lua
+// error.
 bool script_data_walk(lua_State* state, int index, script_table_snapshot& out, std::string& failure);
 // Builds a table from the snapshot and sets it as the global `g_savedata`. False, with Lua's
 // message in `failure`, when the state could not hold it; `g_savedata` is then unchanged.

@@ -218,8 +218,8 @@ e_open_below file_reader::open_below(const char* base, std::string_view relative
     while (true)
     {
         const std::size_t slash = relative.find('/', start);
-        const std::string name(relative.substr(start, slash == std::string_view::npos ? relative.size() - start
-                                                                                      : slash - start));
+        const std::string name(relative.substr(
+            start, slash == std::string_view::npos ? relative.size() - start : slash - start));
         if (name.empty() || name == "." || name == "..")
         {
             ::close(folder);

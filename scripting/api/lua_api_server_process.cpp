@@ -57,10 +57,12 @@ int lua_api_server_save(lua_State* state)
     // dropped, with a console line at most every interval.
     c_script_operators_base& operations = *host->operations;
     const std::uint64_t now = time_now_ms();
-    const std::uint64_t interval_ms = static_cast<std::uint64_t>(host->application->script_save_interval_s) * 1000u;
+    const std::uint64_t interval_ms =
+        static_cast<std::uint64_t>(host->application->script_save_interval_s) * 1000u;
     if (operations.script_saved && now - operations.script_save_ms < interval_ms)
     {
-        if (!operations.script_save_refusal_written || now - operations.script_save_refusal_line_ms >= interval_ms)
+        if (!operations.script_save_refusal_written ||
+            now - operations.script_save_refusal_line_ms >= interval_ms)
         {
             operations.script_save_refusal_written = true;
             operations.script_save_refusal_line_ms = now;

@@ -196,14 +196,16 @@ TEST_F(AddonFolderLimits, LinksInAddOnFoldersAreRefusedWithALine)
     put(user("data/missions/plain/playlist.xml"), "<playlist name=\"plain\"/>");
     put(user("data/missions/plain/script.lua"), "x = 1");
     put(user("data/missions/linked_script/playlist.xml"), "<playlist name=\"linked_script\"/>");
-    std::filesystem::create_symlink(user("outside/secret.lua"), user("data/missions/linked_script/script.lua"));
+    std::filesystem::create_symlink(user("outside/secret.lua"),
+                                    user("data/missions/linked_script/script.lua"));
     std::filesystem::create_directories(user("data/missions/linked_playlist"));
-    std::filesystem::create_symlink(user("outside/playlist.xml"), user("data/missions/linked_playlist/playlist.xml"));
+    std::filesystem::create_symlink(user("outside/playlist.xml"),
+                                    user("data/missions/linked_playlist/playlist.xml"));
     std::filesystem::create_directory_symlink(user("outside"), user("data/missions/linked_folder"));
     playlist_list list;
     vx_ring_array<vx_string> active;
-    for (const char* path : {"data/missions/plain", "data/missions/linked_script", "data/missions/linked_playlist",
-                             "data/missions/linked_folder"})
+    for (const char* path : {"data/missions/plain", "data/missions/linked_script",
+                             "data/missions/linked_playlist", "data/missions/linked_folder"})
         active.push_back(vx_string(path));
     list.build_from_paths({lock, &log}, active);
     ASSERT_EQ(list.playlists.size(), 2u);
@@ -212,9 +214,12 @@ TEST_F(AddonFolderLimits, LinksInAddOnFoldersAreRefusedWithALine)
     EXPECT_EQ(list.playlists.at(1)->name.view(), "linked_script");
     EXPECT_TRUE(list.playlists.at(1)->script.text.is_empty());
     ASSERT_EQ(console.lines.size(), 3u);
-    EXPECT_TRUE(console.any_contains("data/missions/linked_script\": a link in the add-on folder is not followed; script.lua"));
-    EXPECT_TRUE(console.any_contains("data/missions/linked_playlist\": a link in the add-on folder is not followed; playlist.xml"));
-    EXPECT_TRUE(console.any_contains("data/missions/linked_folder\": a link in the add-on folder is not followed"));
+    EXPECT_TRUE(console.any_contains(
+        "data/missions/linked_script\": a link in the add-on folder is not followed; script.lua"));
+    EXPECT_TRUE(console.any_contains(
+        "data/missions/linked_playlist\": a link in the add-on folder is not followed; playlist.xml"));
+    EXPECT_TRUE(
+        console.any_contains("data/missions/linked_folder\": a link in the add-on folder is not followed"));
 }
 
 TEST_F(AddonFolderLimits, TheScanTakesActiveFoldersOfBothRootsAndSkipsTheRest)

@@ -39,8 +39,7 @@ int addon_test_reenter(lua_State* state)
 class reentry_host
 {
 public:
-    explicit reentry_host(const char* text)
-        : host([] { return fake_now_us; })
+    explicit reentry_host(const char* text) : host([] { return fake_now_us; })
     {
         fake_now_us = 0;
         reenter_cost_us = 0;

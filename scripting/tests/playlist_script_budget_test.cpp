@@ -54,7 +54,8 @@ class AddonScriptBudget : public addon_folder_fixture
 TEST_F(AddonScriptBudget, AnAddonOverItsShareIsWarnedThenStoppedWhileTheOthersTick)
 {
     put(user("data/missions/hog/script.lua"), "ticks = 0 function onTick() ticks = ticks + 1 spend(20) end");
-    put(user("data/missions/light/script.lua"), "ticks = 0 function onTick() ticks = ticks + 1 spend(0.5) end");
+    put(user("data/missions/light/script.lua"),
+        "ticks = 0 function onTick() ticks = ticks + 1 spend(0.5) end");
     playlist_script_list list;
     for (const char* path : {"data/missions/hog", "data/missions/light"})
     {
@@ -92,7 +93,8 @@ TEST_F(AddonScriptBudget, AnAddonOverItsShareIsWarnedThenStoppedWhileTheOthersTi
     lua_settop(hog.state(), 0);
 
     ASSERT_EQ(console.lines.size(), 2u);
-    EXPECT_NE(console.lines[0].find("[warning] Add-on \"data/missions/hog\": over its share"), std::string::npos)
+    EXPECT_NE(console.lines[0].find("[warning] Add-on \"data/missions/hog\": over its share"),
+              std::string::npos)
         << console.lines[0];
     EXPECT_NE(console.lines[1].find("[ERROR] Add-on \"data/missions/hog\": stopped"), std::string::npos)
         << console.lines[1];

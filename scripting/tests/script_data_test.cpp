@@ -220,10 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "for i = 1, 100 do t[k] = {} t = t[k] end",
                      "more than 64 MiB of text"},
         // Its first place is in the root's array part, which the walk meets first.
-        refused_case{"SharedTableTooDeepBelowItsSecondPlace",
-                     "local deep = {} local t = deep for i = 1, 60 do t.n = {} t = t.n end "
-                     "g_savedata[1] = deep local u = g_savedata for i = 1, 60 do u.m = {} u = u.m end u.b = deep",
-                     shared_deep_failure().c_str()}),
+        refused_case{
+            "SharedTableTooDeepBelowItsSecondPlace",
+            "local deep = {} local t = deep for i = 1, 60 do t.n = {} t = t.n end "
+            "g_savedata[1] = deep local u = g_savedata for i = 1, 60 do u.m = {} u = u.m end u.b = deep",
+            shared_deep_failure().c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct measure_case

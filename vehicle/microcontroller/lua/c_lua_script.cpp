@@ -3,8 +3,8 @@
 #include <lua.hpp>
 
 #include <cinttypes>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 script_value script_value::of_number(double v)

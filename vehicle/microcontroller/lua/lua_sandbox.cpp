@@ -524,7 +524,8 @@ int sandbox_call_original(lua_State* state, std::uint64_t steps = 0)
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    if (before >= lua_limits::watched_call_bytes || sandbox_touched(state, 1) >= lua_limits::watched_call_bytes)
+    if (before >= lua_limits::watched_call_bytes ||
+        sandbox_touched(state, 1) >= lua_limits::watched_call_bytes)
         lua_sandbox_check_time(state);
     return lua_gettop(state);
 }
@@ -567,7 +568,8 @@ int sandbox_watched_less_than(lua_State* state)
 {
     int less = 0;
     bool large = false;
-    if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING && sandbox_collation_is_bytes())
+    if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING &&
+        sandbox_collation_is_bytes())
     {
         // Lua compares strings with strcoll piece by piece between zero bytes, once per zero byte;
         // under the C collation that order is the bytes' order, which memcmp gives at once.
@@ -577,7 +579,8 @@ int sandbox_watched_less_than(lua_State* state)
         const char* right = lua_tolstring(state, 2, &right_length);
         const int order = std::memcmp(left, right, left_length < right_length ? left_length : right_length);
         less = order < 0 || (order == 0 && left_length < right_length) ? 1 : 0;
-        large = left_length >= lua_limits::watched_call_bytes || right_length >= lua_limits::watched_call_bytes;
+        large =
+            left_length >= lua_limits::watched_call_bytes || right_length >= lua_limits::watched_call_bytes;
     }
     else
     {
@@ -633,7 +636,7 @@ int sandbox_plain_find(lua_State* state, const char* subject, std::size_t subjec
     }
     const char* from = subject + init - 1;
     const std::size_t left = subject_length - static_cast<std::size_t>(init - 1);
-    const void* found = needle_length == 0  ? from
+    const void* found = needle_length == 0     ? from
                         : needle_length > left ? nullptr
                                                : memmem(from, left, needle, needle_length);
     if (subject_length >= lua_limits::watched_call_bytes)
@@ -695,7 +698,8 @@ int sandbox_gmatch(lua_State* state)
     std::size_t pattern_length = 0;
     luaL_checklstring(state, 1, &subject_length);
     const char* pattern = luaL_checklstring(state, 2, &pattern_length);
-    const std::uint64_t steps = lua_pattern_steps(subject_length, std::string_view(pattern, pattern_length), false);
+    const std::uint64_t steps =
+        lua_pattern_steps(subject_length, std::string_view(pattern, pattern_length), false);
     if (steps > lua_limits::pattern_steps)
         return luaL_error(state, "%s", lua_error_pattern_too_complex);
     lua_settop(state, 2);
@@ -747,8 +751,8 @@ int sandbox_rep(lua_State* state)
     while (filled < total)
     {
         // The filled part always ends with a piece: copy it, separator first, while it fits.
-        const std::size_t step = filled + separator_length <= total - filled ? filled + separator_length
-                                                                               : total - filled;
+        const std::size_t step =
+            filled + separator_length <= total - filled ? filled + separator_length : total - filled;
         if (step == filled + separator_length)
         {
             std::memcpy(out + filled, separator, separator_length);
@@ -866,9 +870,8 @@ void sandbox_guard(lua_State* state, const char* library, const char* name, lua_
 }
 
 // The library functions whose time follows the bytes or elements they touch.
-constexpr const char* sandbox_watched_string_functions[] = {"byte",    "char",  "format", "lower",
-                                                            "reverse", "upper", "sub",    "pack",
-                                                            "unpack"};
+constexpr const char* sandbox_watched_string_functions[] = {"byte",  "char", "format", "lower", "reverse",
+                                                            "upper", "sub",  "pack",   "unpack"};
 constexpr const char* sandbox_watched_table_functions[] = {"insert", "remove", "unpack"};
 
 constexpr const char* sandbox_base_functions[] = {"ipairs", "next", "pairs", "tonumber", "tostring", "type"};

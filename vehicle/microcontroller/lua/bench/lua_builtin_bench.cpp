@@ -22,11 +22,13 @@ struct builtin_case
 
 // Steps at the cap: subject 7,700 bytes, literal pattern 7,700 bytes with one '.'.
 constexpr builtin_case builtin_cases[] = {
-    {"literal_pattern_at_cap", "s = string.rep('a', 7700) p = string.rep('a', 7698) .. '.b'", "r = s:match(p)"},
-    {"plain_find_long_needle", "s = string.rep('a', 16 * 1024 * 1024) p = string.rep('a', 4 * 1024 * 1024) .. 'b'",
+    {"literal_pattern_at_cap", "s = string.rep('a', 7700) p = string.rep('a', 7698) .. '.b'",
+     "r = s:match(p)"},
+    {"plain_find_long_needle",
+     "s = string.rep('a', 16 * 1024 * 1024) p = string.rep('a', 4 * 1024 * 1024) .. 'b'",
      "r = s:find(p, 1, true)"},
-    {"literal_find_long_needle", "s = string.rep('a', 16 * 1024 * 1024) p = string.rep('a', 4 * 1024 * 1024) .. 'b'",
-     "r = s:find(p)"},
+    {"literal_find_long_needle",
+     "s = string.rep('a', 16 * 1024 * 1024) p = string.rep('a', 4 * 1024 * 1024) .. 'b'", "r = s:find(p)"},
     {"digits_without_dot_at_cap", "s = string.rep('1', 3870)", "r = s:match('(%d+)%.(%d+)')"},
     {"lazy_pair_at_cap", "s = string.rep('a', 390)", "r = s:find('.-.-b')"},
     {"gsub_every_byte", "s = string.rep('a', 8 * 1024 * 1024)", "r = s:gsub('.', 'bb')"},
@@ -35,7 +37,8 @@ constexpr builtin_case builtin_cases[] = {
     {"sort_numbers_at_cap", "t = {} for i = 1, 1048576 do t[i] = (i * 7919) % 1048573 end", "table.sort(t)"},
     {"sort_zero_strings", "z = string.rep('\\0', 4 * 1024 * 1024) t = {} for i = 1, 64 do t[i] = z end",
      "table.sort(t)"},
-    {"insert_front_of_large", "t = {} for i = 1, 2000000 do t[i] = i end", "table.insert(t, 1, 0) table.remove(t, 1)"},
+    {"insert_front_of_large", "t = {} for i = 1, 2000000 do t[i] = i end",
+     "table.insert(t, 1, 0) table.remove(t, 1)"},
     {"upper_large", "s = string.rep('a', 32 * 1024 * 1024)", "r = s:upper()"},
 };
 

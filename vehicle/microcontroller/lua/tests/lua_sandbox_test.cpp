@@ -185,7 +185,8 @@ TEST(LuaSandbox, PatternStepsFollowSubjectTimesPattern)
     };
     for (const steps_case& c : cases)
         EXPECT_EQ(lua_pattern_steps(c.length, c.pattern) <= lua_limits::pattern_steps, c.admitted)
-            << c.pattern.substr(0, 20) << " on " << c.length << ": " << lua_pattern_steps(c.length, c.pattern);
+            << c.pattern.substr(0, 20) << " on " << c.length << ": "
+            << lua_pattern_steps(c.length, c.pattern);
 }
 
 // Built-ins the library implements with costs above their bytes give the library's results.
@@ -198,17 +199,20 @@ TEST(LuaSandbox, ReplacedBuiltinsKeepTheLibrarysResults)
         "return string.rep('ab', 3, ',') == 'ab,ab,ab'",
         "return string.rep('', 3, ',') == ',,'",
         "return string.rep('x', 1) == 'x' and string.rep('x', 0) == '' and string.rep('x', -2) == ''",
-        "return #string.rep('abc', 1000, '--') == 4998 and string.rep('abc', 1000, '--'):sub(-8) == 'abc--abc'",
+        "return #string.rep('abc', 1000, '--') == 4998 and string.rep('abc', 1000, '--'):sub(-8) == "
+        "'abc--abc'",
         "return #string.rep('a', 100000) == 100000",
         "return select == nil and table.concat({1, 'b', 3}, ', ') == '1, b, 3'",
-        "return table.concat({'a', 'b', 'c'}, '', 2) == 'bc' and table.concat({'a', 'b', 'c'}, '-', 2, 1) == ''",
+        "return table.concat({'a', 'b', 'c'}, '', 2) == 'bc' and table.concat({'a', 'b', 'c'}, '-', 2, 1) == "
+        "''",
         "return table.concat({}) == '' and table.concat({'a', 'b'}, '-', 1, 2) == 'a-b'",
         "return ('hello world'):find('o w') == 5 and select == nil",
         "local a, b = ('hello world'):find('o w') return a == 5 and b == 7",
         "local a, b = ('a.b.c'):find('.', 3, true) return a == 4 and b == 4",
         "return ('abc'):find('', 10) == nil and ('abc'):find('', 4) == 4 and ('abc'):find('c', -1) == 3",
         "return ('abc'):find('x') == nil and ('abc'):find('b', -100) == 2",
-        "local t = {'b', 'a\\0b', 'a', 'a\\0a', ''} table.sort(t) return table.concat(t, '|') == '|a|a\\0a|a\\0b|b'",
+        "local t = {'b', 'a\\0b', 'a', 'a\\0a', ''} table.sort(t) return table.concat(t, '|') == "
+        "'|a|a\\0a|a\\0b|b'",
         "local t = {3, 1, 2} table.sort(t, function(x, y) return x > y end) return table.concat(t) == '321'",
         "local r, n = ('abc'):gsub('%w', function(c) return c:upper() end) return r == 'ABC' and n == 3",
     };
@@ -227,7 +231,8 @@ TEST(LuaSandbox, ReplacedBuiltinsKeepTheLibrarysResults)
     for (const auto& error : errors)
     {
         EXPECT_FALSE(host.run_script(vx_string(error[0]))) << error[0];
-        EXPECT_NE(host.last_error().find(error[1]), std::string::npos) << error[0] << ": " << host.last_error();
+        EXPECT_NE(host.last_error().find(error[1]), std::string::npos)
+            << error[0] << ": " << host.last_error();
     }
 }
 
@@ -275,7 +280,8 @@ TEST(LuaSandbox, LongBuiltinCallsAskTheTimeWatch)
     for (const char* script : stopped)
     {
         EXPECT_FALSE(host.run_script(vx_string(script))) << script;
-        const std::string error = host.errors().empty() ? "" : std::string(host.errors().at(host.errors().size() - 1).view());
+        const std::string error =
+            host.errors().empty() ? "" : std::string(host.errors().at(host.errors().size() - 1).view());
         EXPECT_NE(error.find("watch stopped it"), std::string::npos) << script << ": " << error;
     }
     EXPECT_TRUE(host.run_script(vx_string("local u = ('abc'):upper() local r = string.rep('a', 10)")));
