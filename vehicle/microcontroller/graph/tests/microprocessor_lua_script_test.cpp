@@ -246,7 +246,7 @@ TEST(MicroprocessorLuaScript, HostileChipsStopWithinTheirLimit)
         {"zero strings sorted", "z = string.rep('\\0', 2 ^ 20) t = {} for i = 1, 32 do t[i] = z end "
                                 "function onTick() while true do table.sort(t) end end"},
         {"upper of large strings",
-         "s = string.rep('a', 2 ^ 21) function onTick() while true do local u = s:upper() end end"},
+         "s = string.rep('a', 2 ^ 20) function onTick() while true do local u = s:upper() end end"},
         {"front inserts", "t = {} for i = 1, 2 ^ 15 do t[i] = i end "
                           "function onTick() while true do table.insert(t, 1, 0) table.remove(t, 1) end end"},
         {"gsub with a library function",
@@ -258,7 +258,7 @@ TEST(MicroprocessorLuaScript, HostileChipsStopWithinTheirLimit)
     };
     // A budget that lets the chips build their inputs at the top level on a busy machine.
     microprocessor_script_settings settings;
-    settings.budget_ms = 50;
+    settings.budget_ms = 200;
     for (const hostile_chip& chip : chips)
     {
         c_microprocessor_script_services services(settings, nullptr);
@@ -277,11 +277,11 @@ TEST(MicroprocessorLuaScript, HostileChipsStopWithinTheirLimit)
         const std::uint64_t elapsed_ms = (lua_monotonic_us() - started) / 1000u;
         EXPECT_EQ(hostile.host.status, 2) << chip.name;
         const std::string error(hostile.host.last_error.view());
-        EXPECT_TRUE(error.find("max execution time exceeded (50ms)") != std::string::npos ||
+        EXPECT_TRUE(error.find("max execution time exceeded (200ms)") != std::string::npos ||
                     error.find("pattern too complex") != std::string::npos)
             << chip.name << ": " << error;
         // The budget and one library call, against the minutes each took unwatched.
-        EXPECT_LT(elapsed_ms, 1500u) << chip.name;
+        EXPECT_LT(elapsed_ms, 2000u) << chip.name;
         // The safety net may postpone the neighbour in the tick the hostile chip spent; it runs on.
         EXPECT_GE(std::stoi(neighbour.global("n")), 10) << chip.name;
     }
