@@ -20,17 +20,17 @@ struct builtin_case
     const char* call;
 };
 
-// Steps at the cap: subject 7,700 bytes, literal pattern 7,700 bytes with one '.'.
+// Each pattern case is sized just below lua_limits::pattern_steps.
 constexpr builtin_case builtin_cases[] = {
-    {"literal_pattern_at_cap", "s = string.rep('a', 7700) p = string.rep('a', 7698) .. '.b'",
+    {"literal_pattern_at_cap", "s = string.rep('a', 4400) p = string.rep('a', 4398) .. '.b'",
      "r = s:match(p)"},
     {"plain_find_long_needle",
      "s = string.rep('a', 16 * 1024 * 1024) p = string.rep('a', 4 * 1024 * 1024) .. 'b'",
      "r = s:find(p, 1, true)"},
     {"literal_find_long_needle",
      "s = string.rep('a', 16 * 1024 * 1024) p = string.rep('a', 4 * 1024 * 1024) .. 'b'", "r = s:find(p)"},
-    {"digits_without_dot_at_cap", "s = string.rep('1', 3870)", "r = s:match('(%d+)%.(%d+)')"},
-    {"lazy_pair_at_cap", "s = string.rep('a', 390)", "r = s:find('.-.-b')"},
+    {"digits_without_dot_at_cap", "s = string.rep('1', 2200)", "r = s:match('(%d+)%.(%d+)')"},
+    {"lazy_pair_at_cap", "s = string.rep('a', 160)", "r = s:find('.-.-b')"},
     {"gsub_every_byte", "s = string.rep('a', 8 * 1024 * 1024)", "r = s:gsub('.', 'bb')"},
     {"rep_to_the_cap", "", "r = string.rep('ab', 16 * 1024 * 1024)"},
     {"concat_many", "t = {} for i = 1, 1000000 do t[i] = 'abcdefgh' end", "r = table.concat(t, ',')"},
