@@ -3,6 +3,7 @@
 #include "engine/core/data_file.h"
 #include "engine/core/folders.h"
 #include "engine/core/safe_path.h"
+#include "engine/platform/files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -55,6 +56,14 @@ vx_string addon_resolved_path(std::int32_t kind, const vx_string& path)
     return resolved;
 }
 
+namespace
+{
+
+// The folder that holds the add-on folders, as it appears in a resolved path.
+constexpr std::string_view addon_folders_part = "data/missions/";
+
+} // namespace
+
 e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path, vx_string& out,
                              std::size_t max_bytes)
 {
@@ -66,22 +75,29 @@ e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_st
         full = vx_string_concat(user_data_folder(), path);
     else
         resolve_data_path(static_cast<std::uint8_t>(kind), path, full);
+    // Below the folder of add-on folders nothing is followed: an add-on folder, a folder in it or
+    // the file that is a link is refused.
+    const std::string whole(full.view());
+    const std::size_t below = whole.find(addon_folders_part);
     auto guard = lock.lock();
-    std::error_code error;
-    const std::filesystem::path file(std::string(full.view()));
-    if (!std::filesystem::is_regular_file(file, error))
+    platform::file_reader file;
+    platform::e_open_below opened = platform::e_open_below::missing;
+    if (below == std::string::npos)
+        opened = file.open(whole.c_str()) ? platform::e_open_below::ok : platform::e_open_below::missing;
+    else
+        opened = file.open_below(whole.substr(0, below + addon_folders_part.size() - 1).c_str(),
+                                 std::string_view(whole).substr(below + addon_folders_part.size()));
+    if (opened == platform::e_open_below::link)
+        return e_addon_read::link;
+    if (opened != platform::e_open_below::ok)
         return e_addon_read::missing;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error)
-        return e_addon_read::missing;
-    if (size > max_bytes)
+    if (file.size() > max_bytes)
         return e_addon_read::too_large;
-    vx_array<std::uint8_t> bytes;
-    if (read_file_bytes(full.c_str(), bytes))
+    std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+    const std::size_t got = file.read(bytes.data(), bytes.size());
+    if (got != bytes.size())
         return e_addon_read::missing;
-    if (bytes.size() > max_bytes)
-        return e_addon_read::too_large;
-    out.assign_bytes(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+    out.assign_bytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     return e_addon_read::ok;
 }
 

@@ -28,11 +28,13 @@ enum class e_addon_read : std::uint8_t
     ok,
     missing,   // absent or unreadable
     too_large, // above the size cap
+    link,      // the add-on folder, a folder in it or the file is a link
 };
 
 // Reads the file at `path` of the kind (4: below the user data folder, 0-3 as data files) whole
-// into `out`, under the file lock, refusing a file above `max_bytes`. The caller has checked the
-// path. On failure `out` is empty.
+// into `out`, under the file lock, refusing a file above `max_bytes`. Nothing below
+// "data/missions/" is followed when it is a link (the add-on folder, its folders, the file). The
+// caller has checked the path. On failure `out` is empty.
 e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path, vx_string& out,
                              std::size_t max_bytes = addon_file_max_bytes);
 

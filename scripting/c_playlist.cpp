@@ -59,6 +59,11 @@ bool c_playlist::load_folder(const addon_load_context& context, std::string_view
     if (script_read == e_addon_read::too_large)
         playlist_print(context, "[ERROR] Add-on \"" + std::string(folder.view()) +
                                     "\": script.lua is larger than 4 MiB and is not loaded");
+    if (script_read == e_addon_read::link || read == e_addon_read::link)
+        playlist_print(context, "[ERROR] Add-on \"" + std::string(folder.view()) +
+                                    "\": a link in the add-on folder is not followed; " +
+                                    (read == e_addon_read::link ? "playlist.xml" : "script.lua") +
+                                    " not loaded");
     script.text = std::move(script_text);
     script.path = folder;
     if (read != e_addon_read::ok)

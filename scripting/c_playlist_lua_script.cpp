@@ -15,26 +15,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace
 {
 
-void addon_time_watch(lua_State* state, lua_Debug* record)
+void addon_time_watch(lua_State* state, lua_Debug*)
 {
     auto* script = static_cast<c_playlist_lua_script*>(lua_script_of(state));
-    if (script == nullptr)
-        return;
-    if (!script->has_run_away() &&
-        script->now_us() - script->call_start_us <= addon_limits::call_limit_ms * 1000u)
-        return;
-    script->mark_run_away();
-    lua_getinfo(state, "Sl", record);
-    const int line = record->currentline < 0 ? 0 : record->currentline;
-    // The same form as an API error: position, then the line again and the text.
-    lua_pushfstring(state, "%s:%d: %d: max execution time exceeded (%dms)", record->short_src, line, line,
-                    static_cast<int>(addon_limits::call_limit_ms));
-    lua_error(state);
+    if (script != nullptr && script->call_over_limit())
+        script->raise_time_limit(state);
 }
 
 const char* addon_reader_empty(lua_State*, void*, std::size_t* size)
@@ -55,6 +46,56 @@ c_playlist_lua_script::~c_playlist_lua_script()
 std::uint64_t c_playlist_lua_script::now_us() const
 {
     return m_clock ? m_clock() : lua_monotonic_us();
+}
+
+bool c_playlist_lua_script::call_over_limit() const
+{
+    return m_run_away || now_us() - call_start_us > addon_limits::call_limit_ms * 1000u;
+}
+
+void c_playlist_lua_script::raise_time_limit(lua_State* state)
+{
+    mark_run_away();
+    // The nearest Lua frame names the position (a guarded built-in raises from its C frame).
+    lua_Debug record{};
+    const char* source = "?";
+    int line = 0;
+    for (int level = 0; lua_getstack(state, level, &record) != 0; ++level)
+    {
+        if (lua_getinfo(state, "Sl", &record) != 0 && record.currentline >= 0)
+        {
+            source = record.short_src;
+            line = record.currentline;
+            break;
+        }
+    }
+    // The same form as an API error: position, then the line again and the text.
+    lua_pushfstring(state, "%s:%d: %d: max execution time exceeded (%dms)", source, line, line,
+                    static_cast<int>(addon_limits::call_limit_ms));
+    lua_error(state);
+    std::abort();
+}
+
+bool c_playlist_lua_script::enter_call(const char* name, const script_value_list& arguments)
+{
+    lua_State* lua = state();
+    if (m_call_depth >= addon_limits::max_call_depth)
+    {
+        keep_error(vx_string("too many nested script calls"));
+        return false;
+    }
+    const bool outer = m_call_depth == 0;
+    const int top = outer ? 0 : lua_gettop(lua);
+    if (outer)
+    {
+        lua_settop(lua, 0);
+        call_start_us = now_us();
+    }
+    ++m_call_depth;
+    const bool called = call_global(name, arguments);
+    --m_call_depth;
+    lua_settop(lua, top);
+    return called;
 }
 
 bool c_playlist_lua_script::create_state(lua_memory_pool& pool)
@@ -145,10 +186,7 @@ bool c_playlist_lua_script::call_callback(const char* name, const script_value_l
 {
     if (m_run_away || state() == nullptr)
         return true;
-    lua_settop(state(), 0);
-    call_start_us = now_us();
-    const bool called = call_global(name, arguments);
-    lua_settop(state(), 0);
+    const bool called = enter_call(name, arguments);
     if (!called && error_state == addon_error_none)
         error_state = addon_error_callback;
     return called;
@@ -158,13 +196,10 @@ void c_playlist_lua_script::on_tick(script_chat_sink* chat, rate_limited_log* lo
 {
     if (error_state == addon_error_none && !m_run_away && state() != nullptr)
     {
-        lua_settop(state(), 0);
         script_value_list arguments;
         arguments.push_back(script_value::of_integer(clock_rate));
-        call_start_us = now_us();
-        if (!call_global("onTick", arguments))
+        if (!enter_call("onTick", arguments))
             error_state = addon_error_tick;
-        lua_settop(state(), 0);
     }
     if (!errors_reported && error_state != addon_error_none)
     {
@@ -226,13 +261,26 @@ bool c_playlist_lua_script::serialise_data(vx_archive& archive, std::string& fai
 
 bool c_playlist_lua_script::save_data_text(vx_array<std::uint8_t>& text, std::string& failure)
 {
-    vx_archive archive(e_archive_mode::xml, true);
-    if (!serialise_data(archive, failure))
-        return false;
     vx_array<std::uint8_t> printed;
-    if (!archive.copy_output(printed))
+    const int top = state() != nullptr ? lua_gettop(state()) : 0;
+    // The data is measured before it is copied; an allocation that still fails refuses this save
+    // (the last saved data stays) rather than ending the process.
+    try
     {
-        failure = "the text could not be printed";
+        vx_archive archive(e_archive_mode::xml, true);
+        if (!serialise_data(archive, failure))
+            return false;
+        if (!archive.copy_output(printed))
+        {
+            failure = "the text could not be printed";
+            return false;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (state() != nullptr)
+            lua_settop(state(), top);
+        failure = "not enough memory";
         return false;
     }
     if (printed.size() > script_data_limits::max_text_bytes)

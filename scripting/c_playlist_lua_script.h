@@ -6,9 +6,14 @@
 // Errors are kept as the text after Lua's chunk position ("[string \"...\"]:12:"), leading
 // blanks trimmed; a text without that position is kept whole.
 //
-// A call that runs longer than add_on_call_limit_ms is stopped at the next hook with the error
-// "<line>: max execution time exceeded (1000ms)"; the script then gets no further calls until it
-// is started again (it would stall the tick each time).
+// A call that runs longer than add_on_call_limit_ms is stopped at the next hook (or by a guarded
+// built-in) with the error "<line>: max execution time exceeded (1000ms)"; the script then gets no
+// further calls until it is started again (it would stall the tick each time).
+//
+// A call can start calls into the same script (server.command runs onCustomCommand, a despawn runs
+// onVehicleDespawn): a nested call keeps the outer call's clock, so its time counts against the
+// outer call's limit, and leaves the outer call's Lua stack as it was. Beyond max_call_depth open
+// calls a further one is refused with the error "too many nested script calls".
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_array.h"
@@ -39,8 +44,20 @@ inline constexpr std::size_t pool_bytes = 2048u * 1024u * 1024u;
 inline constexpr std::uint64_t call_limit_ms = 1000;
 // Instructions between two runs of the time watch.
 inline constexpr int hook_instruction_count = 1000;
+// Calls into one script that may be open at once (the outer call and those its API calls start).
+inline constexpr std::int32_t max_call_depth = 4;
 // Bytes of a recorded error that go to chat.
 inline constexpr std::size_t chat_error_bytes = 512;
+// Output (chat, notifications, popups, map objects) one add-on may send in one tick, counted as
+// 64 bytes a call and its texts; beyond it a call's output is dropped.
+inline constexpr std::uint64_t output_bytes_per_tick = 256u * 1024u;
+// Output all add-ons of a world may send in one tick (each peer's share of an update stays far
+// below its message block).
+inline constexpr std::uint64_t world_output_bytes_per_tick = 1024u * 1024u;
+// The Lua time all add-ons' onTick calls may take per tick when no application gives one.
+inline constexpr std::uint32_t default_budget_ms = 8;
+// One console line per add-on about dropped output at most this often.
+inline constexpr std::uint64_t output_line_interval_ms = 10'000;
 
 } // namespace addon_limits
 
@@ -65,6 +82,14 @@ struct script_host_record
     std::int32_t command_peer_id = -1;
     std::int32_t script_count = 1;
     std::int32_t script_index = -1;
+    // Output of this tick: the add-on's own, and the world's total (null: none); the tick phase
+    // sets both to zero.
+    std::uint64_t output_bytes = 0;
+    std::uint64_t* world_output_bytes = nullptr;
+    // Calls whose output was dropped since the last console line, and that line's time.
+    std::uint64_t output_dropped = 0;
+    std::uint64_t output_line_ms = 0;
+    bool output_line_written = false;
 };
 
 enum e_addon_error_state : std::int32_t
@@ -165,6 +190,15 @@ public:
     // it. False, with the cause in `failure`, when either side refuses.
     bool serialise_data(vx_archive& archive, std::string& failure);
 
+    // The time watch: over the limit once the outermost call ran past it, or once run away.
+    [[nodiscard]] bool call_over_limit() const override;
+    // Marks the script run away and raises "<position>:<line>: <line>: max execution time exceeded
+    // (1000ms)" at the nearest Lua frame.
+    [[noreturn]] void raise_time_limit(lua_State* state) override;
+    // A call into the script is open.
+    [[nodiscard]] bool in_call() const { return m_call_depth > 0; }
+    [[nodiscard]] std::int32_t call_depth() const { return m_call_depth; }
+
     // The watch found the call over its limit; it gets no further calls.
     [[nodiscard]] bool has_run_away() const { return m_run_away; }
     void mark_run_away() { m_run_away = true; }
@@ -180,7 +214,13 @@ public:
     std::uint64_t last_tick_duration_ns = 0;
 
 private:
+    // Runs one global through call_global as a call into the script: the outermost call clears
+    // the stack and stamps the clock; a nested one keeps both and restores the stack's top. False,
+    // with the error recorded, when the call fails or is one too deep.
+    bool enter_call(const char* name, const script_value_list& arguments);
+
     lua_clock_us m_clock;
+    std::int32_t m_call_depth = 0;
     // Lua's position prefix of this script's chunk ("[string \"...\"]").
     vx_string m_chunk_prefix;
     bool m_run_away = false;

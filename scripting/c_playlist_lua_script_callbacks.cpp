@@ -149,8 +149,12 @@ void c_playlist_lua_script::on_custom_command(const vx_string& message, std::uin
     arguments.push_back(script_value::of_boolean(is_auth));
     for (std::string_view word : words)
         arguments.push_back(script_value::of_text(vx_string(word)));
+    // A command run from inside another call leaves that call's command peer as it found it.
+    const std::int32_t outer_peer = host.command_peer_id;
     host.command_peer_id = static_cast<std::int32_t>(peer_id);
     (void)call_callback("onCustomCommand", arguments);
+    if (in_call())
+        host.command_peer_id = outer_peer;
 }
 
 void c_playlist_lua_script::on_toggle_map(std::uint16_t peer_id, bool is_open)

@@ -17,6 +17,10 @@ struct playlist_script
     // Location kind and path of the add-on folder.
     std::int32_t store = 4;
     vx_string path{"data/missions/autosave"};
+    // The add-on time budget: this script's onTick time in the current window, and whether the
+    // last window found it over its share.
+    std::uint64_t budget_window_us = 0;
+    bool budget_warned = false;
 
     // "s": "script_id" (default 0), "store" (default 0), "path" (default "data/missions/autosave");
     // binary 4, 4 bytes and the string.

@@ -62,6 +62,10 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
     if (read == e_addon_read::too_large)
         script_list_print(context, "[ERROR] Add-on \"" + std::string(folder.view()) +
                                        "\": script.lua is larger than 4 MiB and is not loaded");
+    if (read == e_addon_read::link)
+        script_list_print(context,
+                          "[ERROR] Add-on \"" + std::string(folder.view()) +
+                              "\": a link in the add-on folder is not followed; script.lua not loaded");
     if (!script.host.create_state(m_pool))
         return;
     (void)script.host.run_script(script.text);
@@ -91,16 +95,28 @@ void playlist_script_list::on_create_all(bool is_world_create)
 
 void playlist_script_list::tick_scripts(const addon_script_context& context, std::int64_t clock_rate)
 {
+    output_bytes_this_tick = 0;
     for (vx_owned_ptr<playlist_script>& script : scripts)
     {
         c_playlist_lua_script& host = script->host;
         host.in_tick = true;
         host.host.session = context.chat;
+        host.host.output_bytes = 0;
+        host.host.world_output_bytes = &output_bytes_this_tick;
         const std::uint64_t start = time_now_ns();
+        const std::uint64_t cpu_start = budget_clock ? budget_clock() : lua_monotonic_us();
         host.on_tick(context.chat, context.log, clock_rate);
+        const std::uint64_t spent_us = (budget_clock ? budget_clock() : lua_monotonic_us()) - cpu_start;
         host.last_tick_duration_ns = time_now_ns() - start;
         host.in_tick = false;
+        script->budget_window_us += spent_us;
+        budget_spent_us += spent_us;
     }
+    if (budget_ticks == 0)
+        budget_start_ms = time_now_ms();
+    ++budget_ticks;
+    if (budget_ticks >= budget_window_ticks || time_now_ms() - budget_start_ms >= budget_window_ms)
+        end_budget_window(context);
 }
 
 void playlist_script_list::release()

@@ -65,8 +65,18 @@ public:
     void reload_all(const addon_script_context& context, const vx_string& save_name);
     // onCreate(is_world_create) for every script in list order.
     void on_create_all(bool is_world_create);
-    // The onTick step: every script in list order with the in-tick flag and its duration.
+    // The onTick step: every script in list order with the in-tick flag and its duration, then the
+    // time budget (see end_budget_window).
     void tick_scripts(const addon_script_context& context, std::int64_t clock_rate);
+    // Ticks and wall time of one budget window.
+    static constexpr std::uint32_t budget_window_ticks = 30;
+    static constexpr std::uint64_t budget_window_ms = 1000;
+    // At the end of a window (budget_window_ticks ticks or budget_window_ms, the first reached):
+    // while the scripts together took more than the budget (ms per tick from the application,
+    // addon_limits::default_budget_ms without one), a script over its share (the budget divided
+    // among the running scripts) is warned with one console line; one still over in the next
+    // window is stopped until reloaded, with one console line and a chat line to the admins.
+    void end_budget_window(const addon_script_context& context);
     // onDestroy, then close, for every script in list order. The list stays.
     void release();
 
@@ -171,6 +181,14 @@ public:
     http_request_lists http;
     // Where replies are dispatched; set when the scripts start.
     c_script_operators_base* http_operations = nullptr;
+    // Output all scripts sent in this tick (see addon_limits::world_output_bytes_per_tick).
+    std::uint64_t output_bytes_this_tick = 0;
+    // The current budget window: its ticks, its start (wall ms), and all scripts' onTick time.
+    std::uint32_t budget_ticks = 0;
+    std::uint64_t budget_start_ms = 0;
+    std::uint64_t budget_spent_us = 0;
+    // The clock of the budget (microseconds of the thread's CPU time); empty: lua_monotonic_us.
+    lua_clock_us budget_clock;
 
     [[nodiscard]] lua_memory_pool& pool() { return m_pool; }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 void script_value_snapshot::serialise(vx_archive& archive, vx_xml_node* node)
@@ -92,31 +93,6 @@ constexpr std::uint64_t script_data_element_bytes = 48;
 // The longest key path a failure names.
 constexpr std::size_t script_data_path_bytes = 200;
 
-struct script_walk
-{
-    lua_State* state = nullptr;
-    // Tables of the current path from the root, and their keys.
-    std::vector<const void*> tables;
-    std::vector<std::string> keys;
-    std::uint64_t entries = 0;
-    std::uint64_t bytes = 0;
-    std::string failure;
-
-    [[nodiscard]] std::string path_with(std::string_view last) const
-    {
-        std::string path;
-        for (const std::string& key : keys)
-        {
-            path += key;
-            path += '.';
-        }
-        path += last;
-        if (path.size() > script_data_path_bytes)
-            path = path.substr(0, script_data_path_bytes) + "...";
-        return path;
-    }
-};
-
 // The key's text: Lua's string form of a number or a string; empty for any other key.
 std::string script_key_text(lua_State* state, int index)
 {
@@ -131,13 +107,193 @@ std::string script_key_text(lua_State* state, int index)
     return {};
 }
 
+// The key's text length without making the text.
+std::uint64_t script_key_length(lua_State* state, int index)
+{
+    if (lua_type(state, index) == LUA_TSTRING)
+        return lua_rawlen(state, index);
+    if (lua_type(state, index) == LUA_TNUMBER)
+        return script_data_number_text(state, index).size();
+    return 0;
+}
+
+// The key path of a failure, from the keys the walk holds on the Lua stack (the key of each open
+// level, and the current one), cut after script_data_path_bytes: no key is copied whole.
+std::string script_key_path(lua_State* state, const std::vector<int>& key_slots, int last_slot)
+{
+    std::string path;
+    const auto add = [&](int slot)
+    {
+        if (path.size() > script_data_path_bytes)
+            return;
+        if (lua_type(state, slot) == LUA_TSTRING)
+        {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(state, slot, &length);
+            const std::size_t room = script_data_path_bytes + 1 - path.size();
+            path.append(text, length < room ? length : room);
+        }
+        else
+        {
+            path += script_key_text(state, slot);
+        }
+    };
+    for (int slot : key_slots)
+    {
+        add(slot);
+        path += '.';
+    }
+    if (last_slot != 0)
+        add(last_slot);
+    if (path.size() > script_data_path_bytes)
+        path = path.substr(0, script_data_path_bytes) + "...";
+    return path;
+}
+
+struct script_walk
+{
+    lua_State* state = nullptr;
+    // Tables of the current path from the root, and the stack slots of their keys.
+    std::vector<const void*> tables;
+    std::vector<int> keys;
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+    std::string failure;
+
+    [[nodiscard]] std::string path_with(int last_slot) const
+    {
+        return script_key_path(state, keys, last_slot);
+    }
+};
+
+// What one table costs written out: its entries and bytes with every child table counted at each
+// place it appears, and the levels below it.
+struct script_table_cost
+{
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+    std::uint32_t height = 0;
+    bool done = false;
+};
+
+struct script_measure
+{
+    lua_State* state = nullptr;
+    // Each table once, by identity: done, or still open on the current path (a cycle).
+    std::unordered_map<const void*, script_table_cost> seen;
+    std::vector<int> keys;
+    std::string failure;
+
+    [[nodiscard]] std::string path_with(int last_slot) const
+    {
+        return script_key_path(state, keys, last_slot);
+    }
+};
+
+std::uint64_t script_add_saturating(std::uint64_t a, std::uint64_t b)
+{
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                             : a + b;
+}
+
+// The text bytes of a value that is no table, as the writer will write it.
+std::uint64_t script_value_length(lua_State* state, int index)
+{
+    switch (lua_type(state, index))
+    {
+    case LUA_TNUMBER:
+        return script_data_number_text(state, index).size();
+    case LUA_TSTRING:
+    {
+        // Up to the first zero byte, as written.
+        std::size_t length = 0;
+        const char* text = lua_tolstring(state, index, &length);
+        const void* zero = std::memchr(text, 0, length);
+        return zero == nullptr ? length : static_cast<std::uint64_t>(static_cast<const char*>(zero) - text);
+    }
+    case LUA_TBOOLEAN:
+        return lua_toboolean(state, index) != 0 ? 4 : 5;
+    default:
+        return 0;
+    }
+}
+
+// Measures the table at the top of the stack (at `depth` levels below the root) into `cost`; the
+// stack is as it was on return. Stops at the first limit.
+bool script_measure_table(script_measure& measure, std::uint32_t depth, script_table_cost& cost)
+{
+    lua_State* state = measure.state;
+    if (lua_checkstack(state, 4) == 0)
+    {
+        measure.failure = "no Lua stack left at '" + measure.path_with(0) + "'";
+        return false;
+    }
+    const int table = lua_gettop(state);
+    lua_pushnil(state);
+    while (lua_next(state, table) != 0)
+    {
+        const int key_slot = lua_gettop(state) - 1;
+        cost.entries = script_add_saturating(cost.entries, 1);
+        cost.bytes =
+            script_add_saturating(cost.bytes, script_data_element_bytes + script_key_length(state, key_slot));
+        std::string failure;
+        if (lua_type(state, -1) == LUA_TTABLE)
+        {
+            const void* child = lua_topointer(state, -1);
+            script_table_cost child_cost;
+            const auto found = measure.seen.find(child);
+            if (found != measure.seen.end() && !found->second.done)
+                failure = "table '" + measure.path_with(key_slot) + "' holds itself";
+            else if (found != measure.seen.end())
+                child_cost = found->second;
+            else if (depth + 1 <= script_data_limits::max_depth)
+            {
+                measure.seen.emplace(child, script_table_cost{});
+                measure.keys.push_back(key_slot);
+                const bool measured = script_measure_table(measure, depth + 1, child_cost);
+                measure.keys.pop_back();
+                if (!measured)
+                {
+                    lua_pop(state, 2);
+                    return false;
+                }
+                child_cost.done = true;
+                measure.seen[child] = child_cost;
+            }
+            if (failure.empty() && depth + 1 + child_cost.height > script_data_limits::max_depth)
+                failure = "tables nested deeper than " + std::to_string(script_data_limits::max_depth) +
+                          " levels at '" + measure.path_with(key_slot) + "'";
+            cost.entries = script_add_saturating(cost.entries, child_cost.entries);
+            cost.bytes = script_add_saturating(cost.bytes, child_cost.bytes);
+            cost.height = std::max(cost.height, child_cost.height + 1);
+        }
+        else
+        {
+            cost.bytes = script_add_saturating(cost.bytes, script_value_length(state, -1));
+        }
+        if (failure.empty() && cost.entries > script_data_limits::max_entries)
+            failure = "more than " + std::to_string(script_data_limits::max_entries) + " entries";
+        if (failure.empty() && cost.bytes > script_data_limits::max_text_bytes)
+            failure =
+                "more than " + std::to_string(script_data_limits::max_text_bytes >> 20) + " MiB of text";
+        if (!failure.empty())
+        {
+            measure.failure = std::move(failure);
+            lua_pop(state, 2);
+            return false;
+        }
+        lua_pop(state, 1);
+    }
+    return true;
+}
+
 // The table at the top of the stack into `out`; the stack is as it was on return.
 bool script_walk_table(script_walk& walk, script_table_snapshot& out)
 {
     lua_State* state = walk.state;
     if (lua_checkstack(state, 4) == 0)
     {
-        walk.failure = "no Lua stack left at '" + walk.path_with("") + "'";
+        walk.failure = "no Lua stack left at '" + walk.path_with(0) + "'";
         return false;
     }
     const int table = lua_gettop(state);
@@ -161,10 +317,10 @@ bool script_walk_table(script_walk& walk, script_table_snapshot& out)
                 std::find(walk.tables.begin(), walk.tables.end(), child) != walk.tables.end();
             std::string failure;
             if (repeated)
-                failure = "table '" + walk.path_with(key) + "' holds itself";
+                failure = "table '" + walk.path_with(lua_gettop(state) - 1) + "' holds itself";
             else if (walk.tables.size() >= script_data_limits::max_depth + 1)
                 failure = "tables nested deeper than " + std::to_string(script_data_limits::max_depth) +
-                          " levels at '" + walk.path_with(key) + "'";
+                          " levels at '" + walk.path_with(lua_gettop(state) - 1) + "'";
             if (!failure.empty())
             {
                 walk.failure = std::move(failure);
@@ -175,7 +331,7 @@ bool script_walk_table(script_walk& walk, script_table_snapshot& out)
             snapshot.key_type = key_type;
             snapshot.name = vx_string(std::string_view(key));
             walk.tables.push_back(child);
-            walk.keys.push_back(std::move(key));
+            walk.keys.push_back(lua_gettop(state) - 1);
             const bool walked = script_walk_table(walk, snapshot);
             walk.tables.pop_back();
             walk.keys.pop_back();
@@ -263,9 +419,40 @@ int script_build_global(lua_State* state)
 
 } // namespace
 
+bool script_data_measure(lua_State* state, int index, script_data_size& size, std::string& failure)
+{
+    size = script_data_size();
+    if (lua_checkstack(state, 1) == 0)
+    {
+        failure = "no Lua stack left";
+        return false;
+    }
+    script_measure measure;
+    measure.state = state;
+    lua_pushvalue(state, index);
+    measure.seen.emplace(lua_topointer(state, -1), script_table_cost{});
+    script_table_cost cost;
+    const bool measured = script_measure_table(measure, 0, cost);
+    lua_pop(state, 1);
+    if (!measured)
+    {
+        failure = std::move(measure.failure);
+        return false;
+    }
+    size.entries = cost.entries;
+    size.bytes = cost.bytes;
+    size.depth = cost.height;
+    size.tables = measure.seen.size();
+    return true;
+}
+
 bool script_data_walk(lua_State* state, int index, script_table_snapshot& out, std::string& failure)
 {
     out = script_table_snapshot();
+    // Measured first: the copy below is only made of data within the limits.
+    script_data_size size;
+    if (!script_data_measure(state, index, size, failure))
+        return false;
     if (lua_checkstack(state, 1) == 0)
     {
         failure = "no Lua stack left";

@@ -78,8 +78,25 @@ void serialise_child_g_savedata(vx_archive& archive, const vx_serialise_context&
 // is dropped, no digits give 0, and a value out of range saturates.
 [[nodiscard]] std::int64_t script_data_key_integer(std::string_view text);
 
-// Walks the table at `index` into `out` (emptied first). False, with the cause and the key path
-// in `failure`, when a limit is hit; `out` is then incomplete. Raises no Lua error.
+// What a table costs written out: entries and text bytes with a table shared by several places
+// counted at each, the levels below the root, and the distinct tables met.
+struct script_data_size
+{
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+    std::uint32_t depth = 0;
+    std::uint64_t tables = 0;
+};
+
+// Measures the table at `index` before anything is copied: one walk that meets each table once by
+// identity (a table shared by several places is measured once and counted at each; a table met
+// again on its own path is a cycle), reads keys and values in place, and stops at the first limit
+// (depth, entries, text bytes). False, with the cause and the key path (cut) in `failure`. Raises
+// no Lua error.
+bool script_data_measure(lua_State* state, int index, script_data_size& size, std::string& failure);
+// Walks the table at `index` into `out` (emptied first), once script_data_measure accepted it. False, with
+// the cause and the key path in `failure`, when a limit is hit; `out` is then incomplete. Raises no Lua
+// error.
 bool script_data_walk(lua_State* state, int index, script_table_snapshot& out, std::string& failure);
 // Builds a table from the snapshot and sets it as the global `g_savedata`. False, with Lua's
 // message in `failure`, when the state could not hold it; `g_savedata` is then unchanged.

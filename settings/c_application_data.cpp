@@ -29,6 +29,8 @@ void c_application_data::take_running_values(const c_server_config& config)
     microcontroller_http_port_first = config.microcontroller_http_port_first;
     microcontroller_http_port_last = config.microcontroller_http_port_last;
     microcontroller_script_budget_ms = config.microcontroller_script_budget_ms;
+    addon_script_budget_ms = config.addon_script_budget_ms;
+    script_save_interval_s = config.script_save_interval_s;
     addon_http_port_first = config.addon_http_port_first;
     addon_http_port_last = config.addon_http_port_last;
     for (const c_server_playlist& entry : config.playlists)

@@ -109,6 +109,10 @@ public:
     std::uint32_t microcontroller_http_port_first = 0;
     std::uint32_t microcontroller_http_port_last = 0;
     std::uint32_t microcontroller_script_budget_ms = 5;
+    // The add-on scripts' time budget (ms per tick, all add-ons together) and the least time between
+    // two saves asked for by scripts (0: no limit).
+    std::uint32_t addon_script_budget_ms = 8;
+    std::uint32_t script_save_interval_s = 60;
     // The add-on scripts' HTTP port range; a first of 0 or a first above the last turns it off.
     std::uint32_t addon_http_port_first = 1024;
     std::uint32_t addon_http_port_last = 65535;

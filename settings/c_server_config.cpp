@@ -127,6 +127,8 @@ const std::array keys{
     clamped("fish_spawn_rate", &config::fish_spawn_rate, u32(2), e_clamp::range, 0, 3),
     clamped("microcontroller_script_budget_ms", &config::microcontroller_script_budget_ms, u32(5),
             e_clamp::range, 1, 1000),
+    clamped("addon_script_budget_ms", &config::addon_script_budget_ms, u32(8), e_clamp::range, 1, 1000),
+    clamped("script_save_interval_s", &config::script_save_interval_s, u32(60), e_clamp::range, 0, 86400),
     clamped("addon_http_port_first", &config::addon_http_port_first, u32(1024), e_clamp::range, 0, 65535),
     clamped("addon_http_port_last", &config::addon_http_port_last, u32(65535), e_clamp::range, 0, 65535),
     after_lists(key("unlock_components", &config::unlock_components, true)),

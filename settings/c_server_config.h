@@ -116,6 +116,10 @@ public:
     std::uint32_t addon_http_port_last = 0;
     // The Lua time all microcontroller scripts of the world may take per tick.
     std::uint32_t microcontroller_script_budget_ms = 0;
+    // The Lua time all add-on scripts of the world may take per tick.
+    std::uint32_t addon_script_budget_ms = 0;
+    // The least time between two saves a script asks for with server.save; 0: no limit.
+    std::uint32_t script_save_interval_s = 0;
     vx_ring_array<std::uint64_t> admins;
     vx_ring_array<std::uint64_t> blacklist;
     // When not empty, the only players that may join.

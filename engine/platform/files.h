@@ -11,6 +11,13 @@
 namespace platform
 {
 
+enum class e_open_below : std::uint8_t
+{
+    ok,
+    missing, // absent, unreadable or no regular file
+    link,    // a folder of the path below the base, or the file, is a link
+};
+
 // A file opened for reading bytes; closed by the destructor.
 class file_reader
 {
@@ -22,6 +29,10 @@ public:
 
     // Opens a regular file (a folder does not open). Closes any file opened before.
     bool open(const char* path);
+    // Opens the regular file `relative` ('/'-separated, no "." or ".." parts) below the folder
+    // `base` without following a link below `base`: each folder is opened from the one above it
+    // and, like the file, refused when it is a link. `base` itself may be reached through links.
+    e_open_below open_below(const char* base, std::string_view relative);
     bool is_open() const { return fd_ >= 0; }
     // Size of the open file in bytes.
     std::uint64_t size() const { return size_; }

@@ -201,6 +201,67 @@ bool file_reader::open(const char* path)
     return true;
 }
 
+e_open_below file_reader::open_below(const char* base, std::string_view relative)
+{
+    close();
+    int folder = open_retry(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return e_open_below::missing;
+    const auto is_link = [](int at, const std::string& name)
+    {
+        struct stat st
+        {
+        };
+        return ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    };
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t slash = relative.find('/', start);
+        const std::string name(relative.substr(
+            start, slash == std::string_view::npos ? relative.size() - start : slash - start));
+        if (name.empty() || name == "." || name == "..")
+        {
+            ::close(folder);
+            return e_open_below::missing;
+        }
+        if (slash == std::string_view::npos)
+        {
+            // Non-blocking, as open(): a FIFO at the path cannot hold the caller.
+            int fd = -1;
+            do
+                fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            while (fd < 0 && errno == EINTR);
+            const bool link = fd < 0 && is_link(folder, name);
+            ::close(folder);
+            if (fd < 0)
+                return link ? e_open_below::link : e_open_below::missing;
+            struct stat st
+            {
+            };
+            const int flags = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
+            if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            {
+                ::close(fd);
+                return e_open_below::missing;
+            }
+            fd_ = fd;
+            size_ = static_cast<std::uint64_t>(st.st_size);
+            return e_open_below::ok;
+        }
+        int next = -1;
+        do
+            next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        while (next < 0 && errno == EINTR);
+        const bool link = next < 0 && is_link(folder, name);
+        ::close(folder);
+        if (next < 0)
+            return link ? e_open_below::link : e_open_below::missing;
+        folder = next;
+        start = slash + 1;
+    }
+}
+
 std::size_t file_reader::read(void* out, std::size_t n)
 {
     if (fd_ < 0)

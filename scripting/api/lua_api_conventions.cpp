@@ -1,10 +1,13 @@
 #include "scripting/api/lua_api_conventions.h"
 
+#include "engine/core/clock.h"
 #include "scripting/c_playlist_lua_script.h"
+#include "world/scene/script_chat_sink.h"
 
 #include <lua.hpp>
 
 #include <cmath>
+#include <string>
 
 void lua_api_check_count(lua_State* state, int count)
 {
@@ -74,6 +77,43 @@ bool lua_api_finite(const vx_mat4d& matrix)
 script_host_record* lua_api_host(lua_State* state)
 {
     return static_cast<script_host_record*>(lua_touserdata(state, lua_upvalueindex(1)));
+}
+
+bool lua_api_take_output(lua_State* state)
+{
+    script_host_record* host = lua_api_host(state);
+    if (host == nullptr)
+        return true;
+    std::uint64_t bytes = 64;
+    const int count = lua_gettop(state);
+    for (int i = 1; i <= count; ++i)
+    {
+        if (lua_type(state, i) == LUA_TSTRING)
+            bytes += lua_rawlen(state, i);
+    }
+    const bool own_room = host->output_bytes + bytes <= addon_limits::output_bytes_per_tick;
+    const bool world_room = host->world_output_bytes == nullptr ||
+                            *host->world_output_bytes + bytes <= addon_limits::world_output_bytes_per_tick;
+    if (own_room && world_room)
+    {
+        host->output_bytes += bytes;
+        if (host->world_output_bytes != nullptr)
+            *host->world_output_bytes += bytes;
+        return true;
+    }
+    ++host->output_dropped;
+    const std::uint64_t now = time_now_ms();
+    if (host->session != nullptr &&
+        (!host->output_line_written || now - host->output_line_ms >= addon_limits::output_line_interval_ms))
+    {
+        host->output_line_written = true;
+        host->output_line_ms = now;
+        host->session->console_line("[warning] Add-on \"" + std::string(host->path.view()) +
+                                    "\": script output over its share of the tick; " +
+                                    std::to_string(host->output_dropped) + " calls dropped");
+        host->output_dropped = 0;
+    }
+    return false;
 }
 
 c_script_operators_base* lua_api_operations(lua_State* state)

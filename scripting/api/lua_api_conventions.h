@@ -43,6 +43,12 @@ void lua_api_check_count(lua_State* state, int count);
 // True when every element is finite; an operation refuses a transform that is not.
 [[nodiscard]] bool lua_api_finite(const vx_mat4d& matrix);
 
+// Takes this call's output (64 bytes and its string arguments) from the add-on's share of the tick
+// and the world's. False once either is spent: the caller drops its output (no peer is ever
+// removed for what a script sends). The first drop of an interval puts one console line naming
+// the add-on.
+[[nodiscard]] bool lua_api_take_output(lua_State* state);
+
 // The host record of the function's upvalue; null for none.
 [[nodiscard]] script_host_record* lua_api_host(lua_State* state);
 // The operations of the host record; null when either is absent.

@@ -26,9 +26,9 @@ namespace
 script_chat_sink* server_message_session(lua_State* state)
 {
     script_host_record* host = lua_api_host(state);
-    if (host == nullptr || host->application == nullptr)
+    if (host == nullptr || host->application == nullptr || host->session == nullptr)
         return nullptr;
-    return host->session;
+    return lua_api_take_output(state) ? host->session : nullptr;
 }
 
 // Calls `push` with the update of each joined peer the 16-bit id selects (every one for 65535).

@@ -9,6 +9,7 @@
 #include "scripting/api/lua_api_server_map.h"
 #include "scripting/api/lua_api_server_vehicles.h"
 #include "scripting/c_playlist_lua_script.h"
+#include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/script_chat_sink.h"
 #include "world/script_operators/c_script_operators_base.h"
@@ -52,6 +53,27 @@ int lua_api_server_save(lua_State* state)
     c_client_to_server_request_queue* requests = host->session->own_requests();
     if (requests == nullptr)
         return 0;
+    // At most one save from the world's scripts in the configured interval; a call within it is
+    // dropped, with a console line at most every interval.
+    c_script_operators_base& operations = *host->operations;
+    const std::uint64_t now = time_now_ms();
+    const std::uint64_t interval_ms =
+        static_cast<std::uint64_t>(host->application->script_save_interval_s) * 1000u;
+    if (operations.script_saved && now - operations.script_save_ms < interval_ms)
+    {
+        if (!operations.script_save_refusal_written ||
+            now - operations.script_save_refusal_line_ms >= interval_ms)
+        {
+            operations.script_save_refusal_written = true;
+            operations.script_save_refusal_line_ms = now;
+            host->session->console_line("[warning] Add-on \"" + std::string(host->path.view()) +
+                                        "\": server.save dropped: scripts may save once every " +
+                                        std::to_string(host->application->script_save_interval_s) + " s");
+        }
+        return 0;
+    }
+    operations.script_saved = true;
+    operations.script_save_ms = now;
     std::string line = "?save";
     if (!name.empty())
         line.append(" ").append(name);

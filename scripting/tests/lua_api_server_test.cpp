@@ -601,3 +601,72 @@ TEST(ServerApiProcess, ValuesAndTheirErrors)
 }
 
 } // namespace
+
+namespace
+{
+
+// 5,000 announcements of 4 KiB in one tick: the add-on's share passes, the rest is dropped with one
+// console line, and the next tick has a fresh share; the world's total caps all add-ons together.
+TEST(ServerApiOutput, AFloodIsCutAtTheTicksShareWithOneConsoleLine)
+{
+    server_api_host host;
+    ASSERT_TRUE(host.ready);
+    const std::string flood = "(function() local s = string.rep('x', 4096) "
+                              "for i = 1, 5000 do server.announce('flood', s) end end)()";
+    EXPECT_EQ(host.eval(flood).rfind("error:", 0), std::string::npos);
+    const std::size_t passed = host.session.types(2).size();
+    EXPECT_EQ(passed, addon_limits::output_bytes_per_tick / (4096 + 5 + 64));
+    EXPECT_EQ(host.session.types(5).size(), passed);
+    ASSERT_EQ(host.session.console.size(), 1u);
+    EXPECT_NE(host.session.console[0].find("\"data/missions/greeter\": script output over its share"),
+              std::string::npos)
+        << host.session.console[0];
+    // Map objects draw on the same share.
+    EXPECT_EQ(host.eval("server.addMapLabel(-1, 1, 1, string.rep('y', 8192), 0, 0)").rfind("error:", 0),
+              std::string::npos);
+    EXPECT_EQ(host.session.types(2).size(), passed);
+
+    // The next tick.
+    host.host.host.output_bytes = 0;
+    EXPECT_EQ(host.eval("server.announce('a', 'b')").rfind("error:", 0), std::string::npos);
+    EXPECT_EQ(host.session.types(2).size(), passed + 1);
+
+    // The world's total of the tick is spent by other add-ons.
+    std::uint64_t world = addon_limits::world_output_bytes_per_tick - 10;
+    host.host.host.world_output_bytes = &world;
+    EXPECT_EQ(host.eval("server.announce('a', 'b')").rfind("error:", 0), std::string::npos);
+    EXPECT_EQ(host.session.types(2).size(), passed + 1);
+    EXPECT_EQ(host.session.console.size(), 1u) << "one line per interval";
+}
+
+} // namespace
+
+namespace
+{
+
+// Saves asked for every tick: the first goes, the rest of the interval is dropped with one console
+// line; the interval is the world's, not the add-on's; 0 lifts it.
+TEST(ServerApiSaveRate, OneSaveAnIntervalFromTheWorldsScripts)
+{
+    server_api_host host;
+    ASSERT_TRUE(host.ready);
+    for (int tick = 0; tick < 79; ++tick)
+        EXPECT_EQ(host.eval("server.save('trip')"), "");
+    EXPECT_EQ(host.session.request_texts(), std::vector<std::string>{"?save trip"});
+    ASSERT_EQ(host.session.console.size(), 1u);
+    EXPECT_NE(host.session.console[0].find("server.save dropped: scripts may save once every 60 s"),
+              std::string::npos)
+        << host.session.console[0];
+
+    // Another add-on of the same world shares the interval.
+    host.host.host.path = vx_string("data/missions/other");
+    EXPECT_EQ(host.eval("server.save()"), "");
+    EXPECT_TRUE(host.session.request_texts().empty());
+
+    host.application.script_save_interval_s = 0;
+    EXPECT_EQ(host.eval("server.save()"), "");
+    EXPECT_EQ(host.eval("server.save()"), "");
+    EXPECT_EQ(host.session.request_texts().size(), 2u);
+}
+
+} // namespace

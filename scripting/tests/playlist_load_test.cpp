@@ -187,6 +187,41 @@ TEST_F(AddonFolderLimits, AnOversizedFileFailsItsLoadWithOneLine)
     EXPECT_TRUE(console.any_contains("data/missions/code\": script.lua is larger"));
 }
 
+// Links below "data/missions/" are not followed: a linked script, a linked playlist and an add-on
+// folder that is a link each refuse their file with one line; the plain add-on loads.
+TEST_F(AddonFolderLimits, LinksInAddOnFoldersAreRefusedWithALine)
+{
+    put(user("outside/secret.lua"), "stolen = 1");
+    put(user("outside/playlist.xml"), "<playlist name=\"outside\"/>");
+    put(user("data/missions/plain/playlist.xml"), "<playlist name=\"plain\"/>");
+    put(user("data/missions/plain/script.lua"), "x = 1");
+    put(user("data/missions/linked_script/playlist.xml"), "<playlist name=\"linked_script\"/>");
+    std::filesystem::create_symlink(user("outside/secret.lua"),
+                                    user("data/missions/linked_script/script.lua"));
+    std::filesystem::create_directories(user("data/missions/linked_playlist"));
+    std::filesystem::create_symlink(user("outside/playlist.xml"),
+                                    user("data/missions/linked_playlist/playlist.xml"));
+    std::filesystem::create_directory_symlink(user("outside"), user("data/missions/linked_folder"));
+    playlist_list list;
+    vx_ring_array<vx_string> active;
+    for (const char* path : {"data/missions/plain", "data/missions/linked_script",
+                             "data/missions/linked_playlist", "data/missions/linked_folder"})
+        active.push_back(vx_string(path));
+    list.build_from_paths({lock, &log}, active);
+    ASSERT_EQ(list.playlists.size(), 2u);
+    EXPECT_EQ(list.playlists.at(0)->name.view(), "plain");
+    EXPECT_EQ(list.playlists.at(0)->script.text.view(), "x = 1");
+    EXPECT_EQ(list.playlists.at(1)->name.view(), "linked_script");
+    EXPECT_TRUE(list.playlists.at(1)->script.text.is_empty());
+    ASSERT_EQ(console.lines.size(), 3u);
+    EXPECT_TRUE(console.any_contains(
+        "data/missions/linked_script\": a link in the add-on folder is not followed; script.lua"));
+    EXPECT_TRUE(console.any_contains(
+        "data/missions/linked_playlist\": a link in the add-on folder is not followed; playlist.xml"));
+    EXPECT_TRUE(
+        console.any_contains("data/missions/linked_folder\": a link in the add-on folder is not followed"));
+}
+
 TEST_F(AddonFolderLimits, TheScanTakesActiveFoldersOfBothRootsAndSkipsTheRest)
 {
     put(user("data/missions/a/playlist.xml"), "<playlist name=\"user a\"/>");

@@ -354,7 +354,34 @@ INSTANTIATE_TEST_SUITE_P(
         runaway_case{"InACallback",
                      "calls = 0 function onCustomCommand() calls = calls + 1 while true do end end "
                      "function onTick() calls = calls + 1 end",
-                     "onCustomCommand"}),
+                     "onCustomCommand"},
+        // Built-ins whose single call is long: each call stays under its own cap, and the calls
+        // between two hook runs would take minutes without the watch the built-ins ask.
+        runaway_case{"LongLiteralPatterns",
+                     "calls = 0 s = string.rep('a', 4000) p = string.rep('a', 3998) .. '.b' "
+                     "function onTick() calls = calls + 1 while true do s:match(p) s:match(p) end end",
+                     "onTick"},
+        runaway_case{"UpperOfLargeStrings",
+                     "calls = 0 s = string.rep('a', 16 * 1024 * 1024) "
+                     "function onTick() calls = calls + 1 while true do local u = s:upper() end end",
+                     "onTick"},
+        runaway_case{"InsertAtTheFrontOfLargeTables",
+                     "calls = 0 t = {} for i = 1, 1000000 do t[i] = i end "
+                     "function onTick() calls = calls + 1 while true do table.insert(t, 1, 0) "
+                     "table.remove(t, 1) end end",
+                     "onTick"},
+        runaway_case{"SortWithACFunctionComparator",
+                     "calls = 0 t = {} for i = 1, 1000000 do t[i] = i * 7919 % 1000003 end "
+                     "function onTick() calls = calls + 1 while true do table.sort(t, math.ult) end end",
+                     "onTick"},
+        runaway_case{"SortOfLongZeroStrings",
+                     "calls = 0 z = string.rep('\\0', 8 * 1024 * 1024) t = {} for i = 1, 64 do t[i] = z end "
+                     "function onTick() calls = calls + 1 while true do table.sort(t) end end",
+                     "onTick"},
+        runaway_case{"GsubWithACFunction",
+                     "calls = 0 s = string.rep('a', 1000000) "
+                     "function onTick() calls = calls + 1 while true do s:gsub('.', string.upper) end end",
+                     "onTick"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddonScriptMemory, AnAllocationPastTheCapFailsAsALuaError)

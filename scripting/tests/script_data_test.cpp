@@ -156,6 +156,19 @@ const std::string& deep_failure()
     return text;
 }
 
+// Sixty levels of "m", then the second place of a table sixty levels deep.
+const std::string& shared_deep_failure()
+{
+    static const std::string text = []
+    {
+        std::string path;
+        for (int i = 0; i < 60; ++i)
+            path += "m.";
+        return "tables nested deeper than 100 levels at '" + path + "b'";
+    }();
+    return text;
+}
+
 struct refused_case
 {
     const char* name;
@@ -196,8 +209,78 @@ INSTANTIATE_TEST_SUITE_P(
                      deep_failure().c_str()},
         refused_case{"SixtyFourMegabytesOfText",
                      "local s = string.rep('x', 1024 * 1024) for i = 1, 70 do g_savedata[i] = s end",
-                     "more than 64 MiB of text"}),
+                     "more than 64 MiB of text"},
+        // Measured before any copy: one shared table, each level twice, its keys long.
+        refused_case{"SharedTableTwentyTwoLevelsWithLongKeys",
+                     "local k = string.rep('k', 65536) local t = {v = 1} "
+                     "for i = 1, 22 do t = {[k .. 'l'] = t, [k .. 'r'] = t} end g_savedata.t = t",
+                     "more than 64 MiB of text"},
+        refused_case{"HundredLevelsKeyedByOneLongString",
+                     "local k = string.rep('x', 6 * 1024 * 1024) local t = g_savedata "
+                     "for i = 1, 100 do t[k] = {} t = t[k] end",
+                     "more than 64 MiB of text"},
+        // Its first place is in the root's array part, which the walk meets first.
+        refused_case{
+            "SharedTableTooDeepBelowItsSecondPlace",
+            "local deep = {} local t = deep for i = 1, 60 do t.n = {} t = t.n end "
+            "g_savedata[1] = deep local u = g_savedata for i = 1, 60 do u.m = {} u = u.m end u.b = deep",
+            shared_deep_failure().c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct measure_case
+{
+    const char* name;
+    const char* script;
+    std::uint64_t entries;
+    std::uint32_t depth;
+    std::uint64_t tables;
+};
+
+class ScriptDataMeasure : public ::testing::TestWithParam<measure_case>
+{
+};
+
+// A table shared by several places is walked once and counted at each; the text written has it at
+// each place.
+TEST_P(ScriptDataMeasure, CountsSharedTablesAtEachPlaceAndWalksThemOnce)
+{
+    data_host source(GetParam().script);
+    ASSERT_TRUE(source.ran);
+    lua_State* state = source.host.state();
+    lua_getglobal(state, "g_savedata");
+    script_data_size size;
+    std::string failure;
+    ASSERT_TRUE(script_data_measure(state, -1, size, failure)) << failure;
+    lua_settop(state, 0);
+    EXPECT_EQ(size.entries, GetParam().entries);
+    EXPECT_EQ(size.depth, GetParam().depth);
+    EXPECT_EQ(size.tables, GetParam().tables);
+    EXPECT_GE(size.bytes, size.entries);
+    const std::string text = source.saved_text();
+    ASSERT_EQ(text.rfind("refused", 0), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ScriptDataMeasure,
+    ::testing::Values(
+        measure_case{"Empty", "", 0, 0, 1},
+        measure_case{"Flat", "g_savedata.a = 1 g_savedata.b = 'two' g_savedata[3] = true", 3, 0, 1},
+        measure_case{"SharedTwice", "local s = {a = 1, b = 2} g_savedata.x = s g_savedata.y = s", 6, 1, 2},
+        measure_case{"DoublingTenLevels",
+                     "local t = {v = 1} for i = 1, 10 do t = {l = t, r = t} end g_savedata.t = t",
+                     // A level of i doublings holds 3 * 2^i - 2 entries; the root adds one.
+                     3071, 11, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptDataMeasureText, ASharedTableIsWrittenAtEachPlace)
+{
+    data_host source("local s = {word = 'shared'} g_savedata.x = s g_savedata.y = s");
+    ASSERT_TRUE(source.ran);
+    const std::string text = source.saved_text();
+    const std::size_t first = text.find("shared");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("shared", first + 1), std::string::npos) << text;
+}
 
 TEST_F(ScriptDataFiles, RootOtherThanSavedataEmptiesAndMissingFileKeepsTheScriptsOwn)
 {

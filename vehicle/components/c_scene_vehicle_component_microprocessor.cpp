@@ -355,6 +355,8 @@ void c_scene_vehicle_component_microprocessor::simulate_tick(c_vehicle_tick_cont
 {
     microprocessor_tick_args args;
     args.script_services = context.script_services;
+    args.vehicle_id = context.vehicle_id;
+    args.component_voxel = get_voxel_min();
     run_tick(args);
 }
 

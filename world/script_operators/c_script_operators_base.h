@@ -323,6 +323,13 @@ public:
     std::string_view calling_addon;
     std::string_view calling_function;
 
+    // The world's last save asked for by a script (server.save), and the last console line about a
+    // refused one; read and written by server.save only.
+    std::uint64_t script_save_ms = 0;
+    bool script_saved = false;
+    std::uint64_t script_save_refusal_line_ms = 0;
+    bool script_save_refusal_written = false;
+
     // Beside the table: the id of a record a vehicle spawn returned, for callers that know the
     // record's type by declaration only.
     virtual std::uint32_t vehicle_record_id(const vehicle_registry_record& record) = 0;

@@ -1,7 +1,11 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_component_lua_script.h"
 
 #include "definitions/microcontroller_records/microcontroller_record_forms.h"
+#include "engine/serialise/vx_binary_stream.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
+#include "vehicle/microcontroller/graph/microprocessor_tick_args.h"
+
+#include <string>
 
 c_microprocessor_component_lua_script::c_microprocessor_component_lua_script()
 {
@@ -35,12 +39,26 @@ void c_microprocessor_component_lua_script::load_script(c_lua_script_property_in
     host.close();
     m_properties = properties;
     m_load_pending = true;
+    m_stop_reported = false;
 }
 
 void c_microprocessor_component_lua_script::close_script()
 {
     m_load_pending = false;
     host.close();
+}
+
+void c_microprocessor_component_lua_script::report_stop(const microprocessor_tick_args& args)
+{
+    if (m_stop_reported || host.status == 0 || args.script_services == nullptr)
+        return;
+    m_stop_reported = true;
+    const vx_vec3i& at = args.component_voxel;
+    args.script_services->report(
+        "microcontroller_script_stop",
+        "[ERROR] Microcontroller script of vehicle " + std::to_string(args.vehicle_id) + " (component at " +
+            std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) + ", script " +
+            std::to_string(script_key) + ") stopped: " + std::string(host.last_error.view()));
 }
 
 void c_microprocessor_component_lua_script::evaluate(microprocessor_tick_args& args)
@@ -73,7 +91,17 @@ void c_microprocessor_component_lua_script::evaluate(microprocessor_tick_args& a
         if (services == nullptr || services->budget().may_call())
         {
             m_load_pending = false;
-            host.load(script, services, m_properties, &data_input.value, &data_output.value);
+            // A script the wire cannot carry whole would run here and not as the players see it.
+            if (script.length() > binary_string_max)
+            {
+                host.status = static_cast<std::int32_t>(e_microprocessor_script_status::load_failed);
+                host.last_error =
+                    vx_string("script longer than " + std::to_string(binary_string_max) + " bytes");
+            }
+            else
+            {
+                host.load(script, services, m_properties, &data_input.value, &data_output.value);
+            }
         }
     }
 
@@ -81,4 +109,5 @@ void c_microprocessor_component_lua_script::evaluate(microprocessor_tick_args& a
     host.tick();
     host.io.in_tick = false;
     host.update_http(args);
+    report_stop(args);
 }

@@ -9,7 +9,9 @@
 //
 // The script loads at the block's first evaluation after load_script: that is where the world's
 // script services (memory pool, time budget, HTTP worker) reach the block. When the world has no
-// script time left in that tick, it loads at the first evaluation that has some.
+// script time left in that tick, it loads at the first evaluation that has some. A script longer
+// than a wire string (binary_string_max) is refused at load. A script that stops (time, memory,
+// load error) says so once on the console, naming its vehicle and component.
 
 #include "vehicle/microcontroller/graph/c_microprocessor_component_base.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_logic_node.h"
@@ -46,6 +48,11 @@ public:
     std::int32_t script_key = 0;
 
 private:
+    // One console line (through the services' report) when the script stops or fails to load:
+    // time, memory, a load error or a script too long for the wire; once per load.
+    void report_stop(const microprocessor_tick_args& args);
+
     bool m_load_pending = false;
+    bool m_stop_reported = false;
     c_lua_script_property_interface* m_properties = nullptr;
 };

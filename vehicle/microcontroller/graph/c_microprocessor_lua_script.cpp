@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 void microprocessor_register_libraries(c_microprocessor_lua_script& script);
@@ -85,26 +86,25 @@ bool c_microprocessor_lua_script::run_script(const vx_string& text)
     return ran;
 }
 
-namespace
+bool c_microprocessor_lua_script::call_over_limit() const
 {
+    return now_us() - call_start_us > call_limit_us();
+}
 
-void microprocessor_time_limit_hook(lua_State* state, lua_Debug* record)
+void c_microprocessor_lua_script::raise_time_limit(lua_State* state)
 {
-    auto* script = static_cast<c_microprocessor_lua_script*>(lua_script_of(state));
-    if (script == nullptr)
-        return;
-    const std::uint64_t limit = script->call_limit_us();
-    if (script->now_us() - script->call_start_us <= limit)
-        return;
+    const std::uint64_t limit = call_limit_us();
     // The caller of the running function; when the host called it (through its own C call), the
     // running function itself.
+    lua_Debug running{};
     lua_Debug caller{};
-    lua_Debug* described = record;
+    lua_Debug* described = &running;
+    (void)lua_getstack(state, 0, &running);
     if (lua_getstack(state, 1, &caller) != 0 && lua_getinfo(state, "Sl", &caller) != 0 &&
         caller.currentline >= 0)
         described = &caller;
-    else
-        lua_getinfo(state, "Sl", described);
+    else if (lua_getinfo(state, "Sl", &running) == 0)
+        running.currentline = -1;
     // Stopped in a C function: the nearest Lua frame names the line.
     lua_Debug frame{};
     for (int level = 0; described->currentline < 0 && lua_getstack(state, level, &frame) != 0; ++level)
@@ -116,10 +116,21 @@ void microprocessor_time_limit_hook(lua_State* state, lua_Debug* record)
     std::snprintf(message, sizeof message, "max execution time exceeded (%ums). stopped at line %u",
                   static_cast<unsigned>(limit / 1000u),
                   static_cast<unsigned>(described->currentline < 0 ? 0 : described->currentline));
-    script->status = static_cast<std::int32_t>(e_microprocessor_script_status::tick_failed);
-    script->last_error = vx_string(message);
-    script->debug_log(message);
+    status = static_cast<std::int32_t>(e_microprocessor_script_status::tick_failed);
+    last_error = vx_string(message);
+    debug_log(message);
     luaL_error(state, "%s", message);
+    std::abort();
+}
+
+namespace
+{
+
+void microprocessor_time_limit_hook(lua_State* state, lua_Debug*)
+{
+    auto* script = static_cast<c_microprocessor_lua_script*>(lua_script_of(state));
+    if (script != nullptr && script->call_over_limit())
+        script->raise_time_limit(state);
 }
 
 } // namespace

@@ -116,6 +116,11 @@ public:
 
     // The limit of one call, in microseconds.
     [[nodiscard]] std::uint64_t call_limit_us() const;
+    // The running call is past its limit.
+    [[nodiscard]] bool call_over_limit() const override;
+    // Status 2, the error kept and logged, then the Lua error "max execution time exceeded (<limit>ms).
+    // stopped at line <line>" (the line of the nearest Lua caller).
+    [[noreturn]] void raise_time_limit(lua_State* state) override;
     [[nodiscard]] std::uint64_t now_us() const;
     [[nodiscard]] e_microprocessor_script_status status_code() const
     {

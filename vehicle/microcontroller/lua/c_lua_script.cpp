@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 script_value script_value::of_number(double v)
@@ -48,11 +49,18 @@ void c_lua_script::close()
     m_state.close();
 }
 
+void c_lua_script::raise_time_limit(lua_State* state)
+{
+    luaL_error(state, "max execution time exceeded");
+    std::abort();
+}
+
 void c_lua_script::set_state(lua_sandbox_state&& state)
 {
     m_state = std::move(state);
     if (m_state)
     {
+        m_state.set_time_watch(this);
         c_lua_script* self = this;
         std::memcpy(lua_getextraspace(m_state.get()), &self, sizeof self);
     }

@@ -45,7 +45,7 @@ struct script_value
 
 using script_value_list = vx_ring_array<script_value>;
 
-class c_lua_script
+class c_lua_script : public lua_time_watch
 {
 public:
     // Messages kept by record_error.
@@ -55,7 +55,12 @@ public:
     c_lua_script(const c_lua_script&) = delete;
     c_lua_script& operator=(const c_lua_script&) = delete;
     // Closes a state that is still open.
-    virtual ~c_lua_script();
+    ~c_lua_script() override;
+
+    // The time watch the guarded built-ins ask: the base never stops a call; a host with a time
+    // limit answers from its own clock and raises its own error.
+    [[nodiscard]] bool call_over_limit() const override { return false; }
+    [[noreturn]] void raise_time_limit(lua_State* state) override;
 
     // Closes the state; nothing without one.
     virtual void close();

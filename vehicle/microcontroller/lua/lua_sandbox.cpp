@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -31,6 +32,7 @@ struct lua_sandbox_state::accounting
     lua_memory_pool* pool = nullptr;
     std::size_t cap = 0;
     std::size_t used = 0;
+    lua_time_watch* watch = nullptr;
 };
 
 namespace
@@ -130,6 +132,22 @@ void lua_sandbox_state::close()
 std::size_t lua_sandbox_state::used_bytes() const
 {
     return m_accounting ? m_accounting->used : 0;
+}
+
+void lua_sandbox_state::set_time_watch(lua_time_watch* watch)
+{
+    if (m_accounting)
+        m_accounting->watch = watch;
+}
+
+void lua_sandbox_check_time(lua_State* state)
+{
+    void* user = nullptr;
+    if (lua_getallocf(state, &user) != sandbox_allocate || user == nullptr)
+        return;
+    lua_time_watch* watch = static_cast<lua_sandbox_state::accounting*>(user)->watch;
+    if (watch != nullptr && watch->call_over_limit())
+        watch->raise_time_limit(state);
 }
 
 namespace
@@ -460,69 +478,328 @@ std::uint64_t lua_pattern_cost(std::size_t subject_length, std::string_view patt
     return cost;
 }
 
+std::uint64_t lua_pattern_steps(std::size_t subject_length, std::string_view pattern, bool may_anchor)
+{
+    std::vector<pattern_item> items;
+    bool start_anchor = false;
+    bool end_anchor = false;
+    if (!pattern_split(pattern, items, start_anchor, end_anchor, may_anchor))
+        return 1;
+    const std::uint64_t n1 = static_cast<std::uint64_t>(subject_length) + 1;
+    std::uint64_t weight = 1;
+    for (const pattern_item& item : items)
+    {
+        const bool scans = item.kind == e_pattern_item::balance || item.kind == e_pattern_item::backref;
+        weight += scans ? n1 : 1;
+    }
+    return saturating_multiply(lua_pattern_cost(subject_length, pattern, may_anchor), weight);
+}
+
 // ---- Libraries ------------------------------------------------------------------------------------
 
 namespace
 {
 
-// The original library function is upvalue 1 of each guard; the guard calls it with the same
-// arguments once the check passed.
-int sandbox_call_original(lua_State* state)
+// Bytes (or elements) the arguments and results from `first` on hold: strings by length, tables by
+// their border.
+std::size_t sandbox_touched(lua_State* state, int first)
 {
+    std::size_t touched = 0;
+    const int top = lua_gettop(state);
+    for (int i = first; i <= top; ++i)
+    {
+        const int type = lua_type(state, i);
+        if (type == LUA_TSTRING || type == LUA_TTABLE)
+            touched += lua_rawlen(state, i);
+    }
+    return touched;
+}
+
+// The original library function is upvalue 1 of each guard; the guard calls it with the same
+// arguments once the check passed. A call that touched many bytes, or whose steps bound is large,
+// asks the time watch after it.
+int sandbox_call_original(lua_State* state, std::uint64_t steps = 0)
+{
+    const std::size_t before = steps >= lua_limits::watched_call_bytes ? steps : sandbox_touched(state, 1);
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    if (before >= lua_limits::watched_call_bytes ||
+        sandbox_touched(state, 1) >= lua_limits::watched_call_bytes)
+        lua_sandbox_check_time(state);
     return lua_gettop(state);
 }
 
-int sandbox_check_pattern(lua_State* state, bool may_anchor, bool plain_argument)
+// Counts one call-back in the integer upvalue `counter`; every few calls the time watch is asked.
+void sandbox_count_callback(lua_State* state, int counter, bool large)
+{
+    lua_Integer count = lua_tointeger(state, counter) + 1;
+    if (large || count >= lua_limits::watched_callback_interval)
+    {
+        count = 0;
+        lua_sandbox_check_time(state);
+    }
+    luaL_checkstack(state, 1, "callback");
+    lua_pushinteger(state, count);
+    lua_replace(state, counter);
+}
+
+// A function handed to a C loop (sort's comparator, gsub's replacement): upvalue 1 the function,
+// upvalue 2 the call counter.
+int sandbox_watched_callback(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, count, LUA_MULTRET);
+    sandbox_count_callback(state, lua_upvalueindex(2), false);
+    return lua_gettop(state);
+}
+
+// True when strings collate as their bytes (the C locale's collation, which the server keeps).
+bool sandbox_collation_is_bytes()
+{
+    const char* collation = std::setlocale(LC_COLLATE, nullptr);
+    return collation != nullptr && (std::strcmp(collation, "C") == 0 || std::strcmp(collation, "POSIX") == 0);
+}
+
+// table.sort's default order with the watch: upvalue 1 the call counter.
+int sandbox_watched_less_than(lua_State* state)
+{
+    int less = 0;
+    bool large = false;
+    if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING &&
+        sandbox_collation_is_bytes())
+    {
+        // Lua compares strings with strcoll piece by piece between zero bytes, once per zero byte;
+        // under the C collation that order is the bytes' order, which memcmp gives at once.
+        std::size_t left_length = 0;
+        std::size_t right_length = 0;
+        const char* left = lua_tolstring(state, 1, &left_length);
+        const char* right = lua_tolstring(state, 2, &right_length);
+        const int order = std::memcmp(left, right, left_length < right_length ? left_length : right_length);
+        less = order < 0 || (order == 0 && left_length < right_length) ? 1 : 0;
+        large =
+            left_length >= lua_limits::watched_call_bytes || right_length >= lua_limits::watched_call_bytes;
+    }
+    else
+    {
+        less = lua_compare(state, 1, 2, LUA_OPLT);
+    }
+    sandbox_count_callback(state, lua_upvalueindex(1), large);
+    lua_pushboolean(state, less);
+    return 1;
+}
+
+// Replaces the function argument at `index` with the watched call-back over it.
+void sandbox_watch_function_argument(lua_State* state, int index)
+{
+    luaL_checkstack(state, 2, "callback");
+    lua_pushvalue(state, index);
+    lua_pushinteger(state, 0);
+    lua_pushcclosure(state, sandbox_watched_callback, 2);
+    lua_replace(state, index);
+}
+
+int sandbox_watched(lua_State* state)
+{
+    return sandbox_call_original(state);
+}
+
+// As Lua's own test: no byte of the pattern is special.
+bool sandbox_no_specials(const char* pattern, std::size_t length)
+{
+    static constexpr std::string_view specials = "^$*+?.([%-";
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (specials.find(pattern[i]) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// string.find of a plain text: the library's own search compares the needle at every position
+// (subject times needle); memmem's two-way search is linear in both.
+int sandbox_plain_find(lua_State* state, const char* subject, std::size_t subject_length, const char* needle,
+                       std::size_t needle_length)
+{
+    lua_Integer init = luaL_optinteger(state, 3, 1);
+    const auto length = static_cast<lua_Integer>(subject_length);
+    if (init < 0)
+        init = -init > length ? 0 : length + init + 1;
+    if (init < 1)
+        init = 1;
+    if (init > length + 1)
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    const char* from = subject + init - 1;
+    const std::size_t left = subject_length - static_cast<std::size_t>(init - 1);
+    const void* found = needle_length == 0     ? from
+                        : needle_length > left ? nullptr
+                                               : memmem(from, left, needle, needle_length);
+    if (subject_length >= lua_limits::watched_call_bytes)
+        lua_sandbox_check_time(state);
+    if (found == nullptr)
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    const auto at = static_cast<lua_Integer>(static_cast<const char*>(found) - subject);
+    lua_pushinteger(state, at + 1);
+    lua_pushinteger(state, at + static_cast<lua_Integer>(needle_length));
+    return 2;
+}
+
+int sandbox_check_pattern(lua_State* state, bool may_anchor)
 {
     std::size_t subject_length = 0;
     std::size_t pattern_length = 0;
     luaL_checklstring(state, 1, &subject_length);
     const char* pattern = luaL_checklstring(state, 2, &pattern_length);
-    if (plain_argument && lua_toboolean(state, 4) != 0)
-        return sandbox_call_original(state);
-    if (lua_pattern_cost(subject_length, std::string_view(pattern, pattern_length), may_anchor) >
-        lua_limits::pattern_cost)
+    const std::uint64_t steps =
+        lua_pattern_steps(subject_length, std::string_view(pattern, pattern_length), may_anchor);
+    if (steps > lua_limits::pattern_steps)
         return luaL_error(state, "%s", lua_error_pattern_too_complex);
-    return sandbox_call_original(state);
+    return sandbox_call_original(state, steps);
 }
 
 int sandbox_find(lua_State* state)
 {
-    return sandbox_check_pattern(state, true, true);
+    std::size_t subject_length = 0;
+    std::size_t pattern_length = 0;
+    const char* subject = luaL_checklstring(state, 1, &subject_length);
+    const char* pattern = luaL_checklstring(state, 2, &pattern_length);
+    if (lua_toboolean(state, 4) != 0 || sandbox_no_specials(pattern, pattern_length))
+        return sandbox_plain_find(state, subject, subject_length, pattern, pattern_length);
+    return sandbox_check_pattern(state, true);
 }
 
 int sandbox_match(lua_State* state)
 {
-    return sandbox_check_pattern(state, true, false);
+    return sandbox_check_pattern(state, true);
+}
+
+// gmatch's iterator when each of its searches may be long: the search, then the watch.
+int sandbox_watched_iterator(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, count, LUA_MULTRET);
+    lua_sandbox_check_time(state);
+    return lua_gettop(state);
 }
 
 int sandbox_gmatch(lua_State* state)
 {
-    return sandbox_check_pattern(state, false, false);
+    std::size_t subject_length = 0;
+    std::size_t pattern_length = 0;
+    luaL_checklstring(state, 1, &subject_length);
+    const char* pattern = luaL_checklstring(state, 2, &pattern_length);
+    const std::uint64_t steps =
+        lua_pattern_steps(subject_length, std::string_view(pattern, pattern_length), false);
+    if (steps > lua_limits::pattern_steps)
+        return luaL_error(state, "%s", lua_error_pattern_too_complex);
+    lua_settop(state, 2);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, 2, 1);
+    if (steps >= lua_limits::watched_call_bytes)
+        lua_pushcclosure(state, sandbox_watched_iterator, 1);
+    return 1;
 }
 
 int sandbox_gsub(lua_State* state)
 {
-    return sandbox_check_pattern(state, true, false);
+    if (lua_type(state, 3) == LUA_TFUNCTION)
+        sandbox_watch_function_argument(state, 3);
+    return sandbox_check_pattern(state, true);
 }
 
+// string.rep by doubling copies: the library's own copies the piece once per count, which costs
+// far more than the bytes for a short piece.
 int sandbox_rep(lua_State* state)
 {
     std::size_t length = 0;
     std::size_t separator_length = 0;
-    luaL_checklstring(state, 1, &length);
+    const char* piece = luaL_checklstring(state, 1, &length);
     const lua_Integer count = luaL_checkinteger(state, 2);
-    luaL_optlstring(state, 3, "", &separator_length);
-    // Empty pieces would loop `count` times in C for an empty result.
-    if (count > 0 && length == 0 && separator_length == 0)
+    const char* separator = luaL_optlstring(state, 3, "", &separator_length);
+    if (count <= 0 || (length == 0 && separator_length == 0))
     {
         lua_pushliteral(state, "");
         return 1;
     }
-    return sandbox_call_original(state);
+    const std::size_t unit = length + separator_length;
+    const auto pieces = static_cast<lua_Unsigned>(count);
+    constexpr std::size_t largest = std::numeric_limits<std::size_t>::max() / 2;
+    if (unit < length || pieces > largest / unit)
+        return luaL_error(state, "resulting string too large");
+    const std::size_t total = static_cast<std::size_t>(pieces) * unit - separator_length;
+    luaL_Buffer buffer;
+    char* out = luaL_buffinitsize(state, &buffer, total);
+    std::memcpy(out, piece, length);
+    std::size_t filled = length;
+    if (pieces > 1)
+    {
+        std::memcpy(out + filled, separator, separator_length);
+        std::memcpy(out + filled + separator_length, piece, length);
+        filled += unit;
+    }
+    while (filled < total)
+    {
+        // The filled part always ends with a piece: copy it, separator first, while it fits.
+        const std::size_t step =
+            filled + separator_length <= total - filled ? filled + separator_length : total - filled;
+        if (step == filled + separator_length)
+        {
+            std::memcpy(out + filled, separator, separator_length);
+            std::memcpy(out + filled + separator_length, out, filled);
+        }
+        else
+        {
+            std::memcpy(out + filled, out + length, step);
+        }
+        filled += step;
+    }
+    luaL_pushresultsize(&buffer, total);
+    if (total >= lua_limits::watched_call_bytes)
+        lua_sandbox_check_time(state);
+    return 1;
+}
+
+// table.concat with the watch asked every few thousand elements (an element costs a table read
+// and a copy however short it is).
+int sandbox_table_concat(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    std::size_t separator_length = 0;
+    const char* separator = luaL_optlstring(state, 2, "", &separator_length);
+    lua_Integer at = luaL_optinteger(state, 3, 1);
+    const lua_Integer last = lua_isnoneornil(state, 4) ? luaL_len(state, 1) : luaL_checkinteger(state, 4);
+    luaL_Buffer buffer;
+    luaL_buffinit(state, &buffer);
+    std::uint32_t since_check = 0;
+    for (; at <= last; ++at)
+    {
+        lua_geti(state, 1, at);
+        if (lua_isstring(state, -1) == 0)
+            return luaL_error(state, "invalid value (at index %I) in table for 'concat'", at);
+        luaL_addvalue(&buffer);
+        if (at != last)
+            luaL_addlstring(&buffer, separator, separator_length);
+        if (++since_check == 4096)
+        {
+            since_check = 0;
+            lua_sandbox_check_time(state);
+        }
+        if (at == std::numeric_limits<lua_Integer>::max())
+            break;
+    }
+    luaL_pushresult(&buffer);
+    return 1;
 }
 
 bool sandbox_range_too_long(lua_Integer first, lua_Integer last)
@@ -538,13 +815,64 @@ int sandbox_table_move(lua_State* state)
     return sandbox_call_original(state);
 }
 
-// Replaces field `name` of the table on the top with the guard over the original.
-void sandbox_guard(lua_State* state, const char* name, lua_CFunction guard)
+// The sort runs its comparisons through a watched call-back: a comparison of long strings, or a
+// comparator that is itself a C function, would otherwise never meet the instruction hook.
+int sandbox_table_sort(lua_State* state)
 {
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const lua_Integer count = luaL_len(state, 1);
+    if (count > lua_limits::table_sort_elements)
+        return luaL_error(state, "too many elements to sort");
+    if (count > 1)
+    {
+        lua_settop(state, 2);
+        if (lua_isnoneornil(state, 2))
+        {
+            lua_pushinteger(state, 0);
+            lua_pushcclosure(state, sandbox_watched_less_than, 1);
+            lua_replace(state, 2);
+        }
+        else
+        {
+            luaL_checktype(state, 2, LUA_TFUNCTION);
+            sandbox_watch_function_argument(state, 2);
+        }
+    }
+    return sandbox_call_original(state);
+}
+
+// The registry's table of loaded modules gets one more entry, "_G.<library>", holding the originals:
+// an argument error raised inside an original then names it "<library>.<function>".
+void sandbox_keep_original_name(lua_State* state, const char* library, const char* name)
+{
+    luaL_getsubtable(state, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    lua_pushfstring(state, "_G.%s", library);
+    if (lua_rawget(state, -2) != LUA_TTABLE)
+    {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_pushfstring(state, "_G.%s", library);
+        lua_pushvalue(state, -2);
+        lua_rawset(state, -4);
+    }
+    lua_getfield(state, -3, name);
+    lua_setfield(state, -2, name);
+    lua_pop(state, 2);
+}
+
+// Replaces field `name` of library table on the top with the guard over the original.
+void sandbox_guard(lua_State* state, const char* library, const char* name, lua_CFunction guard)
+{
+    sandbox_keep_original_name(state, library, name);
     lua_getfield(state, -1, name);
     lua_pushcclosure(state, guard, 1);
     lua_setfield(state, -2, name);
 }
+
+// The library functions whose time follows the bytes or elements they touch.
+constexpr const char* sandbox_watched_string_functions[] = {"byte",  "char", "format", "lower", "reverse",
+                                                            "upper", "sub",  "pack",   "unpack"};
+constexpr const char* sandbox_watched_table_functions[] = {"insert", "remove", "unpack"};
 
 constexpr const char* sandbox_base_functions[] = {"ipairs", "next", "pairs", "tonumber", "tostring", "type"};
 
@@ -605,16 +933,22 @@ void lua_sandbox_open_libraries(lua_State* state)
     luaL_requiref(state, "math", luaopen_math, 1);
     lua_pop(state, 1);
     luaL_requiref(state, "table", luaopen_table, 1);
-    sandbox_guard(state, "move", sandbox_table_move);
+    sandbox_guard(state, "table", "move", sandbox_table_move);
+    sandbox_guard(state, "table", "sort", sandbox_table_sort);
+    sandbox_guard(state, "table", "concat", sandbox_table_concat);
+    for (const char* name : sandbox_watched_table_functions)
+        sandbox_guard(state, "table", name, sandbox_watched);
     lua_pop(state, 1);
     luaL_requiref(state, "string", luaopen_string, 1);
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
-    sandbox_guard(state, "find", sandbox_find);
-    sandbox_guard(state, "match", sandbox_match);
-    sandbox_guard(state, "gmatch", sandbox_gmatch);
-    sandbox_guard(state, "gsub", sandbox_gsub);
-    sandbox_guard(state, "rep", sandbox_rep);
+    sandbox_guard(state, "string", "find", sandbox_find);
+    sandbox_guard(state, "string", "match", sandbox_match);
+    sandbox_guard(state, "string", "gmatch", sandbox_gmatch);
+    sandbox_guard(state, "string", "gsub", sandbox_gsub);
+    sandbox_guard(state, "string", "rep", sandbox_rep);
+    for (const char* name : sandbox_watched_string_functions)
+        sandbox_guard(state, "string", name, sandbox_watched);
     lua_pop(state, 1);
 
     lua_pushglobaltable(state);

@@ -9,8 +9,11 @@
 //   - libraries: math, table and string, and of the base library ipairs, next, pairs, tonumber,
 //     tostring and type; string.dump removed;
 //   - C loops the instruction hook cannot interrupt: the pattern functions refuse a subject and
-//     pattern whose backtracking bound is too large, string.rep of empty pieces returns at once, and
-//     table.move refuses huge ranges;
+//     pattern whose steps (backtracking bound times pattern length) are too many, a plain search
+//     runs in time linear in the subject, string.rep of empty pieces returns at once, table.move
+//     refuses huge ranges, table.sort refuses huge tables; the functions whose time follows the
+//     bytes or elements they touch ask the state's time watch after a large call, and table.sort
+//     and gsub ask it while they call back, raising the host's time-limit error;
 //   - time: lua_call_budget, the per-call limit and the per-tick budget over one clock.
 
 #include <atomic>
@@ -31,6 +34,15 @@ inline constexpr std::size_t state_bytes = 8u * 1024u * 1024u;
 inline constexpr std::size_t microcontroller_pool_bytes = 512u * 1024u * 1024u;
 // The backtracking bound above which a pattern call is refused.
 inline constexpr std::uint64_t pattern_cost = 20'000'000;
+// The steps (backtracking bound times the pattern's length) above which a pattern call is refused.
+inline constexpr std::uint64_t pattern_steps = 20'000'000;
+// Elements one table.sort may order.
+inline constexpr std::int64_t table_sort_elements = 1 << 20;
+// A call that touched at least this many bytes (or elements) asks the time watch on its way out.
+inline constexpr std::size_t watched_call_bytes = 16u * 1024u;
+// A call-back from a C loop (sort's comparator, gsub's replacement) asks the time watch every this
+// many calls.
+inline constexpr std::uint32_t watched_callback_interval = 32;
 // Elements one table.move may copy.
 inline constexpr std::int64_t table_move_elements = 1 << 20;
 // The instruction hook runs after this many instructions (and on every return).
@@ -41,6 +53,26 @@ inline constexpr std::uint64_t call_limit_us = 1'000'000;
 } // namespace lua_limits
 
 inline constexpr const char* lua_error_pattern_too_complex = "pattern too complex for this string";
+
+// What a guarded built-in asks when its own time cannot be bounded before it runs: whether the
+// running call is past its limit, and how the host raises its time-limit error. A host sets itself
+// on its state; a state without a watch is never stopped by a built-in.
+class lua_time_watch
+{
+public:
+    virtual ~lua_time_watch() = default;
+    [[nodiscard]] virtual bool call_over_limit() const = 0;
+    // Raises the host's time-limit error (a Lua error: does not return).
+    [[noreturn]] virtual void raise_time_limit(lua_State* state) = 0;
+
+protected:
+    lua_time_watch() = default;
+    lua_time_watch(const lua_time_watch&) = default;
+    lua_time_watch& operator=(const lua_time_watch&) = default;
+};
+
+// Raises the time-limit error of the state's watch when the running call is past its limit.
+void lua_sandbox_check_time(lua_State* state);
 
 // The allocator of a group of states: a cap per state and a total over all of them. The pool must
 // outlive its states. Safe to share between threads (the total is atomic).
@@ -92,6 +124,8 @@ public:
     explicit operator bool() const { return m_state != nullptr; }
     // Bytes the state holds now.
     [[nodiscard]] std::size_t used_bytes() const;
+    // The watch the guarded built-ins of this state ask (not owned; null: none).
+    void set_time_watch(lua_time_watch* watch);
 
     struct accounting;
 
@@ -120,6 +154,11 @@ void lua_sandbox_open_libraries(lua_State* state);
 // start position may pay the scan).
 [[nodiscard]] std::uint64_t lua_pattern_cost(std::size_t subject_length, std::string_view pattern,
                                              bool may_anchor = true);
+// The steps of a pattern call: the backtracking bound times the pattern's items plus one, where a
+// balance or back reference counts as the subject's length (each compares up to that many bytes).
+// Saturating; refused above lua_limits::pattern_steps.
+[[nodiscard]] std::uint64_t lua_pattern_steps(std::size_t subject_length, std::string_view pattern,
+                                              bool may_anchor = true);
 
 // Microseconds from a fixed origin; the default reads the monotonic clock.
 using lua_clock_us = std::function<std::uint64_t()>;

@@ -1,6 +1,9 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_component_lua_script.h"
 #include "vehicle/microcontroller/graph/tests/design_test_support.h"
 #include "vehicle/microcontroller/graph/tests/graph_test_support.h"
+#include "vehicle/microcontroller/graph/tests/lua_script_test_support.h"
+
+#include "engine/serialise/vx_binary_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +191,59 @@ TEST(MicroprocessorLuaScriptDesign, ScriptBetweenCompositeBridges)
     EXPECT_EQ(seen, (std::vector<float>{2.0f, 4.0f, 6.0f, 8.0f}));
     EXPECT_EQ(on, (std::vector<bool>{false, true, false, false}));
     group.close_scripts();
+}
+
+} // namespace
+
+namespace
+{
+
+struct stop_case
+{
+    const char* name;
+    std::string script;
+    const char* error;
+};
+
+// A script that stops (its time, its memory, a load error, or a text longer than the wire carries)
+// says so on the console once, naming its vehicle and component.
+TEST(MicroprocessorLuaScriptBlock, AStopIsOneConsoleLineNamingVehicleAndComponent)
+{
+    const stop_case cases[] = {
+        {"runaway", "function onTick() while true do end end", "max execution time exceeded"},
+        {"memory", "function onTick() local s = string.rep('x', 1e8) end", "not enough memory"},
+        {"load error", "function onTick(", "near <eof>"},
+        {"too long for the wire", "x = 1 --" + std::string(binary_string_max, 'x'),
+         "script longer than 8192 bytes"},
+    };
+    for (const stop_case& c : cases)
+    {
+        script_test::captured_output report;
+        c_microprocessor_script_services services({}, nullptr, nullptr, &report);
+        lua_block block;
+        block.script = vx_string(std::string_view(c.script));
+        block.load_script(nullptr, 4);
+        microprocessor_tick_args args;
+        args.script_services = &services;
+        args.vehicle_id = 77;
+        args.component_voxel = {1, 2, 3};
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            services.begin_tick();
+            block.evaluate(args);
+        }
+        EXPECT_NE(block.host.status, 0) << c.name;
+        std::vector<std::string> stops;
+        for (const std::string& line : report.lines)
+        {
+            if (line.find("Microcontroller script of vehicle") != std::string::npos)
+                stops.push_back(line);
+        }
+        ASSERT_EQ(stops.size(), 1u) << c.name;
+        EXPECT_NE(stops[0].find("vehicle 77 (component at 1,2,3, script 4) stopped: "), std::string::npos)
+            << stops[0];
+        EXPECT_NE(stops[0].find(c.error), std::string::npos) << stops[0];
+    }
 }
 
 } // namespace

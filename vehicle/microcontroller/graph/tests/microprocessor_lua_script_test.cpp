@@ -226,6 +226,67 @@ TEST(MicroprocessorLuaScript, TimeLimits)
     }
 }
 
+struct hostile_chip
+{
+    const char* name;
+    const char* script;
+};
+
+// Chips of a few hundred bytes whose single library calls are long: each is stopped within the
+// world budget plus one call, and a neighbour on the same services keeps ticking.
+TEST(MicroprocessorLuaScript, HostileChipsStopWithinTheirLimit)
+{
+    const hostile_chip chips[] = {
+        {"long literal pattern", "s = string.rep('a', 4000) p = string.rep('a', 3998) .. '.b' "
+                                 "function onTick() while true do s:match(p) end end"},
+        {"long plain needle", "s = string.rep('a', 2 ^ 20) p = string.rep('a', 2 ^ 17) .. 'b' "
+                              "function onTick() while true do s:find(p, 1, true) end end"},
+        {"digits without a dot",
+         "s = string.rep('1', 3800) function onTick() while true do s:match('(%d+)%.(%d+)') end end"},
+        {"zero strings sorted", "z = string.rep('\\0', 2 ^ 20) t = {} for i = 1, 32 do t[i] = z end "
+                                "function onTick() while true do table.sort(t) end end"},
+        {"upper of large strings",
+         "s = string.rep('a', 2 ^ 20) function onTick() while true do local u = s:upper() end end"},
+        {"front inserts", "t = {} for i = 1, 2 ^ 15 do t[i] = i end "
+                          "function onTick() while true do table.insert(t, 1, 0) table.remove(t, 1) end end"},
+        {"gsub with a library function",
+         "s = string.rep('a', 2 ^ 18) function onTick() while true do s:gsub('.', string.upper) end end"},
+        {"long gmatch searches", "s = string.rep('a', 4000) .. ' ' function onTick() while true do for w in "
+                                 "s:gmatch('a+b') do end end end"},
+        {"large concats", "t = {} for i = 1, 2 ^ 15 do t[i] = 'x' end function onTick() while true do "
+                          "table.concat(t) end end"},
+    };
+    // A budget that lets the chips build their inputs at the top level on a busy machine.
+    microprocessor_script_settings settings;
+    settings.budget_ms = 200;
+    for (const hostile_chip& chip : chips)
+    {
+        c_microprocessor_script_services services(settings, nullptr);
+        script_rig hostile;
+        ASSERT_TRUE(hostile.load(chip.script, &services))
+            << chip.name << ": " << hostile.host.last_error.view();
+        script_rig neighbour;
+        ASSERT_TRUE(neighbour.load("n = 0 function onTick() n = n + 1 end", &services));
+        const std::uint64_t started = lua_monotonic_us();
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            services.budget().begin_tick();
+            hostile.tick();
+            neighbour.tick();
+        }
+        const std::uint64_t elapsed_ms = (lua_monotonic_us() - started) / 1000u;
+        EXPECT_EQ(hostile.host.status, 2) << chip.name;
+        const std::string error(hostile.host.last_error.view());
+        EXPECT_TRUE(error.find("max execution time exceeded (200ms)") != std::string::npos ||
+                    error.find("pattern too complex") != std::string::npos)
+            << chip.name << ": " << error;
+        // The budget and one library call, against the minutes each took unwatched.
+        EXPECT_LT(elapsed_ms, 2000u) << chip.name;
+        // The safety net may postpone the neighbour in the tick the hostile chip spent; it runs on.
+        EXPECT_GE(std::stoi(neighbour.global("n")), 10) << chip.name;
+    }
+}
+
 TEST(MicroprocessorLuaScript, MemoryHogStopsWithItsOwnState)
 {
     microprocessor_script_settings settings;

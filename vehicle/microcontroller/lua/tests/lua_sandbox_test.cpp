@@ -61,7 +61,7 @@ TEST(LuaSandbox, MemoryCaps)
     EXPECT_LE(first.state_bytes(), 2u * 1024u * 1024u);
     // Growing strings hit the same cap.
     EXPECT_FALSE(first.run_script(vx_string("s = string.rep('ab', 2e6)")));
-    EXPECT_EQ(first.last_error().rfind("not enough memory", 0), 0u) << first.last_error();
+    EXPECT_NE(first.last_error().find("not enough memory"), std::string::npos) << first.last_error();
     EXPECT_FALSE(first.run_script(
         vx_string("u = {} for i = 1, 2e5 do u[i] = 'x' .. i end s = table.concat(u, '----')")));
 
@@ -150,13 +150,141 @@ TEST(LuaSandbox, BacktrackingPatternsAreRefusedAtOnce)
     const char* admitted[] = {
         "s = string.rep('a b  c', 700) r = s:gsub('%s+', ' ') assert_n = #r",
         "n = 0 for w in string.rep('ab ', 1365):gmatch('%S+') do n = n + 1 end",
-        "a, b = (string.rep('1', 2000) .. '.' .. string.rep('2', 2000)):match('(%d+)%.(%d+)')",
+        "a, b = (string.rep('1', 1000) .. '.' .. string.rep('2', 1000)):match('(%d+)%.(%d+)')",
         "i = string.find(string.rep('a', 4096), 'a.-.-b', 1, true)",
     };
     for (const char* script : admitted)
         EXPECT_TRUE(host.run_script(vx_string(script))) << script << ": " << host.last_error();
     EXPECT_EQ(host.global_text("n"), "1365");
-    EXPECT_EQ(host.global_text("b").size(), 2000u);
+    EXPECT_EQ(host.global_text("b").size(), 1000u);
+}
+
+struct steps_case
+{
+    std::size_t length;
+    std::string pattern;
+    bool admitted;
+};
+
+// Steps follow subject times pattern: a long literal pattern, or one with a balance or a back
+// reference, costs as much as backtracking.
+TEST(LuaSandbox, PatternStepsFollowSubjectTimesPattern)
+{
+    const steps_case cases[] = {
+        {4096, "%s+", true},
+        {1u << 20, "%s+", true},
+        {4096, std::string(4000, 'a') + ".b", true},
+        {8000, std::string(4000, 'a') + ".b", false},
+        {65536, std::string(1000, 'a') + ".b", false},
+        {4096, "(a)%1", true},
+        {65536, "(a)%1", false},
+        {65536, "(a)%1%1%1", false},
+        {65536, "%b()%b()%b()", false},
+        {2001, "(%d+)%.(%d+)", true},
+        {4001, "(%d+)%.(%d+)", false},
+    };
+    for (const steps_case& c : cases)
+        EXPECT_EQ(lua_pattern_steps(c.length, c.pattern) <= lua_limits::pattern_steps, c.admitted)
+            << c.pattern.substr(0, 20) << " on " << c.length << ": "
+            << lua_pattern_steps(c.length, c.pattern);
+}
+
+// Built-ins the library implements with costs above their bytes give the library's results.
+TEST(LuaSandbox, ReplacedBuiltinsKeepTheLibrarysResults)
+{
+    lua_test_host host;
+    ASSERT_TRUE(host.open());
+    const char* checks[] = {
+        "return string.rep('ab', 3) == 'ababab'",
+        "return string.rep('ab', 3, ',') == 'ab,ab,ab'",
+        "return string.rep('', 3, ',') == ',,'",
+        "return string.rep('x', 1) == 'x' and string.rep('x', 0) == '' and string.rep('x', -2) == ''",
+        "return #string.rep('abc', 1000, '--') == 4998 and string.rep('abc', 1000, '--'):sub(-8) == "
+        "'abc--abc'",
+        "return #string.rep('a', 100000) == 100000",
+        "return select == nil and table.concat({1, 'b', 3}, ', ') == '1, b, 3'",
+        "return table.concat({'a', 'b', 'c'}, '', 2) == 'bc' and table.concat({'a', 'b', 'c'}, '-', 2, 1) == "
+        "''",
+        "return table.concat({}) == '' and table.concat({'a', 'b'}, '-', 1, 2) == 'a-b'",
+        "return ('hello world'):find('o w') == 5 and select == nil",
+        "local a, b = ('hello world'):find('o w') return a == 5 and b == 7",
+        "local a, b = ('a.b.c'):find('.', 3, true) return a == 4 and b == 4",
+        "return ('abc'):find('', 10) == nil and ('abc'):find('', 4) == 4 and ('abc'):find('c', -1) == 3",
+        "return ('abc'):find('x') == nil and ('abc'):find('b', -100) == 2",
+        "local t = {'b', 'a\\0b', 'a', 'a\\0a', ''} table.sort(t) return table.concat(t, '|') == "
+        "'|a|a\\0a|a\\0b|b'",
+        "local t = {3, 1, 2} table.sort(t, function(x, y) return x > y end) return table.concat(t) == '321'",
+        "local r, n = ('abc'):gsub('%w', function(c) return c:upper() end) return r == 'ABC' and n == 3",
+    };
+    for (const char* check : checks)
+    {
+        ASSERT_TRUE(host.run_script(vx_string(check))) << check << ": " << host.last_error();
+        EXPECT_TRUE(lua_toboolean(host.state(), -1)) << check;
+        lua_settop(host.state(), 0);
+    }
+    const char* errors[][2] = {
+        {"table.concat({1, {}, 3})", "invalid value (at index 2) in table for 'concat'"},
+        {"table.sort({3, 'a', 1})", "attempt to compare"},
+        {"string.rep('x', 1e18)", "not enough memory"},
+        {"return ('x'):sub({})", "string.sub"},
+    };
+    for (const auto& error : errors)
+    {
+        EXPECT_FALSE(host.run_script(vx_string(error[0]))) << error[0];
+        EXPECT_NE(host.last_error().find(error[1]), std::string::npos)
+            << error[0] << ": " << host.last_error();
+    }
+}
+
+// A host whose watch says "over" once a number of asks have passed.
+struct watched_host final : c_lua_script
+{
+    int asks_left = 0;
+    bool open()
+    {
+        set_state(lua_sandbox_state::create(nullptr, 256u * 1024u * 1024u));
+        return register_api_protected();
+    }
+    void register_api() override { lua_sandbox_open_libraries(state()); }
+    [[nodiscard]] bool call_over_limit() const override { return asks_left <= 0; }
+    [[noreturn]] void raise_time_limit(lua_State* lua) override
+    {
+        luaL_error(lua, "watch stopped it");
+        std::abort();
+    }
+};
+
+// Each C loop asks the watch: with a watch that is over at once, each call ends with its error
+// (a call that touched few bytes does not ask, so the small call runs).
+TEST(LuaSandbox, LongBuiltinCallsAskTheTimeWatch)
+{
+    watched_host host;
+    ASSERT_TRUE(host.open());
+    host.asks_left = 1000000;
+    ASSERT_TRUE(host.run_script(vx_string("s = string.rep('a', 1e6) t = {} for i = 1, 100000 do t[i] = i end "
+                                          "z = string.rep('\\0', 1e5) zs = {z, z, z}")));
+    host.asks_left = 0;
+    const char* stopped[] = {
+        "local u = s:upper()",
+        "local r = string.rep('ab', 1e5)",
+        "local c = table.concat(t, ',')",
+        "table.sort(t, function(a, b) return a > b end)",
+        "table.sort(t, math.ult)",
+        "table.sort(zs)",
+        "table.insert(t, 1, 0)",
+        "local r = s:gsub('a', string.upper)",
+        "local i = s:find('b', 1, true)",
+        "local i = s:match('^a*b')",
+        "for w in s:gmatch('a+') do end",
+    };
+    for (const char* script : stopped)
+    {
+        EXPECT_FALSE(host.run_script(vx_string(script))) << script;
+        const std::string error =
+            host.errors().empty() ? "" : std::string(host.errors().at(host.errors().size() - 1).view());
+        EXPECT_NE(error.find("watch stopped it"), std::string::npos) << script << ": " << error;
+    }
+    EXPECT_TRUE(host.run_script(vx_string("local u = ('abc'):upper() local r = string.rep('a', 10)")));
 }
 
 TEST(LuaSandbox, CLoopsOfHugeCountsEndAtOnce)
