@@ -2,9 +2,9 @@
 // each script's share, the warning and the stop.
 
 #include "engine/core/rate_limited_log.h"
-#include "settings/c_application_data.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "scripting/playlist_script_list.h"
+#include "settings/c_application_data.h"
 #include "world/scene/script_chat_sink.h"
 
 #include <cstdio>

@@ -211,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
         vehapi_case{"server.spawnAddonVehicle(matrix.translation(1, 2, 3), 0/0, 1)", "-1,false", ""},
         vehapi_case{"server.spawnAddonVehicle(matrix.translation(1, 2, 3), 1e20, 1)", "-1,false", ""},
         vehapi_case{"server.spawnAddonVehicle(matrix.translation(1, 2, 3), 0, 1e20)", "-1,false", ""},
-        vehapi_case{"server.spawnAddonVehicle(matrix.translation(0/0, 2, 3), 0, 1)", "-1,false", ""},
+        // A transform the placement rule refuses reaches the operations, which refuse it with a
+        // console line (the recording operations accept it).
+        vehapi_case{"server.spawnAddonVehicle(matrix.translation(0/0, 2, 3), 0, 1)", "5,true",
+                    "addon 0 1 -1 (-nan,2,3)"},
         vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3), 'skiff')", "5,true",
                     "file data/vehicles/skiff.xml 4 -1 (1,2,3)"},
         vehapi_case{"server.spawnVehicleSavefile(matrix.translation(1, 2, 3), 'boats/skiff')", "5,true",
@@ -248,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         vehapi_case{"(function() local m, f = server.getVehiclePos(9) return m[13], f end)()", "0.0,false",
                     "where 9"},
         vehapi_case{"server.setVehiclePos(1, matrix.translation(1, 2, 3))", "true", "move 1 65535 (1,2,3)"},
-        vehapi_case{"server.setVehiclePos(1, matrix.translation(1/0, 2, 3))", "false", ""},
+        vehapi_case{"server.setVehiclePos(1, matrix.translation(1/0, 2, 3))", "true",
+                    "move 1 65535 (inf,2,3)"},
         vehapi_case{"(function() local ok, m = server.setVehiclePosSafe(1, matrix.translation(1, 2, 3)) "
                     "return ok, m[13] end)()",
                     "true,1.0", "safe 1 65535 (1,2,3)"},

@@ -4,9 +4,9 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
-#include "settings/c_game_settings.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 
 #include <cmath>

@@ -158,13 +158,23 @@ TEST(FormatsPhysicsState, CutBinaryStateIsNotApplied)
     }
 }
 
+// The writer never writes a value that is not finite, so the bytes are altered after writing: the
+// velocity's (1, 2, 3) becomes (1, NaN, 3).
 TEST(FormatsPhysicsState, NonFiniteStateIsNotApplied)
 {
     fake_object source = moving_object();
-    source.linear_velocity.y = std::numeric_limits<float>::quiet_NaN();
-    const vx_array<std::uint8_t> bytes = write_state(e_archive_mode::binary, source);
+    vx_array<std::uint8_t> bytes = write_state(e_archive_mode::binary, source);
+    const std::array<float, 3> velocity{1.0f, 2.0f, 3.0f};
+    std::array<std::uint8_t, sizeof(velocity)> pattern{};
+    std::memcpy(pattern.data(), velocity.data(), sizeof(velocity));
+    const auto found = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    ASSERT_NE(found, bytes.end());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&*found + sizeof(float), &nan, sizeof(float));
     fake_object target;
+    target.linear_velocity = {9.0f, 9.0f, 9.0f};
     EXPECT_TRUE(read_state(e_archive_mode::binary, {bytes.data(), bytes.size()}, target).empty());
+    EXPECT_EQ(target.linear_velocity, (vx_vec3{9.0f, 9.0f, 9.0f}));
 }
 
 } // namespace

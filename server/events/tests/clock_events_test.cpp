@@ -5,11 +5,11 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "server/events/c_server_event_applier.h"
+#include "server/requests/tests/player_requests_test_support.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_data.h"
 #include "settings/c_game_settings.h"
-#include "server/events/c_server_event_applier.h"
-#include "server/requests/tests/player_requests_test_support.h"
 
 #include <gtest/gtest.h>
 

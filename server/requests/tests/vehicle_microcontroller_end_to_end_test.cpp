@@ -19,8 +19,9 @@ namespace
 
 constexpr std::chrono::milliseconds chip_answer_limit{20000};
 const std::string chip_runaway_line = "max execution time exceeded (5ms). stopped at line 1";
-// Any stop, of either chip: only the runaway may be stopped, once.
-const std::string chip_any_stop = "max execution time exceeded";
+// Any stop, of either chip, as the chip's own error line: only the runaway may be stopped, once.
+// (The server's "[ERROR] Microcontroller script of vehicle ..." line repeats the error text.)
+const std::string chip_any_stop = "[microcontroller] max execution time exceeded";
 
 std::size_t chip_occurrences(const std::string& text, const std::string& what)
 {

@@ -163,7 +163,8 @@ TEST_F(ScriptSessionAdapter, SaveQueuesTheServersOwnChatLine)
         ASSERT_EQ(request->type, c_client_to_server_request_send_chat_message::kind_id);
         texts.emplace_back(static_cast<c_client_to_server_request_send_chat_message&>(*request).text.view());
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"?save trip", "?save"}));
+    // The second save comes within the scripts' save interval (a minute by default): dropped.
+    EXPECT_EQ(texts, (std::vector<std::string>{"?save trip"}));
 }
 
 } // namespace
