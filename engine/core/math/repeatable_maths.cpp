@@ -83,6 +83,22 @@ double reduce_half_pi(double x, int& quadrant)
     return ((x - n * half_pi_1) - n * half_pi_2) - n * half_pi_3;
 }
 
+// sin of r + quadrant * pi / 2, for r within [-pi/4, pi/4].
+double sin_of_quadrant(double r, int quadrant)
+{
+    switch (quadrant & 3)
+    {
+    case 0:
+        return sin_kernel(r);
+    case 1:
+        return cos_kernel(r);
+    case 2:
+        return -sin_kernel(r);
+    default:
+        return -cos_kernel(r);
+    }
+}
+
 } // namespace
 
 float repeatable_sin(float x)
@@ -92,19 +108,10 @@ float repeatable_sin(float x)
         return static_cast<float>(nan_value);
     int quadrant = 0;
     const double r = reduce_half_pi(value, quadrant);
-    switch (quadrant)
-    {
-    case 0:
-        return static_cast<float>(sin_kernel(r));
-    case 1:
-        return static_cast<float>(cos_kernel(r));
-    case 2:
-        return static_cast<float>(-sin_kernel(r));
-    default:
-        return static_cast<float>(-cos_kernel(r));
-    }
+    return static_cast<float>(sin_of_quadrant(r, quadrant));
 }
 
+// cos x = sin(x + pi / 2): one quadrant on.
 float repeatable_cos(float x)
 {
     const double value = x;
@@ -112,17 +119,7 @@ float repeatable_cos(float x)
         return static_cast<float>(nan_value);
     int quadrant = 0;
     const double r = reduce_half_pi(value, quadrant);
-    switch (quadrant)
-    {
-    case 0:
-        return static_cast<float>(cos_kernel(r));
-    case 1:
-        return static_cast<float>(-sin_kernel(r));
-    case 2:
-        return static_cast<float>(-cos_kernel(r));
-    default:
-        return static_cast<float>(sin_kernel(r));
-    }
+    return static_cast<float>(sin_of_quadrant(r, quadrant + 1));
 }
 
 float repeatable_exp(float x)
