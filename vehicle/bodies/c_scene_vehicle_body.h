@@ -25,6 +25,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
+#include "vehicle/bodies/c_vehicle_climate_pass.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/bodies/c_vehicle_motion_state.h"
 #include "vehicle/bodies/c_vehicle_tread_loop.h"
@@ -168,8 +169,12 @@ public:
     void update_breach_flow(vehicle_ocean* ocean, vehicle_oil_map* oil_map, std::uint32_t vehicle_id);
     void update_door_spray(vehicle_ocean* ocean, vehicle_particle_sink* particles);
     void update_train_groups();
-    // After the body's components simulated: ambient temperature and fluid conversion.
+    // After the body's components simulated: ambient temperature and fluid conversion, every
+    // compartment and refinery tank at climate step `tick_counter`.
     void update_compartment_climate(vehicle_world_layers* layers, std::uint32_t tick_counter);
+    // The same within the vehicle's tick budget, going on where the last call stopped
+    // (c_vehicle_climate_pass); true when the body's pass ended in this call.
+    bool step_compartment_climate(vehicle_world_layers* layers, vehicle_tick_budget& budget);
     void add_physics_contact(std::int32_t kind, float impulse, const vx_vec3& position, const vx_vec3& second,
                              bool hot, float radius);
     // Before this body or a body of `partner_body`'s vehicle leaves the scene: every seal of this
@@ -338,6 +343,8 @@ public:
     // `compartments`.
     vehicle_compartment_list compartment_list;
     c_vehicle_body_fires fires;
+    // Where the compartment climate goes on in the next tick.
+    c_vehicle_climate_pass climate_pass;
     // Hull openings and custom door panels, rebuilt by build_door_openings.
     vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>> openings;
     vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>> door_seals;

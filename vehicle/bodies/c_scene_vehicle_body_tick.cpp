@@ -804,32 +804,23 @@ void c_scene_vehicle_body::update_compartment_climate(vehicle_world_layers* laye
     }
     for (std::uint32_t i = 0; i < compartments.compartments.size(); ++i)
     {
-        c_vehicle_compartment& compartment = *compartments.compartments.at(i);
-        if (layers != nullptr && (i + tick_counter) % 16 == 0)
-        {
-            const vx_vec3d sample =
-                transform.transform_point(widen(compartment.centroid) - widen(centre_of_mass));
-            const float temperature = layers->temperature_at(sample);
-            if (std::isfinite(temperature))
-            {
-                compartment.temperature_blend.set_target(temperature);
-            }
-        }
-        compartment.temperature_blend.update();
-        compartment.contents.temp +=
-            (compartment.temperature_blend.get() - compartment.contents.temp) * 0.00001f;
-        fluid_contents_convert_by_temperature(compartment.contents);
+        vehicle_compartment_climate_step(*compartments.compartments.at(i), i, tick_counter, layers, transform,
+                                         centre_of_mass);
     }
     // Water components are dynamic ones: the body's blocks are not walked every tick.
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
-        c_scene_vehicle_component_water* water = component->as_water();
-        if (water != nullptr && water->definition != nullptr &&
-            (water->definition->water_component_type == 8 || water->definition->water_component_type == 20))
+        if (component != nullptr && vehicle_climate_converts(*component))
         {
-            fluid_contents_convert_by_temperature(water->contained_volume);
+            fluid_contents_convert_by_temperature(component->as_water()->contained_volume);
         }
     }
+}
+
+bool c_scene_vehicle_body::step_compartment_climate(vehicle_world_layers* layers, vehicle_tick_budget& budget)
+{
+    assert(body_task_idle(*this));
+    return climate_pass.step(*this, layers, budget);
 }
 
 // ---- contacts --------------------------------------------------------------------------

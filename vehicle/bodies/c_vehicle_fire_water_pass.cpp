@@ -63,6 +63,7 @@ void c_vehicle_fire_water_pass::restart()
     m_begun = false;
     m_cells.clear_keeping_storage();
     m_next = 0;
+    m_slabs = false;
 }
 
 void c_vehicle_fire_water_pass::begin_slot(c_vehicle_body_fires& fires,
@@ -73,6 +74,7 @@ void c_vehicle_fire_water_pass::begin_slot(c_vehicle_body_fires& fires,
     m_cells.clear_keeping_storage();
     m_next = 0;
     m_begun = true;
+    m_slabs = false;
     budget.spend(1);
     if (map.cell_count() == 0)
         return;
@@ -82,10 +84,29 @@ void c_vehicle_fire_water_pass::begin_slot(c_vehicle_body_fires& fires,
         if (!m_flood.usable)
             return;
     }
+    if (map.cell_count() > vehicle_fire_pass_whole_map && map.cells.occupied_bounds(m_low, m_high))
+    {
+        m_slabs = true;
+        m_slab_x = m_low.x;
+        return;
+    }
     map.all_cells(m_scratch);
     for (const c_vehicle_fire_cell* cell : m_scratch)
         m_cells.push_back(cell->pos);
     m_scratch.clear_keeping_storage();
+}
+
+void c_vehicle_fire_water_pass::take_slab(const c_vehicle_body_fires& fires)
+{
+    const c_vehicle_fire_map& map = m_slot == 0 ? fires.outer_map : *fires.compartment_maps.at(m_slot - 1);
+    m_cells.clear_keeping_storage();
+    m_next = 0;
+    m_scratch.clear_keeping_storage();
+    map.cells.query_box(m_scratch, {m_slab_x, m_low.y, m_low.z}, {m_slab_x, m_high.y, m_high.z});
+    for (const c_vehicle_fire_cell* cell : m_scratch)
+        m_cells.push_back(cell->pos);
+    m_scratch.clear_keeping_storage();
+    ++m_slab_x;
 }
 
 bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires,
@@ -128,6 +149,14 @@ bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires,
                                          : vehicle_fire_cell_flooded(m_flood, body_world, pos);
             if (wet)
                 fires.extinguish_cell(map, pos);
+            continue;
+        }
+        if (m_slabs && m_slab_x <= m_high.x)
+        {
+            if (!budget.has_left())
+                return false;
+            take_slab(fires);
+            budget.spend(1);
             continue;
         }
         m_begun = false;

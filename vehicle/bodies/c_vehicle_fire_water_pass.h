@@ -1,14 +1,17 @@
 #pragma once
 // c_vehicle_fire_water_pass: a body's fire water check spread over ticks. Each call goes on where
 // the last one stopped, in a fixed order (the outer map, then each compartment map by index; the
-// cells of a map in the tree's order as they stood when the map was begun) and checks cells while
-// the vehicle's tick budget lasts, at most one whole pass per call. A cell found under the sea or
-// under its compartment's water goes out at once, as in the whole check; a cell lit after its map
-// was begun waits for the next pass. So the results may lag by a pass, and nothing is lost.
+// cells of a small map in the tree's order as they stood when the map was begun, those of a large
+// one slab by slab along x, each slab's cells in the tree's order as they stood when the slab was
+// taken) and checks cells while the vehicle's tick budget lasts, at most one whole pass per call.
+// A cell found under the sea or under its compartment's water goes out at once, as in the whole
+// check; a cell lit where the pass has been waits for the next pass. So the results may lag by a
+// pass, and nothing is lost; no single call copies more than one slab of a large map.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/bodies/vehicle_tick_budget.h"
 
 #include <cstdint>
 
@@ -18,22 +21,11 @@ class c_vehicle_compartment_set;
 class c_vehicle_fire_cell;
 class vehicle_fire_sea_sampler;
 
-// Units of per-cell fire work one vehicle may do in one tick: one for each map begun and each
-// cell checked. Measured to keep a vehicle's fire work well under 2 ms of the tick.
+// Units of per-cell fire work one vehicle may do in one tick: one for each map begun, each slab
+// taken and each cell checked. Measured to keep a vehicle's fire work well under 2 ms of the tick.
 inline constexpr std::uint32_t vehicle_fire_tick_budget = 4096;
-
-// What a vehicle's per-cell steps may still do in this tick.
-class vehicle_tick_budget
-{
-public:
-    explicit vehicle_tick_budget(std::uint32_t units) : m_left(units) {}
-    [[nodiscard]] bool has_left() const { return m_left > 0; }
-    [[nodiscard]] std::uint32_t left() const { return m_left; }
-    void spend(std::uint32_t units) { m_left = units >= m_left ? 0 : m_left - units; }
-
-private:
-    std::uint32_t m_left;
-};
+// A map of more cells than this is taken slab by slab.
+inline constexpr std::uint32_t vehicle_fire_pass_whole_map = 512;
 
 // Whether the cell at the body voxel lies under the sea (its centre's height through body_world,
 // a quarter metre a voxel). False for a height that is not finite.
@@ -71,12 +63,19 @@ public:
 private:
     void begin_slot(c_vehicle_body_fires& fires, const c_vehicle_compartment_set& compartments,
                     const vx_mat4d& body_world, vehicle_tick_budget& budget);
+    // The begun map's next slab into m_cells.
+    void take_slab(const c_vehicle_body_fires& fires);
 
     std::uint32_t m_slot = 0;
     bool m_begun = false;
     // The begun map's cells, and the next to check.
     vx_ring_array<vx_vec3i> m_cells;
     std::uint32_t m_next = 0;
+    // A large map: its occupied box when begun and the next slab's x; false for a small map.
+    bool m_slabs = false;
+    vx_vec3i m_low;
+    vx_vec3i m_high;
+    std::int32_t m_slab_x = 0;
     vx_ring_array<c_vehicle_fire_cell*> m_scratch;
     // The begun compartment map's water, read afresh at each call.
     vehicle_fire_flood_level m_flood;

@@ -138,19 +138,43 @@ void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
             body.compartments.mark_in_flight(false);
             body.compartments.take_water_snapshot();
             body.compartments.flush_contamination(m_tick_world.water_layers);
-            body.update_compartment_climate(m_tick_world.world_layers,
-                                            static_cast<std::uint32_t>(tick_count));
         }
         body.tick(body_tick_args(b, args));
     }
-    check_fires_against_water(args.ocean);
+    const bool climate_spent = step_compartment_climate(m_tick_world.world_layers);
+    const bool fire_spent = check_fires_against_water(args.ocean);
+    note_budget_use(climate_spent, fire_spent);
 }
 
-void c_scene_vehicle::check_fires_against_water(const vehicle_ocean* ocean)
+bool c_scene_vehicle::step_compartment_climate(vehicle_world_layers* layers)
 {
     const std::uint32_t count = bodies.size();
     if (count == 0)
-        return;
+        return false;
+    if (m_climate_body_cursor >= count)
+        m_climate_body_cursor = 0;
+    vehicle_tick_budget budget(vehicle_climate_tick_budget);
+    for (std::uint32_t visited = 0; visited < count && budget.has_left(); ++visited)
+    {
+        const std::uint32_t b = m_climate_body_cursor;
+        c_scene_vehicle_body& body = *bodies.at(b);
+        // A body whose task is still out (its water was skipped this tick) waits for the next.
+        if (body.physics_object != nullptr && !body.compartments.is_in_flight())
+        {
+            // The budget ran out inside this body: it goes on from here next tick.
+            if (!body.step_compartment_climate(layers, budget))
+                break;
+        }
+        m_climate_body_cursor = (b + 1) % count;
+    }
+    return !budget.has_left();
+}
+
+bool c_scene_vehicle::check_fires_against_water(const vehicle_ocean* ocean)
+{
+    const std::uint32_t count = bodies.size();
+    if (count == 0)
+        return false;
     if (m_fire_body_cursor >= count)
         m_fire_body_cursor = 0;
     vehicle_tick_budget budget(vehicle_fire_tick_budget);
@@ -167,18 +191,24 @@ void c_scene_vehicle::check_fires_against_water(const vehicle_ocean* ocean)
         }
         m_fire_body_cursor = (b + 1) % count;
     }
-    if (budget.has_left())
+    return !budget.has_left();
+}
+
+void c_scene_vehicle::note_budget_use(bool climate_spent, bool fire_spent)
+{
+    if (!climate_spent && !fire_spent)
     {
-        m_fire_budget_ticks = 0;
+        m_budget_ticks = 0;
         return;
     }
-    if (++m_fire_budget_ticks == vehicle_budget_report_ticks && m_tick_world.log != nullptr)
-    {
-        const std::string line =
-            "[WARNING] Vehicle " + std::to_string(vehicle_id) +
-            " keeps using up its tick budget: its fire checks are spread over several ticks\n";
-        m_tick_world.log->write(line.c_str());
-    }
+    if (++m_budget_ticks != vehicle_budget_report_ticks || m_tick_world.log == nullptr)
+        return;
+    const char* steps = climate_spent && fire_spent ? "compartment climate steps and fire checks"
+                        : climate_spent             ? "compartment climate steps"
+                                                    : "fire checks";
+    const std::string line = "[WARNING] Vehicle " + std::to_string(vehicle_id) +
+                             " keeps using up its tick budget: its " + steps + " are spread over several ticks\n";
+    m_tick_world.log->write(line.c_str());
 }
 
 std::uint32_t c_scene_vehicle::keep_bodies_finite(vx_physics_scene& physics, vx_log_output* log)

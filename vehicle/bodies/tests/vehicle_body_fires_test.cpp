@@ -379,6 +379,50 @@ TEST_F(BodyFires, TheWaterCheckSpreadOverTicksEndsAsTheWholeCheck)
     }
 }
 
+// A map of more cells than a call may copy is taken one x slab at a time (a unit each): the pass
+// ends with the cells the whole check leaves, in as many calls as its units need.
+TEST_F(BodyFires, ALargeMapIsCheckedSlabBySlab)
+{
+    constexpr std::int32_t side = 20;
+    const vehicle_fire_flat_sea sea(0.0f);
+    const auto light = [&](c_vehicle_body_fires& target)
+    {
+        for (std::int32_t x = 0; x < side; ++x)
+            for (std::int32_t z = 0; z < side; ++z)
+                for (const std::int32_t y : {-2, 2})
+                    target.ignite_surface(compartments, {x, y, z}, up);
+    };
+    light(fires);
+    ASSERT_GT(fires.outer_map.cell_count(), vehicle_fire_pass_whole_map);
+    fires.water_check(compartments, vx_mat4d(), sea);
+    ASSERT_EQ(fires.outer_map.cell_count(), static_cast<std::uint32_t>(side * side));
+    // The outer map begun, a slab per x, a unit per cell.
+    const std::uint32_t work = 1 + side + 2 * side * side;
+    for (const std::uint32_t units : {3u, 64u, work, 4096u})
+    {
+        SCOPED_TRACE(units);
+        c_vehicle_body_fires spread;
+        light(spread);
+        std::uint32_t calls = 0;
+        bool ended = false;
+        while (!ended && calls < 2 * work)
+        {
+            vehicle_tick_budget budget(units);
+            ended = spread.water_check_step(compartments, vx_mat4d(), sea, budget);
+            ++calls;
+        }
+        EXPECT_EQ(calls, (work + units - 1) / units);
+        EXPECT_EQ(spread.water_pass.passes(), 1u);
+        ASSERT_EQ(spread.outer_map.cell_count(), fires.outer_map.cell_count());
+        for (std::int32_t x = 0; x < side; ++x)
+            for (std::int32_t z = 0; z < side; ++z)
+            {
+                EXPECT_EQ(spread.outer_map.find({x, -2, z}), nullptr);
+                EXPECT_NE(spread.outer_map.find({x, 2, z}), nullptr);
+            }
+    }
+}
+
 TEST_F(BodyFires, ASprayPutsOutEightVoxelsAroundAndWakesTheNinth)
 {
     for (std::int32_t x : {0, 8, 9, 10})

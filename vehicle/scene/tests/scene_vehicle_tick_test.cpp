@@ -678,3 +678,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ignition_case>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Two bodies whose compartments together pass the climate budget: the bodies share one budget a
+// tick in body order, each going on where it stopped; a vehicle that keeps using up its budget is
+// named once, and again only after a tick that left budget over.
+TEST_F(VehicleTickPipeline, TheClimateBudgetIsSharedInBodyOrderAndItsHitIsNamedOnce)
+{
+    c_scene_vehicle& vehicle = add_empty(2);
+    vehicle.vehicle_id = 42;
+    constexpr std::uint32_t per_body = vehicle_climate_tick_budget * 3 / 4;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        for (std::uint32_t i = 0; i < per_body; ++i)
+            (void)body->compartments.add_compartment();
+    }
+    give_box(*vehicle.bodies.at(0), {0.0, 50.0, 0.0});
+    give_box(*vehicle.bodies.at(1), {10.0, 50.0, 0.0});
+    const c_vehicle_climate_pass& first = vehicle.bodies.at(0)->climate_pass;
+    const c_vehicle_climate_pass& second = vehicle.bodies.at(1)->climate_pass;
+    tick_kept_log log;
+    vehicle_tick_world world;
+    world.log = &log;
+
+    // Tick 1: the first body whole, the second up to the end of the budget.
+    run_tick(world);
+    EXPECT_EQ(first.passes(), 1u);
+    EXPECT_EQ(second.passes(), 0u);
+    EXPECT_EQ(second.next_compartment(), vehicle_climate_tick_budget - per_body);
+    // Tick 2 starts at the second body where it stopped, then the first again: every tick uses up
+    // the budget.
+    run_tick(world);
+    EXPECT_EQ(second.passes(), 1u);
+    EXPECT_EQ(first.passes(), 1u);
+    EXPECT_EQ(first.next_compartment(), vehicle_climate_tick_budget - (2 * per_body - vehicle_climate_tick_budget));
+    EXPECT_EQ(vehicle.budget_ticks(), 2u);
+
+    const std::string line =
+        "[WARNING] Vehicle 42 keeps using up its tick budget: its compartment climate steps are spread over several ticks\n";
+    for (std::uint32_t tick = 2; tick < c_scene_vehicle::vehicle_budget_report_ticks * 2; ++tick)
+        run_tick(world);
+    EXPECT_EQ(log.lines, line);
+
+    // A tick with budget over ends the run; the next run of hits is named again.
+    vehicle.bodies.at(1)->compartments.compartments.destroy();
+    run_tick(world);
+    EXPECT_EQ(vehicle.budget_ticks(), 0u);
+    for (std::uint32_t i = 0; i < per_body; ++i)
+        (void)vehicle.bodies.at(1)->compartments.add_compartment();
+    for (std::uint32_t tick = 0; tick < c_scene_vehicle::vehicle_budget_report_ticks; ++tick)
+        run_tick(world);
+    EXPECT_EQ(log.lines, line + line);
+}

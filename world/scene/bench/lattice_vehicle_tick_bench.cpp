@@ -1,0 +1,233 @@
+// Kept out of unity batches: its helpers share names with the other benchmarks of its folder.
+// A vehicle of about the most compartments the load limits accept: a lattice of the game's plain
+// blocks, (2n + 1)^3 voxels with a closed one-voxel cell at every voxel whose coordinates are all
+// odd, walled by a block at each voxel with exactly one even coordinate (n = 30: 83,700 blocks of
+// the 131,072 the memory budget lets in, 27,000 compartments, a 4.3 MB file), loaded through the real vehicle container and its loading worker and ticked with the
+// scene's own steps on the flat sea. BM_LatticeVehicleTick/<n>/<fires>: with fires 1, every
+// cell holds a burning fire (so the outer map holds them all too).
+//
+// Counters, per tick in microseconds (the vehicle may take about 2,000 of the 16,700):
+//   update_us        the whole vehicle update (container step) on the logic thread, mean
+//   worst_update_us  its slowest tick
+//   worker_us        the body task alone on "vehicle_tick" (posted, then waited for)
+//   climate_us, fire_tick_us, fire_water_us  the per-compartment and per-cell steps alone
+//                    (separate passes after the measured ticks, each within the vehicle's
+//                    budget as the tick runs it)
+//   compartments, fire_cells, file_mb, budget_ticks (ticks in a row that used up a budget).
+
+#include "definitions/c_component_definition_library.h"
+#include "definitions/definition_folder.h"
+#include "definitions/text_table.h"
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/vx_log_output.h"
+#include "net/messages/byte_array_compression.h"
+#include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
+#include "vehicle/bodies/vehicle_body_fire_map_steps.h"
+#include "world/scene/c_scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+class lattice_quiet_log final : public vx_log_output
+{
+public:
+    void write(const char*) override {}
+    [[nodiscard]] const char* name() const override { return "bench"; }
+};
+
+c_component_definition_library& lattice_definitions()
+{
+    static vx_fair_mutex lock;
+    static c_sound_bank bank;
+    static lattice_quiet_log log;
+    static std::unique_ptr<c_component_definition_library> library = []
+    {
+        auto made = std::make_unique<c_component_definition_library>();
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(lock, vx_string(rom.c_str()));
+        made->load_all(lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+        return made;
+    }();
+    return *library;
+}
+
+// Grid coordinate g of 0..2n is voxel g - n.
+std::string lattice_text(std::int32_t n)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vehicle data_version=\"3\" "
+                       "bodies_id=\"1\"><bodies><body unique_id=\"1\"><components>";
+    const std::int32_t side = 2 * n + 1;
+    for (std::int32_t x = 0; x < side; ++x)
+        for (std::int32_t y = 0; y < side; ++y)
+            for (std::int32_t z = 0; z < side; ++z)
+            {
+                // The walls of the cells only: voxels with exactly one even coordinate.
+                if ((x & 1) + (y & 1) + (z & 1) != 2)
+                    continue;
+                text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(x - n) + "\" y=\"" +
+                        std::to_string(y - n) + "\" z=\"" + std::to_string(z - n) + "\"/></o></c>";
+            }
+    return text + "</components></body></bodies></vehicle>";
+}
+
+using lattice_clock = std::chrono::steady_clock;
+
+double lattice_since(lattice_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(lattice_clock::now() - start).count();
+}
+
+c_scene_vehicle* lattice_load(c_scene& scene, const std::string& text)
+{
+    vx_array<std::uint8_t> plain;
+    plain.set_count(static_cast<std::uint32_t>(text.size()));
+    std::memcpy(plain.data(), text.data(), text.size());
+    vx_array<std::uint8_t> block;
+    (void)byte_array_compress(plain, block);
+    vehicle_add_arguments arguments;
+    arguments.vehicle_id = 1;
+    arguments.is_first_spawn = 1;
+    arguments.transform.set_translation({100.0, 0.0, 100.0});
+    if (scene.vehicles.add_vehicle(arguments) == nullptr ||
+        !scene.vehicles.post_load_task(1, block, {}, &scene.physics, nullptr, &lattice_definitions(), 0, 0))
+        return nullptr;
+    bool ready = false;
+    for (int i = 0; i < 600000 && !ready; ++i)
+    {
+        scene.vehicles.request_vehicle_states(
+            false, [&](std::uint32_t id) { ready = scene.vehicles.apply_initial_vehicle_state(id, {}, scene.physics); });
+        scene.vehicles.update({&scene.physics, false, {}});
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    scene.physics.execute_events();
+    vehicle_local_entry* entry = scene.vehicles.get_entry(1);
+    return ready && entry != nullptr && entry->is_ready() ? entry->vehicle.get() : nullptr;
+}
+
+void lattice_ignite(c_scene_vehicle_body& body, std::int32_t n)
+{
+    const std::int32_t side = 2 * n + 1;
+    for (std::int32_t x = 1; x < side; x += 2)
+        for (std::int32_t y = 1; y < side; y += 2)
+            for (std::int32_t z = 1; z < side; z += 2)
+                (void)body.fires.ignite_surface(body.compartments, {x - n, y - n, z - n}, 2);
+}
+
+void BM_LatticeVehicleTick(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const bool fires = state.range(1) != 0;
+    const c_game_settings saved_settings = game_settings_get();
+    network_roles_reset_for_tests();
+    set_network_roles(true, true);
+    const std::string text = lattice_text(n);
+    {
+        c_scene scene;
+        scene.physics.init_world();
+        scene.physics.execute_events();
+        const lattice_clock::time_point load_start = lattice_clock::now();
+        c_scene_vehicle* vehicle = lattice_load(scene, text);
+        const double load_us = lattice_since(load_start);
+        if (vehicle == nullptr || vehicle->bodies.empty())
+        {
+            state.SkipWithError("the lattice did not load");
+            return;
+        }
+        c_scene_vehicle_body& body = *vehicle->bodies.at(0);
+        if (fires)
+            lattice_ignite(body, n);
+        c_scene_tick_arguments arguments;
+        std::uint64_t network_tick = 0;
+        double update_us = 0.0;
+        double worst_us = 0.0;
+        std::uint64_t ticks = 0;
+        const auto tick = [&](bool measure)
+        {
+            arguments.network_tick = ++network_tick;
+            c_scene_tick_state tick_state{arguments, {}, 1, true, true};
+            scene.run_tick_step(1, tick_state);
+            scene.run_tick_step(24, tick_state);
+            const lattice_clock::time_point start = lattice_clock::now();
+            scene.run_tick_step(33, tick_state);
+            if (measure)
+            {
+                const double us = lattice_since(start);
+                update_us += us;
+                worst_us = us > worst_us ? us : worst_us;
+                ++ticks;
+            }
+            scene.physics.tick_synchronous(nullptr, 60, true);
+            scene.apply_physics_results();
+            ++scene.clock.total_ticks;
+        };
+        for (int settle = 0; settle < 60; ++settle)
+            tick(false);
+        for (auto _ : state)
+            tick(true);
+
+        // The worker alone.
+        double worker_us = 0.0;
+        constexpr int passes = 60;
+        c_scene_tick_state tick_state{arguments, {}, 1, true, true};
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            const lattice_clock::time_point start = lattice_clock::now();
+            scene.run_tick_step(1, tick_state);
+            body.wait_tick_task();
+            worker_us += lattice_since(start);
+            vehicle->apply_body_tick_results(scene.physics, true);
+        }
+
+        // The steps alone, as the tick runs them.
+        double climate_us = 0.0;
+        double fire_tick_us = 0.0;
+        double water_us = 0.0;
+        vehicle_body_fire_map_steps fire_steps(1, true, nullptr);
+        vx_ring_array<c_scene_vehicle_component_base*> burnt;
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            lattice_clock::time_point start = lattice_clock::now();
+            vehicle->step_compartment_climate(nullptr);
+            climate_us += lattice_since(start);
+            start = lattice_clock::now();
+            fire_steps.tick(body, burnt);
+            fire_tick_us += lattice_since(start);
+            burnt.clear_keeping_storage();
+            start = lattice_clock::now();
+            vehicle->check_fires_against_water(nullptr);
+            water_us += lattice_since(start);
+        }
+        state.counters["update_us"] = update_us / static_cast<double>(ticks == 0 ? 1 : ticks);
+        state.counters["worst_update_us"] = worst_us;
+        state.counters["worker_us"] = worker_us / passes;
+        state.counters["climate_us"] = climate_us / passes;
+        state.counters["fire_tick_us"] = fire_tick_us / passes;
+        state.counters["fire_water_us"] = water_us / passes;
+        state.counters["compartments"] = static_cast<double>(body.compartments.compartments.size());
+        state.counters["fire_cells"] = static_cast<double>(body.fires.count_cells());
+        state.counters["file_mb"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+        state.counters["load_s"] = load_us / 1.0e6;
+        state.counters["budget_ticks"] = static_cast<double>(vehicle->budget_ticks());
+        scene.vehicles.remove_all(scene.physics);
+        scene.physics.execute_events();
+    }
+    network_roles_reset_for_tests();
+    game_settings_get() = saved_settings;
+}
+BENCHMARK(BM_LatticeVehicleTick)
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+} // namespace
