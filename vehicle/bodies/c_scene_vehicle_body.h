@@ -175,6 +175,10 @@ public:
     // The same within the vehicle's tick budget, going on where the last call stopped
     // (c_vehicle_climate_pass); true when the body's pass ended in this call.
     bool step_compartment_climate(vehicle_world_layers* layers, vehicle_tick_budget& budget);
+    // The fire step (args.fires) and the damage of the components it reached: the whole step
+    // without a budget, else the next share within it; true when the fire step ended. The body
+    // tick runs it unless the vehicle does (args.fires_within_budget).
+    bool step_fires(const vehicle_body_tick_args& args, vehicle_tick_budget* budget);
     void add_physics_contact(std::int32_t kind, float impulse, const vx_vec3& position, const vx_vec3& second,
                              bool hot, float radius);
     // Before this body or a body of `partner_body`'s vehicle leaves the scene: every seal of this

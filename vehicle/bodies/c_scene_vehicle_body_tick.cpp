@@ -179,9 +179,25 @@ void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
     }
     update_train_groups();
 
+    if (!args.fires_within_budget)
+    {
+        (void)step_fires(args, nullptr);
+    }
+}
+
+bool c_scene_vehicle_body::step_fires(const vehicle_body_tick_args& args, vehicle_tick_budget* budget)
+{
+    bool ended = true;
     if (args.fires != nullptr)
     {
-        args.fires->tick(*this, fire_burnt);
+        if (budget != nullptr)
+        {
+            ended = args.fires->tick_within(*this, fire_burnt, *budget);
+        }
+        else
+        {
+            args.fires->tick(*this, fire_burnt);
+        }
     }
     for (c_scene_vehicle_component_base* component : fire_burnt)
     {
@@ -223,6 +239,7 @@ void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
         }
     }
     fire_burnt.destroy();
+    return ended;
 }
 
 void c_scene_vehicle_body::sync_wheel_groups()

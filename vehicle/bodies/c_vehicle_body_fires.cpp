@@ -40,17 +40,6 @@ bool fire_in_body_grid(const vx_vec3i& v)
            std::abs(v.z) <= vehicle_fire_voxel_limit;
 }
 
-void fire_remove_from_active(vx_ring_array<c_vehicle_fire_node*>& list, const c_vehicle_fire_node* node)
-{
-    for (std::uint32_t i = 0; i < list.size(); ++i)
-    {
-        if (list.at(i) == node)
-        {
-            list.erase_at(i);
-            return;
-        }
-    }
-}
 
 void fire_query_cells(const c_vehicle_fire_map& map, const vx_vec3i& centre, std::int32_t radius,
                       vx_ring_array<c_vehicle_fire_cell*>& out)
@@ -551,31 +540,54 @@ void c_vehicle_body_fires::spread_node(c_vehicle_fire_node& node,
 void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs,
                                 vx_ring_array<vehicle_fire_partner>& partners)
 {
-    const std::int32_t total = count_cells();
-    if (previous_total > total && total == 0 && inputs.requests != nullptr)
+    vehicle_tick_budget whole(0xFFFFFFFFu);
+    (void)tick_step(inputs, partners, whole);
+}
+
+bool c_vehicle_body_fires::tick_step(const vehicle_fire_tick_inputs& inputs,
+                                     vx_ring_array<vehicle_fire_partner>& partners, vehicle_tick_budget& budget)
+{
+    if (!m_step.begun)
     {
-        inputs.requests->push_extinguish(inputs.vehicle_id, inputs.body_unique_id);
+        if (!budget.has_left())
+        {
+            return false;
+        }
+        const std::int32_t total = count_cells();
+        if (previous_total > total && total == 0 && inputs.requests != nullptr)
+        {
+            inputs.requests->push_extinguish(inputs.vehicle_id, inputs.body_unique_id);
+        }
+        m_step = step_state{};
+        m_step.begun = true;
+        m_step.total = total;
+        budget.spend(1 + compartment_maps.size() / 64);
     }
 
-    std::uint32_t spreads = 0;
-    for (std::uint32_t i = 0; i < active_nodes.size();)
+    while (m_step.node < active_nodes.size())
     {
+        if (!budget.has_left())
+        {
+            return false;
+        }
+        budget.spend(1);
+        const std::uint32_t i = m_step.node;
         c_vehicle_fire_node& node = *active_nodes.at(i);
         if (node.timer < vehicle_fire_spread_delay)
         {
             ++node.timer;
             if (node.timer < vehicle_fire_spread_delay)
             {
-                ++i;
+                ++m_step.node;
                 continue;
             }
         }
-        if (spreads >= vehicle_fire_spreads_per_tick)
+        if (m_step.spreads >= vehicle_fire_spreads_per_tick)
         {
-            ++i;
+            ++m_step.node;
             continue;
         }
-        ++spreads;
+        ++m_step.spreads;
         if (inputs.compartments != nullptr)
         {
             spread_node(node, *inputs.compartments);
@@ -608,22 +620,31 @@ void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs,
             active_nodes.erase_at(i);
             continue;
         }
-        ++i;
+        ++m_step.node;
     }
 
     if (inputs.physics_object != nullptr)
     {
         const vx_physics_scene_object& object = *inputs.physics_object;
-        outer_map.emit_particles(outer_effect, object.transform, object.linear_velocity,
-                                 object.angular_velocity, inputs.centre_of_mass);
-        for (std::uint32_t m = 0; m < compartment_maps.size() && m < compartment_effects.size(); ++m)
+        const std::uint32_t maps = 1 + std::min(compartment_maps.size(), compartment_effects.size());
+        while (m_step.map < maps)
         {
-            compartment_maps.at(m)->emit_particles(compartment_effects.at(m), object.transform,
-                                                   object.linear_velocity, object.angular_velocity,
-                                                   inputs.centre_of_mass);
+            if (!budget.has_left())
+            {
+                return false;
+            }
+            budget.spend(1);
+            const std::uint32_t m = m_step.map++;
+            c_vehicle_fire_map& map = m == 0 ? outer_map : *compartment_maps.at(m - 1);
+            vehicle_fire_effect& effect = m == 0 ? outer_effect : compartment_effects.at(m - 1);
+            map.emit_particles(effect, object.transform, object.linear_velocity, object.angular_velocity,
+                               inputs.centre_of_mass);
         }
     }
-    previous_total = total;
+    previous_total = m_step.total;
+    m_step.begun = false;
+    ++m_steps;
+    return true;
 }
 
 // ---- water and sprays ---------------------------------------------------------------------
@@ -661,8 +682,24 @@ void c_vehicle_body_fires::deactivate_cell_nodes(const c_vehicle_fire_cell& cell
     {
         if (node->active)
         {
-            fire_remove_from_active(active_nodes, node.get());
+            remove_active(node.get());
             node->active = false;
+        }
+    }
+}
+
+void c_vehicle_body_fires::remove_active(const c_vehicle_fire_node* node)
+{
+    for (std::uint32_t i = 0; i < active_nodes.size(); ++i)
+    {
+        if (active_nodes.at(i) == node)
+        {
+            active_nodes.erase_at(i);
+            if (i < m_step.node)
+            {
+                --m_step.node;
+            }
+            return;
         }
     }
 }
@@ -776,11 +813,13 @@ void c_vehicle_body_fires::extinguish_all()
         map->cells.clear();
     }
     active_nodes.destroy();
+    m_step.node = 0;
 }
 
 void c_vehicle_body_fires::deactivate_map_nodes(const c_vehicle_fire_map& map)
 {
     std::uint32_t kept = 0;
+    std::uint32_t step_node = 0;
     for (std::uint32_t i = 0; i < active_nodes.size(); ++i)
     {
         c_vehicle_fire_node* node = active_nodes.at(i);
@@ -789,8 +828,11 @@ void c_vehicle_body_fires::deactivate_map_nodes(const c_vehicle_fire_map& map)
             node->active = false;
             continue;
         }
+        // The step in progress keeps its place among the nodes kept.
+        step_node += i < m_step.node ? 1 : 0;
         active_nodes.at(kept++) = node;
     }
+    m_step.node = step_node;
     while (active_nodes.size() > kept)
     {
         active_nodes.pop_back();
@@ -956,6 +998,8 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
         return;
     }
     active_nodes.destroy();
+    // A fresh state begins a fresh step.
+    m_step = step_state{};
     outer_map.collect_active_nodes(active_nodes);
     for (auto& map : compartment_maps)
     {

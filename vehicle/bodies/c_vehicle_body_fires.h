@@ -32,6 +32,8 @@ inline constexpr std::uint32_t vehicle_fire_spread_delay = 300;
 inline constexpr std::uint32_t vehicle_fire_spreads_per_tick = 3;
 // Fire cells lie in the body's voxel grid.
 inline constexpr std::int32_t vehicle_fire_voxel_limit = 255;
+// Units of fire step work one vehicle may do in one tick (c_vehicle_body_fires::tick_step).
+inline constexpr std::uint32_t vehicle_fire_step_tick_budget = 8192;
 // Most compartment fire maps a body's fire state holds (and so most compartments a body may have).
 inline constexpr std::uint32_t vehicle_fire_map_limit = 32768;
 
@@ -203,9 +205,20 @@ public:
                           const c_scene_vehicle_component_base& component);
 
     // ---- the fire step --------------------------------------------------------------------
-    // Once per body tick: the end-of-fire request, spreading (partners that caught fire are
+    // One whole step: the end-of-fire request, spreading (partners that caught fire are
     // appended to `partners`), then emission.
     void tick(const vehicle_fire_tick_inputs& inputs, vx_ring_array<vehicle_fire_partner>& partners);
+    // The step as the vehicle tick runs it: the next share within the budget, going on where the
+    // last call stopped (a unit for the step's start and one more per 64 compartment maps, one per
+    // active node in list order, one per map's emission, the outer map first); at most one step
+    // per call. A step that needs several calls runs the fire on a slower clock: each node's timer
+    // and the three spreads count per step. True when a step ended in this call.
+    bool tick_step(const vehicle_fire_tick_inputs& inputs, vx_ring_array<vehicle_fire_partner>& partners,
+                   vehicle_tick_budget& budget);
+    // Fire steps ended since the body was made.
+    [[nodiscard]] std::uint64_t steps() const { return m_steps; }
+    // The active node the step in progress goes on with.
+    [[nodiscard]] std::uint32_t step_node() const { return m_step.node; }
 
     // ---- water and sprays -----------------------------------------------------------------
     // `body_world` maps body metres (voxel i centred at 0.25 i) to the world. Collected positions
@@ -272,6 +285,21 @@ private:
     void spread_node(c_vehicle_fire_node& node, const c_vehicle_compartment_set& compartments);
     void read_xml_compartment_maps(vx_archive& archive, vx_xml_node* list, std::uint32_t map_cap,
                                    vehicle_fire_read_report& report);
+    // Removes the node from the active list, keeping the step's place in it.
+    void remove_active(const c_vehicle_fire_node* node);
+
+    // The fire step in progress.
+    struct step_state
+    {
+        bool begun = false;
+        std::int32_t total = 0;
+        std::uint32_t spreads = 0;
+        std::uint32_t node = 0;
+        // 0 the outer map, i + 1 compartment map i.
+        std::uint32_t map = 0;
+    };
+    step_state m_step;
+    std::uint64_t m_steps = 0;
 };
 
 // The body voxel of a world point (inverse physics transform, plus the centre of mass, times 4,

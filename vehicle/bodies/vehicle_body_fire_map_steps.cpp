@@ -5,6 +5,14 @@
 void vehicle_body_fire_map_steps::tick(c_scene_vehicle_body& body,
                                        vx_ring_array<c_scene_vehicle_component_base*>& burnt)
 {
+    vehicle_tick_budget whole(0xFFFFFFFFu);
+    (void)tick_within(body, burnt, whole);
+}
+
+bool vehicle_body_fire_map_steps::tick_within(c_scene_vehicle_body& body,
+                                              vx_ring_array<c_scene_vehicle_component_base*>& burnt,
+                                              vehicle_tick_budget& budget)
+{
     vehicle_fire_tick_inputs inputs;
     inputs.compartments = &body.compartments;
     inputs.component_voxels = &body.component_voxels;
@@ -17,12 +25,13 @@ void vehicle_body_fire_map_steps::tick(c_scene_vehicle_body& body,
 
     // Partners that caught fire are on the burnt list too.
     vx_ring_array<vehicle_fire_partner> partners;
-    body.fires.tick(inputs, partners);
+    const bool ended = body.fires.tick_step(inputs, partners, budget);
     for (c_scene_vehicle_component_base* component : body.fires.burnt_components)
     {
         burnt.push_back(component);
     }
     body.fires.burnt_components.destroy();
+    return ended;
 }
 
 void vehicle_body_fire_map_steps::ignite_surface(c_scene_vehicle_body& body, const vx_vec3i& voxel,

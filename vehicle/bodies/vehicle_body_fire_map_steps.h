@@ -21,6 +21,8 @@ public:
     // Runs the body's fire step; every component the fire reached this tick (multibody partners
     // included) goes to `burnt`.
     void tick(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt) override;
+    bool tick_within(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt,
+                     vehicle_tick_budget& budget) override;
     void ignite_surface(c_scene_vehicle_body& body, const vx_vec3i& voxel,
                         std::int32_t surface_kind) override;
     // The compartment walls' surface kinds at the voxel.

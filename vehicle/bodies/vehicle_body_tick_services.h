@@ -6,6 +6,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/bodies/vehicle_damage_reports.h"
+#include "vehicle/bodies/vehicle_tick_budget.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/vehicle_peers.h"
 #include "vehicle/geometry/compartment_water_records.h"
@@ -35,6 +36,14 @@ public:
     virtual ~vehicle_body_fire_steps() = default;
     // The fire tick of the body; appends every component fire reached this tick to `burnt`.
     virtual void tick(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt) = 0;
+    // The same within the vehicle's tick budget, going on where the last call stopped; true when
+    // the body's fire step ended. Without a spread step, the whole tick.
+    virtual bool tick_within(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt,
+                             vehicle_tick_budget& /*budget*/)
+    {
+        tick(body, burnt);
+        return true;
+    }
     // Starts a fire of the surface kind (0-57) at the voxel.
     virtual void ignite_surface(c_scene_vehicle_body& body, const vx_vec3i& voxel,
                                 std::int32_t surface_kind) = 0;
@@ -91,4 +100,7 @@ struct vehicle_body_tick_args
     std::int32_t body_index = 0;
     // Set where something draws: door spray and wake effects run only then.
     bool draws_effects = false;
+    // Set by the vehicle tick, which steps the bodies' fires within its budget after the bodies'
+    // ticks (c_scene_vehicle_body::step_fires); the body tick leaves them then.
+    bool fires_within_budget = false;
 };

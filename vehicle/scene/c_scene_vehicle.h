@@ -452,23 +452,31 @@ public:
     // End of the container's update: each body's task is waited for and its forces queued.
     virtual void apply_body_tick_results(vx_physics_scene& physics, bool authority);
     // Each body: its task waited for (the content changes queued meanwhile applied in order,
-    // snapshot, contamination) and its own tick; then the compartment climate and the fire water
-    // checks, each within its budget, and the budget line (note_budget_use).
+    // snapshot, contamination) and its own tick without its fires; then the compartment climate,
+    // the fire steps and the fire water checks, each within its budget, and the budget line
+    // (note_budget_use).
     virtual void tick_bodies(const vehicle_body_tick_args& args);
     // The bodies' compartment climate within the vehicle's climate budget for one tick
-    // (vehicle_climate_tick_budget): from the body where the last tick's budget ran out, in body
+    // (climate_tick_budget): from the body where the last tick's budget ran out, in body
     // order, each body's pass going on where it stopped. Bodies without a physics object are
     // passed over. True when the budget ran out.
     bool step_compartment_climate(vehicle_world_layers* layers);
+    // The bodies' fire steps (args.fires, with the damage they do) within the vehicle's fire step
+    // budget for one tick (fire_step_tick_budget), in the same way. True when the budget ran out.
+    bool step_body_fires(const vehicle_body_tick_args& args);
     // The bodies' fire water checks within the vehicle's fire budget for one tick
-    // (vehicle_fire_tick_budget), in the same way. True when the budget ran out.
+    // (fire_tick_budget), in the same way. True when the budget ran out.
     bool check_fires_against_water(const vehicle_ocean* ocean);
     // Counts the ticks in a row in which a step used up its budget; a vehicle that does so for
     // vehicle_budget_report_ticks ticks in a row is named on the log once, with the steps spread,
     // until a tick leaves every budget some over.
-    void note_budget_use(bool climate_spent, bool fire_spent);
+    void note_budget_use(bool climate_spent, bool fire_step_spent, bool fire_check_spent);
     // Ticks in a row that used up a budget.
     [[nodiscard]] std::uint32_t budget_ticks() const { return m_budget_ticks; }
+    // The units of the two budgets for each tick.
+    std::uint32_t climate_tick_budget = vehicle_climate_tick_budget;
+    std::uint32_t fire_step_tick_budget = vehicle_fire_step_tick_budget;
+    std::uint32_t fire_tick_budget = vehicle_fire_tick_budget;
     static constexpr std::uint32_t vehicle_budget_report_ticks = 600;
     // After the physics step: the vehicle follows its first body; the bodies take their
     // simulated transforms only when every body has a physics object.
@@ -580,6 +588,8 @@ private:
     std::uint32_t m_fire_body_cursor = 0;
     // The body whose climate goes first in the next tick.
     std::uint32_t m_climate_body_cursor = 0;
+    // The body whose fire step goes first in the next tick.
+    std::uint32_t m_fire_step_body_cursor = 0;
     std::uint32_t m_budget_ticks = 0;
     vx_owned_ptr<vehicle_attach_plan> m_attach_plan;
     // The last `harm_components` list.

@@ -129,6 +129,9 @@ void c_scene_vehicle::apply_body_tick_results(vx_physics_scene& physics, bool au
 
 void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
 {
+    // The fires are stepped after the bodies, within the vehicle's budget.
+    vehicle_body_tick_args without_fires = args;
+    without_fires.fires_within_budget = true;
     for (std::uint32_t b = 0; b < bodies.size(); ++b)
     {
         c_scene_vehicle_body& body = *bodies.at(b);
@@ -139,11 +142,38 @@ void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
             body.compartments.take_water_snapshot();
             body.compartments.flush_contamination(m_tick_world.water_layers);
         }
-        body.tick(body_tick_args(b, args));
+        body.tick(body_tick_args(b, without_fires));
     }
     const bool climate_spent = step_compartment_climate(m_tick_world.world_layers);
-    const bool fire_spent = check_fires_against_water(args.ocean);
-    note_budget_use(climate_spent, fire_spent);
+    const bool fire_step_spent = step_body_fires(args);
+    const bool fire_check_spent = check_fires_against_water(args.ocean);
+    note_budget_use(climate_spent, fire_step_spent, fire_check_spent);
+}
+
+bool c_scene_vehicle::step_body_fires(const vehicle_body_tick_args& args)
+{
+    const std::uint32_t count = bodies.size();
+    if (count == 0 || args.fires == nullptr)
+        return false;
+    if (m_fire_step_body_cursor >= count)
+        m_fire_step_body_cursor = 0;
+    vehicle_tick_budget budget(fire_step_tick_budget);
+    for (std::uint32_t visited = 0; visited < count && budget.has_left(); ++visited)
+    {
+        const std::uint32_t b = m_fire_step_body_cursor;
+        c_scene_vehicle_body& body = *bodies.at(b);
+        // As the body tick: a body without a physics object does not tick.
+        if (body.physics_object != nullptr)
+        {
+            vehicle_body_tick_args body_args = body_tick_args(b, args);
+            body_args.fires_within_budget = false;
+            // The budget ran out inside this body: it goes on from here next tick.
+            if (!body.step_fires(body_args, &budget))
+                break;
+        }
+        m_fire_step_body_cursor = (b + 1) % count;
+    }
+    return !budget.has_left();
 }
 
 bool c_scene_vehicle::step_compartment_climate(vehicle_world_layers* layers)
@@ -153,7 +183,7 @@ bool c_scene_vehicle::step_compartment_climate(vehicle_world_layers* layers)
         return false;
     if (m_climate_body_cursor >= count)
         m_climate_body_cursor = 0;
-    vehicle_tick_budget budget(vehicle_climate_tick_budget);
+    vehicle_tick_budget budget(climate_tick_budget);
     for (std::uint32_t visited = 0; visited < count && budget.has_left(); ++visited)
     {
         const std::uint32_t b = m_climate_body_cursor;
@@ -177,7 +207,7 @@ bool c_scene_vehicle::check_fires_against_water(const vehicle_ocean* ocean)
         return false;
     if (m_fire_body_cursor >= count)
         m_fire_body_cursor = 0;
-    vehicle_tick_budget budget(vehicle_fire_tick_budget);
+    vehicle_tick_budget budget(fire_tick_budget);
     for (std::uint32_t visited = 0; visited < count && budget.has_left(); ++visited)
     {
         const std::uint32_t b = m_fire_body_cursor;
@@ -194,18 +224,27 @@ bool c_scene_vehicle::check_fires_against_water(const vehicle_ocean* ocean)
     return !budget.has_left();
 }
 
-void c_scene_vehicle::note_budget_use(bool climate_spent, bool fire_spent)
+void c_scene_vehicle::note_budget_use(bool climate_spent, bool fire_step_spent, bool fire_check_spent)
 {
-    if (!climate_spent && !fire_spent)
+    if (!climate_spent && !fire_step_spent && !fire_check_spent)
     {
         m_budget_ticks = 0;
         return;
     }
     if (++m_budget_ticks != vehicle_budget_report_ticks || m_tick_world.log == nullptr)
         return;
-    const char* steps = climate_spent && fire_spent ? "compartment climate steps and fire checks"
-                        : climate_spent             ? "compartment climate steps"
-                                                    : "fire checks";
+    std::string steps;
+    const auto add = [&](bool spent, const char* name, bool last)
+    {
+        if (!spent)
+            return;
+        if (!steps.empty())
+            steps += last ? " and " : ", ";
+        steps += name;
+    };
+    add(climate_spent, "compartment climate steps", false);
+    add(fire_step_spent, "fire steps", !fire_check_spent);
+    add(fire_check_spent, "fire checks", true);
     const std::string line = "[WARNING] Vehicle " + std::to_string(vehicle_id) +
                              " keeps using up its tick budget: its " + steps + " are spread over several ticks\n";
     m_tick_world.log->write(line.c_str());

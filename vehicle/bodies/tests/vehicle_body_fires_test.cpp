@@ -423,6 +423,68 @@ TEST_F(BodyFires, ALargeMapIsCheckedSlabBySlab)
     }
 }
 
+// The fire step as the vehicle tick runs it, spread over calls by a budget: after as many steps
+// it leaves the nodes, timers and spreads the whole step leaves, and no call runs more than one
+// step.
+TEST_F(BodyFires, TheFireStepSpreadOverTicksEndsAsTheWholeStep)
+{
+    constexpr std::int32_t count = 12;
+    constexpr std::uint32_t steps = vehicle_fire_spread_delay + 1;
+    for (std::int32_t x = 0; x < count; ++x)
+        fires.ignite_surface(compartments, {x * 3, 0, 0}, up);
+    tick(steps);
+    for (const std::uint32_t units : {1u, 2u, 5u, 4096u})
+    {
+        SCOPED_TRACE(units);
+        c_vehicle_body_fires spread;
+        for (std::int32_t x = 0; x < count; ++x)
+            spread.ignite_surface(compartments, {x * 3, 0, 0}, up);
+        std::uint32_t calls = 0;
+        while (spread.steps() < steps && calls < 100000)
+        {
+            const std::uint64_t before = spread.steps();
+            vehicle_tick_budget budget(units);
+            (void)spread.tick_step(inputs, partners, budget);
+            ASSERT_LE(spread.steps(), before + 1);
+            ++calls;
+        }
+        ASSERT_EQ(spread.steps(), steps);
+        EXPECT_GE(calls, steps);
+        ASSERT_EQ(spread.active_nodes.size(), fires.active_nodes.size());
+        for (std::uint32_t i = 0; i < spread.active_nodes.size(); ++i)
+        {
+            EXPECT_EQ(spread.active_nodes.at(i)->cell->pos, fires.active_nodes.at(i)->cell->pos) << i;
+            EXPECT_EQ(spread.active_nodes.at(i)->timer, fires.active_nodes.at(i)->timer) << i;
+        }
+        EXPECT_EQ(spread.count_cells(), fires.count_cells());
+    }
+    // Three nodes a step spread and left the list in the two steps that reached the delay.
+    EXPECT_EQ(fires.active_nodes.size(), static_cast<std::uint32_t>(count - 6));
+}
+
+// A step cut short goes on with the next node in list order, and a node put out before its place
+// does not shift it: every node still burning counts the step once.
+TEST_F(BodyFires, AFireStepCutShortGoesOnWithTheNextNode)
+{
+    for (std::int32_t x = 0; x < 6; ++x)
+        fires.ignite_surface(compartments, {x * 3, 0, 0}, up);
+    ASSERT_EQ(active_count(), 6u);
+    // The step's start and three nodes.
+    vehicle_tick_budget first(4);
+    EXPECT_FALSE(fires.tick_step(inputs, partners, first));
+    EXPECT_EQ(fires.step_node(), 3u);
+    for (std::uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(fires.active_nodes.at(i)->timer, i < 3 ? 1u : 0u) << i;
+    fires.extinguish_cell(fires.outer_map, {3, 0, 0});
+    ASSERT_EQ(active_count(), 5u);
+    EXPECT_EQ(fires.step_node(), 2u);
+    vehicle_tick_budget rest(4096);
+    EXPECT_TRUE(fires.tick_step(inputs, partners, rest));
+    EXPECT_EQ(fires.steps(), 1u);
+    for (std::uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(fires.active_nodes.at(i)->timer, 1u) << i;
+}
+
 TEST_F(BodyFires, ASprayPutsOutEightVoxelsAroundAndWakesTheNinth)
 {
     for (std::int32_t x : {0, 8, 9, 10})

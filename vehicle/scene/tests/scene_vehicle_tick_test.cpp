@@ -686,7 +686,9 @@ TEST_F(VehicleTickPipeline, TheClimateBudgetIsSharedInBodyOrderAndItsHitIsNamedO
 {
     c_scene_vehicle& vehicle = add_empty(2);
     vehicle.vehicle_id = 42;
-    constexpr std::uint32_t per_body = vehicle_climate_tick_budget * 3 / 4;
+    constexpr std::uint32_t units = 64;
+    vehicle.climate_tick_budget = units;
+    constexpr std::uint32_t per_body = units * 3 / 4;
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
         for (std::uint32_t i = 0; i < per_body; ++i)
@@ -704,13 +706,13 @@ TEST_F(VehicleTickPipeline, TheClimateBudgetIsSharedInBodyOrderAndItsHitIsNamedO
     run_tick(world);
     EXPECT_EQ(first.passes(), 1u);
     EXPECT_EQ(second.passes(), 0u);
-    EXPECT_EQ(second.next_compartment(), vehicle_climate_tick_budget - per_body);
+    EXPECT_EQ(second.next_compartment(), units - per_body);
     // Tick 2 starts at the second body where it stopped, then the first again: every tick uses up
     // the budget.
     run_tick(world);
     EXPECT_EQ(second.passes(), 1u);
     EXPECT_EQ(first.passes(), 1u);
-    EXPECT_EQ(first.next_compartment(), vehicle_climate_tick_budget - (2 * per_body - vehicle_climate_tick_budget));
+    EXPECT_EQ(first.next_compartment(), units - (2 * per_body - units));
     EXPECT_EQ(vehicle.budget_ticks(), 2u);
 
     const std::string line =

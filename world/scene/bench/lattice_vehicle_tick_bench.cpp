@@ -12,7 +12,10 @@
 //   worker_us        the body task alone on "vehicle_tick" (posted, then waited for)
 //   climate_us, fire_tick_us, fire_water_us  the per-compartment and per-cell steps alone
 //                    (separate passes after the measured ticks, each within the vehicle's
-//                    budget as the tick runs it)
+//                    budget as the tick runs it); budgeted_steps_worst_us the slowest tick of
+//                    the three together
+//   whole_climate_us, whole_fire_tick_us  the climate and fire steps whole, as every tick ran
+//                    them before the budgets
 //   compartments, fire_cells, file_mb, budget_ticks (ticks in a row that used up a budget).
 
 #include "definitions/c_component_definition_library.h"
@@ -28,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -192,21 +196,44 @@ void BM_LatticeVehicleTick(benchmark::State& state)
         double climate_us = 0.0;
         double fire_tick_us = 0.0;
         double water_us = 0.0;
+        double worst_step_us = 0.0;
+        double whole_climate_us = 0.0;
+        double whole_fire_tick_us = 0.0;
         vehicle_body_fire_map_steps fire_steps(1, true, nullptr);
+        vehicle_body_tick_args args;
+        args.physics_scene = &scene.physics;
+        args.fires = &fire_steps;
         vx_ring_array<c_scene_vehicle_component_base*> burnt;
         for (int pass = 0; pass < passes; ++pass)
         {
             lattice_clock::time_point start = lattice_clock::now();
-            vehicle->step_compartment_climate(nullptr);
-            climate_us += lattice_since(start);
+            (void)vehicle->step_compartment_climate(nullptr);
+            const double climate = lattice_since(start);
+            start = lattice_clock::now();
+            (void)vehicle->step_body_fires(args);
+            const double fire_tick = lattice_since(start);
+            start = lattice_clock::now();
+            (void)vehicle->check_fires_against_water(nullptr);
+            const double water = lattice_since(start);
+            climate_us += climate;
+            fire_tick_us += fire_tick;
+            water_us += water;
+            worst_step_us = std::max(worst_step_us, climate + fire_tick + water);
+        }
+        // The whole steps, as every tick ran them before the budgets.
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            lattice_clock::time_point start = lattice_clock::now();
+            body.update_compartment_climate(nullptr, static_cast<std::uint32_t>(pass));
+            whole_climate_us += lattice_since(start);
             start = lattice_clock::now();
             fire_steps.tick(body, burnt);
-            fire_tick_us += lattice_since(start);
+            whole_fire_tick_us += lattice_since(start);
             burnt.clear_keeping_storage();
-            start = lattice_clock::now();
-            vehicle->check_fires_against_water(nullptr);
-            water_us += lattice_since(start);
         }
+        state.counters["budgeted_steps_worst_us"] = worst_step_us;
+        state.counters["whole_climate_us"] = whole_climate_us / passes;
+        state.counters["whole_fire_tick_us"] = whole_fire_tick_us / passes;
         state.counters["update_us"] = update_us / static_cast<double>(ticks == 0 ? 1 : ticks);
         state.counters["worst_update_us"] = worst_us;
         state.counters["worker_us"] = worker_us / passes;
