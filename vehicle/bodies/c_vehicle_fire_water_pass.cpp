@@ -148,7 +148,11 @@ bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires,
             const bool wet = m_slot == 0 ? vehicle_fire_cell_under_sea(body_world, sea, pos)
                                          : vehicle_fire_cell_flooded(m_flood, body_world, pos);
             if (wet)
+            {
                 fires.extinguish_cell(map, pos);
+                // Taking a node out of the active list walks the list.
+                budget.spend(fires.active_nodes.size() / vehicle_fire_pass_list_per_unit);
+            }
             continue;
         }
         if (m_slabs && m_slab_x <= m_high.x)

@@ -22,8 +22,11 @@ class c_vehicle_fire_cell;
 class vehicle_fire_sea_sampler;
 
 // Units of per-cell fire work one vehicle may do in one tick: one for each map begun, each slab
-// taken and each cell checked. Measured to keep a vehicle's fire work well under 2 ms of the tick.
-inline constexpr std::uint32_t vehicle_fire_tick_budget = 4096;
+// taken and each cell checked, and for a cell put out one more per vehicle_fire_pass_list_per_unit
+// active nodes. Measured to keep a vehicle's fire work well under 2 ms of the tick (about 0.3 us
+// a unit).
+inline constexpr std::uint32_t vehicle_fire_tick_budget = 2048;
+inline constexpr std::uint32_t vehicle_fire_pass_list_per_unit = 256;
 // A map of more cells than this is taken slab by slab.
 inline constexpr std::uint32_t vehicle_fire_pass_whole_map = 512;
 

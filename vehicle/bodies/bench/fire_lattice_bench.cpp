@@ -4,7 +4,8 @@
 // out and every outer cell samples the sea.
 //
 // BM_FireLatticeBudgetedTick: one tick as the vehicle runs it, within vehicle_fire_tick_budget;
-// share_of_2ms is the tick's time over the 2 ms a vehicle may take.
+// share_of_2ms is the tick's time over the 2 ms a vehicle may take; ticks_over_2ms counts the
+// ticks that took longer.
 // BM_FireLatticeWholeCheck: the whole check at once, as every tick ran it before the budget.
 
 #include "vehicle/bodies/c_vehicle_body_fires.h"
@@ -77,6 +78,7 @@ void BM_FireLatticeBudgetedTick(benchmark::State& state)
     const wavy_sea sea;
     double total_ns = 0.0;
     double worst_ns = 0.0;
+    std::uint64_t over_share = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -87,12 +89,14 @@ void BM_FireLatticeBudgetedTick(benchmark::State& state)
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         total_ns += ns;
         worst_ns = ns > worst_ns ? ns : worst_ns;
+        over_share += ns > vehicle_share_ns ? 1 : 0;
     }
     const double ticks = static_cast<double>(state.iterations());
     state.counters["cells"] = static_cast<double>(lattice.fires.count_cells());
     state.counters["tick_us"] = total_ns / ticks / 1000.0;
     state.counters["worst_tick_us"] = worst_ns / 1000.0;
     state.counters["share_of_2ms"] = total_ns / ticks / vehicle_share_ns;
+    state.counters["ticks_over_2ms"] = static_cast<double>(over_share);
     state.counters["ticks_per_pass"] = lattice.fires.water_pass.passes() > 0
                                            ? ticks / static_cast<double>(lattice.fires.water_pass.passes())
                                            : 0.0;
@@ -108,5 +112,27 @@ void BM_FireLatticeWholeCheck(benchmark::State& state)
     state.counters["cells"] = static_cast<double>(lattice.fires.count_cells());
 }
 BENCHMARK(BM_FireLatticeWholeCheck)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace
+{
+
+// What beginning the outer map costs: its occupied box, and one x slab of its cells.
+void BM_FireLatticeOuterMapBegin(benchmark::State& state)
+{
+    static fire_lattice lattice;
+    vx_ring_array<c_vehicle_fire_cell*> slab;
+    for (auto _ : state)
+    {
+        vx_vec3i low;
+        vx_vec3i high;
+        benchmark::DoNotOptimize(lattice.fires.outer_map.cells.occupied_bounds(low, high));
+        slab.clear_keeping_storage();
+        lattice.fires.outer_map.cells.query_box(slab, {low.x + 28, low.y, low.z}, {low.x + 28, high.y, high.z});
+    }
+    state.counters["slab_cells"] = static_cast<double>(slab.size());
+}
+BENCHMARK(BM_FireLatticeOuterMapBegin)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -13,7 +13,7 @@
 //   climate_us, fire_tick_us, fire_water_us  the per-compartment and per-cell steps alone
 //                    (separate passes after the measured ticks, each within the vehicle's
 //                    budget as the tick runs it); budgeted_steps_worst_us the slowest tick of
-//                    the three together
+//                    the three together, worst_<step>_us the slowest of each
 //   whole_climate_us, whole_fire_tick_us  the climate and fire steps whole, as every tick ran
 //                    them before the budgets
 //   compartments, fire_cells, file_mb, budget_ticks (ticks in a row that used up a budget).
@@ -197,6 +197,9 @@ void BM_LatticeVehicleTick(benchmark::State& state)
         double fire_tick_us = 0.0;
         double water_us = 0.0;
         double worst_step_us = 0.0;
+        double worst_climate_us = 0.0;
+        double worst_fire_tick_us = 0.0;
+        double worst_water_us = 0.0;
         double whole_climate_us = 0.0;
         double whole_fire_tick_us = 0.0;
         vehicle_body_fire_map_steps fire_steps(1, true, nullptr);
@@ -219,6 +222,9 @@ void BM_LatticeVehicleTick(benchmark::State& state)
             fire_tick_us += fire_tick;
             water_us += water;
             worst_step_us = std::max(worst_step_us, climate + fire_tick + water);
+            worst_climate_us = std::max(worst_climate_us, climate);
+            worst_fire_tick_us = std::max(worst_fire_tick_us, fire_tick);
+            worst_water_us = std::max(worst_water_us, water);
         }
         // The whole steps, as every tick ran them before the budgets.
         for (int pass = 0; pass < passes; ++pass)
@@ -232,6 +238,9 @@ void BM_LatticeVehicleTick(benchmark::State& state)
             burnt.clear_keeping_storage();
         }
         state.counters["budgeted_steps_worst_us"] = worst_step_us;
+        state.counters["worst_climate_us"] = worst_climate_us;
+        state.counters["worst_fire_tick_us"] = worst_fire_tick_us;
+        state.counters["worst_water_us"] = worst_water_us;
         state.counters["whole_climate_us"] = whole_climate_us / passes;
         state.counters["whole_fire_tick_us"] = whole_fire_tick_us / passes;
         state.counters["update_us"] = update_us / static_cast<double>(ticks == 0 ? 1 : ticks);
