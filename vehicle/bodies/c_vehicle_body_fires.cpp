@@ -40,7 +40,6 @@ bool fire_in_body_grid(const vx_vec3i& v)
            std::abs(v.z) <= vehicle_fire_voxel_limit;
 }
 
-
 void fire_query_cells(const c_vehicle_fire_map& map, const vx_vec3i& centre, std::int32_t radius,
                       vx_ring_array<c_vehicle_fire_cell*>& out)
 {
@@ -545,7 +544,8 @@ void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs,
 }
 
 bool c_vehicle_body_fires::tick_step(const vehicle_fire_tick_inputs& inputs,
-                                     vx_ring_array<vehicle_fire_partner>& partners, vehicle_tick_budget& budget)
+                                     vx_ring_array<vehicle_fire_partner>& partners,
+                                     vehicle_tick_budget& budget)
 {
     if (!m_step.begun)
     {

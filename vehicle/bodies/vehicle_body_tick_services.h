@@ -38,7 +38,8 @@ public:
     virtual void tick(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt) = 0;
     // The same within the vehicle's tick budget, going on where the last call stopped; true when
     // the body's fire step ended. Without a spread step, the whole tick.
-    virtual bool tick_within(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt,
+    virtual bool tick_within(c_scene_vehicle_body& body,
+                             vx_ring_array<c_scene_vehicle_component_base*>& burnt,
                              vehicle_tick_budget& /*budget*/)
     {
         tick(body, burnt);

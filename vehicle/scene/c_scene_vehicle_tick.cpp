@@ -246,7 +246,8 @@ void c_scene_vehicle::note_budget_use(bool climate_spent, bool fire_step_spent, 
     add(fire_step_spent, "fire steps", !fire_check_spent);
     add(fire_check_spent, "fire checks", true);
     const std::string line = "[WARNING] Vehicle " + std::to_string(vehicle_id) +
-                             " keeps using up its tick budget: its " + steps + " are spread over several ticks\n";
+                             " keeps using up its tick budget: its " + steps +
+                             " are spread over several ticks\n";
     m_tick_world.log->write(line.c_str());
 }
 

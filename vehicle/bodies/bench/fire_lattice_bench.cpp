@@ -129,7 +129,8 @@ void BM_FireLatticeOuterMapBegin(benchmark::State& state)
         vx_vec3i high;
         benchmark::DoNotOptimize(lattice.fires.outer_map.cells.occupied_bounds(low, high));
         slab.clear_keeping_storage();
-        lattice.fires.outer_map.cells.query_box(slab, {low.x + 28, low.y, low.z}, {low.x + 28, high.y, high.z});
+        lattice.fires.outer_map.cells.query_box(slab, {low.x + 28, low.y, low.z},
+                                                {low.x + 28, high.y, high.z});
     }
     state.counters["slab_cells"] = static_cast<double>(slab.size());
 }

@@ -715,8 +715,8 @@ TEST_F(VehicleTickPipeline, TheClimateBudgetIsSharedInBodyOrderAndItsHitIsNamedO
     EXPECT_EQ(first.next_compartment(), units - (2 * per_body - units));
     EXPECT_EQ(vehicle.budget_ticks(), 2u);
 
-    const std::string line =
-        "[WARNING] Vehicle 42 keeps using up its tick budget: its compartment climate steps are spread over several ticks\n";
+    const std::string line = "[WARNING] Vehicle 42 keeps using up its tick budget: its compartment climate "
+                             "steps are spread over several ticks\n";
     for (std::uint32_t tick = 2; tick < c_scene_vehicle::vehicle_budget_report_ticks * 2; ++tick)
         run_tick(world);
     EXPECT_EQ(log.lines, line);

@@ -2,9 +2,10 @@
 // A vehicle of about the most compartments the load limits accept: a lattice of the game's plain
 // blocks, (2n + 1)^3 voxels with a closed one-voxel cell at every voxel whose coordinates are all
 // odd, walled by a block at each voxel with exactly one even coordinate (n = 30: 83,700 blocks of
-// the 131,072 the memory budget lets in, 27,000 compartments, a 4.3 MB file), loaded through the real vehicle container and its loading worker and ticked with the
-// scene's own steps on the flat sea. BM_LatticeVehicleTick/<n>/<fires>: with fires 1, every
-// cell holds a burning fire (so the outer map holds them all too).
+// the 131,072 the memory budget lets in, 27,000 compartments, a 4.3 MB file), loaded through the real vehicle
+// container and its loading worker and ticked with the scene's own steps on the flat sea.
+// BM_LatticeVehicleTick/<n>/<fires>: with fires 1, every cell holds a burning fire (so the outer map holds
+// them all too).
 //
 // Counters, per tick in microseconds (the vehicle may take about 2,000 of the 16,700):
 //   update_us        the whole vehicle update (container step) on the logic thread, mean
@@ -108,7 +109,8 @@ c_scene_vehicle* lattice_load(c_scene& scene, const std::string& text)
     for (int i = 0; i < 600000 && !ready; ++i)
     {
         scene.vehicles.request_vehicle_states(
-            false, [&](std::uint32_t id) { ready = scene.vehicles.apply_initial_vehicle_state(id, {}, scene.physics); });
+            false, [&](std::uint32_t id)
+            { ready = scene.vehicles.apply_initial_vehicle_state(id, {}, scene.physics); });
         scene.vehicles.update({&scene.physics, false, {}});
         if (!ready)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
