@@ -115,6 +115,7 @@ bool c_playlist_lua_script::create_state(lua_memory_pool& pool)
         error_state = addon_error_load;
         return false;
     }
+    made.set_string_limit(addon_limits::string_bytes);
     set_state(std::move(made));
     call_start_us = now_us();
     if (!register_api_protected())

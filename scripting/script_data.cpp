@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,20 +45,19 @@ std::size_t script_data_number_chars(lua_State* state, int index, char (&text)[s
 {
     if (lua_type(state, index) != LUA_TNUMBER)
         return 0;
-    int length = 0;
+    // Lua's own forms, "%lld" and "%.14g" (to_chars with a precision prints as printf does in the
+    // C locale), then ".0" after a float text that looks like an integer.
+    char* const end = text + sizeof text;
     if (lua_isinteger(state, index) != 0)
     {
-        length = std::snprintf(text, sizeof text, LUA_INTEGER_FMT,
-                               static_cast<LUAI_UACINT>(lua_tointeger(state, index)));
-        return length > 0 ? static_cast<std::size_t>(length) : 0;
+        const auto written = std::to_chars(text, end, static_cast<long long>(lua_tointeger(state, index)));
+        return static_cast<std::size_t>(written.ptr - text);
     }
-    // Lua's float form: "%.14g", and ".0" after a text that looks like an integer.
-    length = std::snprintf(text, sizeof text, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(state, index)));
-    if (length <= 0)
-        return 0;
-    auto size = static_cast<std::size_t>(length);
+    const auto written =
+        std::to_chars(text, end, static_cast<double>(lua_tonumber(state, index)), std::chars_format::general, 14);
+    auto size = static_cast<std::size_t>(written.ptr - text);
     if (std::string_view(text, size).find_first_not_of("-0123456789") == std::string_view::npos &&
-        size + 2 < sizeof text)
+        size + 2 <= sizeof text)
     {
         text[size++] = '.';
         text[size++] = '0';

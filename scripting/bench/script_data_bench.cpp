@@ -106,8 +106,8 @@ struct large_data_case
 constexpr large_data_case large_data_cases[] = {
     // 1,000,000 entries: 1,000 tables of 999 numbers.
     {"for t = 1, 1000 do local v = {} for i = 1, 999 do v[i] = i * 0.37 end g_savedata[t] = v end"},
-    // About 63 MiB of text in 63 values of 1 MiB, a tenth of it markup.
-    {"for i = 1, 63 do g_savedata['s' .. i] = string.rep('abcdefgh<&', 104857) end"},
+    // About 60 MiB of text in 60 values of 1 MiB, one byte in 64 markup.
+    {"for i = 1, 60 do g_savedata['s' .. i] = string.rep(string.rep('a', 63) .. '&', 16384) end"},
     // One table of 10,000 entries at 99 places.
     {"local s = {} for i = 1, 10000 do s['k' .. i] = i end for i = 1, 99 do g_savedata[i] = s end"},
 };
