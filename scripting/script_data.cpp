@@ -53,8 +53,8 @@ std::size_t script_data_number_chars(lua_State* state, int index, char (&text)[s
         const auto written = std::to_chars(text, end, static_cast<long long>(lua_tointeger(state, index)));
         return static_cast<std::size_t>(written.ptr - text);
     }
-    const auto written =
-        std::to_chars(text, end, static_cast<double>(lua_tonumber(state, index)), std::chars_format::general, 14);
+    const auto written = std::to_chars(text, end, static_cast<double>(lua_tonumber(state, index)),
+                                       std::chars_format::general, 14);
     auto size = static_cast<std::size_t>(written.ptr - text);
     if (std::string_view(text, size).find_first_not_of("-0123456789") == std::string_view::npos &&
         size + 2 <= sizeof text)

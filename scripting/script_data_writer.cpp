@@ -45,8 +45,9 @@ struct script_text_output
 std::string_view script_text_up_to_zero(std::string_view text)
 {
     const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
-    return zero == nullptr ? text
-                           : text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+    return zero == nullptr
+               ? text
+               : text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
 }
 
 // ` name="value"`, quoted and escaped as the document printer does: single quotes around a value

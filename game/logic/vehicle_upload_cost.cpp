@@ -67,15 +67,16 @@ vehicle_upload_counts count_vehicle_upload(const c_scene_vehicle& vehicle, std::
         for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
         {
             ++counts.components;
-            if (component->definition != nullptr && component->definition->type == upload_cost_microcontroller_type)
+            if (component->definition != nullptr &&
+                component->definition->type == upload_cost_microcontroller_type)
                 ++counts.microcontrollers;
             // The definition's box around the component's voxel, as a cube that holds it in any
             // orientation.
             const vx_vec3i local_min = component->get_voxel_min();
             const vx_vec3i local_max = component->get_voxel_max();
             const std::int32_t reach =
-                std::max({std::abs(local_min.x), std::abs(local_min.y), std::abs(local_min.z), std::abs(local_max.x),
-                          std::abs(local_max.y), std::abs(local_max.z)});
+                std::max({std::abs(local_min.x), std::abs(local_min.y), std::abs(local_min.z),
+                          std::abs(local_max.x), std::abs(local_max.y), std::abs(local_max.z)});
             const vx_vec3i at = component->voxel_position;
             const vx_vec3i low{at.x - reach, at.y - reach, at.z - reach};
             const vx_vec3i high{at.x + reach, at.y + reach, at.z + reach};
@@ -109,9 +110,10 @@ vehicle_upload_load_cost estimate_vehicle_upload_load(const vehicle_upload_count
     cost.tick_ms = n(counts.bodies) * tick_ms_per_body + n(counts.components) * tick_ms_per_component +
                    n(counts.touching_pairs) * tick_ms_per_touching_pair +
                    n(counts.microcontrollers) * tick_ms_per_microcontroller;
-    cost.memory_mb = n(counts.bodies) * mb_per_body + n(counts.components) * mb_per_component +
-                     n(counts.touching_pairs) * mb_per_touching_pair + n(counts.logic_links) * mb_per_logic_link +
-                     n(counts.microcontrollers) * mb_per_microcontroller + n(counts.data_bytes) * mb_per_data_byte;
+    cost.memory_mb =
+        n(counts.bodies) * mb_per_body + n(counts.components) * mb_per_component +
+        n(counts.touching_pairs) * mb_per_touching_pair + n(counts.logic_links) * mb_per_logic_link +
+        n(counts.microcontrollers) * mb_per_microcontroller + n(counts.data_bytes) * mb_per_data_byte;
     return cost;
 }
 

@@ -38,7 +38,8 @@ struct vehicle_upload_load_cost
 };
 
 // The counts of a vehicle read from an upload of `data_bytes` inflated bytes.
-[[nodiscard]] vehicle_upload_counts count_vehicle_upload(const c_scene_vehicle& vehicle, std::uint64_t data_bytes);
+[[nodiscard]] vehicle_upload_counts count_vehicle_upload(const c_scene_vehicle& vehicle,
+                                                         std::uint64_t data_bytes);
 // The estimate: a weight per count, summed.
 [[nodiscard]] vehicle_upload_load_cost estimate_vehicle_upload_load(const vehicle_upload_counts& counts);
 // Why the vehicle costs too much to load (a refusal reason); empty when it is within both budgets.

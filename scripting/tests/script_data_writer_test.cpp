@@ -108,26 +108,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         writer_bytes_case{"Empty", ""}, writer_bytes_case{"NotATable", "g_savedata = 7"},
         writer_bytes_case{"Nil", "g_savedata = nil"},
-        writer_bytes_case{"Numbers", "g_savedata.i = 5 g_savedata.f = 5.0 g_savedata.small = -0.00012345678901234 "
-                                   "g_savedata.big = 1e300 g_savedata.inf = math.huge g_savedata.ninf = -math.huge "
-                                   "g_savedata.nan = 0/0 g_savedata.min = math.mininteger g_savedata.z = -0.0"},
-        writer_bytes_case{"NumberKeys", "g_savedata[3] = 'a' g_savedata[1.5] = 'b' g_savedata[-4] = 'd' "
-                                      "g_savedata[math.maxinteger] = 1 g_savedata[2^60] = 2 g_savedata[-0.25] = {}"},
-        writer_bytes_case{"Markup", "g_savedata['<a&b>'] = 'x \"q\" <y> & \\'s\\'' g_savedata.sq = \"it's\" "
-                                  "g_savedata['\"k\"'] = '>' g_savedata.both = '\"\\'' g_savedata.amp = '&amp;'"},
+        writer_bytes_case{"Numbers",
+                          "g_savedata.i = 5 g_savedata.f = 5.0 g_savedata.small = -0.00012345678901234 "
+                          "g_savedata.big = 1e300 g_savedata.inf = math.huge g_savedata.ninf = -math.huge "
+                          "g_savedata.nan = 0/0 g_savedata.min = math.mininteger g_savedata.z = -0.0"},
+        writer_bytes_case{"NumberKeys",
+                          "g_savedata[3] = 'a' g_savedata[1.5] = 'b' g_savedata[-4] = 'd' "
+                          "g_savedata[math.maxinteger] = 1 g_savedata[2^60] = 2 g_savedata[-0.25] = {}"},
+        writer_bytes_case{"Markup",
+                          "g_savedata['<a&b>'] = 'x \"q\" <y> & \\'s\\'' g_savedata.sq = \"it's\" "
+                          "g_savedata['\"k\"'] = '>' g_savedata.both = '\"\\'' g_savedata.amp = '&amp;'"},
         writer_bytes_case{"ZeroBytes", "g_savedata['a\\0b'] = 'c\\0d' g_savedata['\\0hidden'] = '\\0' "
-                                     "g_savedata.t = {['\\0'] = {}}"},
+                                       "g_savedata.t = {['\\0'] = {}}"},
         writer_bytes_case{"EmptyTexts", "g_savedata[''] = '' g_savedata.e = '' g_savedata.sub = {[''] = {}}"},
         writer_bytes_case{"OtherKinds", "g_savedata.b = true g_savedata.c = false g_savedata.f = print "
-                                      "g_savedata[true] = 1 g_savedata[{}] = 'tk' g_savedata[print] = {}"},
+                                        "g_savedata[true] = 1 g_savedata[{}] = 'tk' g_savedata[print] = {}"},
         writer_bytes_case{"MixedOrder", "for i = 1, 40 do if i % 3 == 0 then g_savedata[i] = {v = i} "
-                                      "else g_savedata['k' .. i] = i * 0.5 end end"},
+                                        "else g_savedata['k' .. i] = i * 0.5 end end"},
         writer_bytes_case{"HundredLevels", "local t = g_savedata for i = 1, 100 do t.n = {x = i} t = t.n end "
-                                         "t.deep = 'yes'"},
+                                           "t.deep = 'yes'"},
         writer_bytes_case{"SharedAtManyPlaces", "local s = {a = 1, b = {c = 'two'}} for i = 1, 10 do "
-                                              "g_savedata[i] = {s, s, x = s} end"},
-        writer_bytes_case{"ArrayAndHashParts", "for i = 1, 300 do g_savedata[i] = i end for i = 1, 300 do "
-                                             "g_savedata['h' .. i] = tostring(i) end g_savedata[1000] = true"},
+                                                "g_savedata[i] = {s, s, x = s} end"},
+        writer_bytes_case{"ArrayAndHashParts",
+                          "for i = 1, 300 do g_savedata[i] = i end for i = 1, 300 do "
+                          "g_savedata['h' .. i] = tostring(i) end g_savedata[1000] = true"},
         writer_bytes_case{"LongTexts", "g_savedata[string.rep('k', 100000)] = string.rep('<v\"&', 50000)"}),
     [](const ::testing::TestParamInfo<writer_bytes_case>& info) { return std::string(info.param.name); });
 
@@ -176,9 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         writer_refused_case{"Cycle", "g_savedata.me = {} g_savedata.me.again = g_savedata"},
         writer_refused_case{"TooDeep", "local t = g_savedata for i = 1, 101 do t.n = {} t = t.n end"},
         writer_refused_case{"SharedTooOften", "local s = {} s.x = string.rep('a', 1 << 20) for i = 1, 70 do "
-                                       "g_savedata[i] = s end"},
+                                              "g_savedata[i] = s end"},
         writer_refused_case{"ManyLevelsOfOneShared", "local t = {v = string.rep('b', 1000)} for i = 1, 22 do "
-                                              "t = {a = t, b = t} end g_savedata.t = t"}),
+                                                     "t = {a = t, b = t} end g_savedata.t = t"}),
     [](const ::testing::TestParamInfo<writer_refused_case>& info) { return std::string(info.param.name); });
 
 } // namespace

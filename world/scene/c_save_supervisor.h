@@ -76,9 +76,9 @@ public:
     // folder once: it takes no after-save work ("?save", "?reload_scripts") and leaves the world's
     // save name, so the periodic save keeps going where it went. While a save runs, the request is
     // kept (a world save and one named save, a later name replacing an earlier one) and started by
-    // the tick that completes the running save, the world's save first. False, with a console line, for a name the save-name check
-    // refuses and for a snapshot that cannot be taken whole; nothing is posted then. Without a
-    // "streaming" worker the task runs on the calling thread.
+    // the tick that completes the running save, the world's save first. False, with a console line, for a
+    // name the save-name check refuses and for a snapshot that cannot be taken whole; nothing is posted then.
+    // Without a "streaming" worker the task runs on the calling thread.
     bool start_save(c_save_supervisor_context& context, const vx_string& name);
     // The per-tick steps, first in the logic tick.
     void tick(c_save_supervisor_context& context);

@@ -434,7 +434,8 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
                          auto block = std::make_unique<c_scene_vehicle_component_block>();
                          block->set_definition(scene->definitions.find_by_name(vx_string("01_block")));
                          block->data_version = 3;
-                         body->components.push_back(vx_owned_ptr<c_scene_vehicle_component_base>(block.release()));
+                         body->components.push_back(
+                             vx_owned_ptr<c_scene_vehicle_component_base>(block.release()));
                      }
                  });
          },

@@ -31,8 +31,8 @@ std::string load_cost_vehicle(int bodies, int blocks, bool stacked)
         text += "<body unique_id=\"" + std::to_string(b + 1) + "\"><components>";
         for (int i = 0; i < blocks; ++i)
             text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(i % 64 + (stacked ? 0 : (b % 32) * 80)) +
-                    "\" y=\"" + std::to_string(stacked ? 0 : b / 32 * 4) + "\" z=\"" + std::to_string(i / 64) +
-                    "\"/></o></c>";
+                    "\" y=\"" + std::to_string(stacked ? 0 : b / 32 * 4) + "\" z=\"" +
+                    std::to_string(i / 64) + "\"/></o></c>";
         text += "</components></body>";
     }
     return text + "</bodies></vehicle>";

@@ -330,7 +330,8 @@ TEST(LuaSandbox, NoStringLongerThanTheCap)
     {
         ASSERT_TRUE(host.run_script(vx_string("r = nil")));
         EXPECT_FALSE(host.run_script(vx_string(c.script))) << c.name;
-        EXPECT_NE(host.last_error().find("not enough memory"), std::string::npos) << c.name << ": " << host.last_error();
+        EXPECT_NE(host.last_error().find("not enough memory"), std::string::npos)
+            << c.name << ": " << host.last_error();
         EXPECT_TRUE(host.global_text("r") == "nil") << c.name;
     }
     // At the cap itself a string is made, and compares and joins as usual.
