@@ -7,6 +7,7 @@
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
 #include "scripting/script_data.h"
+#include "scripting/script_data_writer.h"
 #include "world/scene/script_chat_sink.h"
 
 #include <lua.hpp>
@@ -114,6 +115,7 @@ bool c_playlist_lua_script::create_state(lua_memory_pool& pool)
         error_state = addon_error_load;
         return false;
     }
+    made.set_string_limit(addon_limits::string_bytes);
     set_state(std::move(made));
     call_start_us = now_us();
     if (!register_api_protected())
@@ -261,35 +263,32 @@ bool c_playlist_lua_script::serialise_data(vx_archive& archive, std::string& fai
 
 bool c_playlist_lua_script::save_data_text(vx_array<std::uint8_t>& text, std::string& failure)
 {
-    vx_array<std::uint8_t> printed;
-    const int top = state() != nullptr ? lua_gettop(state()) : 0;
-    // The data is measured before it is copied; an allocation that still fails refuses this save
-    // (the last saved data stays) rather than ending the process.
+    lua_State* lua = state();
+    const int top = lua != nullptr ? lua_gettop(lua) : 0;
+    // The data is measured, then written straight from the table; an allocation that still fails
+    // refuses this save (the last saved data stays) rather than ending the process.
     try
     {
-        vx_archive archive(e_archive_mode::xml, true);
-        if (!serialise_data(archive, failure))
-            return false;
-        if (!archive.copy_output(printed))
+        if (lua == nullptr)
+            return script_data_write_text(nullptr, 0, text, failure);
+        if (lua_checkstack(lua, 2) == 0)
         {
-            failure = "the text could not be printed";
+            failure = "no Lua stack left";
             return false;
         }
+        lua_rawgeti(lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_getfield(lua, -1, "g_savedata");
+        const bool written = script_data_write_text(lua, -1, text, failure);
+        lua_settop(lua, top);
+        return written;
     }
     catch (const std::bad_alloc&)
     {
-        if (state() != nullptr)
-            lua_settop(state(), top);
+        if (lua != nullptr)
+            lua_settop(lua, top);
         failure = "not enough memory";
         return false;
     }
-    if (printed.size() > script_data_limits::max_text_bytes)
-    {
-        failure = "more than " + std::to_string(script_data_limits::max_text_bytes >> 20) + " MiB of text";
-        return false;
-    }
-    text = std::move(printed);
-    return true;
 }
 
 bool c_playlist_lua_script::load_data_file(vx_fair_mutex& file_lock, std::uint32_t script_id,

@@ -38,6 +38,8 @@ namespace addon_limits
 
 // Bytes one add-on state may hold.
 inline constexpr std::size_t state_bytes = 64u * 1024u * 1024u;
+// The longest string an add-on may make (HTTP replies are at most 1 MiB).
+inline constexpr std::size_t string_bytes = 4u * 1024u * 1024u;
 // Bytes all add-on states of one world may hold together.
 inline constexpr std::size_t pool_bytes = 2048u * 1024u * 1024u;
 // The longest one call into an add-on script may run.

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,23 +41,34 @@ void serialise_child_g_savedata(vx_archive& archive, const vx_serialise_context&
     archive.serialise_child(context, parent, "g_savedata", root);
 }
 
-std::string script_data_number_text(lua_State* state, int index)
+std::size_t script_data_number_chars(lua_State* state, int index, char (&text)[script_data_number_chars_max])
 {
     if (lua_type(state, index) != LUA_TNUMBER)
-        return {};
-    char text[64];
+        return 0;
+    // Lua's own forms, "%lld" and "%.14g" (to_chars with a precision prints as printf does in the
+    // C locale), then ".0" after a float text that looks like an integer.
+    char* const end = text + sizeof text;
     if (lua_isinteger(state, index) != 0)
     {
-        std::snprintf(text, sizeof text, LUA_INTEGER_FMT,
-                      static_cast<LUAI_UACINT>(lua_tointeger(state, index)));
-        return text;
+        const auto written = std::to_chars(text, end, static_cast<long long>(lua_tointeger(state, index)));
+        return static_cast<std::size_t>(written.ptr - text);
     }
-    // Lua's float form: "%.14g", and ".0" after a text that looks like an integer.
-    std::snprintf(text, sizeof text, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(state, index)));
-    std::string out(text);
-    if (out.find_first_not_of("-0123456789") == std::string::npos)
-        out += ".0";
-    return out;
+    const auto written = std::to_chars(text, end, static_cast<double>(lua_tonumber(state, index)),
+                                       std::chars_format::general, 14);
+    auto size = static_cast<std::size_t>(written.ptr - text);
+    if (std::string_view(text, size).find_first_not_of("-0123456789") == std::string_view::npos &&
+        size + 2 <= sizeof text)
+    {
+        text[size++] = '.';
+        text[size++] = '0';
+    }
+    return size;
+}
+
+std::string script_data_number_text(lua_State* state, int index)
+{
+    char text[script_data_number_chars_max];
+    return std::string(text, script_data_number_chars(state, index, text));
 }
 
 std::int64_t script_data_key_integer(std::string_view text)

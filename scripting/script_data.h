@@ -74,6 +74,9 @@ void serialise_child_g_savedata(vx_archive& archive, const vx_serialise_context&
 
 // Lua's own text of a number value at `index` ("5", "5.0", "0.1"); empty for anything else.
 [[nodiscard]] std::string script_data_number_text(lua_State* state, int index);
+// The same text into `text` (no terminator), giving its length.
+inline constexpr std::size_t script_data_number_chars_max = 64;
+std::size_t script_data_number_chars(lua_State* state, int index, char (&text)[script_data_number_chars_max]);
 // A number key's text read as a base-10 integer: leading blanks and a sign, then digits; the rest
 // is dropped, no digits give 0, and a value out of range saturates.
 [[nodiscard]] std::int64_t script_data_key_integer(std::string_view text);

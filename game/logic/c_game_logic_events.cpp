@@ -86,9 +86,9 @@ struct c_game_logic::game_event_handlers
     }
 
     static void on_save_scene(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
-                              const c_event_game_to_logic_save_scene&)
+                              const c_event_game_to_logic_save_scene& e)
     {
-        w.start_save(vx_string(), false);
+        w.start_save(e.name, false);
     }
 
     static void on_set_is_photo_mode(c_game_logic& l, c_logic_world&, logic_to_game_queue& q,

@@ -6,6 +6,7 @@
 #include "engine/serialise/vehicle_read_limits.h"
 #include "game/application/c_addon_notifications.h"
 #include "game/logic/c_logic_peer_session.h"
+#include "game/logic/vehicle_upload_cost.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_event_pushes.h"
@@ -278,6 +279,10 @@ spawn_uploaded_vehicle(vehicle_upload_services& services,
     const std::string vehicle_fault = check_uploaded_vehicle(vehicle, non_finite);
     if (!vehicle_fault.empty())
         return refuse(services, sender, peer_id, vehicle_fault);
+    // What its load will cost, from its counts, before anything of it is built.
+    const std::string cost_fault = check_vehicle_upload_cost(count_vehicle_upload(vehicle, snapshot.size()));
+    if (!cost_fault.empty())
+        return refuse(services, sender, peer_id, cost_fault);
 
     // 5. Placement.
     const vx_vec3d position = message.transform.translation();

@@ -4,8 +4,8 @@
 // bill comes from the vehicle itself, and a refusal at any step leaves no record, no file, no
 // charge and no event behind; its sender alone gets one "[Server]" line with the reason.
 //
-// Order: right, stated id and interval; sizes; inflate; read; placement; bill; unlocks;
-// affordability; working file; record; charge; events; scripts.
+// Order: right, stated id and interval; sizes; inflate; read; load cost (vehicle_upload_cost);
+// placement; bill; unlocks; affordability; working file; record; charge; events; scripts.
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_fair_mutex.h"

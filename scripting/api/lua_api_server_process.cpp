@@ -35,9 +35,11 @@ bool server_save_name_allowed(std::string_view name)
 namespace
 {
 
-// Queues "?save" (the world's current save) or "?save <name>" as the server's own chat line. A
-// name with anything but letters, digits, '-' and '_' raises before anything is queued, so no
-// blank, '?', separator or ".." reaches the command parser or a folder name.
+// Asks the session for the save (the named folder once, or the world's own save; the world's save
+// name never changes), or where the session cannot save, queues "?save" or "?save <name>" as the
+// server's own chat line. A name with anything but letters, digits, '-' and '_' raises before
+// anything is queued, so no blank, '?', separator or ".." reaches the command parser or a folder
+// name.
 int lua_api_server_save(lua_State* state)
 {
     const int count = lua_gettop(state);
@@ -51,8 +53,6 @@ int lua_api_server_save(lua_State* state)
         host->session == nullptr)
         return 0;
     c_client_to_server_request_queue* requests = host->session->own_requests();
-    if (requests == nullptr)
-        return 0;
     // At most one save from the world's scripts in the configured interval; a call within it is
     // dropped, with a console line at most every interval.
     c_script_operators_base& operations = *host->operations;
@@ -74,6 +74,10 @@ int lua_api_server_save(lua_State* state)
     }
     operations.script_saved = true;
     operations.script_save_ms = now;
+    if (host->session->queue_script_save(name))
+        return 0;
+    if (requests == nullptr)
+        return 0;
     std::string line = "?save";
     if (!name.empty())
         line.append(" ").append(name);

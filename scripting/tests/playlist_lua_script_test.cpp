@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "function onTick() calls = calls + 1 while true do s:match(p) s:match(p) end end",
                      "onTick"},
         runaway_case{"UpperOfLargeStrings",
-                     "calls = 0 s = string.rep('a', 16 * 1024 * 1024) "
+                     "calls = 0 s = string.rep('a', 4 * 1024 * 1024) "
                      "function onTick() calls = calls + 1 while true do local u = s:upper() end end",
                      "onTick"},
         runaway_case{"InsertAtTheFrontOfLargeTables",
@@ -375,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "function onTick() calls = calls + 1 while true do table.sort(t, math.ult) end end",
                      "onTick"},
         runaway_case{"SortOfLongZeroStrings",
-                     "calls = 0 z = string.rep('\\0', 8 * 1024 * 1024) t = {} for i = 1, 64 do t[i] = z end "
+                     "calls = 0 z = string.rep('\\0', 4 * 1024 * 1024) t = {} for i = 1, 64 do t[i] = z end "
                      "function onTick() calls = calls + 1 while true do table.sort(t) end end",
                      "onTick"},
         runaway_case{"GsubWithACFunction",

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "for i = 1, 22 do t = {[k .. 'l'] = t, [k .. 'r'] = t} end g_savedata.t = t",
                      "more than 64 MiB of text"},
         refused_case{"HundredLevelsKeyedByOneLongString",
-                     "local k = string.rep('x', 6 * 1024 * 1024) local t = g_savedata "
+                     "local k = string.rep('x', 4 * 1024 * 1024) local t = g_savedata "
                      "for i = 1, 100 do t[k] = {} t = t[k] end",
                      "more than 64 MiB of text"},
         // Its first place is in the root's array part, which the walk meets first.

@@ -349,7 +349,9 @@ void c_application_state_game::switch_state(vx_platform* platform, c_application
     }
 }
 
-void c_application_state_game::queue_save_scene()
+void c_application_state_game::queue_save_scene(const vx_string& name)
 {
-    game_to_logic_events.push(vx_make_owned<c_event_game_to_logic_save_scene>());
+    auto event = vx_make_owned<c_event_game_to_logic_save_scene>();
+    event->name = name;
+    game_to_logic_events.push(std::move(event));
 }

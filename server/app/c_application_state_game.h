@@ -155,8 +155,9 @@ public:
     void start_update_thread();
     void stop_update_thread();
     void switch_state(vx_platform* platform, c_application_data& application);
-    // Asks the logic to save the world.
-    void queue_save_scene();
+    // Asks the logic to save the world: into its own save, or with a name into that folder once
+    // (the world's save name stays).
+    void queue_save_scene(const vx_string& name = vx_string());
     // Replaces the request handling of the tick (before the ticks start).
     void set_request_handler(std::function<void(c_network_message_client_to_server_request&)> handler)
     {

@@ -198,6 +198,9 @@ int main(int argc, char** argv)
             script_session = std::make_shared<c_script_session_adapter>(
                 static_cast<c_session_hooks_adapter&>(session).session(), &state.outgoing_requests);
             scene.script_session = script_session.get();
+            // A script's save goes where it asks, once; the world's save name stays.
+            script_session->set_script_save([&state](const vx_string& name)
+                                            { state.queue_save_scene(name); });
             auto events = std::make_shared<c_server_event_application>(
                 state, static_cast<c_session_hooks_adapter&>(session).session(), *states, scene, peers);
             state.set_event_application([events](vx_platform* platform, c_application_data* application,

@@ -93,3 +93,11 @@ void c_script_session_adapter::console_line(std::string_view line)
 {
     (void)m_console.write("addon_admin", line);
 }
+
+bool c_script_session_adapter::queue_script_save(std::string_view name)
+{
+    if (!m_save)
+        return false;
+    m_save(vx_string(name));
+    return true;
+}

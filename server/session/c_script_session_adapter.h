@@ -9,6 +9,8 @@
 #include "world/scene/script_chat_sink.h"
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 class c_script_session_adapter final : public script_chat_sink
 {
@@ -32,9 +34,14 @@ public:
     // Twenty lines every ten seconds; the rest are counted by the log.
     void console_line(std::string_view line) override;
     [[nodiscard]] c_client_to_server_request_queue* own_requests() override { return m_requests; }
+    // Through the save set below; false without one.
+    bool queue_script_save(std::string_view name) override;
+    // How a script's save reaches the world's saves (the game state's save request).
+    void set_script_save(std::function<void(const vx_string&)> save) { m_save = std::move(save); }
 
 private:
     c_network_session& m_session;
     c_client_to_server_request_queue* m_requests;
     rate_limited_log m_console;
+    std::function<void(const vx_string&)> m_save;
 };

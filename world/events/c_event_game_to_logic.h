@@ -148,6 +148,10 @@ class c_event_game_to_logic_save_scene final : public c_event_game_to_logic
 public:
     static constexpr std::uint32_t type_id = static_cast<std::uint32_t>(e_game_to_logic_event::save_scene);
     [[nodiscard]] std::uint32_t get_type() const override { return type_id; }
+
+    // Empty: the world's save. Otherwise a save into this folder once, which leaves the world's
+    // save name as it is.
+    vx_string name;
 };
 
 // What lies under the map cursor? Cursor in normalised device coordinates of the map view.

@@ -51,7 +51,7 @@ c_save_supervisor::~c_save_supervisor()
 
 bool c_save_supervisor::is_saving() const
 {
-    return is_autosave_pending || queued_name.has_value() ||
+    return is_autosave_pending || queued_world || queued_name.has_value() ||
            (save_task && save_task->state() == e_task_state::pending);
 }
 
@@ -69,7 +69,10 @@ bool c_save_supervisor::start_save(c_save_supervisor_context& context, const vx_
     }
     if (save_task)
     {
-        queued_name = name;
+        if (name.is_empty())
+            queued_world = true;
+        else
+            queued_name = name;
         return true;
     }
     return post_save(context, name);
@@ -184,10 +187,14 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
         return false;
     }
 
-    // The after-save work asked for until now belongs to this save.
-    running_after_save = {scene.copy_save_after_save, scene.reload_scripts_after_save};
-    scene.copy_save_after_save = false;
-    scene.reload_scripts_after_save = false;
+    // The after-save work asked for until now belongs to this save, unless it is a named one.
+    running_after_save = {};
+    if (name.is_empty())
+    {
+        running_after_save = {scene.copy_save_after_save, scene.reload_scripts_after_save};
+        scene.copy_save_after_save = false;
+        scene.reload_scripts_after_save = false;
+    }
 
     save_task = std::move(task);
     if (!scene.streaming_worker || !scene.streaming_worker->post(save_task.get()))
@@ -240,7 +247,12 @@ void c_save_supervisor::tick(c_save_supervisor_context& context)
     if (save_task && save_task->state() != e_task_state::pending)
     {
         complete(context);
-        if (queued_name)
+        if (queued_world)
+        {
+            queued_world = false;
+            post_save(context, vx_string());
+        }
+        else if (queued_name)
         {
             const vx_string name = *queued_name;
             queued_name.reset();

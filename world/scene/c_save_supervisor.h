@@ -72,11 +72,13 @@ public:
     c_save_supervisor& operator=(const c_save_supervisor&) = delete;
 
     // Snapshots the world and posts the save under the name, else the world's save name, else
-    // "autosave_server" (the name is taken when the save is posted). While
-    // a save runs, the request is kept (a later one replaces its name) and started by the tick
-    // that completes the running save. False, with a console line, for a name the save-name check
-    // refuses and for a snapshot that cannot be taken whole; nothing is posted then. Without a
-    // "streaming" worker the task runs on the calling thread.
+    // "autosave_server" (the name is taken when the save is posted). A named save goes into that
+    // folder once: it takes no after-save work ("?save", "?reload_scripts") and leaves the world's
+    // save name, so the periodic save keeps going where it went. While a save runs, the request is
+    // kept (a world save and one named save, a later name replacing an earlier one) and started by
+    // the tick that completes the running save, the world's save first. False, with a console line, for a
+    // name the save-name check refuses and for a snapshot that cannot be taken whole; nothing is posted then.
+    // Without a "streaming" worker the task runs on the calling thread.
     bool start_save(c_save_supervisor_context& context, const vx_string& name);
     // The per-tick steps, first in the logic tick.
     void tick(c_save_supervisor_context& context);
@@ -107,6 +109,8 @@ private:
 
     vx_owned_ptr<c_game_save_thread_task> save_task;
     after_save running_after_save;
-    // A save asked for while another ran.
+    // Saves asked for while another ran: the world's own save, and one named save (a later name
+    // replaces an earlier one). Neither replaces the other.
+    bool queued_world = false;
     std::optional<vx_string> queued_name;
 };

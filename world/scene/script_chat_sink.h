@@ -72,6 +72,10 @@ public:
     // The outgoing request queue of the server's own player, worked off by the request handler
     // like its other requests; null when there is none.
     [[nodiscard]] virtual c_client_to_server_request_queue* own_requests() { return nullptr; }
+    // A save a script asks for: into "saves/<name>/" once, or the world's own save for an empty
+    // name; where the world's later saves go never changes. False when this view cannot save (the
+    // caller then queues "?save" as the server's own chat).
+    virtual bool queue_script_save(std::string_view /*name*/) { return false; }
 
     // The events `make` puts in a list go to the update of every joined peer with an update this
     // tick (peer 0 included) whose id is `peer_id`; 65535 reaches every one.

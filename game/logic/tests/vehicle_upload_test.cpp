@@ -1,6 +1,7 @@
 // Uploaded vehicles against a world holding island12 at (0, 0) with its dock workbench, peers 0
 // (the server's own), 4 (authorised, the sender) and 7, and definitions made here.
 #include "game/logic/vehicle_upload.h"
+#include "game/logic/vehicle_upload_cost.h"
 
 #include "engine/core/bin_file.h"
 #include "engine/core/tests/temp_user_folder.h"
@@ -419,6 +420,26 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
          },
          "the vehicle cannot be read"},
         {"TooManyBodies", more_bodies, "the vehicle has more than 1024 bodies"},
+        // 1,024 one-block bodies on one voxel: every pair touches in the physics world.
+        {"BodiesOnOneVoxel",
+         [this](auto& m)
+         {
+             m.vehicle_data = upload_data(
+                 upload_vehicle_text(1),
+                 [this](c_scene_vehicle& vehicle)
+                 {
+                     for (std::int32_t id = 2; id <= 1024; ++id)
+                     {
+                         auto& body = vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(id));
+                         auto block = std::make_unique<c_scene_vehicle_component_block>();
+                         block->set_definition(scene->definitions.find_by_name(vx_string("01_block")));
+                         block->data_version = 3;
+                         body->components.push_back(
+                             vx_owned_ptr<c_scene_vehicle_component_base>(block.release()));
+                     }
+                 });
+         },
+         vehicle_upload_cost_refusal},
         {"TwoOnOneVoxel",
          [this](auto& m)
          {

@@ -167,4 +167,16 @@ TEST_F(ScriptSessionAdapter, SaveQueuesTheServersOwnChatLine)
     EXPECT_EQ(texts, (std::vector<std::string>{"?save trip"}));
 }
 
+// With the world's save wired, a script's save goes there (the named folder once) and no "?save"
+// chat line, which would move the world's save, is queued.
+TEST_F(ScriptSessionAdapter, SaveGoesToTheWorldsSaveWhenWired)
+{
+    std::vector<std::string> saves;
+    adapter.set_script_save([&saves](const vx_string& name) { saves.emplace_back(name.view()); });
+    EXPECT_EQ(run("server.save('trip') server.save()"), "");
+    EXPECT_EQ(saves, std::vector<std::string>{"trip"});
+    vx_owned_ptr<c_client_to_server_request> request;
+    EXPECT_FALSE(requests.pop(request));
+}
+
 } // namespace

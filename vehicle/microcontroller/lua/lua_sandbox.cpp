@@ -33,10 +33,29 @@ struct lua_sandbox_state::accounting
     std::size_t cap = 0;
     std::size_t used = 0;
     lua_time_watch* watch = nullptr;
+    lua_State* state = nullptr;
+    std::size_t string_cap = lua_limits::string_bytes;
+    bool watched_closely = false;
 };
 
 namespace
 {
+
+// The state's count hook at most every lua_limits::large_string_hook_count instructions, once it
+// made a large string. lua_sethook only sets the thread's hook fields, which is safe here.
+void sandbox_watch_closely(lua_sandbox_state::accounting& account)
+{
+    if (account.watched_closely || account.state == nullptr)
+        return;
+    lua_State* state = account.state;
+    const lua_Hook hook = lua_gethook(state);
+    const int mask = lua_gethookmask(state);
+    if (hook == nullptr || (mask & LUA_MASKCOUNT) == 0)
+        return;
+    account.watched_closely = true;
+    if (lua_gethookcount(state) > lua_limits::large_string_hook_count)
+        lua_sethook(state, hook, mask, lua_limits::large_string_hook_count);
+}
 
 void* sandbox_allocate(void* user, void* block, std::size_t old_size, std::size_t new_size)
 {
@@ -50,6 +69,15 @@ void* sandbox_allocate(void* user, void* block, std::size_t old_size, std::size_
         if (account.pool != nullptr)
             account.pool->release(old_bytes);
         return nullptr;
+    }
+    if (block == nullptr && old_size == LUA_TSTRING && new_size > lua_limits::large_string_bytes)
+    {
+        // A new string object: Lua 5.3's string header (the collectable's link, tag and mark
+        // bytes, the hash, the length), its bytes and a terminator.
+        constexpr std::size_t string_object_overhead = 2 * sizeof(void*) + 8 + 1;
+        if (new_size > account.string_cap + string_object_overhead)
+            return nullptr;
+        sandbox_watch_closely(account);
     }
     if (new_size > old_bytes)
     {
@@ -116,6 +144,8 @@ lua_sandbox_state lua_sandbox_state::create(lua_memory_pool* pool, std::size_t s
     made.m_state = lua_newstate(sandbox_allocate, made.m_accounting.get());
     if (made.m_state == nullptr)
         made.m_accounting.reset();
+    else
+        made.m_accounting->state = made.m_state;
     return made;
 }
 
@@ -138,6 +168,12 @@ void lua_sandbox_state::set_time_watch(lua_time_watch* watch)
 {
     if (m_accounting)
         m_accounting->watch = watch;
+}
+
+void lua_sandbox_state::set_string_limit(std::size_t bytes)
+{
+    if (m_accounting)
+        m_accounting->string_cap = bytes;
 }
 
 void lua_sandbox_check_time(lua_State* state)

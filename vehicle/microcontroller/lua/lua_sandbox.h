@@ -14,6 +14,8 @@
 //     refuses huge ranges, table.sort refuses huge tables; the functions whose time follows the
 //     bytes or elements they touch ask the state's time watch after a large call, and table.sort
 //     and gsub ask it while they call back, raising the host's time-limit error;
+//   - strings: none longer than the state's string cap, so a comparison or concatenation (one VM
+//     instruction) runs in bounded time; a state holding large strings is watched more often;
 //   - time: lua_call_budget, the per-call limit and the per-tick budget over one clock.
 
 #include <atomic>
@@ -47,6 +49,15 @@ inline constexpr std::uint32_t watched_callback_interval = 32;
 inline constexpr std::int64_t table_move_elements = 1 << 20;
 // The instruction hook runs after this many instructions (and on every return).
 inline constexpr int hook_instruction_count = 100;
+// The longest string a chip's state may make. A comparison or concatenation is one VM instruction
+// whose time follows the strings' lengths (Lua compares piece by piece between zero bytes, about
+// 4 ns a byte at worst), so the length bounds every instruction.
+inline constexpr std::size_t string_bytes = 1024u * 1024u;
+// Once a state made a string of this many bytes, its count hook runs at most every
+// large_string_hook_count instructions: the time between two looks at the clock stays bounded by
+// the string cap times that count.
+inline constexpr std::size_t large_string_bytes = 64u * 1024u;
+inline constexpr int large_string_hook_count = 10;
 // The longest a single call into a script may run, in microseconds.
 inline constexpr std::uint64_t call_limit_us = 1'000'000;
 
@@ -126,6 +137,9 @@ public:
     [[nodiscard]] std::size_t used_bytes() const;
     // The watch the guarded built-ins of this state ask (not owned; null: none).
     void set_time_watch(lua_time_watch* watch);
+    // The longest string the state may make (lua_limits::string_bytes unless set); a longer one
+    // fails as "not enough memory".
+    void set_string_limit(std::size_t bytes);
 
     struct accounting;
 

@@ -202,9 +202,10 @@ TEST_F(SaveStart, AFailedTileWriteFailsTheSaveAndLeavesTheOldSave)
     platform::set_write_fault_path_for_tests("tile_0000_0000.bin");
     platform::set_write_fault_for_tests(platform::e_write_fault::short_write);
     // As "?save abc" asks for it.
+    scene->save_name = "abc";
     scene->copy_save_after_save = true;
 
-    ASSERT_TRUE(save("abc"));
+    ASSERT_TRUE(save(""));
     EXPECT_EQ(tree("saves/abc"), before);
     EXPECT_EQ(notifications(), std::vector<std::string>{"SAVE FAILED"});
     EXPECT_EQ(chat.lines, std::vector<std::string>{"[Server] SAVE FAILED"});

@@ -241,6 +241,39 @@ TEST_F(SaveSupervisor, ASaveAskedForDuringAnotherRunsNextAndAnswersTheCommand)
     EXPECT_TRUE(exists(user("saves/cmd/scene.xml")));
 }
 
+// A script's save under a name of its own: written once into that folder, while the world's save
+// name, the configured name and a pending "?save" stay; world and named saves asked for during a
+// save both run after it, the world's first.
+TEST_F(SaveSupervisor, ANamedSaveNeverMovesTheWorldsSave)
+{
+    scene->save_name = "world";
+    application.save_name = "world";
+    scene->copy_save_after_save = true;
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string("trip")));
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string("other")));
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string("later")));
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string()));
+    supervisor.tick(*context);
+    EXPECT_TRUE(exists(user("saves/trip/scene.xml")));
+    EXPECT_TRUE(chat.lines.empty());
+    EXPECT_EQ(scene->save_name.view(), "world");
+    EXPECT_EQ(application.save_name.view(), "world");
+    // The world's save ran next and answered the command.
+    supervisor.tick(*context);
+    EXPECT_TRUE(exists(user("saves/world/scene.xml")));
+    EXPECT_EQ(chat.lines, std::vector<std::string>{"[Server] Saving Game.."});
+    supervisor.tick(*context);
+    EXPECT_FALSE(supervisor.is_saving());
+    EXPECT_TRUE(exists(user("saves/later/scene.xml")));
+    EXPECT_FALSE(exists(user("saves/other")));
+    // The next periodic save goes to the world's folder.
+    std::filesystem::remove_all(user("saves/world"));
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string()));
+    supervisor.tick(*context);
+    EXPECT_TRUE(exists(user("saves/world/scene.xml")));
+    EXPECT_EQ(application.save_name.view(), "world");
+}
+
 // Holds every write into a staging folder until released, and notes the threads the writes ran
 // on. A write on the tick thread is noted and let through, so the fault fails the test instead
 // of hanging it.

@@ -242,7 +242,9 @@ struct watched_host final : c_lua_script
     int asks_left = 0;
     bool open()
     {
-        set_state(lua_sandbox_state::create(nullptr, 256u * 1024u * 1024u));
+        lua_sandbox_state made = lua_sandbox_state::create(nullptr, 256u * 1024u * 1024u);
+        made.set_string_limit(64u * 1024u * 1024u);
+        set_state(std::move(made));
         return register_api_protected();
     }
     void register_api() override { lua_sandbox_open_libraries(state()); }
@@ -301,6 +303,74 @@ TEST(LuaSandbox, CLoopsOfHugeCountsEndAtOnce)
     EXPECT_TRUE(host.run_script(vx_string("u = {1, 2, 3} table.insert(u, 1, 0) table.remove(u, 2) "
                                           "table.move(u, 1, 3, 2) s = table.concat(u, ',')")));
     EXPECT_EQ(host.global_text("s"), "0,0,2,3");
+}
+
+struct string_cap_case
+{
+    const char* name;
+    const char* script;
+};
+
+// No way of making a string reaches past the cap: each fails as memory does, and the state runs on.
+TEST(LuaSandbox, NoStringLongerThanTheCap)
+{
+    lua_test_host host;
+    ASSERT_TRUE(host.open(nullptr, 64u * 1024u * 1024u));
+    ASSERT_TRUE(host.run_script(vx_string("half = string.rep('a\\0', 256 * 1024) t = {half, half, 'x'}")));
+    const string_cap_case refused[] = {
+        {"rep", "r = string.rep('a', 1024 * 1024 + 1)"},
+        {"concat_operator", "r = half .. half .. 'x'"},
+        {"concat_in_a_loop", "local x = half for i = 1, 3 do x = x .. half end r = x"},
+        {"table_concat", "r = table.concat(t)"},
+        {"gsub_growth", "r = half:gsub('a', 'aaaa')"},
+        {"upper_of_joined", "r = (half .. half):upper() .. 'y'"},
+        {"format", "r = string.format('%s%s%s', half, half, 'z')"},
+    };
+    for (const string_cap_case& c : refused)
+    {
+        ASSERT_TRUE(host.run_script(vx_string("r = nil")));
+        EXPECT_FALSE(host.run_script(vx_string(c.script))) << c.name;
+        EXPECT_NE(host.last_error().find("not enough memory"), std::string::npos)
+            << c.name << ": " << host.last_error();
+        EXPECT_TRUE(host.global_text("r") == "nil") << c.name;
+    }
+    // At the cap itself a string is made, and compares and joins as usual.
+    EXPECT_TRUE(host.run_script(vx_string("r = half .. half ok = r > half and #r == 1024 * 1024")));
+    EXPECT_EQ(host.global_text("ok"), "true");
+}
+
+// Making a large string tightens the count hook of that state only, and keeps its function and
+// mask; an add-on can be given a larger cap.
+TEST(LuaSandbox, ALargeStringBringsTheWatchCloser)
+{
+    lua_test_host host;
+    lua_test_host other;
+    ASSERT_TRUE(host.open());
+    ASSERT_TRUE(other.open());
+    const lua_Hook hook = [](lua_State*, lua_Debug*) {};
+    lua_sethook(host.state(), hook, LUA_MASKCOUNT | LUA_MASKRET, lua_limits::hook_instruction_count);
+    lua_sethook(other.state(), hook, LUA_MASKCOUNT, lua_limits::hook_instruction_count);
+    ASSERT_TRUE(host.run_script(vx_string("small = string.rep('a', 1000)")));
+    EXPECT_EQ(lua_gethookcount(host.state()), lua_limits::hook_instruction_count);
+    ASSERT_TRUE(host.run_script(vx_string("large = string.rep('a', 64 * 1024 + 1)")));
+    EXPECT_EQ(lua_gethookcount(host.state()), lua_limits::large_string_hook_count);
+    EXPECT_EQ(lua_gethook(host.state()), hook);
+    EXPECT_EQ(lua_gethookmask(host.state()), LUA_MASKCOUNT | LUA_MASKRET);
+    EXPECT_EQ(lua_gethookcount(other.state()), lua_limits::hook_instruction_count);
+
+    lua_sandbox_state wide = lua_sandbox_state::create(nullptr, 64u * 1024u * 1024u);
+    ASSERT_TRUE(wide);
+    wide.set_string_limit(4u * 1024u * 1024u);
+    lua_State* lua = wide.get();
+    luaL_requiref(lua, LUA_STRLIBNAME, luaopen_string, 1);
+    const auto run = [lua](const char* chunk)
+    {
+        const int status = luaL_loadstring(lua, chunk) != LUA_OK ? -1 : lua_pcall(lua, 0, 0, 0);
+        lua_settop(lua, 0);
+        return status;
+    };
+    EXPECT_EQ(run("local s = string.rep('a', 4 * 1024 * 1024)"), LUA_OK);
+    EXPECT_EQ(run("local s = string.rep('a', 4 * 1024 * 1024 + 1)"), LUA_ERRMEM);
 }
 
 // Ten scripts of 3 ms each on a fake clock.

@@ -12,12 +12,14 @@ class lua_test_host final : public c_lua_script
 {
 public:
     // A new state over the pool (or its own cap), the libraries registered.
-    bool open(lua_memory_pool* pool = nullptr, std::size_t state_bytes = lua_limits::state_bytes)
+    bool open(lua_memory_pool* pool = nullptr, std::size_t state_bytes = lua_limits::state_bytes,
+              std::size_t string_bytes = lua_limits::string_bytes)
     {
         close();
         lua_sandbox_state made = lua_sandbox_state::create(pool, state_bytes);
         if (!made)
             return false;
+        made.set_string_limit(string_bytes);
         set_state(std::move(made));
         return register_api_protected();
     }
