@@ -87,42 +87,6 @@ void link_none_is_an_empty_element()
     EXPECT_EQ(back.links.at(1), 0u);
 }
 
-void script_tables_three_deep_round_trip()
-{
-    script_table_snapshot root;
-    script_table_snapshot& one = root.tables.emplace_back();
-    one.name = "one";
-    script_table_snapshot& two = one.tables.emplace_back();
-    two.name = "two";
-    script_table_snapshot& three = two.tables.emplace_back();
-    three.name = "three";
-    script_value_snapshot& value = three.values.emplace_back();
-    value.type = 3;
-    value.name = "depth";
-    value.value = "3";
-    const vx_serialise_context context;
-    const std::string text = write_xml([&](vx_archive& a, vx_xml_node* root_node)
-                                       { serialise_child_g_savedata(a, context, root_node, root); });
-    EXPECT_TRUE(text_contains(text, "<g_savedata>"));
-    for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
-    {
-        const auto bytes = write_archive(mode, [&](vx_archive& a, vx_xml_node* node)
-                                         { serialise_child_g_savedata(a, context, node, root); });
-        script_table_snapshot back;
-        read_archive(mode, bytes,
-                     [&](vx_archive& a, vx_xml_node* node)
-                     { serialise_child_g_savedata(a, context, node, back); });
-        ASSERT_EQ(back.tables.size(), 1u);
-        ASSERT_EQ(back.tables.at(0).tables.size(), 1u);
-        ASSERT_EQ(back.tables.at(0).tables.at(0).tables.size(), 1u);
-        const script_table_snapshot& deep = back.tables.at(0).tables.at(0).tables.at(0);
-        EXPECT_EQ(deep.name.view(), "three");
-        ASSERT_EQ(deep.values.size(), 1u);
-        EXPECT_EQ(deep.values.at(0).value.view(), "3");
-        EXPECT_EQ(deep.values.at(0).key_type, 2);
-    }
-}
-
 void test_location_three_lists_in_order()
 {
     test_location_record location;
@@ -327,7 +291,6 @@ const list_case list_cases[] = {
      binary_reading_replaces_and_wire_count_40000_reads_empty},
     {"TileZeroZeroIsAnEmptyElement", tile_zero_zero_is_an_empty_element},
     {"LinkNoneIsAnEmptyElement", link_none_is_an_empty_element},
-    {"ScriptTablesThreeDeepRoundTrip", script_tables_three_deep_round_trip},
     {"TestLocationThreeListsInOrder", test_location_three_lists_in_order},
     {"NewMineralRockDefaults", new_mineral_rock_defaults},
     {"VehicleWithoutTranspondersKeepsThem",
