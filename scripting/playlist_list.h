@@ -58,6 +58,9 @@ public:
     vx_ring_array<vx_string> pending_paths;
     // The active paths of the last build.
     vx_ring_array<vx_string> active_paths;
+    // The add-on a requested location spawn loads (c_scene::spawn_addon_location); what its
+    // spawning made is the world's "test_location" record.
+    c_playlist test_slot;
 
 private:
     void reset(const vx_ring_array<vx_string>& active);
