@@ -26,6 +26,12 @@ void playlist_script::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_string(node, "path", path, "data/missions/autosave");
 }
 
+void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
+                                 vx_ring_array<vx_owned_ptr<playlist_script>>& list)
+{
+    archive.serialise_list(parent, "scripts", "s", list);
+}
+
 void c_playlist::clear()
 {
     folder_path = vx_string();

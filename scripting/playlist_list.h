@@ -32,6 +32,11 @@ inline constexpr std::uint32_t forest_fire_min_burning = 6;
 // non-finite position go.
 void settle_loaded_tracked_fires(vx_ring_array<vx_owned_ptr<tracked_fire>>& fires);
 
+// "tracked_fires" with items "f" (always written, in "missions_global"). Reading keeps the first
+// fire of each tile and drops fires at a non-finite position.
+void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
+                                 vx_ring_array<vx_owned_ptr<tracked_fire>>& list);
+
 class playlist_list
 {
 public:
@@ -58,6 +63,9 @@ public:
     vx_ring_array<vx_string> pending_paths;
     // The active paths of the last build.
     vx_ring_array<vx_string> active_paths;
+    // The add-on a requested location spawn loads (c_scene::spawn_addon_location); what its
+    // spawning made is the world's "test_location" record.
+    c_playlist test_slot;
 
 private:
     void reset(const vx_ring_array<vx_string>& active);

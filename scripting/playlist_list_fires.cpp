@@ -42,6 +42,14 @@ void settle_loaded_tracked_fires(vx_ring_array<vx_owned_ptr<tracked_fire>>& fire
     fires = std::move(kept);
 }
 
+void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
+                                 vx_ring_array<vx_owned_ptr<tracked_fire>>& list)
+{
+    archive.serialise_list(parent, "tracked_fires", "f", list);
+    if (!archive.is_writing())
+        settle_loaded_tracked_fires(list);
+}
+
 void playlist_list::track_forest_fires(const c_tree_manager& trees, playlist_script_list* scripts)
 {
     for (std::uint32_t i = 0; i < tracked_fires.size();)

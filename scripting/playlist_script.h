@@ -2,6 +2,8 @@
 // playlist_script: one add-on script of the world, with its host. Its text is read again from the
 // add-on folder whenever it starts and never saved.
 
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "scripting/c_playlist_lua_script.h"
@@ -26,3 +28,7 @@ struct playlist_script
     // binary 4, 4 bytes and the string.
     void serialise(vx_archive& archive, vx_xml_node* node);
 };
+
+// "scripts" with items "s" (always written, in "scene").
+void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
+                                 vx_ring_array<vx_owned_ptr<playlist_script>>& list);

@@ -14,11 +14,23 @@ constexpr std::int32_t character_editor_state = 2;
 
 } // namespace
 
-c_game_logic::c_game_logic(c_logic_world& world, logic_role role) : m_world(world), m_role(role)
+c_game_logic::c_game_logic(c_logic_world& world, logic_role role) : m_world(world), m_role(role) {}
+
+c_game_logic::~c_game_logic()
 {
-    script_operators.links.addons = [this] { return m_world.addons(); };
-    script_operators.links.eject_characters = [this](std::uint32_t vehicle_id)
-    { eject_characters_from_vehicle(vehicle_id); };
+    if (script_operators != nullptr)
+        script_operators->bind_logic_links({}, {});
+}
+
+void c_game_logic::bind_script_operations(logic_script_operations* operations)
+{
+    if (script_operators != nullptr && script_operators != operations)
+        script_operators->bind_logic_links({}, {});
+    script_operators = operations;
+    if (script_operators == nullptr)
+        return;
+    script_operators->bind_logic_links([this] { return m_world.addons(); }, [this](std::uint32_t vehicle_id)
+                                       { eject_characters_from_vehicle(vehicle_id); });
 }
 
 bool c_game_logic::world_steps() const
@@ -94,7 +106,8 @@ void c_game_logic::run_scripts()
 {
     if (is_session_started)
     {
-        script_operators.begin_script_tick();
+        if (script_operators != nullptr)
+            script_operators->begin_script_tick();
         m_world.run_scripts();
     }
 }

@@ -17,7 +17,7 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
-#include "scripting/operations/c_script_operators.h"
+#include "game/logic/logic_script_operations.h"
 #include "world/events/event_queues.h"
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
@@ -132,6 +132,7 @@ class c_game_logic
 {
 public:
     c_game_logic(c_logic_world& world, logic_role role);
+    ~c_game_logic();
     c_game_logic(const c_game_logic&) = delete;
     c_game_logic& operator=(const c_game_logic&) = delete;
 
@@ -481,9 +482,12 @@ public:
     std::int32_t use_hold_ticks = 0;
     bool is_tooltips_enabled = true;
     bool is_session_started = false;
-    // What the add-on scripts act through; its world and resource manager are set when the
-    // session starts.
-    c_script_operators script_operators;
+    // What the add-on scripts act through, plugged in by bind_script_operations; its world and
+    // resource manager are set when the session starts. Null: the scripts act on nothing.
+    logic_script_operations* script_operators = nullptr;
+    // Plugs the operations in and lends them the logic's links (null: none); the destructor takes
+    // the links back.
+    void bind_script_operations(logic_script_operations* operations);
     // The presentation's camera as last reported.
     vx_vec3d view_position;
     vx_mat3 view_rotation;

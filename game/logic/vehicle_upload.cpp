@@ -201,57 +201,45 @@ bool vehicle_upload_gate::take_line(std::uint16_t peer_id, std::uint64_t now_ms)
     return true;
 }
 
-vehicle_upload_result
-spawn_uploaded_vehicle(vehicle_upload_services& services,
-                       const c_network_message_client_to_server_request_spawn_vehicle& message)
+namespace
 {
-    const std::uint16_t stated_peer_id = message.stated_peer_id;
-    const std::uint16_t peer_id = message.peer_id;
-    const std::uint64_t tick = services.peers.network_tick();
-    services.gate.start_tick(tick);
-    if (!services.gate.has_budget())
-        return {e_vehicle_upload_outcome::waiting, 0, 0, {}};
-    c_logic_peer* sender = find_peer(services.peers, peer_id);
-    if (sender == nullptr)
-        return {e_vehicle_upload_outcome::refused, 0, 0, "the sender is not joined"};
 
-    // 1. Right, stated id, interval.
-    c_scene& scene = services.scene;
-    const c_game_settings& settings = services.settings;
+// 1. Right, stated id. Empty when the sender may spawn this.
+std::string check_upload_right(const c_game_settings& settings, const c_logic_peer& sender,
+                               const c_network_message_client_to_server_request_spawn_vehicle& message)
+{
     const bool workbench = !message.location_name.is_empty();
     if (!settings.vehicle_spawning)
-        return refuse(services, sender, peer_id, "vehicle spawning is off");
-    if (workbench ? !(sender->is_admin() || sender->is_authorised()) : !sender->is_admin())
-        return refuse(services, sender, peer_id, "not authorised to spawn vehicles");
-    if (stated_peer_id != peer_id)
-        return refuse(services, sender, peer_id, "the upload names another player");
-    // 2. Sizes.
+        return "vehicle spawning is off";
+    if (workbench ? !(sender.is_admin() || sender.is_authorised()) : !sender.is_admin())
+        return "not authorised to spawn vehicles";
+    if (message.stated_peer_id != message.peer_id)
+        return "the upload names another player";
+    return {};
+}
+
+// 2. Sizes: the names, the compressed bytes and the size they declare inflated.
+std::string check_upload_sizes(const c_network_message_client_to_server_request_spawn_vehicle& message)
+{
     if (message.location_name.length() > vehicle_upload_text_limit ||
         message.vehicle_name.length() > vehicle_upload_text_limit)
-        return refuse(services, sender, peer_id, "a name is longer than 256 bytes");
+        return "a name is longer than 256 bytes";
     if (message.vehicle_data.size() > vehicle_upload_compressed_limit)
-        return refuse(services, sender, peer_id, "the compressed upload is larger than 8 MiB");
+        return "the compressed upload is larger than 8 MiB";
     if (message.vehicle_data.size() < 4)
-        return refuse(services, sender, peer_id, "the vehicle cannot be read");
+        return "the vehicle cannot be read";
     std::uint32_t declared = 0;
     for (int i = 3; i >= 0; --i)
         declared = (declared << 8) | message.vehicle_data.data()[i];
     if (declared > vehicle_upload_declared_limit)
-        return refuse(services, sender, peer_id, "the upload is larger than 15 MiB");
-    if (!services.gate.take_inflate(peer_id, tick))
-        return refuse(services, sender, peer_id, "one upload a second");
+        return "the upload is larger than 15 MiB";
+    return {};
+}
 
-    // 3. Inflate.
-    services.gate.count_decode();
-    vx_array<std::uint8_t> snapshot;
-    if (!byte_array_decompress(message.vehicle_data, snapshot, vehicle_upload_declared_limit))
-        return refuse(services, sender, peer_id, "the vehicle cannot be read");
-
-    // 4. Read.
-    const std::string transform_fault = check_upload_transform(message.transform.m);
-    if (!transform_fault.empty())
-        return refuse(services, sender, peer_id, transform_fault);
-    c_scene_vehicle vehicle{message.transform};
+// 4. Read: the inflated snapshot into the vehicle, within the upload's limits, then checked.
+std::string read_uploaded_vehicle(c_scene& scene, const vx_array<std::uint8_t>& snapshot,
+                                  c_scene_vehicle& vehicle)
+{
     std::uint32_t non_finite = 0;
     vehicle_read_limits limits;
     limits.max_bodies = vehicle_upload_body_limit;
@@ -266,59 +254,125 @@ spawn_uploaded_vehicle(vehicle_upload_services& services,
     if (!read)
     {
         if (limits.bodies > limits.max_bodies)
-            return refuse(services, sender, peer_id,
-                          "the vehicle has more than " + std::to_string(vehicle_upload_body_limit) +
-                              " bodies");
+            return "the vehicle has more than " + std::to_string(vehicle_upload_body_limit) + " bodies";
         if (limits.components > limits.max_components)
-            return refuse(services, sender, peer_id,
-                          "the vehicle has more than " + std::to_string(vehicle_upload_component_limit) +
-                              " components");
-        return refuse(services, sender, peer_id,
-                      limits.refusal != nullptr ? limits.refusal : "the vehicle cannot be read");
+            return "the vehicle has more than " + std::to_string(vehicle_upload_component_limit) +
+                   " components";
+        return limits.refusal != nullptr ? limits.refusal : "the vehicle cannot be read";
     }
-    const std::string vehicle_fault = check_uploaded_vehicle(vehicle, non_finite);
-    if (!vehicle_fault.empty())
-        return refuse(services, sender, peer_id, vehicle_fault);
+    std::string fault = check_uploaded_vehicle(vehicle, non_finite);
     // What its load will cost, from its counts, before anything of it is built.
-    const std::string cost_fault = check_vehicle_upload_cost(count_vehicle_upload(vehicle, snapshot.size()));
-    if (!cost_fault.empty())
-        return refuse(services, sender, peer_id, cost_fault);
+    if (fault.empty())
+        fault = check_vehicle_upload_cost(count_vehicle_upload(vehicle, snapshot.size()));
+    return fault;
+}
 
-    // 5. Placement.
+// 5. Placement: at the named workbench (found into `bench`), else inside the map.
+std::string check_upload_placement(c_scene& scene, const c_game_settings& settings, c_logic_peer& sender,
+                                   const c_network_message_client_to_server_request_spawn_vehicle& message,
+                                   const c_scene_vehicle& vehicle, upload_workbench& bench)
+{
     const vx_vec3d position = message.transform.translation();
-    upload_workbench bench;
-    if (workbench)
-    {
-        bench = find_upload_workbench(scene, message.location_name, message.location_position);
-        if (bench.grid == nullptr)
-            return refuse(services, sender, peer_id, "no such workbench");
-        if (!bench.tile->purchased && !settings.unlock_all_islands)
-            return refuse(services, sender, peer_id, "the workbench's tile is not bought");
-        if (!inside_workbench_box(*bench.object, *bench.grid, position))
-            return refuse(services, sender, peer_id, "outside the workbench");
-        const c_object_record* character = sender->character_record();
-        if (character == nullptr || character->transform.translation().distance(
-                                        bench.object->transform.translation()) > vehicle_upload_reach)
-            return refuse(services, sender, peer_id, "too far from the workbench");
-        if (vehicle.is_static != bench.grid->is_static)
-            return refuse(services, sender, peer_id, "the vehicle does not suit the workbench");
-    }
-    else if (!vehicle_position_in_map(position))
-    {
-        return refuse(services, sender, peer_id, "outside the map");
-    }
+    if (message.location_name.is_empty())
+        return vehicle_position_in_map(position) ? std::string() : std::string("outside the map");
+    bench = find_upload_workbench(scene, message.location_name, message.location_position);
+    if (bench.grid == nullptr)
+        return "no such workbench";
+    if (!bench.tile->purchased && !settings.unlock_all_islands)
+        return "the workbench's tile is not bought";
+    if (!inside_workbench_box(*bench.object, *bench.grid, position))
+        return "outside the workbench";
+    const c_object_record* character = sender.character_record();
+    if (character == nullptr || character->transform.translation().distance(
+                                    bench.object->transform.translation()) > vehicle_upload_reach)
+        return "too far from the workbench";
+    if (vehicle.is_static != bench.grid->is_static)
+        return "the vehicle does not suit the workbench";
+    return {};
+}
 
-    // 6-8. Bill, unlocks, affordability.
+// 6-8. Bill, unlocks, affordability; `cost` is the bill when it is empty.
+std::string check_upload_bill(const c_scene& scene, const c_game_settings& settings,
+                              const c_scene_vehicle& vehicle, std::int32_t& cost)
+{
     const vehicle_upload_bill bill = count_vehicle_upload_bill(vehicle);
     if (!settings.unlock_all_components && !bill.locked.is_empty())
-        return refuse(services, sender, peer_id, "locked component: " + std::string(bill.locked.view()));
+        return "locked component: " + std::string(bill.locked.view());
     if (bill.cost > std::numeric_limits<std::int32_t>::max())
-        return refuse(services, sender, peer_id, "the vehicle costs too much");
-    const auto cost = static_cast<std::int32_t>(bill.cost);
+        return "the vehicle costs too much";
+    cost = static_cast<std::int32_t>(bill.cost);
     const std::int32_t balance = scene.game_data.currency.load();
     if (!settings.infinite_money && cost > balance)
-        return refuse(services, sender, peer_id,
-                      "costs $" + std::to_string(cost) + ", the team has $" + std::to_string(balance));
+        return "costs $" + std::to_string(cost) + ", the team has $" + std::to_string(balance);
+    return {};
+}
+
+// 12. Events: every remote peer hears of the balance and the workbench's stock.
+void tell_peers_of_upload(vehicle_upload_services& services, const upload_workbench& bench)
+{
+    c_scene& scene = services.scene;
+    tile_inventory* inventory = nullptr;
+    if (bench.grid != nullptr)
+        inventory = &tile_inventory_find_or_add(scene.tiles.tile_inventories, tile_key_of(*bench.tile));
+    for (std::uint32_t i = 0; i < services.peers.peer_count(); ++i)
+    {
+        c_logic_peer& peer = services.peers.peer_at(i);
+        c_server_to_client_event_list* events = peer.is_host() ? nullptr : peer.update_events();
+        if (events == nullptr)
+            continue;
+        queue_event_set_currency(*events, scene.game_data.currency.load(), scene.game_data.research_points);
+        if (inventory != nullptr)
+            queue_event_update_workbench_inventory(*events, inventory->key, inventory->item_count,
+                                                   inventory->second_count, inventory->capacity,
+                                                   inventory->rate);
+    }
+}
+
+} // namespace
+
+vehicle_upload_result
+spawn_uploaded_vehicle(vehicle_upload_services& services,
+                       const c_network_message_client_to_server_request_spawn_vehicle& message)
+{
+    const std::uint16_t peer_id = message.peer_id;
+    const std::uint64_t tick = services.peers.network_tick();
+    services.gate.start_tick(tick);
+    if (!services.gate.has_budget())
+        return {e_vehicle_upload_outcome::waiting, 0, 0, {}};
+    c_logic_peer* sender = find_peer(services.peers, peer_id);
+    if (sender == nullptr)
+        return {e_vehicle_upload_outcome::refused, 0, 0, "the sender is not joined"};
+
+    c_scene& scene = services.scene;
+    const c_game_settings& settings = services.settings;
+    std::string fault = check_upload_right(settings, *sender, message);
+    if (fault.empty())
+        fault = check_upload_sizes(message);
+    if (!fault.empty())
+        return refuse(services, sender, peer_id, std::move(fault));
+    if (!services.gate.take_inflate(peer_id, tick))
+        return refuse(services, sender, peer_id, "one upload a second");
+
+    // 3. Inflate.
+    services.gate.count_decode();
+    vx_array<std::uint8_t> snapshot;
+    if (!byte_array_decompress(message.vehicle_data, snapshot, vehicle_upload_declared_limit))
+        return refuse(services, sender, peer_id, "the vehicle cannot be read");
+
+    // 4. Read.
+    fault = check_upload_transform(message.transform.m);
+    if (!fault.empty())
+        return refuse(services, sender, peer_id, std::move(fault));
+    c_scene_vehicle vehicle{message.transform};
+    fault = read_uploaded_vehicle(scene, snapshot, vehicle);
+    upload_workbench bench;
+    if (fault.empty())
+        fault = check_upload_placement(scene, settings, *sender, message, vehicle, bench);
+    std::int32_t cost = 0;
+    if (fault.empty())
+        fault = check_upload_bill(scene, settings, vehicle, cost);
+    if (!fault.empty())
+        return refuse(services, sender, peer_id, std::move(fault));
 
     // 9-10. Working file under the next id, then the record.
     if (!scene.vehicle_registry.has_free_id())
@@ -349,22 +403,7 @@ spawn_uploaded_vehicle(vehicle_upload_services& services,
     record.edit_grid_position = message.location_position;
     record.source_path = message.vehicle_name;
 
-    // 12. Events: every remote peer hears of the balance and the workbench's stock.
-    tile_inventory* inventory = nullptr;
-    if (bench.grid != nullptr)
-        inventory = &tile_inventory_find_or_add(scene.tiles.tile_inventories, tile_key_of(*bench.tile));
-    for (std::uint32_t i = 0; i < services.peers.peer_count(); ++i)
-    {
-        c_logic_peer& peer = services.peers.peer_at(i);
-        c_server_to_client_event_list* events = peer.is_host() ? nullptr : peer.update_events();
-        if (events == nullptr)
-            continue;
-        queue_event_set_currency(*events, scene.game_data.currency.load(), scene.game_data.research_points);
-        if (inventory != nullptr)
-            queue_event_update_workbench_inventory(*events, inventory->key, inventory->item_count,
-                                                   inventory->second_count, inventory->capacity,
-                                                   inventory->rate);
-    }
+    tell_peers_of_upload(services, bench);
     // 13. Scripts.
     if (services.addons != nullptr)
         services.addons->playlists_on_vehicle_spawn(record.id, peer_id, record.transform.translation(),

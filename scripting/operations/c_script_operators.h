@@ -1,11 +1,13 @@
 #pragma once
 // c_script_operators: the world's implementation of the script operations. It holds nothing of
 // its own beyond a few pointers, filled when the session starts; every operation looks things up
-// in the world and changes them there. The game logic owns it for its whole life.
+// in the world and changes them there. The server owns it for its whole run and plugs it into the
+// game logic (logic_script_operations), which binds its links and world through that view.
 //
 // The bodies are split by domain (c_script_operators_<domain>.cpp). Where a domain is not built
 // yet its operations do nothing and give their not-found value.
 
+#include "game/logic/logic_script_operations.h"
 #include "world/scene/vehicle_placement.h"
 #include "world/script_operators/c_script_operators_base.h"
 
@@ -25,7 +27,7 @@ inline constexpr std::size_t custom_command_max_bytes = 4096;
 inline constexpr std::uint16_t custom_command_peer_id = 0xFFFF;
 class rate_limited_log;
 
-class c_script_operators final : public c_script_operators_base
+class c_script_operators final : public c_script_operators_base, public logic_script_operations
 {
 public:
     c_script_operators() = default;
@@ -58,7 +60,15 @@ public:
     static constexpr std::uint32_t vehicle_spawns_per_tick = 64;
     std::uint32_t vehicle_spawns_this_tick = 0;
     // The script phase starts: the spawn count starts again.
-    void begin_script_tick() { vehicle_spawns_this_tick = 0; }
+    void begin_script_tick() override { vehicle_spawns_this_tick = 0; }
+
+    // ---- the game logic's view (logic_script_operations)
+    c_script_operators_base& operations() override { return *this; }
+    void bind_logic_links(std::function<c_addon_notifications*()> addons,
+                          std::function<void(std::uint32_t vehicle_id)> eject_characters) override;
+    void bind_world(c_scene* scene, c_resource_manager_deferred* resources) override;
+    void bind_session(c_scene_peer_session* peers) override;
+    void bind_addons(c_addon_notifications* notified) override;
     // Queues the add-ons' vehicle event of the kind (0 spawned, 3 teleported) for the next script
     // phase.
     void queue_vehicle_script_event(std::int32_t kind, std::uint32_t vehicle_id, std::int32_t peer_id,

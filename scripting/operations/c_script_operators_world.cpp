@@ -79,6 +79,29 @@ std::vector<vx_string> world_tag_list(const vx_ring_array<vx_string>& tags)
 
 } // namespace
 
+void c_script_operators::bind_logic_links(std::function<c_addon_notifications*()> addons,
+                                          std::function<void(std::uint32_t vehicle_id)> eject_characters)
+{
+    links.addons = std::move(addons);
+    links.eject_characters = std::move(eject_characters);
+}
+
+void c_script_operators::bind_world(c_scene* scene, c_resource_manager_deferred* resources)
+{
+    world = scene;
+    resource_manager = resources;
+}
+
+void c_script_operators::bind_session(c_scene_peer_session* peers)
+{
+    session = peers;
+}
+
+void c_script_operators::bind_addons(c_addon_notifications* notified)
+{
+    addons = notified;
+}
+
 std::uint32_t c_script_operators::next_map_id()
 {
     if (world == nullptr)

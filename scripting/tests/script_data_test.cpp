@@ -4,6 +4,7 @@
 #include "scripting/playlist_script_list.h"
 #include "scripting/script_data.h"
 #include "scripting/tests/addon_test_support.h"
+#include "world/scene/tests/archive_helpers.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -363,3 +364,39 @@ TEST(ScriptDataKeys, IntegerTextReadsLikeAtoiAndSaturates)
 }
 
 } // namespace
+
+TEST(ScriptDataTables, ThreeDeepRoundTripInBothArchiveModes)
+{
+    script_table_snapshot root;
+    script_table_snapshot& one = root.tables.emplace_back();
+    one.name = "one";
+    script_table_snapshot& two = one.tables.emplace_back();
+    two.name = "two";
+    script_table_snapshot& three = two.tables.emplace_back();
+    three.name = "three";
+    script_value_snapshot& value = three.values.emplace_back();
+    value.type = 3;
+    value.name = "depth";
+    value.value = "3";
+    const vx_serialise_context context;
+    const std::string text = write_xml([&](vx_archive& a, vx_xml_node* root_node)
+                                       { serialise_child_g_savedata(a, context, root_node, root); });
+    EXPECT_NE(text.find("<g_savedata>"), std::string::npos) << text;
+    for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        const auto bytes = write_archive(mode, [&](vx_archive& a, vx_xml_node* node)
+                                         { serialise_child_g_savedata(a, context, node, root); });
+        script_table_snapshot back;
+        read_archive(mode, bytes,
+                     [&](vx_archive& a, vx_xml_node* node)
+                     { serialise_child_g_savedata(a, context, node, back); });
+        ASSERT_EQ(back.tables.size(), 1u);
+        ASSERT_EQ(back.tables.at(0).tables.size(), 1u);
+        ASSERT_EQ(back.tables.at(0).tables.at(0).tables.size(), 1u);
+        const script_table_snapshot& deep = back.tables.at(0).tables.at(0).tables.at(0);
+        EXPECT_EQ(deep.name.view(), "three");
+        ASSERT_EQ(deep.values.size(), 1u);
+        EXPECT_EQ(deep.values.at(0).value.view(), "3");
+        EXPECT_EQ(deep.values.at(0).key_type, 2);
+    }
+}

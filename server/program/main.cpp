@@ -3,6 +3,7 @@
 #include "game/states/running/c_logic_state_provider.h"
 #include "game/states/running/c_scene_server_hooks.h"
 #include "net/messages/server_to_client_event_pushes.h"
+#include "scripting/operations/c_script_operators.h"
 #include "server/app/c_application_state_game.h"
 #include "server/app/server_main.h"
 #include "server/events/c_server_event_application.h"
@@ -162,6 +163,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // What the add-on scripts act through; it outlives the logic, the world and their scripts.
+    c_script_operators script_operators;
     // What the event application needs of the parts made by the first factory.
     c_logic_state_provider* states = nullptr;
     std::shared_ptr<c_scene_peer_session_adapter> peers;
@@ -169,7 +172,8 @@ int main(int argc, char** argv)
     std::shared_ptr<c_script_session_adapter> script_session;
     return server_main(
         argc, argv,
-        [&states, &peers](c_application_state_game_parts& parts, c_server_config& config, vx_log_output& log)
+        [&states, &peers, &script_operators](c_application_state_game_parts& parts, c_server_config& config,
+                                             vx_log_output& log)
         {
             auto session = std::make_unique<c_session_hooks_adapter>(config, log);
             auto world = std::make_unique<c_scene_server_hooks>();
@@ -181,6 +185,7 @@ int main(int argc, char** argv)
             auto provider = std::make_unique<c_logic_state_provider>(
                 *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log,
                 std::make_shared<session_save_chat>(session->session()));
+            provider->bind_script_operations(script_operators);
             states = provider.get();
             peers = scene_peers;
             parts.states = std::move(provider);

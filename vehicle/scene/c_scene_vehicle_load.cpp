@@ -212,37 +212,41 @@ void widen_voxel_bounds(c_scene_vehicle& vehicle)
     }
 }
 
-} // namespace
+using body_builds = vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>;
 
-void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
+// The load's time budget. Past it the load is abandoned between two steps; before the networks
+// and islands point into the bodies, what it built is freed at once, after that with the vehicle.
+struct load_clock
 {
-    data_size = static_cast<std::uint32_t>(inputs.data.size());
-    const auto start = std::chrono::steady_clock::now();
-    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> scratch_builds;
-    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>& builds =
-        inputs.body_builds != nullptr ? *inputs.body_builds : scratch_builds;
-    // Past the time budget the load is abandoned between two steps; before the networks and
-    // islands point into the bodies, what it built is freed at once, after that with the vehicle.
-    const auto abandoned = [&](bool free_bodies)
+    const vehicle_load_inputs& inputs;
+    c_scene_vehicle& vehicle;
+    body_builds& builds;
+    std::chrono::steady_clock::time_point start;
+
+    [[nodiscard]] bool abandoned(bool free_bodies) const
     {
         if (inputs.time_budget.count() == 0 || std::chrono::steady_clock::now() - start <= inputs.time_budget)
             return false;
-        load_failed = true;
-        log_load_failure(inputs, vehicle_id,
+        vehicle.load_failed = true;
+        log_load_failure(inputs, vehicle.vehicle_id,
                          "the load passed its time budget of " + std::to_string(inputs.time_budget.count()) +
                              " ms");
         if (free_bodies)
         {
             builds.destroy();
-            destroy_bodies();
+            vehicle.destroy_bodies();
         }
         return true;
-    };
+    }
+};
 
+// Reads the text or binary data into the vehicle; the reason it cannot be used, else empty.
+std::string read_vehicle_data(c_scene_vehicle& vehicle, const vehicle_load_inputs& inputs)
+{
     std::string reason;
     if (!inputs.binary)
     {
-        (void)read_vehicle_text(*this, inputs.definitions, inputs.physics, inputs.data, reason, inputs.log,
+        (void)read_vehicle_text(vehicle, inputs.definitions, inputs.physics, inputs.data, reason, inputs.log,
                                 inputs.memory_budget);
     }
     else
@@ -252,47 +256,47 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
             reason = "the data cannot be read";
         else
         {
-            const bool failed_before = load_failed;
-            load_failed = false;
+            const bool failed_before = vehicle.load_failed;
+            vehicle.load_failed = false;
             serialise_child_vehicle({inputs.definitions, inputs.physics, snapshot_flags}, archive,
-                                    archive.root(), *this, inputs.log);
-            if (load_failed)
+                                    archive.root(), vehicle, inputs.log);
+            if (vehicle.load_failed)
                 reason = "a body cannot be read (a missing definition or cut data)";
             else
-                reason = over_caps(counts_of(*this), inputs.memory_budget);
-            load_failed = load_failed || failed_before;
+                reason = over_caps(counts_of(vehicle), inputs.memory_budget);
+            vehicle.load_failed = vehicle.load_failed || failed_before;
         }
     }
-    if (reason.empty() && !transforms_are_usable(*this))
+    if (reason.empty() && !transforms_are_usable(vehicle))
         reason = "a transform is not finite or cannot be inverted";
-    if (!reason.empty())
-    {
-        load_failed = true;
-        log_load_failure(inputs, vehicle_id, reason);
-        // What was read stays out of the scene; nothing is built over it. A vehicle over its
-        // budget keeps nothing.
-        if (!inputs.binary)
-            return;
-        if (!over_caps(counts_of(*this), inputs.memory_budget).empty())
-        {
-            destroy_bodies();
-            return;
-        }
-    }
-    if (abandoned(true))
-        return;
+    return reason;
+}
 
-    is_static = is_static || world_static;
+// A failed read is logged. What was read stays out of the scene; nothing is built over it. A
+// vehicle over its budget keeps nothing. True when the load goes on (a binary read within budget).
+bool continue_after_read_failure(c_scene_vehicle& vehicle, const vehicle_load_inputs& inputs,
+                                 const std::string& reason)
+{
+    vehicle.load_failed = true;
+    log_load_failure(inputs, vehicle.vehicle_id, reason);
+    if (!inputs.binary)
+        return false;
+    if (!over_caps(counts_of(vehicle), inputs.memory_budget).empty())
     {
-        name_count_list scratch;
-        validate_logic_node_links(*this, scratch);
+        vehicle.destroy_bodies();
+        return false;
     }
+    return true;
+}
 
-    // Empty bodies go; the last body takes the place, which is examined again.
-    for (std::uint32_t i = 0; i < bodies.size();)
+// Every body and component points at its owner; empty bodies go (the last body takes the place,
+// which is examined again).
+void drop_empty_bodies(c_scene_vehicle& vehicle)
+{
+    for (std::uint32_t i = 0; i < vehicle.bodies.size();)
     {
-        c_scene_vehicle_body& body = *bodies.at(i);
-        body.vehicle = this;
+        c_scene_vehicle_body& body = *vehicle.bodies.at(i);
+        body.vehicle = &vehicle;
         for (vx_owned_ptr<c_scene_vehicle_component_base>& component : body.components)
             component->body = &body;
         if (!body.components.empty())
@@ -301,69 +305,117 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
             continue;
         }
         body.clear();
-        const std::uint32_t last = bodies.size() - 1;
+        const std::uint32_t last = vehicle.bodies.size() - 1;
         if (i != last)
-            std::swap(bodies.at(i), bodies.at(last));
-        (void)bodies.erase_at(last);
+            std::swap(vehicle.bodies.at(i), vehicle.bodies.at(last));
+        (void)vehicle.bodies.erase_at(last);
     }
+}
 
+// Builds each body into a new record of `builds`; false when the load was abandoned.
+bool build_bodies(c_scene_vehicle& vehicle, const vehicle_load_inputs& inputs, const load_clock& clock)
+{
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        vx_owned_ptr<vehicle_body_load_data>& build =
+            clock.builds.push_back(vx_make_owned<vehicle_body_load_data>());
+        body->build(*build, vehicle.vehicle_id, nullptr, inputs.log);
+        if (clock.abandoned(true))
+            return false;
+    }
+    return true;
+}
+
+// Every compartment has its fire map in a snapshot; a body with more than the map list holds
+// would make a snapshot that does not read back, so the vehicle is refused here, not at a save.
+bool fire_maps_fit(const c_scene_vehicle& vehicle)
+{
+    return std::all_of(vehicle.bodies.begin(), vehicle.bodies.end(),
+                       [](const vx_owned_ptr<c_scene_vehicle_body>& body)
+                       { return body->compartments.compartments.size() <= vehicle_fire_map_limit; });
+}
+
+// A body whose physics shape would not be finite refuses the vehicle here, as a bad transform in
+// the file does, instead of leaving the body out of the scene at attach.
+bool physics_shapes_finite(const c_scene_vehicle& vehicle, const body_builds& builds)
+{
+    for (std::uint32_t i = 0; i < vehicle.bodies.size(); ++i)
+    {
+        if (!vehicle.bodies.at(i)->physics_shape_is_finite(
+                vehicle.transform, *builds.at(builds.size() - vehicle.bodies.size() + i)))
+            return false;
+    }
+    return true;
+}
+
+// Each body's fluid and torque networks, tanks, ammunition, couplings and islands.
+void link_body_systems(c_scene_vehicle& vehicle, const vehicle_load_inputs& inputs)
+{
+    empty_currency_account no_account;
+    vehicle_currency_account& account = inputs.account != nullptr ? *inputs.account : no_account;
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        body->link_fluid_and_torque_networks(vehicle.networks.fluid_networks,
+                                             vehicle.networks.torque_networks);
+        fill_spawner_tanks(*body);
+        load_weapon_ammo(*body, vehicle.weapon_counters, account, inputs.first_spawn, inputs.player_created,
+                         inputs.infinite_money);
+        pair_couplings(*body);
+        build_modular_engine_islands(*body, vehicle.engine_islands, vehicle.coolant_islands);
+        build_steam_islands(*body, vehicle.ore_islands, vehicle.piston_islands);
+        build_rocket_fuel_islands(*body, vehicle.rocket_fuel_islands, inputs.first_spawn);
+        build_train_islands(*body);
+    }
+}
+
+} // namespace
+
+void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
+{
+    data_size = static_cast<std::uint32_t>(inputs.data.size());
+    body_builds scratch_builds;
+    const load_clock clock{inputs, *this,
+                           inputs.body_builds != nullptr ? *inputs.body_builds : scratch_builds,
+                           std::chrono::steady_clock::now()};
+
+    const std::string reason = read_vehicle_data(*this, inputs);
+    if (!reason.empty() && !continue_after_read_failure(*this, inputs, reason))
+        return;
+    if (clock.abandoned(true))
+        return;
+
+    is_static = is_static || world_static;
+    {
+        name_count_list scratch;
+        validate_logic_node_links(*this, scratch);
+    }
+    drop_empty_bodies(*this);
     pair_multibody_parts(*this);
     group_bodies(*this);
-    if (abandoned(true))
+    if (clock.abandoned(true))
         return;
     log_clamped_microcontrollers(inputs.log, vehicle_id, *this);
 
-    for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    if (!build_bodies(*this, inputs, clock))
+        return;
+    if (!fire_maps_fit(*this))
     {
-        vx_owned_ptr<vehicle_body_load_data>& build =
-            builds.push_back(vx_make_owned<vehicle_body_load_data>());
-        body->build(*build, vehicle_id, nullptr, inputs.log);
-        if (abandoned(true))
-            return;
+        load_failed = true;
+        log_load_failure(inputs, vehicle_id, "a body has more compartments than its fire state holds");
+        return;
     }
-    // Every compartment has its fire map in a snapshot; a body with more than the map list holds
-    // would make a snapshot that does not read back, so the vehicle is refused here, not at a save.
-    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
-    {
-        if (body->compartments.compartments.size() > vehicle_fire_map_limit)
-        {
-            load_failed = true;
-            log_load_failure(inputs, vehicle_id, "a body has more compartments than its fire state holds");
-            return;
-        }
-    }
-
     pair_door_openings(*this);
     balance_body_masses(*this);
-    // A body whose physics shape would not be finite refuses the vehicle here, as a bad transform
-    // in the file does, instead of leaving the body out of the scene at attach.
-    for (std::uint32_t i = 0; i < bodies.size(); ++i)
+    if (!physics_shapes_finite(*this, clock.builds))
     {
-        if (!bodies.at(i)->physics_shape_is_finite(transform, *builds.at(builds.size() - bodies.size() + i)))
-        {
-            load_failed = true;
-            log_load_failure(inputs, vehicle_id, "a body's physics shape is not finite");
-            return;
-        }
+        load_failed = true;
+        log_load_failure(inputs, vehicle_id, "a body's physics shape is not finite");
+        return;
     }
     link_electric_and_rope_networks(*this);
-    if (abandoned(false))
+    if (clock.abandoned(false))
         return;
-
-    empty_currency_account no_account;
-    vehicle_currency_account& account = inputs.account != nullptr ? *inputs.account : no_account;
-    for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
-    {
-        body->link_fluid_and_torque_networks(networks.fluid_networks, networks.torque_networks);
-        fill_spawner_tanks(*body);
-        load_weapon_ammo(*body, weapon_counters, account, inputs.first_spawn, inputs.player_created,
-                         inputs.infinite_money);
-        pair_couplings(*body);
-        build_modular_engine_islands(*body, engine_islands, coolant_islands);
-        build_steam_islands(*body, ore_islands, piston_islands);
-        build_rocket_fuel_islands(*body, rocket_fuel_islands, inputs.first_spawn);
-        build_train_islands(*body);
-    }
+    link_body_systems(*this, inputs);
 
     widen_voxel_bounds(*this);
     refresh_body_voxel_boxes();

@@ -37,6 +37,197 @@ e_session_start_result refuse(c_save_supervisor_context& context, const vx_strin
     return e_session_start_result::refused;
 }
 
+// A save cut between the two renames of its replace is still there under the old name; what other
+// interrupted saves left beside the saves goes (a folder set aside whose save is missing comes
+// back instead), so that nothing half-copied waits for the next save.
+void recover_interrupted_saves(c_save_supervisor_context& context, const vx_string& name,
+                               const vx_string& source)
+{
+    if (!name.is_empty() && recover_folder_replace(context.file_lock, source))
+        print(context, "Save \"" + std::string(name.view()) + "\" taken back from an interrupted save");
+    remove_folder_replace_leftovers(
+        context.file_lock, "saves",
+        [&](std::string_view leftover)
+        { print(context, "Removed \"saves/" + std::string(leftover) + "\", left by an interrupted save"); });
+}
+
+// What the vehicle registry mended while loading, and each record kept without a usable transform,
+// once per start: which file and why.
+void print_vehicle_fixups(c_save_supervisor_context& context, const vehicle_registry& registry)
+{
+    const vehicle_registry_fixups& fixups = registry.load_fixups;
+    if (fixups.any())
+        print(context, "[WARNING] Vehicle records mended: " + std::to_string(fixups.repeated_ids) +
+                           " repeated ids dropped, " + std::to_string(fixups.bad_transforms) +
+                           " transforms not finite or not invertible replaced, counter " +
+                           std::to_string(registry.vehicle_counter));
+    constexpr std::size_t named_records = 16;
+    for (std::size_t i = 0; i < fixups.refused_ids.size() && i < named_records; ++i)
+    {
+        const std::uint32_t id = fixups.refused_ids[i];
+        print(context, "[WARNING] Vehicle " + std::to_string(id) + " (" +
+                           std::string(make_vehicle_file_path(id).view()) +
+                           ") is kept but not loaded in this run: its saved transforms are not "
+                           "finite or cannot be inverted");
+    }
+    if (fixups.refused_ids.size() > named_records)
+        print(context, "[WARNING] " + std::to_string(fixups.refused_ids.size() - named_records) +
+                           " more vehicles are kept but not loaded for the same reason");
+}
+
+// Authority: "working_server" rebuilt from the save folder and the world loaded from it. A
+// missing folder (or no name) is a new world; a folder that cannot be copied or loaded refuses.
+e_session_start_result load_save_folder(c_save_supervisor_context& context,
+                                        const c_session_start_settings& settings, const vx_string& name,
+                                        vx_string* error)
+{
+    c_scene& scene = context.scene;
+    delete_user_directory(context.file_lock, "working_server");
+    const vx_string source =
+        vx_string_concat(vx_string(settings.benchmark ? "data/benchmark/" : "saves/"), name);
+    vx_string resolved;
+    if (settings.benchmark)
+        resolve_data_path(data_location_system, source, resolved);
+    else
+        resolved = vx_string_concat(user_data_folder(), source);
+    bool exists = false;
+    if (!settings.benchmark)
+        recover_interrupted_saves(context, name, source);
+    if (!name.is_empty())
+    {
+        auto guard = context.file_lock.lock();
+        exists = platform::is_folder(resolved.c_str());
+    }
+    if (!exists)
+        return e_session_start_result::new_world;
+    const std::uint8_t kind = settings.benchmark ? data_location_system : data_location_user;
+    if (!copy_directory_to_user_data(context.file_lock, source, "working_server/", kind))
+    {
+        delete_user_directory(context.file_lock, "working_server");
+        return refuse(context, name, "the save folder cannot be copied", error);
+    }
+    vx_string reason;
+    if (!scene.load_working_scene(context.file_lock, settings.dedicated, &reason))
+    {
+        delete_user_directory(context.file_lock, "working_server");
+        return refuse(context, name, std::string(reason.view()), error);
+    }
+    context.application.seed = scene.tiles.seed;
+    print_vehicle_fixups(context, scene.vehicle_registry);
+    return e_session_start_result::loaded;
+}
+
+// The seed into every part that keeps a copy, and the sea from it: the same bits on every
+// machine, the checksum lets them be compared.
+void seed_world(c_save_supervisor_context& context, std::uint32_t seed)
+{
+    c_scene& scene = context.scene;
+    scene.seed_a = seed;
+    scene.seed_b = seed;
+    scene.tiles.seed = seed;
+    scene.clock.world_seed = seed;
+    scene.ocean.start(seed);
+    char line[80];
+    std::snprintf(line, sizeof(line), "Ocean: wave field for seed %u, checksum %08x",
+                  static_cast<unsigned>(seed), static_cast<unsigned>(scene.ocean.field_checksum()));
+    print(context, line);
+}
+
+// Authority: the layout from the seed; a loaded world gets the same one and its bought tiles, a
+// new world its loot.
+void generate_tiles(c_save_supervisor_context& context, std::uint32_t seed, bool loaded)
+{
+    c_scene& scene = context.scene;
+    tile_add_context parts = scene.tile_add_parts(true);
+    parts.file_lock = &context.file_lock;
+    parts.add_tree = [&scene](const vx_vec3d& position, float value, std::uint64_t key)
+    { scene.trees.add_tree(position, value, key); };
+    world_generation_settings generation;
+    generation.seed = seed;
+    generation.base_island = game_settings_get().base_island;
+    generation.new_world = !loaded;
+    generation.file_lock = &context.file_lock;
+    generation.log = context.log;
+    generation.purchased_tiles = &scene.tiles.purchased_tiles;
+    (void)scene.tiles.generate_world(parts, generation);
+    if (!loaded)
+        scene.tiles.scatter_loot(scene.objects);
+    scene.trees.fit_tree_states();
+    scene.paths.merge_close_nodes();
+    scene.paths.update_edges();
+}
+
+// The configured add-ons of a new world: found by the scan, one script per configured path and
+// matching add-on (ids in configuration order), started, their environment mods placed, onCreate.
+void start_configured_addons(c_save_supervisor_context& context, const addon_load_context& addon_files,
+                             const addon_script_context& addon_scripts, rate_limited_log* addon_log)
+{
+    c_scene& scene = context.scene;
+    scene.playlists.build_by_scan(addon_files, scene.game_data.active_playlists);
+    scene.playlists.pending_paths.destroy();
+    scene.scripts.release();
+    scene.scripts.scripts.destroy();
+    scene.scripts.next_script_id = 0;
+    for (const c_server_playlist& entry : context.application.playlists)
+    {
+        for (const vx_owned_ptr<c_playlist>& playlist : scene.playlists.playlists)
+        {
+            if (playlist->resolved_path().view() == entry.path.view())
+                (void)scene.scripts.add_from_playlist(playlist->script, playlist->file_store);
+        }
+    }
+    scene.scripts.start_all(addon_scripts, true, scene.save_name);
+    const addon_spawn_context addons{context.file_lock, true, addon_log};
+    scene.spawn_env_mod_locations(addons, context.application.playlists);
+    scene.scripts.on_create_all(true);
+}
+
+// The add-ons with their console lines: a loaded world's active paths (its scripts came with the
+// scene), or a new world's configured ones.
+void start_addons(c_save_supervisor_context& context, rate_limited_log* addon_log, bool loaded)
+{
+    c_scene& scene = context.scene;
+    const addon_load_context addon_files{context.file_lock, addon_log};
+    const addon_script_context addon_scripts{context.file_lock, &context.application, scene.script_operators,
+                                             addon_log, scene.script_session};
+    if (!loaded)
+    {
+        start_configured_addons(context, addon_files, addon_scripts, addon_log);
+        return;
+    }
+    scene.playlists.build_from_paths(addon_files, scene.game_data.active_playlists);
+    scene.scripts.start_all(addon_scripts, false, scene.save_name);
+    scene.scripts.on_create_all(false);
+}
+
+// The new world is on disk before anyone plays it.
+void save_new_world(c_save_supervisor_context& context, c_save_supervisor& saves)
+{
+    if (!saves.start_save(context, vx_string()) || saves.wait_for_save() != e_save_task_result::succeeded)
+    {
+        if (context.log != nullptr)
+            context.log->write("[ERROR] The new world could not be saved\n");
+    }
+}
+
+void unlock_everything(c_scene& scene)
+{
+    scene.game_data.currency += 1000000;
+    scene.game_data.research_points += 1000;
+    unlock_all_component_definitions(scene.definitions, scene.game_data.unlocked_components,
+                                     scene.game_data.unlocked_research);
+}
+
+// The ocean path graph: the open cells and the add-on path nodes.
+void build_ocean_paths(c_scene& scene)
+{
+    std::vector<ocean_addon_node> addon_nodes;
+    addon_nodes.reserve(scene.tiles.addon_nodes.size());
+    for (const vx_owned_ptr<addon_node>& node : scene.tiles.addon_nodes)
+        addon_nodes.push_back({{node->position.x, node->position.y}, &node->links, node->tags.view()});
+    scene.tiles.build_ocean_path_graph(addon_nodes);
+}
+
 } // namespace
 
 e_session_start_result start_session(c_save_supervisor_context& context, c_save_supervisor& saves,
@@ -54,109 +245,17 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     bool loaded = false;
     if (settings.authority)
     {
-        delete_user_directory(context.file_lock, "working_server");
-        const vx_string source =
-            vx_string_concat(vx_string(settings.benchmark ? "data/benchmark/" : "saves/"), name);
-        vx_string resolved;
-        if (settings.benchmark)
-            resolve_data_path(data_location_system, source, resolved);
-        else
-            resolved = vx_string_concat(user_data_folder(), source);
-        bool exists = false;
-        // A save cut between the two renames of its replace is still there under the old name; what
-        // other interrupted saves left beside the saves goes (a folder set aside whose save is missing
-        // comes back instead), so that nothing half-copied waits for the next save.
-        if (!settings.benchmark)
-        {
-            if (!name.is_empty() && recover_folder_replace(context.file_lock, source))
-                print(context,
-                      "Save \"" + std::string(name.view()) + "\" taken back from an interrupted save");
-            remove_folder_replace_leftovers(context.file_lock, "saves",
-                                            [&](std::string_view leftover) {
-                                                print(context, "Removed \"saves/" + std::string(leftover) +
-                                                                   "\", left by an interrupted save");
-                                            });
-        }
-        if (!name.is_empty())
-        {
-            auto guard = context.file_lock.lock();
-            exists = platform::is_folder(resolved.c_str());
-        }
-        if (exists)
-        {
-            const std::uint8_t kind = settings.benchmark ? data_location_system : data_location_user;
-            if (!copy_directory_to_user_data(context.file_lock, source, "working_server/", kind))
-            {
-                delete_user_directory(context.file_lock, "working_server");
-                return refuse(context, name, "the save folder cannot be copied", error);
-            }
-            vx_string reason;
-            if (!scene.load_working_scene(context.file_lock, settings.dedicated, &reason))
-            {
-                delete_user_directory(context.file_lock, "working_server");
-                return refuse(context, name, std::string(reason.view()), error);
-            }
-            application.seed = scene.tiles.seed;
-            loaded = true;
-            const vehicle_registry_fixups& fixups = scene.vehicle_registry.load_fixups;
-            if (fixups.any())
-                print(context, "[WARNING] Vehicle records mended: " + std::to_string(fixups.repeated_ids) +
-                                   " repeated ids dropped, " + std::to_string(fixups.bad_transforms) +
-                                   " transforms not finite or not invertible replaced, counter " +
-                                   std::to_string(scene.vehicle_registry.vehicle_counter));
-            // Each record kept without a usable transform, once per start: which file and why.
-            constexpr std::size_t named_records = 16;
-            for (std::size_t i = 0; i < fixups.refused_ids.size() && i < named_records; ++i)
-            {
-                const std::uint32_t id = fixups.refused_ids[i];
-                print(context, "[WARNING] Vehicle " + std::to_string(id) + " (" +
-                                   std::string(make_vehicle_file_path(id).view()) +
-                                   ") is kept but not loaded in this run: its saved transforms are not "
-                                   "finite or cannot be inverted");
-            }
-            if (fixups.refused_ids.size() > named_records)
-                print(context, "[WARNING] " + std::to_string(fixups.refused_ids.size() - named_records) +
-                                   " more vehicles are kept but not loaded for the same reason");
-        }
+        const e_session_start_result folder = load_save_folder(context, settings, name, error);
+        if (folder == e_session_start_result::refused)
+            return folder;
+        loaded = folder == e_session_start_result::loaded;
     }
 
-    scene.seed_a = application.seed;
-    scene.seed_b = application.seed;
-    scene.tiles.seed = application.seed;
-    scene.clock.world_seed = application.seed;
-    // The sea from the seed, the same bits on every machine: the checksum lets them be compared.
-    scene.ocean.start(application.seed);
-    {
-        char line[80];
-        std::snprintf(line, sizeof(line), "Ocean: wave field for seed %u, checksum %08x",
-                      static_cast<unsigned>(application.seed),
-                      static_cast<unsigned>(scene.ocean.field_checksum()));
-        print(context, line);
-    }
+    seed_world(context, application.seed);
     // The dedicated server has no map screen: the catalogue skips the map geometry.
     scene.tiles.load_tile_catalogue(context.file_lock, settings.dedicated, context.log, nullptr);
     if (settings.authority)
-    {
-        // The layout from the seed; a loaded world gets the same one and its bought tiles.
-        tile_add_context parts = scene.tile_add_parts(true);
-        parts.file_lock = &context.file_lock;
-        parts.add_tree = [&scene](const vx_vec3d& position, float value, std::uint64_t key)
-        { scene.trees.add_tree(position, value, key); };
-        world_generation_settings generation;
-        generation.seed = application.seed;
-        generation.base_island = game_settings_get().base_island;
-        generation.new_world = !loaded;
-        generation.file_lock = &context.file_lock;
-        generation.log = context.log;
-        generation.purchased_tiles = &scene.tiles.purchased_tiles;
-        (void)scene.tiles.generate_world(parts, generation);
-        // A new world's loot, from the seed.
-        if (!loaded)
-            scene.tiles.scatter_loot(scene.objects);
-        scene.trees.fit_tree_states();
-        scene.paths.merge_close_nodes();
-        scene.paths.update_edges();
-    }
+        generate_tiles(context, application.seed, loaded);
     if (loaded)
         scene.load_tree_state(context.file_lock);
 
@@ -164,67 +263,20 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     if (context.log != nullptr)
         addon_lines.emplace(*context.log);
     rate_limited_log* const addon_log = addon_lines ? &*addon_lines : nullptr;
-    const addon_load_context addon_files{context.file_lock, addon_log};
-    const addon_script_context addon_scripts{context.file_lock, &application, scene.script_operators,
-                                             addon_log, scene.script_session};
     if (loaded && settings.authority)
-    {
-        // The add-ons of the world's active paths; its scripts came with the scene.
-        scene.playlists.build_from_paths(addon_files, scene.game_data.active_playlists);
-        scene.scripts.start_all(addon_scripts, false, scene.save_name);
-        scene.scripts.on_create_all(false);
-    }
-
+        start_addons(context, addon_log, true);
     if (!loaded)
     {
         scene.game_data.reset_for_new_game(application);
-        // The configured add-ons: found by the scan, one script per configured path and matching
-        // add-on (ids in configuration order), started, their environment mods placed, onCreate.
         if (settings.authority)
-        {
-            scene.playlists.build_by_scan(addon_files, scene.game_data.active_playlists);
-            scene.playlists.pending_paths.destroy();
-            scene.scripts.release();
-            scene.scripts.scripts.destroy();
-            scene.scripts.next_script_id = 0;
-            for (const c_server_playlist& entry : application.playlists)
-            {
-                for (const vx_owned_ptr<c_playlist>& playlist : scene.playlists.playlists)
-                {
-                    if (playlist->resolved_path().view() == entry.path.view())
-                        (void)scene.scripts.add_from_playlist(playlist->script, playlist->file_store);
-                }
-            }
-            scene.scripts.start_all(addon_scripts, true, scene.save_name);
-            const addon_spawn_context addons{context.file_lock, true, addon_log};
-            scene.spawn_env_mod_locations(addons, application.playlists);
-            scene.scripts.on_create_all(true);
-        }
+            start_addons(context, addon_log, false);
         if (settings.authority && !game_settings_difficulty().rogue_mode)
-        {
-            // The new world is on disk before anyone plays it.
-            if (!saves.start_save(context, vx_string()) ||
-                saves.wait_for_save() != e_save_task_result::succeeded)
-            {
-                if (context.log != nullptr)
-                    context.log->write("[ERROR] The new world could not be saved\n");
-            }
-        }
+            save_new_world(context, saves);
     }
 
     if (settings.debug_unlock)
-    {
-        scene.game_data.currency += 1000000;
-        scene.game_data.research_points += 1000;
-        unlock_all_component_definitions(scene.definitions, scene.game_data.unlocked_components,
-                                         scene.game_data.unlocked_research);
-    }
-
-    // The ocean path graph last, on every side: the open cells and the add-on path nodes.
-    std::vector<ocean_addon_node> addon_nodes;
-    addon_nodes.reserve(scene.tiles.addon_nodes.size());
-    for (const vx_owned_ptr<addon_node>& node : scene.tiles.addon_nodes)
-        addon_nodes.push_back({{node->position.x, node->position.y}, &node->links, node->tags.view()});
-    scene.tiles.build_ocean_path_graph(addon_nodes);
+        unlock_everything(scene);
+    // The ocean path graph last, on every side.
+    build_ocean_paths(scene);
     return loaded ? e_session_start_result::loaded : e_session_start_result::new_world;
 }

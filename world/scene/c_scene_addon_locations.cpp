@@ -283,7 +283,7 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
 {
     if (!context.authority)
         return false;
-    c_playlist& playlist = test_location.playlist;
+    c_playlist& playlist = playlists.test_slot;
     playlist.clear();
     const addon_load_context load{context.file_lock, context.log};
     if (load_playlist ? !load_playlist(playlist, path, kind) : !playlist.load_folder(load, path, kind))

@@ -63,17 +63,3 @@ void serialise_child_test_location(vx_archive& archive, vx_xml_node* parent, tes
             archive.serialise_u32_list(node, "test_location", "zone", location.zone_ids);
         });
 }
-
-void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
-                                 vx_ring_array<vx_owned_ptr<tracked_fire>>& list)
-{
-    archive.serialise_list(parent, "tracked_fires", "f", list);
-    if (!archive.is_writing())
-        settle_loaded_tracked_fires(list);
-}
-
-void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
-                                 vx_ring_array<vx_owned_ptr<playlist_script>>& list)
-{
-    archive.serialise_list(parent, "scripts", "s", list);
-}

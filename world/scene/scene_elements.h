@@ -1,7 +1,7 @@
 #pragma once
 // The elements through which the scene file reaches each part of the world: the "scene" element
-// itself, the counters that some child elements hold, and the element lists of tracked fires,
-// cargo zones and add-on scripts.
+// itself, the counters that some child elements hold, and the cargo zones' element list (the
+// add-on lists' own, "tracked_fires" and "scripts", are beside their records in scripting/).
 //
 // A single child element is dropped again when it ends empty (XML writing), is left alone when
 // missing (XML reading) and leaves no trace in binary mode. A list element is always written.
@@ -11,8 +11,6 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
-#include "scripting/playlist_list.h"
-#include "scripting/playlist_script.h"
 #include "world/scene/world_state_records.h"
 
 #include <cstdint>
@@ -48,13 +46,6 @@ void serialise_child_wildlife(vx_archive& archive, vx_xml_node* parent, std::uin
 // objects ("object"), zones ("zone"); the n-th inner element gives the n-th list.
 void serialise_child_test_location(vx_archive& archive, vx_xml_node* parent, test_location_record& location);
 
-// "tracked_fires" with items "f". Reading keeps the first fire of each tile and drops fires at a
-// non-finite position.
-void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
-                                 vx_ring_array<vx_owned_ptr<tracked_fire>>& list);
-// "scripts" with items "s".
-void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
-                                 vx_ring_array<vx_owned_ptr<playlist_script>>& list);
 // "cargo" with items "zone", standing directly in "scene".
 template <typename Zone, typename Body>
 void serialise_cargo_zone_list(vx_archive& archive, vx_xml_node* parent, vx_ring_array<Zone>& list,

@@ -80,9 +80,11 @@ void c_game_state_simulation::build(vx_platform* platform, vx_render_context* re
             *world, platform->file_lock(),      logic_events, *data, m_save_chat,
             m_log,  m_logic.role().is_authority};
         // The scripts the start runs act through the logic's operations.
-        m_logic.script_operators.world = world;
-        m_logic.script_operators.resource_manager = resource_manager();
-        world->script_operators = &m_logic.script_operators;
+        if (m_logic.script_operators != nullptr)
+        {
+            m_logic.script_operators->bind_world(world, resource_manager());
+            world->script_operators = &m_logic.script_operators->operations();
+        }
         c_session_start_settings settings;
         settings.authority = m_logic.role().is_authority;
         settings.dedicated = m_logic.role().is_dedicated_server;

@@ -63,11 +63,16 @@ c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_
         parts.save_chat = m_save_chat.get();
         parts.log = &m_log;
         auto state = std::make_unique<c_game_state_simulation>(&deferred_events_b, nullptr, std::move(parts));
-        // The script operations' events reach the peers of the session.
-        state->logic().script_operators.session = m_scene_peers.get();
+        state->logic().bind_script_operations(m_script_operations);
+        if (m_script_operations != nullptr)
+        {
+            // The script operations' events reach the peers of the session.
+            m_script_operations->bind_session(m_scene_peers.get());
+        }
         m_simulation = state.get();
         // The scripts' custom commands reach the add-ons.
-        m_simulation->logic().script_operators.addons = m_upload_addons;
+        if (m_script_operations != nullptr)
+            m_script_operations->bind_addons(m_upload_addons);
         return state;
     }
     case e_game_state_index::spawning:

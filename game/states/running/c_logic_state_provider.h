@@ -63,12 +63,15 @@ public:
     void bind_upload_addons(c_addon_notifications& addons)
     {
         m_upload_addons = &addons;
-        if (m_simulation != nullptr)
-            m_simulation->logic().script_operators.addons = &addons;
+        if (m_simulation != nullptr && m_script_operations != nullptr)
+            m_script_operations->bind_addons(&addons);
         if (m_request_work)
             m_request_work->set_addons(&addons);
         bind_request_work_links();
     }
+    // The script operations the simulation's logic acts through; plugged in before the states are
+    // made, they outlive the provider. Without them the scripts act on nothing.
+    void bind_script_operations(logic_script_operations& operations) { m_script_operations = &operations; }
     // The server's request work over the world and the peers; null before the states are made.
     [[nodiscard]] c_server_request_work* request_work()
     {
@@ -110,6 +113,7 @@ private:
     vehicle_upload_gate m_upload_gate;
     rate_limited_log m_upload_lines{m_log};
     c_addon_notifications* m_upload_addons = nullptr;
+    logic_script_operations* m_script_operations = nullptr;
     // Made with the provider when it has the session's peers.
     std::optional<c_server_request_work> m_request_work;
     // The characters the logic simulates here report through the request work.

@@ -25,6 +25,7 @@ c_world_test_client::c_world_test_client()
     m_world->bind_log(m_log);
     m_states = std::make_unique<c_logic_state_provider>(
         *m_world, m_scene_peers, std::make_shared<c_logic_peer_session_adapter>(session), m_log);
+    m_states->bind_script_operations(m_script_operators);
     m_states->bind_event_queues(m_game_events, m_logic_events);
     m_states->bind_request_queue(m_outgoing);
 

@@ -15,6 +15,7 @@
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/root/vx_platform.h"
 #include "game/states/c_game_state.h"
+#include "scripting/operations/c_script_operators.h"
 #include "server/events/c_server_event_applier.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "settings/c_application_data.h"
@@ -90,6 +91,8 @@ private:
     game_state_switch m_switch;
     std::unique_ptr<c_scene_server_hooks> m_world;
     std::shared_ptr<c_scene_peer_session_adapter> m_scene_peers;
+    // Outlives the logic and the world.
+    c_script_operators m_script_operators;
     std::unique_ptr<c_logic_state_provider> m_states;
     std::unique_ptr<c_game_state> m_simulation;
     std::unique_ptr<c_game_state> m_spawning;

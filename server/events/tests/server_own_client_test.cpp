@@ -11,6 +11,7 @@
 #include "net/transport/auth_identity.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
+#include "scripting/operations/c_script_operators.h"
 #include "server/app/c_application_state_game.h"
 #include "server/events/c_server_event_application.h"
 #include "server/requests/c_client_request_handler.h"
@@ -61,6 +62,7 @@ protected:
         auto states = std::make_unique<c_logic_state_provider>(
             *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log);
         c_logic_state_provider& provider = *states;
+        provider.bind_script_operations(script_operators);
         c_scene_server_hooks& hooks = *world;
         c_application_state_game_parts parts;
         parts.states = std::move(states);
@@ -149,6 +151,8 @@ protected:
     udp_p2p_service service;
     std::unique_ptr<vx_network_api> api;
     c_network_session* net_session = nullptr;
+    // Outlives the logic and the world.
+    c_script_operators script_operators;
     std::unique_ptr<c_application_state_game> state;
     std::unique_ptr<c_client_request_handler> requests;
     std::unique_ptr<c_server_event_application> events;

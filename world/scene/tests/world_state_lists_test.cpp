@@ -87,42 +87,6 @@ void link_none_is_an_empty_element()
     EXPECT_EQ(back.links.at(1), 0u);
 }
 
-void script_tables_three_deep_round_trip()
-{
-    script_table_snapshot root;
-    script_table_snapshot& one = root.tables.emplace_back();
-    one.name = "one";
-    script_table_snapshot& two = one.tables.emplace_back();
-    two.name = "two";
-    script_table_snapshot& three = two.tables.emplace_back();
-    three.name = "three";
-    script_value_snapshot& value = three.values.emplace_back();
-    value.type = 3;
-    value.name = "depth";
-    value.value = "3";
-    const vx_serialise_context context;
-    const std::string text = write_xml([&](vx_archive& a, vx_xml_node* root_node)
-                                       { serialise_child_g_savedata(a, context, root_node, root); });
-    EXPECT_TRUE(text_contains(text, "<g_savedata>"));
-    for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
-    {
-        const auto bytes = write_archive(mode, [&](vx_archive& a, vx_xml_node* node)
-                                         { serialise_child_g_savedata(a, context, node, root); });
-        script_table_snapshot back;
-        read_archive(mode, bytes,
-                     [&](vx_archive& a, vx_xml_node* node)
-                     { serialise_child_g_savedata(a, context, node, back); });
-        ASSERT_EQ(back.tables.size(), 1u);
-        ASSERT_EQ(back.tables.at(0).tables.size(), 1u);
-        ASSERT_EQ(back.tables.at(0).tables.at(0).tables.size(), 1u);
-        const script_table_snapshot& deep = back.tables.at(0).tables.at(0).tables.at(0);
-        EXPECT_EQ(deep.name.view(), "three");
-        ASSERT_EQ(deep.values.size(), 1u);
-        EXPECT_EQ(deep.values.at(0).value.view(), "3");
-        EXPECT_EQ(deep.values.at(0).key_type, 2);
-    }
-}
-
 void test_location_three_lists_in_order()
 {
     test_location_record location;
@@ -240,72 +204,6 @@ void wildlife_reading_deletes_the_fish_first_unless_missing()
     EXPECT_EQ(uid, 8u);
 }
 
-void fire_list_is_always_written_and_a_cut_fire_keeps_zero_objective()
-{
-    vx_ring_array<vx_owned_ptr<tracked_fire>> fires;
-    EXPECT_TRUE(text_contains(write_xml(
-                                  [&](vx_archive& a, vx_xml_node* root)
-                                  {
-                                      a.serialise_child(root, "missions_global",
-                                                        [&](vx_xml_node* node)
-                                                        { serialise_tracked_fire_list(a, node, fires); });
-                                  }),
-                              "<missions_global>\n\t<tracked_fires/>"));
-    // Count 1, then only the 8 bytes of the position.
-    read_archive(e_archive_mode::binary, {1, 0, 5, 0, 0, 0, 6, 0, 0, 0},
-                 [&](vx_archive& a, vx_xml_node* node) { serialise_tracked_fire_list(a, node, fires); });
-    ASSERT_EQ(fires.size(), 1u);
-    EXPECT_EQ(fires.at(0)->tile, (vx_vec2i{5, 6}));
-    EXPECT_EQ(fires.at(0)->objective_id, 0u);
-}
-
-void fire_keys_and_one_fire_per_tile_with_a_finite_position()
-{
-    vx_ring_array<vx_owned_ptr<tracked_fire>> fires;
-    const auto add = [&](vx_vec2i tile, vx_vec3d position, std::uint32_t objective)
-    {
-        tracked_fire& fire = *fires.push_back(vx_make_owned<tracked_fire>());
-        fire.tile = tile;
-        fire.world_position = position;
-        fire.objective_id = objective;
-    };
-    add({3, -4}, {1.5, 2.0, -3.25}, 7);
-    add({0, 0}, {}, 0);
-    const std::string text =
-        write_xml([&](vx_archive& a, vx_xml_node* root) { serialise_tracked_fire_list(a, root, fires); });
-    EXPECT_TRUE(text_contains(text, "<pos x=\"3\" y=\"-4\"/>")) << text;
-    EXPECT_TRUE(text_contains(text, "objective_id=\"7\"")) << text;
-    // A fire at its defaults is an empty item.
-    EXPECT_TRUE(text_contains(text, "<f/>")) << text;
-
-    // A later fire of the same tile and a fire at a non-finite place are not read.
-    add({3, -4}, {9.0, 9.0, 9.0}, 8);
-    add({5, 5}, {std::nan(""), 0.0, 0.0}, 9);
-    add({6, 6}, {0.0, std::numeric_limits<double>::infinity(), 0.0}, 10);
-    add({7, 7}, {1.0, 1.0, 1.0}, 11);
-    const auto bytes = write_archive(e_archive_mode::binary, [&](vx_archive& a, vx_xml_node* node)
-                                     { serialise_tracked_fire_list(a, node, fires); });
-    vx_ring_array<vx_owned_ptr<tracked_fire>> back;
-    read_archive(e_archive_mode::binary, bytes,
-                 [&](vx_archive& a, vx_xml_node* node) { serialise_tracked_fire_list(a, node, back); });
-    ASSERT_EQ(back.size(), 3u);
-    EXPECT_EQ(back.at(0)->objective_id, 7u);
-    EXPECT_EQ(back.at(0)->world_position, (vx_vec3d{1.5, 2.0, -3.25}));
-    EXPECT_EQ(back.at(1)->objective_id, 0u);
-    EXPECT_EQ(back.at(2)->objective_id, 11u);
-}
-
-void script_record_defaults()
-{
-    vx_ring_array<vx_owned_ptr<playlist_script>> scripts;
-    read_xml("<x><scripts><s script_id=\"2\"/></scripts></x>", [&](vx_archive& a, vx_xml_node* root)
-             { serialise_addon_script_list(a, vx_xml_document::first_child(root, "x"), scripts); });
-    ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_EQ(scripts.at(0)->script_id, 2u);
-    EXPECT_EQ(scripts.at(0)->store, 0);
-    EXPECT_EQ(scripts.at(0)->path.view(), "data/missions/autosave");
-}
-
 void rope_lists_take_the_callers_name()
 {
     vx_ring_array<vx_owned_ptr<fixture_record>> active;
@@ -327,7 +225,6 @@ const list_case list_cases[] = {
      binary_reading_replaces_and_wire_count_40000_reads_empty},
     {"TileZeroZeroIsAnEmptyElement", tile_zero_zero_is_an_empty_element},
     {"LinkNoneIsAnEmptyElement", link_none_is_an_empty_element},
-    {"ScriptTablesThreeDeepRoundTrip", script_tables_three_deep_round_trip},
     {"TestLocationThreeListsInOrder", test_location_three_lists_in_order},
     {"NewMineralRockDefaults", new_mineral_rock_defaults},
     {"VehicleWithoutTranspondersKeepsThem",
@@ -335,10 +232,6 @@ const list_case list_cases[] = {
     {"TransponderRoundTripsAndANewOneTransmits", transponder_round_trips_and_a_new_one_transmits},
     {"VehiclesElementCounterAndMissingElement", vehicles_element_counter_and_missing_element},
     {"WildlifeReadingDeletesTheFishFirst", wildlife_reading_deletes_the_fish_first_unless_missing},
-    {"FireListAlwaysWrittenCutFireKeepsZeroObjective",
-     fire_list_is_always_written_and_a_cut_fire_keeps_zero_objective},
-    {"FireKeysOneFirePerTileFinitePositions", fire_keys_and_one_fire_per_tile_with_a_finite_position},
-    {"ScriptRecordDefaults", script_record_defaults},
     {"RopeListsTakeTheCallersName", rope_lists_take_the_callers_name},
 };
 
