@@ -48,7 +48,12 @@ void remove_where(vx_ring_array<T>& list, Gone&& gone)
 
 } // namespace
 
-c_particle_manager::c_particle_manager() : m_budget(vx_make_shared<particle_budget>()) {}
+c_particle_manager::c_particle_manager() : m_budget(vx_make_shared<particle_budget>())
+{
+    // Slots know their names and indices before any file is read.
+    for (std::uint32_t n = 0; n < definition_count; ++n)
+        set_definition_name(n, particle_definition_files[n]);
+}
 
 c_particle_manager::~c_particle_manager()
 {
@@ -77,10 +82,7 @@ void c_particle_manager::load_definitions(vx_fair_mutex& file_lock, vx_log_outpu
 {
     check_thread();
     console_log_output console;
-    for (std::uint32_t n = 0; n < definition_count; ++n)
-        set_definition_name(n, particle_definition_files[n]);
-    for (particle_definition& definition : definitions)
-        definition.load(file_lock, log != nullptr ? log : &console);
+    particle_definitions_load(definitions, file_lock, log != nullptr ? log : &console);
 }
 
 void c_particle_manager::create_emitter(vx_shared_ptr<c_particle_emitter>& handle, std::uint32_t definition_index)

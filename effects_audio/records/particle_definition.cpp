@@ -141,32 +141,40 @@ const char* particle_definition::read_text(std::string_view text)
     return nullptr;
 }
 
-void particle_definition::load(vx_fair_mutex& file_lock, vx_log_output* log)
+bool particle_definition::load(vx_fair_mutex& file_lock, std::string* failure_line)
 {
     set_defaults();
     const vx_string path = vx_string_concat(vx_string(particle_definition_folder), file_name);
     const char* failure = nullptr;
+    bool missing = false;
     vx_string resolved;
     resolve_data_path(data_location_rom, path, resolved);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(resolved.c_str(), error);
     vx_string text;
     if (!error && size > particle_definition_file_max_bytes)
+    {
         failure = "the file is longer than 64 KiB";
+    }
     else if (read_data_text(file_lock, data_location_rom, path, text))
+    {
         failure = "the file is missing or cannot be read";
+        missing = true;
+    }
     else
+    {
         failure = read_text(text.view());
+    }
     if (failure != nullptr)
     {
         set_defaults();
-        if (log != nullptr)
+        if (failure_line != nullptr)
         {
-            const std::string line = "Particle definition \"" + std::string(path.view()) + "\" not read: " +
-                                     failure + "; its defaults apply\n";
-            log->write(line.c_str());
+            *failure_line =
+                "Particle definition \"" + std::string(path.view()) + "\" not read: " + failure + "; its defaults apply\n";
         }
     }
+    return !missing;
 }
 
 void particle_definitions_load(std::array<particle_definition, particle_definition_count>& definitions,
@@ -177,6 +185,19 @@ void particle_definitions_load(std::array<particle_definition, particle_definiti
         definitions[n].file_name = vx_string(particle_definition_files[n]);
         definitions[n].index = n;
     }
+    std::string lines;
+    std::uint32_t missing = 0;
     for (particle_definition& definition : definitions)
-        definition.load(file_lock, log);
+    {
+        std::string line;
+        if (!definition.load(file_lock, &line))
+            ++missing;
+        lines += line;
+    }
+    if (log == nullptr)
+        return;
+    if (missing == particle_definition_count)
+        log->write("Particle definitions: no file found below \"rom/graphics/particles/\"; the defaults apply\n");
+    else if (!lines.empty())
+        log->write(lines.c_str());
 }

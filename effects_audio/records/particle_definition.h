@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class vx_archive;
@@ -65,8 +66,9 @@ struct particle_definition
     void serialise(vx_archive& archive, vx_xml_node* element);
     // Defaults, then the file "graphics/particles/" + file name below "rom/". A file that is
     // missing, longer than particle_definition_file_max_bytes, unparsable or without the root
-    // "definition" leaves the defaults and writes one line naming it to `log` (when set).
-    void load(vx_fair_mutex& file_lock, vx_log_output* log);
+    // "definition" leaves the defaults; the line naming it goes to `failure_line` (when set).
+    // False when the file is missing.
+    bool load(vx_fair_mutex& file_lock, std::string* failure_line = nullptr);
     // Defaults, then the document text; null when it was read, else why it was not (the
     // record then holds the defaults).
     const char* read_text(std::string_view text);
@@ -75,6 +77,8 @@ struct particle_definition
     void sanitise();
 };
 
-// The file name and index of each slot from the table, then every slot loaded in order.
+// The file name and index of each slot from the table, then every slot loaded in order, with a
+// line to `log` (when set) for each file that could not be used; when not one file is there
+// (a data folder without particle files), one line says so.
 void particle_definitions_load(std::array<particle_definition, particle_definition_count>& definitions,
                                vx_fair_mutex& file_lock, vx_log_output* log);

@@ -17,7 +17,17 @@ namespace
 class recording_log final : public vx_log_output
 {
 public:
-    void write(const char* text) override { lines.emplace_back(text); }
+    // One entry per line written.
+    void write(const char* text) override
+    {
+        std::string all(text);
+        for (std::size_t start = 0; start < all.size();)
+        {
+            const std::size_t end = all.find('\n', start);
+            lines.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            start = end == std::string::npos ? all.size() : end + 1;
+        }
+    }
     [[nodiscard]] const char* name() const override { return "test"; }
     std::vector<std::string> lines;
 };
@@ -172,6 +182,13 @@ TEST(ParticleDefinition, ReloadRestoresTheDefaultsOfAVanishedOrBrokenFile)
         EXPECT_NE(log.lines[0].find("\"graphics/particles/sparks.xml\""), std::string::npos) << log.lines[0];
         EXPECT_NE(log.lines[1].find("\"graphics/particles/flash.xml\""), std::string::npos) << log.lines[1];
         EXPECT_NE(log.lines[2].find("64 KiB"), std::string::npos) << log.lines[2];
+
+        // A data folder without any particle file says so once.
+        std::filesystem::remove_all(root / "rom/graphics/particles");
+        log.lines.clear();
+        particle_definitions_load(definitions, lock, &log);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("no file found"), std::string::npos) << log.lines[0];
     }
     std::filesystem::remove_all(root);
 }
