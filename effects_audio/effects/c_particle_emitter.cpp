@@ -42,9 +42,9 @@ bool emitter_finite3(const vx_vec3d& v)
 
 bool finite_emission(const particle_emission& e)
 {
-    return emitter_finite3(e.position) && emitter_finite3(e.velocity) && emitter_finite3(e.spawn_box) && std::isfinite(e.rate) &&
-           std::isfinite(e.velocity_scale) && emitter_finite3(e.axis_x) && emitter_finite3(e.axis_y) && emitter_finite3(e.axis_z) &&
-           std::isfinite(e.size_factor);
+    return emitter_finite3(e.position) && emitter_finite3(e.velocity) && emitter_finite3(e.spawn_box) &&
+           std::isfinite(e.rate) && std::isfinite(e.velocity_scale) && emitter_finite3(e.axis_x) &&
+           emitter_finite3(e.axis_y) && emitter_finite3(e.axis_z) && std::isfinite(e.size_factor);
 }
 
 vx_vec3 frame(const particle_emission& e, const vx_vec3& local)
@@ -57,7 +57,8 @@ vx_vec3 spawn_offset(const particle_emission& e)
     const float cx = centred();
     const float cy = centred();
     const float cz = centred();
-    return e.axis_x * (e.spawn_box.x * cx) + e.axis_y * (e.spawn_box.y * cy) + e.axis_z * (e.spawn_box.z * cz);
+    return e.axis_x * (e.spawn_box.x * cx) + e.axis_y * (e.spawn_box.y * cy) +
+           e.axis_z * (e.spawn_box.z * cz);
 }
 
 // Base plus a spread inside the box of the variation's half-extents.
@@ -66,8 +67,8 @@ vx_vec3 box_local_velocity(const particle_definition& d)
     const float sx = signed_uniform();
     const float sy = signed_uniform();
     const float sz = signed_uniform();
-    return d.velocity_base + vx_vec3{sx * d.velocity_variation.x, sy * d.velocity_variation.y,
-                                     sz * d.velocity_variation.z};
+    return d.velocity_base +
+           vx_vec3{sx * d.velocity_variation.x, sy * d.velocity_variation.y, sz * d.velocity_variation.z};
 }
 
 std::uint8_t channel(int value)
@@ -112,7 +113,8 @@ vx_color particle_colour_vary(const vx_color& base, const vx_color& variation)
     return {channel(base.r + r + shared), channel(base.g + g + shared), channel(base.b + b + shared), 255};
 }
 
-c_particle_emitter::c_particle_emitter(const particle_definition* definition_, vx_shared_ptr<particle_budget> budget)
+c_particle_emitter::c_particle_emitter(const particle_definition* definition_,
+                                       vx_shared_ptr<particle_budget> budget)
     : definition(definition_), m_budget(std::move(budget))
 {
 }
@@ -125,7 +127,8 @@ c_particle_emitter::~c_particle_emitter()
 
 std::uint32_t c_particle_emitter::room() const
 {
-    const std::uint32_t own = particle_emitter_particle_limit - std::min(particle_emitter_particle_limit, particles.size());
+    const std::uint32_t own =
+        particle_emitter_particle_limit - std::min(particle_emitter_particle_limit, particles.size());
     const particle_budget* budget = m_budget.get();
     if (budget == nullptr)
         return own;
@@ -143,7 +146,8 @@ void c_particle_emitter::emit(const vx_vec3d& position, const vx_vec3& velocity,
                               const float& rate, const float& velocity_scale, const vx_vec3& axis_y,
                               const vx_vec3& axis_x, const vx_vec3& axis_z, float size_factor)
 {
-    const particle_emission e{position, velocity, spawn_box, rate, velocity_scale, axis_y, axis_x, axis_z, size_factor};
+    const particle_emission e{position, velocity, spawn_box, rate,       velocity_scale,
+                              axis_y,   axis_x,   axis_z,    size_factor};
     if (!finite_emission(e))
         return;
     if (definition->is_strip)
@@ -237,11 +241,12 @@ void c_particle_emitter::emit_strip(const particle_emission& e)
     birth_values(p, d, e.size_factor);
 }
 
-void c_particle_emitter::emit_single(const vx_vec3d& position, const vx_vec3& velocity, const vx_vec3& spawn_box,
-                                     float velocity_scale, const vx_vec3& axis_y, const vx_vec3& axis_x,
-                                     const vx_vec3& axis_z, float size_factor)
+void c_particle_emitter::emit_single(const vx_vec3d& position, const vx_vec3& velocity,
+                                     const vx_vec3& spawn_box, float velocity_scale, const vx_vec3& axis_y,
+                                     const vx_vec3& axis_x, const vx_vec3& axis_z, float size_factor)
 {
-    const particle_emission e{position, velocity, spawn_box, 0.0f, velocity_scale, axis_y, axis_x, axis_z, size_factor};
+    const particle_emission e{position, velocity, spawn_box, 0.0f,       velocity_scale,
+                              axis_y,   axis_x,   axis_z,    size_factor};
     if (!finite_emission(e))
         return;
     if (room() == 0)

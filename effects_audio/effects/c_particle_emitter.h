@@ -70,8 +70,8 @@ public:
     // when a rate, position, velocity, box, axis or scale is not finite; the release stops at
     // the caps and keeps the accumulator's fraction only.
     void emit(const vx_vec3d& position, const vx_vec3& velocity, const vx_vec3& spawn_box, const float& rate,
-              const float& velocity_scale, const vx_vec3& axis_y, const vx_vec3& axis_x, const vx_vec3& axis_z,
-              float size_factor);
+              const float& velocity_scale, const vx_vec3& axis_y, const vx_vec3& axis_x,
+              const vx_vec3& axis_z, float size_factor);
     void emit(const particle_emission& e)
     {
         emit(e.position, e.velocity, e.spawn_box, e.rate, e.velocity_scale, e.axis_y, e.axis_x, e.axis_z,
@@ -79,8 +79,8 @@ public:
     }
     // Exactly one particle (under the caps), whatever the accumulator; strips are ignored.
     void emit_single(const vx_vec3d& position, const vx_vec3& velocity, const vx_vec3& spawn_box,
-                     float velocity_scale, const vx_vec3& axis_y, const vx_vec3& axis_x, const vx_vec3& axis_z,
-                     float size_factor);
+                     float velocity_scale, const vx_vec3& axis_y, const vx_vec3& axis_x,
+                     const vx_vec3& axis_z, float size_factor);
     // The dead at the front leave; every particle moves, ages and feels the wind (metres per
     // tick) and the definition's acceleration and damping; the bounds follow.
     void tick(const vx_vec3& wind);

@@ -85,7 +85,8 @@ void c_particle_manager::load_definitions(vx_fair_mutex& file_lock, vx_log_outpu
     particle_definitions_load(definitions, file_lock, log != nullptr ? log : &console);
 }
 
-void c_particle_manager::create_emitter(vx_shared_ptr<c_particle_emitter>& handle, std::uint32_t definition_index)
+void c_particle_manager::create_emitter(vx_shared_ptr<c_particle_emitter>& handle,
+                                        std::uint32_t definition_index)
 {
     check_thread();
     handle.reset();
@@ -103,9 +104,10 @@ void c_particle_manager::create_emitter(vx_shared_ptr<c_particle_emitter>& handl
     emitters.push_back(handle);
 }
 
-void c_particle_manager::emit_once(std::uint32_t definition_index, const vx_vec3d& position, const vx_vec3& velocity,
-                                   const vx_vec3& spawn_box, float rate, float velocity_scale, const vx_vec3& axis_y,
-                                   const vx_vec3& axis_x, const vx_vec3& axis_z, float size_factor)
+void c_particle_manager::emit_once(std::uint32_t definition_index, const vx_vec3d& position,
+                                   const vx_vec3& velocity, const vx_vec3& spawn_box, float rate,
+                                   float velocity_scale, const vx_vec3& axis_y, const vx_vec3& axis_x,
+                                   const vx_vec3& axis_z, float size_factor)
 {
     vx_shared_ptr<c_particle_emitter> emitter;
     create_emitter(emitter, definition_index);
@@ -169,8 +171,8 @@ bool c_particle_manager::add_flash(const flash_record& flash)
     return true;
 }
 
-void c_particle_manager::explosion_queue_add(const vx_vec3d& position, float explosion_magnitude, float emp_radius,
-                                             std::uint32_t emp_strength)
+void c_particle_manager::explosion_queue_add(const vx_vec3d& position, float explosion_magnitude,
+                                             float emp_radius, std::uint32_t emp_strength)
 {
     check_thread();
     if (!authority)
@@ -193,9 +195,10 @@ void c_particle_manager::report_dropped_explosions(rate_limited_log* log)
         return;
     if (log != nullptr)
     {
-        log->write("explosion_requests", "Explosion requests: " + std::to_string(explosions_dropped_this_tick) +
-                                             " dropped this tick (at most " +
-                                             std::to_string(explosion_requests_per_tick) + " a tick)");
+        log->write("explosion_requests",
+                   "Explosion requests: " + std::to_string(explosions_dropped_this_tick) +
+                       " dropped this tick (at most " + std::to_string(explosion_requests_per_tick) +
+                       " a tick)");
     }
     explosions_dropped_this_tick = 0;
 }
@@ -237,6 +240,7 @@ void c_particle_manager::tick_lights()
                      light->expired = true;
                      return true;
                  });
-    remove_where(exhaust_flames, [](const vx_shared_ptr<exhaust_flame_record>& handle) { return handle.count() <= 1; });
+    remove_where(exhaust_flames,
+                 [](const vx_shared_ptr<exhaust_flame_record>& handle) { return handle.count() <= 1; });
     flashes.clear_keeping_storage();
 }

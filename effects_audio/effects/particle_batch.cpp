@@ -26,8 +26,8 @@ void particle_batch_add(const vx_shared_ptr<particle_batch>& batch, const vx_vec
     particle_batch* target = batch.get();
     if (target == nullptr)
         return;
-    if (!spark_finite3(position) || !spark_finite3(direction) || !std::isfinite(speed) || !std::isfinite(length) ||
-        !std::isfinite(life))
+    if (!spark_finite3(position) || !spark_finite3(direction) || !std::isfinite(speed) ||
+        !std::isfinite(length) || !std::isfinite(life))
         return;
     if (target->sparks.size() >= particle_batch_spark_limit)
     {

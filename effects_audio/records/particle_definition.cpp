@@ -130,7 +130,8 @@ const char* particle_definition::read_text(std::string_view text)
     if (text.size() > particle_definition_file_max_bytes)
         return "the file is longer than 64 KiB";
     vx_archive archive(e_archive_mode::xml, false);
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
     if (!archive.load_input(bytes))
         return "the file does not parse";
     vx_xml_node* root = vx_xml_document::first_child(archive.root(), "definition");
@@ -170,8 +171,8 @@ bool particle_definition::load(vx_fair_mutex& file_lock, std::string* failure_li
         set_defaults();
         if (failure_line != nullptr)
         {
-            *failure_line =
-                "Particle definition \"" + std::string(path.view()) + "\" not read: " + failure + "; its defaults apply\n";
+            *failure_line = "Particle definition \"" + std::string(path.view()) + "\" not read: " + failure +
+                            "; its defaults apply\n";
         }
     }
     return !missing;
@@ -197,7 +198,8 @@ void particle_definitions_load(std::array<particle_definition, particle_definiti
     if (log == nullptr)
         return;
     if (missing == particle_definition_count)
-        log->write("Particle definitions: no file found below \"rom/graphics/particles/\"; the defaults apply\n");
+        log->write(
+            "Particle definitions: no file found below \"rom/graphics/particles/\"; the defaults apply\n");
     else if (!lines.empty())
         log->write(lines.c_str());
 }

@@ -83,8 +83,8 @@ std::int32_t add_saturating(std::int32_t value, std::int32_t amount)
 }
 
 // A fire-and-forget timed light or a flash; a full list drops it with a rate-limited line.
-void add_light(c_scene& scene, rate_limited_log* log, const vx_vec3d& position, const vx_vec3& colour, float range,
-               std::uint32_t ticks)
+void add_light(c_scene& scene, rate_limited_log* log, const vx_vec3d& position, const vx_vec3& colour,
+               float range, std::uint32_t ticks)
 {
     vx_shared_ptr<timed_light> light;
     scene.particles.add_timed_light(light, position, colour, range, ticks);

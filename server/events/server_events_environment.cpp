@@ -124,9 +124,9 @@ void apply_spawn_chaff(server_event_context& context, const c_server_to_client_e
 {
     if (!finite_position(e.position) || context.state.scene == nullptr)
         return;
-    context.state.scene->particles.emit_once(chaff_definition, e.position, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f},
-                                             1.0f, 1.0f, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f},
-                                             {0.0f, 1.0f, 0.0f}, 2.0f);
+    context.state.scene->particles.emit_once(chaff_definition, e.position, {0.0f, 0.0f, 0.0f},
+                                             {1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, {0.0f, 0.0f, 1.0f},
+                                             {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 2.0f);
 }
 
 } // namespace

@@ -311,10 +311,11 @@ constexpr float grenade_impact_magnitude = 0.75f;
 constexpr std::uint32_t projectile_variant_count = 5;
 
 // The impact for the world's explosion step; a full queue drops it with a line.
-void push_impact(server_event_context& context, std::uint32_t kind, std::uint32_t mode, const vx_vec3d& position,
-                 const vx_vec3& direction, const vx_vec3& normal, float magnitude)
+void push_impact(server_event_context& context, std::uint32_t kind, std::uint32_t mode,
+                 const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal, float magnitude)
 {
-    if (impact_queue_add(context.state.scene->projectiles, kind, mode, 0, position, direction, normal, magnitude))
+    if (impact_queue_add(context.state.scene->projectiles, kind, mode, 0, position, direction, normal,
+                         magnitude))
         return;
     if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
         context.state.logic->applier_log->write("impact_queue", "impact dropped: the impact queue is full");
@@ -337,7 +338,8 @@ void detonate_object(server_event_context& context, std::uint32_t object_id, boo
     if (is_bomb)
     {
         const vx_vec3 up = vx_vec3_from_vec3d(record->transform.transform_direction(vx_vec3d{0.0, 1.0, 0.0}));
-        push_impact(context, detonation_impact_kind, bomb_impact_mode, position, up, up, bomb_impact_magnitude);
+        push_impact(context, detonation_impact_kind, bomb_impact_mode, position, up, up,
+                    bomb_impact_magnitude);
     }
     else
     {
@@ -762,8 +764,8 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
         if (!state.is_authority && e.value_a < static_cast<std::uint32_t>(projectile_kind_count) &&
             e.value_b < projectile_variant_count && finite3(e.position))
         {
-            push_impact(context, e.value_a, e.value_b, e.position, vector_of(e.vector_a), vector_of(e.vector_b),
-                        e.size);
+            push_impact(context, e.value_a, e.value_b, e.position, vector_of(e.vector_a),
+                        vector_of(e.vector_b), e.size);
         }
         break;
     }

@@ -15,7 +15,8 @@ bool impact_finite(const vx_vec3& v)
 } // namespace
 
 bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode, std::uint64_t value,
-                      const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal, float magnitude)
+                      const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal,
+                      float magnitude)
 {
     const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
                         impact_finite(direction) && impact_finite(normal) && std::isfinite(magnitude);

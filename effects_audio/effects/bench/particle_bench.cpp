@@ -45,8 +45,8 @@ struct particle_world
             if (handle.get() == nullptr || handle->particles.empty())
                 manager->create_emitter(handle, 0);
             if (c_particle_emitter* emitter = handle.get())
-                emitter->emit({static_cast<double>(i) * 10.0, 0.0, 0.0}, still, box, rate, 1.0f, axis_y, axis_x,
-                              axis_z, 1.0f);
+                emitter->emit({static_cast<double>(i) * 10.0, 0.0, 0.0}, still, box, rate, 1.0f, axis_y,
+                              axis_x, axis_z, 1.0f);
         }
     }
 

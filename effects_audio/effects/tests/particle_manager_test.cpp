@@ -168,7 +168,8 @@ TEST(ParticleEmission, EdgeCasesOfBillboardsAndStrips)
              {
                  const vx_vec3 v = p.velocity;
                  EXPECT_TRUE(std::abs(v.x) <= 1.0f && std::abs(v.y) <= 2.0f && std::abs(v.z) <= 3.0f);
-                 outside_ellipsoid = std::max(outside_ellipsoid, v.x * v.x + v.y * v.y / 4.0f + v.z * v.z / 9.0f);
+                 outside_ellipsoid =
+                     std::max(outside_ellipsoid, v.x * v.x + v.y * v.y / 4.0f + v.z * v.z / 9.0f);
              }
              EXPECT_GT(outside_ellipsoid, 1.0f) << "the box reaches past the ellipsoid";
          }},
@@ -273,7 +274,8 @@ TEST_F(ParticleManagerTest, EmissionStaysWithinTheCaps)
     EXPECT_EQ(other->particles.size(), 1u);
 
     // All emitters together.
-    std::vector<vx_shared_ptr<c_particle_emitter>> held(particle_total_limit / particle_emitter_particle_limit);
+    std::vector<vx_shared_ptr<c_particle_emitter>> held(particle_total_limit /
+                                                        particle_emitter_particle_limit);
     for (vx_shared_ptr<c_particle_emitter>& h : held)
     {
         manager.create_emitter(h, billboard);
@@ -410,7 +412,8 @@ TEST(ParticleManagerRecords, SparksLightsFlamesAndQueues)
              for (vx_shared_ptr<timed_light>& light : lights)
                  m.add_timed_light(light, {0, 0, 0}, unit_x, 1.0f, 10);
              EXPECT_EQ(lights.back().get(), nullptr);
-             std::vector<vx_shared_ptr<exhaust_flame_record>> flames(c_particle_manager::exhaust_flame_limit + 1);
+             std::vector<vx_shared_ptr<exhaust_flame_record>> flames(c_particle_manager::exhaust_flame_limit +
+                                                                     1);
              for (vx_shared_ptr<exhaust_flame_record>& flame : flames)
                  m.add_exhaust_flame(flame);
              EXPECT_EQ(flames.back().get(), nullptr);

@@ -52,9 +52,10 @@ bool same_record(const particle_definition& a, const particle_definition& b)
 {
     return a.spawn_magnitude == b.spawn_magnitude && a.velocity_damping == b.velocity_damping &&
            a.wind_factor == b.wind_factor && a.velocity_base == b.velocity_base &&
-           a.velocity_variation == b.velocity_variation && a.velocity_acceleration == b.velocity_acceleration &&
-           a.scale_start == b.scale_start && a.scale_end == b.scale_end && a.color_start == b.color_start &&
-           a.color_end == b.color_end && a.color_variation == b.color_variation && a.lifetime == b.lifetime &&
+           a.velocity_variation == b.velocity_variation &&
+           a.velocity_acceleration == b.velocity_acceleration && a.scale_start == b.scale_start &&
+           a.scale_end == b.scale_end && a.color_start == b.color_start && a.color_end == b.color_end &&
+           a.color_variation == b.color_variation && a.lifetime == b.lifetime &&
            a.lifetime_variation == b.lifetime_variation && a.is_dissolve == b.is_dissolve &&
            a.is_strip == b.is_strip && a.is_fire == b.is_fire && a.strip_threshold == b.strip_threshold;
 }
@@ -73,22 +74,29 @@ TEST(ParticleDefinition, TextsReadByTheArchiveRules)
     const text_case cases[] = {
         {"an empty definition gives the defaults", "<definition/>", nullptr,
          [](const particle_definition& d) { EXPECT_TRUE(same_record(d, particle_definition{})); }},
-        {"only the text true is true", "<definition is_strip=\"True\" is_fire=\"1\" is_dissolve=\"false\"/>", nullptr,
+        {"only the text true is true", "<definition is_strip=\"True\" is_fire=\"1\" is_dissolve=\"false\"/>",
+         nullptr,
          [](const particle_definition& d)
          {
              EXPECT_FALSE(d.is_strip);
              EXPECT_FALSE(d.is_fire);
              EXPECT_FALSE(d.is_dissolve);
          }},
-        {"a vector with only x keeps the other defaults", "<definition><velocity_base x=\"2.5\"/></definition>",
-         nullptr, [](const particle_definition& d) { EXPECT_EQ(d.velocity_base, (vx_vec3{2.5f, 1.0f, 0.0f})); }},
+        {"a vector with only x keeps the other defaults",
+         "<definition><velocity_base x=\"2.5\"/></definition>", nullptr,
+         [](const particle_definition& d) {
+             EXPECT_EQ(d.velocity_base, (vx_vec3{2.5f, 1.0f, 0.0f}));
+         }},
         {"a colour channel keeps its low 8 bits", "<definition><color_start r=\"300\" g=\"7\"/></definition>",
          nullptr,
-         [](const particle_definition& d) { EXPECT_EQ(d.color_start, (vx_color{44, 7, 255, 255})); }},
+         [](const particle_definition& d) {
+             EXPECT_EQ(d.color_start, (vx_color{44, 7, 255, 255}));
+         }},
         {"a scalar may be a child element", "<definition><lifetime>2.5</lifetime></definition>", nullptr,
          [](const particle_definition& d) { EXPECT_EQ(d.lifetime, 2.5f); }},
         {"non-finite values read their defaults",
-         "<definition lifetime=\"nan\" wind_factor=\"inf\" scale_end=\"-inf\"><velocity_base x=\"nan\" y=\"3\"/>"
+         "<definition lifetime=\"nan\" wind_factor=\"inf\" scale_end=\"-inf\"><velocity_base x=\"nan\" "
+         "y=\"3\"/>"
          "</definition>",
          nullptr,
          [](const particle_definition& d)
@@ -99,7 +107,8 @@ TEST(ParticleDefinition, TextsReadByTheArchiveRules)
              EXPECT_EQ(d.velocity_base, (vx_vec3{0.0f, 3.0f, 0.0f}));
          }},
         {"lifetimes, spawn magnitude and strip threshold are at least 0",
-         "<definition lifetime=\"-2\" lifetime_variation=\"-1\" spawn_magnitude=\"-5\" strip_threshold=\"-1\" "
+         "<definition lifetime=\"-2\" lifetime_variation=\"-1\" spawn_magnitude=\"-5\" "
+         "strip_threshold=\"-1\" "
          "velocity_damping=\"-0.5\"/>",
          nullptr,
          [](const particle_definition& d)
@@ -112,7 +121,8 @@ TEST(ParticleDefinition, TextsReadByTheArchiveRules)
          }},
         {"text that is not a number reads 0", "<definition scale_start=\"big\"/>", nullptr,
          [](const particle_definition& d) { EXPECT_EQ(d.scale_start, 0.0f); }},
-        {"another root leaves the defaults", "<particle lifetime=\"3\"/>", "the file has no root \"definition\"",
+        {"another root leaves the defaults", "<particle lifetime=\"3\"/>",
+         "the file has no root \"definition\"",
          [](const particle_definition& d) { EXPECT_TRUE(same_record(d, particle_definition{})); }},
         {"a broken document leaves the defaults", "<definition lifetime=\"3\"", "the file does not parse",
          [](const particle_definition& d) { EXPECT_TRUE(same_record(d, particle_definition{})); }},

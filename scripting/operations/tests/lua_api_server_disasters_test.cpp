@@ -73,7 +73,8 @@ TEST(ServerDisasters, SpawnExplosionQueuesOnTheAuthorityOnly)
     EXPECT_EQ(queue.at(1).explosion_magnitude, 10.0f);
     EXPECT_EQ(queue.at(2).explosion_magnitude, 0.0f) << "announced as nothing";
 
-    EXPECT_NE(rig.run("server.spawnExplosion(matrix.identity())").find("Wrong number of args"), std::string::npos);
+    EXPECT_NE(rig.run("server.spawnExplosion(matrix.identity())").find("Wrong number of args"),
+              std::string::npos);
     EXPECT_EQ(queue.size(), 3u);
 
     disaster_rig client(false);

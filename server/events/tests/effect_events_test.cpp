@@ -94,7 +94,8 @@ TEST(EffectEvents, ChaffEmitsItsSmokeOnce)
     effect_event_rig rig;
     rig.scene.particles.definitions[11].spawn_magnitude = 1.0f;
     rig.add<c_server_to_client_event_spawn_chaff>().position = {5, 6, 7};
-    rig.add<c_server_to_client_event_spawn_chaff>().position = {std::numeric_limits<double>::infinity(), 0, 0};
+    rig.add<c_server_to_client_event_spawn_chaff>().position = {std::numeric_limits<double>::infinity(), 0,
+                                                                0};
     rig.apply();
     ASSERT_EQ(rig.scene.particles.emitters.size(), 1u);
     const c_particle_emitter& emitter = *rig.scene.particles.emitters.at(0);

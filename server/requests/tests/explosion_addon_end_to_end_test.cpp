@@ -27,7 +27,8 @@ protected:
         const std::filesystem::path target = m_folder + "data/missions/boom";
         std::filesystem::create_directories(target);
         for (const char* name : {"playlist.xml", "script.lua"})
-            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "server/requests/tests/boom_addon" / name,
+            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) /
+                                           "server/requests/tests/boom_addon" / name,
                                        target / name);
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port

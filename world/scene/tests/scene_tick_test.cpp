@@ -252,7 +252,8 @@ TEST_F(SceneTickTest, ExplosionRequestsReachEveryPeerInOrderUpToTheTickCap)
         ASSERT_EQ(got.size(), 1u + 1u + 1u + (c_particle_manager::explosion_requests_per_tick - 3)) << peer;
         EXPECT_EQ(got[0], 113u);
         EXPECT_EQ(got[1], 114u);
-        const auto& emp = static_cast<const c_server_to_client_event_spawn_emp&>(*session.peers[peer].events[0]);
+        const auto& emp =
+            static_cast<const c_server_to_client_event_spawn_emp&>(*session.peers[peer].events[0]);
         EXPECT_EQ(emp.position, (vx_vec3d{1, 1, 1}));
         EXPECT_EQ(emp.value_a, 7u);
         EXPECT_EQ(emp.value_b, 20.0f);
@@ -261,7 +262,8 @@ TEST_F(SceneTickTest, ExplosionRequestsReachEveryPeerInOrderUpToTheTickCap)
             static_cast<const c_server_to_client_event_spawn_explosion&>(*session.peers[peer].events[1]);
         EXPECT_EQ(blast.value_a, 3.0f);
         EXPECT_EQ(blast.value_b, 1.0f);
-        const auto& next = static_cast<const c_server_to_client_event_spawn_explosion&>(*session.peers[peer].events[2]);
+        const auto& next =
+            static_cast<const c_server_to_client_event_spawn_explosion&>(*session.peers[peer].events[2]);
         EXPECT_EQ(next.position, (vx_vec3d{3, 3, 3}));
         EXPECT_EQ(next.value_a, 0.5f);
     }
