@@ -82,11 +82,15 @@ std::int32_t add_saturating(std::int32_t value, std::int32_t amount)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-// A timed light or flash; a full list drops it with a rate-limited line.
-void add_light(c_scene& scene, rate_limited_log* log, const timed_light& light)
+// A fire-and-forget timed light or a flash; a full list drops it with a rate-limited line.
+void add_light(c_scene& scene, rate_limited_log* log, const vx_vec3d& position, const vx_vec3& colour,
+               float range, std::uint32_t ticks)
 {
-    if (!scene.particles.add_timed_light(light) && log != nullptr)
+    vx_shared_ptr<timed_light> light;
+    scene.particles.add_timed_light(light, position, colour, range, ticks);
+    if (light.get() == nullptr && log != nullptr)
         log->write("timed_lights", "timed light dropped: the light list is full");
+    timed_light_handle_reset(light);
 }
 
 void add_flash(c_scene& scene, rate_limited_log* log, const flash_record& flash)
@@ -276,7 +280,7 @@ void c_game_logic::apply_spawn_emp(const vx_vec3d& position, std::uint32_t stren
     if (!finite_position(position) || !std::isfinite(inner_radius) || !std::isfinite(outer_radius))
         return;
     if (c_scene* scene = m_world.scene())
-        add_light(*scene, applier_log, {{10.0f, 11.0f, 15.0f}, outer_radius, 15, position});
+        add_light(*scene, applier_log, position, {10.0f, 11.0f, 15.0f}, outer_radius, 15);
     c_logic_motion_view& view = m_world.motion_view();
     const std::uint32_t vehicles = view.vehicle_count();
     for (std::uint32_t i = 0; i < vehicles; ++i)
@@ -359,12 +363,12 @@ void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude
     {
         apply_spawn_explosion(position, m, 1.0f);
         if (c_scene* scene = m_world.scene())
-            add_light(*scene, applier_log, {{10.0f * m, 6.0f * m, 1.5f * m}, 10.0f * m, 60, position});
+            add_light(*scene, applier_log, position, {10.0f * m, 6.0f * m, 1.5f * m}, 10.0f * m, 60);
         return;
     }
     apply_spawn_explosion(position, m * 3.0f, 1.0f);
     if (c_scene* scene = m_world.scene())
-        add_light(*scene, applier_log, {{500.0f * m, 300.0f * m, 75.0f * m}, 100.0f * m, 300, position});
+        add_light(*scene, applier_log, position, {500.0f * m, 300.0f * m, 75.0f * m}, 100.0f * m, 300);
     const double distance = (position - view_position).length();
     const double near = 20.0 * magnitude;
     const double far = 200.0 * magnitude;
@@ -532,7 +536,7 @@ void c_game_logic::apply_launch_flare(const vx_vec3d& position, const vx_vec3& v
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
         return;
-    add_light(*scene, applier_log, {{24.0f, 22.0f, 16.0f}, 5.0f, 5, position});
+    add_light(*scene, applier_log, position, {24.0f, 22.0f, 16.0f}, 5.0f, 5);
     // One flare burst along the velocity and ten smoke puffs: counted, their random draws taken as
     // a drawing process takes them so the generator stays in step.
     ++effect_bursts;

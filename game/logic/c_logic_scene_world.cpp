@@ -46,6 +46,13 @@ c_logic_scene_world::~c_logic_scene_world()
         m_scene.scripts.log = nullptr;
 }
 
+void c_logic_scene_world::reload_particles()
+{
+    vx_fair_mutex* lock = links.file_lock != nullptr ? links.file_lock : m_scene.tile_file_lock;
+    if (lock != nullptr)
+        m_scene.particles.load_definitions(*lock);
+}
+
 void c_logic_scene_world::run_scripts()
 {
     // The console until the scene has its log.

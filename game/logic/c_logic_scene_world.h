@@ -118,7 +118,8 @@ public:
     void unlock_all_components() override;
     void unlock_all_component_definitions() override;
     // Particles, trees, the physics snapshot and drill speeds wait for their subsystems.
-    void reload_particles() override {}
+    // The 37 definitions read again; emitters keep their slots.
+    void reload_particles() override;
     // Every live character's debug damage ray, into the world's damage list.
     void add_debug_damage_rays() override;
     void ignite_nearest_tree(const vx_vec3d&, float) override {}

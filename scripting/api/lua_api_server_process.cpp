@@ -6,6 +6,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
+#include "scripting/api/lua_api_server_disasters.h"
 #include "scripting/api/lua_api_server_map.h"
 #include "scripting/api/lua_api_server_vehicles.h"
 #include "scripting/c_playlist_lua_script.h"
@@ -157,5 +158,6 @@ void lua_api_register_server(lua_State* state, script_host_record* host)
     }
     register_lua_api_server_map(state, host);
     register_lua_api_server_vehicles(state, host);
+    register_lua_api_server_disasters(state, host);
     lua_setglobal(state, "server");
 }

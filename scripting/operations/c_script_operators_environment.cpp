@@ -7,7 +7,12 @@
 
 #include <lua.hpp>
 
-void c_script_operators::spawn_explosion(const vx_mat4d& /*transform*/, float /*magnitude*/) {}
+void c_script_operators::spawn_explosion(const vx_mat4d& transform, float magnitude)
+{
+    // An explosion of the magnitude and no pulse; off the authority the queue takes nothing.
+    if (world != nullptr)
+        world->particles.explosion_queue_add(transform.translation(), magnitude, 0.0f, 0);
+}
 
 bool c_script_operators::spawn_tsunami(vx_network_api* /*peers*/, const vx_mat4d& /*transform*/,
                                        float /*magnitude*/)

@@ -9,6 +9,7 @@
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -88,6 +89,46 @@ void apply_daylight_hours(server_event_context& context, const c_server_to_clien
         context.state.scene->clock.apply_day_length();
 }
 
+bool finite_position(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The play-once strengths an event may ask for: the magnitude (rate 10 x it) and the scale.
+constexpr float play_once_value_max = 10.0f;
+// Chaff clouds are this definition, fed once.
+constexpr std::uint32_t chaff_definition = 11;
+
+// 159: a one-shot effect of any definition, its index and values from the network.
+void apply_pfx_play_once(server_event_context& context, const c_server_to_client_event_pfx_play_once& e)
+{
+    const float scale = e.value_b.as<float>();
+    if (e.effect_id >= c_particle_manager::definition_count)
+    {
+        ignore_event(context, "pfx_play_once",
+                     "Particle effect " + std::to_string(e.effect_id) + " ignored: no such definition");
+        return;
+    }
+    if (!finite_position(e.position) || !std::isfinite(e.value_a) || !std::isfinite(scale) ||
+        context.state.scene == nullptr)
+        return;
+    const float magnitude = std::clamp(e.value_a, 0.0f, play_once_value_max);
+    const float velocity_scale = std::clamp(scale, 0.0f, play_once_value_max);
+    context.state.scene->particles.emit_once(e.effect_id, e.position, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f},
+                                             10.0f * magnitude, velocity_scale, {0.0f, 1.0f, 0.0f},
+                                             {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, 1.0f);
+}
+
+// 115: the cloud's smoke; its entry in the chaff list comes with the chaff itself.
+void apply_spawn_chaff(server_event_context& context, const c_server_to_client_event_spawn_chaff& e)
+{
+    if (!finite_position(e.position) || context.state.scene == nullptr)
+        return;
+    context.state.scene->particles.emit_once(chaff_definition, e.position, {0.0f, 0.0f, 0.0f},
+                                             {1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, {0.0f, 0.0f, 1.0f},
+                                             {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 2.0f);
+}
+
 } // namespace
 
 bool apply_environment_event(server_event_context& context, c_server_to_client_event& event)
@@ -110,6 +151,12 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         return true;
     case c_server_to_client_event_set_daylight_hours::kind_id:
         apply_daylight_hours(context, server_event_as<c_server_to_client_event_set_daylight_hours>(event));
+        return true;
+    case c_server_to_client_event_pfx_play_once::kind_id:
+        apply_pfx_play_once(context, server_event_as<c_server_to_client_event_pfx_play_once>(event));
+        return true;
+    case c_server_to_client_event_spawn_chaff::kind_id:
+        apply_spawn_chaff(context, server_event_as<c_server_to_client_event_spawn_chaff>(event));
         return true;
     default:
         return true;

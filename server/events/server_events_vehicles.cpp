@@ -16,6 +16,7 @@
 #include "world/characters/c_live_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
+#include "world/projectiles/impact_request.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>
@@ -300,36 +301,51 @@ void extinguish_body_fire(server_event_context& context,
 }
 
 // ---- 150 to 153
-constexpr std::int32_t detonation_impact_kind = 12;
+// Bombs and grenades detonate as this kind, in their own modes and strengths.
+constexpr std::uint32_t detonation_impact_kind = 12;
+constexpr std::uint32_t bomb_impact_mode = 1;
+constexpr std::uint32_t grenade_impact_mode = 2;
+constexpr float bomb_impact_magnitude = 1.0f;
+constexpr float grenade_impact_magnitude = 0.75f;
 // The variants (ammunition types) the projectile table holds.
 constexpr std::uint32_t projectile_variant_count = 5;
-// Impacts wait here for the effects that draw them; more are dropped with a line.
-constexpr std::uint32_t impact_effect_limit = 256;
 
-void push_impact(server_event_context& context, const vx_vec3d& position, std::int32_t kind)
+// The impact for the world's explosion step; a full queue drops it with a line.
+void push_impact(server_event_context& context, std::uint32_t kind, std::uint32_t mode,
+                 const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal, float magnitude)
 {
-    vx_ring_array<c_projectile_list::impact_effect>& impacts =
-        context.state.scene->projectiles.impact_effects;
-    if (impacts.size() >= impact_effect_limit)
-    {
-        if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
-        {
-            context.state.logic->applier_log->write("impact_effects",
-                                                    "impact dropped: the impact list is full");
-        }
+    if (impact_queue_add(context.state.scene->projectiles, kind, mode, 0, position, direction, normal,
+                         magnitude))
         return;
-    }
-    impacts.push_back({position, kind});
+    if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
+        context.state.logic->applier_log->write("impact_queue", "impact dropped: the impact queue is full");
 }
 
-void detonate_object(server_event_context& context, std::uint32_t object_id)
+vx_vec3 vector_of(const vx_x32_3& carried)
+{
+    return {carried[0].as<float>(), carried[1].as<float>(), carried[2].as<float>()};
+}
+
+// A bomb detonates along its up axis, a grenade straight down.
+void detonate_object(server_event_context& context, std::uint32_t object_id, bool is_bomb)
 {
     c_object_record* record = context.state.scene->objects.find_record(object_id);
     if (record == nullptr || record->is_removed)
     {
         return;
     }
-    push_impact(context, record->transform.translation(), detonation_impact_kind);
+    const vx_vec3d position = record->transform.translation();
+    if (is_bomb)
+    {
+        const vx_vec3 up = vx_vec3_from_vec3d(record->transform.transform_direction(vx_vec3d{0.0, 1.0, 0.0}));
+        push_impact(context, detonation_impact_kind, bomb_impact_mode, position, up, up,
+                    bomb_impact_magnitude);
+    }
+    else
+    {
+        push_impact(context, detonation_impact_kind, grenade_impact_mode, position, {0.0f, -1.0f, 0.0f},
+                    {0.0f, 0.0f, 0.0f}, grenade_impact_magnitude);
+    }
     record->mark_removed();
 }
 
@@ -732,10 +748,11 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
                              vehicle_as<c_server_to_client_event_extinguish_vehicle_body_fire>(event));
         break;
     case c_server_to_client_event_detonate_bomb::kind_id:
-        detonate_object(context, vehicle_as<c_server_to_client_event_detonate_bomb>(event).object_id);
+        detonate_object(context, vehicle_as<c_server_to_client_event_detonate_bomb>(event).object_id, true);
         break;
     case c_server_to_client_event_detonate_grenade::kind_id:
-        detonate_object(context, vehicle_as<c_server_to_client_event_detonate_grenade>(event).object_id);
+        detonate_object(context, vehicle_as<c_server_to_client_event_detonate_grenade>(event).object_id,
+                        false);
         break;
     case c_server_to_client_event_spawn_projectile::kind_id:
         spawn_projectile(context, vehicle_as<c_server_to_client_event_spawn_projectile>(event));
@@ -747,7 +764,8 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
         if (!state.is_authority && e.value_a < static_cast<std::uint32_t>(projectile_kind_count) &&
             e.value_b < projectile_variant_count && finite3(e.position))
         {
-            push_impact(context, e.position, static_cast<std::int32_t>(e.value_a));
+            push_impact(context, e.value_a, e.value_b, e.position, vector_of(e.vector_a),
+                        vector_of(e.vector_b), e.size);
         }
         break;
     }

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-struct explosion_request
+// One explosion for the world's explosion step.
+struct explosion_record
 {
     vx_vec3d position;
     float magnitude = 0.0f;
@@ -16,7 +17,7 @@ struct explosion_request
 
 struct explosion_queue
 {
-    vx_ring_array<explosion_request> pending;
+    vx_ring_array<explosion_record> pending;
     // Requests dropped while nothing applies them yet.
     std::uint64_t dropped = 0;
 };

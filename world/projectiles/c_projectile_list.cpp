@@ -216,7 +216,7 @@ void c_projectile_list::clear(vx_physics_scene* physics)
     }
     projectiles.destroy();
     spent_cases.destroy();
-    impact_effects.destroy();
+    impact_queue.destroy();
     hits.destroy();
     placement = {};
 }

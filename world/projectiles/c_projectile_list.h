@@ -13,6 +13,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "world/projectiles/impact_request.h"
 
 #include <array>
 #include <cstdint>
@@ -192,12 +193,6 @@ public:
         std::uint8_t flag = 0;
     };
 
-    struct impact_effect
-    {
-        vx_vec3d position;
-        std::int32_t kind = 0;
-    };
-
     // A hand-placed charge's target, set by the player logic each tick.
     struct placement_target
     {
@@ -223,7 +218,9 @@ public:
 
     vx_ring_array<projectile> projectiles;
     vx_ring_array<spent_case_request> spent_cases;
-    vx_ring_array<impact_effect> impact_effects;
+    // Impacts for the world's explosion step (impact_queue_add).
+    vx_ring_array<impact_request> impact_queue;
+    std::uint64_t impacts_dropped = 0;
     vx_ring_array<hit> hits;
     placement_target placement;
     projectile_collision_owner ghost_owner;

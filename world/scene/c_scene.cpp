@@ -3,6 +3,7 @@
 #include "definitions/inventory_item_table.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
+#include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
 
 namespace
@@ -95,6 +96,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     missions.definitions = &definitions;
     missions.game_data = &game_data;
     layers.trees = &trees;
+    particles.authority = network_is_authority();
     particles.load_definitions(file_lock);
 
     // 13-16: map mask, oil map, ropes, particle quads and geometries, bird meshes.

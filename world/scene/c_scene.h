@@ -380,6 +380,8 @@ public:
     // drained each tick and counted here.
     std::uint64_t spent_cases_dropped = 0;
     std::uint64_t projectile_hits_drained = 0;
+    // Impact requests emptied at the end of each tick until the explosion step consumes them.
+    std::uint64_t projectile_impacts_drained = 0;
     // The hits the last projectile tick drained, as the hit processing will take them. Their
     // objects are for comparing only: they may be gone once that tick is over.
     vx_ring_array<c_projectile_list::hit> last_projectile_hits;

@@ -4,6 +4,7 @@
 // own client, already holds the simulated values), lightning alone to every peer.
 
 #include "engine/core/random.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
@@ -29,6 +30,14 @@ constexpr std::uint8_t running_authority = c_scene::tick_running | c_scene::tick
 vx_vec3 to_float(const vx_vec3d& v)
 {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+// Dropped explosion requests are counted on the console, a few lines an interval.
+rate_limited_log& explosion_log()
+{
+    static console_log_output console;
+    static rate_limited_log log(console);
+    return log;
 }
 
 // A fraction of the calling thread's generator, 0 to 1.
@@ -114,6 +123,8 @@ void c_scene::tick(const c_scene_tick_arguments& arguments)
     }
     // Nothing consumes the detonations and the vehicle damage yet.
     damage_queues.drain_unconsumed();
+    // Nor the impacts, until the explosion step exists: counted and emptied every tick.
+    projectile_impacts_drained += impact_queue_drain(projectiles);
 }
 
 void c_scene::run_tick_step(std::uint32_t step, c_scene_tick_state& state)
@@ -252,8 +263,10 @@ void c_scene::tick_clock(c_scene_tick_state& state)
 void c_scene::tick_particles(c_scene_tick_state& state)
 {
     particles.paused = state.arguments.app_state_value == 1;
-    // Lights and one-shot sounds are state only here: they age and go.
-    particles.age_lights();
+    particles.authority = state.authority;
+    // The weather's wind at the viewer, in metres per tick.
+    particles.tick(vehicle_wind.wind_at(state.viewer) / 60.0f);
+    // One-shot sounds are state only here: they go.
     audio.sounds.clear_keeping_storage();
 }
 
@@ -560,28 +573,30 @@ void c_scene::tick_pending_announcements(c_scene_tick_state& state)
                     event.value_b = vx_x32::of(effect.parameter_b);
                 });
         }
-        for (const particle_explosion_request& explosion : particles.explosion_requests)
+        // The authority's explosions and pulses reach every peer: its own client applies them
+        // through peer 0 like any other.
+        for (const explosion_request& explosion : particles.explosion_queue)
         {
-            if (explosion.emp)
+            if (explosion.emp_strength > 0)
             {
-                announce_to_remote_peers<c_server_to_client_event_spawn_emp>(
+                announce_to_every_peer<c_server_to_client_event_spawn_emp>(
                     *session,
                     [&](auto& event)
                     {
                         event.position = explosion.position;
-                        event.value_a = 1;
-                        event.value_b = explosion.emp_magnitude * 0.5f;
-                        event.value_c = explosion.emp_magnitude;
+                        event.value_a = explosion.emp_strength;
+                        event.value_b = explosion.emp_radius * 0.5f;
+                        event.value_c = explosion.emp_radius;
                     });
             }
-            if (explosion.magnitude > 0.0f)
+            if (explosion.explosion_magnitude > 0.0f)
             {
-                announce_to_remote_peers<c_server_to_client_event_spawn_explosion>(
+                announce_to_every_peer<c_server_to_client_event_spawn_explosion>(
                     *session,
                     [&](auto& event)
                     {
                         event.position = explosion.position;
-                        event.value_a = explosion.magnitude;
+                        event.value_a = explosion.explosion_magnitude;
                         event.value_b = 1.0f;
                     });
             }
@@ -590,5 +605,6 @@ void c_scene::tick_pending_announcements(c_scene_tick_state& state)
     pending_vehicle_contacts.destroy();
     pending_character_damage.destroy();
     pending_effects.destroy();
-    particles.explosion_requests.destroy();
+    particles.explosion_queue.clear_keeping_storage();
+    particles.report_dropped_explosions(&explosion_log());
 }

@@ -530,22 +530,22 @@ TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
         rig.logic.effect_bursts = 0;
         c.apply();
         ASSERT_EQ(fresh.particles.timed_lights.size(), 1u) << c.what;
-        const timed_light& light = fresh.particles.timed_lights.at(0);
+        const timed_light& light = *fresh.particles.timed_lights.at(0);
         EXPECT_EQ(light.colour, c.colour) << c.what;
-        EXPECT_EQ(light.intensity, c.intensity) << c.what;
-        EXPECT_EQ(light.ticks, c.ticks) << c.what;
+        EXPECT_EQ(light.range, c.intensity) << c.what;
+        EXPECT_EQ(light.ticks_total, static_cast<std::uint32_t>(c.ticks)) << c.what;
         ASSERT_EQ(fresh.particles.flashes.size(), c.flashes) << c.what;
         if (c.flashes > 0)
         {
             EXPECT_EQ(fresh.particles.flashes.at(0).radius, c.flash_radius) << c.what;
         }
         EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
-        // Flashes last one tick, lights their ticks.
-        for (std::int32_t tick = 1; tick < c.ticks; ++tick)
-            fresh.particles.age_lights();
+        // Flashes last one tick, a light of n ticks n + 1.
+        for (std::int32_t tick = 0; tick < c.ticks; ++tick)
+            fresh.particles.tick_lights();
         EXPECT_TRUE(fresh.particles.flashes.empty()) << c.what;
         EXPECT_EQ(fresh.particles.timed_lights.size(), 1u) << c.what;
-        fresh.particles.age_lights();
+        fresh.particles.tick_lights();
         EXPECT_TRUE(fresh.particles.timed_lights.empty()) << c.what;
     }
     rig.world.scene_container = &scene;

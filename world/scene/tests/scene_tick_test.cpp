@@ -217,23 +217,71 @@ TEST_F(SceneTickTest, PendingListsAreAnnouncedToRemotePeersInOrderAndEmptied)
     scene.pending_vehicle_contacts.push_back({2, 7, 1, {1, 2, 3}, {0, 1, 0}, 5.0f, true, 0.5f});
     scene.pending_character_damage.push_back({11, 25.0f, 1});
     scene.pending_effects.push_back({4, {9, 9, 9}, 0.25f, 2.0f});
-    scene.particles.explosion_requests.push_back({{1, 1, 1}, 3.0f, true, 40.0f});
-    scene.particles.explosion_requests.push_back({{2, 2, 2}, 0.0f, false, 0.0f});
 
     tick();
-    EXPECT_EQ(types(1), (std::vector<std::uint32_t>{50, 99, 159, 113, 114}));
+    EXPECT_EQ(types(1), (std::vector<std::uint32_t>{50, 99, 159}));
     const auto& damage =
         static_cast<const c_server_to_client_event_damage_character&>(*session.peers[1].events[1]);
     EXPECT_EQ(damage.character_id, 11u);
     EXPECT_EQ(damage.vector_b, (vx_vec3{0, 1, 0}));
-    const auto& emp = static_cast<const c_server_to_client_event_spawn_emp&>(*session.peers[1].events[3]);
-    EXPECT_EQ(emp.value_b, 20.0f);
-    EXPECT_EQ(emp.value_c, 40.0f);
     EXPECT_TRUE(types(0).empty());
     EXPECT_TRUE(scene.pending_vehicle_contacts.empty());
     EXPECT_TRUE(scene.pending_character_damage.empty());
     EXPECT_TRUE(scene.pending_effects.empty());
-    EXPECT_TRUE(scene.particles.explosion_requests.empty());
+}
+
+// The authority's explosions and pulses go to every joined peer with an update, its own client
+// included, in queue order; a request of neither sends nothing; past 64 a tick they are dropped.
+TEST_F(SceneTickTest, ExplosionRequestsReachEveryPeerInOrderUpToTheTickCap)
+{
+    roles(true, true);
+    c_particle_manager& particles = scene.particles;
+    particles.authority = true;
+    particles.explosion_queue_add({1, 1, 1}, 3.0f, 40.0f, 7);
+    particles.explosion_queue_add({2, 2, 2}, 0.0f, 0.0f, 0);
+    particles.explosion_queue_add({3, 3, 3}, 0.5f, 0.0f, 0);
+    for (std::uint32_t i = 3; i < c_particle_manager::explosion_requests_per_tick + 2; ++i)
+        particles.explosion_queue_add({4, 4, 4}, 1.0f, 0.0f, 0);
+    EXPECT_EQ(particles.explosion_queue.size(), c_particle_manager::explosion_requests_per_tick);
+    EXPECT_EQ(particles.dropped_explosions, 2u);
+
+    tick();
+    for (std::uint32_t peer : {0u, 1u})
+    {
+        const std::vector<std::uint32_t> got = types(peer);
+        ASSERT_EQ(got.size(), 1u + 1u + 1u + (c_particle_manager::explosion_requests_per_tick - 3)) << peer;
+        EXPECT_EQ(got[0], 113u);
+        EXPECT_EQ(got[1], 114u);
+        const auto& emp =
+            static_cast<const c_server_to_client_event_spawn_emp&>(*session.peers[peer].events[0]);
+        EXPECT_EQ(emp.position, (vx_vec3d{1, 1, 1}));
+        EXPECT_EQ(emp.value_a, 7u);
+        EXPECT_EQ(emp.value_b, 20.0f);
+        EXPECT_EQ(emp.value_c, 40.0f);
+        const auto& blast =
+            static_cast<const c_server_to_client_event_spawn_explosion&>(*session.peers[peer].events[1]);
+        EXPECT_EQ(blast.value_a, 3.0f);
+        EXPECT_EQ(blast.value_b, 1.0f);
+        const auto& next =
+            static_cast<const c_server_to_client_event_spawn_explosion&>(*session.peers[peer].events[2]);
+        EXPECT_EQ(next.position, (vx_vec3d{3, 3, 3}));
+        EXPECT_EQ(next.value_a, 0.5f);
+    }
+    EXPECT_TRUE(types(2).empty());
+    EXPECT_TRUE(particles.explosion_queue.empty());
+    EXPECT_EQ(particles.explosions_dropped_this_tick, 0u) << "reported with the drain";
+}
+
+// Impact requests wait for the explosion step; until it exists they are emptied every tick.
+TEST_F(SceneTickTest, ImpactQueueIsEmptiedAndCountedEveryTick)
+{
+    for (std::uint32_t i = 0; i < impact_queue_limit + 1; ++i)
+        impact_queue_add(scene.projectiles, 12, 1, 0, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, 1.0f);
+    EXPECT_EQ(scene.projectiles.impacts_dropped, 1u);
+    tick();
+    EXPECT_TRUE(scene.projectiles.impact_queue.empty());
+    EXPECT_EQ(scene.projectile_impacts_drained, impact_queue_limit);
+    EXPECT_TRUE(impact_queue_add(scene.projectiles, 12, 1, 0, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, 1.0f));
 }
 
 class recording_script_operations final : public c_scene_script_operations

@@ -1,0 +1,46 @@
+#include "world/projectiles/impact_request.h"
+
+#include "world/projectiles/c_projectile_list.h"
+
+#include <cmath>
+
+namespace
+{
+
+bool impact_finite(const vx_vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode, std::uint64_t value,
+                      const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal,
+                      float magnitude)
+{
+    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
+                        impact_finite(direction) && impact_finite(normal) && std::isfinite(magnitude);
+    if (!finite || store.impact_queue.size() >= impact_queue_limit)
+    {
+        ++store.impacts_dropped;
+        return false;
+    }
+    impact_request& request = store.impact_queue.emplace_back();
+    request.kind = kind;
+    request.mode = mode;
+    request.value = value;
+    request.position = position;
+    request.direction = direction;
+    request.direction.normalise();
+    request.normal = normal;
+    request.normal.normalise();
+    request.magnitude = magnitude;
+    return true;
+}
+
+std::uint32_t impact_queue_drain(c_projectile_list& store)
+{
+    const std::uint32_t count = store.impact_queue.size();
+    store.impact_queue.clear_keeping_storage();
+    return count;
+}
