@@ -125,12 +125,13 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     scene.tiles.seed = application.seed;
     scene.clock.world_seed = application.seed;
     // The sea from the seed, the same bits on every machine: the checksum lets them be compared.
-    scene.ocean.start(application.seed);
+    // The wave-amplitude map is the tiles' island mask.
+    scene.ocean.start(application.seed, &scene.tiles.island_mask);
     {
         char line[80];
         std::snprintf(line, sizeof(line), "Ocean: wave field for seed %u, checksum %08x",
                       static_cast<unsigned>(application.seed),
-                      static_cast<unsigned>(scene.ocean.field_checksum()));
+                      static_cast<unsigned>(scene.ocean.start_checksum()));
         print(context, line);
     }
     // The dedicated server has no map screen: the catalogue skips the map geometry.
