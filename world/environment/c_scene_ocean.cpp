@@ -120,9 +120,10 @@ void c_scene_ocean::start_without_thread(std::uint32_t world_seed)
 
 void c_scene_ocean::tick(std::uint32_t new_ocean_time)
 {
+    // The first tick after a load: the saved age on the new time, one tick older like every tick.
     if (m_restored_age)
     {
-        event.base_time = new_ocean_time - *m_restored_age;
+        event.base_time = new_ocean_time - (*m_restored_age + 1u);
         m_restored_age.reset();
     }
     // 1. The event.
