@@ -95,7 +95,8 @@ void apply_spawn_rogue_wave(server_event_context& context, const c_server_to_cli
     if (context.state.logic == nullptr || scene == nullptr)
         return;
     const char* reason = nullptr;
-    if (!context.state.logic->apply_spawn_rogue_wave(ocean_event_from_message(scene->ocean.event, e), &reason))
+    if (!context.state.logic->apply_spawn_rogue_wave(ocean_event_from_message(scene->ocean.event, e),
+                                                     &reason))
         ignore_event(context, "rogue_wave",
                      std::string("rogue wave event ignored: ") + (reason != nullptr ? reason : "unusable"));
 }

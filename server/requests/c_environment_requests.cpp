@@ -128,5 +128,6 @@ void c_environment_requests::cancel_rogue_wave(c_client_request_handler& handler
 void c_environment_requests::refuse_ocean_event(c_client_request_handler& handler, c_network_peer& sender,
                                                 c_client_to_server_request&)
 {
-    handler.drop_request(sender, "an ocean event", "only an admin may start or end a rogue wave or whirlpool");
+    handler.drop_request(sender, "an ocean event",
+                         "only an admin may start or end a rogue wave or whirlpool");
 }

@@ -1,8 +1,8 @@
 #pragma once
 // c_environment_requests: players' requests about the world around them. The time of day: a
 // clock set to a given minute and hour (28), the time asked for (29) and a clock set to a
-// fraction of the day (47). Rogue waves and whirlpools (56, 57, 58), an admin's only. The server changes its own clock only through the events it sends:
-// its own peer 0 applies them like every client.
+// fraction of the day (47). Rogue waves and whirlpools (56, 57, 58), an admin's only. The server changes its
+// own clock only through the events it sends: its own peer 0 applies them like every client.
 
 #include <cstdint>
 

@@ -217,9 +217,8 @@ table_type make_table()
     // Rogue waves and whirlpools: an admin or the server's own client (peer 0 has the flag).
     set_right({56, 57, 58}, e_request_right::admin);
     set_right({70}, e_request_right::admin_or_unlocked);
-    set_right(
-        {24, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
-        e_request_right::creative);
+    set_right({24, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
+              e_request_right::creative);
     set_right({22}, e_request_right::admin_or_dev_goto);
     // The end of a body's fires, announced by the server's own fire step.
     set_right({88}, e_request_right::server_peer_only);

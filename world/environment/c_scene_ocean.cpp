@@ -76,7 +76,8 @@ void c_scene_ocean::prepare_field(std::uint32_t world_seed)
         grid_1 = std::make_unique<ocean_lookup_grid>();
     current_grid = grid_0.get();
     if (!wave_thread)
-        wave_thread = std::make_unique<c_scene_ocean_wave_update_thread_object>(choppiness, vertex_array(), *grid_1);
+        wave_thread =
+            std::make_unique<c_scene_ocean_wave_update_thread_object>(choppiness, vertex_array(), *grid_1);
 }
 
 void c_scene_ocean::start(std::uint32_t world_seed, const vx_array<std::uint8_t>* wave_map)
@@ -236,7 +237,8 @@ void c_scene_ocean::serialise(vx_archive& archive, vx_xml_node* node, vx_log_out
         if (log != nullptr)
         {
             char line[160];
-            std::snprintf(line, sizeof(line), "[WARNING] Saved ocean event refused (%s): the sea starts calm\n",
+            std::snprintf(line, sizeof(line),
+                          "[WARNING] Saved ocean event refused (%s): the sea starts calm\n",
                           reason != nullptr ? reason : "unusable");
             log->write(line);
         }

@@ -138,7 +138,8 @@ private:
 };
 
 // The queries on the scene's ocean.
-[[nodiscard]] inline ocean_surface_sample ocean_get_surface(const c_scene_ocean& ocean, const vx_vec3d& position)
+[[nodiscard]] inline ocean_surface_sample ocean_get_surface(const c_scene_ocean& ocean,
+                                                            const vx_vec3d& position)
 {
     return ocean_surface_at(ocean.surface_view(), position);
 }

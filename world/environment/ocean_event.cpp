@@ -60,7 +60,8 @@ void ocean_event_tick(ocean_event& event, std::uint32_t ocean_time, float floor_
     {
     case state_of(e_ocean_event_state::rising):
         event.magnitude = std::min(event.scale, event.magnitude + magnitude_step);
-        if (event.magnitude == event.scale || (whirlpool && depth_cap - event.magnitude < whirlpool_hold_margin))
+        if (event.magnitude == event.scale ||
+            (whirlpool && depth_cap - event.magnitude < whirlpool_hold_margin))
             event.state = state_of(e_ocean_event_state::holding);
         break;
     case state_of(e_ocean_event_state::holding):
@@ -98,7 +99,8 @@ std::optional<ocean_event> ocean_event_checked(const ocean_event& event, const c
         return refuse("an origin that is not finite");
     if (event.lifetime > ocean_event_lifetime)
         return refuse("a lifetime above 18000 ticks");
-    if (event.state < state_of(e_ocean_event_state::rising) || event.state > state_of(e_ocean_event_state::fading))
+    if (event.state < state_of(e_ocean_event_state::rising) ||
+        event.state > state_of(e_ocean_event_state::fading))
         return refuse("a state outside 0..2");
     if (event.type < 0 || event.type > 1)
         return refuse("a type outside 0..1");
@@ -108,7 +110,8 @@ std::optional<ocean_event> ocean_event_checked(const ocean_event& event, const c
     return safe;
 }
 
-void ocean_event_serialise(vx_archive& archive, vx_xml_node* node, ocean_event& event, std::uint32_t& ocean_time)
+void ocean_event_serialise(vx_archive& archive, vx_xml_node* node, ocean_event& event,
+                           std::uint32_t& ocean_time)
 {
     const ocean_event defaults;
     archive.serialise_vec2(node, "tsunami_origin", event.origin, defaults.origin);

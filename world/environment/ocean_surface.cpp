@@ -80,8 +80,8 @@ void rogue_wave_part(const ocean_surface_view& view, const ocean_event& event, f
         return;
     const ocean_profile_table& p = *view.profile;
     const float u = (t + surface_pi) * static_cast<float>(ocean_profile_size) / surface_two_pi;
-    const std::uint32_t i = surface_index(std::clamp(u, 0.0f, static_cast<float>(ocean_profile_size) - 1.0f),
-                                     ocean_profile_size);
+    const std::uint32_t i =
+        surface_index(std::clamp(u, 0.0f, static_cast<float>(ocean_profile_size) - 1.0f), ocean_profile_size);
     const float theta = p[i] + (u - static_cast<float>(i)) * (p[(i + 1) % ocean_profile_size] - p[i]);
     const float c = repeatable_cos(theta) + 1.0f;
     const double m = event.magnitude;
@@ -129,7 +129,8 @@ void ocean_build_profile_table(ocean_profile_table& table)
 {
     for (std::uint32_t a = 0; a < ocean_profile_size; ++a)
     {
-        const float t = static_cast<float>(a) / static_cast<float>(ocean_profile_size) * surface_two_pi - surface_pi;
+        const float t =
+            static_cast<float>(a) / static_cast<float>(ocean_profile_size) * surface_two_pi - surface_pi;
         float x = t;
         for (std::uint32_t step = 0; step < profile_max_steps; ++step)
         {
@@ -213,8 +214,10 @@ ocean_surface_sample ocean_surface_at(const ocean_surface_view& view, const vx_v
         const auto cells = static_cast<float>(ocean_grid_side);
         const auto cell_size = static_cast<float>(ocean_grid_cell_size);
         const float half = static_cast<float>(ocean_half_patch);
-        const std::uint32_t column = surface_index(std::clamp((px + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
-        const std::uint32_t row = surface_index(std::clamp((pz + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
+        const std::uint32_t column =
+            surface_index(std::clamp((px + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
+        const std::uint32_t row =
+            surface_index(std::clamp((pz + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
         const vx_vec3d origin{px, ray_start_height, pz};
         const vx_vec3d down{0.0, -1.0, 0.0};
         for (const ocean_triangle& triangle : view.grid->cell(column, row).triangles())
@@ -259,7 +262,8 @@ float ocean_get_wave_scale(const ocean_surface_view& view, const vx_vec3d& posit
     const std::uint8_t* b = map->data();
     const auto at = [&](std::uint32_t r, std::uint32_t c)
     { return static_cast<float>(b[r * ocean_wave_map_side + c]) / 255.0f; };
-    return (at(r0, c1) * wx + at(r0, c0) * (1.0f - wx)) * (1.0f - wz) + (at(r1, c1) * wx + at(r1, c0) * (1.0f - wx)) * wz;
+    return (at(r0, c1) * wx + at(r0, c0) * (1.0f - wx)) * (1.0f - wz) +
+           (at(r1, c1) * wx + at(r1, c0) * (1.0f - wx)) * wz;
 }
 
 vx_aabbd ocean_event_render_bounds(const ocean_event& event, const vx_aabbd& box)
@@ -282,7 +286,8 @@ vx_aabbd ocean_event_render_bounds(const ocean_event& event, const vx_aabbd& box
     const double dx = cx - event.origin.x;
     const double dz = cz - event.origin.y;
     const double r = std::sqrt(dx * dx + dz * dz);
-    const double t = std::clamp((r - e) * 0.005, -static_cast<double>(surface_pi), static_cast<double>(surface_pi));
+    const double t =
+        std::clamp((r - e) * 0.005, -static_cast<double>(surface_pi), static_cast<double>(surface_pi));
     if (!((std::cos(t) + 1.0) * 0.5 * m > 0.0001))
         return box;
     const double reach = e + r + 113.144;

@@ -43,7 +43,8 @@ struct ocean_surface_view
 // float: a determinant below 1e-7 is a miss (the triangle seen from below or edge-on). A hit
 // gives the point and the barycentric blend of the corners' velocities.
 [[nodiscard]] bool ray_triangle_intersect_interp(const ocean_triangle& triangle, const vx_vec3d& origin,
-                                                 const vx_vec3d& direction, vx_vec3d& point, vx_vec3& velocity);
+                                                 const vx_vec3d& direction, vx_vec3d& point,
+                                                 vx_vec3& velocity);
 
 // The surface at the position: the wave height (world y of the water, 0 for the calm sea), the
 // water velocity (fading with depth) and the surface point (only its y is a world value where the

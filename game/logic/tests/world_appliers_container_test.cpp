@@ -135,7 +135,8 @@ TEST_F(WorldAppliersOnTheWorldContainer, TheSavedWorldIsTheSameAfterASecondAppli
 
     const std::vector<std::function<void()>> appliers = {
         [&] { logic.apply_purchase_island(3, -4); },
-        [&] {
+        [&]
+        {
             ocean_event wave;
             wave.origin = {10.5f, -4.0f};
             wave.magnitude = 0.4f;

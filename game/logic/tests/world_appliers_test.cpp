@@ -43,7 +43,8 @@ protected:
         std::ostringstream out;
         const ocean_event& w = scene.ocean.event;
         out << "wave " << w.origin.x << " " << w.origin.y << " " << w.lifetime << " " << w.state << " "
-            << w.magnitude << " " << w.scale << " " << w.offset << " " << w.base_time << " " << w.type << "\n";
+            << w.magnitude << " " << w.scale << " " << w.offset << " " << w.base_time << " " << w.type
+            << "\n";
         for (const vx_vec2i& cell : scene.tiles.purchased_tiles)
             out << "bought " << cell.x << "," << cell.y << "\n";
         for (const auto& volcano : scene.volcanoes)
@@ -186,11 +187,26 @@ TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
         {"island", [&] { rig.logic.apply_purchase_island(3, -4); }, true},
         {"master data 4", [&] { rig.logic.apply_set_master_data(rig.session, 5, 4); }, false},
         {"master data 3", [&] { rig.logic.apply_set_master_data(rig.session, 5, 3); }, true},
-        {"wave not finite", [&] { (void)rig.logic.apply_spawn_rogue_wave(wave({nan, 0.0f}, 0.5f, 1, 0)); }, false},
-        {"wave lifetime too long", [&] { (void)rig.logic.apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 1, 18001)); },
+        {"wave not finite",
+         [&] {
+             (void)rig.logic.apply_spawn_rogue_wave(wave({nan, 0.0f}, 0.5f, 1, 0));
+         },
          false},
-        {"wave state 3", [&] { (void)rig.logic.apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 3, 600)); }, false},
-        {"wave", [&] { (void)rig.logic.apply_spawn_rogue_wave(wave({10.5f, -4.0f}, 0.4f, 1, 600)); }, true},
+        {"wave lifetime too long",
+         [&] {
+             (void)rig.logic.apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 1, 18001));
+         },
+         false},
+        {"wave state 3",
+         [&] {
+             (void)rig.logic.apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 3, 600));
+         },
+         false},
+        {"wave",
+         [&] {
+             (void)rig.logic.apply_spawn_rogue_wave(wave({10.5f, -4.0f}, 0.4f, 1, 600));
+         },
+         true},
         {"eruption elsewhere", [&] { rig.logic.apply_spawn_volcanic_eruption(3, -3); }, false},
         {"eruption", [&] { rig.logic.apply_spawn_volcanic_eruption(3, -4); }, true},
     };

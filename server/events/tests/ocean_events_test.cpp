@@ -41,7 +41,8 @@ protected:
     std::size_t lines_containing(const std::string& text) const
     {
         std::size_t count = 0;
-        for (std::size_t at = log.text().find(text); at != std::string::npos; at = log.text().find(text, at + 1))
+        for (std::size_t at = log.text().find(text); at != std::string::npos;
+             at = log.text().find(text, at + 1))
             ++count;
         return count;
     }
@@ -115,14 +116,17 @@ TEST_F(OceanEventRequests, OthersAndBadValuesChangeNothingAndLeaveOneLineEach)
         const char* line;
     };
     const refused_case cases[] = {
-        {"56 from a player", [&] { send(player_b, at_position<c_client_to_server_request_spawn_rogue_wave>({}, 1.0f)); },
+        {"56 from a player",
+         [&] { send(player_b, at_position<c_client_to_server_request_spawn_rogue_wave>({}, 1.0f)); },
          "only an admin"},
-        {"58 from a player", [&] { send(player_b, at_position<c_client_to_server_request_spawn_whirlpool>({}, 1.0f)); },
+        {"58 from a player",
+         [&] { send(player_b, at_position<c_client_to_server_request_spawn_whirlpool>({}, 1.0f)); },
          "only an admin"},
         {"57 from a player", [&] { send(player_b, make<c_client_to_server_request_cancel_rogue_wave>()); },
          "only an admin"},
         {"56 with a magnitude not a number",
-         [&] { send(player_a, at_position<c_client_to_server_request_spawn_rogue_wave>({}, nan)); }, "not finite"},
+         [&] { send(player_a, at_position<c_client_to_server_request_spawn_rogue_wave>({}, nan)); },
+         "not finite"},
         {"58 at an infinite position",
          [&]
          {

@@ -39,7 +39,8 @@ public:
     }
     void playlists_on_tsunami(const vx_mat4d& transform, float magnitude) override
     {
-        notices.push_back("tsunami " + std::to_string(transform.translation().x) + " " + std::to_string(magnitude));
+        notices.push_back("tsunami " + std::to_string(transform.translation().x) + " " +
+                          std::to_string(magnitude));
     }
     void playlists_on_whirlpool(const vx_mat4d& transform, float magnitude) override
     {

@@ -22,7 +22,8 @@ public:
     {
         ++calls;
         const double y = a * position.x + b * position.z + c;
-        return {{position.x, y, position.z}, {static_cast<float>(position.x), 0.0f, 1.0f}, static_cast<float>(y)};
+        return {
+            {position.x, y, position.z}, {static_cast<float>(position.x), 0.0f, 1.0f}, static_cast<float>(y)};
     }
 
     double a;

@@ -124,7 +124,8 @@ void load(c_scene_ocean& ocean, const vx_array<std::uint8_t>& bytes, vx_log_outp
 {
     vx_archive reader(e_archive_mode::xml, false);
     ASSERT_TRUE(reader.load_input(bytes));
-    reader.serialise_child(reader.root(), "ocean", [&](vx_xml_node* node) { ocean.serialise(reader, node, log); });
+    reader.serialise_child(reader.root(), "ocean",
+                           [&](vx_xml_node* node) { ocean.serialise(reader, node, log); });
 }
 
 struct line_log final : vx_log_output
@@ -163,10 +164,12 @@ TEST(SceneOceanPipeline, ASavedWaveKeepsItsAgeAcrossARestart)
     EXPECT_NEAR(restarted->event.magnitude, first.event.magnitude, 1.0f / 1800.0f + 1e-5f);
     // The front (20 m/s for 25 s) stands where the unsaved run's does.
     const vx_vec3d front{0.0, 0.0, 500.0};
-    const ocean_surface_view unsaved{nullptr, nullptr, 0.0f, first.ocean_time, &first.event, &first.profile_table};
-    const ocean_surface_view reloaded{nullptr, nullptr, 0.0f, restarted->ocean_time, &restarted->event,
-                                      &restarted->profile_table};
-    EXPECT_NEAR(ocean_surface_at(reloaded, front).wave_height, ocean_surface_at(unsaved, front).wave_height, 0.06f);
+    const ocean_surface_view unsaved{nullptr,          nullptr,      0.0f,
+                                     first.ocean_time, &first.event, &first.profile_table};
+    const ocean_surface_view reloaded{
+        nullptr, nullptr, 0.0f, restarted->ocean_time, &restarted->event, &restarted->profile_table};
+    EXPECT_NEAR(ocean_surface_at(reloaded, front).wave_height, ocean_surface_at(unsaved, front).wave_height,
+                0.06f);
     EXPECT_GT(ocean_surface_at(reloaded, front).wave_height, 70.0f);
 }
 

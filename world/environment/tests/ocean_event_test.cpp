@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -67,7 +67,8 @@ TEST(OceanEvent, LifeOfAnEvent)
     for (const life_case& c : cases)
     {
         ocean_event event = started(c.type, 1.0f);
-        EXPECT_NEAR(static_cast<double>(ticks_in_state(event, c.floor_height)), c.rising_ticks, 1.0) << c.what;
+        EXPECT_NEAR(static_cast<double>(ticks_in_state(event, c.floor_height)), c.rising_ticks, 1.0)
+            << c.what;
         EXPECT_EQ(event.state, holding) << c.what;
         EXPECT_NEAR(event.magnitude, c.held_magnitude, 1e-4f) << c.what;
         // 18000 ticks down to 0, one more to turn to fading.
@@ -175,8 +176,8 @@ TEST(OceanEvent, RecordsFromOutsideAreCheckedAndClamped)
     };
     const check_case cases[] = {
         {"usable", with([](ocean_event&) {}), true, 0.5f, 0.5f},
-        {"magnitude and scale clamped", with([](ocean_event& e) { e.magnitude = 4.0f, e.scale = -2.0f; }), true, 1.0f,
-         0.0f},
+        {"magnitude and scale clamped", with([](ocean_event& e) { e.magnitude = 4.0f, e.scale = -2.0f; }),
+         true, 1.0f, 0.0f},
         {"magnitude not a number", with([&](ocean_event& e) { e.magnitude = nan; }), false, 0, 0},
         {"scale infinite", with([&](ocean_event& e) { e.scale = inf; }), false, 0, 0},
         {"origin infinite", with([&](ocean_event& e) { e.origin.y = -inf; }), false, 0, 0},
@@ -261,8 +262,8 @@ TEST(OceanEvent, BinaryIsFortyBytesAndAShortReadLeavesTheTypeZero)
         std::uint32_t base_time;
     };
     // The record read over one that holds type 1 and time 5.
-    for (const read_case& c : {read_case{40, 1, 99, 77}, read_case{36, 1, 5, 77}, read_case{32, 0, 5, 77},
-                               read_case{28, 0, 5, 0}})
+    for (const read_case& c :
+         {read_case{40, 1, 99, 77}, read_case{36, 1, 5, 77}, read_case{32, 0, 5, 77}, read_case{28, 0, 5, 0}})
     {
         ocean_event read;
         read.type = 1;

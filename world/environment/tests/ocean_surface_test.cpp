@@ -35,7 +35,8 @@ protected:
                 const double x1 = x0 + ocean_grid_cell_size;
                 const double z1 = z0 + ocean_grid_cell_size;
                 const auto corner = [](double x, double z) {
-                    return ocean_triangle_vertex{{x, fixture_height, z}, {0.0f, 1.0f, 0.0f}, fixture_velocity};
+                    return ocean_triangle_vertex{
+                        {x, fixture_height, z}, {0.0f, 1.0f, 0.0f}, fixture_velocity};
                 };
                 // a = (x0, z0), b = (x1, z0), c = (x0, z1), d = (x1, z1): (a, d, c) and (a, b, d).
                 ocean_grid_cell& cell = grid->cell(column, row);
@@ -116,10 +117,8 @@ TEST_F(OceanSurface, TheWaveMapScalesTheFieldButNotTheEvent)
         float scale;
     };
     const map_case cases[] = {
-        {"cell centre", 2500.0, 1.0f},
-        {"next cell's centre", 3500.0, 0.0f},
-        {"edge between them", 3000.0, 0.5f},
-        {"quarter into the edge", 2750.0, 0.75f},
+        {"cell centre", 2500.0, 1.0f},       {"next cell's centre", 3500.0, 0.0f},
+        {"edge between them", 3000.0, 0.5f}, {"quarter into the edge", 2750.0, 0.75f},
         {"beyond the map", 1.0e9, 0.0f},
     };
     for (const map_case& c : cases)
@@ -235,7 +234,8 @@ TEST(OceanSurfaceField, TheRealFieldRepeatsEvery208Metres)
         wavy += here.wave_height != 0.0f ? 1u : 0u;
     }
     EXPECT_GT(wavy, 30u) << "the lookup finds the field's triangles";
-    EXPECT_EQ(ocean->surface_height_at({10.0, 0.0, 20.0}), ocean_get_surface(*ocean, {10.0, 0.0, 20.0}).wave_height);
+    EXPECT_EQ(ocean->surface_height_at({10.0, 0.0, 20.0}),
+              ocean_get_surface(*ocean, {10.0, 0.0, 20.0}).wave_height);
 }
 
 } // namespace
