@@ -32,8 +32,6 @@ void BM_OceanComputeField(benchmark::State& state)
         ocean->wave_thread->compute_field(t);
         ocean->wave_thread->keep_previous_vertices();
     }
-    state.counters["ms"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
-                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OceanComputeField)->Unit(benchmark::kMillisecond);
 
