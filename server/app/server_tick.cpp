@@ -11,7 +11,6 @@
 #include "settings/c_game_settings.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
-#include "world/scene/c_scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,18 +105,7 @@ void c_application_state_game::fill_join_world(c_join_world& join)
     // The world's wildlife follows the configuration.
     join.wildlife_enabled = m_application == nullptr || m_application->preferences.wildlife_enabled;
     // The ocean event as it runs now.
-    if (const c_scene* world = m_scene->world())
-    {
-        c_server_to_client_event_spawn_rogue_wave wave;
-        ocean_event_to_message(world->ocean.event, wave);
-        join.rogue_wave_origin = wave.origin;
-        join.rogue_wave_timer = wave.value_a;
-        join.rogue_wave_state = wave.value_b;
-        join.rogue_wave_magnitude = wave.value_c;
-        join.rogue_wave_target_magnitude = wave.value_d;
-        join.rogue_wave_start = wave.value_e;
-        join.rogue_wave_kind = wave.value_f;
-    }
+    m_scene->join_ocean_event(join);
     join.unlocked_research = [this] { return m_scene->game_data().unlocked_research; };
     join.add_peer_name = [this](const vx_string& name, std::uint16_t peer_id, bool remote)
     { queue_logic_event_add_peer_name(logic_to_game_events, name, peer_id, remote ? 1 : 0); };
