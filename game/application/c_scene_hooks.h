@@ -102,6 +102,9 @@ public:
     virtual std::optional<vx_vec3d> start_island_spawn(const vx_vec3d& /*position*/) { return std::nullopt; }
     // The trees' and the oil map's state for a joiner.
     [[nodiscard]] virtual c_join_environment join_environment() { return {}; }
+    // The running rogue wave or whirlpool a joiner is sent (its event 107 fields); without a world
+    // the fields stay as they are.
+    virtual void join_ocean_event(c_join_world& /*join*/) {}
     // Every object record of the world with its snapshot, in list order.
     [[nodiscard]] virtual vx_ring_array<c_join_object> join_objects() { return {}; }
     // A joiner's vehicles: an add_vehicle event per ready vehicle, its sent state opened.

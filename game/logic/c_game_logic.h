@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 
+struct ocean_event;
 class c_event_game_to_logic;
 class rate_limited_log;
 class c_live_character;
@@ -361,8 +362,10 @@ public:
     // Cells outside -128..127 or without a tile record change nothing.
     void apply_purchase_island(std::int32_t tile_x, std::int32_t tile_z);
     void apply_set_master_data(c_logic_peer_session& session, std::uint16_t peer_id, std::uint32_t value);
-    void apply_spawn_rogue_wave(float x, float z, std::int32_t duration, std::int32_t state, float intensity,
-                                float scale, std::uint64_t start_tick, float value_a, float value_b);
+    // Event 107: the received record (origin, lifetime, state, magnitude, scale, base time and type)
+    // becomes the ocean's on a client; the authority keeps its own, which it made. False, with the
+    // reason, for a record that cannot be used (nothing changes).
+    bool apply_spawn_rogue_wave(const ocean_event& received, const char** reason = nullptr);
     void apply_spawn_volcanic_eruption(std::int32_t tile_x, std::int32_t tile_z);
     // Every electric port of every ready vehicle and every live character within the outer radius
     // takes its share of the strength.

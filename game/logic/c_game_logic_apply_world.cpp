@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace
 {
@@ -234,19 +235,18 @@ void c_game_logic::apply_set_master_data(c_logic_peer_session& session, std::uin
 
 // ---- natural events
 
-void c_game_logic::apply_spawn_rogue_wave(float x, float z, std::int32_t duration, std::int32_t state,
-                                          float intensity, float scale, std::uint64_t start_tick,
-                                          float value_a, float value_b)
+bool c_game_logic::apply_spawn_rogue_wave(const ocean_event& received, const char** reason)
 {
-    for (const float v : {x, z, intensity, scale, value_a, value_b})
-    {
-        if (!std::isfinite(v))
-            return;
-    }
+    const std::optional<ocean_event> checked = ocean_event_checked(received, reason);
+    if (!checked)
+        return false;
     c_scene* scene = m_world.scene();
-    if (scene == nullptr)
-        return;
-    scene->ocean.wave_state = {x, z, duration, state, intensity, scale, start_tick, value_a, value_b};
+    // The authority's record is the one it sent; applying its own copy a tick later would set
+    // the magnitude back.
+    if (scene == nullptr || m_role.is_authority)
+        return true;
+    scene->ocean.event = *checked;
+    return true;
 }
 
 void c_game_logic::apply_spawn_volcanic_eruption(std::int32_t tile_x, std::int32_t tile_z)
@@ -380,9 +380,9 @@ void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude
         return;
     ++effect_bursts;
     const float scale = m_world.ocean_wave_scale(position);
-    ocean_wave_state& wave = scene->ocean.wave_state;
-    const bool tsunami_runs = !((wave.intensity == 0.0f && wave.state == 2) || wave.scale < 0.5f);
-    if (!std::isfinite(scale) || scale <= 0.13f || tsunami_runs)
+    ocean_event& wave = scene->ocean.event;
+    const bool idle = wave.magnitude == 0.0f && wave.in_state(e_ocean_event_state::fading);
+    if (!std::isfinite(scale) || scale <= 0.13f || !(idle || wave.scale < 0.5f))
         return;
     if (c_addon_notifications* addons = m_world.addons())
     {
@@ -390,14 +390,11 @@ void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude
         transform.set_translation(position);
         addons->playlists_on_tsunami(transform, 0.5f);
     }
-    wave.intensity = 0.5f;
-    wave.scale = scale;
-    wave.x = static_cast<float>(position.x);
-    wave.z = static_cast<float>(position.z);
-    wave.duration = 18000;
-    wave.start_tick = last_tick > 30 ? last_tick - 30 : 0;
-    wave.state = 0;
-    wave.value_b = 0.0f;
+    // Started half risen, as if 30 ticks old.
+    constexpr std::uint32_t meteor_wave_age = 30;
+    start_event(wave, {static_cast<float>(position.x), static_cast<float>(position.z)},
+                e_ocean_event_type::rogue_wave, std::min(scale, 1.0f), 0.5f,
+                scene->ocean.ocean_time - meteor_wave_age);
 }
 
 // ---- fish

@@ -129,6 +129,19 @@ void apply_spawn_chaff(server_event_context& context, const c_server_to_client_e
                                              {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 2.0f);
 }
 
+// 107: the ocean event as the authority made it.
+void apply_spawn_rogue_wave(server_event_context& context, const c_server_to_client_event_spawn_rogue_wave& e)
+{
+    c_scene* scene = context.state.scene;
+    if (context.state.logic == nullptr || scene == nullptr)
+        return;
+    const char* reason = nullptr;
+    if (!context.state.logic->apply_spawn_rogue_wave(ocean_event_from_message(scene->ocean.event, e),
+                                                     &reason))
+        ignore_event(context, "rogue_wave",
+                     std::string("rogue wave event ignored: ") + (reason != nullptr ? reason : "unusable"));
+}
+
 } // namespace
 
 bool apply_environment_event(server_event_context& context, c_server_to_client_event& event)
@@ -157,6 +170,9 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         return true;
     case c_server_to_client_event_spawn_chaff::kind_id:
         apply_spawn_chaff(context, server_event_as<c_server_to_client_event_spawn_chaff>(event));
+        return true;
+    case c_server_to_client_event_spawn_rogue_wave::kind_id:
+        apply_spawn_rogue_wave(context, server_event_as<c_server_to_client_event_spawn_rogue_wave>(event));
         return true;
     default:
         return true;

@@ -5,6 +5,7 @@
 #include "server/requests/c_client_request_handler.h"
 #include "world/scene/c_scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -17,6 +18,45 @@ void send_time_to_every_peer(c_client_request_handler& handler, std::uint32_t mi
 {
     handler.session().for_each_joined_update([&](c_server_to_client_event_list& events)
                                              { queue_event_set_time_of_day(events, minute, hour); });
+}
+
+void send_ocean_event_to_every_peer(c_client_request_handler& handler, const ocean_event& event)
+{
+    handler.session().for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        {
+            auto wave = vx_make_owned<c_server_to_client_event_spawn_rogue_wave>();
+            ocean_event_to_message(event, *wave);
+            events.push_back(std::move(wave));
+        });
+}
+
+void start_ocean_event(c_client_request_handler& handler, c_network_peer& sender, const vx_vec3d& position,
+                       float magnitude, e_ocean_event_type type)
+{
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !std::isfinite(magnitude))
+    {
+        handler.drop_request(sender, "an ocean event", "a position or magnitude that is not finite");
+        return;
+    }
+    c_scene* world = handler.world();
+    if (world == nullptr)
+        return;
+    c_scene_ocean& ocean = world->ocean;
+    // The request's own magnitude is compared, before the clamp.
+    if (!can_start_event(ocean.event, magnitude))
+        return;
+    const float scale = std::clamp(magnitude, 0.0f, 1.0f);
+    start_event(ocean.event, {static_cast<float>(position.x), static_cast<float>(position.z)}, type, scale,
+                0.0f, ocean.ocean_time);
+    vx_mat4d transform;
+    transform.set_translation(position);
+    if (type == e_ocean_event_type::whirlpool)
+        handler.addons().playlists_on_whirlpool(transform, scale);
+    else
+        handler.addons().playlists_on_tsunami(transform, scale);
+    send_ocean_event_to_every_peer(handler, ocean.event);
 }
 
 } // namespace
@@ -62,4 +102,32 @@ void c_environment_requests::set_time_of_day_percent(
     const c_world_clock_time time = world->clock.get_time();
     send_time_to_every_peer(handler, static_cast<std::uint32_t>(time.minute),
                             static_cast<std::uint32_t>(time.hour));
+}
+
+void c_environment_requests::spawn_rogue_wave(c_client_request_handler& handler, c_network_peer& sender,
+                                              const c_client_to_server_request_spawn_rogue_wave& request)
+{
+    start_ocean_event(handler, sender, request.position, request.magnitude, e_ocean_event_type::rogue_wave);
+}
+
+void c_environment_requests::spawn_whirlpool(c_client_request_handler& handler, c_network_peer& sender,
+                                             const c_client_to_server_request_spawn_whirlpool& request)
+{
+    start_ocean_event(handler, sender, request.position, request.magnitude, e_ocean_event_type::whirlpool);
+}
+
+void c_environment_requests::cancel_rogue_wave(c_client_request_handler& handler, c_network_peer&,
+                                               const c_client_to_server_request_cancel_rogue_wave&)
+{
+    c_scene* world = handler.world();
+    if (world == nullptr || !cancel_event(world->ocean.event))
+        return;
+    send_ocean_event_to_every_peer(handler, world->ocean.event);
+}
+
+void c_environment_requests::refuse_ocean_event(c_client_request_handler& handler, c_network_peer& sender,
+                                                c_client_to_server_request&)
+{
+    handler.drop_request(sender, "an ocean event",
+                         "only an admin may start or end a rogue wave or whirlpool");
 }

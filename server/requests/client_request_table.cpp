@@ -214,10 +214,11 @@ table_type make_table()
     };
     // A vehicle file named by the client, and a ban by player id.
     set_right({33, 69}, e_request_right::admin);
+    // Rogue waves and whirlpools: an admin or the server's own client (peer 0 has the flag).
+    set_right({56, 57, 58}, e_request_right::admin);
     set_right({70}, e_request_right::admin_or_unlocked);
-    set_right(
-        {24, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 56, 57, 58, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
-        e_request_right::creative);
+    set_right({24, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
+              e_request_right::creative);
     set_right({22}, e_request_right::admin_or_dev_goto);
     // The end of a body's fires, announced by the server's own fire step.
     set_right({88}, e_request_right::server_peer_only);
@@ -292,6 +293,14 @@ table_type make_table()
                                                   c_environment_requests::update_time_of_day>;
     table[47 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day_percent,
                                                   c_environment_requests::set_time_of_day_percent>;
+    table[56 - 1].handler = handle_player_request<c_client_to_server_request_spawn_rogue_wave,
+                                                  c_environment_requests::spawn_rogue_wave>;
+    table[57 - 1].handler = handle_player_request<c_client_to_server_request_cancel_rogue_wave,
+                                                  c_environment_requests::cancel_rogue_wave>;
+    table[58 - 1].handler = handle_player_request<c_client_to_server_request_spawn_whirlpool,
+                                                  c_environment_requests::spawn_whirlpool>;
+    for (const std::uint32_t type : {56u, 57u, 58u})
+        table[type - 1].refused = c_environment_requests::refuse_ocean_event;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;

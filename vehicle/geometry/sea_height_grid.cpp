@@ -108,8 +108,9 @@ void sea_height_grid::build(const vehicle_ocean* ocean, const vx_aabbd& bounds, 
             const double x = static_cast<double>(i) * cell_x + origin_x;
             const double z = static_cast<double>(j) * cell_z + origin_z;
             const ocean_surface_sample sample = ocean_get_surface(ocean, {x, 0.0, z});
-            // A sea height that is not a number reads as the still sea.
-            const auto height = std::isfinite(sample.point.y) ? static_cast<float>(sample.point.y) : 0.0f;
+            // The sea's height there (waves scaled by the world's map, with the rogue wave or
+            // whirlpool); one that is not a number reads as the still sea.
+            const float height = std::isfinite(sample.wave_height) ? sample.wave_height : 0.0f;
             const std::uint32_t index = i * row + j;
             points.at(index) = {x, static_cast<double>(height), z};
             velocities.at(index) = sample.water_velocity;

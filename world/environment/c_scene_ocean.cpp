@@ -1,6 +1,13 @@
 #include "world/environment/c_scene_ocean.h"
 
+#include "engine/core/vx_log_output.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/serialise/vx_archive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -12,18 +19,27 @@ constexpr float start_wind_x = 0.0f;
 constexpr float start_wind_z = 5.0f;
 constexpr std::array<float, 6> start_colours{3.0f / 255.0f, 5.0f / 255.0f, 6.0f / 255.0f,
                                              2.0f / 255.0f, 0.0f,          3.0f / 255.0f};
+// The map is 256 cells of 1000 m.
+constexpr float wave_map_metres = 256000.0f;
+// Wind moves toward its target by at most this per tick, and not at all within the dead band.
+constexpr float wind_step = 0.1f;
+constexpr float wind_dead_band = 0.01f;
+constexpr float amplitude_step = 0.01f;
+// The field's time wraps every 200 s (12,000 ticks), a whole period of every wave: the field is
+// unchanged and a float keeps its precision after days of uptime.
+constexpr std::uint32_t field_period_ticks = 12000;
+constexpr float ocean_ticks_per_second = 60.0f;
 
 } // namespace
 
-c_scene_ocean::c_scene_ocean() = default;
-c_scene_ocean::~c_scene_ocean() = default;
-
-void c_scene_ocean::set_up(c_object_registry& objects_, c_resource_manager_deferred& resources)
+c_scene_ocean::c_scene_ocean()
 {
-    objects = &objects_;
-    resources.create_geometry(mesh);
-    std::lock_guard lock(wave_lock);
-    wave_field_ready = true;
+    ocean_build_profile_table(profile_table);
+}
+
+c_scene_ocean::~c_scene_ocean()
+{
+    destroy();
 }
 
 std::span<ocean_vertex, ocean_vertex_count> c_scene_ocean::vertex_array()
@@ -33,17 +49,21 @@ std::span<ocean_vertex, ocean_vertex_count> c_scene_ocean::vertex_array()
     return std::span<ocean_vertex, ocean_vertex_count>(vertices.data(), ocean_vertex_count);
 }
 
-void c_scene_ocean::start(std::uint32_t world_seed)
+void c_scene_ocean::prepare_field(std::uint32_t world_seed)
 {
     ocean_time = 0;
     patch_size = ocean_patch_size;
     amplitude = start_amplitude;
     built_amplitude = start_amplitude;
+    target_amplitude = start_amplitude;
     choppiness = start_choppiness;
     wind_x = start_wind_x;
     built_wind_x = start_wind_x;
+    target_wind_x = start_wind_x;
     wind_z = start_wind_z;
     built_wind_z = start_wind_z;
+    target_wind_z = start_wind_z;
+    spectrum_rebuilds = 0;
     colours = start_colours;
 
     std::uint32_t seed = world_seed;
@@ -55,11 +75,179 @@ void c_scene_ocean::start(std::uint32_t world_seed)
     if (!grid_1)
         grid_1 = std::make_unique<ocean_lookup_grid>();
     current_grid = grid_0.get();
-    // A new computation: no velocities from a world before.
-    wave_thread =
-        std::make_unique<c_scene_ocean_wave_update_thread_object>(choppiness, vertex_array(), *grid_1);
+    if (!wave_thread)
+        wave_thread =
+            std::make_unique<c_scene_ocean_wave_update_thread_object>(choppiness, vertex_array(), *grid_1);
+}
+
+void c_scene_ocean::start(std::uint32_t world_seed, const vx_array<std::uint8_t>* wave_map)
+{
+    if (thread_running != 0)
+    {
+        wave_thread->stop();
+        wave_thread->free_previous_vertices();
+        wave_thread->idle = 1;
+        thread_running = 0;
+    }
+    wave_map_link = wave_map;
+    wave_map_scale = 1.0f / wave_map_metres;
+    prepare_field(world_seed);
+    if (m_resources != nullptr)
+        build_render_indices(*m_resources);
+
+    wave_thread->start();
+    wave_thread->request(0.0f, *grid_1);
+    thread_running = 1;
+    wave_thread->wait_until_idle();
+    m_start_checksum = field_checksum();
+    // The start's own tick is not the first tick after a load: a restored event keeps its age for
+    // the scene's first tick.
+    const std::optional<std::uint32_t> restored = m_restored_age;
+    m_restored_age.reset();
+    tick(0);
+    m_restored_age = restored;
+}
+
+void c_scene_ocean::start_without_thread(std::uint32_t world_seed)
+{
+    prepare_field(world_seed);
+    wave_thread->set_target_grid(*grid_1);
+    wave_thread->clear_grid();
     wave_thread->compute_field(0.0f);
     wave_thread->keep_previous_vertices();
+    current_grid = grid_1.get();
+    m_start_checksum = field_checksum();
+}
+
+void c_scene_ocean::tick(std::uint32_t new_ocean_time)
+{
+    // The first tick after a load: the saved age on the new time, one tick older like every tick.
+    if (m_restored_age)
+    {
+        event.base_time = new_ocean_time - (*m_restored_age + 1u);
+        m_restored_age.reset();
+    }
+    // 1. The event.
+    ocean_event_tick(event, new_ocean_time, floor_height);
+    // 2-3. The field asked for last tick, made current.
+    if (thread_running != 0)
+    {
+        wave_thread->wait_until_idle();
+        current_grid = current_grid == grid_1.get() ? grid_0.get() : grid_1.get();
+    }
+    // 4. The time.
+    ocean_time = new_ocean_time;
+    // 5. Wind toward its target.
+    const float dx = target_wind_x - wind_x;
+    const float dz = target_wind_z - wind_z;
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    if (distance > wind_dead_band && std::isfinite(distance))
+    {
+        const float step = std::min(distance, wind_step) / distance;
+        wind_x += dx * step;
+        wind_z += dz * step;
+    }
+    // 6. Amplitude toward its target.
+    const float da = target_amplitude - amplitude;
+    if (std::isfinite(da))
+        amplitude += std::clamp(da, -amplitude_step, amplitude_step);
+    // 7. The spectrum follows them; the Gaussians stay, so the field changes smoothly.
+    if (!vertices.empty() &&
+        (amplitude != built_amplitude || wind_x != built_wind_x || wind_z != built_wind_z))
+    {
+        built_amplitude = amplitude;
+        built_wind_x = wind_x;
+        built_wind_z = wind_z;
+        build_spectrum(false);
+        ++spectrum_rebuilds;
+    }
+    // 8. The next field.
+    if (thread_running != 0)
+    {
+        const float seconds = static_cast<float>(ocean_time % field_period_ticks) / ocean_ticks_per_second;
+        wave_thread->request(seconds, current_grid == grid_1.get() ? *grid_0 : *grid_1);
+    }
+}
+
+void c_scene_ocean::destroy()
+{
+    if (thread_running != 0)
+    {
+        wave_thread->stop();
+        wave_thread->free_previous_vertices();
+        thread_running = 0;
+    }
+    wave_thread.reset();
+    current_grid = nullptr;
+    grid_1.reset();
+    grid_0.reset();
+}
+
+void c_scene_ocean::build_render_indices(c_resource_manager_deferred& resources)
+{
+    for (c_resource_handle& geometry : render_geometries)
+    {
+        if (geometry.object == nullptr)
+            resources.create_geometry(geometry);
+    }
+    for (std::uint32_t level = 0; level < render_level_count; ++level)
+    {
+        const std::uint32_t n = ocean_fft_side >> level;
+        const std::uint32_t stride = n + 1;
+        const std::uint32_t count = n * n * 6;
+        vx_array<std::uint8_t> bytes(count * static_cast<std::uint32_t>(sizeof(std::uint16_t)));
+        std::uint32_t next = 0;
+        for (std::uint32_t row = 0; row < n; ++row)
+        {
+            for (std::uint32_t column = 0; column < n; ++column)
+            {
+                const auto a = static_cast<std::uint16_t>(row * stride + column);
+                const auto b = static_cast<std::uint16_t>(a + 1);
+                const auto c = static_cast<std::uint16_t>(a + stride);
+                const auto d = static_cast<std::uint16_t>(c + 1);
+                for (const std::uint16_t index : {a, d, c, a, b, d})
+                {
+                    std::memcpy(bytes.data() + next * sizeof(std::uint16_t), &index, sizeof(index));
+                    ++next;
+                }
+            }
+        }
+        if (render_geometries[level].object != nullptr)
+            resources.queue_update_geometry_indices(render_geometries[level], bytes, count);
+    }
+}
+
+void c_scene_ocean::serialise(vx_archive& archive, vx_xml_node* node, vx_log_output* log)
+{
+    if (archive.is_writing())
+    {
+        ocean_event saved = event;
+        std::uint32_t time = ocean_time;
+        ocean_event_serialise(archive, node, saved, time);
+        return;
+    }
+    ocean_event read = event;
+    std::uint32_t time = ocean_time;
+    ocean_event_serialise(archive, node, read, time);
+    const char* reason = nullptr;
+    const std::optional<ocean_event> checked = ocean_event_checked(read, &reason);
+    ocean_time = time;
+    if (!checked)
+    {
+        if (log != nullptr)
+        {
+            char line[160];
+            std::snprintf(line, sizeof(line),
+                          "[WARNING] Saved ocean event refused (%s): the sea starts calm\n",
+                          reason != nullptr ? reason : "unusable");
+            log->write(line);
+        }
+        event = ocean_event{};
+        m_restored_age.reset();
+        return;
+    }
+    event = *checked;
+    m_restored_age = time - event.base_time;
 }
 
 std::uint32_t c_scene_ocean::field_checksum() const
@@ -67,4 +255,29 @@ std::uint32_t c_scene_ocean::field_checksum() const
     if (vertices.size() != ocean_vertex_count)
         return 0;
     return ocean_field_checksum(vertices);
+}
+
+ocean_surface_view c_scene_ocean::surface_view() const
+{
+    return {current_grid, wave_map_link, wave_map_scale, ocean_time, &event, &profile_table};
+}
+
+ocean_surface_sample c_scene_ocean::get_surface(const vx_vec3d& position) const
+{
+    return ocean_surface_at(surface_view(), position);
+}
+
+double c_scene_ocean::surface_height_at(const vx_vec3d& position) const
+{
+    return ocean_surface_at(surface_view(), position).wave_height;
+}
+
+float c_scene_ocean::wave_scale_at(const vx_vec3d& position) const
+{
+    return ocean_get_wave_scale(surface_view(), position);
+}
+
+vx_aabbd c_scene_ocean::event_render_bounds(const vx_aabbd& box) const
+{
+    return ocean_event_render_bounds(event, box);
 }

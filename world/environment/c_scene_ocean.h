@@ -1,87 +1,98 @@
 #pragma once
-// c_scene_ocean: the wave field, its mesh and its colours. At world start the ocean samples its
-// spectrum from the world seed and computes the field for time 0 on the calling thread (the wave
-// thread and the ocean tick come later); until the surface queries read the field, the sea under
-// vehicles stays flat.
+// c_scene_ocean: the scene's sea. It holds the spectrum values, the wave vertices, two triangle
+// lookup grids, the ocean time, the link to the world's wave-amplitude map, the rogue wave or
+// whirlpool and the wave thread "ocean_wave".
+//
+// A double-buffered pipeline: during world tick n the thread computes the field for tick n into
+// the grid queries do not read; the ocean tick of tick n + 1 waits for it, makes that grid the
+// current one and asks for the next. Queries (ocean_surface) read the current grid, the event and
+// the map without locks, between ocean ticks only. The grids and vertices exist from the first
+// start, so a scene that never starts an ocean pays nothing for them.
 
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "vehicle/geometry/vehicle_ocean.h"
+#include "world/environment/ocean_event.h"
+#include "world/environment/ocean_surface.h"
 #include "world/environment/ocean_wave_field.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <vector>
 
-class c_object_registry;
 class c_resource_manager_deferred;
-
-// The rogue wave or tsunami under way, as the authority sent it.
-struct ocean_wave_state
-{
-    float x = 0.0f;
-    float z = 0.0f;
-    std::int32_t duration = 0;
-    std::int32_t state = 0;
-    float intensity = 0.0f;
-    float scale = 0.0f;
-    std::uint64_t start_tick = 0;
-    float value_a = 0.0f;
-    float value_b = 0.0f;
-    friend bool operator==(const ocean_wave_state&, const ocean_wave_state&) = default;
-};
+class vx_archive;
+class vx_log_output;
 
 class c_scene_ocean final : public vehicle_ocean
 {
 public:
+    static constexpr std::uint32_t render_level_count = 6;
+
     c_scene_ocean();
+    // Runs destroy.
     ~c_scene_ocean() override;
     c_scene_ocean(const c_scene_ocean&) = delete;
     c_scene_ocean& operator=(const c_scene_ocean&) = delete;
 
-    // Points the ocean at the object registry and makes the mesh; the first wave field is then
-    // ready.
-    void set_up(c_object_registry& objects_, c_resource_manager_deferred& resources);
+    // Remembers the deferred manager the render index lists go to at start.
+    void set_up(c_resource_manager_deferred& resources) { m_resources = &resources; }
 
-    // The world's ocean: the spectrum values of a new world, the water colours, the Gaussian
-    // numbers from a copy of the world seed and the spectrum (reset), then the field at time 0 into
-    // grid 1. The vertices, the two grids and the computation are allocated by the first start, so
-    // a scene that never starts an ocean pays nothing for them.
-    void start(std::uint32_t world_seed);
+    // World start: the map link and the spectrum of a new world, the render indices, the water
+    // colours, the Gaussians from a copy of the seed and the spectrum (reset), the wave thread
+    // started with the field for 0 requested into grid 1, then tick(0). A restart first stops the
+    // running thread.
+    void start(std::uint32_t world_seed, const vx_array<std::uint8_t>* wave_map = nullptr);
+    // The same field without a thread: the field for 0 is computed on the calling thread into grid
+    // 1, which becomes current. For tools and tests that drive the computation themselves.
+    void start_without_thread(std::uint32_t world_seed);
     [[nodiscard]] bool started() const { return wave_thread != nullptr; }
+
+    // One ocean tick with the new ocean time: the event, the wait for the requested field, the
+    // grid swap, the time, wind and amplitude toward their targets (spectrum rebuilt when they
+    // moved) and the request for the next field.
+    void tick(std::uint32_t new_ocean_time);
+    // Stops and joins the thread (one last computation ends its wait) and frees the previous
+    // vertices; then the thread object, the geometry handles and the grids go. A later start
+    // makes them again.
+    void destroy();
+    // Six index lists for the render geometries (n = 64 >> level quads a side) handed to the
+    // deferred manager, whose server side frees them.
+    void build_render_indices(c_resource_manager_deferred& resources);
+
+    // The "ocean" element. Reading checks the event: one that cannot be used resets to the calm
+    // record with a line to the log; a usable one has its age kept for the first tick after the
+    // load, which moves the base time onto the new ocean time.
+    void serialise(vx_archive& archive, vx_xml_node* node, vx_log_output* log = nullptr);
+
     // Fills the two Gaussian pairs of every vertex from the generator state, advanced in place.
     void generate_gaussians(std::uint32_t& seed);
     // h0 and conj(h0(-k)) of every vertex from the Gaussians and the spectrum values; with reset
     // also the rest positions, upright normals and no foam.
     void build_spectrum(bool reset);
-    // ocean_field_checksum of the vertices; 0 before they exist.
+    // ocean_field_checksum of the vertices; 0 before they exist. Only while the thread is idle.
     [[nodiscard]] std::uint32_t field_checksum() const;
+    // The checksum of the first field (time 0) the last start computed.
+    [[nodiscard]] std::uint32_t start_checksum() const { return m_start_checksum; }
     [[nodiscard]] std::span<ocean_vertex, ocean_vertex_count> vertex_array();
 
-    // Height of the surface at the position. Until the wave field is computed the sea is flat at 0.
-    [[nodiscard]] double surface_height_at(const vx_vec3d&) const { return 0.0; }
-    // The surface point under the position and the water's velocity there (still until the
-    // wave field is computed).
-    [[nodiscard]] ocean_surface_sample get_surface(const vx_vec3d& position) const override
-    {
-        return {{position.x, surface_height_at(position), position.z}, {}, 0.0f};
-    }
-    // Scale of the waves at the position; until the wave field is computed the open sea's.
-    [[nodiscard]] float wave_scale_at(const vx_vec3d&) const { return 0.3f; }
-    // One step of the waves, numbered by the caller.
-    void update(std::uint64_t step_number) { last_step = step_number; }
+    // What a query reads.
+    [[nodiscard]] ocean_surface_view surface_view() const;
+    [[nodiscard]] ocean_surface_sample get_surface(const vx_vec3d& position) const override;
+    // The wave height of the same query.
+    [[nodiscard]] double surface_height_at(const vx_vec3d& position) const;
+    [[nodiscard]] float wave_scale_at(const vx_vec3d& position) const;
+    [[nodiscard]] vx_aabbd event_render_bounds(const vx_aabbd& box) const;
+    // True while a restored event waits for the first tick to move its base time.
+    [[nodiscard]] bool restore_pending() const { return m_restored_age.has_value(); }
 
-    c_object_registry* objects = nullptr;
-    // The point the ocean's height value is taken at, and that value.
-    vx_vec3d focus;
-    float height_value = 0.0f;
-    // Counts the steps of a process that is not a dedicated server.
-    std::uint64_t step_counter = 0;
-    std::uint64_t last_step = 0;
-    // The spectrum: g, amplitude A, the factor on the horizontal displacement, the wind (m/s) and
-    // the side of the patch, and the values the spectrum was last built with.
+    // Empty until the first start, then 32 x 32 cells each.
+    std::unique_ptr<ocean_lookup_grid> grid_0;
+    std::unique_ptr<ocean_lookup_grid> grid_1;
     float gravity = ocean_gravity;
     float amplitude = 0.0f;
     float built_amplitude = 0.0f;
@@ -91,19 +102,48 @@ public:
     float built_wind_x = 0.0f;
     float built_wind_z = 0.0f;
     float patch_size = 0.0f;
-    // World ticks.
-    std::uint32_t ocean_time = 0;
+    // What the weather asks for; they keep their start values until it writes them.
+    float target_wind_x = 0.0f;
+    float target_wind_z = 0.0f;
+    float target_amplitude = 0.0f;
+    // The grid the surface queries read; null before the first start.
+    ocean_lookup_grid* current_grid = nullptr;
     // Empty until the first start, then 65 x 65.
     std::vector<ocean_vertex> vertices;
-    std::unique_ptr<ocean_lookup_grid> grid_0;
-    std::unique_ptr<ocean_lookup_grid> grid_1;
-    // The grid the surface queries read.
-    ocean_lookup_grid* current_grid = nullptr;
+    // The wave-amplitude map (the tiles' island mask); null: scale 1.
+    const vx_array<std::uint8_t>* wave_map_link = nullptr;
+    float wave_map_scale = 0.0f;
+    // World ticks.
+    std::uint32_t ocean_time = 0;
+    std::array<c_resource_handle, render_level_count> render_geometries;
     std::unique_ptr<c_scene_ocean_wave_update_thread_object> wave_thread;
     // Two water colours (red, green, blue each) for the renderer.
     std::array<float, 6> colours{};
-    c_resource_handle mesh;
-    std::mutex wave_lock;
-    bool wave_field_ready = false;
-    ocean_wave_state wave_state;
+    std::uint8_t thread_running = 0;
+    ocean_event event;
+    ocean_profile_table profile_table{};
+    // Sea-floor height at the event origin, set by the scene before each tick.
+    float floor_height = 0.0f;
+    // Spectrum rebuilds by the tick since start.
+    std::uint32_t spectrum_rebuilds = 0;
+
+private:
+    // Steps 1, 3 and 4 of start: the values of a new world and the spectrum from the seed.
+    void prepare_field(std::uint32_t world_seed);
+
+    c_resource_manager_deferred* m_resources = nullptr;
+    std::uint32_t m_start_checksum = 0;
+    // Saved ocean time minus saved base time, until the first tick after a load.
+    std::optional<std::uint32_t> m_restored_age;
 };
+
+// The queries on the scene's ocean.
+[[nodiscard]] inline ocean_surface_sample ocean_get_surface(const c_scene_ocean& ocean,
+                                                            const vx_vec3d& position)
+{
+    return ocean_surface_at(ocean.surface_view(), position);
+}
+[[nodiscard]] inline float ocean_get_wave_scale(const c_scene_ocean& ocean, const vx_vec3d& position)
+{
+    return ocean_get_wave_scale(ocean.surface_view(), position);
+}

@@ -228,6 +228,7 @@ c_scene_ocean_wave_update_thread_object::c_scene_ocean_wave_update_thread_object
     const float& choppiness, std::span<ocean_vertex, ocean_vertex_count> vertices, ocean_lookup_grid& grid)
     : m_choppiness(&choppiness), m_vertices(vertices), m_target_grid(&grid)
 {
+    m_name = vx_string("ocean_wave");
     ocean_build_lookup_indices(m_indices);
     clear_grid();
 }
@@ -247,9 +248,11 @@ void c_scene_ocean_wave_update_thread_object::keep_previous_vertices()
 
 void c_scene_ocean_wave_update_thread_object::compute_field(float t)
 {
+    if (!m_transforms)
+        make_transforms();
     evolve_spectra(t);
     for (std::uint32_t i = 0; i < spectrum_count; ++i)
-        m_plans[i].transform(m_buffers[i]);
+        m_transforms->plans[i].transform(m_transforms->buffers[i]);
     write_vertices();
     update_foam();
     clear_grid();
@@ -294,17 +297,17 @@ void c_scene_ocean_wave_update_thread_object::evolve_spectra(float t)
         }
     }
     for (std::uint32_t i = 0; i < spectrum_count; ++i)
-        m_buffers[i].values = m_spectra[i];
+        m_transforms->buffers[i].values = m_spectra[i];
 }
 
 void c_scene_ocean_wave_update_thread_object::write_vertices()
 {
     const float choppiness = *m_choppiness;
-    auto& height = m_buffers[spectrum_height].values;
-    auto& slope_x = m_buffers[spectrum_slope_x].values;
-    auto& slope_z = m_buffers[spectrum_slope_z].values;
-    auto& displacement_x = m_buffers[spectrum_displacement_x].values;
-    auto& displacement_z = m_buffers[spectrum_displacement_z].values;
+    auto& height = m_transforms->buffers[spectrum_height].values;
+    auto& slope_x = m_transforms->buffers[spectrum_slope_x].values;
+    auto& slope_z = m_transforms->buffers[spectrum_slope_z].values;
+    auto& displacement_x = m_transforms->buffers[spectrum_displacement_x].values;
+    auto& displacement_z = m_transforms->buffers[spectrum_displacement_z].values;
     for (std::uint32_t row = 0; row < ocean_fft_side; ++row)
     {
         for (std::uint32_t column = 0; column < ocean_fft_side; ++column)
@@ -341,8 +344,8 @@ void c_scene_ocean_wave_update_thread_object::write_vertices()
 void c_scene_ocean_wave_update_thread_object::update_foam()
 {
     const float half_choppiness = 0.5f * *m_choppiness;
-    const auto& dx = m_buffers[spectrum_displacement_x].values;
-    const auto& dz = m_buffers[spectrum_displacement_z].values;
+    const auto& dx = m_transforms->buffers[spectrum_displacement_x].values;
+    const auto& dz = m_transforms->buffers[spectrum_displacement_z].values;
     const auto at = [](std::uint32_t row, std::uint32_t column)
     { return (row & fft_mask) * ocean_fft_side + (column & fft_mask); };
     for (std::uint32_t row = 0; row < ocean_fft_side; ++row)

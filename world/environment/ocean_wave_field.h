@@ -7,11 +7,14 @@
 // t, and is computed with repeatable arithmetic, so every machine gets the same bits.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_worker_thread.h"
 #include "world/environment/ocean_fft_64.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -116,9 +119,11 @@ void ocean_build_lookup_indices(ocean_lookup_index_list& indices);
 // machine.
 [[nodiscard]] std::uint32_t ocean_field_checksum(std::span<const ocean_vertex> vertices);
 
-// The computation of the wave field for one time. The wave thread owns it once there is one;
-// until then the ocean runs it on the tick thread.
-class c_scene_ocean_wave_update_thread_object
+// The wave thread "ocean_wave" and its computation of the wave field for one time. The ocean
+// requests a field for a time into a grid; the thread computes it holding the mutex, then marks
+// itself idle and wakes the waiters. Before the thread runs (and in tests) the computation can be
+// run on the calling thread.
+class c_scene_ocean_wave_update_thread_object final : public vx_thread_object
 {
 public:
     enum e_spectrum : std::uint32_t
@@ -132,12 +137,20 @@ public:
     };
 
     // Links to the ocean's choppiness, its vertex array and the grid the first computation
-    // fills; makes the five plans and clears that grid.
+    // fills; builds the triangle index list and clears that grid.
     c_scene_ocean_wave_update_thread_object(const float& choppiness,
                                             std::span<ocean_vertex, ocean_vertex_count> vertices,
                                             ocean_lookup_grid& grid);
+    ~c_scene_ocean_wave_update_thread_object() override;
 
-    // The surface at t seconds into the vertex array and the target grid.
+    // Under the mutex: the time and the target grid of the next computation, not idle, and the
+    // thread woken.
+    void request(float t, ocean_lookup_grid& grid);
+    // Waits until no request is pending (the last computation is complete).
+    void wait_until_idle();
+
+    // The surface at t seconds into the vertex array and the target grid. The thread calls it
+    // holding the mutex; without a thread the caller runs it (the transforms are made on first use).
     void compute_field(float t);
     // The target grid's used counts to 0.
     void clear_grid();
@@ -155,9 +168,17 @@ public:
     // The signed displacement buffers of the last computation (x, then z).
     [[nodiscard]] const ocean_fft_buffer& displacement(bool z) const
     {
-        return m_buffers[z ? spectrum_displacement_z : spectrum_displacement_x];
+        return m_transforms->buffers[z ? spectrum_displacement_z : spectrum_displacement_x];
     }
+    // The five plans and buffers exist (from the thread's start to its stop).
+    [[nodiscard]] bool has_transforms() const { return m_transforms != nullptr; }
+    // Frees the previous-vertices copy; the thread must not be running.
+    void free_previous_vertices();
 
+    // Guards idle, time, the target grid and the computation.
+    std::mutex mutex;
+    std::condition_variable request_signal;
+    std::condition_variable done_signal;
     // 1 while no request is pending.
     std::uint8_t idle = 1;
     // Seconds, of the requested field.
@@ -165,7 +186,24 @@ public:
     float patch_size = ocean_patch_size;
     float gravity = ocean_gravity;
 
+protected:
+    // Priority raised where the system allows, then the five plans and buffers.
+    void on_thread_start() override;
+    // Waits for a request and computes it.
+    void on_thread_loop() override;
+    // The plans and buffers go.
+    void on_thread_stop() override;
+    // A waiting loop gets one last request so that it returns.
+    void on_stop_requested() override;
+
 private:
+    struct transforms
+    {
+        std::array<ocean_fft_64, spectrum_count> plans;
+        std::array<ocean_fft_buffer, spectrum_count> buffers{};
+    };
+
+    void make_transforms();
     void evolve_spectra(float t);
     void write_vertices();
     void update_foam();
@@ -174,8 +212,7 @@ private:
 
     const float* m_choppiness;
     std::array<std::array<ocean_complex, ocean_fft_size>, spectrum_count> m_spectra{};
-    std::array<ocean_fft_64, spectrum_count> m_plans;
-    std::array<ocean_fft_buffer, spectrum_count> m_buffers{};
+    std::unique_ptr<transforms> m_transforms;
     std::span<ocean_vertex, ocean_vertex_count> m_vertices;
     std::unique_ptr<ocean_vertex[]> m_previous;
     std::uint8_t m_has_previous = 0;

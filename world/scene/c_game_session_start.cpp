@@ -126,10 +126,12 @@ void seed_world(c_save_supervisor_context& context, std::uint32_t seed)
     scene.seed_b = seed;
     scene.tiles.seed = seed;
     scene.clock.world_seed = seed;
-    scene.ocean.start(seed);
+    // The sea from the seed, the same bits on every machine: the checksum lets them be compared.
+    // The wave-amplitude map is the tiles' island mask.
+    scene.ocean.start(seed, &scene.tiles.island_mask);
     char line[80];
     std::snprintf(line, sizeof(line), "Ocean: wave field for seed %u, checksum %08x",
-                  static_cast<unsigned>(seed), static_cast<unsigned>(scene.ocean.field_checksum()));
+                  static_cast<unsigned>(seed), static_cast<unsigned>(scene.ocean.start_checksum()));
     print(context, line);
 }
 

@@ -74,7 +74,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
 
     // 5-6: ocean and weather.
     // The wave field itself comes from the world seed when the game starts (c_scene_ocean::start).
-    ocean.set_up(objects, resources);
+    ocean.set_up(resources);
     weather.load_noise_textures(file_lock, resources);
 
     // 7-9: sky, sun and moon, weather particles, lightning and clouds.
@@ -129,6 +129,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     physics.wait_for_step();
     physics_pending = 0;
     physics_unread = 0;
+    // The wave thread stops before anything it links to goes.
+    ocean.destroy();
 
     // onDestroy and close before any object of the world goes; the HTTP requests go unanswered
     // (one the worker runs is waited for).
@@ -155,8 +157,10 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     // Every GPU object the build step made, the ones named by the world's own parts included.
     for (c_resource_handle* handle :
          {&wind_particles.texture, &wind_particles.geometry, &phase_layers.geometry, &map_data.mask_texture,
-          &spray_strips.quads, &lightning.quads, &ocean.mesh})
+          &spray_strips.quads, &lightning.quads})
         resources.queue_destroy_object(*handle);
+    for (c_resource_handle& geometry : ocean.render_geometries)
+        resources.queue_destroy_object(geometry);
     for (vx_owned_ptr<volcano_record>& volcano : volcanoes)
     {
         for (c_resource_handle& map : volcano->maps)

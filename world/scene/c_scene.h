@@ -485,6 +485,11 @@ private:
     void tick_volcanic_bombs(c_scene_tick_state& state);
     void tick_oil_requests(c_scene_tick_state& state);
     void tick_weather_and_ocean(c_scene_tick_state& state);
+    // The ocean's part of the tick, before step 1 while running: the body tasks of the tick all
+    // read one field and one event record. The floor under the event, then the ocean tick with
+    // the network tick (a process with a session) or the ocean time + 1.
+    void tick_ocean(c_scene_tick_state& state);
+    [[nodiscard]] float ocean_floor_height() const;
     void tick_phase_layers(c_scene_tick_state& state);
     void tick_explosion_effects(c_scene_tick_state& state);
     void tick_objects(c_scene_tick_state& state);

@@ -1,5 +1,6 @@
 #include "definitions/research_entry.h"
 #include "engine/core/folders.h"
+#include "engine/core/vx_log_output.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/world_state_lists.h"
@@ -95,8 +96,12 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     archive.serialise_child(node, "missions_global",
                             [&](vx_xml_node* child)
                             { serialise_tracked_fire_list(archive, child, playlists.tracked_fires); });
-    // The ocean keeps no saved state of its own yet.
-    archive.serialise_child(node, "ocean", [](vx_xml_node*) {});
+    archive.serialise_child(node, "ocean",
+                            [&](vx_xml_node* child)
+                            {
+                                static console_log_output console;
+                                ocean.serialise(archive, child, tile_log != nullptr ? tile_log : &console);
+                            });
     serialise_child_tech_tree(archive, node, definitions.active_research);
     serialise_cargo_zone_list(archive, node, cargo_zones,
                               [&](cargo_zone_record& zone, vx_xml_node* item)

@@ -113,6 +113,8 @@ void c_scene::tick(const c_scene_tick_arguments& arguments)
         script_services->begin_tick();
     // The step posted by the last tick has ended: the peers' damage rays may query the world.
     (void)damage_queues.cast_damage_rays(physics, vehicles);
+    if (!arguments.paused)
+        tick_ocean(state);
     for (std::uint32_t i = 0; i < tick_step_count; ++i)
     {
         if (tick_step_runs(steps[i].marks, arguments.paused, state.authority))
@@ -423,14 +425,10 @@ void c_scene::tick_oil_requests(c_scene_tick_state& state)
     oil.pending_requests.destroy();
 }
 
-void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
+void c_scene::tick_weather_and_ocean(c_scene_tick_state&)
 {
-    // The terrain height of the tile at the focus when there is one; else from the waves. The
-    // tile grid answers no height yet.
-    ocean.height_value = -50.0f * ocean.wave_scale_at(ocean.focus) / 0.3f;
-    const std::uint64_t step = state.dedicated ? state.arguments.network_tick : ocean.step_counter + 1;
-    ocean.step_counter = step;
-    ocean.update(step);
+    // The weather writes the ocean's targets here; the ocean itself ticks before step 1
+    // (tick_ocean), so they act from the next tick.
 }
 
 void c_scene::tick_phase_layers(c_scene_tick_state&)

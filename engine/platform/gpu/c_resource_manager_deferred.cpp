@@ -184,6 +184,20 @@ void c_resource_manager_deferred::queue_update_geometry_bytes(
     }
 }
 
+void c_resource_manager_deferred::queue_update_geometry_indices(c_resource_handle& handle,
+                                                                vx_array<std::uint8_t>& index_bytes,
+                                                                std::uint32_t index_count)
+{
+    auto* geometry = object_of<c_resource_object_geometry>(handle, "geometry index update");
+    if (geometry == nullptr)
+    {
+        return;
+    }
+    auto indices = vx_make_owned<event_update_object_geometry_index>(geometry, index_count);
+    std::swap(indices->index_bytes, index_bytes);
+    queue(std::move(indices));
+}
+
 void c_resource_manager_deferred::update_instance_buffer(c_resource_handle& handle,
                                                          vx_array<std::uint8_t>& bytes)
 {

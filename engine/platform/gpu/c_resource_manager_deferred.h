@@ -98,6 +98,9 @@ public:
     {
         queue_update_geometry_bytes(handle, data.vertex_bytes, data.vertex_count, V, nullptr, 0);
     }
+    // The index event only (16-bit indices), taking the bytes over.
+    void queue_update_geometry_indices(c_resource_handle& handle, vx_array<std::uint8_t>& index_bytes,
+                                       std::uint32_t index_count);
     // Bytes for the start of the buffer. More bytes than the buffer's elements hold are refused
     // (logged); the caller keeps them.
     void update_instance_buffer(c_resource_handle& handle, vx_array<std::uint8_t>& bytes);

@@ -135,7 +135,14 @@ TEST_F(WorldAppliersOnTheWorldContainer, TheSavedWorldIsTheSameAfterASecondAppli
 
     const std::vector<std::function<void()>> appliers = {
         [&] { logic.apply_purchase_island(3, -4); },
-        [&] { logic.apply_spawn_rogue_wave(10.5f, -4.0f, 600, 1, 0.4f, 0.8f, 1234, 2.0f, 3.0f); },
+        [&]
+        {
+            ocean_event wave;
+            wave.origin = {10.5f, -4.0f};
+            wave.magnitude = 0.4f;
+            wave.lifetime = 600;
+            (void)logic.apply_spawn_rogue_wave(wave);
+        },
         [&] { logic.apply_spawn_volcanic_eruption(3, -4); },
         [&] {
             logic.apply_sync_fish(0, 2, 0.25f, 7, {31.0f, -6.5f, 12.5f}, {1, 2, 3});

@@ -41,9 +41,10 @@ protected:
     std::string world_state() const
     {
         std::ostringstream out;
-        const ocean_wave_state& w = scene.ocean.wave_state;
-        out << "wave " << w.x << " " << w.z << " " << w.duration << " " << w.state << " " << w.intensity
-            << " " << w.scale << " " << w.start_tick << " " << w.value_a << " " << w.value_b << "\n";
+        const ocean_event& w = scene.ocean.event;
+        out << "wave " << w.origin.x << " " << w.origin.y << " " << w.lifetime << " " << w.state << " "
+            << w.magnitude << " " << w.scale << " " << w.offset << " " << w.base_time << " " << w.type
+            << "\n";
         for (const vx_vec2i& cell : scene.tiles.purchased_tiles)
             out << "bought " << cell.x << "," << cell.y << "\n";
         for (const auto& volcano : scene.volcanoes)
@@ -51,6 +52,19 @@ protected:
                 << volcano->eruption_anim_prev << "\n";
         out << "hold " << scene.tile_drop_hold << "\n";
         return out.str();
+    }
+
+    // A received event 107 as a record; the base time 1234.
+    static ocean_event wave(vx_vec2 origin, float magnitude, std::int32_t state, std::uint32_t lifetime)
+    {
+        ocean_event e;
+        e.origin = origin;
+        e.magnitude = magnitude;
+        e.scale = 0.8f;
+        e.state = state;
+        e.lifetime = lifetime;
+        e.base_time = 1234;
+        return e;
     }
 
     c_scene scene{c_scene::without_workers};
@@ -101,6 +115,15 @@ TEST_F(WorldAppliers, FastTravelWithoutALiveCharacterMovesTheRecordAndStillFades
     EXPECT_NE(std::find(events.begin(), events.end(), c_event_logic_to_game_hide_map::type_id), events.end());
     EXPECT_NE(std::find(events.begin(), events.end(), c_event_logic_to_game_set_fade::type_id), events.end());
     EXPECT_TRUE(rig.request_types().empty());
+}
+
+// The authority made its record itself; its own copy of 107 a tick later would set it back.
+TEST_F(WorldAppliersOnTheAuthority, ItsOwnRogueWaveEventLeavesTheRecord)
+{
+    scene.ocean.event.magnitude = 0.3f;
+    const ocean_event before = scene.ocean.event;
+    EXPECT_TRUE(rig.logic.apply_spawn_rogue_wave(wave({10.5f, -4.0f}, 0.2f, 0, 18000)));
+    EXPECT_EQ(scene.ocean.event, before);
 }
 
 TEST_F(WorldAppliersOnTheAuthority, ATeleportedPlayerIsFreedPlacedAndItsPeerMarked)
@@ -164,9 +187,25 @@ TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
         {"island", [&] { rig.logic.apply_purchase_island(3, -4); }, true},
         {"master data 4", [&] { rig.logic.apply_set_master_data(rig.session, 5, 4); }, false},
         {"master data 3", [&] { rig.logic.apply_set_master_data(rig.session, 5, 3); }, true},
-        {"wave not finite", [&] { rig.logic.apply_spawn_rogue_wave(nan, 0, 1, 2, 0.5f, 1, 10, 0, 0); },
+        {"wave not finite",
+         [&] {
+             (void)rig.logic.apply_spawn_rogue_wave(wave({nan, 0.0f}, 0.5f, 1, 0));
+         },
          false},
-        {"wave", [&] { rig.logic.apply_spawn_rogue_wave(10.5f, -4.0f, 600, 1, 0.4f, 0.8f, 1234, 2, 3); },
+        {"wave lifetime too long",
+         [&] {
+             (void)rig.logic.apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 1, 18001));
+         },
+         false},
+        {"wave state 3",
+         [&] {
+             (void)rig.logic.apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 3, 600));
+         },
+         false},
+        {"wave",
+         [&] {
+             (void)rig.logic.apply_spawn_rogue_wave(wave({10.5f, -4.0f}, 0.4f, 1, 600));
+         },
          true},
         {"eruption elsewhere", [&] { rig.logic.apply_spawn_volcanic_eruption(3, -3); }, false},
         {"eruption", [&] { rig.logic.apply_spawn_volcanic_eruption(3, -4); }, true},
@@ -187,7 +226,8 @@ TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
     EXPECT_TRUE(scene.tiles.find_tile(make_tile_key(3, -4))->purchased);
     EXPECT_EQ(scene.tiles.purchased_tiles.size(), 1u);
     EXPECT_EQ(rig.record_of(player).master_mode, 3);
-    EXPECT_EQ(scene.ocean.wave_state.start_tick, 1234u);
+    EXPECT_EQ(scene.ocean.event.base_time, 1234u);
+    EXPECT_EQ(scene.ocean.event.origin.x, 10.5f);
     EXPECT_TRUE(scene.volcanoes.at(0)->is_eruption_triggered);
     EXPECT_EQ(scene.volcanoes.at(0)->eruption_anim_prev, 0.0f);
 }
@@ -274,20 +314,25 @@ TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
         EXPECT_EQ(fresh.explosions.pending.size(), c.explosions) << c.what;
         EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
         EXPECT_EQ(!rig.addons.calls.empty(), c.tsunami) << c.what;
-        EXPECT_EQ(fresh.ocean.wave_state.intensity, c.tsunami ? 0.5f : 0.0f) << c.what;
+        EXPECT_EQ(fresh.ocean.event.magnitude, c.tsunami ? 0.5f : 0.0f) << c.what;
         const float size = c.large ? 3.0f * c.magnitude : c.magnitude;
         EXPECT_EQ(fresh.explosions.pending.at(0).size, size) << c.what;
     }
     rig.world.scene_container = &scene;
+    // Half risen and 30 ticks old on the ocean's time, wrapping below 0.
+    scene.ocean.ocean_time = 10;
     rig.logic.apply_meteor_impact(vx_vec3d(300.0, 0.0, -200.0), 1.0f, true);
-    EXPECT_EQ(scene.ocean.wave_state.start_tick, 970u);
-    EXPECT_EQ(scene.ocean.wave_state.duration, 18000);
-    EXPECT_EQ(scene.ocean.wave_state.x, 300.0f);
-    // A second impact while it runs does not restart it.
-    rig.logic.last_tick = 5000;
+    EXPECT_EQ(scene.ocean.event.base_time, 10u - 30u);
+    EXPECT_EQ(scene.ocean.event.magnitude, 0.5f);
+    EXPECT_EQ(scene.ocean.event.scale, 0.8f);
+    EXPECT_EQ(scene.ocean.event.lifetime, 18000u);
+    EXPECT_TRUE(scene.ocean.event.in_state(e_ocean_event_state::rising));
+    EXPECT_EQ(scene.ocean.event.origin.x, 300.0f);
+    // A second impact while it runs (scale 0.8 >= 0.5) does not restart it.
+    scene.ocean.ocean_time = 5000;
     rig.logic.apply_meteor_impact(vx_vec3d(-50.0, 0.0, 10.0), 1.0f, true);
-    EXPECT_EQ(scene.ocean.wave_state.start_tick, 970u);
-    EXPECT_EQ(scene.ocean.wave_state.x, 300.0f);
+    EXPECT_EQ(scene.ocean.event.base_time, 10u - 30u);
+    EXPECT_EQ(scene.ocean.event.origin.x, 300.0f);
     EXPECT_EQ(rig.addons.calls.size(), 2u);
 
     // The view shakes by the distance from it.

@@ -284,6 +284,19 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
     character.without_player = 1;
 }
 
+void c_scene_server_hooks::join_ocean_event(c_join_world& join)
+{
+    c_server_to_client_event_spawn_rogue_wave wave;
+    ocean_event_to_message(m_scene->ocean.event, wave);
+    join.rogue_wave_origin = wave.origin;
+    join.rogue_wave_timer = wave.value_a;
+    join.rogue_wave_state = wave.value_b;
+    join.rogue_wave_magnitude = wave.value_c;
+    join.rogue_wave_target_magnitude = wave.value_d;
+    join.rogue_wave_start = wave.value_e;
+    join.rogue_wave_kind = wave.value_f;
+}
+
 c_join_environment c_scene_server_hooks::join_environment()
 {
     c_join_environment environment;

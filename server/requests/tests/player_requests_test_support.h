@@ -37,6 +37,16 @@ public:
     {
         notices.push_back("map " + std::to_string(peer_id) + (is_open ? " open" : " closed"));
     }
+    void playlists_on_tsunami(const vx_mat4d& transform, float magnitude) override
+    {
+        notices.push_back("tsunami " + std::to_string(transform.translation().x) + " " +
+                          std::to_string(magnitude));
+    }
+    void playlists_on_whirlpool(const vx_mat4d& transform, float magnitude) override
+    {
+        notices.push_back("whirlpool " + std::to_string(transform.translation().x) + " " +
+                          std::to_string(magnitude));
+    }
 
     std::vector<std::string> notices;
 };

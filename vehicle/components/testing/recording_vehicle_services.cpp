@@ -24,7 +24,8 @@ ocean_surface_sample recording_vehicle_services::get_surface(const vx_vec3d& pos
     ocean_surface_sample sample;
     sample.point = vx_vec3d{position.x, sea_level, position.z};
     sample.water_velocity = water_velocity;
-    sample.wave_height = wave_height;
+    // The surface height is the sea level, raised by the extra wave height.
+    sample.wave_height = static_cast<float>(sea_level) + wave_height;
     return sample;
 }
 

@@ -109,6 +109,7 @@ public:
     // Answers.
     double sea_level = 0.0;
     vx_vec3 water_velocity;
+    // Added to the sea level for the surface height the queries give.
     float wave_height = 0.0f;
     vx_vec3 wind;
     bool accepting_noise = true;

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] ocean_surface_sample get_surface(const vx_vec3d& position) const override
     {
         const double height = 0.5 * std::sin(position.x * 0.1) + 0.3 * std::cos(position.z * 0.07);
-        return {{position.x, height, position.z}, {0.1f, 0.0f, 0.2f}, 0.0f};
+        return {{position.x, height, position.z}, {0.1f, 0.0f, 0.2f}, static_cast<float>(height)};
     }
 };
 

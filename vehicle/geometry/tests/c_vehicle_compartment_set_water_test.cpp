@@ -416,7 +416,7 @@ struct raised_sea final : vehicle_ocean
 {
     ocean_surface_sample get_surface(const vx_vec3d& position) const override
     {
-        return {{position.x, height, position.z}, {}, 0.0f};
+        return {{position.x, height, position.z}, {}, static_cast<float>(height)};
     }
     double height = 0.0;
 };

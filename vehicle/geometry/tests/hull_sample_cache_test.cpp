@@ -26,7 +26,7 @@ public:
         const double h = 0.3 * std::sin(position.x * 0.7) + 0.2 * std::cos(position.z * 0.45);
         return {{position.x, h, position.z},
                 vx_vec3(static_cast<float>(0.4 * std::cos(position.x)), 0.3f, -0.2f),
-                0.5f};
+                static_cast<float>(h)};
     }
 };
 

@@ -22,7 +22,8 @@ public:
     {
         ++calls;
         const double y = a * position.x + b * position.z + c;
-        return {{position.x, y, position.z}, {static_cast<float>(position.x), 0.0f, 1.0f}, 0.0f};
+        return {
+            {position.x, y, position.z}, {static_cast<float>(position.x), 0.0f, 1.0f}, static_cast<float>(y)};
     }
 
     double a;
@@ -171,7 +172,7 @@ TEST(SeaHeightGridQuery, TriangleOfACellSplitsOnTheDiagonal)
         [[nodiscard]] ocean_surface_sample get_surface(const vx_vec3d& position) const override
         {
             const bool corner = position.x == 0.0 && position.z == 0.0;
-            return {{position.x, corner ? 4.0 : 0.0, position.z}, {}, 0.0f};
+            return {{position.x, corner ? 4.0 : 0.0, position.z}, {}, corner ? 4.0f : 0.0f};
         }
     };
     const bump_sea sea;

@@ -26,7 +26,7 @@ ocean_vertex& at(c_scene_ocean& ocean, std::uint32_t row, std::uint32_t column)
 std::unique_ptr<c_scene_ocean> started_ocean(std::uint32_t seed)
 {
     auto ocean = std::make_unique<c_scene_ocean>();
-    ocean->start(seed);
+    ocean->start_without_thread(seed);
     return ocean;
 }
 
@@ -196,7 +196,7 @@ TEST(OceanWaveField, FoamGrowsWhereTheSurfaceFoldsAndFadesElsewhere)
 {
     // A storm sea: strong wind and steep, choppy waves fold in places.
     auto ocean = std::make_unique<c_scene_ocean>();
-    ocean->start(12345);
+    ocean->start_without_thread(12345);
     ocean->wind_z = 30.0f;
     ocean->amplitude = 0.0005f;
     ocean->choppiness = 3.0f;

@@ -1,0 +1,234 @@
+// The ocean's pipeline: the start's field, the grid swap, the spectrum following its targets, the
+// thread's end, a saved event that survives a restart, and queries from four threads between the
+// ticks while the wave thread computes.
+
+#include "engine/core/vx_log_output.h"
+#include "engine/serialise/vx_archive.h"
+#include "world/environment/c_scene_ocean.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+std::unique_ptr<c_scene_ocean> running_ocean(std::uint32_t seed = 12345)
+{
+    auto ocean = std::make_unique<c_scene_ocean>();
+    ocean->start(seed);
+    return ocean;
+}
+
+TEST(SceneOceanPipeline, TheStartsTickTakesTheFirstFieldAndTicksAlternateTheGrids)
+{
+    const auto ocean = running_ocean();
+    ASSERT_EQ(ocean->thread_running, 1);
+    EXPECT_EQ(ocean->current_grid, ocean->grid_1.get());
+    // The start's field is the one the thread-less computation pins.
+    c_scene_ocean reference;
+    reference.start_without_thread(12345);
+    EXPECT_EQ(ocean->start_checksum(), reference.start_checksum());
+    std::uint32_t wavy = 0;
+    for (double x = -100.0; x < 100.0; x += 9.0)
+        wavy += ocean_get_surface(*ocean, {x, 0.0, 3.0}).wave_height != 0.0f ? 1u : 0u;
+    EXPECT_GT(wavy, 15u);
+    ocean->tick(1);
+    EXPECT_EQ(ocean->current_grid, ocean->grid_0.get());
+    ocean->tick(2);
+    EXPECT_EQ(ocean->current_grid, ocean->grid_1.get());
+    EXPECT_EQ(ocean->ocean_time, 2u);
+}
+
+TEST(SceneOceanPipeline, TheSpectrumFollowsMovingTargetsOnly)
+{
+    const auto ocean = running_ocean();
+    for (std::uint32_t t = 1; t <= 5; ++t)
+        ocean->tick(t);
+    EXPECT_EQ(ocean->spectrum_rebuilds, 0u) << "unchanged targets";
+
+    struct target_case
+    {
+        const char* what;
+        float change;
+        std::uint32_t rebuilds;
+    };
+    for (const target_case& c : {target_case{"1 m/s", 1.0f, 10}, target_case{"0.01 m/s", 0.01f, 0},
+                                 target_case{"back by 0.5 m/s", -0.5f, 5}})
+    {
+        const std::uint32_t before = ocean->spectrum_rebuilds;
+        const float start_wind = ocean->wind_x;
+        ocean->target_wind_x = start_wind + c.change;
+        for (std::uint32_t t = 0; t < 20; ++t)
+            ocean->tick(ocean->ocean_time + 1);
+        EXPECT_EQ(ocean->spectrum_rebuilds - before, c.rebuilds) << c.what;
+        if (c.rebuilds > 0)
+            EXPECT_NEAR(ocean->wind_x, ocean->target_wind_x, 1e-5f) << c.what;
+        else
+            EXPECT_EQ(ocean->wind_x, start_wind) << c.what;
+    }
+    // The amplitude moves by at most 0.01 a tick.
+    const std::uint32_t before = ocean->spectrum_rebuilds;
+    ocean->target_amplitude = ocean->amplitude + 0.025f;
+    for (std::uint32_t t = 0; t < 5; ++t)
+        ocean->tick(ocean->ocean_time + 1);
+    EXPECT_EQ(ocean->spectrum_rebuilds - before, 3u);
+}
+
+TEST(SceneOceanPipeline, DestroyJoinsTheThreadWhereverItIs)
+{
+    {
+        // A request pending right after the start.
+        const auto ocean = running_ocean();
+        ocean->destroy();
+        EXPECT_EQ(ocean->thread_running, 0);
+        EXPECT_EQ(ocean->wave_thread, nullptr);
+        EXPECT_EQ(ocean->current_grid, nullptr);
+    }
+    {
+        // The thread waiting for a request.
+        const auto ocean = running_ocean();
+        ocean->tick(1);
+        ocean->wave_thread->wait_until_idle();
+        ocean->destroy();
+        EXPECT_EQ(ocean->thread_running, 0);
+        // Started again after a destroy, and destroyed by its destructor.
+        ocean->start(7);
+        EXPECT_EQ(ocean->thread_running, 1);
+        ocean->tick(1);
+    }
+    {
+        c_scene_ocean never_started;
+        never_started.destroy();
+        never_started.tick(1);
+        EXPECT_EQ(never_started.ocean_time, 1u);
+    }
+}
+
+vx_array<std::uint8_t> saved(c_scene_ocean& ocean)
+{
+    vx_archive writer(e_archive_mode::xml, true);
+    writer.serialise_child(writer.root(), "ocean", [&](vx_xml_node* node) { ocean.serialise(writer, node); });
+    vx_array<std::uint8_t> output;
+    EXPECT_TRUE(writer.copy_output(output));
+    return output;
+}
+
+void load(c_scene_ocean& ocean, const vx_array<std::uint8_t>& bytes, vx_log_output* log = nullptr)
+{
+    vx_archive reader(e_archive_mode::xml, false);
+    ASSERT_TRUE(reader.load_input(bytes));
+    reader.serialise_child(reader.root(), "ocean",
+                           [&](vx_xml_node* node) { ocean.serialise(reader, node, log); });
+}
+
+struct line_log final : vx_log_output
+{
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::string lines;
+};
+
+TEST(SceneOceanPipeline, ASavedWaveKeepsItsAgeAcrossARestart)
+{
+    // The first run has been up for days; the restarted one counts from near 0.
+    constexpr std::uint32_t uptime = 4000000000u;
+    c_scene_ocean first;
+    first.ocean_time = uptime;
+    start_event(first.event, {0.0f, 0.0f}, e_ocean_event_type::rogue_wave, 1.0f, 0.0f, uptime);
+    for (std::uint32_t i = 1; i <= 900; ++i)
+        first.tick(uptime + i);
+    const vx_array<std::uint8_t> bytes = saved(first);
+
+    const auto restarted = std::make_unique<c_scene_ocean>();
+    load(*restarted, bytes);
+    EXPECT_TRUE(restarted->restore_pending());
+    restarted->start(12345);
+    EXPECT_TRUE(restarted->restore_pending()) << "the start's own tick is not the first after the load";
+    constexpr std::uint32_t network_tick = 3;
+    for (std::uint32_t i = 0; i < 600; ++i)
+    {
+        restarted->tick(network_tick + i);
+        first.tick(uptime + 901 + i);
+    }
+    EXPECT_EQ(restarted->ocean_time - restarted->event.base_time, 1500u);
+    EXPECT_EQ(first.ocean_time - first.event.base_time, 1500u);
+    EXPECT_NEAR(restarted->event.magnitude, 0.833f, 0.01f);
+    // The start's own tick ran the event once more: one step of 1/1800 ahead.
+    EXPECT_NEAR(restarted->event.magnitude, first.event.magnitude, 1.0f / 1800.0f + 1e-5f);
+    // The front (20 m/s for 25 s) stands where the unsaved run's does.
+    const vx_vec3d front{0.0, 0.0, 500.0};
+    const ocean_surface_view unsaved{nullptr,          nullptr,      0.0f,
+                                     first.ocean_time, &first.event, &first.profile_table};
+    const ocean_surface_view reloaded{
+        nullptr, nullptr, 0.0f, restarted->ocean_time, &restarted->event, &restarted->profile_table};
+    EXPECT_NEAR(ocean_surface_at(reloaded, front).wave_height, ocean_surface_at(unsaved, front).wave_height,
+                0.06f);
+    EXPECT_GT(ocean_surface_at(reloaded, front).wave_height, 70.0f);
+}
+
+TEST(SceneOceanPipeline, ABadSavedEventResetsToACalmSeaWithALine)
+{
+    c_scene_ocean source;
+    start_event(source.event, {0.0f, 0.0f}, e_ocean_event_type::rogue_wave, 1.0f, 0.5f, 0);
+    source.event.state = 7;
+    const vx_array<std::uint8_t> bytes = saved(source);
+    c_scene_ocean target;
+    line_log log;
+    load(target, bytes, &log);
+    EXPECT_EQ(target.event, ocean_event{});
+    EXPECT_FALSE(target.restore_pending());
+    EXPECT_NE(log.lines.find("state outside 0..2"), std::string::npos) << log.lines;
+}
+
+// Body tasks query between ticks from the vehicle workers while the wave thread computes the next
+// field: four threads, 600 ticks.
+TEST(OceanWaveThread, QueriesFromFourThreadsBetweenTicks)
+{
+    const auto ocean = running_ocean();
+    start_event(ocean->event, {30.0f, -40.0f}, e_ocean_event_type::rogue_wave, 1.0f, 0.5f, 0);
+    constexpr std::uint32_t workers = 4;
+    constexpr std::uint32_t ticks = 600;
+    std::barrier<> sync(workers + 1);
+    std::atomic<std::uint32_t> finite{0};
+    std::vector<std::thread> threads;
+    for (std::uint32_t w = 0; w < workers; ++w)
+    {
+        threads.emplace_back(
+            [&, w]
+            {
+                for (std::uint32_t t = 0; t < ticks; ++t)
+                {
+                    sync.arrive_and_wait();
+                    std::uint32_t ok = 0;
+                    for (std::uint32_t i = 0; i < 16; ++i)
+                    {
+                        const vx_vec3d p{static_cast<double>(w * 50 + i) * 3.7, -1.0, static_cast<double>(t)};
+                        const ocean_surface_sample s = ocean->get_surface(p);
+                        ok += std::isfinite(s.wave_height) ? 1u : 0u;
+                    }
+                    finite += ok;
+                    sync.arrive_and_wait();
+                }
+            });
+    }
+    for (std::uint32_t t = 1; t <= ticks; ++t)
+    {
+        ocean->target_wind_x = static_cast<float>(t % 50) * 0.05f;
+        ocean->tick(t);
+        sync.arrive_and_wait();
+        sync.arrive_and_wait();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(finite.load(), workers * ticks * 16);
+    ocean->destroy();
+}
+
+} // namespace
