@@ -113,9 +113,7 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
     if (record->state != 4)
     {
         objects.unindex_record(*record);
-        if (!record->live_object)
-            objects.spawn_object_client(*record);
-        objects.add_live(*record);
+        objects.spawn_object(*record);
     }
     if (peer->is_host())
         record->second_flag = false;
