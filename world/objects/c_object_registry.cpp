@@ -56,7 +56,8 @@ c_object_record& c_object_registry::create_record_unindexed(const vx_mat4d& tran
     return append(m_object_counter, transform, type);
 }
 
-c_object_record& c_object_registry::create_character_record(const vx_mat4d& transform, const vx_vec2& look_angles,
+c_object_record& c_object_registry::create_character_record(const vx_mat4d& transform,
+                                                            const vx_vec2& look_angles,
                                                             std::int32_t char_type, std::int32_t outfit,
                                                             std::int32_t colour_seed)
 {
@@ -73,7 +74,8 @@ c_object_record& c_object_registry::create_character_record(const vx_mat4d& tran
     return record;
 }
 
-c_object_record* c_object_registry::create_animal_record(const vx_mat4d& transform, std::int32_t kind, float size)
+c_object_record* c_object_registry::create_animal_record(const vx_mat4d& transform, std::int32_t kind,
+                                                         float size)
 {
     if (!std::isfinite(size))
         return nullptr;

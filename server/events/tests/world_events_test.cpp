@@ -293,7 +293,8 @@ TEST(ServerWorldEvents, ObjectEventsUpdateAndRemoveOnAClientOnly)
         if (authority)
         {
             for (int i = 0; i < 7; ++i)
-                rig.scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_crate).movable_scale = 2.0f;
+                rig.scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_crate).movable_scale =
+                    2.0f;
             c_object_record& own = *rig.scene.objects.find_record(7);
             rig.scene.objects.unindex_record(own);
             rig.scene.objects.spawn_object(own);

@@ -1,8 +1,8 @@
 // The real server program with an add-on of the project's own ("crate_field" beside this file): an
-// environment-mod location of 210 crates (a 15 x 14 grid, 60 m apart) placed 200 times in the new world, 42,000 records. An
-// admin's "?save a" writes every record under "dynamics" with ascending ids and the counter; a
-// restart on that save writes the same records again under "?save b"; a client beside a
-// placement is told of the crates near it at their saved positions.
+// environment-mod location of 210 crates (a 15 x 14 grid, 60 m apart) placed 200 times in the new world,
+// 42,000 records. An admin's "?save a" writes every record under "dynamics" with ascending ids and the
+// counter; a restart on that save writes the same records again under "?save b"; a client beside a placement
+// is told of the crates near it at their saved positions.
 
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/file_text.h"
@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -45,7 +45,9 @@ bool save_as(server_test::vehicle_end_to_end_server& server, c_server_test_clien
                 if (event->type_id != c_server_to_client_event_chat_message::kind_id)
                     continue;
                 const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-                n += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == done ? 1 : 0;
+                n += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == done
+                         ? 1
+                         : 0;
             }
         }
         return n;
@@ -184,7 +186,8 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
                     continue;
                 bool same = true;
                 for (std::size_t axis = 0; axis < 3; ++axis)
-                    same = same && std::fabs(record.transform[12 + static_cast<int>(axis)] - found->second[axis]) < 1e-5;
+                    same = same && std::fabs(record.transform[12 + static_cast<int>(axis)] -
+                                             found->second[axis]) < 1e-5;
                 matched += same ? 1 : 0;
             }
         }
@@ -212,7 +215,8 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     };
     // The field's crates spread over 840 m of their tile, so some of the nearest placement lie
     // within the streaming distance of the spawn point.
-    ASSERT_TRUE(admin.pump_until([&] { return crates_told().first >= 10; }, field_stream_limit)) << diagnosis();
+    ASSERT_TRUE(admin.pump_until([&] { return crates_told().first >= 10; }, field_stream_limit))
+        << diagnosis();
     pump_for(admin, std::chrono::milliseconds(500));
     const auto [told, matched] = crates_told();
     EXPECT_EQ(matched, told) << "every crate told lies where the save put it";
@@ -229,7 +233,9 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     {
         ASSERT_EQ(second[i].id, first[i].id);
         if (first[i].type != dynamic_object_type_character)
+        {
             ASSERT_EQ(second[i].transform, first[i].transform) << first[i].id;
+        }
     }
     for (std::size_t i = first.size(); i < second.size(); ++i)
         EXPECT_EQ(second[i].type, dynamic_object_type_character) << second[i].id;

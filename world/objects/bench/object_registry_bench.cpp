@@ -39,7 +39,8 @@ struct world_fixture
             vx_mat4d at;
             at[12] = random_float_lcg(seed, 0.0f, 1.0f) * world_size;
             at[14] = random_float_lcg(seed, 0.0f, 1.0f) * world_size;
-            registry.create_object_record(at, i % 50 == 0 ? dynamic_object_type_character : dynamic_object_type_crate);
+            registry.create_object_record(at, i % 50 == 0 ? dynamic_object_type_character
+                                                          : dynamic_object_type_crate);
         }
         for (int i = 0; i < observer_count; ++i)
             observers.push_back({random_float_lcg(seed, 0.0f, 1.0f) * world_size, 0.0,

@@ -102,13 +102,14 @@ TEST_P(ObjectRecordTypeName, ComesFromTheTextTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ObjectRecordTypeName,
-                         ::testing::Values(name_case{0, "Unknown"}, name_case{1, "Unknown"}, name_case{2, "Crate"},
-                                           name_case{4, "Basketball"}, name_case{12, "Clothing"},
-                                           name_case{13, "Office Chair"}, name_case{23, "Book 2"},
-                                           name_case{24, "Loot"}, name_case{25, "Blue Barrel"},
-                                           name_case{56, "Toxic Barrel"}, name_case{57, "Unknown"},
-                                           name_case{69, "Coal"}, name_case{70, ""}, name_case{73, "Drill Rod"},
-                                           name_case{74, "Unknown"}, name_case{-1, "Unknown"}));
+                         ::testing::Values(name_case{0, "Unknown"}, name_case{1, "Unknown"},
+                                           name_case{2, "Crate"}, name_case{4, "Basketball"},
+                                           name_case{12, "Clothing"}, name_case{13, "Office Chair"},
+                                           name_case{23, "Book 2"}, name_case{24, "Loot"},
+                                           name_case{25, "Blue Barrel"}, name_case{56, "Toxic Barrel"},
+                                           name_case{57, "Unknown"}, name_case{69, "Coal"}, name_case{70, ""},
+                                           name_case{73, "Drill Rod"}, name_case{74, "Unknown"},
+                                           name_case{-1, "Unknown"}));
 
 // The script table, read back from a real Lua state.
 class ObjectRecordScriptTable : public ::testing::Test

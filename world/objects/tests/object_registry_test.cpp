@@ -128,14 +128,16 @@ TEST(ObjectRegistry, IdsComeFromTheCounterAndAreNeverReusedAfterALoad)
     registry.find_record(5)->mark_removed();
 
     vx_archive writing(e_archive_mode::xml, true);
-    writing.serialise_child(writing.root(), "dynamics", [&](vx_xml_node* node) { registry.serialise(writing, node); });
+    writing.serialise_child(writing.root(), "dynamics",
+                            [&](vx_xml_node* node) { registry.serialise(writing, node); });
     vx_array<std::uint8_t> text;
     ASSERT_TRUE(writing.copy_output(text));
 
     c_object_registry loaded;
     vx_archive reading(e_archive_mode::xml, false);
     ASSERT_TRUE(reading.load_input({text.data(), text.size()}));
-    reading.serialise_child(reading.root(), "dynamics", [&](vx_xml_node* node) { loaded.serialise(reading, node); });
+    reading.serialise_child(reading.root(), "dynamics",
+                            [&](vx_xml_node* node) { loaded.serialise(reading, node); });
     EXPECT_EQ(ids_by_id(loaded), (std::vector<std::uint32_t>{1, 2, 3, 4}));
     EXPECT_EQ(loaded.create_object_record(vx_mat4d{}, dynamic_object_type_crate).id, 6u);
 }
@@ -143,7 +145,8 @@ TEST(ObjectRegistry, IdsComeFromTheCounterAndAreNeverReusedAfterALoad)
 TEST(ObjectRegistryIndex, RecordsAreFoundByTheirTwentyMetreBoxes)
 {
     c_object_registry registry;
-    c_object_record& record = registry.create_object_record(placed_at(100.0, 0.0, 50.0), dynamic_object_type_crate);
+    c_object_record& record =
+        registry.create_object_record(placed_at(100.0, 0.0, 50.0), dynamic_object_type_crate);
     ASSERT_NE(record.index_node, nullptr);
 
     // A box whose upper x ends 9 m short of the record meets its +-10 m box; 11 m short does not.
@@ -166,7 +169,8 @@ TEST(ObjectRegistryIndex, PositionThatIsNotANumberStaysOutOfTheTreeWithOneLine)
     registry.is_authority = false;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     registry.get_or_create_record(1, {}).transform = placed_at(nan, 0.0, 0.0);
-    registry.get_or_create_record(2, {}).transform = placed_at(0.0, std::numeric_limits<double>::infinity(), 0.0);
+    registry.get_or_create_record(2, {}).transform =
+        placed_at(0.0, std::numeric_limits<double>::infinity(), 0.0);
     registry.get_or_create_record(3, {});
     registry.is_authority = true;
     registry.index_stored_records();

@@ -172,7 +172,7 @@ TEST_F(SessionStart, TensOfThousandsOfRecordsSurviveTheSaveTaskAndALoad)
         const std::size_t begin = scene_text.find("<dynamics");
         const std::size_t end = scene_text.find("</dynamics>");
         return begin == std::string::npos || end == std::string::npos ? std::string()
-                                                                       : scene_text.substr(begin, end - begin);
+                                                                      : scene_text.substr(begin, end - begin);
     };
     const std::string first = dynamics(text);
     ASSERT_FALSE(first.empty());
