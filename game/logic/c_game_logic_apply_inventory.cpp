@@ -103,7 +103,7 @@ void c_game_logic::apply_set_inventory_item(logic_to_game_queue& events, std::ui
     c_object_record* record = applier_find_record(m_world, object_id);
     if (record == nullptr)
         return;
-    record->inventory_data.get_slot(slot_index) = slot;
+    record->set_inventory_slot(slot_index, slot);
     // The owner's process asks for the sound once; the server relays it to every peer.
     if (with_sound)
     {

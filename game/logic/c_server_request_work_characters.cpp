@@ -324,7 +324,7 @@ void c_server_request_work::serve_respawn(std::uint16_t peer_id)
         const vx_mat4d at = record->transform;
         for (std::uint32_t n = 0; n < c_character_inventory::outfit_slot; ++n)
             drop_slot(*record, n, at, vx_vec3());
-        record->inventory_data.slots[c_character_inventory::outfit_slot] = c_inventory_slot{};
+        record->set_inventory_slot(c_character_inventory::outfit_slot, c_inventory_slot{});
         const std::uint32_t id = record->id;
         for_each_peer(
             [&](c_server_to_client_event_list& events)
@@ -478,7 +478,7 @@ void c_server_request_work::serve_collect_dynamic_item(std::uint16_t peer_id, st
     bool taken = false;
     if (slot.item == 0)
     {
-        slot = item->item_data;
+        character->set_inventory_slot(slot_index, item->item_data);
         taken = true;
     }
     else
@@ -533,7 +533,7 @@ void c_server_request_work::drop_slot(c_object_record& character, std::uint32_t 
         slot.is_active = false;
     const c_inventory_slot dropped = slot;
     // Emptied at once: a second drop of the slot finds nothing.
-    slot = c_inventory_slot{};
+    character.set_inventory_slot(slot_index, c_inventory_slot{});
     const std::uint32_t id = character.id;
     if (slot_index != 0)
     {

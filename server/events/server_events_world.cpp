@@ -153,9 +153,19 @@ bool apply_object_event(c_scene& scene, c_server_to_client_event& event)
         return true;
     }
     case c_server_to_client_event_update_object::kind_id:
+    {
+        const auto& e = world_as<c_server_to_client_event_update_object>(event);
+        scene.objects.apply_record_data(e.object_id, {e.update_data.data(), e.update_data.size()});
+        return true;
+    }
     case c_server_to_client_event_remove_object::kind_id:
+    {
+        const auto& e = world_as<c_server_to_client_event_remove_object>(event);
+        scene.objects.remove_record(scene.physics, e.object_id);
+        return true;
+    }
     case c_server_to_client_event_sync_object_physics::kind_id:
-        // The record updates, removals and physics states come with the registry's client side.
+        // The physics states come with the live objects.
         return true;
     case c_server_to_client_event_set_flare_lit::kind_id:
     {

@@ -10,6 +10,7 @@
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
@@ -26,6 +27,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+
+class c_object_record;
+class vx_physics_scene;
+struct lua_State;
 
 // The type of a record. Values without a name here are dynamic objects (crates, barrels,
 // furniture ...) whose kind only the spawner and the display names tell apart.
@@ -47,6 +52,17 @@ enum e_dynamic_object_type : std::int32_t
     dynamic_object_type_creature = 72,
     dynamic_object_type_drill_rod = 73,
 };
+
+// The display text of a record type ("Crate", "Toxic Barrel" ...); "Unknown" for types without
+// a name of their own.
+[[nodiscard]] vx_string dynamic_object_type_get_name(std::int32_t type);
+
+// What the registry's spatial tree holds for an indexed record: the record alone.
+struct object_index_entry
+{
+    c_object_record* record = nullptr;
+};
+using object_index = vx_bounds_octree<object_index_entry>;
 
 // `char_steam_id` of a record made for no player.
 inline constexpr std::uint64_t char_steam_id_none = ~std::uint64_t{0};
@@ -124,6 +140,16 @@ public:
     void mark_removed() { is_removed = true; }
     void mark_discard() { is_discard = true; }
     [[nodiscard]] vx_vec3d position() const { return {transform[12], transform[13], transform[14]}; }
+    // `bounds` carried by `transform`: the box around the eight moved corners.
+    [[nodiscard]] vx_aabbd get_world_bounds() const;
+
+    // Characters only, slots 0 to 10: copies the slot in. Slot 10 (the outfit) also dresses the
+    // appearance when the item is an outfit or the slot empties; see c_object_record.cpp.
+    void set_inventory_slot(std::uint32_t n, const c_inventory_slot& slot);
+    // Drill rods only: the rod's length in segments.
+    void set_dynamic_value(vx_physics_scene& physics, std::int32_t value);
+    // Pushes the table an add-on script receives for this record (ten fields).
+    void push_script_table(lua_State* state) const;
 
     // Both directions, both archive modes: the record's fields by its type (the "object" element
     // in XML, fixed widths in binary).
@@ -143,8 +169,11 @@ public:
     std::uint64_t last_sync_tick = 0;
     // To be deleted by the streaming pass. Not saved.
     bool is_removed = false;
-    // Held in the registry's index. Not saved.
+    // In the registry's indexed list. Not saved.
     bool is_indexed = false;
+    // The record's item in the registry's spatial tree; null while it has none (not indexed, or
+    // indexed with a position that is not a number). Not saved.
+    object_index::item* index_node = nullptr;
     // Deleted rather than kept when its live object unloads (remove-when-stored).
     bool is_discard = false;
     e_dynamic_object_type type = dynamic_object_type_none;

@@ -67,6 +67,14 @@ void bind_bounds(vx_archive& archive, vx_xml_node* node, vx_aabbd& bounds)
     archive.serialise_bounds(node, "bounds", bounds, vx_aabbd{});
 }
 
+// An ore lump (type 69) keeps its ore type (the "uses" of its item) in saves: XML and the
+// in-process snapshot carry its "item_data" too. The wire form keeps the table's rows, so peers
+// read type-69 records as before.
+bool carries_ore_item(vx_archive& archive)
+{
+    return !archive.is_binary() || archive.get_stream()->format() == e_binary_format::snapshot;
+}
+
 // Rows 10 to 20: the health values and attachment set of characters, animals and creatures.
 void bind_health(vx_archive& archive, vx_xml_node* node, c_object_record& r)
 {
@@ -124,7 +132,8 @@ void bind_kind_rows(const vx_serialise_context& context, vx_archive& archive, vx
     {
         bind_s32_or_zero(archive, node, "loot_type", r.loot_type, 0);
     }
-    if (type == dynamic_object_type_equipment || type == dynamic_object_type_bomb)
+    if (type == dynamic_object_type_equipment || type == dynamic_object_type_bomb ||
+        (type == dynamic_object_type_ore && carries_ore_item(archive)))
     {
         serialise_child_character_item(archive, context, node, "item_data", r.item_data);
     }

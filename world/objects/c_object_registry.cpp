@@ -1,8 +1,13 @@
 #include "world/objects/c_object_registry.h"
 
+#include "engine/core/random.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "world/objects/creature_kind.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
 
 namespace
@@ -10,7 +15,31 @@ namespace
 
 const vx_serialise_context record_context(nullptr, nullptr, serialise_flags_full);
 
+// The tree's root: centred on the world origin, 2^18 m across; records farther out still index
+// (nodes keep the exact union of their boxes), only less finely.
+constexpr float index_root_size = 262144.0f;
+
+bool is_finite(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Sets the three health values of a new animal or creature.
+void set_health(c_object_record& record, float health)
+{
+    record.pseudo_health = health;
+    record.pseudo_max_health = health;
+    record.pseudo_previous_health = health;
+}
+
 } // namespace
+
+c_object_registry::c_object_registry() : m_index(vx_vec3{}, index_root_size, 2.0f * index_half_extent) {}
+
+c_object_registry::~c_object_registry()
+{
+    destroy_records();
+}
 
 c_object_record& c_object_registry::create_object_record(const vx_mat4d& transform,
                                                          e_dynamic_object_type type)
@@ -27,9 +56,54 @@ c_object_record& c_object_registry::create_record_unindexed(const vx_mat4d& tran
     return append(m_object_counter, transform, type);
 }
 
-c_object_record& c_object_registry::create_character_record(const vx_mat4d& transform)
+c_object_record& c_object_registry::create_character_record(const vx_mat4d& transform,
+                                                            const vx_vec2& look_angles,
+                                                            std::int32_t char_type, std::int32_t outfit,
+                                                            std::int32_t colour_seed)
 {
-    return create_object_record(transform, dynamic_object_type_character);
+    c_object_record& record = create_record_unindexed(transform, dynamic_object_type_character);
+    record.char_type = char_type;
+    record.char_outfit = outfit;
+    record.char_color_seed = colour_seed;
+    record.char_orientation = look_angles;
+    record.visual_data.is_male = random_next() % 2 == 1;
+    // Subtracted from +0 so that a zero axis stays +0 (a -0 would not survive the save's text).
+    record.char_tail_offset = {static_cast<float>(0.0 - transform[8]), static_cast<float>(0.0 - transform[9]),
+                               static_cast<float>(0.0 - transform[10])};
+    index_record(record);
+    return record;
+}
+
+c_object_record* c_object_registry::create_animal_record(const vx_mat4d& transform, std::int32_t kind,
+                                                         float size)
+{
+    if (!std::isfinite(size))
+        return nullptr;
+    float health = 500.0f;
+    if (kind == 1)
+        health = 5000.0f;
+    else if (kind == 4)
+        health = 40000.0f;
+    health *= size;
+    if (kind == 0 && size > 10.0f)
+        health *= 5.0f;
+    c_object_record& record = create_object_record(transform, dynamic_object_type_animal);
+    set_health(record, health);
+    record.animal_type = kind;
+    record.animal_scale = size;
+    return &record;
+}
+
+c_object_record* c_object_registry::create_creature_record(const vx_mat4d& transform, std::int32_t kind,
+                                                           float size)
+{
+    if (!creature_kind_is_valid(kind) || !std::isfinite(size))
+        return nullptr;
+    c_object_record& record = create_object_record(transform, dynamic_object_type_creature);
+    set_health(record, creature_strength(kind) * 100.0f * size);
+    record.creature_type = kind;
+    record.creature_scale = size;
+    return &record;
 }
 
 c_object_record& c_object_registry::get_or_create_record(std::uint32_t object_id,
@@ -43,26 +117,72 @@ c_object_record& c_object_registry::get_or_create_record(std::uint32_t object_id
     // The list order rests on the id the record was looked up by.
     record.id = object_id;
     record.state = 0;
+    if (is_authority)
+        index_record(record);
     return record;
 }
 
 c_object_record* c_object_registry::find_record(std::uint32_t object_id) const
 {
-    const std::uint32_t at = lower_bound(object_id);
-    if (at < m_records_by_id.size() && m_records_by_id.at(at)->id == object_id)
-        return m_records_by_id.at(at);
+    // Signed halving over the id-sorted list; ids compare unsigned.
+    std::int64_t lo = 0;
+    std::int64_t hi = static_cast<std::int64_t>(m_records_by_id.size()) - 1;
+    while (lo <= hi)
+    {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        c_object_record* record = m_records_by_id.at(static_cast<std::uint32_t>(mid));
+        if (record->id == object_id)
+            return record;
+        if (record->id > object_id)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
     return nullptr;
+}
+
+c_scene_object* c_object_registry::find_live_object(std::uint32_t object_id) const
+{
+    const c_object_record* record = find_record(object_id);
+    if (record == nullptr || record->state != 4)
+        return nullptr;
+    return record->live_object.get();
 }
 
 void c_object_registry::spawn_object_client(c_object_record& record)
 {
-    if (!record.live_object)
-        record.live_object = vx_make_owned<c_scene_object>();
+    if (is_authority || record.state != 0)
+        return;
+    spawn_object(record);
+}
+
+void c_object_registry::apply_record_data(std::uint32_t object_id, std::span<const std::uint8_t> data)
+{
+    if (is_authority)
+        return;
+    c_object_record* record = find_record(object_id);
+    if (record == nullptr)
+        return;
+    (void)record->read_binary_snapshot(data);
+    // The list order rests on the id; the bytes never move a record.
+    record->id = object_id;
+}
+
+void c_object_registry::remove_record(vx_physics_scene& physics, std::uint32_t object_id)
+{
+    if (is_authority)
+        return;
+    c_object_record* record = find_record(object_id);
+    if (record == nullptr)
+        return;
+    record->mark_removed();
+    destroy_record(*record, physics);
 }
 
 void c_object_registry::spawn_object(c_object_record& record)
 {
-    spawn_object_client(record);
+    if (!record.live_object)
+        record.live_object = vx_make_owned<c_scene_object>();
     add_live(record);
 }
 
@@ -76,13 +196,20 @@ void c_object_registry::clear(vx_physics_scene& physics)
     destroy_records();
 }
 
-void c_object_registry::index_record(c_object_record& record)
+bool c_object_registry::index_record(c_object_record& record)
 {
-    if (!record.is_indexed)
-    {
-        m_indexed_records.push_back(&record);
-        record.is_indexed = true;
-    }
+    if (record.is_indexed)
+        return record.index_node != nullptr;
+    m_indexed_records.push_back(&record);
+    record.is_indexed = true;
+    const vx_vec3d at = record.position();
+    if (!is_finite(at))
+        return false;
+    const vx_vec3d half{index_half_extent, index_half_extent, index_half_extent};
+    auto entry = vx_make_owned<object_index_entry>();
+    entry->record = &record;
+    record.index_node = m_index.insert(at - half, at + half, std::move(entry));
+    return true;
 }
 
 void c_object_registry::unindex_record(c_object_record& record)
@@ -90,6 +217,11 @@ void c_object_registry::unindex_record(c_object_record& record)
     if (!record.is_indexed)
         return;
     record.is_indexed = false;
+    if (record.index_node != nullptr)
+    {
+        m_index.remove(record.index_node);
+        record.index_node = nullptr;
+    }
     for (std::uint32_t i = 0; i < m_indexed_records.size(); ++i)
     {
         if (m_indexed_records.at(i) == &record)
@@ -148,12 +280,31 @@ bool c_object_registry::is_indexed(const c_object_record& record) const
     return record.is_indexed;
 }
 
+void c_object_registry::query_index(const vx_aabbd& box, std::vector<c_object_record*>& out) const
+{
+    std::vector<object_index::item*> items;
+    // The query walks the tree without changing it.
+    const_cast<object_index&>(m_index).query(items, box);
+    out.reserve(out.size() + items.size());
+    for (const object_index::item* item : items)
+        out.push_back(item->data->record);
+}
+
 void c_object_registry::index_stored_records()
 {
+    std::uint32_t outside = 0;
     for (vx_owned_ptr<c_object_record>& record : m_records)
     {
-        if (record->state == 0 && !record->is_removed_or_transient())
-            index_record(*record);
+        if (record->state == 0 && !record->is_removed_or_transient() && !record->is_indexed &&
+            !index_record(*record))
+            ++outside;
+    }
+    if (outside != 0)
+    {
+        const std::string line = "[WARNING] " + std::to_string(outside) +
+                                 " object records have a position that is not a number; they stay "
+                                 "stored and are saved as they are\n";
+        write_line(line.c_str());
     }
 }
 
@@ -196,7 +347,6 @@ void c_object_registry::serialise_xml(vx_archive& archive, vx_xml_node* parent)
 void c_object_registry::serialise_binary(vx_archive& archive)
 {
     vx_binary_stream& stream = *archive.get_stream();
-    stream.serialise_value(m_object_counter);
     if (archive.is_writing())
     {
         // A removed record is not carried: its form has no removed flag, so it would come back
@@ -204,6 +354,18 @@ void c_object_registry::serialise_binary(vx_archive& archive)
         std::uint32_t kept = 0;
         for (const c_object_record* record : m_records_by_id)
             kept += record->is_removed ? 0 : 1;
+        // The wire form's count is 16 bits: more records than its list takes fail the write
+        // whole rather than send a cut count.
+        if (stream.format() == e_binary_format::wire && kept > binary_list_max)
+        {
+            const std::string line = "[ERROR] The object registry holds " + std::to_string(kept) +
+                                     " records, more than the " + std::to_string(binary_list_max) +
+                                     " a network list carries; it is not written\n";
+            write_line(line.c_str());
+            stream.mark_overrun();
+            return;
+        }
+        stream.serialise_value(m_object_counter);
         std::uint32_t count = stream.serialise_count(kept);
         for (c_object_record* record : m_records_by_id)
         {
@@ -216,6 +378,7 @@ void c_object_registry::serialise_binary(vx_archive& archive)
         }
         return;
     }
+    stream.serialise_value(m_object_counter);
     destroy_records();
     const std::uint32_t count = stream.serialise_count(0);
     // Every record reads its type first, so a count beyond the input ends at the first cut record.
@@ -262,8 +425,17 @@ std::uint32_t c_object_registry::lower_bound(std::uint32_t object_id) const
     return lo;
 }
 
+void c_object_registry::write_line(const char* line) const
+{
+    static console_log_output console;
+    (log != nullptr ? *log : static_cast<vx_log_output&>(console)).write(line);
+}
+
 void c_object_registry::destroy_records()
 {
+    m_index.clear();
+    for (vx_owned_ptr<c_object_record>& record : m_records)
+        record->index_node = nullptr;
     m_live_records.destroy();
     m_indexed_records.destroy();
     m_records_by_id.destroy();

@@ -7,6 +7,13 @@
 // when 0) and child "pseudo_data" with one "object" element per record in id order; removed and
 // transient records are left out. Binary: the counter (4 bytes), the record count in the
 // stream's list form and the records in id order, transient ones included, removed ones not.
+// The save passes the registry through the snapshot format (u32 count); the wire form (u16
+// count) refuses to carry more than 32,768 records rather than cut the count.
+//
+// On the authority every stored record is indexed: kept in `indexed_records` and, when its
+// position is finite, in a spatial tree as a box of +-10 m around it. A client indexes nothing
+// and changes its records only from the server's events (get_or_create_record,
+// spawn_object_client, apply_record_data, remove_record), which do nothing on the authority.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_owned_ptr.h"
@@ -16,17 +23,20 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
+class vx_log_output;
 class vx_physics_scene;
+class c_scene_object;
 
 class c_object_registry
 {
 public:
-    // Cell size and smallest extent of the spatial index.
-    static constexpr double spatial_cell_size = 1024.0;
-    static constexpr double spatial_min_extent = 4.0;
+    // Half the edge of a record's box in the spatial tree (metres).
+    static constexpr double index_half_extent = 10.0;
 
-    c_object_registry() = default;
+    c_object_registry();
+    ~c_object_registry();
     c_object_registry(const c_object_registry&) = delete;
     c_object_registry& operator=(const c_object_registry&) = delete;
 
@@ -34,27 +44,50 @@ public:
     c_object_record& create_object_record(const vx_mat4d& transform, e_dynamic_object_type type);
     // The same without indexing, for things that are spawned at once.
     c_object_record& create_record_unindexed(const vx_mat4d& transform, e_dynamic_object_type type);
-    // A new character record (type 1) with the next object id, appended and indexed.
-    c_object_record& create_character_record(const vx_mat4d& transform);
+    // A new character record (type 1), indexed: look angles, char type, outfit category and
+    // colour seed as given, the gender from the tick thread's generator (random_next() % 2 == 1
+    // is male), the facing vector minus the transform's third column.
+    c_object_record& create_character_record(const vx_mat4d& transform, const vx_vec2& look_angles = {},
+                                             std::int32_t char_type = 1, std::int32_t outfit = 0,
+                                             std::int32_t colour_seed = 0);
+    // A new animal record (type 59), indexed, with health 500 x size (kind 1: 5000, kind 4:
+    // 40000; kind 0 above size 10: five times more). Null when the size is not a finite number.
+    c_object_record* create_animal_record(const vx_mat4d& transform, std::int32_t kind, float size);
+    // A new creature record (type 72), indexed, with health strength x 100 x size. Null for a
+    // kind outside 0 to 104 or a size that is not a finite number.
+    c_object_record* create_creature_record(const vx_mat4d& transform, std::int32_t kind, float size);
     // The record with the id, unchanged; when there is none, an empty record read from the
-    // snapshot bytes (a record's binary form) and appended at its place, not indexed. The new
-    // record keeps the id asked for, whatever id the bytes hold.
+    // snapshot bytes (a record's binary form) and put at its place in the id order, indexed only
+    // on the authority. The new record keeps the id asked for, whatever id the bytes hold.
     c_object_record& get_or_create_record(std::uint32_t object_id, std::span<const std::uint8_t> data);
-    // Binary search of the id-sorted list.
+    // Binary search of the id-sorted list (ids compared unsigned).
     [[nodiscard]] c_object_record* find_record(std::uint32_t object_id) const;
-    // Makes the live object of a record that has none (a client's copy).
+    // The live object of a live record with the id; null for a stored or unknown one.
+    [[nodiscard]] c_scene_object* find_live_object(std::uint32_t object_id) const;
+    // Client side: makes the live object of a stored record (state 0) and puts it in the live
+    // list. Nothing on the authority.
     void spawn_object_client(c_object_record& record);
+    // Client side: reads a snapshot into the record with the id, keeping its id. Nothing on the
+    // authority or for an unknown id.
+    void apply_record_data(std::uint32_t object_id, std::span<const std::uint8_t> data);
+    // Client side: releases the record's live object and deletes it. Nothing on the authority
+    // or for an unknown id.
+    void remove_record(vx_physics_scene& physics, std::uint32_t object_id);
     // The authority's spawn of a new record: its live object (no physics body yet) and a place in
     // the live list.
     void spawn_object(c_object_record& record);
     // Releases every live object's physics, deletes every record and empties the lists.
     void clear(vx_physics_scene& physics);
 
-    // Puts a record in the index; nothing when it is there already.
-    void index_record(c_object_record& record);
+    // Puts a record in the index; nothing when it is there already. A record whose position is
+    // not finite joins the indexed list but not the tree; the result is then false.
+    bool index_record(c_object_record& record);
     // Takes a record out of the index, keeping the order of the rest; nothing when it is not there.
     void unindex_record(c_object_record& record);
     [[nodiscard]] bool is_indexed(const c_object_record& record) const;
+    // Appends every record whose box in the tree overlaps the query box (boxes that touch
+    // overlap), in the tree's order.
+    void query_index(const vx_aabbd& box, std::vector<c_object_record*>& out) const;
 
     // The live list: records in streaming state 4, in the order they went live.
     // Appends the record (state 4); nothing when it is there already.
@@ -65,7 +98,7 @@ public:
     // Releases the record's live object, takes it out of every list and deletes it.
     void destroy_record(c_object_record& record, vx_physics_scene& physics);
     // After loading: indexes every stored record that is not indexed, not removed and not
-    // transient.
+    // transient. Records kept out of the tree (position not finite) are reported in one line.
     void index_stored_records();
 
     // The stored form (see above) under `parent`, both directions and modes. Reading XML appends
@@ -80,6 +113,11 @@ public:
     // The last id given out; the next record takes this plus one.
     [[nodiscard]] std::uint32_t object_counter() const { return m_object_counter; }
 
+    // The role of this process: the authority indexes and streams; a client mirrors.
+    bool is_authority = true;
+    // Where the registry's console lines go; the console when null.
+    vx_log_output* log = nullptr;
+
 private:
     c_object_record& append(std::uint32_t object_id, const vx_mat4d& transform, e_dynamic_object_type type);
     // Adds a record made elsewhere at its place in the id order. Null (and the record dropped)
@@ -90,10 +128,12 @@ private:
     void serialise_xml(vx_archive& archive, vx_xml_node* parent);
     void serialise_binary(vx_archive& archive);
     void destroy_records();
+    void write_line(const char* line) const;
 
     std::uint32_t m_object_counter = 0;
     vx_ring_array<vx_owned_ptr<c_object_record>> m_records;
     vx_ring_array<c_object_record*> m_records_by_id;
     vx_ring_array<c_object_record*> m_indexed_records;
     vx_ring_array<c_object_record*> m_live_records;
+    object_index m_index;
 };

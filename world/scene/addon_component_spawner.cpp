@@ -1,5 +1,6 @@
 #include "world/scene/addon_component_spawner.h"
 
+#include "engine/core/random.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_addon_locations.h"
 
@@ -103,13 +104,15 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
     const std::int32_t type = addon_component_object_type(component.component_type);
     if (type == dynamic_object_type_none)
         return;
+    // A character's generated look: the component's outfit category, a seed of its own. Its type
+    // is the component's 2 (players cannot interact) or else 1: type 0 marks a player's character,
+    // which never streams and keeps its look, and a component read without the key gives 0.
+    const std::int32_t char_type = component.character_type == 2 ? 2 : 1;
     c_object_record& object =
         type == dynamic_object_type_character
-            ? scene.objects.create_character_record(world)
+            ? scene.objects.create_character_record(world, {}, char_type, component.character_outfit_category,
+                                                    static_cast<std::int32_t>(random_next()))
             : scene.objects.create_object_record(world, static_cast<e_dynamic_object_type>(type));
-    // The outfit category of the generated look; the seed and the rest come with the registry.
-    if (type == dynamic_object_type_character)
-        object.char_outfit = component.character_outfit_category;
     object.is_mission = true;
     object.parent_mission_path = mission_path;
     object.parent_mission_component_id = static_cast<std::int32_t>(component.id);

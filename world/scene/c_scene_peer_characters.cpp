@@ -94,8 +94,7 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
         transform[12] = spawn_position.x;
         transform[13] = spawn_position.y;
         transform[14] = spawn_position.z;
-        record = &objects.create_character_record(transform);
-        record->char_outfit = 0;
+        record = &objects.create_character_record(transform, {}, 0, 0, 0);
         record->char_steam_id = player_id;
     }
     record->char_network_peer_id = peer_id;
@@ -114,9 +113,7 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
     if (record->state != 4)
     {
         objects.unindex_record(*record);
-        if (!record->live_object)
-            objects.spawn_object_client(*record);
-        objects.add_live(*record);
+        objects.spawn_object(*record);
     }
     if (peer->is_host())
         record->second_flag = false;

@@ -599,14 +599,18 @@ void c_scene_streaming::collect_object_seeds(const streaming_context& context,
     if (context.objects == nullptr)
         return;
     c_object_registry& objects = *context.objects;
-    // The spatial tree's query: a scan of the indexed records within the box around the observer.
+    // The spatial tree's query with the box around the observer, in id order so that the groups
+    // do not depend on the tree's layout.
+    std::vector<c_object_record*> stored;
     const auto seed_around = [&](const vx_vec3d& observer)
     {
         if (!is_finite(observer))
             return;
         const vx_aabbd box = grown({observer, observer}, seed_radius);
-        const std::vector<c_object_record*> stored(objects.indexed_records().begin(),
-                                                   objects.indexed_records().end());
+        stored.clear();
+        objects.query_index(box, stored);
+        std::sort(stored.begin(), stored.end(),
+                  [](const c_object_record* a, const c_object_record* b) { return a->id < b->id; });
         for (c_object_record* record : stored)
         {
             if (record->is_removed || !inside(box, record->position()))

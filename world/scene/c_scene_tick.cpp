@@ -157,6 +157,7 @@ void c_scene::tick_debris(c_scene_tick_state&) {}
 void c_scene::tick_ropes(c_scene_tick_state& state)
 {
     ropes.is_authority = state.authority;
+    objects.is_authority = state.authority;
     rope_bodies.destroy();
     vehicles.collect_compartment_sets(rope_bodies);
     ropes.update(state.dedicated ? nullptr : rope_resources, physics, &ocean, rope_bodies);

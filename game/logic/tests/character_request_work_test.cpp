@@ -575,6 +575,8 @@ TEST_F(CharacterRequestWork, LootRewardsFollowTheUnlockSetting)
         c_object_record& crate =
             scene->objects.create_object_record(placed_at({3.0, 1.0, 0.0}), dynamic_object_type_loot);
         const std::int32_t currency = scene->game_data.currency.load();
+        // Draws 41 and 18467: 8,500 money less 12 research points leaves money to pay.
+        random_seed(1);
         work->serve_collect_loot(4, crate.id);
         const auto* event = first_event<c_server_to_client_event_give_rewards>(4);
         ASSERT_NE(event, nullptr);

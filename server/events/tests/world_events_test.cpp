@@ -273,3 +273,48 @@ TEST(ServerWorldEvents, TileAndObjectEventsChangeNothingOnTheAuthority)
         EXPECT_EQ(rig.scene.tiles.find_tile(make_tile_key(3, 4)) != nullptr, !authority) << authority;
     }
 }
+
+TEST(ServerWorldEvents, ObjectEventsUpdateAndRemoveOnAClientOnly)
+{
+    c_object_record crate(7, vx_mat4d{}, dynamic_object_type_crate);
+    crate.movable_scale = 2.0f;
+    vx_array<std::uint8_t> spawn;
+    ASSERT_TRUE(crate.write_binary_snapshot(spawn));
+    crate.movable_scale = 3.0f;
+    vx_array<std::uint8_t> update;
+    ASSERT_TRUE(crate.write_binary_snapshot(update));
+
+    for (const bool authority : {false, true})
+    {
+        SCOPED_TRACE(authority ? "authority" : "client");
+        world_event_rig rig(authority);
+        rig.scene.objects.is_authority = authority;
+        // The authority's own live record of the id, as its streaming made it.
+        if (authority)
+        {
+            for (int i = 0; i < 7; ++i)
+                rig.scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_crate).movable_scale =
+                    2.0f;
+            c_object_record& own = *rig.scene.objects.find_record(7);
+            rig.scene.objects.unindex_record(own);
+            rig.scene.objects.spawn_object(own);
+        }
+        auto& add = rig.add<c_server_to_client_event_add_object>();
+        add.object_id = 7;
+        add.object_data.assign_bytes(spawn);
+        rig.apply();
+        c_object_record* record = rig.scene.objects.find_record(7);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->state, 4);
+
+        auto& change = rig.add<c_server_to_client_event_update_object>();
+        change.object_id = 7;
+        change.update_data.assign_bytes(update);
+        rig.apply();
+        EXPECT_EQ(record->movable_scale, authority ? 2.0f : 3.0f);
+
+        rig.add<c_server_to_client_event_remove_object>().object_id = 7;
+        rig.apply();
+        EXPECT_EQ(rig.scene.objects.find_record(7) != nullptr, authority);
+    }
+}

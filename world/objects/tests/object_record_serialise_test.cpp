@@ -426,3 +426,49 @@ TEST(ObjectRecordBinary, CharacterRowsStartWhereTheLayoutSays)
 }
 
 } // namespace
+
+namespace
+{
+
+std::vector<std::uint8_t> snapshot_format_bytes(c_object_record& record)
+{
+    vx_archive archive(e_archive_mode::binary, true, e_binary_format::snapshot);
+    record.serialise(full_context, archive, nullptr);
+    vx_array<std::uint8_t> out;
+    EXPECT_TRUE(archive.copy_output(out));
+    return {out.begin(), out.end()};
+}
+
+} // namespace
+
+// An ore lump keeps its ore type (the item's "uses") in saves, while the wire form keeps the
+// rows of its type: a crate's length.
+TEST(ObjectRecordOre, KeepsItsOreTypeInSavesAndTheTableRowsOnTheWire)
+{
+    c_object_record ore(5, vx_mat4d{}, dynamic_object_type_ore);
+    ore.item_data.item = 28;
+    ore.item_data.uses = 5;
+
+    const std::string text = record_xml(ore);
+    EXPECT_TRUE(has_key(text, "item_data")) << text;
+    c_object_record from_xml;
+    read_record_xml(text, from_xml);
+    EXPECT_EQ(from_xml.item_data.uses, 5);
+    EXPECT_EQ(from_xml.item_data.item, 28);
+
+    const std::vector<std::uint8_t> saved = snapshot_format_bytes(ore);
+    c_object_record from_snapshot;
+    vx_archive reading(e_archive_mode::binary, false, e_binary_format::snapshot);
+    ASSERT_TRUE(reading.load_input({saved.data(), saved.size()}));
+    from_snapshot.serialise(full_context, reading, nullptr);
+    EXPECT_FALSE(reading.overrun());
+    EXPECT_EQ(from_snapshot.item_data.uses, 5);
+
+    c_object_record crate(5, vx_mat4d{}, dynamic_object_type_crate);
+    const std::vector<std::uint8_t> wire = bytes_of(ore);
+    EXPECT_EQ(wire.size(), bytes_of(crate).size()) << "no item rows on the wire";
+    c_object_record from_wire;
+    ASSERT_TRUE(from_wire.read_binary_snapshot(wire));
+    EXPECT_EQ(from_wire.type, dynamic_object_type_ore);
+    EXPECT_EQ(from_wire.item_data.uses, 0);
+}

@@ -1,5 +1,7 @@
 #include "world/objects/c_object_registry.h"
 
+#include "engine/core/vx_log_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -197,6 +199,7 @@ TEST(ObjectRegistrySnapshot, NewRecordIsReadFromTheBytesAndKeepsTheIdAskedFor)
     const std::vector<std::uint8_t> bytes = registry_bytes_of(animal);
 
     c_object_registry registry;
+    registry.is_authority = false;
     c_object_record& record = registry.get_or_create_record(12, bytes);
     EXPECT_EQ(record.id, 12u);
     EXPECT_EQ(record.type, dynamic_object_type_animal);
@@ -211,3 +214,40 @@ TEST(ObjectRegistrySnapshot, NewRecordIsReadFromTheBytesAndKeepsTheIdAskedFor)
 }
 
 } // namespace
+
+// Tens of thousands of records: the save's snapshot form carries them whole; the wire form
+// refuses to cut its 16-bit count and says so once.
+TEST(ObjectRegistryLarge, SnapshotCarriesFortyThousandAndTheWireFormRefuses)
+{
+    struct captured_log final : vx_log_output
+    {
+        void write(const char* text) override { lines.emplace_back(text); }
+        [[nodiscard]] const char* name() const override { return "test"; }
+        std::vector<std::string> lines;
+    } log;
+    c_object_registry registry;
+    registry.log = &log;
+    for (int i = 0; i < 40000; ++i)
+    {
+        vx_mat4d at;
+        at[12] = i;
+        registry.create_object_record(at, dynamic_object_type_crate);
+    }
+
+    const std::vector<std::uint8_t> bytes =
+        write_registry(registry, e_archive_mode::binary, e_binary_format::snapshot);
+    c_object_registry back;
+    read_registry(back, e_archive_mode::binary, bytes, e_binary_format::snapshot);
+    ASSERT_EQ(back.records().size(), 40000u);
+    EXPECT_EQ(back.object_counter(), 40000u);
+    EXPECT_EQ(back.find_record(40000)->transform[12], 39999.0);
+    EXPECT_TRUE(log.lines.empty());
+
+    vx_archive wire(e_archive_mode::binary, true);
+    registry.serialise(wire, wire.root());
+    EXPECT_TRUE(wire.overrun());
+    vx_array<std::uint8_t> out;
+    EXPECT_FALSE(wire.copy_output(out) && out.size() > 0) << "nothing of the list is written";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("40000"), std::string::npos) << log.lines[0];
+}

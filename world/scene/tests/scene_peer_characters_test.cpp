@@ -211,6 +211,7 @@ TEST_F(ScenePeerCharacters, OnlyTheLocalPeerBecomesTheLocalPlayer)
 
 TEST_F(ScenePeerCharacters, ClientBindsTheRecordOfTheServerEvent)
 {
+    scene.objects.is_authority = false;
     session.local_id = 3;
     fake_peer& remote = session.known_players.emplace_back(9, "Zed", std::nullopt);
     session.known_players.emplace_back(3, "Me", std::nullopt);

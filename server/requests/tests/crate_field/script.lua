@@ -1,0 +1,1 @@
+-- The crates lie where the field placed them; the script does nothing.

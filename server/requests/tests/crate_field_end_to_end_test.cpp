@@ -1,0 +1,244 @@
+// The real server program with an add-on of the project's own ("crate_field" beside this file): an
+// environment-mod location of 210 crates (a 15 x 14 grid, 60 m apart) placed 200 times in the new world,
+// 42,000 records. An admin's "?save a" writes every record under "dynamics" with ascending ids and the
+// counter; a restart on that save writes the same records again under "?save b"; a client beside a placement
+// is told of the crates near it at their saved positions.
+
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "world/objects/c_object_record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds field_answer_limit{60000};
+constexpr std::chrono::milliseconds field_stream_limit{15000};
+constexpr std::size_t field_records = 42000;
+
+// "?save <name>", and waits for the answer that it is done.
+bool save_as(server_test::vehicle_end_to_end_server& server, c_server_test_client& client, const char* name,
+             std::chrono::milliseconds limit)
+{
+    (void)server;
+    const std::string done = "[Server]: Saving Game..";
+    const auto count = [&]
+    {
+        std::size_t n = 0;
+        for (const auto& update : client.rings().server_updates)
+        {
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            {
+                if (event->type_id != c_server_to_client_event_chat_message::kind_id)
+                    continue;
+                const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
+                n += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == done
+                         ? 1
+                         : 0;
+            }
+        }
+        return n;
+    };
+    const std::size_t before = count();
+    client.say((std::string("?save ") + name).c_str());
+    return client.pump_until([&] { return count() > before; }, limit);
+}
+
+// The text of the "dynamics" element of a scene file; empty when there is none.
+std::string dynamics_of(const std::string& text)
+{
+    const std::size_t begin = text.find("<dynamics");
+    const std::size_t end = text.find("</dynamics>");
+    if (begin == std::string::npos || end == std::string::npos)
+        return {};
+    return text.substr(begin, end - begin);
+}
+
+// The value of attribute `name` in the tag that starts at `at`; empty when the tag has none.
+std::string attribute_in_tag(const std::string& text, std::size_t at, const char* name)
+{
+    const std::size_t close = text.find('>', at);
+    const std::string key = std::string(" ") + name + "=\"";
+    const std::size_t found = text.find(key, at);
+    if (found == std::string::npos || found > close)
+        return {};
+    const std::size_t begin = found + key.size();
+    return text.substr(begin, text.find('"', begin) - begin);
+}
+
+struct saved_object
+{
+    std::uint32_t id = 0;
+    std::int32_t type = 0;
+    // The "transform" element's text.
+    std::string transform;
+    std::array<double, 3> position{};
+};
+
+// Every "object" element of the save in order: id, transform text and position.
+std::vector<saved_object> saved_objects(const std::string& dynamics)
+{
+    std::vector<saved_object> objects;
+    for (std::size_t at = dynamics.find("<object "); at != std::string::npos;
+         at = dynamics.find("<object ", at + 1))
+    {
+        saved_object object;
+        object.id = static_cast<std::uint32_t>(std::stoull(attribute_in_tag(dynamics, at, "id")));
+        const std::string type = attribute_in_tag(dynamics, at, "type");
+        object.type = type.empty() ? 0 : std::stoi(type);
+        const std::size_t next = dynamics.find("<object ", at + 1);
+        const std::size_t transform = dynamics.find("<transform", at);
+        if (transform != std::string::npos && transform < next)
+        {
+            object.transform = dynamics.substr(transform, dynamics.find('>', transform) - transform);
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                const std::string value =
+                    attribute_in_tag(dynamics, transform, ("3" + std::to_string(axis)).c_str());
+                object.position[axis] = value.empty() ? 0.0 : std::stod(value);
+            }
+        }
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+class ServerCrateField : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerCrateField() : vehicle_end_to_end_server(field_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_crate_field_");
+        const std::filesystem::path target = m_folder + "data/missions/crate_field";
+        std::filesystem::create_directories(target);
+        for (const char* name : {"playlist.xml", "script.lua"})
+            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) /
+                                           "server/requests/tests/crate_field" / name,
+                                       target / name);
+        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << static_cast<std::int64_t>(admin.player_id()) << "\"/><id value=\""
+            << static_cast<std::int64_t>(again.player_id())
+            << "\"/></admins><playlists><path path=\"data/missions/crate_field\"/></playlists></server_data>";
+        start();
+    }
+
+    std::string saved_dynamics(const char* name) const
+    {
+        return dynamics_of(file_text(m_folder + "saves/" + name + "/scene.xml"));
+    }
+
+    c_server_test_client admin;
+    c_server_test_client again;
+};
+
+TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachAClientNearThem)
+{
+    join(admin, "Keeper");
+    ASSERT_TRUE(save_as(*this, admin, "a", field_answer_limit)) << m_server->output();
+    const std::string first_text = saved_dynamics("a");
+    const std::vector<saved_object> first = saved_objects(first_text);
+    ASSERT_GE(first.size(), field_records);
+    ASSERT_EQ(first.front().id, 1u);
+    for (std::size_t i = 1; i < first.size(); ++i)
+        ASSERT_LT(first[i - 1].id, first[i].id) << "ids ascend";
+    EXPECT_EQ(attribute_in_tag(first_text, 0, "object_counter"), std::to_string(first.back().id));
+
+    // The crates the client was told of lie where the save put them.
+    std::map<std::uint32_t, std::array<double, 3>> saved_at;
+    for (const saved_object& object : first)
+        saved_at[object.id] = object.position;
+    // (told, told at their saved positions)
+    const auto crates_told = [&]
+    {
+        std::size_t told = 0;
+        std::size_t matched = 0;
+        for (const auto& update : admin.rings().server_updates)
+        {
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            {
+                if (event->type_id != c_server_to_client_event_add_object::kind_id)
+                    continue;
+                const auto& add = static_cast<const c_server_to_client_event_add_object&>(*event);
+                c_object_record record;
+                (void)record.read_binary_snapshot({add.object_data.data(), add.object_data.size()});
+                if (record.type != dynamic_object_type_crate || !record.is_mission)
+                    continue;
+                ++told;
+                const auto found = saved_at.find(add.object_id);
+                if (found == saved_at.end())
+                    continue;
+                bool same = true;
+                for (std::size_t axis = 0; axis < 3; ++axis)
+                    same = same && std::fabs(record.transform[12 + static_cast<int>(axis)] -
+                                             found->second[axis]) < 1e-5;
+                matched += same ? 1 : 0;
+            }
+        }
+        return std::pair<std::size_t, std::size_t>{told, matched};
+    };
+    const auto diagnosis = [&]
+    {
+        std::size_t adds = 0;
+        for (const auto& update : admin.rings().server_updates)
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+                adds += event->type_id == c_server_to_client_event_add_object::kind_id ? 1 : 0;
+        const saved_object* own = nullptr;
+        for (const saved_object& object : first)
+            if (object.type == dynamic_object_type_character)
+                own = &object;
+        double nearest = 1e30;
+        if (own != nullptr)
+            for (const saved_object& object : first)
+                if (object.type == dynamic_object_type_crate)
+                    nearest = std::min(nearest, std::hypot(object.position[0] - own->position[0],
+                                                           object.position[2] - own->position[2]));
+        return "; add events " + std::to_string(adds) + ", character at " +
+               (own ? std::to_string(own->position[0]) + " " + std::to_string(own->position[2]) : "none") +
+               ", nearest crate " + std::to_string(nearest);
+    };
+    // The field's crates spread over 840 m of their tile, so some of the nearest placement lie
+    // within the streaming distance of the spawn point.
+    ASSERT_TRUE(admin.pump_until([&] { return crates_told().first >= 10; }, field_stream_limit))
+        << diagnosis();
+    pump_for(admin, std::chrono::milliseconds(500));
+    const auto [told, matched] = crates_told();
+    EXPECT_EQ(matched, told) << "every crate told lies where the save put it";
+
+    stop();
+    start();
+    join(again, "Keeper");
+    ASSERT_TRUE(save_as(*this, again, "b", field_answer_limit)) << m_server->output();
+    // The same records with the same transforms; only the second player's new character is added,
+    // and the players' characters stand where their clients put them.
+    const std::vector<saved_object> second = saved_objects(saved_dynamics("b"));
+    ASSERT_GE(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        ASSERT_EQ(second[i].id, first[i].id);
+        if (first[i].type != dynamic_object_type_character)
+        {
+            ASSERT_EQ(second[i].transform, first[i].transform) << first[i].id;
+        }
+    }
+    for (std::size_t i = first.size(); i < second.size(); ++i)
+        EXPECT_EQ(second[i].type, dynamic_object_type_character) << second[i].id;
+}
+
+} // namespace
