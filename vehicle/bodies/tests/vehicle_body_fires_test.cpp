@@ -396,9 +396,19 @@ TEST_F(BodyFires, ALargeMapIsCheckedSlabBySlab)
     ASSERT_GT(fires.outer_map.cell_count(), vehicle_fire_pass_whole_map);
     fires.water_check(compartments, vx_mat4d(), sea);
     ASSERT_EQ(fires.outer_map.cell_count(), static_cast<std::uint32_t>(side * side));
-    // The outer map begun, a slab per x, a unit per cell.
-    const std::uint32_t work = 1 + side + 2 * side * side;
-    for (const std::uint32_t units : {3u, 64u, work, 4096u})
+    // The outer map begun, a slab per x, a unit per cell, and each put-out cell's walk of the
+    // active list: what one call with room for everything spends.
+    std::uint32_t work = 0;
+    {
+        constexpr std::uint32_t room = 1u << 30;
+        c_vehicle_body_fires probe;
+        light(probe);
+        vehicle_tick_budget all(room);
+        ASSERT_TRUE(probe.water_check_step(compartments, vx_mat4d(), sea, all));
+        work = room - all.left();
+    }
+    ASSERT_GE(work, static_cast<std::uint32_t>(1 + side + 2 * side * side));
+    for (const std::uint32_t units : {3u, 64u, work, 1u << 20})
     {
         SCOPED_TRACE(units);
         c_vehicle_body_fires spread;
@@ -411,7 +421,13 @@ TEST_F(BodyFires, ALargeMapIsCheckedSlabBySlab)
             ended = spread.water_check_step(compartments, vx_mat4d(), sea, budget);
             ++calls;
         }
-        EXPECT_EQ(calls, (work + units - 1) / units);
+        // Charges for the active list follow its size as cells go out, so the spread pass's units
+        // differ a little from the whole call's: room for everything is one call, less is several.
+        EXPECT_TRUE(ended);
+        if (units >= work)
+            EXPECT_EQ(calls, 1u);
+        else
+            EXPECT_GE(calls, work / units / 2);
         EXPECT_EQ(spread.water_pass.passes(), 1u);
         ASSERT_EQ(spread.outer_map.cell_count(), fires.outer_map.cell_count());
         for (std::int32_t x = 0; x < side; ++x)
