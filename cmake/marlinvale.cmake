@@ -17,12 +17,11 @@ endif()
 # included. A file that cannot share a batch (a name in its anonymous namespace that another file
 # of the target also uses, a macro or using-directive it leaves behind) says so in its text (see
 # mv_unity_exclusions) and compiles on its own.
+# The batch files are written here rather than by CMake's own unity build: CMake's include each
+# source by its absolute path, so a clone at another path misses the compiler cache for every
+# batch. Ours include the sources relative to the root of the tree (see mv_finish_target).
 option(MV_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(MV_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
-if(MV_UNITY)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
-endif()
 
 # A source whose text holds a line starting "// Kept out of unity batches" compiles on its own.
 function(mv_unity_exclusions)
@@ -35,6 +34,107 @@ function(mv_unity_exclusions)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# The test and benchmark targets' path definitions (NAME="/absolute/path" or
+# NAME="$<TARGET_FILE:...>") become NAME=mv_path_NAME, a string defined in one generated source
+# and declared in a generated header every source of the target includes: the command line, and
+# with it the compiler cache's key, stays the same in every clone.
+function(mv_path_definitions target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  set(kept "")
+  set(declarations "")
+  set(values "")
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=\"(/[^\"]*|\\$<TARGET_FILE:[^\"]*>)\"$")
+      set(name ${CMAKE_MATCH_1})
+      list(APPEND kept "${name}=mv_path_${name}")
+      string(APPEND declarations "extern const char mv_path_${name}[];\n")
+      string(APPEND values "extern const char mv_path_${name}[] = \"${CMAKE_MATCH_2}\";\n")
+    else()
+      list(APPEND kept "${definition}")
+    endif()
+  endforeach()
+  if(declarations STREQUAL "")
+    return()
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths)
+  file(CONFIGURE OUTPUT ${folder}/mv_paths.h CONTENT "#pragma once\n${declarations}" @ONLY)
+  file(GENERATE OUTPUT ${folder}/mv_paths.cpp CONTENT "#include \"mv_paths.h\"\n${values}")
+  set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+  target_sources(${target} PRIVATE ${folder}/mv_paths.cpp)
+  target_compile_options(${target} PRIVATE -include ${folder}/mv_paths.h)
+endfunction()
+
+# The target's sources, batched MV_UNITY_BATCH at a time in their listed order (as CMake's unity
+# build does), each batch a generated file including them by their path from the tree's root
+# (found through mv_options' include folder). Generated sources and sources marked
+# SKIP_UNITY_BUILD_INCLUSION compile on their own.
+function(mv_unity_batches target)
+  if(NOT MV_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(batchable "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source ${source_dir}/${source})
+    endif()
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${source}" NORMALIZE generated)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source}" NORMALIZE in_tree)
+    if(generated OR NOT in_tree)
+      continue()
+    endif()
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    list(APPEND batchable ${source})
+  endforeach()
+  list(LENGTH batchable count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(batch_files "")
+  math(EXPR last "(${count} - 1) / ${MV_UNITY_BATCH}")
+  foreach(index RANGE ${last})
+    math(EXPR first "${index} * ${MV_UNITY_BATCH}")
+    list(SUBLIST batchable ${first} ${MV_UNITY_BATCH} batch)
+    set(content "// Generated: one batch of ${target}'s sources.\n")
+    foreach(source IN LISTS batch)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unity_${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND batch_files ${file})
+  endforeach()
+  target_sources(${target} PRIVATE ${batch_files})
+endfunction()
+
+# Run once the folder's CMakeLists.txt is read, so what it sets after mv_library/mv_tests (source
+# properties, definitions) is seen.
+function(mv_finish_target target)
+  mv_path_definitions(${target})
+  mv_unity_batches(${target})
+  get_target_property(pch ${target} MV_NEEDS_PCH)
+  if(pch)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${pch} ${pch}.sum)
+  endif()
+endfunction()
+
+function(mv_defer_finish target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL mv_finish_target [[${target}]])")
 endfunction()
 
 option(MV_TSAN "Build with ThreadSanitizer" OFF)
@@ -58,6 +158,7 @@ function(mv_library target)
   endforeach()
   add_library(${target} STATIC ${sources})
   mv_unity_exclusions(${sources})
+  mv_defer_finish(${target})
   target_link_libraries(${target} PUBLIC mv_options)
   mv_fuzz_instrument(${target})
 endfunction()
@@ -78,6 +179,42 @@ function(mv_test_flags target)
   endif()
 endfunction()
 
+# The precompiled header is made once (mv_test_pch). With clang the test targets read it through
+# a plain -include-pch, and the compiler cache keys them on a checksum of the header's text
+# (mv_test_pch_checksum) rather than on the file, which holds this clone's paths and times: a
+# clone at another path then hits the cache for its test objects too. GCC takes CMake's own reuse.
+function(mv_use_test_pch target)
+  if(NOT TARGET mv_test_pch)
+    add_library(mv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(mv_test_pch PRIVATE mv_options GTest::gtest)
+    target_precompile_headers(mv_test_pch PRIVATE <gtest/gtest.h>)
+    mv_test_flags(mv_test_pch)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/mv_test_pch.dir/cmake_pch.hxx.pch)
+      set_property(GLOBAL PROPERTY MV_TEST_PCH_FILE ${pch})
+      add_custom_command(
+        OUTPUT ${pch}.sum
+        COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER}
+                "-DFLAGS=${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE}}"
+                -DHEADER=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/mv_test_pch.dir/cmake_pch.hxx
+                -DOUTPUT=${pch}.sum -P ${PROJECT_SOURCE_DIR}/cmake/test_pch_checksum.cmake
+        DEPENDS ${pch} ${PROJECT_SOURCE_DIR}/cmake/test_pch_checksum.cmake
+        COMMENT "Checksum of the tests' precompiled header"
+        VERBATIM)
+      add_custom_target(mv_test_pch_checksum DEPENDS ${pch}.sum)
+    endif()
+  endif()
+  get_property(pch GLOBAL PROPERTY MV_TEST_PCH_FILE)
+  if(pch)
+    add_dependencies(${target} mv_test_pch_checksum)
+    target_compile_options(${target} PRIVATE -Winvalid-pch "SHELL:-Xclang -include-pch -Xclang ${pch}")
+    # The sources are listed here before mv_finish_target batches them: each batch depends too.
+    set_property(TARGET ${target} PROPERTY MV_NEEDS_PCH ${pch})
+  else()
+    target_precompile_headers(${target} REUSE_FROM mv_test_pch)
+  endif()
+endfunction()
+
 function(mv_tests library)
   if(NOT MV_TESTS)
     return()
@@ -90,19 +227,13 @@ function(mv_tests library)
   set(target ${library}_tests)
   add_executable(${target} ${test_sources})
   mv_unity_exclusions(${test_sources})
+  mv_defer_finish(${target})
   target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
                                           GTest::gtest_main)
   # GoogleTest's headers cost a few seconds in every test file: parse them once for all test
   # executables (they share their flags; the definitions some add do not reach the header).
-  # ccache does not reuse test objects built with it; turn it off where a warm cache matters more.
   if(MV_TEST_PCH)
-    if(NOT TARGET mv_test_pch)
-      add_library(mv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
-      target_link_libraries(mv_test_pch PRIVATE mv_options GTest::gtest)
-      target_precompile_headers(mv_test_pch PRIVATE <gtest/gtest.h>)
-      mv_test_flags(mv_test_pch)
-    endif()
-    target_precompile_headers(${target} REUSE_FROM mv_test_pch)
+    mv_use_test_pch(${target})
   endif()
   mv_test_flags(${target})
   get_property(threads GLOBAL PROPERTY MV_SUITES_threads_${library})
@@ -183,6 +314,7 @@ function(mv_bench library)
   endif()
   add_executable(${library}_bench ${bench_sources})
   mv_unity_exclusions(${bench_sources})
+  mv_defer_finish(${target})
   # A benchmark that calls bench_allocation_count() counts every heap allocation of its program.
   if(NOT TARGET mv_bench_allocation_counter)
     add_library(mv_bench_allocation_counter STATIC
@@ -257,6 +389,7 @@ function(mv_fuzz library)
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" LABELS fuzz)
     endif()
     add_dependencies(mv_fuzz_targets ${target})
+    mv_defer_finish(${target})
     target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS})
   endforeach()
 endfunction()
