@@ -18,7 +18,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# Parallel jobs: every core, or MV_JOBS when set (a shared machine).
+jobs=${MV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Every C++ file of the tree, NUL-separated: the files git tracks or would track (files it
 # lists but that were deleted since are left out), or every file outside build/ when this is
