@@ -1,7 +1,7 @@
 #pragma once
 // c_particle_manager: the particle definitions, emitters and effect lists of the world.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

@@ -7,7 +7,7 @@
 // was begun waits for the next pass. So the results may lag by a pass, and nothing is lost.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // thread and the ocean tick come later); until the surface queries read the field, the sea under
 // vehicles stays flat.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "vehicle/geometry/vehicle_ocean.h"
 #include "world/environment/ocean_wave_field.h"
