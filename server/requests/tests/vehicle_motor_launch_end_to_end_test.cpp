@@ -171,8 +171,8 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
         ASSERT_TRUE(save(admin)) << m_server->output();
         second = saved_launch_of(state_file(launch_id));
         dry_second = saved_launch_of(state_file(dry_id));
-        const bool ran = second.diesel < first.diesel && second.charge > 0.5 && second.charge > first.charge &&
-                         second.rps > 5.5 &&
+        const bool ran = second.diesel < first.diesel && second.charge > 0.5 &&
+                         second.charge > first.charge && second.rps > 5.5 &&
                          std::hypot(second.x - first.x, second.z - first.z) >
                              std::hypot(dry_second.x - dry_first.x, dry_second.z - dry_first.z) + 10.0;
         if (ran || std::chrono::steady_clock::now() >= give_up)

@@ -786,7 +786,8 @@ void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compar
 // that the longest of them runs beside the others.
 constexpr std::size_t lean_sample_shards = 4;
 
-class CompartmentRebuildLeanSample : public CompartmentRebuild, public testing::WithParamInterface<std::size_t>
+class CompartmentRebuildLeanSample : public CompartmentRebuild,
+                                     public testing::WithParamInterface<std::size_t>
 {
 };
 
@@ -849,6 +850,7 @@ TEST_P(CompartmentRebuildLeanSample, LeanSampleBuildMatchesTheKeptTrees)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, CompartmentRebuildLeanSample, testing::Range<std::size_t>(0, lean_sample_shards));
+INSTANTIATE_TEST_SUITE_P(Shards, CompartmentRebuildLeanSample,
+                         testing::Range<std::size_t>(0, lean_sample_shards));
 
 } // namespace
