@@ -7,6 +7,12 @@ target_include_directories(mv_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(MV_WERROR)
   target_compile_options(mv_options INTERFACE -Werror)
 endif()
+# clang links with lld when it is there: about half the CPU time of the default linker per test
+# executable, and a build links a hundred of them.
+find_program(MV_LLD ld.lld)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND MV_LLD)
+  target_link_options(mv_options INTERFACE -fuse-ld=lld)
+endif()
 if(MV_SANITIZE)
   target_compile_options(mv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)
