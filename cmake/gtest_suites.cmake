@@ -4,12 +4,14 @@
 # while the entry name still says which suite failed and the output names the failing test.
 #
 # mv_gtest_suites(<executable> <prefix> <cache file> <working folder> <label> <threads suites>
-#                 <tsan suites>)
+#                 <tsan suites> <per-test suites>)
 # Entries are named "<prefix>.<suite>" (a parameterised or typed suite keeps its instance
 # prefix or index: "<prefix>.Cases/XmlIntText", "<prefix>.CellTreeEdges/0") and run the
 # executable with --gtest_filter=<suite>.*. The list is cached beside the executable and made
 # again whenever the executable is newer. Suites named in <threads suites> or <tsan suites> ("*":
-# all) also carry the label "threads" or "tsan" (cmake/tsan_suites.cmake).
+# all) also carry the label "threads" or "tsan" (cmake/tsan_suites.cmake). A suite named in
+# <per-test suites> (cmake/per_test_suites.cmake) has one entry per test instead,
+# "<prefix>.<suite>.<test>", so that its long tests run side by side.
 
 # Whether <suite> is one of <names> ("*" names all; a typed or parameterised suite is named
 # without its index or instance prefix: "TransportCommandQueue" for "TransportCommandQueue/0").
@@ -25,7 +27,7 @@ function(mv_suite_named suite names out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-function(mv_gtest_suites executable prefix cache workdir label threads tsan)
+function(mv_gtest_suites executable prefix cache workdir label threads tsan per_test)
   # An entry standing for the whole executable carries the labels of all its suites.
   set(all_labels "${label}")
   if(threads)
@@ -44,7 +46,7 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan)
   endif()
 
   # A change to the labelled suites makes the list again too.
-  string(MD5 key "${threads}|${tsan}")
+  string(MD5 key "${threads}|${tsan}|${per_test}")
   string(SUBSTRING "${key}" 0 8 key)
   set(cache "${cache}.${key}")
   if(NOT EXISTS "${cache}" OR "${executable}" IS_NEWER_THAN "${cache}")
@@ -62,6 +64,18 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan)
         foreach(i RANGE ${last})
           string(JSON suite GET "${json}" testsuites ${i} name)
           list(APPEND suites "${suite}")
+          # The tests of a suite run one per entry.
+          mv_suite_named("${suite}" "${per_test}" named)
+          if(named)
+            set(tests_${i} "")
+            string(JSON test_count LENGTH "${json}" testsuites ${i} testsuite)
+            math(EXPR last_test "${test_count} - 1")
+            foreach(j RANGE ${last_test})
+              string(JSON test GET "${json}" testsuites ${i} testsuite ${j} name)
+              list(APPEND tests_${i} "${test}")
+            endforeach()
+            set(tests_of_${suite} "${tests_${i}}")
+          endif()
         endforeach()
       endif()
     endif()
@@ -83,8 +97,20 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan)
         if(named)
           list(APPEND labels tsan)
         endif()
-        string(APPEND content "add_test(\"${name}\" \"${executable}\" \"--gtest_filter=${suite}.*\")\n")
-        string(APPEND content "set_tests_properties(\"${name}\" PROPERTIES ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=1\" WORKING_DIRECTORY \"${workdir}\" LABELS \"${labels}\")\n")
+        set(entries "${name}")
+        set(filters "${suite}.*")
+        if(DEFINED tests_of_${suite})
+          set(entries "")
+          set(filters "")
+          foreach(test IN LISTS tests_of_${suite})
+            list(APPEND entries "${name}.${test}")
+            list(APPEND filters "${suite}.${test}")
+          endforeach()
+        endif()
+        foreach(entry filter IN ZIP_LISTS entries filters)
+          string(APPEND content "add_test(\"${entry}\" \"${executable}\" \"--gtest_filter=${filter}\")\n")
+          string(APPEND content "set_tests_properties(\"${entry}\" PROPERTIES ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=1\" WORKING_DIRECTORY \"${workdir}\" LABELS \"${labels}\")\n")
+        endforeach()
       endforeach()
     endif()
     file(WRITE "${cache}" "${content}")

@@ -7,6 +7,12 @@ target_include_directories(mv_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(MV_WERROR)
   target_compile_options(mv_options INTERFACE -Werror)
 endif()
+# clang links with lld when it is there: about half the CPU time of the default linker per test
+# executable, and a build links a hundred of them.
+find_program(MV_LLD ld.lld)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND MV_LLD)
+  target_link_options(mv_options INTERFACE -fuse-ld=lld)
+endif()
 if(MV_SANITIZE)
   target_compile_options(mv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)
@@ -17,12 +23,11 @@ endif()
 # included. A file that cannot share a batch (a name in its anonymous namespace that another file
 # of the target also uses, a macro or using-directive it leaves behind) says so in its text (see
 # mv_unity_exclusions) and compiles on its own.
+# The batch files are written here rather than by CMake's own unity build: CMake's include each
+# source by its absolute path, so a clone at another path misses the compiler cache for every
+# batch. Ours include the sources relative to the root of the tree (see mv_finish_target).
 option(MV_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(MV_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
-if(MV_UNITY)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
-endif()
 
 # A source whose text holds a line starting "// Kept out of unity batches" compiles on its own.
 function(mv_unity_exclusions)
@@ -35,6 +40,107 @@ function(mv_unity_exclusions)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# The test and benchmark targets' path definitions (NAME="/absolute/path" or
+# NAME="$<TARGET_FILE:...>") become NAME=mv_path_NAME, a string defined in one generated source
+# and declared in a generated header every source of the target includes: the command line, and
+# with it the compiler cache's key, stays the same in every clone.
+function(mv_path_definitions target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  set(kept "")
+  set(declarations "")
+  set(values "")
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=\"(/[^\"]*|\\$<TARGET_FILE:[^\"]*>)\"$")
+      set(name ${CMAKE_MATCH_1})
+      list(APPEND kept "${name}=mv_path_${name}")
+      string(APPEND declarations "extern const char mv_path_${name}[];\n")
+      string(APPEND values "extern const char mv_path_${name}[] = \"${CMAKE_MATCH_2}\";\n")
+    else()
+      list(APPEND kept "${definition}")
+    endif()
+  endforeach()
+  if(declarations STREQUAL "")
+    return()
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths)
+  file(CONFIGURE OUTPUT ${folder}/mv_paths.h CONTENT "#pragma once\n${declarations}" @ONLY)
+  file(GENERATE OUTPUT ${folder}/mv_paths.cpp CONTENT "#include \"mv_paths.h\"\n${values}")
+  set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+  target_sources(${target} PRIVATE ${folder}/mv_paths.cpp)
+  target_compile_options(${target} PRIVATE -include ${folder}/mv_paths.h)
+endfunction()
+
+# The target's sources, batched MV_UNITY_BATCH at a time in their listed order (as CMake's unity
+# build does), each batch a generated file including them by their path from the tree's root
+# (found through mv_options' include folder). Generated sources and sources marked
+# SKIP_UNITY_BUILD_INCLUSION compile on their own.
+function(mv_unity_batches target)
+  if(NOT MV_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(batchable "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source ${source_dir}/${source})
+    endif()
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${source}" NORMALIZE generated)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source}" NORMALIZE in_tree)
+    if(generated OR NOT in_tree)
+      continue()
+    endif()
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    list(APPEND batchable ${source})
+  endforeach()
+  list(LENGTH batchable count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(batch_files "")
+  math(EXPR last "(${count} - 1) / ${MV_UNITY_BATCH}")
+  foreach(index RANGE ${last})
+    math(EXPR first "${index} * ${MV_UNITY_BATCH}")
+    list(SUBLIST batchable ${first} ${MV_UNITY_BATCH} batch)
+    set(content "// Generated: one batch of ${target}'s sources.\n")
+    foreach(source IN LISTS batch)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unity_${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND batch_files ${file})
+  endforeach()
+  target_sources(${target} PRIVATE ${batch_files})
+endfunction()
+
+# Run once the folder's CMakeLists.txt is read, so what it sets after mv_library/mv_tests (source
+# properties, definitions) is seen.
+function(mv_finish_target target)
+  mv_path_definitions(${target})
+  mv_unity_batches(${target})
+  get_target_property(pch ${target} MV_NEEDS_PCH)
+  if(pch)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${pch} ${pch}.sum)
+  endif()
+endfunction()
+
+function(mv_defer_finish target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL mv_finish_target [[${target}]])")
 endfunction()
 
 option(MV_TSAN "Build with ThreadSanitizer" OFF)
@@ -58,6 +164,7 @@ function(mv_library target)
   endforeach()
   add_library(${target} STATIC ${sources})
   mv_unity_exclusions(${sources})
+  mv_defer_finish(${target})
   target_link_libraries(${target} PUBLIC mv_options)
   mv_fuzz_instrument(${target})
 endfunction()
@@ -78,6 +185,42 @@ function(mv_test_flags target)
   endif()
 endfunction()
 
+# The precompiled header is made once (mv_test_pch). With clang the test targets read it through
+# a plain -include-pch, and the compiler cache keys them on a checksum of the header's text
+# (mv_test_pch_checksum) rather than on the file, which holds this clone's paths and times: a
+# clone at another path then hits the cache for its test objects too. GCC takes CMake's own reuse.
+function(mv_use_test_pch target)
+  if(NOT TARGET mv_test_pch)
+    add_library(mv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(mv_test_pch PRIVATE mv_options GTest::gtest)
+    target_precompile_headers(mv_test_pch PRIVATE <gtest/gtest.h>)
+    mv_test_flags(mv_test_pch)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/mv_test_pch.dir/cmake_pch.hxx.pch)
+      set_property(GLOBAL PROPERTY MV_TEST_PCH_FILE ${pch})
+      add_custom_command(
+        OUTPUT ${pch}.sum
+        COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER}
+                "-DFLAGS=${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE}}"
+                -DHEADER=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/mv_test_pch.dir/cmake_pch.hxx
+                -DOUTPUT=${pch}.sum -P ${PROJECT_SOURCE_DIR}/cmake/test_pch_checksum.cmake
+        DEPENDS ${pch} ${PROJECT_SOURCE_DIR}/cmake/test_pch_checksum.cmake
+        COMMENT "Checksum of the tests' precompiled header"
+        VERBATIM)
+      add_custom_target(mv_test_pch_checksum DEPENDS ${pch}.sum)
+    endif()
+  endif()
+  get_property(pch GLOBAL PROPERTY MV_TEST_PCH_FILE)
+  if(pch)
+    add_dependencies(${target} mv_test_pch_checksum)
+    target_compile_options(${target} PRIVATE -Winvalid-pch "SHELL:-Xclang -include-pch -Xclang ${pch}")
+    # The sources are listed here before mv_finish_target batches them: each batch depends too.
+    set_property(TARGET ${target} PROPERTY MV_NEEDS_PCH ${pch})
+  else()
+    target_precompile_headers(${target} REUSE_FROM mv_test_pch)
+  endif()
+endfunction()
+
 function(mv_tests library)
   if(NOT MV_TESTS)
     return()
@@ -90,29 +233,24 @@ function(mv_tests library)
   set(target ${library}_tests)
   add_executable(${target} ${test_sources})
   mv_unity_exclusions(${test_sources})
+  mv_defer_finish(${target})
   target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
                                           GTest::gtest_main)
   # GoogleTest's headers cost a few seconds in every test file: parse them once for all test
   # executables (they share their flags; the definitions some add do not reach the header).
-  # ccache does not reuse test objects built with it; turn it off where a warm cache matters more.
   if(MV_TEST_PCH)
-    if(NOT TARGET mv_test_pch)
-      add_library(mv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
-      target_link_libraries(mv_test_pch PRIVATE mv_options GTest::gtest)
-      target_precompile_headers(mv_test_pch PRIVATE <gtest/gtest.h>)
-      mv_test_flags(mv_test_pch)
-    endif()
-    target_precompile_headers(${target} REUSE_FROM mv_test_pch)
+    mv_use_test_pch(${target})
   endif()
   mv_test_flags(${target})
   get_property(threads GLOBAL PROPERTY MV_SUITES_threads_${library})
   get_property(tsan GLOBAL PROPERTY MV_SUITES_tsan_${library})
-  mv_labelled_suites_target(${target} "${threads}" "${tsan}")
+  get_property(per_test GLOBAL PROPERTY MV_SUITES_per_test_${library})
+  mv_labelled_suites_target(${target} "${threads}" "${tsan}" "${per_test}")
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(GENERATE OUTPUT ${include_file}
        CONTENT "include(\"${MV_GTEST_SUITES}\")
-mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\" \"${threads}\" \"${tsan}\")
+mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\" \"${threads}\" \"${tsan}\" \"${per_test}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
@@ -121,8 +259,9 @@ endfunction()
 # for ctest: "threads" (the suites of our own threads: CI's short pass) and "tsan" (physics and
 # end-to-end suites, which tools/dev.sh tsan adds). A named suite the executable lacks fails its
 # link step, so a rename breaks the build rather than shrinking the run; a library without tests
-# fails the configure step (mv_check_labelled_suites).
-# mv_label_suites(<threads|tsan> <library> <suite>... | *)   ("*": every suite of the library)
+# fails the configure step (mv_check_labelled_suites). The same naming serves "per_test"
+# (cmake/per_test_suites.cmake): suites registered with ctest as one entry per test.
+# mv_label_suites(<threads|tsan|per_test> <library> <suite>... | *)   ("*": every suite of the library)
 function(mv_label_suites label library)
   set_property(GLOBAL APPEND PROPERTY MV_SUITES_${label}_${library} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY MV_LABELLED_LIBRARIES ${library})
@@ -135,15 +274,17 @@ if(MV_TESTS)
   add_custom_target(mv_tsan_tests)
 endif()
 
-function(mv_labelled_suites_target target threads tsan)
-  if(NOT threads AND NOT tsan)
+function(mv_labelled_suites_target target threads tsan per_test)
+  if(NOT threads AND NOT tsan AND NOT per_test)
     return()
   endif()
   if(threads)
     add_dependencies(mv_threads_tests ${target})
   endif()
-  add_dependencies(mv_tsan_tests ${target})
-  set(named ${threads} ${tsan})
+  if(threads OR tsan)
+    add_dependencies(mv_tsan_tests ${target})
+  endif()
+  set(named ${threads} ${tsan} ${per_test})
   list(REMOVE_ITEM named "*")
   if(named)
     string(REPLACE ";" "," named "${named}")
@@ -183,6 +324,7 @@ function(mv_bench library)
   endif()
   add_executable(${library}_bench ${bench_sources})
   mv_unity_exclusions(${bench_sources})
+  mv_defer_finish(${target})
   # A benchmark that calls bench_allocation_count() counts every heap allocation of its program.
   if(NOT TARGET mv_bench_allocation_counter)
     add_library(mv_bench_allocation_counter STATIC
@@ -257,8 +399,10 @@ function(mv_fuzz library)
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" LABELS fuzz)
     endif()
     add_dependencies(mv_fuzz_targets ${target})
+    mv_defer_finish(${target})
     target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS})
   endforeach()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/tsan_suites.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/per_test_suites.cmake)

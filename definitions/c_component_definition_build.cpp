@@ -5,6 +5,7 @@
 #include "definitions/geometry/block_orientation.h"
 #include "definitions/surface_mirror.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_bullet.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "definitions/c_component_mesh.h"
 
 #include "definitions/geometry/mesh_data_queries.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/mesh_file.h"
 

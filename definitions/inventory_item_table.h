@@ -6,7 +6,7 @@
 // keeps what it read), so every reader goes through inventory_item_get_definition, which gives
 // a blank row of category none for a kind outside the table.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 
 #include <cstdint>

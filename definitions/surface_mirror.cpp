@@ -1,6 +1,7 @@
 #include "definitions/surface_mirror.h"
 
 #include "definitions/geometry/block_orientation.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 // microcontroller geometry and the vehicle editor use the same rules.
 
 #include "definitions/geometry/c_definition_surface.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

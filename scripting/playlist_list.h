@@ -1,7 +1,7 @@
 #pragma once
 // playlist_list: the world's loaded add-ons. A playlist's position is its add-on index.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

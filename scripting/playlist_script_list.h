@@ -2,7 +2,7 @@
 // playlist_script_list: the world's running add-on scripts in creation order. A script's position
 // is its script index. Every Lua state is used on the tick thread only.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

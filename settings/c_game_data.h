@@ -5,7 +5,7 @@
 // Stored as "game_data" inside "scene"; storing or loading it also stores or loads the
 // process-wide game settings and difficulty settings.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_atomic_i32.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

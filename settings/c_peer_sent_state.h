@@ -5,7 +5,7 @@
 // Both lists keep their order. Removing an entry frees what it owns; a list that becomes empty
 // releases its storage, and one that falls below half of a capacity above 32 halves it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

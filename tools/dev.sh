@@ -18,7 +18,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# Parallel jobs: every core, or MV_JOBS when set (a shared machine).
+jobs=${MV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Every C++ file of the tree, NUL-separated: the files git tracks or would track (files it
 # lists but that were deleted since are left out), or every file outside build/ when this is
@@ -78,18 +79,24 @@ cpu_now() {
   rm -f "$t"
 }
 
-# phase <name> <command...>: runs the command and records its cost.
+# phase <name> <command...>: runs the command and records its cost. When it fails, the table so far
+# is printed and the script stops with its status.
 phase() {
-  local name=$1 cpu0 wall0
+  local name=$1 cpu0 wall0 status=0
   shift
   cpu_now
   cpu0=$cpu_total
   wall0=$EPOCHREALTIME
-  "$@"
+  "$@" || status=$?
   cpu_now
   phase_names+=("$name")
   phase_cpu+=("$(awk -v a="$cpu0" -v b="$cpu_total" 'BEGIN { printf "%.0f", b - a }')")
   phase_wall+=("$(awk -v a="$wall0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }')")
+  if [ "$status" -ne 0 ]; then
+    echo "== $name failed (status $status)"
+    print_phases
+    exit "$status"
+  fi
 }
 
 print_phases() {

@@ -5,7 +5,7 @@
 
 #include "definitions/geometry/block_mesh_buffers.h"
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_archive.h"
 
 #include <array>

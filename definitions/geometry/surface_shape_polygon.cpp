@@ -1,6 +1,7 @@
 #include "definitions/geometry/surface_shape_polygon.h"
 
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <cfloat>
 

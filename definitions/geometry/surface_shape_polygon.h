@@ -3,7 +3,7 @@
 // corners of the same outline shrunk by a thin rim, in metres about the voxel centre (faces at
 // +-0.125; the basic face is the top one, normal +y). Codes 0-8 have empty entries.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <array>
 #include <bit>

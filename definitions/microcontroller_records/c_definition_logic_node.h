@@ -4,7 +4,7 @@
 // description. Component definitions hold a list of them; microcontroller designs use the same
 // record as the first part of each of their nodes.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"

@@ -2,7 +2,7 @@
 // c_audio_positional_manager: the positional sound channels of the world.
 
 #include "engine/core/math/easing.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <array>

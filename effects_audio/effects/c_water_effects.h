@@ -1,7 +1,7 @@
 #pragma once
 // c_water_effects: splashes with their droplets and bubbles.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 struct water_splash

@@ -1,7 +1,7 @@
 #pragma once
 // effect_object_list: timed effect objects with a kind and a position.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

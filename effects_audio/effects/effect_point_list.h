@@ -1,7 +1,7 @@
 #pragma once
 // effect_point_list: moving effect points of a body, advanced each tick by the body tick.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 struct effect_point

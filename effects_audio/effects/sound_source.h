@@ -2,7 +2,7 @@
 // sound_source: a sound with start, loop and end parts held by a component. This build keeps
 // the state only (binding, playing, levels, one-shot plays); nothing is heard on the server.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

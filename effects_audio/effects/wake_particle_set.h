@@ -2,7 +2,7 @@
 // wake_particle_set: the spray particles of a body's wake. Only the list and an update count so
 // far.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // wake_trail_record: the foam trail behind a floating body. Only its start values and an update count so
 // far; the trail's geometry comes with its own drawing.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // vx_debug_drawer_none, which draws nothing.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 class vx_debug_drawer
 {

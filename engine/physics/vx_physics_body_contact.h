@@ -2,7 +2,7 @@
 // Contact points of a rigid body, copied after a step for the bodies that ask for them
 // (vx_physics_scene::set_contact_read_back). Game code reads them only after the read-back.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

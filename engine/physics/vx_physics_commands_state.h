@@ -8,7 +8,7 @@
 // follows its target transform (the no-forces flag) alone.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_scene.h"
 

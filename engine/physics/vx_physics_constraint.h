@@ -3,7 +3,7 @@
 // hinge). It owns the Bullet constraint once its create command has built one (only named here).
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/physics/vx_physics_list.h"
 

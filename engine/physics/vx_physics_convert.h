@@ -2,7 +2,7 @@
 // Conversions between the engine's value types and Bullet's (double precision).
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_bullet.h"
 
 inline btVector3 to_bt(const vx_vec3d& v)

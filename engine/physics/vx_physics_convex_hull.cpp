@@ -1,4 +1,5 @@
 #include "engine/physics/vx_physics_convex_hull.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/physics/vx_physics_convert.h"
 

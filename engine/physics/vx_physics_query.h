@@ -3,7 +3,7 @@
 // nearest first (with and without sensors and non-solid objects), and the objects whose bounds
 // reach into a sphere. They read Bullet's world: logic thread, no step running.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Ropes of the physics scene: Bullet soft bodies, a chain of nodes joined by links, anchored at
 // chosen nodes to scene objects. The soft body is only named here.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

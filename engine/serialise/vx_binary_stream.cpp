@@ -1,4 +1,5 @@
 #include "engine/serialise/vx_binary_stream.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/core/math/scalar.h"
 

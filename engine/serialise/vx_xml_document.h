@@ -10,7 +10,7 @@
 // the document's own copy of the text. Both last until the document is cleared or destroyed.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_list_record.h"
 #include "engine/serialise/xml_library.h"

@@ -5,7 +5,7 @@
 // an empty body here are heard only by the script list.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 
 #include <cstdint>

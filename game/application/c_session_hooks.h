@@ -7,7 +7,7 @@
 // thread) change them: they are atomics.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

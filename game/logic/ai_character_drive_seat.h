@@ -5,7 +5,7 @@
 // vehicle and the targets are reached through c_ai_world.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/formats/attachment_records.h"
 
 #include <array>

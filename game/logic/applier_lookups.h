@@ -3,7 +3,7 @@
 // is missing, and the applier then changes nothing: an event may name what this process does
 // not have (yet), and its fields come from outside.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "world/events/event_queues.h"
 
 #include <cstdint>

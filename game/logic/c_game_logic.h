@@ -10,7 +10,7 @@
 // c_logic_peer_session. The tick runs on the tick thread only.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/formats/c_inventory_slot.h"

@@ -3,7 +3,7 @@
 // reported positions, and the event list of each peer's update of this tick. The session
 // implements it over its peer table.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "net/messages/c_network_message.h"
 #include "net/messages/c_server_to_client_event.h"

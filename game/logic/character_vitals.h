@@ -4,7 +4,7 @@
 // a sample of the world around the character and the settings, and hands back what the caller
 // must send or show; it reaches neither the world nor the peers.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 #include <span>

@@ -7,7 +7,7 @@
 // Order: right, stated id and interval; sizes; inflate; read; load cost (vehicle_upload_cost);
 // placement; bill; unlocks; affordability; working file; record; charge; events; scripts.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_string.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The two input records of characters, as requests and events carry them.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_binary_stream.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // reads short with, and the helpers that append messages to a list.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/formats/network_lists.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_network_message.h"

@@ -2,7 +2,7 @@
 // Element records of the list fields of server-to-client events 1 to 86, and the field views that
 // send the existing map and island records through their own serialisers.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/map_label_record.h"

@@ -3,7 +3,7 @@
 // to 173.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/network_lists.h"
 #include "engine/serialise/vx_binary_stream.h"

@@ -3,7 +3,7 @@
 // rope.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_physics_rope.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/formats/physics_object_state.h"

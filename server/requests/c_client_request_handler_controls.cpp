@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_vec.h"
 #include "server/requests/c_client_request_handler.h"
 
 #include "net/messages/server_to_client_event_pushes.h"

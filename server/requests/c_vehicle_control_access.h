@@ -2,7 +2,7 @@
 // c_vehicle_control_access: what the request handler needs of the world to check a use of a
 // vehicle button or keypad before relaying it; the world's vehicle container implements it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 // A packet over voice_packet_bytes_limit is dropped, and each sender's packets are bounded per
 // tick (c_request_budget).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 

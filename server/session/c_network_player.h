@@ -2,7 +2,7 @@
 // c_network_player: what every process knows about a player, also the first part of every peer
 // record; and the one rule every player name passes before it is stored or shown.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 

@@ -17,7 +17,7 @@
 #include "effects_audio/effects/wake_trail_record.h"
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

@@ -3,6 +3,7 @@
 // collision sounds.
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"

@@ -3,6 +3,7 @@
 // dynamic component, so they walk the dynamic list (in component order), not every block.
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"

@@ -9,7 +9,7 @@
 // pass, and nothing is lost; no single call copies more than one slab of a large map.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/bodies/vehicle_tick_budget.h"
 

@@ -1,4 +1,5 @@
 #include "vehicle/bodies/c_vehicle_tread_loop.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The covered-surface test: whether one surface of a component is hidden by a facing surface of
 // the component in the neighbouring voxel, so the body's mesh may leave it out.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

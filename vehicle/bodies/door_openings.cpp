@@ -1,4 +1,5 @@
 #include "vehicle/bodies/door_openings.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"

@@ -2,7 +2,7 @@
 // The ends of custom door pieces, from which c_scene_vehicle_body::build_door_openings walks the
 // loops of door frames and door panels.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 class c_scene_vehicle_component_base;
 

@@ -2,7 +2,7 @@
 // vehicle_body_breach: a hole between compartments of a body, or between a compartment and the
 // outside, with the holes grouped by the compartment on each side.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // vehicle load runs them per body: pair_couplings, build_modular_engine_islands,
 // build_steam_islands, build_train_islands.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"

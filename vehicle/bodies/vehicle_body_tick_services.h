@@ -3,7 +3,7 @@
 // (network host, oil map (declared with the water records), fire steps) as small interfaces the world
 // implements, the door seal record, and the tick's argument bundle.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/bodies/vehicle_damage_reports.h"
 #include "vehicle/bodies/vehicle_tick_budget.h"

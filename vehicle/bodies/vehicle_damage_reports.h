@@ -2,7 +2,7 @@
 // vehicle_damage_reports: what a body's damage steps tell the add-on scripts. The script operators
 // (world/script_operators/) implement it; the world hands them to the body tick.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

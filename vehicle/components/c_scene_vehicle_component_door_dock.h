@@ -2,7 +2,7 @@
 // c_scene_vehicle_component_door_dock: the docking door (type 29): the door with its dock ports,
 // the partner it is docked with and the joint that holds them.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"

@@ -12,7 +12,7 @@
 // A non-finite value read from a record reads its default.
 
 #include "effects_audio/effects/sound_source.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"

@@ -3,6 +3,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "effects_audio/records/sfx_data.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"

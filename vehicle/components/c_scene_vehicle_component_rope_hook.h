@@ -2,7 +2,7 @@
 // c_scene_vehicle_component_rope_hook: the rope hook component (type 48): its type, its cast and
 // the run-time fields the world's ropes set and read.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
 class c_scene_vehicle_component_rope_hook : public c_scene_vehicle_component_extended_base

@@ -4,7 +4,7 @@
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

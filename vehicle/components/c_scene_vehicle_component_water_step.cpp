@@ -1,6 +1,7 @@
 // The fluid component's step for the sub-types that move fluid without processing it: ports and
 // the whistle, the two sensors, tanks, pass-through valves and filters, the phase filter, and the
 // torque and hand pumps. The processing sub-types have no step yet.
+#include "engine/core/math/vx_vec.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 
 #include "definitions/c_component_definition.h"

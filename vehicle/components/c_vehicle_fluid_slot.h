@@ -3,7 +3,7 @@
 // fraction the pressure term uses) and the height of its surface; the vehicle's network step reads
 // each port's `demand` and grants it a `flow`, which the port's exchange consumes.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/components/logic_ports/c_vehicle_slot_base.h"

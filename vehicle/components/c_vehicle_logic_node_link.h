@@ -8,7 +8,7 @@
 //                                 (fewer than 4 bytes left reads 0)
 
 #include "definitions/microcontroller_records/c_definition_logic_node.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_archive.h"
 
 class c_scene_vehicle_component_base;

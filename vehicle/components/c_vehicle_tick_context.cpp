@@ -1,4 +1,5 @@
 #include "vehicle/components/c_vehicle_tick_context.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "effects_audio/effects/sound_source.h"
 #include "effects_audio/records/sfx_data.h"

@@ -2,7 +2,7 @@
 // c_vehicle_tick_context: what a body hands `simulate_tick` and `post_tick`. Every pointer is a
 // reference owned elsewhere and may be null when the caller has no such service.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "vehicle/components/vehicle_game_settings.h"
 
 #include <cstdint>

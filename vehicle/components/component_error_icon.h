@@ -5,7 +5,7 @@
 
 #include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 
 #include <initializer_list>

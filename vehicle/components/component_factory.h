@@ -2,7 +2,7 @@
 // component_factory: the one table of component classes by type id, used by the loader (type id
 // read from a file) and by the editor's factory (a definition with a placement).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 // hexadecimal (empty: 0).
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"

@@ -2,7 +2,7 @@
 // drill_rod_constraints: what a drill-rod record (type 73) keeps of the joints that hold it: its
 // two end points, a copy of its length and the list of rigs and rod pieces it is joined to.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 #include <vector>

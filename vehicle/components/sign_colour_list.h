@@ -10,7 +10,7 @@
 // (0, 0, 0, 0). A list with fewer items keeps the cells beyond its last item; items past the
 // 81st are ignored.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <array>
 #include <string>

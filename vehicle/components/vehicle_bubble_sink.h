@@ -1,7 +1,7 @@
 #pragma once
 // The world's bubble list as components feed it; the world implements it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 class vehicle_bubble_sink
 {

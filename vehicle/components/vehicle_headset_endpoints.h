@@ -3,7 +3,7 @@
 // (counted). The world layers carry audio between endpoints of the same key (a player's peer
 // id); -2 marks an endpoint nobody uses.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <array>
 #include <cstdint>

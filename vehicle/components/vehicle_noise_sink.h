@@ -1,7 +1,7 @@
 #pragma once
 // The tick's noise-source list as `emit_point` feeds it; the world implements it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 class vehicle_noise_sink
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Where components emit particles; the world's particle manager implements it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The weather as components read it; the world implements it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 class vehicle_weather
 {

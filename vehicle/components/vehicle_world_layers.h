@@ -1,7 +1,7 @@
 #pragma once
 // The world layers as components read and feed them; the world implements it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "vehicle/components/vehicle_headset_endpoints.h"
 
 #include <cstdint>

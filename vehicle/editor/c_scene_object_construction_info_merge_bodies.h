@@ -3,7 +3,7 @@
 // that received the components, the one emptied and deleted, and the voxel positions of the
 // components that came from it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/editor/c_scene_object_construction_info.h"
 

@@ -2,7 +2,7 @@
 // The electric and rope networks of a vehicle: every wire of those types is resolved to the ports
 // at its two ends and wired ports are merged into networks (c_vehicle_link_network).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

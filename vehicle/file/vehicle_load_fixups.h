@@ -4,7 +4,7 @@
 // multibody halves paired, bodies grouped, and a freshly spawned vehicle's tank fills, ammunition
 // and rocket fuel.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"

@@ -7,7 +7,7 @@
 // Masses from definitions are made safe: a non-finite or negative mass counts as 0, so no NaN
 // leaves the balancing.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

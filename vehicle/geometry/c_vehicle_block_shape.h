@@ -4,7 +4,7 @@
 // voxel v spans the lattice points v .. v + (1, 1, 1).
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <array>
 #include <cstdint>

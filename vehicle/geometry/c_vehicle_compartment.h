@@ -3,7 +3,7 @@
 // bound it (orientation table entries at body cells), with the volume and centroid they enclose.
 
 #include "engine/core/math/easing.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/geometry/c_fluid_contents.h"

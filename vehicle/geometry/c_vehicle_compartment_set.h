@@ -10,7 +10,7 @@
 // The worker reads only what prepare_tick copied; the water-level query reads only the snapshot
 // taken after the wait.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

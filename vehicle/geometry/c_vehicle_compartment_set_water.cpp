@@ -1,6 +1,7 @@
 // The water and air forces of a body: prepare on the update thread, the walks over the hull's
 // sample trees on the "vehicle_tick" worker, and the physics commands after the wait.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_scene.h"

@@ -1,4 +1,5 @@
 #include "vehicle/geometry/c_vehicle_convex_piece.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/core/vx_array.h"
 #include "engine/physics/vx_physics_convex_hull.h"

@@ -2,7 +2,7 @@
 // The face pieces present at one cell of a compartment's face map: a piece mask over the 58
 // orientation table entries (bit k: entry k).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

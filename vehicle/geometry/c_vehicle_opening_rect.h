@@ -3,7 +3,7 @@
 // frame pieces, a door, a docking door or a turret ring), as a rectangle of cells. Owned by the
 // body's opening list; rebuilt with every body build.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "vehicle/geometry/face_mesh_row.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // c_vehicle_opening_seal: the rectangle of a panel built from custom door panel pieces. Owned by
 // the body's seal list; rebuilt with every body build.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

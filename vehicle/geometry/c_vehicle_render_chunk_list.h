@@ -5,7 +5,7 @@
 // has no such manager and builds no chunk; the lists stay empty there.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <array>

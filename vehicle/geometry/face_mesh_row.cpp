@@ -1,4 +1,5 @@
 #include "vehicle/geometry/face_mesh_row.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "vehicle/geometry/voxel_orientation_table.h"
 

@@ -2,7 +2,7 @@
 // Face meshes of compartments, of a set's outer surface and of opening rectangles: rows of at
 // most 65,534 vertices with 16-bit indices, drawing data only.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"

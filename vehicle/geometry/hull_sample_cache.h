@@ -10,7 +10,7 @@
 // walks would leave at once (radius not above 0, or a volume node of weight not above 0) are left
 // out with everything below them.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "vehicle/geometry/hull_sample_nodes.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the cube (0 .. 1023 on each axis), interleaved from the top bit down as x, y, z, so that the
 // three bits of a level are the child index there. Sorting keys sorts cells into walk order.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "vehicle/geometry/hull_sample_nodes.h"
 
 #include <cstdint>

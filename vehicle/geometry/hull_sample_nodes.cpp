@@ -1,4 +1,5 @@
 #include "vehicle/geometry/hull_sample_nodes.h"
+#include "engine/core/math/vx_vec.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // volume samples and outer-surface samples. A leaf is one cell; inner nodes are aggregated from
 // their children once every cell is in. Readers skip nodes of weight or area 0.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_voxel_volume_octree.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
 

@@ -2,7 +2,7 @@
 // ladder_segment: one climbable line, registered by ladder objects, tiles and vehicle ladders.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 struct ladder_segment
 {

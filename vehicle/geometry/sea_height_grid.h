@@ -7,7 +7,7 @@
 // builds it is read-only.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/geometry/vehicle_ocean.h"
 

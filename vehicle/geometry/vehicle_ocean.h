@@ -1,7 +1,7 @@
 #pragma once
 // The ocean as vehicles read it; the world implements it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 struct ocean_surface_sample
 {

@@ -3,7 +3,7 @@
 // with their lookup by chunk position. Only the containers so far: chunks are built by the
 // client's mesh builder, never on this headless server.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

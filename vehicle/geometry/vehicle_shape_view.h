@@ -3,7 +3,7 @@
 // built as CPU vertex lists only where something draws. The GPU geometry is a client resource;
 // here it stays null.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

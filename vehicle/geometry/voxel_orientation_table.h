@@ -5,7 +5,7 @@
 // coordinates are half-voxel units about the cell centre.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <array>

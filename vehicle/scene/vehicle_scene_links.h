@@ -4,7 +4,7 @@
 // outgoing request queue and the ambient temperature. Null members are parts this process has
 // not got (a test, or a seam whose owner has not landed); their steps are left out.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/scene/c_scene_ropes_base.h"

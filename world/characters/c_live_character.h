@@ -5,7 +5,7 @@
 
 #include "engine/core/math/easing.h"
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "world/characters/c_character_inventory.h"

@@ -3,7 +3,7 @@
 // worked out again every tick from the other fields, so points on a vehicle body or a ladder
 // move with it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

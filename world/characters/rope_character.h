@@ -1,7 +1,7 @@
 #pragma once
 // rope_character: a character as the world's ropes see it, the far end of a carried rope.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

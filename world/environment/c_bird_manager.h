@@ -3,7 +3,7 @@
 
 #include "engine/core/math/easing.h"
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
 

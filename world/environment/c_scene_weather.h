@@ -2,7 +2,7 @@
 // c_scene_weather: the weather grid, tornadoes, zones and overrides, and its two noise textures.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"

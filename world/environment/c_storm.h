@@ -1,7 +1,7 @@
 #pragma once
 // c_storm: one storm column, advanced each tick with the clock, clouds, ocean and physics.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 struct c_storm
 {

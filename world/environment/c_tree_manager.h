@@ -3,7 +3,7 @@
 // trees of each tile in one group keyed by its tile key, each tree with its state, and which trees
 // burn (a stand-in for the forest fires: trees are set on fire and put out by hand).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

@@ -2,7 +2,7 @@
 // c_world_layers: transponders, fires, heat and radiation sources, oil deposits and tsunami
 // impacts ("env_data").
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"

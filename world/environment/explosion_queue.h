@@ -1,7 +1,7 @@
 #pragma once
 // explosion_queue: explosions waiting to be applied, and the lights and tree effects of recent ones.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

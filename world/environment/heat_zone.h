@@ -2,7 +2,7 @@
 // heat_zone: a zone of the world layers that warms the characters in it.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 // A source of warmth: a sphere (within the radius) or a box (half extents in its own frame).
 struct heat_zone

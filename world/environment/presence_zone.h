@@ -1,7 +1,7 @@
 #pragma once
 // presence_zone: a zone of the world layers that counts characters.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // it so that it goes on transmitting while the vehicle is not loaded; the world layers share it
 // while it transmits.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_archive.h"
 
 #include <cstdint>

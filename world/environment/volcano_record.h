@@ -1,7 +1,7 @@
 #pragma once
 // volcano_record: one volcano of the world ("volcano_manager" keeps the list).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"

@@ -1,7 +1,7 @@
 #pragma once
 // wind_particle_record: wind streaks around the viewer.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
 

@@ -3,7 +3,7 @@
 // vehicles' compartment water, the sea surface, the effects, the explosion queue and the peers.
 // The scene implements each over its own members; tests record.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

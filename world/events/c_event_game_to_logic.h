@@ -7,7 +7,7 @@
 // 47, 56 and 58 have no class.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
 #include "world/events/event_queues.h"

@@ -3,7 +3,7 @@
 // keeps a copy and acts on it when the player selects the hovered thing. A fresh record has
 // kind 0 (nothing), zero values and two empty texts; copies carry every field and both texts.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 
 #include <cstdint>

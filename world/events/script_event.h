@@ -2,7 +2,7 @@
 // script_event: a callback held back to the next script phase. queued_component_action: a vehicle
 // component change a script asked for, applied at once and kept for seven passes.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

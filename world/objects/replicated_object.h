@@ -3,7 +3,7 @@
 // first, and their playback, which moves the object's kinematic body between two states.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

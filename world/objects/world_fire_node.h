@@ -3,7 +3,7 @@
 // handle; whoever burns it (a tile's fire object, a vehicle part) holds another and writes its
 // position and strength. The world layers' tick spreads, fades and explodes it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

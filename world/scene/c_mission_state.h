@@ -1,7 +1,7 @@
 #pragma once
 // c_mission_state: missions and add-on locations ("missions_global"), and the cargo zones.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 

@@ -25,7 +25,7 @@
 #include "effects_audio/effects/effect_object_list.h"
 #include "effects_audio/effects/environment_audio_layer.h"
 #include "effects_audio/effects/particle_strip_set.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"

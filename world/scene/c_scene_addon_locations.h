@@ -3,7 +3,7 @@
 // and one location on request. The tile choice and the add-on folder check are here for the
 // callers and their tests.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "scripting/addon_files.h"

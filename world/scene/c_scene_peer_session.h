@@ -3,7 +3,7 @@
 // and appending the world's events to the peers' updates of the tick. The session implements it
 // over its peer table; the world never reaches the peers otherwise.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
 #include "net/messages/c_server_to_client_event.h"

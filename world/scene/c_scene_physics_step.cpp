@@ -4,6 +4,7 @@
 // back once.
 
 #include "engine/core/clock.h"
+#include "engine/core/math/vx_vec.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"

@@ -1,4 +1,5 @@
 #include "world/scene/c_scene_sky.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/core/random.h"
 #include "net/messages/server_to_client_events.h"

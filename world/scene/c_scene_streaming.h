@@ -7,7 +7,7 @@
 // sync).
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_owned_ptr.h"

@@ -1,4 +1,5 @@
 #include "world/scene/c_vehicle_local_container.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"

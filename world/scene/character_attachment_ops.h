@@ -3,7 +3,7 @@
 // ladder, a handle, what it carries or what holds it, and free it again. Each writes the
 // record's attachment state and the character's links the way the physics joints will.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/formats/attachment_records.h"
 
 #include <cstdint>

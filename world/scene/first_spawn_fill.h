@@ -3,7 +3,7 @@
 // the levels set in the editor, taken from the stock of the tile it was spawned on unless money
 // is infinite. Every player is warned of each material the stock did not cover.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 

@@ -2,7 +2,7 @@
 // radio_link_record: the radio of an antenna component or of a character's hand-held radio,
 // matched with the others each tick.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

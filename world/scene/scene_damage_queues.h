@@ -6,7 +6,7 @@
 // Until the explosions and the vehicles' damage step consume them, the end of every world tick
 // empties the detonations and the damage entries (drain_unconsumed), counting what went.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // A single child element is dropped again when it ends empty (XML writing), is left alone when
 // missing (XML reading) and leaves no trace in binary mode. A list element is always written.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

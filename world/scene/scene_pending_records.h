@@ -2,7 +2,7 @@
 // What the physics step finds for the world tick to announce: vehicle contacts, character damage
 // and one-shot particle effects.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

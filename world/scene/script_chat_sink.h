@@ -7,7 +7,7 @@
 //
 // Everything runs on the thread that runs the scripts and the world tick.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_server_to_client_event.h"
 

@@ -5,7 +5,7 @@
 // carrier search costs in proportion to the bodies and not to their square. A sphere over more
 // than 64 cells (or beyond the grid) is kept aside and checked for every point.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 #include <utility>

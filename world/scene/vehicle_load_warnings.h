@@ -2,7 +2,7 @@
 // The notifications every player's screen shows when a heavy vehicle has loaded, and the
 // broadcast of one notification to every peer.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // the tile map: within 127.5 km of the origin across, between 1 km below and 10 km above the sea.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 #include <string>

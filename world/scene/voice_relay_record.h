@@ -4,7 +4,7 @@
 // world's list (c_scene::voice_relays) holds one counted handle to each; the radio that made it
 // holds another while it exists, and the server tick drops the records only the list still holds.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 //     serialise_volcano_list(archive, node, scene.volcanoes);
 //     serialise_rope_list(archive, node, "active_ropes", ropes.active);
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/formats/xml_attribute_name.h"
 #include "engine/serialise/vx_archive.h"

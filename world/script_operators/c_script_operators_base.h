@@ -12,7 +12,7 @@
 // that runs the scripts and the world tick.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_event_queue.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

@@ -2,7 +2,7 @@
 // addon_node: a node of the add-on path network that the scripts lay over the sea; the ocean path
 // graph links it in. Saved in the "tiles" element of the scene.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"

@@ -1,4 +1,5 @@
 #include "world/tiles/c_path_graph.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <cmath>
 

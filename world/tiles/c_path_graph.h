@@ -2,7 +2,7 @@
 // c_path_graph: the world's rail graph: nodes in insertion order (a node's index is its place in
 // the array), each with its undirected edges stored at both ends.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_ring_array.h"
 

@@ -2,7 +2,7 @@
 // What the tile activity step needs of the network session's peers and of the awake vehicles. The
 // session implements it over its peer table; the tiles never reach the peers otherwise.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "net/messages/c_server_to_client_event.h"
 

@@ -5,7 +5,7 @@
 // the map holds cells -128..127 on both axes and refuses any other.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"

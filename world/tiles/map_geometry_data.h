@@ -8,7 +8,7 @@
 // a u16 count and the vertices (position three f32, uv two f32). A count of 0 or above 32768 reads
 // an empty list; items the bytes do not reach stay zero.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"

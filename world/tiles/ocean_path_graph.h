@@ -4,7 +4,7 @@
 // closer than 10 m are one node. Routes are an A* search of at most 512 expansions with tag
 // filters; each waypoint is scattered by its node's "precision=" tag (40 m by default).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

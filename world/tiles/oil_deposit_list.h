@@ -2,7 +2,7 @@
 // oil_deposit_list: the oil deposits under the sea floor. Stands in for the world-layer store until
 // the deposits are drilled; it keeps the store's merge rule.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 struct oil_deposit

@@ -6,7 +6,7 @@
 // Direction index k and its cell step: 0 (0, +1), 1 (+1, +1), 2 (+1, 0), 3 (+1, -1), 4 (0, -1),
 // 5 (-1, -1), 6 (-1, 0), 7 (-1, +1); k + 4 (mod 8) is the opposite one.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Tile cells: the 64-bit key of a cell and the cell of a world position.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // "T" per tree holding "p" ("x", "y", "z", "w"): the tree's position relative to the tile and the
 // value handed to the tree store with it. A "T" without "p" is (0, 0, 0, 1).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"

@@ -5,7 +5,7 @@
 // from the world seed plus a constant of its own, so one seed and one set of tile files always
 // give one layout. The members of c_world_tiles that do it live in world_generation.cpp.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

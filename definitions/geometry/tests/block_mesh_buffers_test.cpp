@@ -1,5 +1,6 @@
 #include "definitions/geometry/block_mesh_buffers.h"
 #include "definitions/geometry/surface_shape_polygon.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "definitions/geometry/surface_shape_polygon.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // steps along an easing curve. Steps are counted, not timed: the owner calls update once per frame
 // or tick.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <concepts>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // directions and normals single precision.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <span>
 #include <type_traits>

@@ -2,7 +2,7 @@
 // Convex polygons in 3D as a fixed list of corners (no heap): clipping to a half space, areas,
 // and a random point drawn from the calling thread's 15-bit generator.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/random.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Scalar helpers: minimum, maximum, clamping and interpolation; quaternion of a physics basis.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // vectors are columns, A * B applies B first. 4x4 translation lives in elements 12-14.
 // Rotations are right-handed; Euler angles (a, b, c) mean Rz(c) * Ry(b) * Rx(a).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cmath>
 #include <concepts>

@@ -7,7 +7,7 @@
 // Cells outside -E .. E-1 are refused by every operation that takes a cell.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/core/vx_owned_ptr.h"
 

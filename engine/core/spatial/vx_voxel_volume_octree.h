@@ -3,7 +3,7 @@
 // included, is a record of the owner's node type, which aggregates each inner node from its
 // children after all cells are in. Child index: 4 (x upper) + 2 (y upper) + (z upper).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 
 #include <array>
@@ -125,8 +125,8 @@ public:
         ++generation_;
         if (edge <= 1)
         {
-            const vx_vec3 p = vx_vec3_scale(corner.to_vec3(), 0.25f);
-            node.centre = vx_vec3d_from_vec3(p);
+            const vx_vec3 p = corner.to_vec3() * 0.25f;
+            node.centre = vx_vec3d(p.x, p.y, p.z);
             node.min = vx_vec3d(node.centre.x - 0.125, node.centre.y - 0.125, node.centre.z - 0.125);
             node.max = vx_vec3d(node.centre.x + 0.125, node.centre.y + 0.125, node.centre.z + 0.125);
             node.extent = 0.125f;

@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_ring_array.h"
 

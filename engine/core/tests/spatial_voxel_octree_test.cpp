@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/spatial/vx_voxel_volume_octree.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Convex hulls, triangle meshes, the contact-normal hook, and hull/mesh collisions.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/tests/physics_test_util.h"
 #include "engine/physics/vx_physics_convex_hull.h"
 

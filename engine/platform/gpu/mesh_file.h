@@ -22,7 +22,7 @@
 // Whether a sub-mesh's ranges lie inside the file's arrays is for the caller to ask
 // (mesh_file_sub_mesh_valid).
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"

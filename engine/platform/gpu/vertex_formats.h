@@ -2,7 +2,7 @@
 // Vertex formats: one GPU layout each, all floats 32-bit, colours one RGBA8 word with red in the
 // lowest byte.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstddef>
 #include <cstdint>

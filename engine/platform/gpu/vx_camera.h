@@ -5,7 +5,7 @@
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 class vx_camera
 {

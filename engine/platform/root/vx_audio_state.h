@@ -4,7 +4,7 @@
 // listener position. Its users (player records, the world, the game logic) reach it from the main and
 // update threads and hold its lock for every access, one access at a time.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"

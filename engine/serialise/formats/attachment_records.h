@@ -2,7 +2,7 @@
 // What a character or an object is attached to: a scene object, or a voxel of a vehicle body.
 // Binary: an object attachment is 5 bytes, a vehicle attachment 21.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_archive.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 //   "hair_mesh" to "feet_style" (4 bytes each); "is_generated" (1 byte); "hat_mesh_override".
 // XML leaves out every value equal to its default, so a default look writes nothing.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"

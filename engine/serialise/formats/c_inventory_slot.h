@@ -7,7 +7,7 @@
 // Binary: the fields in order, 22 bytes: item 4, oxygen 4, uses 4, is_active 1, color 4,
 // vehicle_inventory_id 4, is_surpressed 1.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_archive.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 // other names; a missing list element leaves the list unchanged. Binary: a u16 count and the
 // entries, reading replaces the list.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"

@@ -4,7 +4,7 @@
 // carries the full label, 24 + 2 + n + 8 bytes for a text of n bytes; the labels of the map data
 // carry the first value only, 24 + 2 + n + 4 bytes.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_binary_stream.h"
 

@@ -4,7 +4,7 @@
 // 32768 and stops when the input runs out (the entry being read keeps its defaults for what
 // is missing). Entry values are copied raw when enough bytes are left.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_binary_stream.h"

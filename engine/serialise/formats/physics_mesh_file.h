@@ -15,7 +15,7 @@
 // piece's vertex count fails the read, so no consumer ever gets an index outside its vertices.
 
 #include "engine/core/data_file.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_string.h"

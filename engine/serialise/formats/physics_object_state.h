@@ -7,7 +7,7 @@
 // and queues the command that moves the body: transform, then linear, then angular velocity.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_archive.h"
 
 #include <cmath>

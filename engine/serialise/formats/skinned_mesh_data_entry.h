@@ -4,7 +4,7 @@
 // of 32-bit values (u32 count and the values). What the blocks mean is the mesh loader's.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_binary_stream.h"

@@ -3,7 +3,7 @@
 // the setters and applies them as the scene does at push time.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <string>
 #include <vector>

@@ -162,10 +162,24 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
     ASSERT_TRUE(save(admin)) << m_server->output();
     const saved_launch first = saved_launch_of(state_file(launch_id));
     const saved_launch dry_first = saved_launch_of(state_file(dry_id));
-    pump_for(admin, std::chrono::seconds(25));
-    ASSERT_TRUE(save(admin)) << m_server->output();
-    const saved_launch second = saved_launch_of(state_file(launch_id));
-    const saved_launch dry_second = saved_launch_of(state_file(dry_id));
+    // The launch runs until a save shows it has burnt diesel, charged its battery, passed the
+    // starter's speed and outrun its dry twin by 10 m; 25 s at most.
+    saved_launch second;
+    saved_launch dry_second;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    for (;;)
+    {
+        pump_for(admin, std::chrono::seconds(2));
+        ASSERT_TRUE(save(admin)) << m_server->output();
+        second = saved_launch_of(state_file(launch_id));
+        dry_second = saved_launch_of(state_file(dry_id));
+        const bool ran = second.diesel < first.diesel && second.charge > 0.5 &&
+                         second.charge > first.charge && second.rps > 5.5 &&
+                         std::hypot(second.x - first.x, second.z - first.z) >
+                             std::hypot(dry_second.x - dry_first.x, dry_second.z - dry_first.z) + 10.0;
+        if (ran || std::chrono::steady_clock::now() >= give_up)
+            break;
+    }
 
     EXPECT_LT(second.diesel, first.diesel) << state_file(launch_id);
     EXPECT_LT(second.diesel, full_tank);

@@ -2,6 +2,7 @@
 // worker: a closed box hull and a raft float still at their draught, a hull with a hole in its
 // bottom floods and sinks, and every body's water level is asked for while the tasks run.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"

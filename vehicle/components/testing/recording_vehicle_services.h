@@ -3,7 +3,7 @@
 // with set values and records what components hand it. `context()` gives a tick context that
 // points at it, with the physics scene and body object the test supplies.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/vehicle_bubble_sink.h"

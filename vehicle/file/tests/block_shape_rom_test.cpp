@@ -5,6 +5,7 @@
 #include "definitions/c_component_definition_library.h"
 #include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_mesh.h"

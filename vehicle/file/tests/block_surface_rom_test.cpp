@@ -4,6 +4,7 @@
 #include "definitions/c_component_definition_library.h"
 #include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_log_output.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/tests/block_shape_test_support.h"

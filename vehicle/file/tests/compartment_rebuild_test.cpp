@@ -782,7 +782,16 @@ void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compar
 // The game's vehicles, the hull fixtures and hollow boxes give the same compartments, volumes,
 // faces, room map and water samples whether the set keeps its whole sample trees (the build as
 // it always was) or builds the volume samples from packed cells and frees the trees.
-TEST_F(CompartmentRebuild, LeanSampleBuildMatchesTheKeptTrees)
+// The files are shared out over four shards (file i in shard i % 4), each its own ctest entry, so
+// that the longest of them runs beside the others.
+constexpr std::size_t lean_sample_shards = 4;
+
+class CompartmentRebuildLeanSample : public CompartmentRebuild,
+                                     public testing::WithParamInterface<std::size_t>
+{
+};
+
+TEST_P(CompartmentRebuildLeanSample, LeanSampleBuildMatchesTheKeptTrees)
 {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry :
@@ -806,9 +815,12 @@ TEST_F(CompartmentRebuild, LeanSampleBuildMatchesTheKeptTrees)
     files.emplace_back("hollow 4 x 3 x 4 m", hollow_box_text(16, 12));
     files.emplace_back("hollow 8 x 2 x 5 m", hollow_box_text(32, 8));
     ASSERT_GT(files.size(), 30u);
+    // Directory order is not fixed: the shards split the sorted list.
+    std::sort(files.begin(), files.end());
     const vx_serialise_context context(library.get(), nullptr, 1);
-    for (const auto& [name, text] : files)
+    for (std::size_t i = GetParam(); i < files.size(); i += lean_sample_shards)
     {
+        const auto& [name, text] = files[i];
         SCOPED_TRACE(name);
         c_vehicle_record vehicle;
         vx_archive archive(e_archive_mode::xml, false);
@@ -837,5 +849,8 @@ TEST_F(CompartmentRebuild, LeanSampleBuildMatchesTheKeptTrees)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, CompartmentRebuildLeanSample,
+                         testing::Range<std::size_t>(0, lean_sample_shards));
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "definitions/c_component_definition_library.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/file/c_vehicle_record.h"

@@ -6,6 +6,7 @@
 #include "definitions/testing/source_definitions.h"
 #include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_mesh.h"

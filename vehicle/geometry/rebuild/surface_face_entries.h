@@ -3,7 +3,7 @@
 // of a shape kind covers for an integer normal.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The six unit axes of the voxel grid, shared by the geometry tests.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 namespace unit_axes
 {

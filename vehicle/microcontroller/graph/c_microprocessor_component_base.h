@@ -11,7 +11,7 @@
 // On the server the editor label keeps its texts and settings only; the text meshes and the
 // property panel rows belong to the design editor.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

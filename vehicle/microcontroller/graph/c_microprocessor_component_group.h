@@ -23,7 +23,7 @@
 // Only the root group's links are resolved: nested groups are read, kept, written and evaluated,
 // but their blocks' inputs stay unlinked.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

@@ -21,7 +21,7 @@
 #include "definitions/c_component_definition.h"
 #include "definitions/geometry/c_definition_surface.h"
 #include "definitions/microcontroller_records/c_definition_logic_node.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

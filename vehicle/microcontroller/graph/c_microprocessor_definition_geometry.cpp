@@ -5,6 +5,7 @@
 #include "definitions/geometry/block_orientation.h"
 #include "definitions/surface_mirror.h"
 #include "definitions/text_table.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_definition.h"
 

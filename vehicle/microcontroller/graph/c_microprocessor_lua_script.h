@@ -13,7 +13,7 @@
 // Status: 0 running; 2 onTick failed or was stopped; 3 the script failed to load or to run its
 // top-level code; 5 "httpReply" failed. A status once set stays for the life of the host.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/vx_camera.h"

@@ -1,7 +1,7 @@
 #pragma once
 // microprocessor_tick_args: what the host's tick hands every block's evaluation, unchanged.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 

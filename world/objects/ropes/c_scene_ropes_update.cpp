@@ -1,5 +1,6 @@
 // The physics rope and mesh of an active rope, and the ropes' world tick.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_rope.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"

@@ -3,7 +3,7 @@
 // elements of the world's rope lists).
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "engine/serialise/vx_archive.h"

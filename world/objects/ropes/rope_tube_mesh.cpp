@@ -1,4 +1,5 @@
 #include "world/objects/ropes/rope_tube_mesh.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <array>
 #include <cmath>

@@ -2,7 +2,7 @@
 // rope_tube_mesh: how a rope looks (radius and colour by type) and its tube mesh: a flattened
 // hexagon ring around every node, six quads per segment, and a cap of three quads at each end.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/platform/gpu/vx_geometry_data.h"
 

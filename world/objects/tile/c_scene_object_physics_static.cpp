@@ -1,4 +1,5 @@
 #include "world/objects/tile/c_scene_object_physics_static.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/physics/vx_bullet.h"

@@ -6,7 +6,7 @@
 // Defaults: every key defaults to zero, false or empty unless its entry gives another value;
 // scalars take the first component of `default_value`, vectors as many as they have.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"

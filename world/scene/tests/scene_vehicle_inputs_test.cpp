@@ -4,6 +4,7 @@
 // (run under ThreadSanitizer).
 #include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
