@@ -9,6 +9,7 @@
 #include "net/messages/network_messages.h"
 #include "settings/c_game_data.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -102,6 +103,8 @@ public:
     virtual std::optional<vx_vec3d> start_island_spawn(const vx_vec3d& /*position*/) { return std::nullopt; }
     // The trees' and the oil map's state for a joiner.
     [[nodiscard]] virtual c_join_environment join_environment() { return {}; }
+    // The weather's override targets (rain, fog, wind) and wind direction for a joiner.
+    [[nodiscard]] virtual std::array<float, 4> join_weather_parameters() const { return {}; }
     // Every object record of the world with its snapshot, in list order.
     [[nodiscard]] virtual vx_ring_array<c_join_object> join_objects() { return {}; }
     // A joiner's vehicles: an add_vehicle event per ready vehicle, its sent state opened.

@@ -2,7 +2,8 @@
 // c_environment_requests: players' requests about the world around them. The time of day: a
 // clock set to a given minute and hour (28), the time asked for (29) and a clock set to a
 // fraction of the day (47). The server changes its own clock only through the events it sends:
-// its own peer 0 applies them like every client.
+// its own peer 0 applies them like every client. The weather: its overrides (40, 71) and the
+// tornadoes (59, 60).
 
 #include <cstdint>
 
@@ -11,6 +12,10 @@ class c_network_peer;
 class c_client_to_server_request_set_time_of_day;
 class c_client_to_server_request_update_time_of_day;
 class c_client_to_server_request_set_time_of_day_percent;
+class c_client_to_server_request_set_weather_parameters;
+class c_client_to_server_request_spawn_tornado;
+class c_client_to_server_request_despawn_tornado;
+class c_client_to_server_request_set_wind_direction;
 
 class c_environment_requests
 {
@@ -28,4 +33,20 @@ public:
     // rate-limited line.
     static void set_time_of_day_percent(c_client_request_handler& handler, c_network_peer& sender,
                                         const c_client_to_server_request_set_time_of_day_percent& request);
+
+    // 40: the weather's override targets (fog `value_b`, rain `value_a`, wind `value_c`, each
+    // clamped to 0..1) on the server's weather, then event 87 to every joined remote peer. A
+    // value that is not finite drops it with a rate-limited line.
+    static void set_weather_parameters(c_client_request_handler& handler, c_network_peer& sender,
+                                       const c_client_to_server_request_set_weather_parameters& request);
+    // 59: the add-ons hear of it, then event 108 to every joined peer, peer 0 included. A
+    // position that is not finite, or a world already holding the most tornadoes, drops it.
+    static void spawn_tornado(c_client_request_handler& handler, c_network_peer& sender,
+                              const c_client_to_server_request_spawn_tornado& request);
+    // 60: event 109 to every joined peer.
+    static void despawn_tornado(c_client_request_handler& handler, c_network_peer& sender,
+                                const c_client_to_server_request_despawn_tornado& request);
+    // 71: event 134 to every joined peer; a direction that is not finite drops it.
+    static void set_wind_direction(c_client_request_handler& handler, c_network_peer& sender,
+                                   const c_client_to_server_request_set_wind_direction& request);
 };
