@@ -226,7 +226,8 @@ public:
     [[nodiscard]] virtual c_scene* scene() { return nullptr; }
     // The height of the first thing the segment meets (groups 127/255) that is not a vehicle body,
     // passing over vehicle bodies; none when it meets nothing else. No physics step may run.
-    [[nodiscard]] virtual std::optional<double> first_ground_hit(const vx_vec3d& /*from*/, const vx_vec3d& /*to*/)
+    [[nodiscard]] virtual std::optional<double> first_ground_hit(const vx_vec3d& /*from*/,
+                                                                 const vx_vec3d& /*to*/)
     {
         return std::nullopt;
     }

@@ -147,7 +147,8 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         apply_daylight_hours(context, server_event_as<c_server_to_client_event_set_daylight_hours>(event));
         return true;
     case c_server_to_client_event_set_weather_parameters::kind_id:
-        apply_weather_parameters(context, server_event_as<c_server_to_client_event_set_weather_parameters>(event));
+        apply_weather_parameters(context,
+                                 server_event_as<c_server_to_client_event_set_weather_parameters>(event));
         return true;
     case c_server_to_client_event_set_wind_direction::kind_id:
         apply_wind_direction(context, server_event_as<c_server_to_client_event_set_wind_direction>(event));

@@ -65,8 +65,9 @@ void c_environment_requests::set_time_of_day_percent(
                             static_cast<std::uint32_t>(time.hour));
 }
 
-void c_environment_requests::set_weather_parameters(c_client_request_handler& handler, c_network_peer& sender,
-                                                    const c_client_to_server_request_set_weather_parameters& request)
+void c_environment_requests::set_weather_parameters(
+    c_client_request_handler& handler, c_network_peer& sender,
+    const c_client_to_server_request_set_weather_parameters& request)
 {
     if (!std::isfinite(request.value_a) || !std::isfinite(request.value_b) || !std::isfinite(request.value_c))
     {

@@ -37,7 +37,8 @@ void c_object_requests::damage_ray(const c_network_peer& sender,
             return drop(sender, "damage ray", "the sender has no character");
         // Where the server last placed the player (its reported position, carried by its vehicle),
         // else where its character record stands.
-        const vx_vec3d at = sender.transform_received != 0 ? sender.world_position : sender.character->position();
+        const vx_vec3d at =
+            sender.transform_received != 0 ? sender.world_position : sender.character->position();
         if (request.start.distance(at) > damage_ray_reach)
             return drop(sender, "damage ray", "it starts out of the character's reach");
     }

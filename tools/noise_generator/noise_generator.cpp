@@ -27,10 +27,22 @@ constexpr int octaves = 5;
 
 // Sixteen unit gradients around the circle.
 constexpr std::array<std::array<float, 2>, 16> gradients{{
-    {1.0f, 0.0f},         {0.9238795f, 0.3826834f},   {0.7071068f, 0.7071068f},   {0.3826834f, 0.9238795f},
-    {0.0f, 1.0f},         {-0.3826834f, 0.9238795f},  {-0.7071068f, 0.7071068f},  {-0.9238795f, 0.3826834f},
-    {-1.0f, 0.0f},        {-0.9238795f, -0.3826834f}, {-0.7071068f, -0.7071068f}, {-0.3826834f, -0.9238795f},
-    {0.0f, -1.0f},        {0.3826834f, -0.9238795f},  {0.7071068f, -0.7071068f},  {0.9238795f, -0.3826834f},
+    {1.0f, 0.0f},
+    {0.9238795f, 0.3826834f},
+    {0.7071068f, 0.7071068f},
+    {0.3826834f, 0.9238795f},
+    {0.0f, 1.0f},
+    {-0.3826834f, 0.9238795f},
+    {-0.7071068f, 0.7071068f},
+    {-0.9238795f, 0.3826834f},
+    {-1.0f, 0.0f},
+    {-0.9238795f, -0.3826834f},
+    {-0.7071068f, -0.7071068f},
+    {-0.3826834f, -0.9238795f},
+    {0.0f, -1.0f},
+    {0.3826834f, -0.9238795f},
+    {0.7071068f, -0.7071068f},
+    {0.9238795f, -0.3826834f},
 }};
 
 std::uint32_t hash_corner(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
@@ -112,7 +124,8 @@ bool write_image(const std::string& path, const std::vector<channel>& channels)
     image.format = texture_format_rgba8;
     image.width = image_width;
     image.height = image_width;
-    vx_byte_block& frame = image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(image_width * image_width * 4));
+    vx_byte_block& frame =
+        image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(image_width * image_width * 4));
     for (std::uint32_t y = 0; y < image_width; ++y)
     {
         for (std::uint32_t x = 0; x < image_width; ++x)
@@ -142,10 +155,11 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     // Warmth, rain, fog; then wind direction and wind strength.
-    const std::vector<channel> first = {{0x5eed0001u, 0.5f, 0.5f}, {0x5eed0002u, 0.36f, 0.42f},
-                                        {0x5eed0003u, 0.33f, 0.33f}};
+    const std::vector<channel> first = {
+        {0x5eed0001u, 0.5f, 0.5f}, {0x5eed0002u, 0.36f, 0.42f}, {0x5eed0003u, 0.33f, 0.33f}};
     const std::vector<channel> second = {{0x5eed0004u, 0.5f, 0.6f}, {0x5eed0005u, 0.3f, 0.35f}};
-    const bool ok = write_image(folder + "/weather_1.txtr", first) && write_image(folder + "/weather_2.txtr", second);
+    const bool ok =
+        write_image(folder + "/weather_1.txtr", first) && write_image(folder + "/weather_2.txtr", second);
     if (!ok)
     {
         std::fprintf(stderr, "mv_noise_generator: cannot write into %s\n", folder.c_str());

@@ -78,10 +78,12 @@ void c_scene_weather::tick(const weather_tick_context& context)
     if (context.clock != nullptr)
     {
         const c_world_clock& clock = *context.clock;
-        const std::uint32_t counter = clock.world_seed * 4746u + static_cast<std::uint32_t>(clock.total_ticks);
+        const std::uint32_t counter =
+            clock.world_seed * 4746u + static_cast<std::uint32_t>(clock.total_ticks);
         phase = static_cast<float>(counter % phase_period) / static_cast<float>(phase_period);
-        const float f = clock.day_length > 0 ? static_cast<float>(clock.tick) / static_cast<float>(clock.day_length)
-                                             : 0.0f;
+        const float f = clock.day_length > 0
+                            ? static_cast<float>(clock.tick) / static_cast<float>(clock.day_length)
+                            : 0.0f;
         seasonal_factor =
             0.5f + 0.5f * repeatable_sin((f + static_cast<float>(clock.month)) * 0.5711987f - pi / 2.0f);
         daily_factor = 0.5f + 0.5f * repeatable_sin(two_pi * f - pi / 2.0f);
@@ -161,7 +163,8 @@ void c_scene_weather::sample(weather_sample& out, const vx_vec3d& position, bool
         {
             const double dx = position.x - tornado.top_pos.x;
             const double dz = position.z - tornado.top_pos.z;
-            const float f = 1.0f - saturate(static_cast<float>(std::sqrt(dx * dx + dz * dz)) / tornado.influence_radius);
+            const float f =
+                1.0f - saturate(static_cast<float>(std::sqrt(dx * dx + dz * dz)) / tornado.influence_radius);
             out.rain = std::max(out.rain, f);
             out.wind_strength = std::max(out.wind_strength, f);
             out.fog = std::max(out.fog, 0.2f * f);
@@ -210,8 +213,8 @@ float c_scene_weather::get_temperature(const vx_vec3d& position, bool fixed_wind
     if (!finite(position))
         return -15.0f;
     weather_sample natural;
-    sample_noise(natural, static_cast<float>(position.x), static_cast<float>(position.z), phase, seasonal_factor,
-                 daily_factor);
+    sample_noise(natural, static_cast<float>(position.x), static_cast<float>(position.z), phase,
+                 seasonal_factor, daily_factor);
     const float e = saturate((natural.rain - 0.4f) / 0.6f);
     const float w = fixed_wind ? 0.1f : saturate((natural.wind_strength - 0.1f) / 0.9f);
     const float base = 0.8f * e + 0.2f * w;
@@ -227,8 +230,8 @@ float c_scene_weather::get_water_temperature(const vx_vec3d& position) const
     if (!finite(position))
         return 1.0f;
     weather_sample natural;
-    sample_noise(natural, static_cast<float>(position.x), static_cast<float>(position.z), phase, seasonal_factor,
-                 daily_factor);
+    sample_noise(natural, static_cast<float>(position.x), static_cast<float>(position.z), phase,
+                 seasonal_factor, daily_factor);
     const float warm = 8.0f - 5.0f * natural.rain;
     const float cold = 1.0f - 4.0f * natural.rain;
     const float depth = static_cast<float>(std::max(0.0, -position.y));
@@ -278,9 +281,9 @@ float c_scene_weather::zone_factor_at(const vx_vec3d& position) const
     return saturate(best);
 }
 
-void c_scene_weather::add_shelter_zone(std::uint64_t owner, const vx_vec3d& inner_min, const vx_vec3d& inner_max,
-                                       const vx_vec3d& outer_min, const vx_vec3d& outer_max,
-                                       const vx_mat4d& transform)
+void c_scene_weather::add_shelter_zone(std::uint64_t owner, const vx_vec3d& inner_min,
+                                       const vx_vec3d& inner_max, const vx_vec3d& outer_min,
+                                       const vx_vec3d& outer_max, const vx_mat4d& transform)
 {
     shelter_zones.push_back({owner, transform, inner_min, inner_max, outer_min, outer_max});
 }

@@ -93,7 +93,8 @@ bool weather_noise_images_load(vx_fair_mutex& file_lock, std::uint8_t location, 
 }
 
 void weather_image_sample(weather_texel& out, const weather_noise_image& image, std::uint32_t i0,
-                          std::uint32_t j0, std::uint32_t i1, std::uint32_t j1, float fraction_s, float fraction_t)
+                          std::uint32_t j0, std::uint32_t i1, std::uint32_t j1, float fraction_s,
+                          float fraction_t)
 {
     const std::uint8_t* pixels = image.pixels();
     if (pixels == nullptr)

@@ -1,8 +1,8 @@
 #include "world/scene/c_scene.h"
 
 #include "definitions/inventory_item_table.h"
-#include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
 #include "settings/c_game_settings.h"
 
@@ -81,7 +81,8 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     {
         static console_log_output console;
         vx_log_output& log = tile_log != nullptr ? *tile_log : console;
-        log.write(("[ERROR] weather images refused, the weather stays calm: " + weather_error + "\n").c_str());
+        log.write(
+            ("[ERROR] weather images refused, the weather stays calm: " + weather_error + "\n").c_str());
     }
     if (!settings.headless)
         weather.load_noise_textures(file_lock, resources);
@@ -193,7 +194,8 @@ void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile
     // The inner box is half the size about the origin, the outer box the inner half extents times
     // "outer_scale", moved by "outer_offset".
     const vx_vec3d half(zone.size.x * 0.5, zone.size.y * 0.5, zone.size.z * 0.5);
-    const vx_vec3d outer_half(half.x * zone.outer_scale.x, half.y * zone.outer_scale.y, half.z * zone.outer_scale.z);
+    const vx_vec3d outer_half(half.x * zone.outer_scale.x, half.y * zone.outer_scale.y,
+                              half.z * zone.outer_scale.z);
     const vx_vec3d offset(zone.outer_offset.x, zone.outer_offset.y, zone.outer_offset.z);
     weather.add_shelter_zone(key, {-half.x, -half.y, -half.z}, half,
                              {offset.x - outer_half.x, offset.y - outer_half.y, offset.z - outer_half.z},

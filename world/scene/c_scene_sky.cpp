@@ -80,8 +80,8 @@ bool holiday_period(const c_game_settings& settings)
 
 } // namespace
 
-float weather_sample_environment(sky_environment_sample& out, const weather_sample& field, float air_temperature,
-                                 bool holiday)
+float weather_sample_environment(sky_environment_sample& out, const weather_sample& field,
+                                 float air_temperature, bool holiday)
 {
     const float rain = field.rain;
     const float fog = field.fog;
@@ -155,7 +155,8 @@ float c_scene_sky::update_colours(float time_of_day, const vx_vec3d& position, c
     weather_sample field;
     weather.sample(field, position, true);
     sky_environment_sample sample;
-    weather_sample_environment(sample, field, weather.get_temperature(position, false), holiday_period(settings));
+    weather_sample_environment(sample, field, weather.get_temperature(position, false),
+                               holiday_period(settings));
     // The volcanoes' heat and the world layers' strength are their owners' to give; none yet.
     volcanic_heat = 0.0f;
     world_layer_strength = 0.0f;

@@ -50,8 +50,8 @@ struct sky_environment_sample
 
 // Fills the sample from the weather and the air temperature (degrees); `holiday` is the December
 // holiday period, which snows everywhere. Returns the saturation.
-float weather_sample_environment(sky_environment_sample& out, const weather_sample& field, float air_temperature,
-                                 bool holiday);
+float weather_sample_environment(sky_environment_sample& out, const weather_sample& field,
+                                 float air_temperature, bool holiday);
 
 // What an update hands to the cloud, wind, particle, audio and ocean layers.
 struct sky_outputs

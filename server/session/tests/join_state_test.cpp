@@ -159,9 +159,11 @@ TEST_F(JoinState, RemoteJoinerGetsEverythingInOrderAndTheOthersHearOfIt)
               (std::vector<std::uint32_t>{set_network_tick, update::kind_id, connected_players}));
     EXPECT_EQ(
         event_types(diver.outgoing),
-        (std::vector<std::uint32_t>{set_currency, spawn_player, time_of_day, game_date, weather_stepping,
-                                    clock_stepping, wildlife, rogue_wave, islands, notification, map_data,
-                                    trees, oil, environment, research, inventory, sleep, creative, weather, wind_direction, wind_stepping}));
+        (std::vector<std::uint32_t>{set_currency,   spawn_player, time_of_day, game_date,   weather_stepping,
+                                    clock_stepping, wildlife,     rogue_wave,  islands,     notification,
+                                    map_data,       trees,        oil,         environment, research,
+                                    inventory,      sleep,        creative,    weather,     wind_direction,
+                                    wind_stepping}));
     const auto players = messages_of<c_network_message_server_to_client_connected_players>(diver.outgoing);
     ASSERT_EQ(players.size(), 1u);
     ASSERT_EQ(players[0]->players.size(), 1u);

@@ -172,7 +172,8 @@ TEST_F(WeatherFixture, NoiseFormulasOnUniformImages)
 // Fog reads blue² × 3 of one texel at (32 km i, 32 km j) on a 4-wide image with the phase 0.
 TEST_F(WeatherFixture, TexelsWrapAtTheEdgesAndThePatternRepeatsEvery128Km)
 {
-    const auto blue = [](std::uint32_t i, std::uint32_t j) { return static_cast<std::uint8_t>(20 + 40 * i + 9 * j); };
+    const auto blue = [](std::uint32_t i, std::uint32_t j)
+    { return static_cast<std::uint8_t>(20 + 40 * i + 9 * j); };
     use_images([&](std::uint32_t i, std::uint32_t j) { return texel_rgb{0, 0, blue(i, j)}; }, uniform({}));
     const auto fog_of = [](float b) { return saturate(b * b * 3.0f); };
     EXPECT_NEAR(at(32000.0 * 2, 32000.0 * 1).fog, fog_of(unit(blue(2, 1))), 1e-6f);
@@ -214,8 +215,8 @@ TEST_F(WeatherFixture, TheClockSetsPhaseSeasonAndDay)
     // The seasonal factor: 0.5 + 0.5 sin((f + month) × 0.5711987 - π/2).
     clock.month = 5;
     weather.tick({&clock});
-    EXPECT_NEAR(weather.seasonal_factor, 0.5f + 0.5f * std::sin(5.5f * 0.5711987f - std::numbers::pi_v<float> / 2),
-                1e-5f);
+    EXPECT_NEAR(weather.seasonal_factor,
+                0.5f + 0.5f * std::sin(5.5f * 0.5711987f - std::numbers::pi_v<float> / 2), 1e-5f);
 }
 
 TEST_F(WeatherFixture, OverridesEaseWithoutOvershootAndReplaceTheTornadoMaxima)
@@ -310,7 +311,8 @@ namespace
 std::string write_weather(c_scene_weather& weather, e_archive_mode mode)
 {
     vx_archive archive(mode, true);
-    archive.serialise_child(archive.root(), "weather", [&](vx_xml_node* node) { weather.serialise(archive, node); });
+    archive.serialise_child(archive.root(), "weather",
+                            [&](vx_xml_node* node) { weather.serialise(archive, node); });
     vx_array<std::uint8_t> out;
     EXPECT_TRUE(archive.copy_output(out));
     return {out.begin(), out.end()};
@@ -321,7 +323,8 @@ void read_weather(c_scene_weather& weather, e_archive_mode mode, const std::stri
     vx_archive archive(mode, false);
     ASSERT_TRUE(archive.load_input(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
-    archive.serialise_child(archive.root(), "weather", [&](vx_xml_node* node) { weather.serialise(archive, node); });
+    archive.serialise_child(archive.root(), "weather",
+                            [&](vx_xml_node* node) { weather.serialise(archive, node); });
 }
 
 } // namespace
@@ -356,9 +359,11 @@ TEST_F(WeatherFixture, TheSaveKeepsOverridesAndTornadoes)
 
 TEST_F(WeatherFixture, HostileAndOldSavesLoadSafely)
 {
-    std::string many = "<weather override_fog_factor=\"nan\" override_rain_factor=\"7\" override_wind_dir=\"-1\">"
-                       "<overrides><o radius=\"4\"/></overrides><tornados>";
-    many += "<tornado active_factor=\"3\" lifespan=\"nan\"><top_pos y=\"800\"/><base_pos y=\"800\"/></tornado>";
+    std::string many =
+        "<weather override_fog_factor=\"nan\" override_rain_factor=\"7\" override_wind_dir=\"-1\">"
+        "<overrides><o radius=\"4\"/></overrides><tornados>";
+    many +=
+        "<tornado active_factor=\"3\" lifespan=\"nan\"><top_pos y=\"800\"/><base_pos y=\"800\"/></tornado>";
     many += "<tornado/>";
     many += "<tornado><top_pos x=\"nan\"/></tornado>";
     for (int i = 0; i < 20; ++i)

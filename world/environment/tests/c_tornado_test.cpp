@@ -68,7 +68,8 @@ TEST_F(TornadoFixture, SpawnPlacesTheTopAndTheBaseDescendsToTheSea)
         double ground;
         double top;
     };
-    for (const spawn_case c : {spawn_case{0.0, 750.0}, spawn_case{2500.0, 3000.0}, spawn_case{-4000.0, 750.0}})
+    for (const spawn_case c :
+         {spawn_case{0.0, 750.0}, spawn_case{2500.0, 3000.0}, spawn_case{-4000.0, 750.0}})
     {
         c_scene_weather fresh;
         ASSERT_TRUE(fresh.spawn_tornado({5.0, c.ground, 7.0}));

@@ -3,8 +3,8 @@
 
 #include "engine/core/clock.h"
 #include "net/messages/network_roles.h"
-#include "world/scene/c_physics_rate_chooser.h"
 #include "settings/c_game_settings.h"
+#include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/c_scene.h"
 
 #include <benchmark/benchmark.h>

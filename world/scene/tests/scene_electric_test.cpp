@@ -156,7 +156,8 @@ TEST_F(SceneElectricParts, GeneratorChargesTheBatteryThatStartedItsEngineAndTheH
     const float air = scene.weather.get_temperature(warm, false);
     EXPECT_GT(scene.vehicle_services.temperature_at(warm), air + 0.5f * 40.0f);
     const vx_vec3d above = warm + vx_vec3d{0.0, 100.0, 0.0};
-    EXPECT_FLOAT_EQ(scene.vehicle_services.temperature_at(above), scene.weather.get_temperature(above, false));
+    EXPECT_FLOAT_EQ(scene.vehicle_services.temperature_at(above),
+                    scene.weather.get_temperature(above, false));
 
     // Switched off it cools; its source leaves the layers at their next tick after it lets go.
     running.heater->input_on_off.value = false;

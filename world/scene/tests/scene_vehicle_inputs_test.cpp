@@ -66,9 +66,15 @@ TEST(SceneVehicleWind, TheWeatherSampleGivesTheWindVectorKeptOutByShelters)
     weather.add_shelter_zone(7, {-1, -1, -1}, {1, 1, 1}, {-3, -3, -3}, {3, 3, 3}, to_zone);
     const wind_case cases[] = {
         {"calm still blows a little", 0.0f, 0.0f, {1500.0, 3.0, -200.0}, {0.0f, 0.0f, 0.01f}},
-        {"quarter turn at full strength", std::numbers::pi_v<float> / 2, 1.0f, {1500.0, 3.0, -200.0},
+        {"quarter turn at full strength",
+         std::numbers::pi_v<float> / 2,
+         1.0f,
+         {1500.0, 3.0, -200.0},
          {-40.0f, 0.0f, 0.0f}},
-        {"half turn at half strength", std::numbers::pi_v<float>, 0.5f, {1500.0, 3.0, -200.0},
+        {"half turn at half strength",
+         std::numbers::pi_v<float>,
+         0.5f,
+         {1500.0, 3.0, -200.0},
          {0.0f, 0.0f, -20.005f}},
         {"inside a shelter", 0.0f, 1.0f, {0.0, 0.0, 1000.0}, {0.0f, 0.0f, 0.0f}},
         {"half-way out of a shelter", 0.0f, 1.0f, {2.0, 0.0, 1000.0}, {0.0f, 0.0f, 20.0f}},
