@@ -9,6 +9,7 @@
 #include "net/messages/network_messages.h"
 #include "settings/c_game_data.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -105,6 +106,8 @@ public:
     // The running rogue wave or whirlpool a joiner is sent (its event 107 fields); without a world
     // the fields stay as they are.
     virtual void join_ocean_event(c_join_world& /*join*/) {}
+    // The weather's override targets (rain, fog, wind) and wind direction for a joiner.
+    [[nodiscard]] virtual std::array<float, 4> join_weather_parameters() const { return {}; }
     // Every object record of the world with its snapshot, in list order.
     [[nodiscard]] virtual vx_ring_array<c_join_object> join_objects() { return {}; }
     // A joiner's vehicles: an add_vehicle event per ready vehicle, its sent state opened.

@@ -475,19 +475,10 @@ void c_game_logic::apply_spawn_tornado(const vx_vec3d& position)
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
         return;
-    c_weather_vortex* free_vortex = nullptr;
-    for (c_weather_vortex& vortex : scene->weather.vortices)
-    {
-        if (!vortex.active)
-        {
-            free_vortex = &vortex;
-            break;
-        }
-    }
-    if (free_vortex == nullptr)
+    if (scene->weather.tornadoes.size() >= c_scene_weather::max_tornadoes)
     {
         if (applier_log != nullptr)
-            applier_log->write("tornadoes", "tornado spawn dropped: every vortex is active");
+            applier_log->write("tornadoes", "tornado spawn dropped: the tornado list is full");
         return;
     }
     // The physics queries refuse to run during a step: wait for the posted one first.
@@ -496,16 +487,18 @@ void c_game_logic::apply_spawn_tornado(const vx_vec3d& position)
         if (const std::optional<std::uint64_t> waited = m_world.wait_physics_step())
             physics_rate_chooser.add_wait_sample(*waited);
     }
-    const vx_vec3d from(position.x, position.y + 3000.0, position.z);
-    free_vortex->spawn(position, m_world.first_vehicle_hit(from, position));
+    // The ground under the column: the first hit down from 3000 m that is not a vehicle body.
+    const vx_vec3d from(position.x, 3000.0, position.z);
+    const vx_vec3d to(position.x, 0.0, position.z);
+    const double ground = m_world.first_ground_hit(from, to).value_or(0.0);
+    scene->weather.spawn_tornado({position.x, ground, position.z});
 }
 
 void c_game_logic::apply_despawn_tornado()
 {
     if (c_scene* scene = m_world.scene())
     {
-        for (c_weather_vortex& vortex : scene->weather.vortices)
-            vortex.active = false;
+        scene->weather.despawn_tornadoes();
     }
 }
 

@@ -303,9 +303,10 @@ void c_logic_scene_world::sample_environment(const c_live_character& character,
     const vx_vec3d position = character.position();
     const vx_vec3d eyes = character.eyes();
     sample.sea_surface = m_scene.ocean.surface_height_at(eyes);
-    const weather_field_sample weather = m_scene.weather.sample_at(position);
+    weather_sample weather;
+    m_scene.weather.sample(weather, position, true);
     sample.rain = weather.rain;
-    sample.air_temperature = weather.air_temperature;
+    sample.air_temperature = m_scene.weather.get_temperature(position, false);
     sample.felt_temperature = m_scene.vehicle_services.temperature_at(position);
     sample.radiation = 0.0f;
     sample.forest_fire_exposure = 0.0f;
@@ -389,6 +390,7 @@ void c_logic_scene_world::world_tick(const logic_world_tick_args& args)
     arguments.paused = args.is_simulation_paused;
     arguments.reference_tick = args.last_tick;
     arguments.network_tick = args.network_tick;
+    arguments.requests = links.requests;
     m_scene.tick(arguments);
 }
 
@@ -474,7 +476,7 @@ std::optional<vx_vec3d> c_logic_scene_world::ray_cast_closest(const vx_vec3d& fr
     return point;
 }
 
-std::optional<std::uint32_t> c_logic_scene_world::first_vehicle_hit(const vx_vec3d& from, const vx_vec3d& to)
+std::optional<double> c_logic_scene_world::first_ground_hit(const vx_vec3d& from, const vx_vec3d& to)
 {
     if (!m_scene.physics.simulation().has_world() || m_scene.physics_pending != 0)
         return std::nullopt;
@@ -484,11 +486,9 @@ std::optional<std::uint32_t> c_logic_scene_world::first_vehicle_hit(const vx_vec
     {
         // Tile terrain keeps no owner record; a vehicle body's record starts with kind 1.
         const void* owner = hit.object != nullptr ? hit.object->user_data.load() : nullptr;
-        if (owner == nullptr)
+        if (owner != nullptr && static_cast<const vehicle_body_tag*>(owner)->kind == 1)
             continue;
-        const auto* tag = static_cast<const vehicle_body_tag*>(owner);
-        if (tag->kind == 1)
-            return tag->vehicle_id;
+        return hit.point.y;
     }
     return std::nullopt;
 }
@@ -496,7 +496,8 @@ std::optional<std::uint32_t> c_logic_scene_world::first_vehicle_hit(const vx_vec
 vx_vec3 c_logic_scene_world::sample_wind(const vx_vec3d& position)
 {
     // As the sky turns the field into its wind.
-    const weather_field_sample field = m_scene.weather.sample_at(position);
+    weather_sample field;
+    m_scene.weather.sample(field, position, false);
     const float speed = 0.0001f + (0.4f - 0.0001f) * field.wind_strength;
     return {-std::sin(field.wind_direction) * speed, 0.0f, std::cos(field.wind_direction) * speed};
 }

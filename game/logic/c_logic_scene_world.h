@@ -104,8 +104,7 @@ public:
     void push_request(vx_owned_ptr<c_client_to_server_request> request) override;
     void start_save(const vx_string& name, bool wait) override;
     [[nodiscard]] std::optional<vx_vec3d> ray_cast_closest(const vx_vec3d& from, const vx_vec3d& to) override;
-    [[nodiscard]] std::optional<std::uint32_t> first_vehicle_hit(const vx_vec3d& from,
-                                                                 const vx_vec3d& to) override;
+    [[nodiscard]] std::optional<double> first_ground_hit(const vx_vec3d& from, const vx_vec3d& to) override;
     [[nodiscard]] vx_vec3 sample_wind(const vx_vec3d& position) override;
     [[nodiscard]] float ocean_wave_scale(const vx_vec3d& position) override;
     [[nodiscard]] std::optional<float> tile_terrain_height(const vx_vec3d& position) override;

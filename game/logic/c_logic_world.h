@@ -224,10 +224,10 @@ public:
     }
     // The world container the event appliers change; null when there is none.
     [[nodiscard]] virtual c_scene* scene() { return nullptr; }
-    // The vehicle whose body the segment meets first (groups 127/255), passing over tile terrain and
-    // objects of no vehicle; none when it meets none. No physics step may run.
-    [[nodiscard]] virtual std::optional<std::uint32_t> first_vehicle_hit(const vx_vec3d& /*from*/,
-                                                                         const vx_vec3d& /*to*/)
+    // The height of the first thing the segment meets (groups 127/255) that is not a vehicle body,
+    // passing over vehicle bodies; none when it meets nothing else. No physics step may run.
+    [[nodiscard]] virtual std::optional<double> first_ground_hit(const vx_vec3d& /*from*/,
+                                                                 const vx_vec3d& /*to*/)
     {
         return std::nullopt;
     }

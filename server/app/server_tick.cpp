@@ -106,6 +106,7 @@ void c_application_state_game::fill_join_world(c_join_world& join)
     join.wildlife_enabled = m_application == nullptr || m_application->preferences.wildlife_enabled;
     // The ocean event as it runs now.
     m_scene->join_ocean_event(join);
+    join.weather_parameters = m_scene->join_weather_parameters();
     join.unlocked_research = [this] { return m_scene->game_data().unlocked_research; };
     join.add_peer_name = [this](const vx_string& name, std::uint16_t peer_id, bool remote)
     { queue_logic_event_add_peer_name(logic_to_game_events, name, peer_id, remote ? 1 : 0); };

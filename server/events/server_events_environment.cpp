@@ -1,11 +1,14 @@
 // The environment, weather, wildlife, tree and effect events. The motion states of dynamic
 // objects and birds report through the motion-state sink; the world clock's events set the
-// scene's clock; the others are applied by the environment's appliers once they exist.
+// scene's clock; the weather's overrides set the scene's weather (on the authority passing them
+// on to the remote peers) and the tornado events go to the logic's appliers; the others are
+// applied by the environment's appliers once they exist.
 
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
+#include "server/session/c_weather_peer_events.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 
@@ -142,6 +145,38 @@ void apply_spawn_rogue_wave(server_event_context& context, const c_server_to_cli
                      std::string("rogue wave event ignored: ") + (reason != nullptr ? reason : "unusable"));
 }
 
+// 87: the three override targets (the event's fog is `value_b`, rain `value_a`, wind `value_c`);
+// its wind direction is not applied here.
+void apply_weather_parameters(server_event_context& context,
+                              const c_server_to_client_event_set_weather_parameters& e)
+{
+    if (!std::isfinite(e.value_a) || !std::isfinite(e.value_b) || !std::isfinite(e.value_c))
+    {
+        ignore_event(context, "set_weather_parameters", "Weather parameters ignored: a value is not finite");
+        return;
+    }
+    if (context.state.scene == nullptr)
+        return;
+    c_weather_peer_events peers(context.network);
+    context.state.scene->weather.set_override(context.state.is_authority ? &peers : nullptr, e.value_b,
+                                              e.value_a, e.value_c);
+}
+
+// 134: the override's wind direction.
+void apply_wind_direction(server_event_context& context, const c_server_to_client_event_set_wind_direction& e)
+{
+    if (!std::isfinite(e.direction))
+    {
+        ignore_event(context, "set_wind_direction", "Wind direction ignored: not finite");
+        return;
+    }
+    if (context.state.scene == nullptr)
+        return;
+    c_weather_peer_events peers(context.network);
+    context.state.scene->weather.set_override_wind_direction(context.state.is_authority ? &peers : nullptr,
+                                                             e.direction);
+}
+
 } // namespace
 
 bool apply_environment_event(server_event_context& context, c_server_to_client_event& event)
@@ -173,6 +208,22 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         return true;
     case c_server_to_client_event_spawn_rogue_wave::kind_id:
         apply_spawn_rogue_wave(context, server_event_as<c_server_to_client_event_spawn_rogue_wave>(event));
+        return true;
+    case c_server_to_client_event_set_weather_parameters::kind_id:
+        apply_weather_parameters(context,
+                                 server_event_as<c_server_to_client_event_set_weather_parameters>(event));
+        return true;
+    case c_server_to_client_event_set_wind_direction::kind_id:
+        apply_wind_direction(context, server_event_as<c_server_to_client_event_set_wind_direction>(event));
+        return true;
+    case c_server_to_client_event_spawn_tornado::kind_id:
+        if (context.state.logic != nullptr)
+            context.state.logic->apply_spawn_tornado(
+                server_event_as<c_server_to_client_event_spawn_tornado>(event).position);
+        return true;
+    case c_server_to_client_event_despawn_tornado::kind_id:
+        if (context.state.logic != nullptr)
+            context.state.logic->apply_despawn_tornado();
         return true;
     default:
         return true;

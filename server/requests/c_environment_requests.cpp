@@ -3,6 +3,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"
+#include "server/session/c_weather_peer_events.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>
@@ -130,4 +131,70 @@ void c_environment_requests::refuse_ocean_event(c_client_request_handler& handle
 {
     handler.drop_request(sender, "an ocean event",
                          "only an admin may start or end a rogue wave or whirlpool");
+}
+
+void c_environment_requests::set_weather_parameters(
+    c_client_request_handler& handler, c_network_peer& sender,
+    const c_client_to_server_request_set_weather_parameters& request)
+{
+    if (!std::isfinite(request.value_a) || !std::isfinite(request.value_b) || !std::isfinite(request.value_c))
+    {
+        handler.drop_request(sender, "a weather override", "a value that is not finite");
+        return;
+    }
+    c_scene* world = handler.world();
+    if (world == nullptr || !handler.budget().take_relayed_request(sender))
+        return;
+    c_weather_peer_events peers(handler.session());
+    world->weather.set_override(&peers, request.value_b, request.value_a, request.value_c);
+}
+
+void c_environment_requests::spawn_tornado(c_client_request_handler& handler, c_network_peer& sender,
+                                           const c_client_to_server_request_spawn_tornado& request)
+{
+    const vx_vec3d& at = request.position;
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
+    {
+        handler.drop_request(sender, "a tornado", "a position that is not finite");
+        return;
+    }
+    const c_scene* world = handler.world();
+    if (world == nullptr)
+        return;
+    if (world->weather.tornadoes.size() >= c_scene_weather::max_tornadoes)
+    {
+        handler.drop_request(sender, "a tornado", "the world holds the most tornadoes");
+        return;
+    }
+    if (!handler.budget().take_relayed_request(sender))
+        return;
+    vx_mat4d transform;
+    transform.set_translation(at);
+    handler.addons().playlists_on_tornado(transform);
+    handler.session().for_each_joined_update([&](c_server_to_client_event_list& events)
+                                             { queue_event_spawn_tornado(events, at); });
+}
+
+void c_environment_requests::despawn_tornado(c_client_request_handler& handler, c_network_peer& sender,
+                                             const c_client_to_server_request_despawn_tornado&)
+{
+    if (!handler.budget().take_relayed_request(sender))
+        return;
+    handler.session().for_each_joined_update([](c_server_to_client_event_list& events)
+                                             { queue_event_despawn_tornado(events); });
+}
+
+void c_environment_requests::set_wind_direction(c_client_request_handler& handler, c_network_peer& sender,
+                                                const c_client_to_server_request_set_wind_direction& request)
+{
+    if (!std::isfinite(request.direction))
+    {
+        handler.drop_request(sender, "a wind direction", "a direction that is not finite");
+        return;
+    }
+    if (!handler.budget().take_relayed_request(sender))
+        return;
+    const float direction = request.direction;
+    handler.session().for_each_joined_update([&](c_server_to_client_event_list& events)
+                                             { queue_event_set_wind_direction(events, direction); });
 }

@@ -3,6 +3,7 @@
 // clock set to a given minute and hour (28), the time asked for (29) and a clock set to a
 // fraction of the day (47). Rogue waves and whirlpools (56, 57, 58), an admin's only. The server changes its
 // own clock only through the events it sends: its own peer 0 applies them like every client.
+// The weather: its overrides (40, 71) and the tornadoes (59, 60).
 
 #include <cstdint>
 
@@ -15,6 +16,10 @@ class c_client_to_server_request_spawn_rogue_wave;
 class c_client_to_server_request_cancel_rogue_wave;
 class c_client_to_server_request_spawn_whirlpool;
 class c_client_to_server_request;
+class c_client_to_server_request_set_weather_parameters;
+class c_client_to_server_request_spawn_tornado;
+class c_client_to_server_request_despawn_tornado;
+class c_client_to_server_request_set_wind_direction;
 
 class c_environment_requests
 {
@@ -46,4 +51,20 @@ public:
     // 56, 57 and 58 from a sender without the admin right: one rate-limited line.
     static void refuse_ocean_event(c_client_request_handler& handler, c_network_peer& sender,
                                    c_client_to_server_request& request);
+
+    // 40: the weather's override targets (fog `value_b`, rain `value_a`, wind `value_c`, each
+    // clamped to 0..1) on the server's weather, then event 87 to every joined remote peer. A
+    // value that is not finite drops it with a rate-limited line.
+    static void set_weather_parameters(c_client_request_handler& handler, c_network_peer& sender,
+                                       const c_client_to_server_request_set_weather_parameters& request);
+    // 59: the add-ons hear of it, then event 108 to every joined peer, peer 0 included. A
+    // position that is not finite, or a world already holding the most tornadoes, drops it.
+    static void spawn_tornado(c_client_request_handler& handler, c_network_peer& sender,
+                              const c_client_to_server_request_spawn_tornado& request);
+    // 60: event 109 to every joined peer.
+    static void despawn_tornado(c_client_request_handler& handler, c_network_peer& sender,
+                                const c_client_to_server_request_despawn_tornado& request);
+    // 71: event 134 to every joined peer; a direction that is not finite drops it.
+    static void set_wind_direction(c_client_request_handler& handler, c_network_peer& sender,
+                                   const c_client_to_server_request_set_wind_direction& request);
 };

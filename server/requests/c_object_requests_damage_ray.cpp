@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+static_assert(server_damage_rays_per_tick == c_scene_weather::max_tornadoes);
+
 namespace
 {
 
@@ -27,13 +29,19 @@ void c_object_requests::damage_ray(const c_network_peer& sender,
     if (!finite_point(request.start) || !finite_point(request.end) || !std::isfinite(request.amount) ||
         request.amount < 0.0f)
         return drop(sender, "damage ray", "a value is not finite, or the amount is negative");
-    if (sender.character == nullptr)
-        return drop(sender, "damage ray", "the sender has no character");
-    // Where the server last placed the player (its reported position, carried by its vehicle),
-    // else where its character record stands.
-    const vx_vec3d at = sender.transform_received != 0 ? sender.world_position : sender.character->position();
-    if (request.start.distance(at) > damage_ray_reach)
-        return drop(sender, "damage ray", "it starts out of the character's reach");
+    // Only the server's own client sends damage rays (its tornadoes, far from its character):
+    // no reach check for it. Any other sender is a player's, held to its character's reach.
+    if (sender.peer_id != 0)
+    {
+        if (sender.character == nullptr)
+            return drop(sender, "damage ray", "the sender has no character");
+        // Where the server last placed the player (its reported position, carried by its vehicle),
+        // else where its character record stands.
+        const vx_vec3d at =
+            sender.transform_received != 0 ? sender.world_position : sender.character->position();
+        if (request.start.distance(at) > damage_ray_reach)
+            return drop(sender, "damage ray", "it starts out of the character's reach");
+    }
     if (request.start.distance(request.end) > damage_ray_length_limit)
         return drop(sender, "damage ray", "it is too long");
     if (!m_budget.take_damage_ray(sender))

@@ -206,7 +206,9 @@ bool c_request_budget::take_projectile(const c_network_peer& sender)
 
 bool c_request_budget::take_damage_ray(const c_network_peer& sender)
 {
-    return take_counted(sender, &spending::damage_rays, damage_rays_per_tick, e_request_budget::damage_rays);
+    // The server's own client casts one ray per tornado and tick.
+    const std::uint32_t limit = sender.peer_id == 0 ? server_damage_rays_per_tick : damage_rays_per_tick;
+    return take_counted(sender, &spending::damage_rays, limit, e_request_budget::damage_rays);
 }
 
 bool c_request_budget::take_clear_all_vehicles(const c_network_peer& sender)

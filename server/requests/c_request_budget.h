@@ -44,6 +44,8 @@ inline constexpr std::uint32_t object_spawns_per_tick = 4;
 inline constexpr std::uint32_t projectiles_per_tick = 8;
 // Damage rays, cast after the physics wait.
 inline constexpr std::uint32_t damage_rays_per_tick = 4;
+// The server's own client: one per tornado, at most 16 tornadoes.
+inline constexpr std::uint32_t server_damage_rays_per_tick = 16;
 // Whole vehicle states to the sender; each vehicle at most once.
 inline constexpr std::uint32_t vehicle_state_answers_per_tick = 4;
 // Clearing every player vehicle walks the whole registry.

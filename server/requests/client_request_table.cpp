@@ -224,6 +224,8 @@ table_type make_table()
     set_right({88}, e_request_right::server_peer_only);
     // Drill-rod storage of a newly spawned oil rig, queued by the server's own vehicle attach.
     set_right({104}, e_request_right::server_peer_only);
+    // Damage rays come only from the server's own client: the tornadoes send them.
+    set_right({96}, e_request_right::server_peer_only);
     set_right({19, 26}, e_request_right::may_edit);
     set_right({27}, e_request_right::teleport_vehicle);
 
@@ -301,6 +303,15 @@ table_type make_table()
                                                   c_environment_requests::spawn_whirlpool>;
     for (const std::uint32_t type : {56u, 57u, 58u})
         table[type - 1].refused = c_environment_requests::refuse_ocean_event;
+    // The weather: overrides and tornadoes, creative.
+    table[40 - 1].handler = handle_player_request<c_client_to_server_request_set_weather_parameters,
+                                                  c_environment_requests::set_weather_parameters>;
+    table[59 - 1].handler = handle_player_request<c_client_to_server_request_spawn_tornado,
+                                                  c_environment_requests::spawn_tornado>;
+    table[60 - 1].handler = handle_player_request<c_client_to_server_request_despawn_tornado,
+                                                  c_environment_requests::despawn_tornado>;
+    table[71 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction,
+                                                  c_environment_requests::set_wind_direction>;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;

@@ -170,8 +170,12 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
     announce_join(peer, world);
     hint_authorisation(peer);
     wake_joined(world, settings);
+    // The weather's overrides: the targets and direction, the direction again for its own applier,
+    // and whether the wind direction steps.
     queue_event_set_weather_parameters(events, world.weather_parameters[0], world.weather_parameters[1],
                                        world.weather_parameters[2], world.weather_parameters[3]);
+    queue_event_set_wind_direction(events, world.weather_parameters[3]);
+    queue_event_set_wind_direction_stepping(events, !settings.override_wind);
 }
 
 c_server_to_client_event_list& c_network_session::join_update_events(c_network_peer& peer)

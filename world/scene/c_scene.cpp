@@ -1,6 +1,7 @@
 #include "world/scene/c_scene.h"
 
 #include "definitions/inventory_item_table.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
 #include "net/messages/network_roles.h"
@@ -75,7 +76,17 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     // 5-6: ocean and weather.
     // The wave field itself comes from the world seed when the game starts (c_scene_ocean::start).
     ocean.set_up(resources);
-    weather.load_noise_textures(file_lock, resources);
+    // The weather's images on every process, the server too; their GPU textures only where drawn.
+    std::string weather_error;
+    if (!weather.load_noise_images(file_lock, weather_error))
+    {
+        static console_log_output console;
+        vx_log_output& log = tile_log != nullptr ? *tile_log : console;
+        log.write(
+            ("[ERROR] weather images refused, the weather stays calm: " + weather_error + "\n").c_str());
+    }
+    if (!settings.headless)
+        weather.load_noise_textures(file_lock, resources);
 
     // 7-9: sky, sun and moon, weather particles, lightning and clouds.
     settings_flag = settings.headless ? 1u : 0u;
@@ -186,12 +197,16 @@ void c_scene::on_tile_activated(c_simulating_tile& tile)
 
 void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone)
 {
-    weather_zone& entry = weather.zones.emplace_back();
-    entry.position = zone.transform.translation();
-    entry.tile_key = key;
-    entry.transform = zone.transform;
-    entry.inner_size = zone.size;
-    entry.outer_size = zone.outer_scale;
+    // The inner box is half the size about the origin, the outer box the inner half extents times
+    // "outer_scale", moved by "outer_offset".
+    const vx_vec3d half(zone.size.x * 0.5, zone.size.y * 0.5, zone.size.z * 0.5);
+    const vx_vec3d outer_half(half.x * zone.outer_scale.x, half.y * zone.outer_scale.y,
+                              half.z * zone.outer_scale.z);
+    const vx_vec3d offset(zone.outer_offset.x, zone.outer_offset.y, zone.outer_offset.z);
+    weather.add_shelter_zone(key, {-half.x, -half.y, -half.z}, half,
+                             {offset.x - outer_half.x, offset.y - outer_half.y, offset.z - outer_half.z},
+                             {offset.x + outer_half.x, offset.y + outer_half.y, offset.z + outer_half.z},
+                             zone.inverse_transform);
 }
 
 tile_add_context c_scene::tile_add_parts(bool authority)
@@ -226,13 +241,7 @@ void c_scene::remove_fire_node(world_fire_node&) {}
 
 void c_scene::remove_tile_weather_zones(std::uint64_t key)
 {
-    for (std::uint32_t i = weather.zones.size(); i-- > 0;)
-    {
-        if (weather.zones.at(i).tile_key == key)
-        {
-            weather.zones.erase_at(i);
-        }
-    }
+    weather.remove_shelter_zones(key);
 }
 
 c_scene_object* c_scene::get_local_player_character() const

@@ -42,7 +42,6 @@
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_scene_ocean.h"
 #include "world/environment/c_scene_weather.h"
-#include "world/environment/c_storm.h"
 #include "world/environment/c_tree_manager.h"
 #include "world/environment/c_weather_particles.h"
 #include "world/environment/c_world_clock.h"
@@ -115,6 +114,8 @@ struct c_scene_tick_arguments
     // The logic's tick at the end of its previous tick; elapsed ticks = network tick - this.
     std::uint64_t reference_tick = 0;
     std::uint64_t network_tick = 0;
+    // The server's own client's outgoing requests (the tornadoes' damage rays); null: none.
+    c_client_to_server_request_queue* requests = nullptr;
     bool wildlife_enabled = true;
     // The application's state value; 1 pauses the particles.
     std::uint32_t app_state_value = 0;
@@ -403,7 +404,6 @@ public:
     scene_rope_vehicles rope_vehicles{vehicles};
     vx_ring_array<const c_scene_vehicle_body*> rope_bodies;
     c_resource_manager_deferred* rope_resources = nullptr;
-    vx_ring_array<c_storm> storms;
     c_object_registry objects;
     c_world_tiles tiles;
     // Two further copies of the world seed, taken by the game start.

@@ -6,6 +6,7 @@
 #include "world/scene/world_state_lists.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -82,17 +83,15 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                             [&](vx_xml_node* child) { tiles.serialise_tiles(archive, child); });
     serialise_child_vehicles(archive, node, vehicle_registry);
     archive.serialise_child(node, "dynamics", [&](vx_xml_node* child) { objects.serialise(archive, child); });
-    archive.serialise_child(node, "weather",
-                            [&](vx_xml_node* child)
-                            {
-                                archive.serialise_list(
-                                    child, "overrides", "o", weather.overrides,
-                                    [&](weather_zone& zone, vx_xml_node* item)
-                                    {
-                                        archive.serialise_vec3d(item, "pos", zone.position, {});
-                                        archive.serialise_float(item, "radius", zone.radius, 0.0f);
-                                    });
-                            });
+    archive.serialise_child(node, "weather", [&](vx_xml_node* child) { weather.serialise(archive, child); });
+    if (!archive.is_writing() && weather.tornadoes_dropped_at_load != 0)
+    {
+        static console_log_output console;
+        vx_log_output& log = tile_log != nullptr ? *tile_log : console;
+        log.write(("[WARNING] the save's weather: " + std::to_string(weather.tornadoes_dropped_at_load) +
+                   " tornadoes dropped (not finite, or beyond the first 16)\n")
+                      .c_str());
+    }
     archive.serialise_child(node, "missions_global",
                             [&](vx_xml_node* child)
                             { serialise_tracked_fire_list(archive, child, playlists.tracked_fires); });

@@ -81,7 +81,8 @@ bool holiday_period(const c_game_settings& settings)
 
 } // namespace
 
-float weather_sample_environment(sky_environment_sample& out, const weather_field_sample& field, bool holiday)
+float weather_sample_environment(sky_environment_sample& out, const weather_sample& field,
+                                 float air_temperature, bool holiday)
 {
     const float rain = field.rain;
     const float fog = field.fog;
@@ -89,7 +90,7 @@ float weather_sample_environment(sky_environment_sample& out, const weather_fiel
     const float d = field.wind_direction;
     out.fog_density = fog * fog * 0.01476f + 0.00024f;
     out.rain = rain;
-    out.snow_fraction = holiday ? 1.0f : std::clamp(-field.air_temperature, 0.0f, 5.0f) / 5.0f;
+    out.snow_fraction = holiday ? 1.0f : std::clamp(-air_temperature, 0.0f, 5.0f) / 5.0f;
     out.liquid_rain = (1.0f - out.snow_fraction) * rain;
     const float speed = 0.0001f + (0.4f - 0.0001f) * wind;
     out.wind = {-std::sin(d) * speed, 0.0f, std::cos(d) * speed};
@@ -152,11 +153,14 @@ void c_scene_sky::rebuild_colour_keys(float sunrise, float sunset)
 float c_scene_sky::update_colours(float time_of_day, const vx_vec3d& position, const c_scene_weather& weather,
                                   const c_game_settings& settings, float view_distance)
 {
-    const weather_field_sample field = weather.sample_at(position);
+    weather_sample field;
+    weather.sample(field, position, true);
     sky_environment_sample sample;
-    weather_sample_environment(sample, field, holiday_period(settings));
-    volcanic_heat = std::pow(field.volcanic_heat, 10.0f);
-    world_layer_strength = field.world_layer_strength;
+    weather_sample_environment(sample, field, weather.get_temperature(position, false),
+                               holiday_period(settings));
+    // The volcanoes' heat and the world layers' strength are their owners' to give; none yet.
+    volcanic_heat = 0.0f;
+    world_layer_strength = 0.0f;
     const float o = world_layer_strength;
     const float u = std::min(sample.saturation, 1.0f - o);
     const float w = sample.brightness;
@@ -250,7 +254,10 @@ void c_scene_sky::update(float time_of_day, std::int32_t clock_step, const vx_ve
 {
     // 1: the sample; the waves get a wind of at least 0.07.
     sky_environment_sample sample;
-    weather_sample_environment(sample, context.weather.sample_at(position), holiday_period(context.settings));
+    weather_sample field;
+    context.weather.sample(field, position, true);
+    weather_sample_environment(sample, field, context.weather.get_temperature(position, false),
+                               holiday_period(context.settings));
     vx_vec2 wave_wind{sample.wind.x, sample.wind.z};
     const float wave_length = std::sqrt(wave_wind.length_squared());
     if (wave_length == 0.0f)

@@ -21,7 +21,7 @@ class c_game_settings;
 class c_scene_peer_session;
 class c_scene_weather;
 class c_vehicle_local_container;
-struct weather_field_sample;
+struct weather_sample;
 
 // One key of the daily colour table: its day fraction and five colours.
 struct sky_colour_key
@@ -48,10 +48,10 @@ struct sky_environment_sample
     float brightness = 0.0f;
 };
 
-// Fills the sample from the field; `holiday` is the December holiday period, which snows
-// everywhere. Returns the saturation.
-float weather_sample_environment(sky_environment_sample& out, const weather_field_sample& field,
-                                 bool holiday);
+// Fills the sample from the weather and the air temperature (degrees); `holiday` is the December
+// holiday period, which snows everywhere. Returns the saturation.
+float weather_sample_environment(sky_environment_sample& out, const weather_sample& field,
+                                 float air_temperature, bool holiday);
 
 // What an update hands to the cloud, wind, particle, audio and ocean layers.
 struct sky_outputs

@@ -148,6 +148,7 @@ void c_scene::tick_volcanoes(c_scene_tick_state&) {}
 void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
 void c_scene::tick_objects(c_scene_tick_state&) {}
 void c_scene::tick_wildlife(c_scene_tick_state&) {}
+// The tornadoes tick inside the weather (step 14); this step is left empty so they tick once.
 void c_scene::tick_storms(c_scene_tick_state&) {}
 void c_scene::tick_spray_strips(c_scene_tick_state&) {}
 void c_scene::tick_world_fires(c_scene_tick_state&) {}
@@ -426,10 +427,23 @@ void c_scene::tick_oil_requests(c_scene_tick_state& state)
     oil.pending_requests.destroy();
 }
 
-void c_scene::tick_weather_and_ocean(c_scene_tick_state&)
+void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
 {
     // The weather writes the ocean's targets here; the ocean itself ticks before step 1
     // (tick_ocean), so they act from the next tick.
+    weather_tick_context context;
+    context.clock = &clock;
+    context.requests = state.arguments.requests;
+    // The physics queries may not run while a step runs: then nothing is hit.
+    context.physics = physics.simulation().has_world() && physics_pending == 0 ? &physics : nullptr;
+    context.ocean = &ocean;
+    context.network_tick = state.arguments.network_tick;
+    context.authority = state.authority;
+    weather.tick(context);
+    const weather_ocean_targets targets = weather.ocean_targets();
+    ocean.target_wind_x = targets.wind_x;
+    ocean.target_wind_z = targets.wind_z;
+    ocean.target_amplitude = targets.amplitude;
 }
 
 void c_scene::tick_phase_layers(c_scene_tick_state&)

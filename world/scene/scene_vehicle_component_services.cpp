@@ -75,28 +75,29 @@ float scene_vehicle_component_services::heat_source_term(const vx_vec3d& positio
 
 float scene_vehicle_component_services::temperature_at(const vx_vec3d& position) const
 {
-    return m_weather.sample_at(position).air_temperature + heat_source_term(position);
+    return m_weather.get_temperature(position, false) + heat_source_term(position);
 }
 
-float scene_vehicle_component_services::source_strength_at(const vx_vec3d& position) const
+// The world layers' source strength is theirs to give; none until they do.
+float scene_vehicle_component_services::source_strength_at(const vx_vec3d&) const
 {
-    return m_weather.sample_at(position).world_layer_strength;
+    return 0.0f;
 }
 
 float scene_vehicle_component_services::air_temperature_at(const vx_vec3d& position) const
 {
-    return m_weather.sample_at(position).air_temperature + heat_source_term(position);
+    return m_weather.get_temperature(position, false) + heat_source_term(position);
 }
 
 float scene_vehicle_component_services::water_temperature_at(const vx_vec3d& position) const
 {
-    return m_weather.sample_at(position).air_temperature;
+    return m_weather.get_water_temperature(position);
 }
 
-float scene_vehicle_component_services::ash_strength_at(const vx_vec3d& position) const
+// The volcanoes' heat is theirs to give; none until they do.
+float scene_vehicle_component_services::ash_strength_at(const vx_vec3d&) const
 {
-    const float heat = m_weather.sample_at(position).volcanic_heat;
-    return std::isfinite(heat) ? std::clamp(heat, 0.0f, 1.0f) : 0.0f;
+    return 0.0f;
 }
 
 namespace
@@ -150,7 +151,8 @@ std::shared_ptr<vehicle_heat_source> scene_vehicle_component_services::add_heat_
 
 vehicle_rain_and_fog scene_vehicle_component_services::rain_and_fog_at(const vx_vec3d& position) const
 {
-    const weather_field_sample sample = m_weather.sample_at(position);
+    weather_sample sample;
+    m_weather.sample(sample, position, true);
     const auto unit = [](float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f; };
     return {unit(sample.rain), unit(sample.fog)};
 }

@@ -7,16 +7,11 @@
 
 vx_vec3 scene_vehicle_wind::wind_at(const vx_vec3d& position) const
 {
-    const weather_field_sample sample = m_weather.sample_at(position);
-    if (!std::isfinite(sample.wind_direction) || !std::isfinite(sample.wind_strength))
+    // The weather's wind with the tornadoes, kept out by a shelter as far as it shelters.
+    weather_sample sample;
+    m_weather.sample(sample, position, true);
+    const vx_vec3 wind(sample.wind_x, sample.wind_y, sample.wind_z);
+    if (!std::isfinite(wind.x) || !std::isfinite(wind.y) || !std::isfinite(wind.z))
         return {};
-    const float strength = std::clamp(sample.wind_strength, 0.0f, 1.0f);
-    const float speed = (strength * 0.3999f + 0.0001f) * 100.0f;
-    vx_vec3 direction(-std::sin(sample.wind_direction), 0.0f, std::cos(sample.wind_direction));
-    const float length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
-    if (!(length > 0.0f))
-        direction = {1.0f, 0.0f, 0.0f};
-    else
-        direction = direction * (1.0f / length);
-    return direction * speed;
+    return wind * (1.0f - m_weather.zone_factor_at(position));
 }

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 void texture_file_header::serialise(vx_binary_stream& stream)
 {
@@ -107,6 +108,25 @@ bool texture_file_parse(vx_texture_image& image, std::span<const std::uint8_t> b
         return true;
     }
     return !blocks_hold_image(image);
+}
+
+bool texture_file_write(vx_texture_image& image, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    if (image.format < texture_format_r8 || image.format > texture_format_rgba32f || image.blocks.empty())
+    {
+        return true;
+    }
+    vx_binary_stream stream(vx_binary_output{out, std::numeric_limits<std::uint32_t>::max()});
+    texture_file_header header{{'T', 'X', 'T', 'R'}, 3};
+    header.serialise(stream);
+    stream.serialise_value(image.format);
+    bool srgb = image.srgb == 1;
+    stream.serialise_bool(srgb);
+    stream.serialise_value(image.width);
+    stream.serialise_value(image.height);
+    stream.serialise_bytes_list(image.blocks);
+    return stream.overrun() || stream.capped();
 }
 
 bool texture_file_read(vx_texture_image& image, vx_fair_mutex& file_lock, std::uint8_t kind, vx_string path)

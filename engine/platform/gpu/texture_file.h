@@ -12,7 +12,7 @@
 //
 // A file is accepted when its sides are equal powers of two and its blocks hold the image: for
 // formats 1, 2 and 5 the first block at least width x height x 1, 4 or 16 bytes; for format 3 every
-// block i at least the DXT5 size of mip level i. There is no writer.
+// block i at least the DXT5 size of mip level i. texture_file_write makes the same layout.
 
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"
@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 enum e_texture_format : std::int32_t
 {
@@ -70,6 +71,11 @@ struct vx_texture_image
 // wrong magic or version, a format outside 1 to 5, sides 0, unequal or not powers of two, no block,
 // or blocks shorter than the image needs.
 [[nodiscard]] bool texture_file_parse(vx_texture_image& image, std::span<const std::uint8_t> bytes);
+
+// Encodes the image as a version 3 file, one block per entry of its block list (for the
+// uncompressed formats, one per frame), replacing `out`. True when it cannot be written: a
+// format outside 1 to 5, no block, or more bytes than a stream holds.
+[[nodiscard]] bool texture_file_write(vx_texture_image& image, std::vector<std::uint8_t>& out);
 
 // Reads the file under the file lock and decodes it. True on failure.
 [[nodiscard]] bool texture_file_read(vx_texture_image& image, vx_fair_mutex& file_lock, std::uint8_t kind,

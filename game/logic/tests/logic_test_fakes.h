@@ -207,10 +207,10 @@ public:
         calls.push_back("ray_cast_closest");
         return ray_hit ? ray_hit(from, to) : std::nullopt;
     }
-    std::optional<std::uint32_t> first_vehicle_hit(const vx_vec3d&, const vx_vec3d&) override
+    std::optional<double> first_ground_hit(const vx_vec3d&, const vx_vec3d&) override
     {
-        calls.push_back(step_pending ? "first_vehicle_hit during a step" : "first_vehicle_hit");
-        return ground_vehicle;
+        calls.push_back(step_pending ? "first_ground_hit during a step" : "first_ground_hit");
+        return ground_height;
     }
     vx_vec3 sample_wind(const vx_vec3d&) override { return wind; }
     float ocean_wave_scale(const vx_vec3d& position) override
@@ -364,7 +364,7 @@ public:
     std::vector<std::string> calls;
     std::vector<vx_owned_ptr<c_client_to_server_request>> requests;
     std::function<std::optional<vx_vec3d>(const vx_vec3d&, const vx_vec3d&)> ray_hit;
-    std::optional<std::uint32_t> ground_vehicle;
+    std::optional<double> ground_height;
     vx_vec3 wind;
     std::function<float(const vx_vec3d&)> wave_scale;
     std::vector<vx_vec3d> wave_samples;

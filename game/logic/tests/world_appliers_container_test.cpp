@@ -79,12 +79,12 @@ protected:
     c_game_logic logic{world, {true, true}};
 };
 
-TEST_F(WorldAppliersOnTheWorldContainer, ATornadoWaitsForThePostedStepAndFindsTheVehicleBelow)
+TEST_F(WorldAppliersOnTheWorldContainer, ATornadoWaitsForThePostedStepAndStandsOnTheGroundBelowAVehicle)
 {
-    // A vehicle body's box under a tile's terrain box: the ray passes over the terrain.
+    // A vehicle body's box over a tile's terrain box: the ray passes over the vehicle.
     const vehicle_body_tag tag{1, 23, 0};
     vx_physics_scene_object_box* hull =
-        scene.physics.create_box({0, 10, 0}, {4, 2, 4}, 0.0f, 0, 0, false, false);
+        scene.physics.create_box({0, 100, 0}, {4, 2, 4}, 0.0f, 0, 0, false, false);
     vx_physics_scene_object_box* terrain =
         scene.physics.create_box({0, 40, 0}, {50, 1, 50}, 0.0f, 0, 0, false, false);
     scene.physics.execute_events();
@@ -103,14 +103,14 @@ TEST_F(WorldAppliersOnTheWorldContainer, ATornadoWaitsForThePostedStepAndFindsTh
     logic.apply_spawn_tornado({1.0, 0.0, -1.0});
     opener.join();
     EXPECT_EQ(scene.physics_pending, 0u);
-    const c_weather_vortex& vortex = scene.weather.vortices.at(0);
-    EXPECT_TRUE(vortex.active);
-    EXPECT_EQ(vortex.ground_object_id, std::optional<std::uint32_t>(23u));
+    ASSERT_EQ(scene.weather.tornadoes.size(), 1u);
+    // The terrain's top, about 40 m, not the vehicle's 100 m.
+    EXPECT_NEAR(scene.weather.tornadoes.at(0).top_pos.y, 790.5, 1.0);
 
-    // Over open water: no ground object, still started.
+    // Over open water: ground 0, the top at 750.
     logic.apply_spawn_tornado({500.0, 0.0, 500.0});
-    EXPECT_TRUE(scene.weather.vortices.at(1).active);
-    EXPECT_FALSE(scene.weather.vortices.at(1).ground_object_id.has_value());
+    ASSERT_EQ(scene.weather.tornadoes.size(), 2u);
+    EXPECT_EQ(scene.weather.tornadoes.at(1).top_pos.y, 750.0);
 }
 
 TEST_F(WorldAppliersOnTheWorldContainer, TheSavedWorldIsTheSameAfterASecondApplication)

@@ -452,48 +452,49 @@ TEST_F(WorldAppliers, TheFishListStopsAtItsLimit)
     EXPECT_EQ(scene.wildlife.next_fish_id, c_bird_manager::fish_limit);
 }
 
-TEST_F(WorldAppliers, ATornadoStartsOverTheFirstVehicleBelowItAfterThePostedStep)
+TEST_F(WorldAppliers, ATornadoStandsOverTheGroundBelowItAfterThePostedStep)
 {
     struct tornado_case
     {
         const char* what;
-        std::optional<std::uint32_t> ground;
+        std::optional<double> ground;
         bool step_posted;
         std::vector<std::string> calls;
+        double top;
     };
     const tornado_case cases[] = {
-        {"over nothing", std::nullopt, false, {"first_vehicle_hit"}},
-        {"over a vehicle", 12u, false, {"first_vehicle_hit"}},
-        {"while a step runs", 12u, true, {"wait_physics_step", "first_vehicle_hit"}},
+        {"over nothing", std::nullopt, false, {"first_ground_hit"}, 750.0},
+        {"over land at 120 m", 120.0, false, {"first_ground_hit"}, 870.0},
+        {"while a step runs", 2900.0, true, {"wait_physics_step", "first_ground_hit"}, 3000.0},
     };
     for (const tornado_case& c : cases)
     {
         c_scene fresh{c_scene::without_workers};
         rig.world.scene_container = &fresh;
         rig.world.calls.clear();
-        rig.world.ground_vehicle = c.ground;
+        rig.world.ground_height = c.ground;
         rig.world.step_pending = c.step_posted;
         rig.logic.apply_spawn_tornado({40.0, 5.0, -60.0});
         EXPECT_EQ(rig.world.calls, c.calls) << c.what;
-        const c_weather_vortex& vortex = fresh.weather.vortices.at(0);
-        EXPECT_TRUE(vortex.active) << c.what;
-        EXPECT_EQ(vortex.position, vx_vec3d(40.0, 5.0, -60.0)) << c.what;
-        EXPECT_EQ(vortex.ground_object_id, c.ground) << c.what;
+        ASSERT_EQ(fresh.weather.tornadoes.size(), 1u) << c.what;
+        const c_tornado& tornado = fresh.weather.tornadoes.at(0);
+        EXPECT_TRUE(tornado.is_active) << c.what;
+        EXPECT_EQ(tornado.top_pos, vx_vec3d(40.0, c.top, -60.0)) << c.what;
     }
     rig.world.scene_container = &scene;
     rig.world.calls.clear();
+    rig.world.ground_height.reset();
     rig.logic.apply_spawn_tornado({std::nan(""), 0.0, 0.0});
     EXPECT_TRUE(rig.world.calls.empty());
-    // Every vortex takes one; a spawn beyond them is dropped, and the despawn ends them all.
-    for (std::size_t i = 0; i < scene.weather.vortices.size() + 1; ++i)
+    // The list stops at its limit; the despawn clears every active flag.
+    for (std::uint32_t i = 0; i < c_scene_weather::max_tornadoes + 1; ++i)
         rig.logic.apply_spawn_tornado({static_cast<double>(i), 0.0, 0.0});
-    for (const c_weather_vortex& vortex : scene.weather.vortices)
-        EXPECT_TRUE(vortex.active);
-    EXPECT_EQ(scene.weather.vortices.back().position.x,
-              static_cast<double>(scene.weather.vortices.size() - 1));
+    ASSERT_EQ(scene.weather.tornadoes.size(), c_scene_weather::max_tornadoes);
+    EXPECT_EQ(scene.weather.tornadoes.at(c_scene_weather::max_tornadoes - 1).top_pos.x,
+              static_cast<double>(c_scene_weather::max_tornadoes - 1));
+    EXPECT_TRUE(scene.weather.any_tornado_active());
     rig.logic.apply_despawn_tornado();
-    for (const c_weather_vortex& vortex : scene.weather.vortices)
-        EXPECT_FALSE(vortex.active);
+    EXPECT_FALSE(scene.weather.any_tornado_active());
 }
 
 TEST_F(WorldAppliers, LightningPlacesTheStrikeLightAndKeepsItWhenAppliedAgain)

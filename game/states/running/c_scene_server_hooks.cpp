@@ -297,6 +297,12 @@ void c_scene_server_hooks::join_ocean_event(c_join_world& join)
     join.rogue_wave_kind = wave.value_f;
 }
 
+std::array<float, 4> c_scene_server_hooks::join_weather_parameters() const
+{
+    const c_scene_weather& weather = m_scene->weather;
+    return {weather.rain_target, weather.fog_target, weather.wind_target, weather.wind_direction};
+}
+
 c_join_environment c_scene_server_hooks::join_environment()
 {
     c_join_environment environment;

@@ -60,6 +60,7 @@ public:
     std::optional<vx_vec3d> start_island_spawn(const vx_vec3d& position) override;
     [[nodiscard]] c_join_environment join_environment() override;
     void join_ocean_event(c_join_world& join) override;
+    [[nodiscard]] std::array<float, 4> join_weather_parameters() const override;
     // The live objects only, so that a joiner and a completing group never announce one twice.
     [[nodiscard]] vx_ring_array<c_join_object> join_objects() override;
     void join_vehicles(c_server_to_client_event_list& events, c_peer_sent_state& sent) override;

@@ -461,11 +461,16 @@ TEST_F(ObjectRequests, ProjectilesAreRelayedWithAnOwnerOfNoneOrTheSender)
     }
 }
 
-TEST_F(ObjectRequests, ADamageRayIsQueuedOnlyFromNearTheSendersCharacter)
+TEST_F(ObjectRequests, DamageRaysComeOnlyFromTheServersOwnClientAndKeepTheirChecks)
 {
+    // The server's character stands far from its tornadoes' rays; a player's stands near them.
+    c_object_record& server_character = scene.objects.create_character_record(vx_mat4d());
+    server_character.transform.set_translation({100.0, 5.0, 100.0});
+    session.find_peer(server_peer)->character = &server_character;
     c_object_record& character = scene.objects.create_character_record(vx_mat4d());
-    character.transform.set_translation({100.0, 5.0, 100.0});
+    character.transform.set_translation({1600.0, 5.0, 100.0});
     session.find_peer(plain_peer)->character = &character;
+    session.find_peer(admin_peer)->character = &character;
     struct ray_case
     {
         const char* name;
@@ -476,39 +481,27 @@ TEST_F(ObjectRequests, ADamageRayIsQueuedOnlyFromNearTheSendersCharacter)
         // -1: dropped.
         float queued;
     };
-    const vx_vec3d near{103.0, 5.0, 100.0};
+    const vx_vec3d far{1603.0, 5.0, 100.0};
     const ray_case cases[] = {
-        {"near the character", plain_peer, near, {110.0, 5.0, 100.0}, 2000.0f, 2000.0f},
+        {"1,500 m from the server's character", server_peer, far, {1610.0, 5.0, 100.0}, 2500.0f, 2500.0f},
         {"an amount past the cap is cut",
-         plain_peer,
-         near,
-         {110.0, 5.0, 100.0},
+         server_peer,
+         far,
+         {1610.0, 5.0, 100.0},
          50000.0f,
          damage_ray_amount_limit},
-        {"50 m away", plain_peer, {150.0, 5.0, 100.0}, {160.0, 5.0, 100.0}, 2000.0f, -1.0f},
-        {"an amount that is not a number", plain_peer, near, {110.0, 5.0, 100.0}, objreq_nan, -1.0f},
-        {"a negative amount", plain_peer, near, {110.0, 5.0, 100.0}, -5.0f, -1.0f},
+        {"an amount that is not a number", server_peer, far, {1610.0, 5.0, 100.0}, objreq_nan, -1.0f},
+        {"a negative amount", server_peer, far, {1610.0, 5.0, 100.0}, -5.0f, -1.0f},
         {"an end that is not finite",
-         plain_peer,
-         near,
+         server_peer,
+         far,
          {std::numeric_limits<double>::infinity(), 5.0, 100.0},
          5.0f,
          -1.0f},
-        {"longer than the longest ray", plain_peer, near, {1200.0, 5.0, 100.0}, 5.0f, -1.0f},
-        {"a sender without a character", other_peer, near, {110.0, 5.0, 100.0}, 5.0f, -1.0f},
-        {"near the character but not where the player stands",
-         admin_peer,
-         near,
-         {110.0, 5.0, 100.0},
-         5.0f,
-         -1.0f},
-        {"where the player stands", admin_peer, {-48.0, 0.0, 0.0}, {-40.0, 0.0, 0.0}, 5.0f, 5.0f},
+        {"longer than the longest ray", server_peer, far, {2700.0, 5.0, 100.0}, 5.0f, -1.0f},
+        {"a player beside its character", plain_peer, far, {1610.0, 5.0, 100.0}, 5.0f, -1.0f},
+        {"an admin beside its character", admin_peer, far, {1610.0, 5.0, 100.0}, 5.0f, -1.0f},
     };
-    // The admin's character stands at the plain player's, but the admin was last placed at -50.
-    c_network_peer& placed = *session.find_peer(admin_peer);
-    placed.character = &character;
-    placed.transform_received = 1;
-    placed.world_position = {-50.0, 0.0, 0.0};
     for (const ray_case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -528,6 +521,15 @@ TEST_F(ObjectRequests, ADamageRayIsQueuedOnlyFromNearTheSendersCharacter)
         EXPECT_EQ(scene.damage_queues.damage_rays.at(0).peer_id, c.peer);
         EXPECT_FLOAT_EQ(scene.damage_queues.damage_rays.at(0).amount, c.queued);
     }
+    // Without a character the server's client still casts them.
+    session.find_peer(server_peer)->character = nullptr;
+    ++session.network_tick;
+    scene.damage_queues.damage_rays.destroy();
+    auto request = vx_make_owned<c_client_to_server_request_damage_raycast>();
+    request->end = {1.0, 0.0, 0.0};
+    request->amount = 1.0f;
+    send(server_peer, std::move(request));
+    EXPECT_EQ(scene.damage_queues.damage_rays.size(), 1u);
 }
 
 TEST_F(ObjectRequests, OneMessagePutsAtMostTheBudgetsIntoTheTick)
@@ -544,19 +546,23 @@ TEST_F(ObjectRequests, OneMessagePutsAtMostTheBudgetsIntoTheTick)
         request->kind = 4;
         message.requests.push(std::move(request));
     }
-    for (int i = 0; i < 10; ++i)
+    handler.handle_client_request(message);
+    // The server's own client: one damage ray per tornado.
+    c_network_message_client_to_server_request rays;
+    rays.peer_id = server_peer;
+    for (std::uint32_t i = 0; i < server_damage_rays_per_tick + 5; ++i)
     {
         auto request = vx_make_owned<c_client_to_server_request_damage_raycast>();
         request->end = {1.0, 0.0, 0.0};
         request->amount = 1.0f;
-        message.requests.push(std::move(request));
+        rays.requests.push(std::move(request));
     }
-    handler.handle_client_request(message);
+    handler.handle_client_request(rays);
     EXPECT_EQ(scene.objects.live_records().size(), object_spawns_per_tick + 0u);
     EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_add_object::kind_id), object_spawns_per_tick);
     EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_spawn_projectile::kind_id),
               projectiles_per_tick);
-    EXPECT_EQ(scene.damage_queues.damage_rays.size(), damage_rays_per_tick);
+    EXPECT_EQ(scene.damage_queues.damage_rays.size(), server_damage_rays_per_tick);
     EXPECT_EQ(handler.budget().hits(), 3u);
 
     // The next tick has the whole budget again.

@@ -78,6 +78,8 @@ constexpr std::uint32_t chat = c_server_to_client_event_chat_message::kind_id;
 constexpr std::uint32_t sleep = c_server_to_client_event_set_sleep::kind_id;
 constexpr std::uint32_t creative = c_server_to_client_event_sync_creative_menu_settings::kind_id;
 constexpr std::uint32_t weather = c_server_to_client_event_set_weather_parameters::kind_id;
+constexpr std::uint32_t wind_direction = c_server_to_client_event_set_wind_direction::kind_id;
+constexpr std::uint32_t wind_stepping = c_server_to_client_event_set_wind_direction_stepping::kind_id;
 
 constexpr std::uint32_t set_network_tick = c_network_message_server_to_client_set_network_tick::kind_id;
 constexpr std::uint32_t connected_players = c_network_message_server_to_client_connected_players::kind_id;
@@ -141,7 +143,7 @@ TEST_F(JoinState, ServerOwnClientGetsTheSharedStepsOnly)
     EXPECT_EQ(event_types(peer0->outgoing),
               (std::vector<std::uint32_t>{set_currency, time_of_day, game_date, weather_stepping,
                                           clock_stepping, wildlife, rogue_wave, map_data, research, inventory,
-                                          sleep, creative, weather}));
+                                          sleep, creative, weather, wind_direction, wind_stepping}));
     const auto players = messages_of<c_network_message_server_to_client_connected_players>(peer0->outgoing);
     ASSERT_EQ(players.size(), 1u);
     EXPECT_TRUE(players[0]->players.empty()) << "peer 0 is never listed";
@@ -157,9 +159,11 @@ TEST_F(JoinState, RemoteJoinerGetsEverythingInOrderAndTheOthersHearOfIt)
               (std::vector<std::uint32_t>{set_network_tick, update::kind_id, connected_players}));
     EXPECT_EQ(
         event_types(diver.outgoing),
-        (std::vector<std::uint32_t>{set_currency, spawn_player, time_of_day, game_date, weather_stepping,
-                                    clock_stepping, wildlife, rogue_wave, islands, notification, map_data,
-                                    trees, oil, environment, research, inventory, sleep, creative, weather}));
+        (std::vector<std::uint32_t>{set_currency,   spawn_player, time_of_day, game_date,   weather_stepping,
+                                    clock_stepping, wildlife,     rogue_wave,  islands,     notification,
+                                    map_data,       trees,        oil,         environment, research,
+                                    inventory,      sleep,        creative,    weather,     wind_direction,
+                                    wind_stepping}));
     const auto players = messages_of<c_network_message_server_to_client_connected_players>(diver.outgoing);
     ASSERT_EQ(players.size(), 1u);
     ASSERT_EQ(players[0]->players.size(), 1u);

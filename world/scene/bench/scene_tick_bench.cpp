@@ -3,6 +3,7 @@
 
 #include "engine/core/clock.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/c_scene.h"
 
@@ -41,7 +42,9 @@ void fill_world(c_scene& scene, int bodies)
         scene.minerals.add_rock(vx_mat4d{}, 0);
     for (int i = 0; i < 20; ++i)
         scene.layers.meteors.push_back({{i * 10.0, 5000.0, 0}, {0, -0.01, 0}, 1.0f, true});
-    scene.weather.current.rain = 0.9f;
+    // Heavy rain through the weather's override.
+    game_settings_get().override_weather = true;
+    scene.weather.rain_target = scene.weather.rain_current = 0.9f;
 }
 
 void scene_tick_step(benchmark::State& state)

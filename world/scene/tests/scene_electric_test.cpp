@@ -153,9 +153,11 @@ TEST_F(SceneElectricParts, GeneratorChargesTheBatteryThatStartedItsEngineAndTheH
     // The warm heater raises the temperature around it, and only around it.
     ASSERT_EQ(scene.layers.heat_sources.size(), 1u);
     const vx_vec3d warm = scene.layers.heat_sources.at(0)->position;
-    const float air = scene.weather.sample_at(warm).air_temperature;
+    const float air = scene.weather.get_temperature(warm, false);
     EXPECT_GT(scene.vehicle_services.temperature_at(warm), air + 0.5f * 40.0f);
-    EXPECT_FLOAT_EQ(scene.vehicle_services.temperature_at(warm + vx_vec3d{0.0, 100.0, 0.0}), air);
+    const vx_vec3d above = warm + vx_vec3d{0.0, 100.0, 0.0};
+    EXPECT_FLOAT_EQ(scene.vehicle_services.temperature_at(above),
+                    scene.weather.get_temperature(above, false));
 
     // Switched off it cools; its source leaves the layers at their next tick after it lets go.
     running.heater->input_on_off.value = false;

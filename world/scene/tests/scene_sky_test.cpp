@@ -16,6 +16,34 @@
 namespace
 {
 
+// Uniform noise images with warmth 1 and no natural rain, fog or wind: 30 degrees at z = 0.
+void make_warm(c_scene_weather& weather)
+{
+    vx_texture_image images[2];
+    for (vx_texture_image& image : images)
+    {
+        image.format = texture_format_rgba8;
+        image.width = image.height = 2;
+        vx_byte_block& frame = image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(16u));
+        for (std::uint32_t i = 0; i < 16; ++i)
+            frame->data()[i] = (i % 4 == 0 || i % 4 == 3) && &image == &images[0] ? 255 : 0;
+    }
+    ASSERT_EQ(weather_noise_images_accept(images[0], images[1], weather.image_1, weather.image_2), "");
+}
+
+// Rain through the weather override, the settings restored afterwards.
+class weather_rain_override
+{
+public:
+    weather_rain_override() : saved(game_settings_get()) { game_settings_get().override_weather = true; }
+    ~weather_rain_override() { game_settings_get() = saved; }
+    weather_rain_override(const weather_rain_override&) = delete;
+    weather_rain_override& operator=(const weather_rain_override&) = delete;
+
+private:
+    c_game_settings saved;
+};
+
 TEST(SceneSky, ColourKeysFollowSunriseAndSunset)
 {
     struct key_case
@@ -50,6 +78,8 @@ TEST(SceneSky, ColoursInterpolateBetweenKeysAndDesaturateInRain)
     c_scene_sky sky;
     sky.rebuild_colour_keys(0.25f, 0.791f);
     c_scene_weather weather;
+    make_warm(weather);
+    const weather_rain_override rain_override;
     const c_game_settings settings = c_game_settings::construct_defaults();
 
     // Noon of a clear day: key 5, unchanged (saturation 1, brightness 1).
@@ -65,7 +95,7 @@ TEST(SceneSky, ColoursInterpolateBetweenKeysAndDesaturateInRain)
     EXPECT_NEAR(sky.colours()[1].y, mid.y, 1e-5f);
 
     // Full rain: grey (saturation 0) and darker (brightness 0.2).
-    weather.current.rain = 1.0f;
+    weather.rain_current = 1.0f;
     sky.update_colours(0.5f, {}, weather, settings, 0.0f);
     const float grey = (day_sky.x + day_sky.y + day_sky.z) / 3.0f * 0.2f;
     EXPECT_NEAR(sky.colours()[0].x, grey, 1e-6f);
@@ -90,11 +120,10 @@ TEST(SceneSky, SnowFractionFromTemperatureAndHoliday)
                                {0.0f, false, 0.0f}};
     for (const snow_case& c : cases)
     {
-        weather_field_sample field;
-        field.air_temperature = c.temperature;
+        weather_sample field;
         field.rain = 0.5f;
         sky_environment_sample sample;
-        weather_sample_environment(sample, field, c.holiday);
+        weather_sample_environment(sample, field, c.temperature, c.holiday);
         EXPECT_FLOAT_EQ(sample.snow_fraction, c.snow) << c.temperature << " holiday " << c.holiday;
         EXPECT_FLOAT_EQ(sample.liquid_rain, (1.0f - c.snow) * 0.5f);
     }
@@ -130,7 +159,7 @@ class SkyLightningTest : public testing::Test
 protected:
     SkyLightningTest()
     {
-        weather.current.rain = 0.85f;
+        field.rain = 0.85f;
         for (const vx_vec3d& position :
              {vx_vec3d{100, 400, 0}, vx_vec3d{1000, 500, 0}, vx_vec3d{0, 500, 1000}, vx_vec3d{-1000, 500, 0}})
         {
@@ -172,12 +201,15 @@ protected:
     sky_environment_sample sample()
     {
         sky_environment_sample s;
-        weather_sample_environment(s, weather.current, false);
+        weather_sample_environment(s, field, air_temperature, false);
         return s;
     }
 
     c_scene_sky sky;
     c_scene_weather weather;
+    // What the lightning step is handed of the weather.
+    weather_sample field;
+    float air_temperature = 15.0f;
     c_clouds clouds;
     c_vehicle_local_container vehicles{false};
     c_game_settings settings = c_game_settings::construct_defaults();
@@ -251,8 +283,8 @@ TEST_F(SkyLightningTest, NothingHappensOutsideAStrongStorm)
                                {"flash_still_fading", 0.9f, 15.0f, true, true, true}};
     for (const gate_case& c : cases)
     {
-        weather.current.rain = c.rain;
-        weather.current.air_temperature = c.temperature;
+        field.rain = c.rain;
+        air_temperature = c.temperature;
         settings.difficulty.lightning = c.lightning_on;
         sky_update_context gated = context();
         gated.authority = c.authority;
@@ -278,7 +310,7 @@ TEST_F(SkyLightningTest, CountdownRangeShrinksWithRain)
     const range_case cases[] = {{std::nextafter(0.8f, 1.0f), 3599, 14400}, {1.0f, 720, 2880}};
     for (const range_case& c : cases)
     {
-        weather.current.rain = c.rain;
+        field.rain = c.rain;
         std::int32_t lowest = c.high;
         std::int32_t highest = c.low;
         for (int i = 0; i < 3000; ++i)

@@ -9,6 +9,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
@@ -26,43 +27,69 @@
 namespace
 {
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-
-struct wind_case
+// The weather's override settings, restored after each test that sets them.
+class weather_settings_guard
 {
-    const char* name;
-    float direction;
-    float strength;
-    vx_vec3 wind;
+public:
+    weather_settings_guard() : saved(game_settings_get()) {}
+    ~weather_settings_guard() { game_settings_get() = saved; }
+    weather_settings_guard(const weather_settings_guard&) = delete;
+    weather_settings_guard& operator=(const weather_settings_guard&) = delete;
+
+private:
+    c_game_settings saved;
 };
 
-class SceneVehicleWind : public testing::TestWithParam<wind_case>
+// The weather set through its overrides: no images needed.
+void set_wind(c_scene_weather& weather, float direction, float strength)
 {
-};
-
-TEST_P(SceneVehicleWind, TheWeatherSampleGivesTheWindVector)
-{
-    const wind_case& test = GetParam();
-    c_scene_weather weather;
-    weather.current.wind_direction = test.direction;
-    weather.current.wind_strength = test.strength;
-    const scene_vehicle_wind wind(weather);
-    const vx_vec3 found = wind.wind_at({1500.0, 3.0, -200.0});
-    EXPECT_NEAR(found.x, test.wind.x, 1e-4f);
-    EXPECT_EQ(found.y, 0.0f);
-    EXPECT_NEAR(found.z, test.wind.z, 1e-4f);
+    game_settings_get().override_weather = true;
+    game_settings_get().override_wind = true;
+    weather.wind_direction = direction;
+    weather.wind_current = strength;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SceneVehicleWind,
-    testing::Values(
-        wind_case{"CalmStillBlowsALittle", 0.0f, 0.0f, {0.0f, 0.0f, 0.01f}},
-        wind_case{"QuarterTurnAtFullStrength", std::numbers::pi_v<float> / 2, 1.0f, {-40.0f, 0.0f, 0.0f}},
-        wind_case{"HalfTurnAtHalfStrength", std::numbers::pi_v<float>, 0.5f, {0.0f, 0.0f, -20.005f}},
-        wind_case{"StrengthAboveOneCountsAsOne", 0.0f, 3.0f, {0.0f, 0.0f, 40.0f}},
-        wind_case{"DirectionNotFiniteGivesNone", nan, 0.5f, {0.0f, 0.0f, 0.0f}},
-        wind_case{"StrengthNotFiniteGivesNone", 1.0f, nan, {0.0f, 0.0f, 0.0f}}),
-    [](const testing::TestParamInfo<wind_case>& info) { return std::string(info.param.name); });
+TEST(SceneVehicleWind, TheWeatherSampleGivesTheWindVectorKeptOutByShelters)
+{
+    struct wind_case
+    {
+        const char* name;
+        float direction;
+        float strength;
+        vx_vec3d at;
+        vx_vec3 wind;
+    };
+    const weather_settings_guard guard;
+    c_scene_weather weather;
+    // A shelter about (0, 0, 1000): inner box ±1, outer ±3.
+    vx_mat4d to_zone;
+    to_zone.m[14] = -1000.0;
+    weather.add_shelter_zone(7, {-1, -1, -1}, {1, 1, 1}, {-3, -3, -3}, {3, 3, 3}, to_zone);
+    const wind_case cases[] = {
+        {"calm still blows a little", 0.0f, 0.0f, {1500.0, 3.0, -200.0}, {0.0f, 0.0f, 0.01f}},
+        {"quarter turn at full strength",
+         std::numbers::pi_v<float> / 2,
+         1.0f,
+         {1500.0, 3.0, -200.0},
+         {-40.0f, 0.0f, 0.0f}},
+        {"half turn at half strength",
+         std::numbers::pi_v<float>,
+         0.5f,
+         {1500.0, 3.0, -200.0},
+         {0.0f, 0.0f, -20.005f}},
+        {"inside a shelter", 0.0f, 1.0f, {0.0, 0.0, 1000.0}, {0.0f, 0.0f, 0.0f}},
+        {"half-way out of a shelter", 0.0f, 1.0f, {2.0, 0.0, 1000.0}, {0.0f, 0.0f, 20.0f}},
+    };
+    const scene_vehicle_wind wind(weather);
+    for (const wind_case& c : cases)
+    {
+        set_wind(weather, c.direction, c.strength);
+        const vx_vec3 found = wind.wind_at(c.at);
+        EXPECT_NEAR(found.x, c.wind.x, 1e-4f) << c.name;
+        EXPECT_EQ(found.y, 0.0f) << c.name;
+        EXPECT_NEAR(found.z, c.wind.z, 1e-4f) << c.name;
+    }
+}
 
 // A one-block vehicle that notes what the scene hands its steps.
 class input_recording_vehicle final : public c_scene_vehicle
@@ -161,8 +188,8 @@ protected:
 
 TEST_F(SceneVehicleInputs, AVehicleSeesTheScenesWindOceanOilRailsAndClock)
 {
-    scene.weather.current.wind_direction = std::numbers::pi_v<float> / 2;
-    scene.weather.current.wind_strength = 0.5f;
+    const weather_settings_guard guard;
+    set_wind(scene.weather, std::numbers::pi_v<float> / 2, 0.5f);
     for (vx_array<std::uint32_t>& cells : scene.oil.cells)
     {
         cells.set_count(c_world_oil_map::cells_per_side * c_world_oil_map::cells_per_side);

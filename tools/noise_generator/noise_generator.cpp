@@ -1,0 +1,169 @@
+// mv_noise_generator: writes the weather's two noise images of our own into a folder.
+//
+//     mv_noise_generator rom/graphics/noise
+//
+// "weather_1.txtr" holds warmth (R), rain (G) and fog (B), "weather_2.txtr" wind direction (R)
+// and wind strength (G); both 256 x 256 RGBA8, one frame, alpha 255. Each channel is fractal
+// gradient noise on lattices whose period divides the image, so the image tiles; the gradients
+// come from an integer hash of the corner and a fixed seed, and only additions, multiplications
+// and divisions of floats are used, so every machine writes the same bytes.
+
+#include "engine/platform/gpu/texture_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t image_width = 256;
+constexpr int octaves = 5;
+
+// Sixteen unit gradients around the circle.
+constexpr std::array<std::array<float, 2>, 16> gradients{{
+    {1.0f, 0.0f},
+    {0.9238795f, 0.3826834f},
+    {0.7071068f, 0.7071068f},
+    {0.3826834f, 0.9238795f},
+    {0.0f, 1.0f},
+    {-0.3826834f, 0.9238795f},
+    {-0.7071068f, 0.7071068f},
+    {-0.9238795f, 0.3826834f},
+    {-1.0f, 0.0f},
+    {-0.9238795f, -0.3826834f},
+    {-0.7071068f, -0.7071068f},
+    {-0.3826834f, -0.9238795f},
+    {0.0f, -1.0f},
+    {0.3826834f, -0.9238795f},
+    {0.7071068f, -0.7071068f},
+    {0.9238795f, -0.3826834f},
+}};
+
+std::uint32_t hash_corner(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
+{
+    std::uint32_t h = seed ^ 0x9e3779b9u;
+    h ^= x * 0x85ebca6bu;
+    h = (h << 13) | (h >> 19);
+    h ^= y * 0xc2b2ae35u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+float fade(float u)
+{
+    return u * u * u * (u * (6.0f * u - 15.0f) + 10.0f);
+}
+
+// Gradient noise at pixel (px, py) on a lattice of `cells` cells across the image, corners
+// wrapping at the image's edge; about -0.7 to 0.7.
+float periodic_noise(std::uint32_t px, std::uint32_t py, std::uint32_t cells, std::uint32_t seed)
+{
+    const std::uint32_t cell = image_width / cells;
+    const std::uint32_t cx = px / cell;
+    const std::uint32_t cy = py / cell;
+    const float fx = (static_cast<float>(px % cell) + 0.5f) / static_cast<float>(cell);
+    const float fy = (static_cast<float>(py % cell) + 0.5f) / static_cast<float>(cell);
+    const auto corner = [&](std::uint32_t dx, std::uint32_t dy)
+    {
+        const std::array<float, 2>& g =
+            gradients[hash_corner((cx + dx) % cells, (cy + dy) % cells, seed) & 15u];
+        return g[0] * (fx - static_cast<float>(dx)) + g[1] * (fy - static_cast<float>(dy));
+    };
+    const float u = fade(fx);
+    const float v = fade(fy);
+    const float bottom = corner(0, 0) + (corner(1, 0) - corner(0, 0)) * u;
+    const float top = corner(0, 1) + (corner(1, 1) - corner(0, 1)) * u;
+    return bottom + (top - bottom) * v;
+}
+
+// Octaves of periodic noise, each twice as fine and half as strong; about -1 to 1.
+float fractal_noise(std::uint32_t px, std::uint32_t py, std::uint32_t seed)
+{
+    float sum = 0.0f;
+    float amplitude = 1.0f;
+    float total = 0.0f;
+    std::uint32_t cells = 4;
+    for (int octave = 0; octave < octaves; ++octave)
+    {
+        sum += periodic_noise(px, py, cells, seed + static_cast<std::uint32_t>(octave) * 101u) * amplitude;
+        total += amplitude;
+        amplitude *= 0.5f;
+        cells *= 2;
+    }
+    return sum / total * 1.6f;
+}
+
+// A channel: centre + spread × noise, clamped, as a byte.
+struct channel
+{
+    std::uint32_t seed;
+    float centre;
+    float spread;
+};
+
+std::uint8_t channel_byte(const channel& c, std::uint32_t px, std::uint32_t py)
+{
+    const float value = std::clamp(c.centre + c.spread * fractal_noise(px, py, c.seed), 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
+}
+
+// One RGBA8 frame of up to three noise channels; missing channels read 0, alpha 255.
+bool write_image(const std::string& path, const std::vector<channel>& channels)
+{
+    vx_texture_image image;
+    image.format = texture_format_rgba8;
+    image.width = image_width;
+    image.height = image_width;
+    vx_byte_block& frame =
+        image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(image_width * image_width * 4));
+    for (std::uint32_t y = 0; y < image_width; ++y)
+    {
+        for (std::uint32_t x = 0; x < image_width; ++x)
+        {
+            std::uint8_t* pixel = frame->data() + (y * image_width + x) * 4;
+            for (std::size_t c = 0; c < 3; ++c)
+                pixel[c] = c < channels.size() ? channel_byte(channels[c], x, y) : 0;
+            pixel[3] = 255;
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    if (texture_file_write(image, bytes))
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: mv_noise_generator <folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    // Warmth, rain, fog; then wind direction and wind strength.
+    const std::vector<channel> first = {
+        {0x5eed0001u, 0.5f, 0.5f}, {0x5eed0002u, 0.36f, 0.42f}, {0x5eed0003u, 0.33f, 0.33f}};
+    const std::vector<channel> second = {{0x5eed0004u, 0.5f, 0.6f}, {0x5eed0005u, 0.3f, 0.35f}};
+    const bool ok =
+        write_image(folder + "/weather_1.txtr", first) && write_image(folder + "/weather_2.txtr", second);
+    if (!ok)
+    {
+        std::fprintf(stderr, "mv_noise_generator: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
