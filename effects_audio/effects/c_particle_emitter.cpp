@@ -1,5 +1,6 @@
 #include "effects_audio/effects/c_particle_emitter.h"
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // and die on their own. Particles live in a ring, oldest first, and leave only from the front.
 
 #include "effects_audio/records/particle_definition.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 

@@ -11,7 +11,7 @@
 #include "effects_audio/effects/particle_batch.h"
 #include "effects_audio/effects/timed_light.h"
 #include "effects_audio/records/particle_definition.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"

@@ -1,4 +1,5 @@
 #include "effects_audio/effects/particle_batch.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // particle_batch: free sparks, each a streak flying straight along its direction until its life
 // runs out.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 

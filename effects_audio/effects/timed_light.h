@@ -2,7 +2,7 @@
 // timed_light and exhaust_flame_record: short-lived records the particle manager keeps in its
 // lists, each shared with the owner that made it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
 
 #include <cstdint>

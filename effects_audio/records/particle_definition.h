@@ -3,7 +3,7 @@
 // definitions are data files under "rom/graphics/particles/", XML with the root "definition";
 // owners pick one by its slot index.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 
 #include <array>

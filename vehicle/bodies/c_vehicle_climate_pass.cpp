@@ -1,4 +1,5 @@
 #include "vehicle/bodies/c_vehicle_climate_pass.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"

@@ -8,7 +8,7 @@
 // whole step gives after as many ticks.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "vehicle/bodies/vehicle_tick_budget.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // start, so a scene that never starts an ocean pays nothing for them.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "vehicle/geometry/vehicle_ocean.h"

@@ -7,7 +7,7 @@
 // Everything runs on the scene tick's thread; the damage rays go through the thread-safe request
 // queue of the server's own client.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "net/messages/c_client_to_server_request.h"

@@ -4,7 +4,7 @@
 // holds for its lifetime and fades over 1800 ticks; it acts on the surface while its magnitude is
 // above 0. Written only on the simulation thread; the surface queries read it.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/xml_library.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // locks and allocate nothing; they run between the ocean's ticks, never across one.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "vehicle/geometry/vehicle_ocean.h"
 

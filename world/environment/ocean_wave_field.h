@@ -6,7 +6,7 @@
 // point queries find the surface. Everything depends only on the seed, the spectrum values and
 // t, and is computed with repeatable arithmetic, so every machine gets the same bits.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_worker_thread.h"
 #include "world/environment/ocean_fft_64.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"

@@ -3,7 +3,7 @@
 // world projectile store (c_projectile_list). The queue holds impact_queue_limit requests; a
 // further one is refused and counted.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
 
