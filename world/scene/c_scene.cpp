@@ -1,6 +1,7 @@
 #include "world/scene/c_scene.h"
 
 #include "definitions/inventory_item_table.h"
+#include "engine/core/data_file.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
@@ -82,8 +83,17 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     {
         static console_log_output console;
         vx_log_output& log = tile_log != nullptr ? *tile_log : console;
-        log.write(
-            ("[ERROR] weather images refused, the weather stays calm: " + weather_error + "\n").c_str());
+        // A process started without the data folder finds neither image: one plain line, as for
+        // the other data files; a damaged image is an error.
+        bool none_found = true;
+        for (const char* name : c_scene_weather::noise_texture_names)
+            none_found = none_found && data_file_missing(file_lock, data_location_rom, vx_string(name));
+        if (none_found)
+            log.write(
+                "Weather images: no file found below \"rom/graphics/noise/\"; the weather stays calm\n");
+        else
+            log.write(
+                ("[ERROR] weather images refused, the weather stays calm: " + weather_error + "\n").c_str());
     }
     if (!settings.headless)
         weather.load_noise_textures(file_lock, resources);
