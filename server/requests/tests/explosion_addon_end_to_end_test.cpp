@@ -24,16 +24,7 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_boom_");
-        const std::filesystem::path target = m_folder + "data/missions/boom";
-        std::filesystem::create_directories(target);
-        for (const char* name : {"playlist.xml", "script.lua"})
-            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) /
-                                           "server/requests/tests/boom_addon" / name,
-                                       target / name);
-        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\"><playlists><path path=\"data/missions/boom\"/>"
-               "</playlists></server_data>";
+        install_addon("boom_addon", "boom", {"playlist.xml", "script.lua"}, {});
         start();
     }
 

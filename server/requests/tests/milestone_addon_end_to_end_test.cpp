@@ -29,18 +29,8 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_milestone_");
-        const std::filesystem::path target = m_folder + "data/missions/milestone";
-        std::filesystem::create_directories(target);
-        for (const char* name : {"playlist.xml", "script.lua", "vehicle_1.xml"})
-            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) /
-                                           "server/requests/tests/milestone_addon" / name,
-                                       target / name);
-        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
-            << static_cast<std::int64_t>(admin.player_id()) << "\"/><id value=\""
-            << static_cast<std::int64_t>(again.player_id())
-            << "\"/></admins><playlists><path path=\"data/missions/milestone\"/></playlists></server_data>";
+        install_addon("milestone_addon", "milestone", {"playlist.xml", "script.lua", "vehicle_1.xml"},
+                      {admin.player_id(), again.player_id()});
         start();
     }
 

@@ -106,18 +106,8 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_npc_crowd_");
-        const std::filesystem::path target = m_folder + "data/missions/npc_crowd";
-        std::filesystem::create_directories(target);
-        for (const char* name : {"playlist.xml", "script.lua"})
-            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) /
-                                           "server/requests/tests/npc_crowd" / name,
-                                       target / name);
-        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
-            << static_cast<std::int64_t>(admin.player_id()) << "\"/><id value=\""
-            << static_cast<std::int64_t>(again.player_id())
-            << "\"/></admins><playlists><path path=\"data/missions/npc_crowd\"/></playlists></server_data>";
+        install_addon("npc_crowd", "npc_crowd", {"playlist.xml", "script.lua"},
+                      {admin.player_id(), again.player_id()});
         start();
     }
 

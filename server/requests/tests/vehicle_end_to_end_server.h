@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <regex>
@@ -59,6 +60,28 @@ protected:
             << "<server_data port=\"" << m_port
             << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(admin_id) << "\"/></admins></server_data>";
+    }
+    // An add-on of our own from server/requests/tests/<source> installed as "data/missions/<name>"
+    // with these files, and a configuration that runs it with these admins.
+    void install_addon(const char* source, const char* name, std::initializer_list<const char*> files,
+                       std::initializer_list<std::uint64_t> admins)
+    {
+        const std::filesystem::path target = m_folder + "data/missions/" + name;
+        std::filesystem::create_directories(target);
+        for (const char* file : files)
+            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "server/requests/tests" /
+                                           source / file,
+                                       target / file);
+        std::ofstream config(m_folder + "server_config.xml", std::ios::binary);
+        config << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\">";
+        if (admins.size() != 0)
+        {
+            config << "<admins>";
+            for (const std::uint64_t admin : admins)
+                config << "<id value=\"" << static_cast<std::int64_t>(admin) << "\"/>";
+            config << "</admins>";
+        }
+        config << "<playlists><path path=\"data/missions/" << name << "\"/></playlists></server_data>";
     }
     void start()
     {
