@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_vec.h"
 #include "scripting/playlist_list.h"
 #include "scripting/playlist_script_list.h"
 #include "world/environment/c_tree_manager.h"
@@ -13,11 +14,6 @@ namespace
 std::uint64_t fire_tile_key(const tracked_fire& fire)
 {
     return make_tile_key(fire.tile.x, fire.tile.y);
-}
-
-bool fire_position_is_finite(const vx_vec3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 } // namespace
@@ -36,7 +32,7 @@ void settle_loaded_tracked_fires(vx_ring_array<vx_owned_ptr<tracked_fire>>& fire
     while (!fires.empty())
     {
         vx_owned_ptr<tracked_fire> fire = fires.pop_front();
-        if (fire_position_is_finite(fire->world_position) && tiles.insert(fire_tile_key(*fire)).second)
+        if (vx_vec3_is_finite(fire->world_position) && tiles.insert(fire_tile_key(*fire)).second)
             kept.push_back(std::move(fire));
     }
     fires = std::move(kept);

@@ -1,5 +1,6 @@
 #include "engine/physics/vx_physics_query.h"
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/physics/vx_physics_simulation.h"
@@ -21,15 +22,10 @@ public:
 
 namespace
 {
-bool is_finite(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // A segment worth casting: finite, of some length.
 bool is_castable(const vx_physics_segment& segment)
 {
-    if (!is_finite(segment.start) || !is_finite(segment.end))
+    if (!vx_vec3_is_finite(segment.start) || !vx_vec3_is_finite(segment.end))
     {
         return false;
     }
@@ -155,7 +151,7 @@ bool vx_physics_query::overlap_sphere(const vx_vec3d& centre, float radius,
     m_simulation.assert_no_step();
     btCollisionWorld& world = m_simulation.world();
     // A sphere without a finite place or size would give the broadphase a box it cannot sort.
-    if (is_finite(centre) && std::isfinite(radius) && radius >= 0.0f)
+    if (vx_vec3_is_finite(centre) && std::isfinite(radius) && radius >= 0.0f)
     {
         btSphereShape sphere(radius);
         btPairCachingGhostObject probe;

@@ -3,6 +3,7 @@
 // purchases, modes, waves, eruptions and fish states are assigned, so the server's own client
 // applying them again leaves the world as it was.
 
+#include "engine/core/math/vx_vec.h"
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 
@@ -27,11 +28,6 @@
 
 namespace
 {
-
-bool finite_position(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // The tile cells of the map.
 bool cell_in_map(std::int32_t x, std::int32_t z)
@@ -69,11 +65,6 @@ std::int32_t pulse_amount(float share, std::uint32_t strength)
     const double amount = std::trunc(static_cast<double>(share) * strength);
     return static_cast<std::int32_t>(
         std::min(amount, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-}
-
-bool finite_vector(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 std::int32_t add_saturating(std::int32_t value, std::int32_t amount)
@@ -151,7 +142,7 @@ void c_game_logic::move_character(logic_to_game_queue& events, c_object_record& 
 void c_game_logic::apply_fast_travel(logic_to_game_queue& events, const vx_vec3d& position,
                                      std::int32_t value)
 {
-    if (!finite_position(position))
+    if (!vx_vec3_is_finite(position))
         return;
     const applier_character local = applier_find_local_player(m_world);
     if (local)
@@ -169,7 +160,7 @@ void c_game_logic::apply_fast_travel(logic_to_game_queue& events, const vx_vec3d
 void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to_game_queue& events,
                                          std::uint16_t peer_id, const vx_vec3d& position, std::int32_t value)
 {
-    if (!finite_position(position))
+    if (!vx_vec3_is_finite(position))
         return;
     c_logic_peer* peer = nullptr;
     c_object_record* record = record_of_peer(session, peer_id, &peer);
@@ -190,7 +181,7 @@ void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to
 void c_game_logic::apply_teleport_dynamic_object(logic_to_game_queue& events, std::uint32_t object_id,
                                                  const vx_vec3d& position, std::int32_t value)
 {
-    if (!finite_position(position))
+    if (!vx_vec3_is_finite(position))
         return;
     c_object_record* record = applier_find_record(m_world, object_id);
     if (record == nullptr)
@@ -277,7 +268,7 @@ void c_game_logic::apply_spawn_volcanic_eruption(std::int32_t tile_x, std::int32
 void c_game_logic::apply_spawn_emp(const vx_vec3d& position, std::uint32_t strength, float inner_radius,
                                    float outer_radius)
 {
-    if (!finite_position(position) || !std::isfinite(inner_radius) || !std::isfinite(outer_radius))
+    if (!vx_vec3_is_finite(position) || !std::isfinite(inner_radius) || !std::isfinite(outer_radius))
         return;
     if (c_scene* scene = m_world.scene())
         add_light(*scene, applier_log, position, {10.0f, 11.0f, 15.0f}, outer_radius, 15);
@@ -315,7 +306,7 @@ void c_game_logic::apply_spawn_emp(const vx_vec3d& position, std::uint32_t stren
 
 void c_game_logic::apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude)
 {
-    if (!finite_position(position) || !std::isfinite(magnitude) || !std::isfinite(second_magnitude))
+    if (!vx_vec3_is_finite(position) || !std::isfinite(magnitude) || !std::isfinite(second_magnitude))
         return;
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -335,7 +326,7 @@ void c_game_logic::apply_spawn_explosion(const vx_vec3d& position, float magnitu
 void c_game_logic::apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& velocity, float size,
                                       bool has_trail)
 {
-    if (!finite_position(position) || !finite_position(velocity) || !std::isfinite(size))
+    if (!vx_vec3_is_finite(position) || !vx_vec3_is_finite(velocity) || !std::isfinite(size))
         return;
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -356,7 +347,7 @@ void c_game_logic::apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& 
 
 void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude, bool is_large)
 {
-    if (!finite_position(position) || !std::isfinite(magnitude))
+    if (!vx_vec3_is_finite(position) || !std::isfinite(magnitude))
         return;
     const float m = magnitude;
     if (!is_large)
@@ -402,7 +393,7 @@ void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude
 void c_game_logic::apply_spawn_fish(std::uint32_t kind, const vx_vec3d& position, const vx_vec3& velocity,
                                     float value)
 {
-    if (!finite_position(position) || !finite_vector(velocity) || !std::isfinite(value))
+    if (!vx_vec3_is_finite(position) || !vx_vec3_is_finite(velocity) || !std::isfinite(value))
         return;
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -433,7 +424,7 @@ void c_game_logic::apply_sync_fish(std::uint32_t fish_id, std::int32_t state, fl
                                    std::uint32_t value_b, const vx_vec3& position,
                                    const std::array<std::int16_t, 3>& values)
 {
-    if (!std::isfinite(value_a) || !finite_vector(position))
+    if (!std::isfinite(value_a) || !vx_vec3_is_finite(position))
         return;
     c_scene* scene = m_world.scene();
     fish_record* fish = scene != nullptr ? scene->wildlife.find_fish(fish_id) : nullptr;
@@ -449,7 +440,7 @@ void c_game_logic::apply_sync_fish(std::uint32_t fish_id, std::int32_t state, fl
 void c_game_logic::apply_damage_fish(std::uint32_t fish_id, float damage, bool is_kill,
                                      const vx_vec3& hit_position, const vx_vec3& hit_direction)
 {
-    if (!std::isfinite(damage) || !finite_vector(hit_position) || !finite_vector(hit_direction))
+    if (!std::isfinite(damage) || !vx_vec3_is_finite(hit_position) || !vx_vec3_is_finite(hit_direction))
         return;
     c_scene* scene = m_world.scene();
     fish_record* fish = scene != nullptr ? scene->wildlife.find_fish(fish_id) : nullptr;
@@ -470,7 +461,7 @@ void c_game_logic::apply_damage_fish(std::uint32_t fish_id, float damage, bool i
 
 void c_game_logic::apply_spawn_tornado(const vx_vec3d& position)
 {
-    if (!finite_position(position))
+    if (!vx_vec3_is_finite(position))
         return;
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -504,7 +495,7 @@ void c_game_logic::apply_despawn_tornado()
 
 void c_game_logic::apply_strike_lightning(const vx_vec3d& position)
 {
-    if (!finite_position(position))
+    if (!vx_vec3_is_finite(position))
         return;
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -521,7 +512,7 @@ void c_game_logic::apply_strike_lightning(const vx_vec3d& position)
 
 void c_game_logic::apply_launch_flare(const vx_vec3d& position, const vx_vec3& velocity, float /*value*/)
 {
-    if (!finite_position(position) || !finite_vector(velocity))
+    if (!vx_vec3_is_finite(position) || !vx_vec3_is_finite(velocity))
         return;
     c_scene* scene = m_world.scene();
     if (scene == nullptr)

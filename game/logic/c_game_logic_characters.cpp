@@ -3,6 +3,7 @@
 // state is changed by the process that simulates the character; the others hear of it through
 // requests and events.
 
+#include "engine/core/math/vx_vec.h"
 #include "game/logic/c_game_logic.h"
 #include "world/events/event_queues.h"
 
@@ -33,11 +34,6 @@ constexpr std::int32_t sync_countdown_start = 60;
 constexpr std::int32_t item_parachute = 4;
 // Slots 0 to 9 bleed out; the outfit stays.
 constexpr std::uint32_t bleed_out_dropped_slots = 10;
-
-bool finite(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // A pose in world space; false when its body is missing.
 bool pose_in_world(c_logic_motion_view& view, const character_network_pose& pose, vx_vec3d& world)
@@ -212,13 +208,13 @@ void c_game_logic::leave_ladder_at_end(c_live_character& character)
     vx_vec3 direction = view;
     direction.y = std::max(direction.y, 0.0f);
     direction -= axis * direction.dot(axis);
-    if (!finite(direction) || direction.length_squared() < 0.01f)
+    if (!vx_vec3_is_finite(direction) || direction.length_squared() < 0.01f)
     {
         direction = character.look_rotation() * vx_vec3(0.0f, 0.0f, 1.0f);
         if (direction.dot(view) > 0.0f)
             direction = -direction;
     }
-    if (!finite(direction) || direction.length_squared() < 0.01f)
+    if (!vx_vec3_is_finite(direction) || direction.length_squared() < 0.01f)
         return;
     direction.normalise();
     const vx_vec3 impulse = direction * ladder_exit_impulse;
@@ -435,10 +431,10 @@ void c_game_logic::tick_parachute(c_object_record& record, c_live_character& cha
     {
         if (record.is_parachute_active && record.is_parachute_open)
         {
-            if (character.velocity.y < 0.0f && finite(character.velocity))
+            if (character.velocity.y < 0.0f && vx_vec3_is_finite(character.velocity))
                 character.impulse += character.velocity * (-60.0f * record.parachute_factor);
             const vx_vec3 wind = m_world.sample_wind(character.eyes());
-            if (finite(wind))
+            if (vx_vec3_is_finite(wind))
                 character.impulse += wind * (0.1f * record.parachute_factor * 60.0f);
         }
         else if (!record.is_parachute_active && record.is_parachute_open)

@@ -4,6 +4,7 @@
 // on to the remote peers) and the tornado events go to the logic's appliers; the others are
 // applied by the environment's appliers once they exist.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
 #include "net/messages/server_to_client_events.h"
@@ -92,11 +93,6 @@ void apply_daylight_hours(server_event_context& context, const c_server_to_clien
         context.state.scene->clock.apply_day_length();
 }
 
-bool finite_position(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The play-once strengths an event may ask for: the magnitude (rate 10 x it) and the scale.
 constexpr float play_once_value_max = 10.0f;
 // Chaff clouds are this definition, fed once.
@@ -112,7 +108,7 @@ void apply_pfx_play_once(server_event_context& context, const c_server_to_client
                      "Particle effect " + std::to_string(e.effect_id) + " ignored: no such definition");
         return;
     }
-    if (!finite_position(e.position) || !std::isfinite(e.value_a) || !std::isfinite(scale) ||
+    if (!vx_vec3_is_finite(e.position) || !std::isfinite(e.value_a) || !std::isfinite(scale) ||
         context.state.scene == nullptr)
         return;
     const float magnitude = std::clamp(e.value_a, 0.0f, play_once_value_max);
@@ -125,7 +121,7 @@ void apply_pfx_play_once(server_event_context& context, const c_server_to_client
 // 115: the cloud's smoke; its entry in the chaff list comes with the chaff itself.
 void apply_spawn_chaff(server_event_context& context, const c_server_to_client_event_spawn_chaff& e)
 {
-    if (!finite_position(e.position) || context.state.scene == nullptr)
+    if (!vx_vec3_is_finite(e.position) || context.state.scene == nullptr)
         return;
     context.state.scene->particles.emit_once(chaff_definition, e.position, {0.0f, 0.0f, 0.0f},
                                              {1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, {0.0f, 0.0f, 1.0f},

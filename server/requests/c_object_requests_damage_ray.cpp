@@ -4,6 +4,7 @@
 
 #include "server/requests/c_object_requests.h"
 
+#include "engine/core/math/vx_vec.h"
 #include "server/requests/c_request_budget.h"
 #include "server/session/c_network_peer.h"
 #include "world/scene/c_scene.h"
@@ -16,18 +17,13 @@ static_assert(server_damage_rays_per_tick == c_scene_weather::max_tornadoes);
 namespace
 {
 
-bool finite_point(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 void c_object_requests::damage_ray(const c_network_peer& sender,
                                    const c_client_to_server_request_damage_raycast& request)
 {
-    if (!finite_point(request.start) || !finite_point(request.end) || !std::isfinite(request.amount) ||
-        request.amount < 0.0f)
+    if (!vx_vec3_is_finite(request.start) || !vx_vec3_is_finite(request.end) ||
+        !std::isfinite(request.amount) || request.amount < 0.0f)
         return drop(sender, "damage ray", "a value is not finite, or the amount is negative");
     // Only the server's own client sends damage rays (its tornadoes, far from its character):
     // no reach check for it. Any other sender is a player's, held to its character's reach.

@@ -1,5 +1,6 @@
 #include "server/requests/c_presence_requests.h"
 
+#include "engine/core/math/vx_vec.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"
@@ -9,11 +10,6 @@
 namespace
 {
 
-bool presence_finite(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 void c_presence_requests::set_authoritative_transform(
@@ -22,7 +18,7 @@ void c_presence_requests::set_authoritative_transform(
 {
     if (sender.state != e_peer_state::joined || sender.character == nullptr)
         return;
-    if (!presence_finite(request.local_position) || !presence_finite(request.world_position))
+    if (!vx_vec3_is_finite(request.local_position) || !vx_vec3_is_finite(request.world_position))
     {
         handler.drop_request(sender, "a transform", "a position that is not finite");
         return;

@@ -44,11 +44,6 @@ bool shape_finite_matrix(const vx_mat4d& m)
     return true;
 }
 
-bool shape_finite_vector(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 vx_mat4d shape_widen(const vx_mat4& m)
 {
     return vx_mat4d_from_mat4(m);
@@ -258,7 +253,7 @@ bool c_scene_vehicle_body::physics_shape_is_finite(const vx_mat4d& vehicle_trans
 {
     vx_mat4d w = vehicle_transform * shape_widen(local_transform);
     w.set_translation(w.translation() + shape_rotate(w, vx_vec3d_from_vec3(centre_of_mass)));
-    bool finite = shape_finite_matrix(w) && shape_finite_vector(centre_of_mass);
+    bool finite = shape_finite_matrix(w) && vx_vec3_is_finite(centre_of_mass);
     for (const c_vehicle_mesh_collision_entry& entry : load.hulls.mesh_collision_entries)
     {
         finite = finite && shape_finite_matrix(shape_widen(entry.transform));

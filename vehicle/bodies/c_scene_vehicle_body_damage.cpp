@@ -165,11 +165,6 @@ void rebuild_chunks_in(c_scene_vehicle_body& body, const vx_vec3i& box_min, cons
     }
 }
 
-bool finite(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Blades that can exist: the count, capped at the mask's 32 bits.
 std::uint32_t blade_limit(const c_scene_vehicle_component_force_emitter& emitter)
 {
@@ -258,7 +253,7 @@ std::uint32_t c_scene_vehicle_body::queue_rotor_hits()
         const vx_physics_body_contact* hardest = nullptr;
         for (const vx_physics_body_contact& contact : emitter->rotor_body->body_contacts)
         {
-            if (contact.impulse > rotor_hard_hit_impulse && finite(contact.local_point) &&
+            if (contact.impulse > rotor_hard_hit_impulse && vx_vec3_is_finite(contact.local_point) &&
                 (hardest == nullptr || contact.impulse > hardest->impulse))
             {
                 hardest = &contact;
@@ -341,8 +336,8 @@ void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_pa
     for (const vehicle_body_physics_contact& contact : physics_contacts)
     {
         // Numbers from the network: anything not finite is ignored.
-        if (!finite(contact.position) || !finite(contact.second) || !std::isfinite(contact.impulse) ||
-            !std::isfinite(contact.radius))
+        if (!vx_vec3_is_finite(contact.position) || !vx_vec3_is_finite(contact.second) ||
+            !std::isfinite(contact.impulse) || !std::isfinite(contact.radius))
         {
             continue;
         }
@@ -600,7 +595,8 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
                                                   vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
                                                   std::int32_t body_index)
 {
-    if (!finite(position) || !std::isfinite(impulse) || !std::isfinite(radius) || !(impulse > 0.0f))
+    if (!vx_vec3_is_finite(position) || !std::isfinite(impulse) || !std::isfinite(radius) ||
+        !(impulse > 0.0f))
     {
         return;
     }

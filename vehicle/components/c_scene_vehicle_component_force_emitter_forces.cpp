@@ -24,11 +24,6 @@ namespace
 
 constexpr float emitter_two_pi = 2.0f * std::numbers::pi_v<float>;
 
-bool emitter_vec_finite(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 float emitter_clamp_finite(float value, float low, float high)
 {
     return std::isfinite(value) ? std::clamp(value, low, high) : 0.0f;
@@ -114,7 +109,7 @@ void c_scene_vehicle_component_force_emitter::simulate_tick(c_vehicle_tick_conte
                     emitter_turn(context, orient * emitter_to_vec3(definition->particle_direction)) *
                     definition->particle_speed;
                 const vx_vec3 size = emitter_turn(context, orient * definition->particle_bounds);
-                if (emitter_vec_finite(offset) && emitter_vec_finite(velocity) && emitter_vec_finite(size))
+                if (vx_vec3_is_finite(offset) && vx_vec3_is_finite(velocity) && vx_vec3_is_finite(size))
                     context.bubbles->add_box(world + vx_vec3d_from_vec3(offset), velocity, size, 1.0f);
             }
         }
@@ -304,7 +299,7 @@ void c_scene_vehicle_component_force_emitter::apply_impulses(c_vehicle_tick_cont
         emitter_turn(context, orient * vx_vec3{def.force_dir.x + 0.4f * input_value.x * mx, def.force_dir.y,
                                                def.force_dir.z + 0.4f * input_value.y * mz});
     const vx_vec3 impulse = direction * thrust;
-    if (!emitter_vec_finite(point) || !emitter_vec_finite(impulse))
+    if (!vx_vec3_is_finite(point) || !vx_vec3_is_finite(impulse))
     {
         ++dropped_impulses;
         return;
@@ -320,7 +315,7 @@ void c_scene_vehicle_component_force_emitter::apply_impulses(c_vehicle_tick_cont
     const vx_vec3 v = emitter_turn(context, x_axis * (w * load * hinge_sign * 800.0f));
     const vx_vec3 front = emitter_turn(context, position + z_axis);
     const vx_vec3 back = emitter_turn(context, position - z_axis);
-    if (!emitter_vec_finite(v) || !emitter_vec_finite(front) || !emitter_vec_finite(back))
+    if (!vx_vec3_is_finite(v) || !vx_vec3_is_finite(front) || !vx_vec3_is_finite(back))
     {
         ++dropped_impulses;
         return;

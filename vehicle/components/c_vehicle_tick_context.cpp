@@ -13,11 +13,6 @@
 namespace
 {
 
-bool tick_vector_is_finite(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 vx_vec3 tick_context_body_offset(const c_vehicle_tick_context& context, const vx_vec3i& voxel)
@@ -45,7 +40,7 @@ vx_vec3 tick_context_world_velocity(const c_vehicle_tick_context& context, const
                          static_cast<float>(turned_d.z)};
     const vx_vec3 angular = context.body_object->get_angular_velocity();
     const vx_vec3 velocity = context.body_object->linear_velocity + vx_vec3_cross(angular, turned);
-    return tick_vector_is_finite(velocity) ? velocity : vx_vec3{};
+    return vx_vec3_is_finite(velocity) ? velocity : vx_vec3{};
 }
 
 void component_event_list_add(const c_vehicle_tick_context& context,

@@ -2,6 +2,7 @@
 
 #include "engine/core/data_file.h"
 #include "engine/core/math/repeatable_maths.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "settings/c_game_settings.h"
@@ -23,11 +24,6 @@ constexpr double index_limit = 4.0e18;
 float saturate(float v)
 {
     return std::clamp(v, 0.0f, 1.0f);
-}
-
-bool finite(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // The image at lookup position (s, t), wrapped into the image; false when (s, t) is out of range.
@@ -150,7 +146,7 @@ void c_scene_weather::sample_noise(weather_sample& out, float x, float z, float 
 
 void c_scene_weather::sample(weather_sample& out, const vx_vec3d& position, bool with_tornadoes) const
 {
-    if (!finite(position))
+    if (!vx_vec3_is_finite(position))
     {
         out = {};
         return;
@@ -210,7 +206,7 @@ void c_scene_weather::sample(weather_sample& out, const vx_vec3d& position, bool
 
 float c_scene_weather::get_temperature(const vx_vec3d& position, bool fixed_wind) const
 {
-    if (!finite(position))
+    if (!vx_vec3_is_finite(position))
         return -15.0f;
     weather_sample natural;
     sample_noise(natural, static_cast<float>(position.x), static_cast<float>(position.z), phase,
@@ -227,7 +223,7 @@ float c_scene_weather::get_temperature(const vx_vec3d& position, bool fixed_wind
 
 float c_scene_weather::get_water_temperature(const vx_vec3d& position) const
 {
-    if (!finite(position))
+    if (!vx_vec3_is_finite(position))
         return 1.0f;
     weather_sample natural;
     sample_noise(natural, static_cast<float>(position.x), static_cast<float>(position.z), phase,
@@ -321,7 +317,7 @@ bool c_scene_weather::set_override_wind_direction(weather_peer_events* peers, fl
 
 bool c_scene_weather::spawn_tornado(const vx_vec3d& position)
 {
-    if (tornadoes.size() >= max_tornadoes || !finite(position))
+    if (tornadoes.size() >= max_tornadoes || !vx_vec3_is_finite(position))
         return false;
     c_tornado& tornado = tornadoes.emplace_back();
     tornado.top_pos = {position.x, std::clamp(position.y + 750.0, 750.0, 3000.0), position.z};

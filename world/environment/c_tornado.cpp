@@ -1,6 +1,7 @@
 #include "world/environment/c_tornado.h"
 
 #include "engine/core/math/repeatable_maths.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/client_to_server_requests.h"
@@ -36,11 +37,6 @@ float smoothstep(float g)
 float process_draw()
 {
     return static_cast<float>(random_next() & 0x7fff) / 32767.0f;
-}
-
-bool finite_point(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // The owner record's kind: the first 32 bits of every physics tag; 0 without one (terrain).
@@ -322,7 +318,7 @@ void c_tornado::serialise(vx_archive& archive, vx_xml_node* node)
 
 bool c_tornado::sanitise_loaded()
 {
-    if (!finite_point(base_pos) || !finite_point(top_pos))
+    if (!vx_vec3_is_finite(base_pos) || !vx_vec3_is_finite(top_pos))
         return false;
     active_factor = std::isfinite(active_factor) ? unit_clamp(active_factor) : 0.0f;
     if (!std::isfinite(lifespan))

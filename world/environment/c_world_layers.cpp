@@ -1,4 +1,5 @@
 #include "world/environment/c_world_layers.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +31,6 @@ void c_world_layers::remove_vehicle_transponders(std::uint32_t vehicle_id)
 
 namespace
 {
-
-bool layers_finite(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // The contamination index: centred on the world origin; items are the 200 m merge boxes.
 constexpr float contamination_root_size = 1048576.0f;
@@ -101,7 +97,7 @@ float c_world_layers::strongest_heat_term(const vx_vec3d& position) const
 
 void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
 {
-    if (!std::isfinite(amount) || !(amount > 0.0f) || !layers_finite(position))
+    if (!std::isfinite(amount) || !(amount > 0.0f) || !vx_vec3_is_finite(position))
         return;
     const vx_vec3d reach{contamination_merge_distance, contamination_merge_distance,
                          contamination_merge_distance};
@@ -132,7 +128,7 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
 
 void c_world_layers::add_noise(const vx_vec3d& position, float reach)
 {
-    if (!layers_finite(position) || !std::isfinite(reach))
+    if (!vx_vec3_is_finite(position) || !std::isfinite(reach))
         return;
     noise_points.push_back({position, reach, reach * reach, 0});
 }
@@ -145,7 +141,7 @@ void c_world_layers::add_sound_point(const vx_vec3d& position, float reach)
 
 void c_world_layers::add_particle_point(const vx_vec3d& position, float ticks)
 {
-    if (!layers_finite(position) || !std::isfinite(ticks) || !(ticks > 0.0f))
+    if (!vx_vec3_is_finite(position) || !std::isfinite(ticks) || !(ticks > 0.0f))
         return;
     particle_points.push_back({position, ticks});
 }

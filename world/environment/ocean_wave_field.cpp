@@ -2,6 +2,7 @@
 
 #include "engine/core/math/repeatable_maths.h"
 #include "engine/core/math/scalar.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 #include "world/environment/c_scene_ocean.h"
 
@@ -66,11 +67,6 @@ void fnv1a_bytes(std::uint32_t& hash, std::uint64_t bits, std::uint32_t byte_cou
         hash ^= static_cast<std::uint32_t>((bits >> (8 * i)) & 0xFFu);
         hash *= 16777619u;
     }
-}
-
-bool finite(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 std::int32_t cell_coordinate(double value)
@@ -411,7 +407,7 @@ void c_scene_ocean_wave_update_thread_object::fill_grid()
             target.position = vertex.position;
             target.normal = {0.0f, 1.0f, 0.0f};
             target.velocity = m_has_previous != 0 ? vertex.velocity : vx_vec3{};
-            if (!finite(vertex.position))
+            if (!vx_vec3_is_finite(vertex.position))
             {
                 usable = false;
                 break;

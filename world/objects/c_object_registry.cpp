@@ -1,5 +1,6 @@
 #include "world/objects/c_object_registry.h"
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -18,11 +19,6 @@ const vx_serialise_context record_context(nullptr, nullptr, serialise_flags_full
 // The tree's root: centred on the world origin, 2^18 m across; records farther out still index
 // (nodes keep the exact union of their boxes), only less finely.
 constexpr float index_root_size = 262144.0f;
-
-bool is_finite(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // Sets the three health values of a new animal or creature.
 void set_health(c_object_record& record, float health)
@@ -203,7 +199,7 @@ bool c_object_registry::index_record(c_object_record& record)
     m_indexed_records.push_back(&record);
     record.is_indexed = true;
     const vx_vec3d at = record.position();
-    if (!is_finite(at))
+    if (!vx_vec3_is_finite(at))
         return false;
     const vx_vec3d half{index_half_extent, index_half_extent, index_half_extent};
     auto entry = vx_make_owned<object_index_entry>();

@@ -1,16 +1,12 @@
 #include "world/projectiles/impact_request.h"
 
+#include "engine/core/math/vx_vec.h"
 #include "world/projectiles/c_projectile_list.h"
 
 #include <cmath>
 
 namespace
 {
-
-bool impact_finite(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 } // namespace
 
@@ -19,7 +15,7 @@ bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_
                       float magnitude)
 {
     const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
-                        impact_finite(direction) && impact_finite(normal) && std::isfinite(magnitude);
+                        vx_vec3_is_finite(direction) && vx_vec3_is_finite(normal) && std::isfinite(magnitude);
     if (!finite || store.impact_queue.size() >= impact_queue_limit)
     {
         ++store.impacts_dropped;

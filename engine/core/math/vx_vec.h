@@ -5,6 +5,7 @@
 #include "engine/core/math/vx_vec_types.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // vx_vec2
@@ -93,6 +94,13 @@ constexpr vx_vec3_of<S> max(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
     return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
 }
 } // namespace vx_vec3_ops
+
+// True when every component is a finite number.
+template <typename S>
+bool vx_vec3_is_finite(const vx_vec3_of<S>& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 inline constexpr auto& vx_vec3_add = vx_vec3_ops::add<float>;
 inline constexpr auto& vx_vec3_sub = vx_vec3_ops::sub<float>;

@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_vec.h"
 #include "vehicle/geometry/hull_sample_nodes.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@ struct volume_cell
     vx_vec3i cell;
     float weight;
 };
-
-bool finite(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 TEST(HullVolumeNodeAggregate, GuardsNodesWithoutWeight)
 {
@@ -65,7 +61,9 @@ TEST(HullVolumeNodeAggregate, GuardsNodesWithoutWeight)
         tree->finalise();
         const hull_volume_node& root = tree->root();
         EXPECT_EQ(root.weight, c.weight) << c.name;
-        EXPECT_TRUE(finite(root.centre) && finite(root.min) && finite(root.max)) << c.name;
+        EXPECT_TRUE(vx_vec3_is_finite(root.centre) && vx_vec3_is_finite(root.min) &&
+                    vx_vec3_is_finite(root.max))
+            << c.name;
         EXPECT_TRUE(std::isfinite(root.extent)) << c.name;
         EXPECT_NEAR(root.centre.x, c.centre.x, 1e-9) << c.name;
         EXPECT_NEAR(root.centre.y, c.centre.y, 1e-9) << c.name;

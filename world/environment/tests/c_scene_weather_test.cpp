@@ -21,7 +21,7 @@ namespace
 using texel_rgb = std::array<std::uint8_t, 3>;
 using pixel_function = std::function<texel_rgb(std::uint32_t i, std::uint32_t j)>;
 
-struct image_spec
+struct image_shape
 {
     std::uint16_t width = 4;
     std::int32_t format = texture_format_rgba8;
@@ -30,22 +30,22 @@ struct image_spec
 };
 
 // An image written with the texture file writer and read back by the reader.
-vx_texture_image make_image(const image_spec& spec, const pixel_function& pixel)
+vx_texture_image make_image(const image_shape& shape, const pixel_function& pixel)
 {
     vx_texture_image image;
-    image.format = spec.format;
-    image.width = spec.width;
-    image.height = spec.width;
-    const std::uint32_t bytes = spec.width * spec.width * texture_format_pixel_size(spec.format);
+    image.format = shape.format;
+    image.width = shape.width;
+    image.height = shape.width;
+    const std::uint32_t bytes = shape.width * shape.width * texture_format_pixel_size(shape.format);
     vx_byte_block& frame = image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(bytes));
-    if (spec.format == texture_format_rgba8)
+    if (shape.format == texture_format_rgba8)
     {
-        for (std::uint32_t j = 0; j < spec.width; ++j)
+        for (std::uint32_t j = 0; j < shape.width; ++j)
         {
-            for (std::uint32_t i = 0; i < spec.width; ++i)
+            for (std::uint32_t i = 0; i < shape.width; ++i)
             {
                 const texel_rgb rgb = pixel(i, j);
-                std::uint8_t* p = frame->data() + (j * spec.width + i) * 4;
+                std::uint8_t* p = frame->data() + (j * shape.width + i) * 4;
                 p[0] = rgb[0];
                 p[1] = rgb[1];
                 p[2] = rgb[2];
@@ -53,8 +53,8 @@ vx_texture_image make_image(const image_spec& spec, const pixel_function& pixel)
             }
         }
     }
-    if (spec.second_frame_bytes != 0)
-        image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(spec.second_frame_bytes));
+    if (shape.second_frame_bytes != 0)
+        image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(shape.second_frame_bytes));
     std::vector<std::uint8_t> file;
     EXPECT_FALSE(texture_file_write(image, file));
     vx_texture_image read;
@@ -108,8 +108,8 @@ TEST_F(WeatherFixture, RefusedImagePairsLeaveTheWeatherCalmAndColdest)
     struct refused
     {
         const char* name;
-        image_spec first;
-        image_spec second;
+        image_shape first;
+        image_shape second;
     };
     const refused cases[] = {
         {"unequal widths", {4}, {8}},

@@ -33,16 +33,6 @@ float rope_body_mass(const vx_physics_scene_object* body)
     return body->mass;
 }
 
-bool vec_is_finite(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool vecd_is_finite(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The velocity of the body's point (body-local, about its centre); zero when not finite.
 vx_vec3 point_velocity(const vx_physics_scene_object* body, const vx_vec3d& local)
 {
@@ -50,7 +40,7 @@ vx_vec3 point_velocity(const vx_physics_scene_object* body, const vx_vec3d& loca
         return {};
     const vx_vec3 velocity =
         body->linear_velocity + vx_vec3_cross(body->angular_velocity, vx_vec3_from_vec3d(local));
-    return vec_is_finite(velocity) ? velocity : vx_vec3{};
+    return vx_vec3_is_finite(velocity) ? velocity : vx_vec3{};
 }
 
 vx_aabbd box_of(const vx_vec3d& a, const vx_vec3d& b)
@@ -62,7 +52,7 @@ vx_aabbd box_of(const vx_vec3d& a, const vx_vec3d& b)
 bool nodes_are_finite(const vx_physics_rope& rope)
 {
     for (const vx_physics_rope_node& node : rope.nodes)
-        if (!vecd_is_finite(node.position))
+        if (!vx_vec3_is_finite(node.position))
             return false;
     return true;
 }

@@ -69,11 +69,6 @@ void set_triangle_mesh_flags(vx_physics_scene& physics, vx_physics_scene_object_
     physics.push<event_set_triangle_mesh_flags>(body, flags);
 }
 
-bool vertex_is_finite(const vx_vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Four points of the piece off one plane.
 bool piece_has_volume(const vx_physics_mesh_part& piece)
 {
@@ -139,7 +134,7 @@ std::uint32_t physics_keep_solid_pieces(vx_array<vx_physics_mesh_part>& pieces)
         bool finite = true;
         for (const vx_vec3& v : piece.vertices)
         {
-            finite = finite && vertex_is_finite(v);
+            finite = finite && vx_vec3_is_finite(v);
         }
         if (finite && piece_has_volume(piece))
         {
@@ -157,7 +152,7 @@ std::uint32_t physics_keep_solid_pieces(vx_array<vx_physics_mesh_part>& pieces)
         bool finite = true;
         for (const vx_vec3& v : piece.vertices)
         {
-            finite = finite && vertex_is_finite(v);
+            finite = finite && vx_vec3_is_finite(v);
         }
         if (finite && piece_has_volume(piece))
         {
@@ -398,7 +393,7 @@ bool c_scene_object_physics_mesh_static::build_shapes(vx_fair_mutex& file_lock)
         bool finite = true;
         for (const vx_vec3& v : pending_group->parts.at(p).vertices)
         {
-            finite = finite && vertex_is_finite(v);
+            finite = finite && vx_vec3_is_finite(v);
         }
         if (finite && mesh->build())
         {
