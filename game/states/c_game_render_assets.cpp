@@ -18,7 +18,7 @@ c_game_render_assets::~c_game_render_assets()
     {
         for (auto instance = hands->rbegin(); instance != hands->rend(); ++instance)
         {
-            instance->mesh.reset();
+            instance->release();
         }
     }
 }
@@ -27,11 +27,11 @@ bool c_game_render_assets::is_empty() const
 {
     const auto empty_mesh = [](const mesh_slot& slot) { return !slot; };
     const auto empty_handle = [](const c_resource_handle& handle) { return handle.empty(); };
-    const auto empty_instance = [](const c_skinned_mesh_instance& instance) { return !instance.mesh; };
+    const auto empty_instance = [](const c_skinned_mesh_instance& instance) { return !instance.is_loaded(); };
     return std::all_of(textures.begin(), textures.end(), empty_handle) &&
            std::all_of(base_meshes.begin(), base_meshes.end(), empty_mesh) &&
            std::all_of(rock_meshes.begin(), rock_meshes.end(), empty_mesh) &&
-           std::all_of(effect_meshes.begin(), effect_meshes.end(), empty_mesh) && !fish.mesh &&
+           std::all_of(effect_meshes.begin(), effect_meshes.end(), empty_mesh) && !fish.is_loaded() &&
            std::all_of(tree_meshes.begin(), tree_meshes.end(), empty_mesh) &&
            std::all_of(item_meshes.begin(), item_meshes.end(), empty_mesh) &&
            std::all_of(hand_item_meshes.begin(), hand_item_meshes.end(), empty_mesh) &&

@@ -8,15 +8,10 @@
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/platform/gpu/c_resource_mesh.h"
 #include "engine/platform/gpu/c_resource_object.h"
+#include "world/characters/skinned/c_skinned_mesh_instance.h"
 
 #include <array>
 #include <cstddef>
-
-// A skinned mesh with its animation state; empty until the renderer loads it.
-struct c_skinned_mesh_instance
-{
-    vx_shared_ptr<c_resource_mesh> mesh;
-};
 
 class c_game_render_assets
 {

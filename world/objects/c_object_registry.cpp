@@ -4,7 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "world/objects/creature_kind.h"
+#include "world/characters/creature_definitions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,10 +93,11 @@ c_object_record* c_object_registry::create_animal_record(const vx_mat4d& transfo
 c_object_record* c_object_registry::create_creature_record(const vx_mat4d& transform, std::int32_t kind,
                                                            float size)
 {
-    if (!creature_kind_is_valid(kind) || !std::isfinite(size))
+    const c_creature_definition* definition = creature_definition_find(kind);
+    if (definition == nullptr || !std::isfinite(size))
         return nullptr;
     c_object_record& record = create_object_record(transform, dynamic_object_type_creature);
-    set_health(record, creature_strength(kind) * 100.0f * size);
+    set_health(record, definition->strength * 100.0f * size);
     record.creature_type = kind;
     record.creature_scale = size;
     return &record;
