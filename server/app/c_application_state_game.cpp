@@ -10,6 +10,8 @@
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/events/c_event_game_to_logic.h"
+#include "world/characters/creature_definitions.h"
+#include "world/characters/creature_meshes.h"
 #include "world/events/c_event_logic_to_game.h"
 
 #include "engine/core/vx_log_output.h"
@@ -103,7 +105,17 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
 {
     m_platform = platform;
     m_application = &application;
-    text_table_fill(platform != nullptr ? platform->file_lock() : file_lock());
+    vx_fair_mutex& files = platform != nullptr ? platform->file_lock() : file_lock();
+    text_table_fill(files);
+    // The creature table takes its names from the texts just filled; its meshes load before any tick.
+    const std::int32_t creature_meshes =
+        load_creature_meshes(files, nullptr, game_settings_seasonal_event_flags(), m_log);
+    if (m_log != nullptr)
+    {
+        m_log->write(("Creature meshes: " + std::to_string(creature_meshes) + " of " +
+                      std::to_string(creature_kind_count) + " kinds loaded\n")
+                         .c_str());
+    }
     // The ticks stay on the main thread of a dedicated server, whatever state is current.
     if (is_dedicated_server())
     {
@@ -142,6 +154,7 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
 void c_application_state_game::release(vx_platform* platform, c_application_data& application)
 {
     stop_update_thread();
+    release_creature_meshes();
     m_scene->reset_session_caches();
     if (m_current_state != nullptr)
     {
@@ -167,6 +180,7 @@ void c_application_state_game::release(vx_platform* platform, c_application_data
 void c_application_state_game::shutdown()
 {
     stop_update_thread();
+    release_creature_meshes();
     flush_deferred_events();
 }
 

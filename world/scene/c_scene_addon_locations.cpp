@@ -108,6 +108,9 @@ void report_addon_component_spawn(c_scene& scene, const addon_spawned_record& re
         return;
     if (component.component_type == addon_component_vehicle && record.vehicle == nullptr)
         return;
+    // A creature of a kind outside the table was not spawned.
+    if (component.component_type == addon_component_creature && record.object == nullptr)
+        return;
     const std::uint32_t id = record.vehicle != nullptr  ? record.vehicle_id
                              : record.object != nullptr ? record.object->id
                                                         : 0;
