@@ -10,6 +10,7 @@ mv_label_suites(threads engine_core Worker WorkerLifetime VxWorkerPool ThreadObj
                 ThreadNames RateLimitedLog VxLockedQueue VxEventQueue)
 mv_label_suites(threads engine_http HttpOrphans HttpQueue)
 mv_label_suites(threads net NetworkApi UdpP2pService UdpBindings TransportCommandQueue)
+mv_label_suites(threads world_characters CreatureTableThreads)
 mv_label_suites(threads microcontroller_expression ExpressionThreads)
 mv_label_suites(threads vehicle_bodies BodyTickTask)
 

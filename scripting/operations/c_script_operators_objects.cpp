@@ -1,7 +1,9 @@
 // Script operations on object records: characters, animals, creatures, equipment and fires, items and seats.
-// Until the domain is built, every operation does nothing and gives its not-found value.
+// Until its domain is built, an operation does nothing and gives its not-found value.
 
 #include "scripting/operations/c_script_operators.h"
+
+#include "world/scene/c_scene.h"
 
 c_object_record* c_script_operators::spawn_object(const vx_mat4d& /*transform*/, std::int32_t /*kind*/)
 {
@@ -21,10 +23,12 @@ c_object_record* c_script_operators::spawn_animal(const vx_mat4d& /*transform*/,
     return nullptr;
 }
 
-c_object_record* c_script_operators::spawn_creature(const vx_mat4d& /*transform*/, std::int32_t /*kind*/,
-                                                    float /*size*/)
+c_object_record* c_script_operators::spawn_creature(const vx_mat4d& transform, std::int32_t kind, float size)
 {
-    return nullptr;
+    // The creator refuses a kind outside the table and a size that is not a number.
+    if (world == nullptr || !transform_is_finite(transform))
+        return nullptr;
+    return world->objects.create_creature_record(transform, kind, size);
 }
 
 c_object_record* c_script_operators::spawn_equipment(const vx_mat4d& /*transform*/,

@@ -25,6 +25,8 @@ public:
     {
         if (n > left())
             throw refusal{std::string("the file ends inside ") + what};
+        if (n == 0)
+            return;
         std::memcpy(out, m_bytes.data() + m_at, n);
         m_at += n;
     }

@@ -603,3 +603,54 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+TEST_F(AddonLocations, CreatureComponentsSpawnTheirKindAtItsHeightAndAKindOutsideTheTableIsRefused)
+{
+    c_playlist& playlist = env_mod_playlist("", 1);
+    c_mission_location_descriptor& location = *playlist.locations.at(0);
+    location.components.destroy();
+    struct creature_case
+    {
+        std::uint32_t id;
+        std::int32_t kind;
+        float x;
+        // Expected health and height above the component's place (scale x (legs + radius) + 0.06).
+        float health;
+        double height;
+    };
+    const std::vector<creature_case> cases{
+        {1, 1, 10.0f, 300.0f, 0.9}, {2, 4, 20.0f, 20.0f, 0.25}, {3, 28, 30.0f, 50.0f, 0.437}};
+    for (const creature_case& c : cases)
+    {
+        vx_owned_ptr<addon_component_record> creature = component_of(addon_component_creature, c.id);
+        creature->creature_type = c.kind;
+        creature->spawn_transform.set_translation({c.x, 2.0f, 0.0f});
+        location.components.push_back(std::move(creature));
+    }
+    vx_owned_ptr<addon_component_record> stray = component_of(addon_component_creature, 7);
+    stray->creature_type = 105;
+    location.components.push_back(std::move(stray));
+    spawn_report_recorder recorder;
+    scene->script_operators = &recorder;
+    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    scene->script_operators = nullptr;
+
+    ASSERT_EQ(scene->objects.records().size(), cases.size());
+    for (std::uint32_t i = 0; i < cases.size(); ++i)
+    {
+        const c_object_record& record = *scene->objects.records().at(i);
+        SCOPED_TRACE(cases[i].kind);
+        EXPECT_EQ(record.type, dynamic_object_type_creature);
+        EXPECT_EQ(record.creature_type, cases[i].kind);
+        EXPECT_EQ(record.creature_scale, 1.0f);
+        EXPECT_FLOAT_EQ(record.pseudo_health, cases[i].health);
+        EXPECT_FLOAT_EQ(record.pseudo_max_health, cases[i].health);
+        EXPECT_TRUE(record.is_mission);
+        EXPECT_EQ(record.parent_mission_component_id, static_cast<std::int32_t>(cases[i].id));
+        EXPECT_NEAR(record.transform.translation().y, 2.0 + cases[i].height, 0.001);
+    }
+    EXPECT_EQ(recorder.reports.size(), cases.size()) << "the refused creature is not reported";
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_EQ(console.lines[0], "Add-on \"data/missions/env\" location 0 component 7: creature kind 105 is "
+                                "outside 0 to 104; not spawned\n");
+}
