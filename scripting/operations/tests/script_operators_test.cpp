@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,6 +287,26 @@ TEST(ScriptOperatorsWorld, StandInsGiveNotFoundValues)
     EXPECT_FALSE(inside);
     EXPECT_EQ(operators.find_object(1), nullptr);
     EXPECT_EQ(operators.queue_button_press(1, at_voxel), nullptr);
+}
+
+TEST(ScriptOperatorsObjects, CreaturesComeFromTheCreatorOnlyForKindsOfTheTable)
+{
+    c_script_operators operators;
+    vx_mat4d place;
+    place.set_translation({1.0, 2.0, 3.0});
+    EXPECT_EQ(operators.spawn_creature(place, 1, 1.0f), nullptr) << "no world";
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    operators.world = scene.get();
+    c_object_record* bear = operators.spawn_creature(place, 1, 2.0f);
+    ASSERT_NE(bear, nullptr);
+    EXPECT_EQ(bear->creature_type, 1);
+    EXPECT_EQ(bear->pseudo_health, 600.0f);
+    EXPECT_EQ(operators.spawn_creature(place, 105, 1.0f), nullptr);
+    EXPECT_EQ(operators.spawn_creature(place, -1, 1.0f), nullptr);
+    vx_mat4d nowhere = place;
+    nowhere.set_translation({std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0});
+    EXPECT_EQ(operators.spawn_creature(nowhere, 4, 1.0f), nullptr);
+    EXPECT_EQ(scene->objects.records().size(), 1u);
 }
 
 } // namespace
