@@ -9,9 +9,9 @@
 #include "net/transport/vx_network_api.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
-#include "world/events/c_event_game_to_logic.h"
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creature_meshes.h"
+#include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
 
 #include "engine/core/vx_log_output.h"

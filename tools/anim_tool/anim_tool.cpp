@@ -249,9 +249,9 @@ int check_files(int count, char** files)
             vertices += part.vertex_count();
             triangles += part.indices.size() / 3;
         }
-        std::printf("%s: %zu parts, %zu vertices, %zu triangles, %zu bones, %zu clips, %zu shapes\n", files[i],
-                    data.parts.size(), vertices, triangles, data.bones.size(), data.animations.size(),
-                    data.bone_shapes.size());
+        std::printf("%s: %zu parts, %zu vertices, %zu triangles, %zu bones, %zu clips, %zu shapes\n",
+                    files[i], data.parts.size(), vertices, triangles, data.bones.size(),
+                    data.animations.size(), data.bone_shapes.size());
     }
     return status;
 }

@@ -225,8 +225,9 @@ constexpr bool body_rows_cover_every_kind()
 static_assert(body_rows_cover_every_kind());
 
 // Kinds 18 to 35.
-constexpr std::array<float, last_dog - first_dog + 1> dog_scales{
-    1.0f, 1.3f, 1.6f, 0.8f, 0.8f, 1.2f, 1.3f, 1.3f, 1.2f, 0.7f, 1.3f, 1.6f, 0.8f, 0.8f, 1.4f, 1.5f, 1.2f, 0.6f};
+constexpr std::array<float, last_dog - first_dog + 1> dog_scales{1.0f, 1.3f, 1.6f, 0.8f, 0.8f, 1.2f,
+                                                                 1.3f, 1.3f, 1.2f, 0.7f, 1.3f, 1.6f,
+                                                                 0.8f, 0.8f, 1.4f, 1.5f, 1.2f, 0.6f};
 
 struct dog_body_exception
 {
@@ -392,8 +393,8 @@ const vx_array<std::int32_t>* sound_list_of(const c_creature_definition& definit
 } // namespace
 
 void creature_definition_set(c_creature_definition& record, std::int32_t kind, std::int32_t animation_kind,
-                             const vx_vec3& body_size, const vx_vec3& model_offset, float scale, float strength,
-                             const vx_vec3& gait, std::int32_t body_axis, std::uint32_t flags,
+                             const vx_vec3& body_size, const vx_vec3& model_offset, float scale,
+                             float strength, const vx_vec3& gait, std::int32_t body_axis, std::uint32_t flags,
                              const char* mesh_path, const char* mesh_path_halloween,
                              const char* mesh_path_christmas)
 {
@@ -412,8 +413,10 @@ void creature_definition_set(c_creature_definition& record, std::int32_t kind, s
     record.turn_limit = 5.0f;
     record.mesh_path = mesh_path;
     const auto empty = [](const char* text) { return text == nullptr || *text == '\0'; };
-    record.mesh_path_halloween = empty(mesh_path_halloween) ? record.mesh_path : vx_string(mesh_path_halloween);
-    record.mesh_path_christmas = empty(mesh_path_christmas) ? record.mesh_path : vx_string(mesh_path_christmas);
+    record.mesh_path_halloween =
+        empty(mesh_path_halloween) ? record.mesh_path : vx_string(mesh_path_halloween);
+    record.mesh_path_christmas =
+        empty(mesh_path_christmas) ? record.mesh_path : vx_string(mesh_path_christmas);
     record.display_name = creature_kind_display_name(kind);
 }
 
@@ -453,9 +456,9 @@ void creature_definitions_build(vx_array<c_creature_definition>& definitions)
                 christmas = vizsla_christmas;
             }
             creature_definition_set(definitions.at(static_cast<std::uint32_t>(kind)), kind,
-                                    row.animation_kind == own ? kind : row.animation_kind, body_size, model_offset,
-                                    scale, body.strength, body.gait, body.body_axis, body.flags, row.mesh_path,
-                                    halloween.c_str(), christmas.c_str());
+                                    row.animation_kind == own ? kind : row.animation_kind, body_size,
+                                    model_offset, scale, body.strength, body.gait, body.body_axis, body.flags,
+                                    row.mesh_path, halloween.c_str(), christmas.c_str());
         }
     }
     for (const sound_row& row : sound_rows)

@@ -9,8 +9,8 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
-#include "world/characters/skinned/c_skinned_mesh_instance.h"
 #include "world/characters/creature_kind.h"
+#include "world/characters/skinned/c_skinned_mesh_instance.h"
 
 #include <cstdint>
 
@@ -87,8 +87,8 @@ void creature_definitions_build(vx_array<c_creature_definition>& table);
 // Fills one record; gait is (speed_factor, walk_rate, run_rate). Empty seasonal paths become
 // copies of mesh_path.
 void creature_definition_set(c_creature_definition& record, std::int32_t kind, std::int32_t animation_kind,
-                             const vx_vec3& body_size, const vx_vec3& model_offset, float scale, float strength,
-                             const vx_vec3& gait, std::int32_t body_axis, std::uint32_t flags,
+                             const vx_vec3& body_size, const vx_vec3& model_offset, float scale,
+                             float strength, const vx_vec3& gait, std::int32_t body_axis, std::uint32_t flags,
                              const char* mesh_path, const char* mesh_path_halloween,
                              const char* mesh_path_christmas);
 

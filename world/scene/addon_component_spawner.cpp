@@ -13,28 +13,28 @@ namespace
 
 // A creature of the component's kind at size 1, lifted to stand on the place: scale x (leg length
 // + body radius) + 0.06 up. A kind outside the table spawns nothing and gets one line.
-void spawn_creature_component(c_scene& scene, const addon_spawn_context& context, addon_spawned_record& record,
-                              const addon_component_record& component, const vx_mat4d& world,
-                              const vx_string& mission_path, std::string_view playlist_path,
-                              std::int32_t location_index)
+void spawn_creature_component(c_scene& scene, const addon_spawn_context& context,
+                              addon_spawned_record& record, const addon_component_record& component,
+                              const vx_mat4d& world, const vx_string& mission_path,
+                              std::string_view playlist_path, std::int32_t location_index)
 {
     const c_creature_definition* definition = creature_definition_find(component.creature_type);
     if (definition == nullptr)
     {
         if (context.log != nullptr)
         {
-            (void)context.log->write("addon_location",
-                                     "Add-on \"" + std::string(playlist_path) + "\" location " +
-                                         std::to_string(location_index) + " component " +
-                                         std::to_string(component.id) + ": creature kind " +
-                                         std::to_string(component.creature_type) +
-                                         " is outside 0 to 104; not spawned");
+            (void)context.log->write(
+                "addon_location",
+                "Add-on \"" + std::string(playlist_path) + "\" location " + std::to_string(location_index) +
+                    " component " + std::to_string(component.id) + ": creature kind " +
+                    std::to_string(component.creature_type) + " is outside 0 to 104; not spawned");
         }
         return;
     }
     vx_mat4d placed = world;
     vx_vec3d position = placed.translation();
-    position.y += static_cast<double>(definition->scale * (definition->body_size.z + definition->body_size.x) + 0.06f);
+    position.y +=
+        static_cast<double>(definition->scale * (definition->body_size.z + definition->body_size.x) + 0.06f);
     placed.set_translation(position);
     c_object_record* object = scene.objects.create_creature_record(placed, component.creature_type, 1.0f);
     if (object == nullptr)

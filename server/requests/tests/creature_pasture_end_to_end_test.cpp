@@ -65,7 +65,8 @@ protected:
 TEST_F(ServerCreaturePasture, CreaturesSpawnWithTheirKindsHealthAndHeightAndComeBackOnce)
 {
     const std::string start_output = m_server->output();
-    EXPECT_NE(start_output.find("Creature meshes: 3 of 105 kinds loaded\n"), std::string::npos) << start_output;
+    EXPECT_NE(start_output.find("Creature meshes: 3 of 105 kinds loaded\n"), std::string::npos)
+        << start_output;
     for (const char* stray : {"component 4: creature kind 105 is outside 0 to 104; not spawned\n",
                               "component 5: creature kind -1 is outside 0 to 104; not spawned\n"})
         EXPECT_NE(start_output.find(stray), std::string::npos) << start_output;
@@ -74,7 +75,8 @@ TEST_F(ServerCreaturePasture, CreaturesSpawnWithTheirKindsHealthAndHeightAndCome
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::vector<saved_creature> first = saved_creatures(scene_text());
     ASSERT_EQ(first.size(), 3u) << scene_text();
-    const std::vector<saved_creature> expected{{"", "1", "300", 0.9}, {"", "4", "20", 0.25}, {"", "28", "50", 0.437}};
+    const std::vector<saved_creature> expected{
+        {"", "1", "300", 0.9}, {"", "4", "20", 0.25}, {"", "28", "50", 0.437}};
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         SCOPED_TRACE(expected[i].kind);

@@ -118,8 +118,9 @@ TEST_F(CreatureMeshes, TheCountLeavesOutMissingAndRefusedFiles)
     EXPECT_EQ(loaded_path(0), "meshes/animal_badger.anim");
     EXPECT_EQ(loaded_path(42), "");
     ASSERT_EQ(log.lines.size(), 1u) << "a missing file is no error";
-    EXPECT_EQ(log.lines[0], "[WARNING] Creature mesh \"meshes/animal_hare_arctic.anim\" of kind 42 refused: the "
-                            "file ends inside the header\n");
+    EXPECT_EQ(log.lines[0],
+              "[WARNING] Creature mesh \"meshes/animal_hare_arctic.anim\" of kind 42 refused: the "
+              "file ends inside the header\n");
 
     // A later load without the bear's file leaves the bear without a mesh.
     std::filesystem::remove("rom/data/meshes/animal_bear_grizly.anim");

@@ -77,36 +77,37 @@ TEST_P(AnimFileRefusals, RefuseTheWholeFileWithItsReason)
     std::string reason;
     EXPECT_FALSE(data.serialise(bytes, reason));
     EXPECT_EQ(reason, GetParam().reason);
-    EXPECT_TRUE(data.parts.empty() && data.bones.empty() && data.animations.empty() && data.bone_shapes.empty());
+    EXPECT_TRUE(data.parts.empty() && data.bones.empty() && data.animations.empty() &&
+                data.bone_shapes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AnimFileRefusals,
-    ::testing::Values(
-        refusal_case{"CountAboveTheLimit", [](auto& b) { put_u32(b, part_count_at, 32769); },
-                     "the count of parts is above 32768"},
-        refusal_case{"CountPastTheBytes", [](auto& b) { put_u32(b, part_count_at, 32768); },
-                     "the count of parts is more than the file holds"},
-        refusal_case{"CutInsideTheHeader", [](auto& b) { b.resize(6); }, "the file ends inside the header"},
-        refusal_case{"CutInsideABlock", [](auto& b) { b.resize(first_index_at + 6); },
-                     "a byte block of parts is longer than the file"},
-        refusal_case{"IndexPastItsPart", [](auto& b) { put_u32(b, first_index_at, 3); },
-                     "a part's vertex index is past its vertices"},
-        refusal_case{"IndexAbove16Bits", [](auto& b) { put_u32(b, first_index_at, 70000); },
-                     "a part's vertex index is past its vertices"},
-        refusal_case{"NotAFiniteNumber",
-                     [](auto& b)
-                     {
-                         const float nan = std::numeric_limits<float>::quiet_NaN();
-                         std::memcpy(b.data() + root_children_at - 4 - 12, &nan, 4);
-                     },
-                     "a number of bones is not finite"},
-        refusal_case{"ChildOutOfRange", [](auto& b) { put_u32(b, root_children_at + 4, 3); },
-                     "a bone's child index is out of range"},
-        refusal_case{"RootAsChild", [](auto& b) { put_u32(b, root_children_at + 4, 0); },
-                     "bone 0 is named as a child"},
-        refusal_case{"TwoParents", [](auto& b) { put_u32(b, root_children_at + 8, 1); },
-                     "a bone has two parents"}),
+    ::testing::Values(refusal_case{"CountAboveTheLimit", [](auto& b) { put_u32(b, part_count_at, 32769); },
+                                   "the count of parts is above 32768"},
+                      refusal_case{"CountPastTheBytes", [](auto& b) { put_u32(b, part_count_at, 32768); },
+                                   "the count of parts is more than the file holds"},
+                      refusal_case{"CutInsideTheHeader", [](auto& b) { b.resize(6); },
+                                   "the file ends inside the header"},
+                      refusal_case{"CutInsideABlock", [](auto& b) { b.resize(first_index_at + 6); },
+                                   "a byte block of parts is longer than the file"},
+                      refusal_case{"IndexPastItsPart", [](auto& b) { put_u32(b, first_index_at, 3); },
+                                   "a part's vertex index is past its vertices"},
+                      refusal_case{"IndexAbove16Bits", [](auto& b) { put_u32(b, first_index_at, 70000); },
+                                   "a part's vertex index is past its vertices"},
+                      refusal_case{"NotAFiniteNumber",
+                                   [](auto& b)
+                                   {
+                                       const float nan = std::numeric_limits<float>::quiet_NaN();
+                                       std::memcpy(b.data() + root_children_at - 4 - 12, &nan, 4);
+                                   },
+                                   "a number of bones is not finite"},
+                      refusal_case{"ChildOutOfRange", [](auto& b) { put_u32(b, root_children_at + 4, 3); },
+                                   "a bone's child index is out of range"},
+                      refusal_case{"RootAsChild", [](auto& b) { put_u32(b, root_children_at + 4, 0); },
+                                   "bone 0 is named as a child"},
+                      refusal_case{"TwoParents", [](auto& b) { put_u32(b, root_children_at + 8, 1); },
+                                   "a bone has two parents"}),
     [](const ::testing::TestParamInfo<refusal_case>& info) { return std::string(info.param.name); });
 
 TEST(AnimFile, SkeletonAndTrackRulesRefuseWhatWouldMisleadTheWalks)
