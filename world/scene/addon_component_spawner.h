@@ -2,8 +2,9 @@
 // addon_location_spawn_component: a stand-in spawner of location components until the add-on
 // components spawn as their own zones and objects. Vehicles go through the registry's
 // add_vehicle_file (and its path check), zones (kinds 0 and 10) into the world's add-on zone
-// list, path nodes nowhere (the placement makes them graph nodes), every other kind an object
-// record of its kind.
+// list, path nodes nowhere (the placement makes them graph nodes), creatures through the
+// registry's creature creator (kinds outside the table refused with a line), every other kind an
+// object record of its kind.
 
 #include "engine/core/math/vx_mat.h"
 #include "scripting/addon_location.h"
