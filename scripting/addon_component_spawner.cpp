@@ -1,8 +1,8 @@
-#include "world/scene/addon_component_spawner.h"
+#include "scripting/addon_component_spawner.h"
 
 #include "engine/core/random.h"
 #include "world/scene/c_scene.h"
-#include "world/scene/c_scene_addon_locations.h"
+#include "scripting/c_scene_addon_locations.h"
 
 #include <string>
 
