@@ -37,8 +37,15 @@ public:
             out.push_back(std::move(data));
         }
     }
-    void serialise_tracked_fires(vx_archive&, vx_xml_node*) override {}
-    void serialise_scripts(vx_archive&, vx_xml_node*) override {}
+    // Both lists always empty, in the form the world writes without add-ons.
+    void serialise_tracked_fires(vx_archive& archive, vx_xml_node* parent) override
+    {
+        serialise_empty_list(archive, parent, "tracked_fires", "f");
+    }
+    void serialise_scripts(vx_archive& archive, vx_xml_node* parent) override
+    {
+        serialise_empty_list(archive, parent, "scripts", "s");
+    }
     [[nodiscard]] vx_owned_ptr<scene_addons> make_save_copy() const override
     {
         return vx_make_owned<fake_scene_addons>();
@@ -46,4 +53,15 @@ public:
 
     // The scripts' names (their ids in decimal), in order.
     std::vector<std::string> script_names;
+
+private:
+    struct no_record
+    {
+    };
+    static void serialise_empty_list(vx_archive& archive, vx_xml_node* parent, const char* list_name,
+                                     const char* entry_name)
+    {
+        vx_ring_array<no_record> none;
+        archive.serialise_list(parent, list_name, entry_name, none, [](no_record&, vx_xml_node*) {});
+    }
 };
