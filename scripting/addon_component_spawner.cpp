@@ -1,8 +1,8 @@
 #include "scripting/addon_component_spawner.h"
 
 #include "engine/core/random.h"
-#include "world/scene/c_scene.h"
 #include "scripting/c_scene_addon_locations.h"
+#include "world/scene/c_scene.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
-#include "world/events/c_event_game_to_logic.h"
 #include "scripting/addon_component_spawner.h"
 #include "scripting/scene_addon_holder.h"
+#include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_scene.h"
 #include "world/script_operators/c_script_operators_base.h"
 
@@ -282,7 +282,8 @@ void scene_addon_holder::spawn_playlist_env_mod_locations(c_scene& scene, const 
 }
 
 bool scene_addon_holder::spawn_addon_location(c_scene& scene, const addon_spawn_context& context,
-                                              std::string_view path, std::int32_t kind, std::uint32_t location_id)
+                                              std::string_view path, std::int32_t kind,
+                                              std::uint32_t location_id)
 {
     if (!context.authority)
         return false;

@@ -8,7 +8,8 @@
 
 #include <string>
 
-void scene_addon_holder::bind_http(vx_worker_thread* worker, const vx_http_port_policy& ports, vx_log_output* log)
+void scene_addon_holder::bind_http(vx_worker_thread* worker, const vx_http_port_policy& ports,
+                                   vx_log_output* log)
 {
     scripts.http.bind(worker, ports, log);
 }
@@ -22,7 +23,8 @@ void scene_addon_holder::release()
 // The configured add-ons of a new world: found by the scan, one script per configured path and
 // matching add-on (ids in configuration order), started, their environment mods placed, onCreate.
 void scene_addon_holder::start_configured(c_scene& scene, const scene_addon_start& start,
-                                          const addon_load_context& files, const addon_script_context& context)
+                                          const addon_load_context& files,
+                                          const addon_script_context& context)
 {
     playlists.build_by_scan(files, scene.game_data.active_playlists);
     playlists.pending_paths.destroy();
@@ -74,7 +76,8 @@ void scene_addon_holder::tick(c_scene& scene)
         static console_log_output console;
         if (!playlist_tick_log)
             playlist_tick_log.emplace(scene.tile_log != nullptr ? *scene.tile_log : console);
-        playlists.tick(addon_load_context{*scene.tile_file_lock, &*playlist_tick_log}, &scene.trees, &scripts);
+        playlists.tick(addon_load_context{*scene.tile_file_lock, &*playlist_tick_log}, &scene.trees,
+                       &scripts);
     }
     else
     {

@@ -79,7 +79,8 @@ const vx_serialise_context full_context(nullptr, nullptr, serialise_flags_full);
 
 archive_body scene_body(c_scene& scene)
 {
-    return [&scene](vx_archive& a, vx_xml_node* root) { serialise_child_scene(a, full_context, root, "scene", scene); };
+    return [&scene](vx_archive& a, vx_xml_node* root)
+    { serialise_child_scene(a, full_context, root, "scene", scene); };
 }
 
 TEST(SceneAddonSaves, TrackedFiresSurviveXmlAndSnapshotRoundTrips)
@@ -143,7 +144,8 @@ TEST(SceneAddonSaves, AWorldWithoutAddonsPassesTheirXmlOverAndStopsAtTheirSnapsh
 
     // XML: the lists are passed over, what follows them read.
     auto from_text = std::make_unique<c_scene>(c_scene::without_workers);
-    read_archive(e_archive_mode::xml, write_archive(e_archive_mode::xml, scene_body(*scene)), scene_body(*from_text));
+    read_archive(e_archive_mode::xml, write_archive(e_archive_mode::xml, scene_body(*scene)),
+                 scene_body(*from_text));
     EXPECT_EQ(from_text->script_ui_id_counter, 17u);
 
     // Binary: an entry whose form only the add-ons know cannot be placed; the read says so.

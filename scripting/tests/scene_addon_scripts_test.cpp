@@ -85,7 +85,10 @@ protected:
     }
 
     // The add-ons plugged into the world.
-    static scene_addon_holder& held(const c_scene& scene) { return *dynamic_cast<scene_addon_holder*>(scene.addons); }
+    static scene_addon_holder& held(const c_scene& scene)
+    {
+        return *dynamic_cast<scene_addon_holder*>(scene.addons);
+    }
 
     static std::string global(const playlist_script& script, const char* name)
     {
@@ -241,7 +244,8 @@ TEST_F(SceneAddonScripts, SavedDataReturnsAtTheNextStartAndASelfHoldingTableKeep
     // Script b's table now holds itself; script a counts on and is saved all the same.
     ASSERT_EQ(luaL_dostring(held(*scene).scripts.scripts.at(1)->host.state(), "g_savedata.me = g_savedata"),
               LUA_OK);
-    ASSERT_EQ(luaL_dostring(held(*scene).scripts.scripts.at(0)->host.state(), "g_savedata.count = 5"), LUA_OK);
+    ASSERT_EQ(luaL_dostring(held(*scene).scripts.scripts.at(0)->host.state(), "g_savedata.count = 5"),
+              LUA_OK);
     ASSERT_TRUE(saves.start_save(context, vx_string()));
     saves.tick(context);
     EXPECT_NE(contents(user("saves/autosave_server/script_data/0.xml")).find("value=\"5\""),

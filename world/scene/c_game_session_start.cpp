@@ -164,7 +164,8 @@ void start_addons(c_save_supervisor_context& context, rate_limited_log* addon_lo
 {
     c_scene& scene = context.scene;
     if (scene.addons != nullptr)
-        scene.addons->start(scene, scene_addon_start{context.file_lock, context.application, addon_log}, loaded);
+        scene.addons->start(scene, scene_addon_start{context.file_lock, context.application, addon_log},
+                            loaded);
 }
 
 // The new world is on disk before anyone plays it.

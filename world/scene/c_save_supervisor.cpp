@@ -295,8 +295,9 @@ void c_save_supervisor::complete(c_save_supervisor_context& context)
         std::optional<rate_limited_log> lines;
         if (context.log != nullptr)
             lines.emplace(*context.log);
-        scene.addons->reload(scene, scene_addon_start{context.file_lock, context.application, lines ? &*lines : nullptr},
-                             saved_name);
+        scene.addons->reload(
+            scene, scene_addon_start{context.file_lock, context.application, lines ? &*lines : nullptr},
+            saved_name);
     }
     if (!work.copy)
         return;

@@ -56,7 +56,8 @@ public:
 
     // The world's build: the scripts' HTTP requests run on the worker (null: none) and reach only
     // the ports allowed.
-    virtual void bind_http(vx_worker_thread* worker, const vx_http_port_policy& ports, vx_log_output* log) = 0;
+    virtual void bind_http(vx_worker_thread* worker, const vx_http_port_policy& ports,
+                           vx_log_output* log) = 0;
     // The world's release, before any of its objects goes: onDestroy and close for every script;
     // the HTTP requests go unanswered (one the worker runs is waited for).
     virtual void release() = 0;

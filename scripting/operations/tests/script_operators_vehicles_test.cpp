@@ -9,10 +9,10 @@
 #include "game/application/c_addon_notifications.h"
 #include "scripting/c_playlist.h"
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 #include "vehicle/bodies/c_vehicle_voxel.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/events/script_event.h"
-#include "scripting/scene_addon_holder.h"
 #include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
