@@ -13,6 +13,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/platform/http/vx_http_queue.h"
+#include "world/scene/scene_addons.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,8 +27,6 @@ inline constexpr std::uint32_t addon_http_max_waiting = 256;
 inline constexpr std::uint32_t addon_http_max_refused = 256;
 inline constexpr std::uint32_t addon_http_max_body = 1024u * 1024u;
 inline constexpr const char* addon_http_queue_full = "queue full";
-// The configured range when the configuration says nothing.
-inline constexpr vx_http_port_policy addon_http_default_ports{1024, 65535};
 
 // A script's port number as a port: truncated toward zero when finite and within 1-65535; 0 (which
 // no range allows) otherwise. No other value reaches an integer conversion.

@@ -63,8 +63,8 @@ public:
     vx_ring_array<vx_string> pending_paths;
     // The active paths of the last build.
     vx_ring_array<vx_string> active_paths;
-    // The add-on a requested location spawn loads (c_scene::spawn_addon_location); what its
-    // spawning made is the world's "test_location" record.
+    // The add-on a requested location spawn loads (scene_addon_holder::spawn_addon_location);
+    // what its spawning made is the world's "test_location" record.
     c_playlist test_slot;
 
 private:

@@ -37,13 +37,8 @@ c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* s
 
 c_logic_scene_world::~c_logic_scene_world()
 {
-    for (vx_owned_ptr<playlist_script>& script : m_scene.scripts.scripts)
-    {
-        if (script->host.host.session == &m_script_peers)
-            script->host.host.session = nullptr;
-    }
-    if (m_script_log && m_scene.scripts.log == &*m_script_log)
-        m_scene.scripts.log = nullptr;
+    if (m_scene.addons != nullptr)
+        m_scene.addons->forget(&m_script_peers, m_script_log ? &*m_script_log : nullptr);
 }
 
 void c_logic_scene_world::reload_particles()
@@ -60,19 +55,13 @@ void c_logic_scene_world::run_scripts()
     if (!m_script_log)
         m_script_log.emplace(m_scene.tile_log != nullptr ? *m_scene.tile_log : console);
     rate_limited_log* const log = &*m_script_log;
-    if (m_scene.scripts.scripts.empty() || m_scene.tile_file_lock == nullptr)
-    {
-        // Nobody would hear them.
-        m_scene.scripts.script_events.destroy();
+    if (m_scene.addons == nullptr)
         return;
-    }
-    const addon_script_context context{*m_scene.tile_file_lock, nullptr, m_scene.script_operators, log,
-                                       m_scene.script_session != nullptr ? m_scene.script_session
-                                                                         : &m_script_peers};
     const std::int64_t rate = m_scene.script_operators != nullptr ? m_scene.script_operators->get_clock_rate()
                               : m_scene.clock.fast_forward != 0   ? c_world_clock::fast_forward_rate
                                                                   : 1;
-    m_scene.scripts.run_script_phase(context, rate);
+    m_scene.addons->run_script_phase(
+        m_scene, log, m_scene.script_session != nullptr ? m_scene.script_session : &m_script_peers, rate);
 }
 
 void c_logic_scene_world::update_object_records(bool is_authority)

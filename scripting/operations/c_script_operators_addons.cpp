@@ -2,6 +2,7 @@
 // Until the domain is built, every operation does nothing and gives its not-found value.
 
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 
 #include "scripting/addon_files.h"
 #include "scripting/c_playlist.h"
@@ -87,9 +88,10 @@ vx_string c_script_operators::get_addon_path(const vx_string& folder_name, bool 
 {
     // Every loaded add-on, so one without a script is found too; the last match wins.
     vx_string result("none");
-    if (world == nullptr)
+    scene_addon_holder* running = scene_addon_holder_of(world);
+    if (running == nullptr)
         return result;
-    for (const vx_owned_ptr<c_playlist>& playlist : world->playlists.playlists)
+    for (const vx_owned_ptr<c_playlist>& playlist : running->playlists.playlists)
     {
         const std::string_view path = playlist->folder_path.view();
         const std::size_t slash = path.rfind('/');

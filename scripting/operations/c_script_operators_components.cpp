@@ -3,6 +3,7 @@
 // value.
 
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 #include "world/scene/c_scene.h"
 
 #include <lua.hpp>
@@ -248,7 +249,8 @@ queued_component_action* queue_world_component_action(c_scene* world, std::uint3
                                                       const vx_vec3i& voxel, std::int32_t kind, float a,
                                                       float b, std::int32_t c)
 {
-    if (world == nullptr)
+    scene_addon_holder* running = scene_addon_holder_of(world);
+    if (running == nullptr)
         return nullptr;
     queued_component_action action;
     action.vehicle_id = vehicle_id;
@@ -257,7 +259,7 @@ queued_component_action* queue_world_component_action(c_scene* world, std::uint3
     action.a = a;
     action.b = b;
     action.c = c;
-    return world->scripts.queue_component_action(action);
+    return running->scripts.queue_component_action(action);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The script operations that tell every script of the world something happened.
 
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 #include "world/scene/c_scene.h"
 
 #include <array>
@@ -24,9 +25,10 @@ vx_string notify_component_type_name(std::int32_t kind)
 void c_script_operators::notify_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel,
                                                 std::int32_t damage, std::int32_t body_id)
 {
-    if (world == nullptr || damage == 0)
+    scene_addon_holder* running = scene_addon_holder_of(world);
+    if (running == nullptr || damage == 0)
         return;
-    world->scripts.playlists_on_vehicle_damaged(vehicle_id, static_cast<float>(damage), voxel, body_id);
+    running->scripts.playlists_on_vehicle_damaged(vehicle_id, static_cast<float>(damage), voxel, body_id);
 }
 
 void c_script_operators::notify_addon_component_spawned(vx_platform* /*platform*/, std::uint32_t spawned_id,
@@ -34,16 +36,17 @@ void c_script_operators::notify_addon_component_spawned(vx_platform* /*platform*
                                                         std::int32_t component_kind,
                                                         std::int32_t /*file_store*/, std::int32_t addon_index)
 {
-    if (world == nullptr)
+    scene_addon_holder* running = scene_addon_holder_of(world);
+    if (running == nullptr)
         return;
     // A vehicle is announced as spawned first, at its record's position.
     constexpr std::int32_t vehicle_kind = 3;
     if (component_kind == vehicle_kind)
     {
         if (const vehicle_registry_record* vehicle = world->vehicle_registry.find(spawned_id))
-            world->scripts.playlists_on_vehicle_spawn(spawned_id, -1, vehicle->transform.translation(), 0);
+            running->scripts.playlists_on_vehicle_spawn(spawned_id, -1, vehicle->transform.translation(), 0);
     }
-    world->scripts.playlists_on_spawn_addon_component(
+    running->scripts.playlists_on_spawn_addon_component(
         spawned_id, display_name, notify_component_type_name(component_kind), addon_index);
 }
 
@@ -52,19 +55,19 @@ void c_script_operators::notify_character_killed(c_network_peer* /*owner*/) {}
 
 void c_script_operators::notify_forest_fire_spawned(const vx_vec3d& position, std::int32_t objective_id)
 {
-    if (world != nullptr)
-        world->scripts.playlists_on_forest_fire_spawned(objective_id, position);
+    if (scene_addon_holder* running = scene_addon_holder_of(world))
+        running->scripts.playlists_on_forest_fire_spawned(objective_id, position);
 }
 
 void c_script_operators::notify_forest_fire_extinguished(const vx_vec3d& position, std::int32_t objective_id)
 {
-    if (world != nullptr)
-        world->scripts.playlists_on_forest_fire_extinguished(objective_id, position);
+    if (scene_addon_holder* running = scene_addon_holder_of(world))
+        running->scripts.playlists_on_forest_fire_extinguished(objective_id, position);
 }
 
 void c_script_operators::notify_oil_spill(std::int32_t tile_x, std::int32_t tile_z, float change,
                                           float amount, std::int32_t vehicle_id)
 {
-    if (world != nullptr)
-        world->scripts.playlists_on_oil_spill(tile_x, tile_z, change, amount, vehicle_id);
+    if (scene_addon_holder* running = scene_addon_holder_of(world))
+        running->scripts.playlists_on_oil_spill(tile_x, tile_z, change, amount, vehicle_id);
 }

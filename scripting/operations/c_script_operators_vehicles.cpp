@@ -3,6 +3,7 @@
 // changes of place are written into the record and the live vehicle and flagged for the streaming.
 
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
@@ -232,9 +233,10 @@ vehicle_registry_record* c_script_operators::spawn_addon_vehicle(vx_platform* pl
                                                                  const vx_mat4d& transform,
                                                                  std::int32_t owner_peer_id)
 {
-    if (world == nullptr || addon_index >= world->playlists.playlists.size())
+    scene_addon_holder* running = scene_addon_holder_of(world);
+    if (running == nullptr || addon_index >= running->playlists.playlists.size())
         return nullptr;
-    const c_playlist& addon = *world->playlists.playlists.at(addon_index);
+    const c_playlist& addon = *running->playlists.playlists.at(addon_index);
     const addon_component_record* found = nullptr;
     for (const vx_owned_ptr<c_mission_location_descriptor>& location : addon.locations)
     {

@@ -4,6 +4,7 @@
 #include "game/states/running/c_scene_server_hooks.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 #include "server/app/c_application_state_game.h"
 #include "server/app/server_main.h"
 #include "server/events/c_server_event_application.h"
@@ -170,10 +171,13 @@ int main(int argc, char** argv)
     std::shared_ptr<c_scene_peer_session_adapter> peers;
     // The add-on scripts' view of the session; it outlives the world and its scripts.
     std::shared_ptr<c_script_session_adapter> script_session;
+    // The world's running add-ons; plugged into the world before its build, it outlives it. Its
+    // scripts go before the session view and the operations they reach.
+    scene_addon_holder addons;
     return server_main(
         argc, argv,
-        [&states, &peers, &script_operators](c_application_state_game_parts& parts, c_server_config& config,
-                                             vx_log_output& log)
+        [&states, &peers, &script_operators, &addons](c_application_state_game_parts& parts,
+                                                      c_server_config& config, vx_log_output& log)
         {
             auto session = std::make_unique<c_session_hooks_adapter>(config, log);
             auto world = std::make_unique<c_scene_server_hooks>();
@@ -190,7 +194,8 @@ int main(int argc, char** argv)
             peers = scene_peers;
             parts.states = std::move(provider);
             parts.session = std::move(session);
-            parts.addons_in_world = &world->scene().scripts;
+            world->scene().addons = &addons;
+            parts.addons_in_world = &addons.scripts;
             parts.scene = std::move(world);
         },
         [&states, &peers, &script_session](c_session_hooks& session, c_application_state_game& state,

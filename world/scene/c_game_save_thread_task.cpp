@@ -113,6 +113,7 @@ void c_game_save_thread_task::run()
         scene->game_data.settings = &settings;
         // Active ropes are saved as active.
         scene->ropes.keeps_written_lists = true;
+        scene->addons = addon_records.get();
         const vx_serialise_context context(definitions, &scene->physics, serialise_flags_full);
         vx_archive reader(e_archive_mode::binary, false, e_binary_format::snapshot);
         if (!reader.load_input(scene_snapshot))

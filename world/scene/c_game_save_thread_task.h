@@ -16,6 +16,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "world/scene/discarded_vehicle_ids.h"
+#include "world/scene/scene_addons.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,8 @@ public:
     // Checked by the save start; never empty.
     vx_string save_name{"autosave_server"};
     vx_ring_array<vx_owned_ptr<script_data_record>> script_data;
+    // The add-ons' saved lists of the scene read back from the snapshot; null: the world had none.
+    vx_owned_ptr<scene_addons> addon_records;
     // The simulating tiles' state files, written first, in order.
     vx_ring_array<vx_owned_ptr<save_file_record>> tile_states;
     // Where the console line of a failure goes; null for none.

@@ -10,7 +10,6 @@
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
-#include "world/scene/c_scene_addon_locations.h"
 #include "world/tiles/world_generation.h"
 
 #include <cstdio>
@@ -159,47 +158,14 @@ void generate_tiles(c_save_supervisor_context& context, std::uint32_t seed, bool
     scene.paths.update_edges();
 }
 
-// The configured add-ons of a new world: found by the scan, one script per configured path and
-// matching add-on (ids in configuration order), started, their environment mods placed, onCreate.
-void start_configured_addons(c_save_supervisor_context& context, const addon_load_context& addon_files,
-                             const addon_script_context& addon_scripts, rate_limited_log* addon_log)
-{
-    c_scene& scene = context.scene;
-    scene.playlists.build_by_scan(addon_files, scene.game_data.active_playlists);
-    scene.playlists.pending_paths.destroy();
-    scene.scripts.release();
-    scene.scripts.scripts.destroy();
-    scene.scripts.next_script_id = 0;
-    for (const c_server_playlist& entry : context.application.playlists)
-    {
-        for (const vx_owned_ptr<c_playlist>& playlist : scene.playlists.playlists)
-        {
-            if (playlist->resolved_path().view() == entry.path.view())
-                (void)scene.scripts.add_from_playlist(playlist->script, playlist->file_store);
-        }
-    }
-    scene.scripts.start_all(addon_scripts, true, scene.save_name);
-    const addon_spawn_context addons{context.file_lock, true, addon_log};
-    scene.spawn_env_mod_locations(addons, context.application.playlists);
-    scene.scripts.on_create_all(true);
-}
-
 // The add-ons with their console lines: a loaded world's active paths (its scripts came with the
-// scene), or a new world's configured ones.
+// scene), or a new world's configured ones. Nothing without the world's add-ons.
 void start_addons(c_save_supervisor_context& context, rate_limited_log* addon_log, bool loaded)
 {
     c_scene& scene = context.scene;
-    const addon_load_context addon_files{context.file_lock, addon_log};
-    const addon_script_context addon_scripts{context.file_lock, &context.application, scene.script_operators,
-                                             addon_log, scene.script_session};
-    if (!loaded)
-    {
-        start_configured_addons(context, addon_files, addon_scripts, addon_log);
-        return;
-    }
-    scene.playlists.build_from_paths(addon_files, scene.game_data.active_playlists);
-    scene.scripts.start_all(addon_scripts, false, scene.save_name);
-    scene.scripts.on_create_all(false);
+    if (scene.addons != nullptr)
+        scene.addons->start(scene, scene_addon_start{context.file_lock, context.application, addon_log},
+                            loaded);
 }
 
 // The new world is on disk before anyone plays it.

@@ -132,6 +132,9 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
         serialise_child_scene(archive, serialise_context, archive.root(), "scene", scene);
         whole = archive.copy_output(task->scene_snapshot);
     }
+    // The copy of the world the task reads back keeps the add-ons' saved lists.
+    if (scene.addons != nullptr)
+        task->addon_records = scene.addons->make_save_copy();
     scene.write_tree_states(task->tree_state);
     scene.write_oil_spill_state(task->oil_spill_state);
     // The simulating tiles' object states, from their cached state; the task writes the files.
@@ -163,22 +166,15 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     }
     // Every add-on script's saved data, named by its id in decimal. Data the walk refuses is not
     // written: the working folder keeps the script's last good file.
-    for (const vx_owned_ptr<playlist_script>& script : scene.scripts.scripts)
-    {
-        auto data = vx_make_owned<script_data_record>();
-        std::string failure;
-        if (!script->host.save_data_text(data->bytes, failure))
-        {
-            const std::string report = "g_savedata not saved: " + failure;
-            supervisor_print(context,
-                             "[ERROR] Add-on \"" + std::string(script->path.view()) + "\": " + report);
-            if (context.chat != nullptr)
-                context.chat->send_server_chat(script->path.c_str(), report.c_str());
-            continue;
-        }
-        data->name = vx_string(std::string_view(std::to_string(script->script_id)));
-        task->script_data.push_back(std::move(data));
-    }
+    if (scene.addons != nullptr)
+        scene.addons->collect_script_data(
+            task->script_data,
+            [&context](std::string_view path, const std::string& report)
+            {
+                supervisor_print(context, "[ERROR] Add-on \"" + std::string(path) + "\": " + report);
+                if (context.chat != nullptr)
+                    context.chat->send_server_chat(std::string(path).c_str(), report.c_str());
+            });
     if (!whole)
     {
         supervisor_print(context, "[ERROR] Save \"" + std::string(task->save_name.view()) +
@@ -292,18 +288,16 @@ void c_save_supervisor::complete(c_save_supervisor_context& context)
 
     const after_save work = running_after_save;
     running_after_save = {};
-    if (work.reload_scripts)
+    if (work.reload_scripts && scene.addons != nullptr)
     {
         // Every "playlist.xml" is read again, then each script restarts from its folder's
         // "script.lua" with the data of the save just written.
         std::optional<rate_limited_log> lines;
         if (context.log != nullptr)
             lines.emplace(*context.log);
-        const addon_load_context load{context.file_lock, lines ? &*lines : nullptr};
-        scene.playlists.build_from_paths(load, scene.game_data.active_playlists);
-        const addon_script_context scripts{context.file_lock, &context.application, scene.script_operators,
-                                           lines ? &*lines : nullptr, scene.script_session};
-        scene.scripts.reload_all(scripts, saved_name);
+        scene.addons->reload(
+            scene, scene_addon_start{context.file_lock, context.application, lines ? &*lines : nullptr},
+            saved_name);
     }
     if (!work.copy)
         return;

@@ -140,8 +140,9 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
         settings.scripts, platform.has_http_worker() ? &platform.http_worker() : nullptr);
     vehicle_services.script_services = script_services.get();
     // The add-on scripts' HTTP requests run on the same worker.
-    scripts.http.bind(platform.has_http_worker() ? &platform.http_worker() : nullptr,
-                      settings.addon_http_ports, tile_log);
+    if (addons != nullptr)
+        addons->bind_http(platform.has_http_worker() ? &platform.http_worker() : nullptr,
+                          settings.addon_http_ports, tile_log);
 }
 
 void c_scene::release(c_resource_manager_deferred& resources, const c_scene_build_settings& settings)
@@ -155,8 +156,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
 
     // onDestroy and close before any object of the world goes; the HTTP requests go unanswered
     // (one the worker runs is waited for).
-    scripts.release();
-    scripts.http.release();
+    if (addons != nullptr)
+        addons->release();
     projectiles.clear(&physics);
     last_projectile_hits.destroy();
     objects.clear(physics);

@@ -31,8 +31,6 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "scripting/playlist_list.h"
-#include "scripting/playlist_script_list.h"
 #include "settings/c_game_data.h"
 #include "settings/c_server_config.h"
 #include "vehicle/geometry/ladder_segment.h"
@@ -64,6 +62,7 @@
 #include "world/scene/first_spawn_fill.h"
 #include "world/scene/phase_layer_record.h"
 #include "world/scene/radio_link_record.h"
+#include "world/scene/scene_addons.h"
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
@@ -89,7 +88,6 @@
 #include <string_view>
 
 class vx_platform;
-struct addon_spawn_context;
 class c_resource_manager_deferred;
 class c_scene_peer;
 class c_scene_peer_session;
@@ -271,19 +269,6 @@ public:
     // Steps run by the last world tick: bit n - 1 for step n.
     std::uint64_t last_tick_steps = 0;
 
-    // ---- add-on locations (c_scene_addon_locations.cpp); authority only
-    // Each add-on of the world's list whose resolved path is an active add-on path places its
-    // environment-mod locations, in the order of the active paths.
-    void spawn_env_mod_locations(const addon_spawn_context& context,
-                                 const vx_ring_array<c_server_playlist>& active);
-    // Every location with "is_env_mod": its instances on tiles of a new world, path nodes into the
-    // add-on node list, graph links one way within an instance, then the parent links.
-    void spawn_playlist_env_mod_locations(const addon_spawn_context& context, c_playlist& playlist);
-    // Loads the add-on into the test slot and places the location with that id once, recording
-    // what it made in the "test_location" lists. False when nothing was placed.
-    bool spawn_addon_location(const addon_spawn_context& context, std::string_view path, std::int32_t kind,
-                              std::uint32_t location_id);
-
     // ---- save and load (c_scene_serialise.cpp)
     // The content of "scene": "version", the world's parts in their fixed order, then
     // "script_ui_id_counter". Reading a version other than 4 stops at once.
@@ -320,8 +305,9 @@ public:
     vx_ring_array<vehicle_contact_record> pending_vehicle_contacts;
     vx_ring_array<character_damage_record> pending_character_damage;
     vx_ring_array<pending_effect_record> pending_effects;
-    // The running add-on scripts; the save keeps their records ("scripts"). Authority only.
-    playlist_script_list scripts;
+    // The running add-ons (scripts, add-on list, tracked fires); the save keeps their records.
+    // Plugged in by the server before the build and outliving the world; null: none run.
+    scene_addons* addons = nullptr;
     // The game logic's script operations, handed to every script the world starts; null until
     // the session starts.
     c_script_operators_base* script_operators = nullptr;
@@ -361,14 +347,6 @@ public:
     std::function<void(std::uint32_t vehicle_id)> vehicle_state_requests;
     // A client's tile loads that finished ask the server for the tile's states here (request 38).
     std::function<void(std::int32_t tile_x, std::int32_t tile_z)> tile_state_requests;
-    // The world's loaded add-ons with their locations and the forest fires the scripts were told
-    // of (saved in "missions_global"). Authority only.
-    playlist_list playlists;
-    // Console lines of the add-on list's tick (step 22); made on first use.
-    std::optional<rate_limited_log> playlist_tick_log;
-    // Reads an add-on folder (path, location kind) for a requested location spawn; false when it
-    // cannot. Unset: c_playlist::load_folder.
-    std::function<bool(c_playlist& slot, std::string_view path, std::int32_t kind)> load_playlist;
     // The add-on zones the map shows.
     vx_ring_array<addon_zone_record> addon_zones;
     // The tiles' stock that first spawns draw from (not saved yet).

@@ -21,6 +21,26 @@ void bind_layer_source(vx_archive& archive, world_layer_source& source, vx_xml_n
     archive.serialise_float(node, "strength", source.strength, 0.0f);
 }
 
+// The add-on lists of a world without add-ons: written empty. Reading passes XML entries over; a
+// binary entry (whose form is the add-ons') marks the stream overrun, as the rest cannot be placed.
+struct absent_addon_record
+{
+};
+
+void serialise_absent_addon_list(vx_archive& archive, vx_xml_node* parent, const char* list_name,
+                                 const char* entry_name)
+{
+    if (!archive.is_writing() && !archive.is_binary())
+        return;
+    vx_ring_array<absent_addon_record> none;
+    archive.serialise_list(parent, list_name, entry_name, none,
+                           [&archive](absent_addon_record&, vx_xml_node*)
+                           {
+                               if (vx_binary_stream* stream = archive.get_stream())
+                                   stream->mark_overrun();
+                           });
+}
+
 // The layers' transponders as position and strength; read back as records of no vehicle until
 // the vehicle records relink them.
 void serialise_layer_transponders(vx_archive& archive, vx_xml_node* parent, c_world_layers& layers)
@@ -94,7 +114,12 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     }
     archive.serialise_child(node, "missions_global",
                             [&](vx_xml_node* child)
-                            { serialise_tracked_fire_list(archive, child, playlists.tracked_fires); });
+                            {
+                                if (addons != nullptr)
+                                    addons->serialise_tracked_fires(archive, child);
+                                else
+                                    serialise_absent_addon_list(archive, child, "tracked_fires", "f");
+                            });
     archive.serialise_child(node, "ocean",
                             [&](vx_xml_node* child)
                             {
@@ -144,7 +169,12 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     serialise_child_test_location(archive, node, test_location);
     archive.serialise_child(node, "scripts",
                             [&](vx_xml_node* child)
-                            { serialise_addon_script_list(archive, child, scripts.scripts); });
+                            {
+                                if (addons != nullptr)
+                                    addons->serialise_scripts(archive, child);
+                                else
+                                    serialise_absent_addon_list(archive, child, "scripts", "s");
+                            });
     archive.serialise_u32(node, "script_ui_id_counter", script_ui_id_counter, 0);
     (void)context;
 }

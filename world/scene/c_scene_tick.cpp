@@ -291,17 +291,8 @@ std::uint32_t research_ticks(const c_scene_tick_state& state, std::int32_t clock
 void c_scene::tick_missions_and_research(c_scene_tick_state& state)
 {
     // The add-on list: pending add-on paths, then the forest fires the scripts follow.
-    if (tile_file_lock != nullptr)
-    {
-        static console_log_output console;
-        if (!playlist_tick_log)
-            playlist_tick_log.emplace(tile_log != nullptr ? *tile_log : console);
-        playlists.tick(addon_load_context{*tile_file_lock, &*playlist_tick_log}, &trees, &scripts);
-    }
-    else
-    {
-        playlists.track_forest_fires(trees, &scripts);
-    }
+    if (addons != nullptr)
+        addons->tick(*this);
     // The missions and add-on scripts tick once the mission state runs them.
     if (state.arguments.research_listener != nullptr)
         definitions.tick_research(*state.arguments.research_listener, research_ticks(state, clock.rate));

@@ -7,7 +7,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
 #include "world/events/c_event_game_to_logic.h"
-#include "world/scene/c_scene_addon_locations.h"
+#include "world/scene/scene_addons.h"
 
 c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
                                                std::shared_ptr<c_scene_peer_session> scene_peers,
@@ -135,7 +135,8 @@ bool c_logic_state_provider::start_world(vx_platform* platform, c_application_da
             [this, platform](c_scene& scene, const c_event_game_to_logic_spawn_addon_location& event)
         {
             const addon_spawn_context context{platform->file_lock(), network_is_authority(), &m_addon_lines};
-            (void)handle_spawn_addon_location_event(scene, context, event);
+            if (scene.addons != nullptr)
+                (void)scene.addons->spawn_location(scene, context, event);
         };
     }
     bind_request_work_links();

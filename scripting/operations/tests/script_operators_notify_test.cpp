@@ -3,6 +3,7 @@
 // operations append component actions to the world's list.
 
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 #include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
@@ -42,24 +43,26 @@ class ScriptOperatorsNotify : public ::testing::TestWithParam<notify_case>
 
 TEST_P(ScriptOperatorsNotify, ReachesEveryScriptOnce)
 {
+    scene_addon_holder addons;
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    scene->addons = &addons;
     c_script_operators operators;
     operators.world = scene.get();
     for (int i = 0; i < 2; ++i)
     {
-        playlist_script& script = *scene->scripts.scripts.push_back(vx_make_owned<playlist_script>());
-        ASSERT_TRUE(script.host.create_state(scene->scripts.pool()));
+        playlist_script& script = *addons.scripts.scripts.push_back(vx_make_owned<playlist_script>());
+        ASSERT_TRUE(script.host.create_state(addons.scripts.pool()));
         ASSERT_TRUE(script.host.run_script(vx_string(notify_recorder)));
     }
     GetParam().call(operators);
     for (int i = 0; i < 2; ++i)
     {
-        lua_State* state = scene->scripts.scripts.at(static_cast<std::uint32_t>(i))->host.state();
+        lua_State* state = addons.scripts.scripts.at(static_cast<std::uint32_t>(i))->host.state();
         lua_getglobal(state, "seen");
         EXPECT_EQ(std::string(lua_tostring(state, -1)), GetParam().seen) << "script " << i;
         lua_settop(state, 0);
     }
-    scene->scripts.release();
+    addons.scripts.release();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScriptOperatorsNotifyVehicle, ALocationVehicleSpawnsBeforeItsComponentReport)
 {
+    scene_addon_holder addons;
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    scene->addons = &addons;
     c_script_operators operators;
     operators.world = scene.get();
     vx_mat4d at;
@@ -106,8 +111,8 @@ TEST(ScriptOperatorsNotifyVehicle, ALocationVehicleSpawnsBeforeItsComponentRepor
     at.m[13] = 20.0;
     at.m[14] = 30.0;
     const std::uint32_t id = scene->vehicle_registry.add_record(at).id;
-    playlist_script& script = *scene->scripts.scripts.push_back(vx_make_owned<playlist_script>());
-    ASSERT_TRUE(script.host.create_state(scene->scripts.pool()));
+    playlist_script& script = *addons.scripts.scripts.push_back(vx_make_owned<playlist_script>());
+    ASSERT_TRUE(script.host.create_state(addons.scripts.pool()));
     ASSERT_TRUE(script.host.run_script(vx_string(notify_recorder)));
     operators.notify_addon_component_spawned(nullptr, id, vx_string("boat"), 3, 4, 0);
     // A kind-3 report for a vehicle that is gone reports the component only.
@@ -120,19 +125,21 @@ TEST(ScriptOperatorsNotifyVehicle, ALocationVehicleSpawnsBeforeItsComponentRepor
                                                         ",boat,vehicle,0)" + "onSpawnAddonComponent(" +
                                                         std::to_string(id + 1) + ",gone,vehicle,0)");
     lua_settop(state, 0);
-    scene->scripts.release();
+    addons.scripts.release();
 }
 
 TEST(ScriptOperatorsNotifyQueue, QueueOperationsAppendActionsOfTheirKind)
 {
+    scene_addon_holder addons;
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    scene->addons = &addons;
     c_script_operators operators;
     EXPECT_EQ(operators.queue_button_press(1, {0, 0, 0}), nullptr) << "no world yet";
     operators.world = scene.get();
     ASSERT_NE(operators.queue_button_press(1, {1, 2, 3}), nullptr);
     ASSERT_NE(operators.queue_tank_value(2, {0, 0, 0}, 5.5f, 3), nullptr);
     ASSERT_NE(operators.queue_weapon_value(3, {0, 0, 0}, 9.0f), nullptr);
-    const auto& actions = scene->scripts.component_actions;
+    const auto& actions = addons.scripts.component_actions;
     ASSERT_EQ(actions.size(), 3u);
     EXPECT_EQ(actions.at(0).kind, component_action_button);
     EXPECT_EQ(actions.at(0).voxel.z, 3);

@@ -9,6 +9,7 @@
 #include "game/application/c_addon_notifications.h"
 #include "scripting/c_playlist.h"
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 #include "vehicle/bodies/c_vehicle_voxel.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/events/script_event.h"
@@ -81,6 +82,7 @@ protected:
     {
         temp_user_folder::SetUp();
         scene = std::make_unique<c_scene>(c_scene::without_workers);
+        scene->addons = &addons;
         scene->tile_file_lock = &file_lock;
         ops.world = scene.get();
         ops.links.addons = [this] { return &recorder; };
@@ -120,6 +122,7 @@ protected:
     }
 
     vx_fair_mutex file_lock;
+    scene_addon_holder addons;
     std::unique_ptr<c_scene> scene;
     c_script_operators ops;
     vehops_recorder recorder;
@@ -391,7 +394,7 @@ TEST_F(ScriptVehicleOperations, AddonVehicleTakesTheComponentsSettings)
     component.vehicle_is_invulnerable = true;
     component.vehicle_is_static = true;
     component.vehicle_is_transponder_active = true;
-    scene->playlists.playlists.push_back(std::move(playlist));
+    addons.playlists.playlists.push_back(std::move(playlist));
 
     vx_mat4d transform = vehops_at(10, 0, 20);
     transform.set_rotation_y(std::acos(-1.0) / 2.0);

@@ -5,6 +5,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "scripting/c_playlist.h"
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/fake_scene_session.h"
@@ -36,6 +37,7 @@ class world_rig
 public:
     world_rig()
     {
+        scene->addons = &addons;
         operators.world = scene.get();
         operators.session = &session;
         session.add(0, "host").host = true;
@@ -51,6 +53,7 @@ public:
         return *made;
     }
 
+    scene_addon_holder addons;
     std::unique_ptr<c_scene> scene = std::make_unique<c_scene>(c_scene::without_workers);
     c_script_operators operators;
     fake_session session;
@@ -303,7 +306,7 @@ TEST(ScriptOperatorsWorld, AddonPathsWalkTheLoadedAddons)
         auto playlist = vx_make_owned<c_playlist>();
         playlist->folder_path = vx_string(path);
         playlist->file_store = store;
-        rig.scene->playlists.playlists.push_back(std::move(playlist));
+        rig.addons.playlists.playlists.push_back(std::move(playlist));
     };
     add("data/missions/keeper", 4);
     add("data/missions/keeper", 1);

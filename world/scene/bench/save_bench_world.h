@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-// The save benchmarks' world: 500 vehicle records, 3000 fish, 1000 mineral deposits and 1000
-// tracked fires.
+// The save benchmarks' world: 500 vehicle records, 3000 fish and 1000 mineral deposits (a world
+// without add-ons, so no tracked fires).
 inline void fill_save_bench_world(c_scene& scene)
 {
     for (std::uint32_t i = 1; i <= 500; ++i)
@@ -35,9 +35,6 @@ inline void fill_save_bench_world(c_scene& scene)
         vx_mat4d rock;
         rock.set_translation({i * 3.0, 0.0, 1.0});
         scene.minerals.add_rock(rock, i % 4);
-        tracked_fire& fire = *scene.playlists.tracked_fires.push_back(vx_make_owned<tracked_fire>());
-        fire.tile = {i, 0};
-        fire.objective_id = static_cast<std::uint32_t>(i);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_elements.h"
+#include "world/scene/tests/fake_scene_addons.h"
 #include "world/scene/tests/save_test_recorders.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
@@ -37,6 +38,7 @@ protected:
     {
         temp_user_folder::SetUp();
         scene = std::make_unique<c_scene>(c_scene::without_workers);
+        scene->addons = &addons;
         context = std::make_unique<c_save_supervisor_context>(
             c_save_supervisor_context{*scene, lock, events, application, &chat, &log, true});
     }
@@ -72,8 +74,7 @@ protected:
         scene->vehicle_registry.records.at(0)->id = 6;
         add_fixture_block(scene->definitions);
         add_ready_vehicle(scene->vehicles, 6, {0, 5, 0}, vehicle_two_bodies);
-        scene->scripts.scripts.push_back(vx_make_owned<playlist_script>());
-        scene->scripts.scripts.at(0)->script_id = 17;
+        addons.script_names.push_back("17");
     }
 
     vx_fair_mutex lock;
@@ -81,6 +82,7 @@ protected:
     c_application_data application;
     recording_chat chat;
     recording_log log;
+    fake_scene_addons addons;
     std::unique_ptr<c_scene> scene;
     std::unique_ptr<c_save_supervisor_context> context;
     c_save_supervisor supervisor;

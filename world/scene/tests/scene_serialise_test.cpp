@@ -75,14 +75,6 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
         rope.anchor_b.vehicle_id = list == &scene->ropes.active ? 5 : 3;
         rope.rope_length = list == &scene->ropes.active ? 22.5f : 4.0f;
     }
-    // Two forest fires the scripts were told of.
-    for (const std::int32_t x : {4, -2})
-    {
-        tracked_fire& fire = *scene->playlists.tracked_fires.push_back(vx_make_owned<tracked_fire>());
-        fire.tile = {x, 7};
-        fire.world_position = {x * 1000.0 + 0.25, 12.5, 7000.75};
-        fire.objective_id = static_cast<std::uint32_t>(x + 10);
-    }
     const std::string text = scene_xml(*scene);
     EXPECT_LT(text.find("<inactive_ropes>"), text.find("<active_ropes>")) << text;
     EXPECT_NE(text.find("<missions_global>"), std::string::npos) << text;
@@ -115,16 +107,6 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
         EXPECT_EQ(back->ropes.inactive.at(0)->rope_length, 4.0f);
         EXPECT_EQ(back->ropes.inactive.at(1)->rope_length, 22.5f);
         EXPECT_EQ(back->ropes.inactive.at(1)->anchor_b.vehicle_id, 5u);
-        // The tracked fires come back in order with every field.
-        ASSERT_EQ(back->playlists.tracked_fires.size(), 2u);
-        for (std::uint32_t i = 0; i < 2; ++i)
-        {
-            const tracked_fire& saved = *scene->playlists.tracked_fires.at(i);
-            const tracked_fire& read = *back->playlists.tracked_fires.at(i);
-            EXPECT_EQ(read.tile, saved.tile);
-            EXPECT_EQ(read.world_position, saved.world_position);
-            EXPECT_EQ(read.objective_id, saved.objective_id);
-        }
     }
 }
 

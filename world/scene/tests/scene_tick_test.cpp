@@ -105,23 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                     gating_case{"authority_paused", true, true, {2, 3, 4, 13, 24}},
                     gating_case{"client_paused", false, true, {2, 3, 4, 13, 24}}));
 
-TEST_F(SceneTickTest, ForestFiresAreTrackedOnTheAuthorityOnly)
-{
-    const std::uint64_t key = make_tile_key(1, 2);
-    for (int i = 0; i < 6; ++i)
-    {
-        scene.trees.add_tree({1000.0 + i, 0.0, 2000.0}, 1.0f, key);
-        ASSERT_TRUE(scene.trees.ignite_tree(key, static_cast<std::uint32_t>(i)));
-    }
-    roles(false, false);
-    tick();
-    EXPECT_TRUE(scene.playlists.tracked_fires.empty());
-    roles(true, true);
-    tick();
-    ASSERT_EQ(scene.playlists.tracked_fires.size(), 1u);
-    EXPECT_EQ(scene.playlists.tracked_fires.at(0)->world_position, (vx_vec3d{1002.5, 0.0, 2000.0}));
-}
-
 TEST_F(SceneTickTest, MineralsRegrowEvery18000RunningTicksUpTo100)
 {
     roles(true, true);

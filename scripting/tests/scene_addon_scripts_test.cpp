@@ -2,6 +2,7 @@
 // loaded world keeps, the "scripts" records in both archive modes, and the reload after a save.
 
 #include "engine/core/tests/temp_user_folder.h"
+#include "scripting/scene_addon_holder.h"
 #include "settings/c_application_data.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_game_session_start.h"
@@ -68,6 +69,7 @@ protected:
     std::unique_ptr<c_scene> start_world(e_session_start_result expected)
     {
         auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+        scene->addons = holders.emplace_back(std::make_unique<scene_addon_holder>()).get();
         scene->script_operators = &operators;
         contexts.push_back(std::make_unique<c_save_supervisor_context>(
             c_save_supervisor_context{*scene, lock, events, application, nullptr, nullptr, true}));
@@ -79,7 +81,13 @@ protected:
     void tick(c_scene& scene)
     {
         const addon_script_context context{lock, nullptr, nullptr, nullptr, nullptr};
-        scene.scripts.tick_scripts(context, 1);
+        held(scene).scripts.tick_scripts(context, 1);
+    }
+
+    // The add-ons plugged into the world.
+    static scene_addon_holder& held(const c_scene& scene)
+    {
+        return *dynamic_cast<scene_addon_holder*>(scene.addons);
     }
 
     static std::string global(const playlist_script& script, const char* name)
@@ -96,9 +104,9 @@ protected:
     static std::vector<std::string> script_paths(const c_scene& scene)
     {
         std::vector<std::string> paths;
-        for (std::uint32_t i = 0; i < scene.scripts.scripts.size(); ++i)
+        for (std::uint32_t i = 0; i < held(scene).scripts.scripts.size(); ++i)
         {
-            const playlist_script& script = *scene.scripts.scripts.at(i);
+            const playlist_script& script = *held(scene).scripts.scripts.at(i);
             EXPECT_EQ(script.script_id, i);
             paths.emplace_back(script.path.view());
         }
@@ -108,7 +116,7 @@ protected:
     static std::vector<std::string> playlist_names(const c_scene& scene)
     {
         std::vector<std::string> names;
-        for (const vx_owned_ptr<c_playlist>& playlist : scene.playlists.playlists)
+        for (const vx_owned_ptr<c_playlist>& playlist : held(scene).playlists.playlists)
             names.emplace_back(playlist->name.view());
         return names;
     }
@@ -120,6 +128,8 @@ protected:
     c_save_supervisor saves;
     // What every started script's host record must point at.
     c_script_operators_silent operators;
+    // One per started world; they outlive the worlds.
+    std::vector<std::unique_ptr<scene_addon_holder>> holders;
 };
 
 TEST_F(SceneAddonScripts, ANewWorldMakesOneScriptPerConfiguredPathInConfigurationOrder)
@@ -128,7 +138,7 @@ TEST_F(SceneAddonScripts, ANewWorldMakesOneScriptPerConfiguredPathInConfiguratio
     // A path listed twice gives two scripts; the add-on without a script gives none.
     EXPECT_EQ(script_paths(*scene),
               (std::vector<std::string>{"data/missions/a", "data/missions/b", "data/missions/a"}));
-    for (const vx_owned_ptr<playlist_script>& script : scene->scripts.scripts)
+    for (const vx_owned_ptr<playlist_script>& script : held(*scene).scripts.scripts)
     {
         EXPECT_EQ(global(*script, "created"), "true");
         EXPECT_EQ(script->host.host.operations, &operators);
@@ -153,7 +163,7 @@ TEST_F(SceneAddonScripts, ALoadedWorldKeepsItsScriptsAndListsAddonsInActivePathO
     EXPECT_EQ(script_paths(*loaded),
               (std::vector<std::string>{"data/missions/a", "data/missions/b", "data/missions/a"}));
     EXPECT_EQ(playlist_names(*loaded), (std::vector<std::string>{"a", "b", "a", "c"}));
-    for (const vx_owned_ptr<playlist_script>& script : loaded->scripts.scripts)
+    for (const vx_owned_ptr<playlist_script>& script : held(*loaded).scripts.scripts)
         EXPECT_EQ(global(*script, "created"), "false");
 }
 
@@ -196,7 +206,7 @@ TEST_F(SceneAddonScripts, AnEditedScriptTakesEffectAtTheReloadAfterTheSaveWithIt
     tick(*scene);
     put(user("data/missions/a/script.lua"), addon_script_text(2));
     tick(*scene);
-    EXPECT_EQ(global(*scene->scripts.scripts.at(0), "seen"), "1");
+    EXPECT_EQ(global(*held(*scene).scripts.scripts.at(0), "seen"), "1");
 
     c_save_supervisor_context& context = *contexts.back();
     scene->reload_scripts_after_save = true;
@@ -205,14 +215,14 @@ TEST_F(SceneAddonScripts, AnEditedScriptTakesEffectAtTheReloadAfterTheSaveWithIt
     EXPECT_EQ(script_paths(*scene),
               (std::vector<std::string>{"data/missions/a", "data/missions/b", "data/missions/a"}));
     tick(*scene);
-    EXPECT_EQ(global(*scene->scripts.scripts.at(0), "seen"), "2");
-    EXPECT_EQ(global(*scene->scripts.scripts.at(1), "seen"), "1");
-    EXPECT_EQ(global(*scene->scripts.scripts.at(2), "seen"), "2");
-    EXPECT_EQ(global(*scene->scripts.scripts.at(0), "created"), "false");
+    EXPECT_EQ(global(*held(*scene).scripts.scripts.at(0), "seen"), "2");
+    EXPECT_EQ(global(*held(*scene).scripts.scripts.at(1), "seen"), "1");
+    EXPECT_EQ(global(*held(*scene).scripts.scripts.at(2), "seen"), "2");
+    EXPECT_EQ(global(*held(*scene).scripts.scripts.at(0), "created"), "false");
     // The playlists were read again.
     EXPECT_EQ(playlist_names(*scene), (std::vector<std::string>{"a", "b", "a", "c"}));
     // The restarted scripts act through the world's operations again.
-    for (const vx_owned_ptr<playlist_script>& script : scene->scripts.scripts)
+    for (const vx_owned_ptr<playlist_script>& script : held(*scene).scripts.scripts)
         EXPECT_EQ(script->host.host.operations, &operators);
 }
 
@@ -232,9 +242,10 @@ TEST_F(SceneAddonScripts, SavedDataReturnsAtTheNextStartAndASelfHoldingTableKeep
     EXPECT_NE(first_b.find("<g_savedata>"), std::string::npos) << first_b;
 
     // Script b's table now holds itself; script a counts on and is saved all the same.
-    ASSERT_EQ(luaL_dostring(scene->scripts.scripts.at(1)->host.state(), "g_savedata.me = g_savedata"),
+    ASSERT_EQ(luaL_dostring(held(*scene).scripts.scripts.at(1)->host.state(), "g_savedata.me = g_savedata"),
               LUA_OK);
-    ASSERT_EQ(luaL_dostring(scene->scripts.scripts.at(0)->host.state(), "g_savedata.count = 5"), LUA_OK);
+    ASSERT_EQ(luaL_dostring(held(*scene).scripts.scripts.at(0)->host.state(), "g_savedata.count = 5"),
+              LUA_OK);
     ASSERT_TRUE(saves.start_save(context, vx_string()));
     saves.tick(context);
     EXPECT_NE(contents(user("saves/autosave_server/script_data/0.xml")).find("value=\"5\""),
@@ -249,7 +260,7 @@ TEST_F(SceneAddonScripts, SavedDataReturnsAtTheNextStartAndASelfHoldingTableKeep
 
     // The next start reads the data back (a number returns as a float) before onCreate.
     auto loaded = start_world(e_session_start_result::loaded);
-    lua_State* state = loaded->scripts.scripts.at(0)->host.state();
+    lua_State* state = held(*loaded).scripts.scripts.at(0)->host.state();
     ASSERT_EQ(luaL_dostring(state, "return tostring(g_savedata.count)"), LUA_OK);
     EXPECT_STREQ(lua_tostring(state, -1), "6.0");
     lua_settop(state, 0);

@@ -1,10 +1,11 @@
-#include "world/scene/c_scene_addon_locations.h"
+#include "scripting/c_scene_addon_locations.h"
 
 #include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
+#include "scripting/addon_component_spawner.h"
+#include "scripting/scene_addon_holder.h"
 #include "world/events/c_event_game_to_logic.h"
-#include "world/scene/addon_component_spawner.h"
 #include "world/scene/c_scene.h"
 #include "world/script_operators/c_script_operators_base.h"
 
@@ -158,7 +159,8 @@ std::optional<vx_vec2i> addon_location_choose_tile(const c_world_tiles& tiles, s
     return vx_vec2i{found->tile->x, found->tile->z};
 }
 
-bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context& context,
+bool handle_spawn_addon_location_event(c_scene& scene, scene_addon_holder& addons,
+                                       const addon_spawn_context& context,
                                        const c_event_game_to_logic_spawn_addon_location& event)
 {
     const std::string_view path = event.playlist_path.view();
@@ -171,11 +173,11 @@ bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context
     }
     std::string normal(path);
     std::replace(normal.begin(), normal.end(), '\\', '/');
-    return scene.spawn_addon_location(context, normal, event.file_location_kind, event.location_id);
+    return addons.spawn_addon_location(scene, context, normal, event.file_location_kind, event.location_id);
 }
 
-void c_scene::spawn_env_mod_locations(const addon_spawn_context& context,
-                                      const vx_ring_array<c_server_playlist>& active)
+void scene_addon_holder::spawn_env_mod_locations(c_scene& scene, const addon_spawn_context& context,
+                                                 const vx_ring_array<c_server_playlist>& active)
 {
     if (!context.authority)
         return;
@@ -184,12 +186,13 @@ void c_scene::spawn_env_mod_locations(const addon_spawn_context& context,
         for (vx_owned_ptr<c_playlist>& playlist : playlists.playlists)
         {
             if (playlist_matches(*playlist, entry.path))
-                spawn_playlist_env_mod_locations(context, *playlist);
+                spawn_playlist_env_mod_locations(scene, context, *playlist);
         }
     }
 }
 
-void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& context, c_playlist& playlist)
+void scene_addon_holder::spawn_playlist_env_mod_locations(c_scene& scene, const addon_spawn_context& context,
+                                                          c_playlist& playlist)
 {
     if (!context.authority)
         return;
@@ -199,7 +202,7 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
         if (!location.is_env_mod)
             continue;
         std::uint32_t count =
-            location.env_mod_spawn_num == 0 ? tiles.tile_record_count() : location.env_mod_spawn_num;
+            location.env_mod_spawn_num == 0 ? scene.tiles.tile_record_count() : location.env_mod_spawn_num;
         if (count > static_cast<std::uint32_t>(addon_env_mod_spawn_cap))
         {
             print_addon_line(context, "Add-on location " + std::to_string(location.id) + " of \"" +
@@ -211,7 +214,7 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
         for (std::uint32_t i = 0; i < count; ++i)
         {
             const std::optional<vx_vec2i> tile =
-                addon_location_choose_tile(tiles, location.tile.view(), true, &used);
+                addon_location_choose_tile(scene.tiles, location.tile.view(), true, &used);
             if (!tile)
                 break;
             used.push_back(*tile);
@@ -236,11 +239,11 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                     component.component_type == addon_component_button)
                     continue;
                 addon_spawned_record record;
-                addon_location_spawn_component(*this, context, record, component, placement,
+                addon_location_spawn_component(scene, context, record, component, placement,
                                                addon_spawn_mode_new_world, playlist.file_store,
                                                playlist.folder_path.view(),
                                                static_cast<std::int32_t>(location_index));
-                report_addon_component_spawn(*this, record, component, playlist.file_store,
+                report_addon_component_spawn(scene, record, component, playlist.file_store,
                                              addon_index_of(playlists, playlist));
                 if (component.component_type == addon_component_cargo_zone)
                     zones.push_back(record);
@@ -254,8 +257,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                     node->position = {static_cast<float>(at.x), static_cast<float>(at.z)};
                     node->tags = component.name;
                     // A repeated id keeps its first node.
-                    nodes.emplace(component.id, tiles.addon_nodes.size());
-                    tiles.addon_nodes.push_back(std::move(node));
+                    nodes.emplace(component.id, scene.tiles.addon_nodes.size());
+                    scene.tiles.addon_nodes.push_back(std::move(node));
                 }
             }
             // Links one way, to nodes of the same placement only.
@@ -273,16 +276,17 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                 {
                     const auto target = nodes.find(linked);
                     if (target != nodes.end())
-                        tiles.addon_nodes.at(own->second)->links.push_back(target->second);
+                        scene.tiles.addon_nodes.at(own->second)->links.push_back(target->second);
                 }
             }
-            link_parents(*this, location, local, zones);
+            link_parents(scene, location, local, zones);
         }
     }
 }
 
-bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::string_view path,
-                                   std::int32_t kind, std::uint32_t location_id)
+bool scene_addon_holder::spawn_addon_location(c_scene& scene, const addon_spawn_context& context,
+                                              std::string_view path, std::int32_t kind,
+                                              std::uint32_t location_id)
 {
     if (!context.authority)
         return false;
@@ -302,7 +306,7 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
     if (location == nullptr)
         return false;
     const std::optional<vx_vec2i> tile =
-        addon_location_choose_tile(tiles, location->tile.view(), false, nullptr);
+        addon_location_choose_tile(scene.tiles, location->tile.view(), false, nullptr);
     if (!tile)
         return false;
     const vx_mat4d placement = placement_of(*tile);
@@ -316,14 +320,14 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
         if (component.component_type == addon_component_vehicle)
             set_vehicle_file(component, playlist.folder_path, kind);
         addon_spawned_record record;
-        addon_location_spawn_component(*this, context, record, component, placement,
+        addon_location_spawn_component(scene, context, record, component, placement,
                                        addon_spawn_mode_requested, kind, path, -1);
-        report_addon_component_spawn(*this, record, component, kind, -1);
+        report_addon_component_spawn(scene, record, component, kind, -1);
         if (component.component_type == addon_component_zone ||
             component.component_type == addon_component_cargo_zone)
         {
             if (record.zone_index >= 0)
-                test_location.zone_ids.push_back(static_cast<std::uint32_t>(record.zone_index));
+                scene.test_location.zone_ids.push_back(static_cast<std::uint32_t>(record.zone_index));
             zones.push_back(record);
         }
         else
@@ -331,10 +335,10 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
             local.push_back(record);
         }
         if (record.vehicle_id != 0)
-            test_location.vehicle_ids.push_back(record.vehicle_id);
+            scene.test_location.vehicle_ids.push_back(record.vehicle_id);
         else if (record.object != nullptr)
-            test_location.object_ids.push_back(record.object->id);
+            scene.test_location.object_ids.push_back(record.object->id);
     }
-    link_parents(*this, *location, local, zones);
+    link_parents(scene, *location, local, zones);
     return true;
 }

@@ -1,10 +1,10 @@
-#include "world/scene/addon_component_spawner.h"
+#include "scripting/addon_component_spawner.h"
 
 #include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
+#include "scripting/c_scene_addon_locations.h"
 #include "world/characters/creature_definitions.h"
 #include "world/scene/c_scene.h"
-#include "world/scene/c_scene_addon_locations.h"
 
 #include <string>
 

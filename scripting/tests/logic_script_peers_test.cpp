@@ -5,6 +5,7 @@
 #include "game/logic/c_logic_scene_world.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "scripting/playlist_script.h"
+#include "scripting/scene_addon_holder.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
@@ -59,13 +60,15 @@ public:
 
 TEST(LogicScriptPeers, ReachJoinedPeersWhileTheLogicWorldLives)
 {
+    scene_addon_holder addons;
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    scene->addons = &addons;
     script_peers_session session;
     session.peers.emplace_back(0, true);
     session.peers.emplace_back(3, true);
     session.peers.emplace_back(4, false);
-    scene->scripts.scripts.push_back(vx_make_owned<playlist_script>());
-    playlist_script& script = *scene->scripts.scripts.back();
+    addons.scripts.scripts.push_back(vx_make_owned<playlist_script>());
+    playlist_script& script = *addons.scripts.scripts.back();
     {
         c_logic_scene_world world(*scene, &session);
         script.host.host.session = &world.script_peers();

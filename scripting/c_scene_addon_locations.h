@@ -7,6 +7,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "scripting/addon_files.h"
+#include "world/scene/scene_addons.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,21 +16,10 @@
 class c_scene;
 class c_world_tiles;
 class c_event_game_to_logic_spawn_addon_location;
-class rate_limited_log;
-class vx_fair_mutex;
+class scene_addon_holder;
 
 // Most instances of one environment-mod location; a larger "env_mod_spawn_num" is cut to it.
 inline constexpr std::int32_t addon_env_mod_spawn_cap = 1024;
-
-// What the placement calls need besides the world.
-struct addon_spawn_context
-{
-    vx_fair_mutex& file_lock;
-    // Nothing is placed on a client.
-    bool authority = false;
-    // Console lines (refusals, cut counts); null prints nothing.
-    rate_limited_log* log = nullptr;
-};
 
 // The tile of one placement: open ocean around the origin (empty name) or the arctic centre
 // ("arctic_ocean"), else the nearest tile of that file. A new world searches wider than a
@@ -38,7 +28,9 @@ struct addon_spawn_context
                                                                  std::string_view tile_name, bool new_world,
                                                                  const vx_ring_array<vx_vec2i>* excluded);
 
-// The game-to-logic location-spawn request: the folder check, then c_scene::spawn_addon_location.
-// A refused folder spawns nothing and prints one line. True when the location was placed.
-bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context& context,
+// The game-to-logic location-spawn request: the folder check, then
+// scene_addon_holder::spawn_addon_location. A refused folder spawns nothing and prints one line.
+// True when the location was placed.
+bool handle_spawn_addon_location_event(c_scene& scene, scene_addon_holder& addons,
+                                       const addon_spawn_context& context,
                                        const c_event_game_to_logic_spawn_addon_location& event);

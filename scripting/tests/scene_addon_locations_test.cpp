@@ -2,9 +2,10 @@
 #include "engine/core/tests/case_name.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/core/vx_log_output.h"
+#include "scripting/c_scene_addon_locations.h"
+#include "scripting/scene_addon_holder.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_scene.h"
-#include "world/scene/c_scene_addon_locations.h"
 #include "world/scene/tests/archive_helpers.h"
 #include "world/script_operators/c_script_operators_silent.h"
 
@@ -67,6 +68,7 @@ protected:
     {
         temp_user_folder::SetUp();
         scene = std::make_unique<c_scene>(c_scene::without_workers);
+        scene->addons = &addons;
         lines = std::make_unique<rate_limited_log>(console, 100);
     }
 
@@ -92,7 +94,7 @@ protected:
         location.is_env_mod = true;
         location.env_mod_spawn_num = count;
         location.components.push_back(component_of(addon_component_object, 1));
-        return *scene->playlists.playlists.push_back(std::move(playlist));
+        return *addons.playlists.playlists.push_back(std::move(playlist));
     }
 
     // Cells of the object records the placements made, in order.
@@ -111,6 +113,7 @@ protected:
     vx_fair_mutex lock;
     recording_log console;
     std::unique_ptr<rate_limited_log> lines;
+    scene_addon_holder addons;
     std::unique_ptr<c_scene> scene;
 };
 
@@ -144,7 +147,7 @@ TEST_P(AddonLocationTileChoice, PlacesTheExpectedInstancesOnDistinctTiles)
     for (const auto& [cell, file] : c.tiles)
         add_tile(cell.x, cell.y, file);
     c_playlist& playlist = env_mod_playlist(c.tile, c.count);
-    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
 
     const std::vector<vx_vec2i> cells = object_cells();
     EXPECT_EQ(cells.size(), c.expected);
@@ -259,7 +262,7 @@ TEST_F(AddonLocations, SpawnCountsOutsideTheirRangeAreCut)
     {
         const std::uint32_t before = scene->objects.records().size();
         c_playlist& huge = env_mod_playlist("", count);
-        scene->spawn_playlist_env_mod_locations(context(), huge);
+        addons.spawn_playlist_env_mod_locations(*scene, context(), huge);
         EXPECT_EQ(scene->objects.records().size() - before,
                   static_cast<std::uint32_t>(addon_env_mod_spawn_cap));
         ASSERT_EQ(console.lines.size(), 1u);
@@ -276,8 +279,8 @@ TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
     c_playlist& bad = env_mod_playlist("", 1);
     bad.folder_path = vx_string("../env");
     bad.locations.at(0)->components.push_back(component_of(addon_component_vehicle, 4));
-    scene->spawn_playlist_env_mod_locations(context(), good);
-    scene->spawn_playlist_env_mod_locations(context(), bad);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), good);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), bad);
 
     ASSERT_EQ(scene->vehicle_registry.records.size(), 2u);
     const vehicle_registry_record& placed = *scene->vehicle_registry.records.at(0);
@@ -305,7 +308,7 @@ TEST_F(AddonLocations, AVehicleComponentsSettingsReachItsRegistryRecord)
     vehicle->vehicle_is_invulnerable = true;
     vehicle->vehicle_is_transponder_active = true;
     playlist.locations.at(0)->components.push_back(std::move(vehicle));
-    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
 
     ASSERT_EQ(scene->vehicle_registry.records.size(), 1u);
     const vehicle_registry_record& placed = *scene->vehicle_registry.records.at(0);
@@ -333,7 +336,7 @@ TEST_F(AddonLocations, ACharacterComponentGivesItsRecordTheOutfitCategory)
         character->character_outfit_category = category;
         playlist.locations.at(0)->components.push_back(std::move(character));
     }
-    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
 
     std::vector<std::int32_t> outfits;
     for (std::uint32_t i = 0; i < scene->objects.records().size(); ++i)
@@ -350,7 +353,7 @@ TEST_F(AddonLocations, ACharacterComponentGivesItsRecordTheOutfitCategory)
 TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceButARefusedVehicleIsNot)
 {
     put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");
-    scene->playlists.playlists.push_back(vx_make_owned<c_playlist>());
+    addons.playlists.playlists.push_back(vx_make_owned<c_playlist>());
     c_playlist& playlist = env_mod_playlist("", 1);
     playlist.file_store = 4;
     vx_owned_ptr<addon_component_record> vehicle = component_of(addon_component_vehicle, 4);
@@ -360,7 +363,7 @@ TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceButARefuse
     playlist.locations.at(0)->components.push_back(component_of(addon_component_vehicle, 5));
     spawn_report_recorder recorder;
     scene->script_operators = &recorder;
-    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
     scene->script_operators = nullptr;
 
     ASSERT_EQ(scene->objects.records().size(), 1u);
@@ -383,7 +386,7 @@ TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
     a->graph_links.push_back(77);
     location.components.push_back(std::move(a));
     location.components.push_back(component_of(addon_component_path_node, 2));
-    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
 
     const auto& nodes = scene->tiles.addon_nodes;
     ASSERT_EQ(nodes.size(), 4u);
@@ -410,7 +413,7 @@ TEST_F(AddonLocations, ANewWorldSpawnsNoPlainZonesOrButtonsButCargoZones)
     location.components.push_back(component_of(addon_component_zone, 2));
     location.components.push_back(component_of(addon_component_button, 3));
     location.components.push_back(component_of(addon_component_cargo_zone, 4));
-    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
     EXPECT_EQ(scene->objects.records().size(), 1u);
     EXPECT_EQ(scene->addon_zones.size(), 1u);
 }
@@ -430,7 +433,7 @@ TEST_F(AddonLocations, ActiveAddonsAreMatchedByPathInTheirOrder)
     active.emplace_back().path = vx_string("data/missions/env");
     (void)user_addon;
     (void)inactive;
-    scene->spawn_env_mod_locations(context(), active);
+    addons.spawn_env_mod_locations(*scene, context(), active);
     ASSERT_EQ(scene->objects.records().size(), 2u);
     EXPECT_EQ(scene->objects.records().at(0)->type, dynamic_object_type_fire);
     EXPECT_EQ(scene->objects.records().at(1)->type, dynamic_object_type_crate);
@@ -442,8 +445,8 @@ TEST_F(AddonLocations, NothingIsPlacedOnAClient)
     c_playlist& playlist = env_mod_playlist("", 2);
     vx_ring_array<c_server_playlist> active;
     active.emplace_back().path = vx_string("data/missions/env");
-    scene->spawn_env_mod_locations(context(false), active);
-    scene->spawn_playlist_env_mod_locations(context(false), playlist);
+    addons.spawn_env_mod_locations(*scene, context(false), active);
+    addons.spawn_playlist_env_mod_locations(*scene, context(false), playlist);
     EXPECT_EQ(scene->objects.records().size(), 0u);
 }
 
@@ -456,7 +459,7 @@ protected:
     {
         AddonLocations::SetUp();
         put(user("data/missions/a/vehicle_2.xml"), "<vehicle/>");
-        scene->load_playlist = [this](c_playlist& slot, std::string_view path, std::int32_t kind)
+        addons.load_playlist = [this](c_playlist& slot, std::string_view path, std::int32_t kind)
         {
             loads.emplace_back(std::string(path), kind);
             if (path != "data/missions/a" && path != "rom/data/missions/a")
@@ -480,7 +483,7 @@ protected:
 
 TEST_F(AddonLocationRequest, FillsTheTestLocationListsAndParentLinks)
 {
-    ASSERT_TRUE(scene->spawn_addon_location(context(), "data/missions/a", 4, 5));
+    ASSERT_TRUE(addons.spawn_addon_location(*scene, context(), "data/missions/a", 4, 5));
     const test_location_record& lists = scene->test_location;
     ASSERT_EQ(lists.zone_ids.size(), 1u);
     EXPECT_EQ(lists.zone_ids.at(0), 0u);
@@ -507,7 +510,7 @@ TEST_F(AddonLocationRequest, FillsTheTestLocationListsAndParentLinks)
 
 TEST_F(AddonLocationRequest, TheListsSurviveSaveAndLoad)
 {
-    ASSERT_TRUE(scene->spawn_addon_location(context(), "data/missions/a", 4, 5));
+    ASSERT_TRUE(addons.spawn_addon_location(*scene, context(), "data/missions/a", 4, 5));
     const vx_serialise_context full(nullptr, nullptr, serialise_flags_full);
     const auto body = [&](c_scene& s)
     {
@@ -529,10 +532,10 @@ TEST_F(AddonLocationRequest, TheListsSurviveSaveAndLoad)
 
 TEST_F(AddonLocationRequest, UnknownLocationOrUnreadableAddonSpawnsNothing)
 {
-    EXPECT_FALSE(scene->spawn_addon_location(context(), "data/missions/a", 4, 6));
-    EXPECT_FALSE(scene->spawn_addon_location(context(), "data/missions/none", 4, 5));
-    scene->load_playlist = nullptr;
-    EXPECT_FALSE(scene->spawn_addon_location(context(), "data/missions/a", 4, 5));
+    EXPECT_FALSE(addons.spawn_addon_location(*scene, context(), "data/missions/a", 4, 6));
+    EXPECT_FALSE(addons.spawn_addon_location(*scene, context(), "data/missions/none", 4, 5));
+    addons.load_playlist = nullptr;
+    EXPECT_FALSE(addons.spawn_addon_location(*scene, context(), "data/missions/a", 4, 5));
     EXPECT_EQ(scene->objects.records().size(), 0u);
     EXPECT_EQ(scene->vehicle_registry.records.size(), 0u);
     EXPECT_TRUE(scene->test_location.zone_ids.empty());
@@ -540,7 +543,7 @@ TEST_F(AddonLocationRequest, UnknownLocationOrUnreadableAddonSpawnsNothing)
 
 TEST_F(AddonLocationRequest, NothingOnAClient)
 {
-    EXPECT_FALSE(scene->spawn_addon_location(context(false), "data/missions/a", 4, 5));
+    EXPECT_FALSE(addons.spawn_addon_location(*scene, context(false), "data/missions/a", 4, 5));
     EXPECT_TRUE(loads.empty());
     EXPECT_EQ(scene->objects.records().size(), 0u);
 }
@@ -569,7 +572,7 @@ TEST_P(AddonLocationEventPath, OnlyAddonFoldersReachTheLoader)
     event.playlist_path = vx_string(c.path);
     event.file_location_kind = c.kind;
     event.location_id = 5;
-    EXPECT_EQ(handle_spawn_addon_location_event(*scene, context(), event), c.spawned);
+    EXPECT_EQ(handle_spawn_addon_location_event(*scene, addons, context(), event), c.spawned);
     if (c.spawned)
     {
         ASSERT_EQ(loads.size(), 1u);
