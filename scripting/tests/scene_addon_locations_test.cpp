@@ -635,7 +635,7 @@ TEST_F(AddonLocations, CreatureComponentsSpawnTheirKindAtItsHeightAndAKindOutsid
     location.components.push_back(std::move(stray));
     spawn_report_recorder recorder;
     scene->script_operators = &recorder;
-    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
     scene->script_operators = nullptr;
 
     ASSERT_EQ(scene->objects.records().size(), cases.size());
