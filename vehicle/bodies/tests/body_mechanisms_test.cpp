@@ -147,7 +147,7 @@ TEST(BodyPistonLimits, ExtendersAheadSetTheLowerLimit)
             fixture.place(extender, {0, 0, z});
         }
         vx_physics_scene scene;
-        piston.slider_joint = scene.create_constraint_slider(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+        piston.joint = scene.create_constraint_slider(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
         fixture.body.set_piston_travel_limits(scene);
         using limits = vx_physics_scene::event_set_constraint_silder_linear_limits;
         ASSERT_EQ(queued_command_count<limits>(scene), 1u);
