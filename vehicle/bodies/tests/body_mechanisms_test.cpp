@@ -140,6 +140,7 @@ TEST(BodyPistonLimits, ExtendersAheadSetTheLowerLimit)
         mechanism_body fixture;
         c_component_definition& piston_definition = fixture.define(7, "piston");
         piston_definition.extender_name = "piston_extender";
+        piston_definition.constraint_type = 1;
         c_component_definition& extender = fixture.define(9, "piston_extender");
         auto& piston = *fixture.place(piston_definition, {0, 0, 0}).as_multibody();
         for (const std::int32_t z : c.extenders)
