@@ -166,8 +166,7 @@ void c_scene_vehicle_body::set_piston_travel_limits(vx_physics_scene& scene)
         if (multibody != nullptr && multibody->joint != nullptr &&
             multibody->constraint_kind() == c_scene_vehicle_component_multibody::e_constraint::slider)
         {
-            scene.set_constraint_slider_linear_limits(multibody->joint,
-                                                      -0.25f * static_cast<float>(forward),
+            scene.set_constraint_slider_linear_limits(multibody->joint, -0.25f * static_cast<float>(forward),
                                                       0.25f * static_cast<float>(backward));
         }
     }

@@ -145,7 +145,8 @@ std::int32_t c_scene_vehicle_component_multibody::gear_ratio_selection(e_gear_ra
 }
 
 c_scene_vehicle_component_multibody::c_scene_vehicle_component_multibody()
-    : activation_cell_primary(vx_make_shared<float>(0.0f)), activation_cell_secondary(vx_make_shared<float>(0.0f))
+    : activation_cell_primary(vx_make_shared<float>(0.0f)),
+      activation_cell_secondary(vx_make_shared<float>(0.0f))
 {
     keeps_record_keys = false;
 }
@@ -169,7 +170,8 @@ bool c_scene_vehicle_component_multibody::has_flag(std::uint32_t flag) const
 
 c_scene_vehicle_component_multibody::e_constraint c_scene_vehicle_component_multibody::constraint_kind() const
 {
-    return definition != nullptr ? static_cast<e_constraint>(definition->constraint_type) : e_constraint::hinge;
+    return definition != nullptr ? static_cast<e_constraint>(definition->constraint_type)
+                                 : e_constraint::hinge;
 }
 
 void c_scene_vehicle_component_multibody::bind_ports()
@@ -187,7 +189,8 @@ void c_scene_vehicle_component_multibody::bind_ports()
     torque.node = find(0, mode::input, type::power);
     pumpjack_connector.definition = nullptr;
     if (has_flag(multibody_flag_pumpjack))
-        pumpjack_connector.definition = definition->find_coupling(vx_string("oil_rig"), vx_string("pumpjack"), 1);
+        pumpjack_connector.definition =
+            definition->find_coupling(vx_string("oil_rig"), vx_string("pumpjack"), 1);
 }
 
 bool c_scene_vehicle_component_multibody::query_definition_flag() const
@@ -236,7 +239,8 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
         if (reading)
         {
             max_force_scalar = std::clamp(finite_or(max_force_scalar, 1.0f), 0.0f, 1.0f);
-            input_velocity = std::isfinite(input_velocity) ? std::clamp(input_velocity, speed_min, speed_max) : 1.0f;
+            input_velocity =
+                std::isfinite(input_velocity) ? std::clamp(input_velocity, speed_min, speed_max) : 1.0f;
         }
     }
     if ((flags & 4u) == 0)
@@ -250,7 +254,8 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
     archive.serialise_child(element, "output_float_0",
                             [&](vx_xml_node* child) { output_float_0.serialise(flags, archive, child); });
     archive.serialise_child(element, "fluid", [&](vx_xml_node* child) { fluid.serialise(archive, child); });
-    archive.serialise_child(element, "electric", [&](vx_xml_node* child) { electric.serialise(archive, child); });
+    archive.serialise_child(element, "electric",
+                            [&](vx_xml_node* child) { electric.serialise(archive, child); });
     archive.serialise_float(element, "prev_rotation", prev_rotation, 0.0f);
     archive.serialise_float(element, "total_rotation", total_rotation, 0.0f);
     archive.serialise_float(element, "axis_value", axis_value, 0.0f);
@@ -265,9 +270,11 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
     }
 }
 
-void c_scene_vehicle_component_multibody::create_joint(vx_physics_scene& scene, vx_physics_scene_object* own_body,
+void c_scene_vehicle_component_multibody::create_joint(vx_physics_scene& scene,
+                                                       vx_physics_scene_object* own_body,
                                                        vx_physics_scene_object* partner_body,
-                                                       const vx_vec3& own_centre, const vx_vec3& partner_centre)
+                                                       const vx_vec3& own_centre,
+                                                       const vx_vec3& partner_centre)
 {
     if (definition == nullptr || secondary_part == nullptr)
         return;
@@ -282,8 +289,8 @@ void c_scene_vehicle_component_multibody::create_joint(vx_physics_scene& scene, 
 
     const vx_mat3 r = orientation.to_mat3();
     const vx_vec3 a = r * definition->constraint_pos_parent + (voxel_metres(voxel_position) - own_centre);
-    const vx_vec3 b =
-        r * definition->constraint_pos_child + (voxel_metres(secondary_part->voxel_position) - partner_centre);
+    const vx_vec3 b = r * definition->constraint_pos_child +
+                      (voxel_metres(secondary_part->voxel_position) - partner_centre);
     const std::int32_t axis = definition->constraint_axis;
     flip_direction = joint_flip(kind, axis, definition->mirror_flags, flip_direction);
     const vx_mat3 rotation = r * joint_axis_matrix(kind, axis);
@@ -297,8 +304,8 @@ void c_scene_vehicle_component_multibody::create_joint(vx_physics_scene& scene, 
         if (has_flag(multibody_flag_powered) && !has_flag(multibody_flag_velocity))
         {
             const float half = range / 2.0f * two_pi;
-            scene.set_constraint_hinge_angular_limits(joint, has_flag(multibody_flag_lower_limit_zero) ? 0.0f : -half,
-                                                      half);
+            scene.set_constraint_hinge_angular_limits(
+                joint, has_flag(multibody_flag_lower_limit_zero) ? 0.0f : -half, half);
         }
         return;
     }
@@ -373,7 +380,8 @@ bool c_scene_vehicle_component_multibody::shows_interaction_hint() const
 
 void c_scene_vehicle_component_multibody::bind_named_parts(c_named_part_context& context)
 {
-    const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(vx_string("multibody")) : nullptr;
+    const sfx_data* entry =
+        definition != nullptr ? definition->find_sfx_data(vx_string("multibody")) : nullptr;
     sound.bind(entry);
     sound.audio_context = context.audio_device;
     if (entry != nullptr && entry->layers.size() > 0)
@@ -423,19 +431,21 @@ void c_scene_vehicle_component_multibody::simulate_tick(c_vehicle_tick_context&)
     {
         const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
         const float s = (definition->mirror_flags & 2u) != 0 ? -1.0f : 1.0f;
-        const float t = range > 0.0f ? std::clamp((s * pump_position + range / 2.0f) / range, 0.0f, 1.0f) : 0.0f;
+        const float t =
+            range > 0.0f ? std::clamp((s * pump_position + range / 2.0f) / range, 0.0f, 1.0f) : 0.0f;
         const float valve = std::clamp(contained_volume.vol_total - 10.0f * t, 0.0f, 1.0f);
         fluid.exchange_with_tank(point, contained_volume, contained_volume.vol_total,
-                                 finite_or(definition->pump_pressure, 0.0f), valve, false, true, fluid_type_mask_all,
-                                 record);
+                                 finite_or(definition->pump_pressure, 0.0f), valve, false, true,
+                                 fluid_type_mask_all, record);
         return;
     }
     if (secondary_part->fluid.network != nullptr)
-        (void)fluid.exchange_between(secondary_part->fluid, point, point, 0.0f, 1.0f, false, fluid_type_mask_all,
-                                     record);
+        (void)fluid.exchange_between(secondary_part->fluid, point, point, 0.0f, 1.0f, false,
+                                     fluid_type_mask_all, record);
 }
 
-void c_scene_vehicle_component_multibody::set_motor(vx_physics_scene& scene, bool on, float maximum, float target)
+void c_scene_vehicle_component_multibody::set_motor(vx_physics_scene& scene, bool on, float maximum,
+                                                    float target)
 {
     if (joint == nullptr)
         return;
@@ -478,9 +488,11 @@ void c_scene_vehicle_component_multibody::post_tick(c_vehicle_tick_context& cont
     if (result.threshold && std::isfinite(result.threshold_value))
     {
         if (context.body_object != nullptr)
-            scene.set_activate_threshold(context.body_object, result.threshold_value, activation_cell_primary);
+            scene.set_activate_threshold(context.body_object, result.threshold_value,
+                                         activation_cell_primary);
         if (partner_body_object != nullptr)
-            scene.set_activate_threshold(partner_body_object, result.threshold_value, activation_cell_secondary);
+            scene.set_activate_threshold(partner_body_object, result.threshold_value,
+                                         activation_cell_secondary);
     }
     const float volume = result.moving ? std::clamp(result.volume * power_factor(context), 0.0f, 1.0f) : 0.0f;
     update_sound(context, sound, result.moving, volume, result.pitch);
@@ -578,8 +590,7 @@ void c_scene_vehicle_component_multibody::step_hinge(c_vehicle_tick_context& con
         delta -= two_pi;
     else if (delta < -pi)
         delta += two_pi;
-    total_rotation =
-        finite_or(std::floor((total_rotation + delta - p) / two_pi + 0.5f) * two_pi + p, 0.0f);
+    total_rotation = finite_or(std::floor((total_rotation + delta - p) / two_pi + 0.5f) * two_pi + p, 0.0f);
     const float d = std::abs(delta);
     result.pitch = std::clamp(d / 0.1f + 0.3f, 0.0f, 1.0f);
     result.volume = std::clamp(std::max(0.0f, d - 0.0001f) / 0.1f, 0.0f, 1.0f);

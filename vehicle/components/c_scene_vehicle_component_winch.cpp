@@ -136,18 +136,21 @@ void c_scene_vehicle_component_winch::unbind_named_parts()
     winch_sound.bind(nullptr);
 }
 
-void c_scene_vehicle_component_winch::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_winch::serialise(std::uint32_t flags, vx_archive& archive,
+                                                vx_xml_node* element)
 {
     serialise_multibody(flags, archive, element);
     if ((flags & 4u) != 0)
     {
         archive.serialise_child(element, "input_bool_down",
-                                [&](vx_xml_node* child) { input_bool_down.serialise(flags, archive, child); });
+                                [&](vx_xml_node* child)
+                                { input_bool_down.serialise(flags, archive, child); });
         archive.serialise_child(element, "input_bool_up",
                                 [&](vx_xml_node* child) { input_bool_up.serialise(flags, archive, child); });
         archive.serialise_child(element, "output_float",
                                 [&](vx_xml_node* child) { output_float.serialise(flags, archive, child); });
-        archive.serialise_child(element, "fluid", [&](vx_xml_node* child) { fluid.serialise(archive, child); });
+        archive.serialise_child(element, "fluid",
+                                [&](vx_xml_node* child) { fluid.serialise(archive, child); });
         archive.serialise_child(element, "electric",
                                 [&](vx_xml_node* child) { electric.serialise(archive, child); });
         if (!archive.is_writing() && !std::isfinite(output_float.value))
@@ -185,9 +188,11 @@ void c_scene_vehicle_component_winch::create_joint(vx_physics_scene& scene, vx_p
 
     vx_ring_array<vx_physics_rope_anchor> anchors;
     anchors.push_back({0, own_body, vx_vec3_from_vec3d(winch_anchor)});
-    anchors.push_back({static_cast<std::int32_t>(rope_segments + 1), partner_body, vx_vec3_from_vec3d(hook_anchor)});
+    anchors.push_back(
+        {static_cast<std::int32_t>(rope_segments + 1), partner_body, vx_vec3_from_vec3d(hook_anchor)});
     const auto rest = static_cast<float>((end - start).length());
-    rope = scene.create_rope(start, start_velocity, end, end_velocity, rope_segments, rope_mass, anchors, rest);
+    rope =
+        scene.create_rope(start, start_velocity, end, end_velocity, rope_segments, rope_mass, anchors, rest);
     rope_scene = &scene;
     cable_positions_valid = false;
 }
@@ -206,7 +211,8 @@ void c_scene_vehicle_component_winch::simulate_tick(c_vehicle_tick_context& cont
     last_world_position = world_position(context);
     if (secondary_part == nullptr)
         return;
-    const vx_vec3 point{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+    const vx_vec3 point{static_cast<float>(voxel_position.x) * 0.25f,
+                        static_cast<float>(voxel_position.y) * 0.25f,
                         static_cast<float>(voxel_position.z) * 0.25f};
     c_fluid_contents record;
     (void)fluid.exchange_between(secondary_part->fluid, point, point, 0.0f, 1.0f, false, fluid_type_mask_all,
@@ -259,7 +265,8 @@ void c_scene_vehicle_component_winch::post_tick(c_vehicle_tick_context& context)
         }
 
         const float upper = cable_upper_bound();
-        cable_position = std::isfinite(cable_position) ? std::clamp(cable_position, cable_minimum, upper) : cable_minimum;
+        cable_position =
+            std::isfinite(cable_position) ? std::clamp(cable_position, cable_minimum, upper) : cable_minimum;
         winching = winching && cable_position > cable_minimum && cable_position < length && served > 0.0f;
         scene.set_rope_rest_length(rope, cable_position);
         output_float.value = cable_position;
@@ -276,7 +283,8 @@ void c_scene_vehicle_component_winch::late_tick(c_vehicle_tick_lists&)
     if (rope == nullptr || rope->nodes.size() == 0)
         return;
     std::array<vx_vec3d, winch_cable_segment_count + 1> nodes{};
-    const std::uint32_t count = std::min<std::uint32_t>(rope->nodes.size(), static_cast<std::uint32_t>(nodes.size()));
+    const std::uint32_t count =
+        std::min<std::uint32_t>(rope->nodes.size(), static_cast<std::uint32_t>(nodes.size()));
     for (std::uint32_t i = 0; i < count; ++i)
         nodes[i] = rope->nodes.at(i).position;
     const float radius = definition != nullptr ? definition->cable_radius : 0.0f;

@@ -53,13 +53,15 @@ void winch_cable_build(std::span<const vx_vec3d> nodes, float radius, winch_cabl
     const float r = std::isfinite(radius) ? radius : 0.0f;
     const std::uint32_t segments =
         nodes.size() < 2 ? 0u
-                         : std::min<std::uint32_t>(winch_cable_segment_count, static_cast<std::uint32_t>(nodes.size() - 1));
+                         : std::min<std::uint32_t>(winch_cable_segment_count,
+                                                   static_cast<std::uint32_t>(nodes.size() - 1));
     for (std::uint32_t j = 0; j < segments; ++j)
     {
         const vx_vec3 p = vx_vec3_from_vec3d(nodes[j]);
         const vx_vec3 delta = vx_vec3_from_vec3d(nodes[j + 1] - nodes[j]);
         const vx_vec3 d = normalised_or(delta, up);
-        const vx_vec3 s = normalised_or(std::abs(d.y) < 0.9f ? vx_vec3_cross(d, up) : vx_vec3_cross(d, right), right);
+        const vx_vec3 s =
+            normalised_or(std::abs(d.y) < 0.9f ? vx_vec3_cross(d, up) : vx_vec3_cross(d, right), right);
         const vx_vec3 n = vx_vec3_cross(d, s);
         winch_cable_vertex* quads = &vertices[j * 16];
         put_quad(quads, p, s * r, delta, n);

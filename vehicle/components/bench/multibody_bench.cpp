@@ -93,7 +93,8 @@ void BM_MultibodyTick(benchmark::State& state)
         m.part->input_velocity = 5.0f;
         const double x = 10.0 * i;
         m.body = scene.create_box({x, 10.0, 0.0}, {0.5f, 0.5f, 0.5f}, 100.0f, 1, -1, is_winch, false);
-        m.partner = scene.create_box({x, is_winch ? 6.0 : 10.5, 0.0}, {0.2f, 0.2f, 0.2f}, 20.0f, 1, -1, false, false);
+        m.partner =
+            scene.create_box({x, is_winch ? 6.0 : 10.5, 0.0}, {0.2f, 0.2f, 0.2f}, 20.0f, 1, -1, false, false);
         scene.execute_events();
         m.part->create_joint(scene, m.body, m.partner, {}, {});
         if (auto* w = m.part->as_winch())

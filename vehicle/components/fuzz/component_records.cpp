@@ -3,9 +3,9 @@
 // block. The first byte picks the class and the layout version (0x90-0x97: a multibody, hinge or
 // powered slider; 0x98-0x9F: a winch; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
 // sign with or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the
-// record flags (the two-part mechanisms also read their owned physics state). Any input must read without crashing or letting a count size memory
-// beyond the limits; what was read must write out and read back whole, and after one more round
-// the written bytes must stay the same.
+// record flags (the two-part mechanisms also read their owned physics state). Any input must read without
+// crashing or letting a count size memory beyond the limits; what was read must write out and read back
+// whole, and after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
@@ -237,7 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(part->max_force_scalar >= 0.0f && part->max_force_scalar <= 1.0f);
         fuzz_require(std::isfinite(part->prev_rotation) && std::isfinite(part->total_rotation) &&
                      std::isfinite(part->axis_value));
-        fuzz_require(part->contained_volume.vol_total >= 0.0f && std::isfinite(part->contained_volume.vol_total));
+        fuzz_require(part->contained_volume.vol_total >= 0.0f &&
+                     std::isfinite(part->contained_volume.vol_total));
         // Any stored gear reads a divisor of the table.
         const float divisor = c_scene_vehicle_component_multibody::gear_ratio_divisor(part->gear_ratio);
         fuzz_require(divisor >= 1.0f && divisor <= 32.0f);

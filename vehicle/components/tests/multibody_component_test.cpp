@@ -108,7 +108,8 @@ public:
     recording_vehicle_services services;
 };
 
-vx_array<std::uint8_t> mb_write_record(e_archive_mode mode, multibody& part, std::uint32_t flags = mb_record_flags)
+vx_array<std::uint8_t> mb_write_record(e_archive_mode mode, multibody& part,
+                                       std::uint32_t flags = mb_record_flags)
 {
     vx_archive archive(mode, true);
     archive.serialise_child(
@@ -119,7 +120,7 @@ vx_array<std::uint8_t> mb_write_record(e_archive_mode mode, multibody& part, std
 }
 
 bool mb_read_record(e_archive_mode mode, const vx_array<std::uint8_t>& input, multibody& part,
-                 std::uint32_t flags = mb_record_flags)
+                    std::uint32_t flags = mb_record_flags)
 {
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
@@ -161,9 +162,26 @@ TEST(MultibodyComponent, JointCreationByKindAxisAndMirror)
     const float half_turn = 0.5f * mb_two_pi;
     const mb_joint_case cases[] = {
         {"hinge x, position drive", 0, 0, 0, powered, false, {1, 0, 0}, 1, -half_turn, half_turn},
-        {"hinge y, lower limit 0", 0, 1, 0, powered | multibody_flag_lower_limit_zero, true, {0, -1, 0}, 1, 0.0f,
+        {"hinge y, lower limit 0",
+         0,
+         1,
+         0,
+         powered | multibody_flag_lower_limit_zero,
+         true,
+         {0, -1, 0},
+         1,
+         0.0f,
          half_turn},
-        {"hinge z mirrored x, velocity drive", 0, 2, 1, powered | multibody_flag_velocity, true, {0, 0, 1}, 0, 0, 0},
+        {"hinge z mirrored x, velocity drive",
+         0,
+         2,
+         1,
+         powered | multibody_flag_velocity,
+         true,
+         {0, 0, 1},
+         0,
+         0,
+         0},
         {"hinge x mirrored y, unpowered", 0, 0, 2, base, true, {1, 0, 0}, 0, 0, 0},
         {"hinge y mirrored x and z", 0, 1, 5, powered, true, {0, -1, 0}, 1, -half_turn, half_turn},
         {"slider x mirrored x", 1, 0, 1, powered, true, {1, 0, 0}, 0, 0, 0},
@@ -200,7 +218,8 @@ TEST(MultibodyComponent, JointCreationByKindAxisAndMirror)
         rig.primary.release_joint(rig.scene);
         EXPECT_EQ(rig.primary.joint, nullptr);
         EXPECT_EQ(rig.primary.partner_body_object, nullptr);
-        EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_constraint_hinge>(rig.scene), 1u - slider);
+        EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_constraint_hinge>(rig.scene),
+                  1u - slider);
         EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_constraint_slider>(rig.scene), slider);
     }
 }
@@ -230,7 +249,8 @@ TEST(MultibodyComponent, JointsOnlyOnTheAuthorityExceptPumpjacksAndNeverForOther
         // Without a joint the drive queues no motor and stops the sound.
         if (!c.made)
         {
-            EXPECT_EQ(queued_command_count<mb_hinge_power>(rig.scene) + queued_command_count<mb_slider_power>(rig.scene),
+            EXPECT_EQ(queued_command_count<mb_hinge_power>(rig.scene) +
+                          queued_command_count<mb_slider_power>(rig.scene),
                       0u)
                 << c.name;
             EXPECT_EQ(rig.primary.sound.volume, 0.0f) << c.name;
@@ -281,10 +301,10 @@ TEST(MultibodyComponent, DriveTable)
         {"slider position", 1, p, 0, 0, 0.5f, false, false, 0.0f, true, 100.0f, 2.0f},
         {"slider position near target", 1, p, 0, 0, 0.5f, false, false, 0.24f, true, 100.0f, 0.4f},
         {"slider position range 0", 1, p, 0, 0, 0.05f, false, false, 0.3f, true, 100.0f, 1.0f, 0.0f},
-        {"constant-speed slider", 1, multibody_flag_primary | multibody_flag_constant_speed, 0, 0, 0.0f, false, false,
-         0.25f, true, 75000.0f, 1.0f},
-        {"pumpjack", 1, multibody_flag_primary | multibody_flag_pumpjack, 0, 0, 0.0f, false, false, 0.3f, true,
-         10000.0f, -1.0f},
+        {"constant-speed slider", 1, multibody_flag_primary | multibody_flag_constant_speed, 0, 0, 0.0f,
+         false, false, 0.25f, true, 75000.0f, 1.0f},
+        {"pumpjack", 1, multibody_flag_primary | multibody_flag_pumpjack, 0, 0, 0.0f, false, false, 0.3f,
+         true, 10000.0f, -1.0f},
         {"plain slider", 1, multibody_flag_primary, 0, 0, 1.0f, true, true, 0.0f, false, 0.0f, 0.0f},
         {"hinge velocity", 0, velocity, 0, 0, 0.5f, false, false, 0.0f, true, 100.0f, mb_two_pi},
         {"hinge velocity 1:4", 0, velocity, 0, 2, 0.5f, false, false, 0.0f, true, 1600.0f, mb_two_pi / 4.0f},
@@ -292,7 +312,8 @@ TEST(MultibodyComponent, DriveTable)
         {"hinge non-finite input", 0, velocity, 0, 0, nan, false, false, 0.0f, true, 100.0f, 0.0f},
         {"hinge damage 1 brakes", 0, velocity, 1, 0, 0.5f, true, false, 0.0f, true, 50.0f, 0.0f},
         {"hinge damage 1 released", 0, velocity, 1, 0, 0.5f, false, false, 0.0f, false, 0.0f, 0.0f},
-        {"unpowered hinge brake", 0, multibody_flag_primary, 0, 0, 0.0f, true, false, 0.0f, true, 100.0f, 0.0f},
+        {"unpowered hinge brake", 0, multibody_flag_primary, 0, 0, 0.0f, true, false, 0.0f, true, 100.0f,
+         0.0f},
     };
     for (const mb_drive_case& c : cases)
     {
@@ -339,7 +360,8 @@ TEST(MultibodyComponent, OutputsWakeUpsAndPumpStroke)
     mb_set_authority(true);
     // A velocity hinge counts whole turns through the wrap of its angle.
     {
-        multibody_rig rig(multibody_definition(0, multibody_flag_primary | multibody_flag_powered | multibody_flag_velocity));
+        multibody_rig rig(multibody_definition(0, multibody_flag_primary | multibody_flag_powered |
+                                                      multibody_flag_velocity));
         rig.attach();
         rig.primary.input_1_axis.value = 1.0f;
         float angle = 0.0f;
@@ -354,7 +376,8 @@ TEST(MultibodyComponent, OutputsWakeUpsAndPumpStroke)
     }
     // A position hinge reports its angle within half a turn and wakes both bodies by threshold.
     {
-        multibody_rig rig(multibody_definition(0, multibody_flag_primary | multibody_flag_powered, 2, 0, 0.5f));
+        multibody_rig rig(
+            multibody_definition(0, multibody_flag_primary | multibody_flag_powered, 2, 0, 0.5f));
         rig.attach();
         rig.primary.input_1_axis.value = 0.5f;
         rig.primary.joint->position = 3.0f;
@@ -369,7 +392,8 @@ TEST(MultibodyComponent, OutputsWakeUpsAndPumpStroke)
     }
     // A damaged powered hinge ignores its number input and writes no output.
     {
-        multibody_rig rig(multibody_definition(0, multibody_flag_primary | multibody_flag_powered | multibody_flag_velocity));
+        multibody_rig rig(multibody_definition(0, multibody_flag_primary | multibody_flag_powered |
+                                                      multibody_flag_velocity));
         rig.attach();
         rig.primary.damage = 1;
         rig.primary.output_float_0.value = 7.0f;
@@ -381,7 +405,8 @@ TEST(MultibodyComponent, OutputsWakeUpsAndPumpStroke)
     }
     // The pumpjack keeps its stroke; its valve opens with the contained volume.
     {
-        multibody_rig rig(multibody_definition(1, multibody_flag_primary | multibody_flag_pumpjack, 0, 0, 2.0f));
+        multibody_rig rig(
+            multibody_definition(1, multibody_flag_primary | multibody_flag_pumpjack, 0, 0, 2.0f));
         rig.attach();
         rig.primary.joint->position = 0.4f;
         rig.tick();
@@ -432,7 +457,8 @@ TEST(MultibodyComponent, SupplyGearsAndTorqueLinks)
 
 TEST(MultibodyComponent, RecordsRoundTripAndReadTheirDefaults)
 {
-    c_component_definition definition = multibody_definition(1, multibody_flag_primary | multibody_flag_powered);
+    c_component_definition definition =
+        multibody_definition(1, multibody_flag_primary | multibody_flag_powered);
     multibody written;
     written.set_definition(&definition);
     written.bind_ports();
@@ -481,7 +507,8 @@ TEST(MultibodyComponent, RecordsRoundTripAndReadTheirDefaults)
         multibody read;
         read.set_definition(&definition);
         read.bind_ports();
-        ASSERT_TRUE(mb_read_record(e_archive_mode::xml, component_test::bytes_of(c.record), read)) << c.record;
+        ASSERT_TRUE(mb_read_record(e_archive_mode::xml, component_test::bytes_of(c.record), read))
+            << c.record;
         EXPECT_EQ(static_cast<std::uint32_t>(read.gear_ratio), c.gear) << c.record;
         EXPECT_EQ(read.input_velocity, c.input_velocity) << c.record;
         EXPECT_EQ(read.max_force_scalar, c.max_force_scalar) << c.record;

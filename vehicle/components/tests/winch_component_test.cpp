@@ -103,7 +103,8 @@ bool read_winch(e_archive_mode mode, const vx_array<std::uint8_t>& input, winch&
 {
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
-    archive.serialise_child(archive.root(), "c", [&](vx_xml_node* element) { part.serialise(flags, archive, element); });
+    archive.serialise_child(archive.root(), "c",
+                            [&](vx_xml_node* element) { part.serialise(flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -128,7 +129,8 @@ TEST(WinchComponent, RopeOnEveryProcessAndReleasedBeforeTheBodies)
         EXPECT_EQ(rig.part.rope->anchors.at(1).object, rig.hook_body);
         EXPECT_NEAR(rig.part.hook_anchor.y, -1.0, 1e-9);
         // The new rope hangs a quarter metre along the winch's z axis.
-        EXPECT_NEAR(rig.part.rope->nodes.at(9).position.z - rig.part.rope->nodes.at(0).position.z, 0.25, 1e-6);
+        EXPECT_NEAR(rig.part.rope->nodes.at(9).position.z - rig.part.rope->nodes.at(0).position.z, 0.25,
+                    1e-6);
         rig.part.release_joint(rig.scene);
         EXPECT_EQ(rig.part.rope, nullptr);
         EXPECT_EQ(rig.part.partner_body_object, nullptr);
@@ -295,7 +297,8 @@ TEST(WinchComponent, RecordsKeepBothPortCopiesAndTheCable)
     winch read;
     c_component_definition definition = winch_definition(8.0f);
     read.set_definition(&definition);
-    ASSERT_TRUE(read_winch(e_archive_mode::xml, component_test::bytes_of("<c cable_position=\"nan\"/>"), read, 2u));
+    ASSERT_TRUE(
+        read_winch(e_archive_mode::xml, component_test::bytes_of("<c cable_position=\"nan\"/>"), read, 2u));
     EXPECT_EQ(read.cable_position, 0.0f);
 
     EXPECT_TRUE(rig.part.has_world_bounds());

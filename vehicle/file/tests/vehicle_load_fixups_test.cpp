@@ -226,6 +226,8 @@ TEST(LoadFixups, PartsWithoutTheirOtherHalfAreDropped)
 
     EXPECT_EQ(paired_first.secondary_part, &paired_second);
     EXPECT_EQ(paired_second.primary_part, &paired_first);
+    // The pair's torque ports are joined once both parts exist.
+    EXPECT_EQ(paired_first.torque.coupling_limit, 1.0e6f);
     EXPECT_EQ(f.body(0).components.size(), 2u);
     EXPECT_EQ(f.body(1).components.size(), 1u);
     // The emptied body stays.

@@ -29,7 +29,8 @@ c_scene_vehicle_component_multibody* crane_part(c_scene_vehicle& vehicle, const 
     for (const auto& owned : vehicle.bodies.at(0)->components)
     {
         auto* part = owned->as_multibody();
-        if (part != nullptr && part->definition != nullptr && part->definition->file_name.view() == definition_name)
+        if (part != nullptr && part->definition != nullptr &&
+            part->definition->file_name.view() == definition_name)
             return part;
     }
     return nullptr;
@@ -46,7 +47,7 @@ using SceneCraneRaft = scene_vehicle_pipeline_fixture;
 
 TEST_F(SceneCraneRaft, TurntableTurnsArmHoldsAndWinchPaysOut)
 {
-    c_scene_vehicle& raft = add(1, crane_raft_text(), {0.0, 0.0, 0.0}, false, 1);
+    c_scene_vehicle& raft = add(1, crane_raft_text(), {20.0, 0.0, 0.0}, false, 1);
     c_scene_vehicle_component_multibody* turntable = crane_part(raft, "hinge_turntable");
     c_scene_vehicle_component_multibody* arm = crane_part(raft, "hinge_arm");
     c_scene_vehicle_component_multibody* found_winch = crane_part(raft, "winch");
