@@ -21,15 +21,15 @@
 namespace
 {
 
-constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
+constexpr float multibody_two_pi = 2.0f * std::numbers::pi_v<float>;
 
-struct gear_ratio_entry
+struct multibody_gear_entry
 {
     std::string_view text;
     float divisor = 32.0f;
 };
 
-constexpr std::array<gear_ratio_entry, 6> gear_ratio_table{{
+constexpr std::array<multibody_gear_entry, 6> multibody_gear_table{{
     {"1:1", 1.0f},
     {"1:2", 2.0f},
     {"1:4", 4.0f},
@@ -38,12 +38,12 @@ constexpr std::array<gear_ratio_entry, 6> gear_ratio_table{{
     {"1:32", 32.0f},
 }};
 
-float finite_or(float value, float fallback)
+float multibody_finite_or(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
 }
 
-vx_vec3 voxel_metres(const vx_vec3i& voxel)
+vx_vec3 multibody_voxel_metres(const vx_vec3i& voxel)
 {
     return {static_cast<float>(voxel.x) * 0.25f, static_cast<float>(voxel.y) * 0.25f,
             static_cast<float>(voxel.z) * 0.25f};
@@ -51,7 +51,7 @@ vx_vec3 voxel_metres(const vx_vec3i& voxel)
 
 // The axis matrix of a joint kind and axis: the frame's z axis is the hinge axis, its x axis the
 // slider's travel.
-vx_mat3 joint_axis_matrix(std::int32_t kind, std::int32_t axis)
+vx_mat3 multibody_axis_matrix(std::int32_t kind, std::int32_t axis)
 {
     vx_mat3 m;
     const float c = std::cos(std::numbers::pi_v<float> / 2.0f);
@@ -80,7 +80,7 @@ vx_mat3 joint_axis_matrix(std::int32_t kind, std::int32_t axis)
 }
 
 // `flip_direction` for a joint kind and axis from the mirror bits; `current` for any other pair.
-bool joint_flip(std::int32_t kind, std::int32_t axis, std::uint8_t mirror, bool current)
+bool multibody_flip(std::int32_t kind, std::int32_t axis, std::uint8_t mirror, bool current)
 {
     const bool mx = (mirror & 1u) != 0;
     const bool my = (mirror & 2u) != 0;
@@ -116,7 +116,7 @@ bool joint_flip(std::int32_t kind, std::int32_t axis, std::uint8_t mirror, bool 
     return current;
 }
 
-vx_mat4d joint_frame(const vx_mat3& rotation, const vx_vec3& origin)
+vx_mat4d multibody_frame(const vx_mat3& rotation, const vx_vec3& origin)
 {
     vx_mat4d frame;
     frame.set_rotation(rotation);
@@ -129,19 +129,19 @@ vx_mat4d joint_frame(const vx_mat3& rotation, const vx_vec3& origin)
 std::string_view c_scene_vehicle_component_multibody::gear_ratio_text(e_gear_ratio ratio)
 {
     const auto index = static_cast<std::uint32_t>(ratio);
-    return index < gear_ratio_table.size() ? gear_ratio_table[index].text : std::string_view{};
+    return index < multibody_gear_table.size() ? multibody_gear_table[index].text : std::string_view{};
 }
 
 float c_scene_vehicle_component_multibody::gear_ratio_divisor(e_gear_ratio ratio)
 {
     const auto index = static_cast<std::uint32_t>(ratio);
-    return index < gear_ratio_table.size() ? gear_ratio_table[index].divisor : 32.0f;
+    return index < multibody_gear_table.size() ? multibody_gear_table[index].divisor : 32.0f;
 }
 
 std::int32_t c_scene_vehicle_component_multibody::gear_ratio_selection(e_gear_ratio ratio)
 {
     const auto index = static_cast<std::uint32_t>(ratio);
-    return index < gear_ratio_table.size() ? static_cast<std::int32_t>(index) : -1;
+    return index < multibody_gear_table.size() ? static_cast<std::int32_t>(index) : -1;
 }
 
 c_scene_vehicle_component_multibody::c_scene_vehicle_component_multibody()
@@ -238,7 +238,7 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
         archive.serialise_float(element, "input_velocity", input_velocity, 1.0f);
         if (reading)
         {
-            max_force_scalar = std::clamp(finite_or(max_force_scalar, 1.0f), 0.0f, 1.0f);
+            max_force_scalar = std::clamp(multibody_finite_or(max_force_scalar, 1.0f), 0.0f, 1.0f);
             input_velocity =
                 std::isfinite(input_velocity) ? std::clamp(input_velocity, speed_min, speed_max) : 1.0f;
         }
@@ -262,11 +262,11 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
     archive.serialise_child(element, "contained_volume", contained_volume);
     if (reading)
     {
-        prev_rotation = finite_or(prev_rotation, 0.0f);
-        total_rotation = finite_or(total_rotation, 0.0f);
-        axis_value = finite_or(axis_value, 0.0f);
-        output_float_0.value = finite_or(output_float_0.value, 0.0f);
-        input_1_axis.value = finite_or(input_1_axis.value, 0.0f);
+        prev_rotation = multibody_finite_or(prev_rotation, 0.0f);
+        total_rotation = multibody_finite_or(total_rotation, 0.0f);
+        axis_value = multibody_finite_or(axis_value, 0.0f);
+        output_float_0.value = multibody_finite_or(output_float_0.value, 0.0f);
+        input_1_axis.value = multibody_finite_or(input_1_axis.value, 0.0f);
     }
 }
 
@@ -288,22 +288,23 @@ void c_scene_vehicle_component_multibody::create_joint(vx_physics_scene& scene,
     partner_body_object = partner_body;
 
     const vx_mat3 r = orientation.to_mat3();
-    const vx_vec3 a = r * definition->constraint_pos_parent + (voxel_metres(voxel_position) - own_centre);
+    const vx_vec3 a =
+        r * definition->constraint_pos_parent + (multibody_voxel_metres(voxel_position) - own_centre);
     const vx_vec3 b = r * definition->constraint_pos_child +
-                      (voxel_metres(secondary_part->voxel_position) - partner_centre);
+                      (multibody_voxel_metres(secondary_part->voxel_position) - partner_centre);
     const std::int32_t axis = definition->constraint_axis;
-    flip_direction = joint_flip(kind, axis, definition->mirror_flags, flip_direction);
-    const vx_mat3 rotation = r * joint_axis_matrix(kind, axis);
-    const vx_mat4d frame_a = joint_frame(rotation, a);
-    const vx_mat4d frame_b = joint_frame(rotation, b);
-    const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
+    flip_direction = multibody_flip(kind, axis, definition->mirror_flags, flip_direction);
+    const vx_mat3 rotation = r * multibody_axis_matrix(kind, axis);
+    const vx_mat4d frame_a = multibody_frame(rotation, a);
+    const vx_mat4d frame_b = multibody_frame(rotation, b);
+    const float range = multibody_finite_or(definition->constraint_range_of_motion, 0.0f);
 
     if (kind == 0)
     {
         joint = scene.create_constraint_hinge(own_body, partner_body, frame_a, frame_b, 0);
         if (has_flag(multibody_flag_powered) && !has_flag(multibody_flag_velocity))
         {
-            const float half = range / 2.0f * two_pi;
+            const float half = range / 2.0f * multibody_two_pi;
             scene.set_constraint_hinge_angular_limits(
                 joint, has_flag(multibody_flag_lower_limit_zero) ? 0.0f : -half, half);
         }
@@ -412,7 +413,7 @@ void c_scene_vehicle_component_multibody::link_torque_ports()
 
 float c_scene_vehicle_component_multibody::power_factor(const c_vehicle_tick_context& context) const
 {
-    return finite_or(electric.supply_factor(context.settings, false), 0.0f);
+    return multibody_finite_or(electric.supply_factor(context.settings, false), 0.0f);
 }
 
 vx_vec3d c_scene_vehicle_component_multibody::world_position(const c_vehicle_tick_context& context) const
@@ -425,17 +426,17 @@ void c_scene_vehicle_component_multibody::simulate_tick(c_vehicle_tick_context&)
     if (definition == nullptr || has_flag(multibody_flag_no_step) || secondary_part == nullptr ||
         fluid.network == nullptr)
         return;
-    const vx_vec3 point = voxel_metres(voxel_position);
+    const vx_vec3 point = multibody_voxel_metres(voxel_position);
     c_fluid_contents record;
     if (has_flag(multibody_flag_pumpjack))
     {
-        const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
+        const float range = multibody_finite_or(definition->constraint_range_of_motion, 0.0f);
         const float s = (definition->mirror_flags & 2u) != 0 ? -1.0f : 1.0f;
         const float t =
             range > 0.0f ? std::clamp((s * pump_position + range / 2.0f) / range, 0.0f, 1.0f) : 0.0f;
         const float valve = std::clamp(contained_volume.vol_total - 10.0f * t, 0.0f, 1.0f);
         fluid.exchange_with_tank(point, contained_volume, contained_volume.vol_total,
-                                 finite_or(definition->pump_pressure, 0.0f), valve, false, true,
+                                 multibody_finite_or(definition->pump_pressure, 0.0f), valve, false, true,
                                  fluid_type_mask_all, record);
         return;
     }
@@ -449,8 +450,8 @@ void c_scene_vehicle_component_multibody::set_motor(vx_physics_scene& scene, boo
 {
     if (joint == nullptr)
         return;
-    const float m = finite_or(maximum, 0.0f);
-    const float v = finite_or(target, 0.0f);
+    const float m = multibody_finite_or(maximum, 0.0f);
+    const float v = multibody_finite_or(target, 0.0f);
     if (constraint_kind() == e_constraint::slider)
         scene.set_constraint_slider_power(joint, on, m, v);
     else
@@ -469,7 +470,7 @@ void c_scene_vehicle_component_multibody::post_tick(c_vehicle_tick_context& cont
         update_sound(context, sound, false, 0.0f, 1.0f);
         return;
     }
-    const float p = finite_or(joint->get_position(), 0.0f);
+    const float p = multibody_finite_or(joint->get_position(), 0.0f);
     const float delta = p - prev_rotation;
     prev_rotation = p;
     if (kind == e_constraint::slider)
@@ -506,26 +507,26 @@ void c_scene_vehicle_component_multibody::step_slider(c_vehicle_tick_context& co
     const float e = flip_direction ? -1.0f : 1.0f;
     const float f = gear_ratio_divisor(gear_ratio);
     const float pf = power_factor(context);
-    const float max_force = finite_or(definition->max_motor_force, 0.0f);
-    const float max_speed = finite_or(definition->max_motor_speed, 0.0f);
-    const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
+    const float max_force = multibody_finite_or(definition->max_motor_force, 0.0f);
+    const float max_speed = multibody_finite_or(definition->max_motor_speed, 0.0f);
+    const float range = multibody_finite_or(definition->constraint_range_of_motion, 0.0f);
     const float d = std::abs(delta);
 
-    total_rotation = finite_or(total_rotation + delta, 0.0f);
+    total_rotation = multibody_finite_or(total_rotation + delta, 0.0f);
     result.pitch = std::clamp(d / 0.1f + 0.3f, 0.0f, 1.0f);
     result.volume = std::clamp(std::max(0.0f, d - 0.01f) / 0.1f, 0.0f, 1.0f);
     result.moving = d > 0.01f;
 
     if (has_flag(multibody_flag_powered))
     {
-        const float h = e * finite_or(input_1_axis.value, 0.0f);
-        axis_value = finite_or(axis_value + (h - axis_value) * pf, 0.0f);
+        const float h = e * multibody_finite_or(input_1_axis.value, 0.0f);
+        axis_value = multibody_finite_or(axis_value + (h - axis_value) * pf, 0.0f);
         if (has_flag(multibody_flag_velocity))
         {
             result.activate = std::abs(axis_value * power_scale) > 1.0e-5f;
             result.moving = std::abs(axis_value) > 0.01f;
             axis_value = std::clamp(axis_value, -1.0f, 1.0f);
-            const float v = std::clamp(finite_or(axis_value * max_speed / f, 0.0f), -10.0f, 10.0f);
+            const float v = std::clamp(multibody_finite_or(axis_value * max_speed / f, 0.0f), -10.0f, 10.0f);
             set_motor(scene, true, f * max_force * power_scale * pf, v);
             (void)electric.draw_power(context.settings, std::abs(v) * 0.01f);
         }
@@ -539,17 +540,19 @@ void c_scene_vehicle_component_multibody::step_slider(c_vehicle_tick_context& co
             const float step = e * input_velocity * pf;
             const float v = (in_1 ? step : 0.0f) - (in_0 ? step : 0.0f);
             set_motor(scene, true, f * max_force * power_scale, v * max_speed / f);
-            (void)electric.draw_power(context.settings, finite_or(std::abs(v * max_speed) * 0.01f, 0.0f));
+            (void)electric.draw_power(context.settings,
+                                      multibody_finite_or(std::abs(v * max_speed) * 0.01f, 0.0f));
         }
         else
         {
             // Without a travel there is no position to steer toward.
             const float position_term = range > 0.0f ? p / (range / 2.0f) : 0.0f;
-            const float u = std::clamp(finite_or((axis_value - position_term) * 10.0f, 0.0f), -input_velocity,
-                                       input_velocity);
+            const float u = std::clamp(multibody_finite_or((axis_value - position_term) * 10.0f, 0.0f),
+                                       -input_velocity, input_velocity);
             result.moving = std::abs(u) > 0.01f;
             set_motor(scene, true, f * max_force * power_scale, u * max_speed / f);
-            (void)electric.draw_power(context.settings, finite_or(std::abs(u * max_speed) * 0.01f, 0.0f));
+            (void)electric.draw_power(context.settings,
+                                      multibody_finite_or(std::abs(u * max_speed) * 0.01f, 0.0f));
             result.threshold = true;
             result.threshold_value = axis_value;
         }
@@ -581,16 +584,17 @@ void c_scene_vehicle_component_multibody::step_hinge(c_vehicle_tick_context& con
     const float e = flip_direction ? -1.0f : 1.0f;
     const float f = gear_ratio_divisor(gear_ratio);
     const float pf = power_factor(context);
-    const float max_force = finite_or(definition->max_motor_force, 0.0f);
-    const float max_speed = finite_or(definition->max_motor_speed, 0.0f);
-    const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
+    const float max_force = multibody_finite_or(definition->max_motor_force, 0.0f);
+    const float max_speed = multibody_finite_or(definition->max_motor_speed, 0.0f);
+    const float range = multibody_finite_or(definition->constraint_range_of_motion, 0.0f);
 
     const float pi = std::numbers::pi_v<float>;
     if (delta > pi)
-        delta -= two_pi;
+        delta -= multibody_two_pi;
     else if (delta < -pi)
-        delta += two_pi;
-    total_rotation = finite_or(std::floor((total_rotation + delta - p) / two_pi + 0.5f) * two_pi + p, 0.0f);
+        delta += multibody_two_pi;
+    total_rotation = multibody_finite_or(
+        std::floor((total_rotation + delta - p) / multibody_two_pi + 0.5f) * multibody_two_pi + p, 0.0f);
     const float d = std::abs(delta);
     result.pitch = std::clamp(d / 0.1f + 0.3f, 0.0f, 1.0f);
     result.volume = std::clamp(std::max(0.0f, d - 0.0001f) / 0.1f, 0.0f, 1.0f);
@@ -598,28 +602,29 @@ void c_scene_vehicle_component_multibody::step_hinge(c_vehicle_tick_context& con
 
     if (has_flag(multibody_flag_powered) && damage == 0)
     {
-        const float h = e * finite_or(input_1_axis.value, 0.0f);
-        axis_value = finite_or(axis_value + (h - axis_value) * pf, 0.0f);
+        const float h = e * multibody_finite_or(input_1_axis.value, 0.0f);
+        axis_value = multibody_finite_or(axis_value + (h - axis_value) * pf, 0.0f);
         if (has_flag(multibody_flag_velocity))
         {
             result.activate = std::abs(axis_value * power_scale) > 1.0e-5f;
-            const float v = std::clamp(finite_or(axis_value * max_speed / f, 0.0f), -10.0f, 10.0f);
-            set_motor(scene, true, f * f * max_force * power_scale * pf, v * two_pi);
+            const float v = std::clamp(multibody_finite_or(axis_value * max_speed / f, 0.0f), -10.0f, 10.0f);
+            set_motor(scene, true, f * f * max_force * power_scale * pf, v * multibody_two_pi);
             (void)electric.draw_power(context.settings,
-                                      std::abs(two_pi * v) * 0.099999994f * max_force_scalar);
+                                      std::abs(multibody_two_pi * v) * 0.099999994f * max_force_scalar);
             if (output_float_0.node != nullptr)
-                output_float_0.value = e * total_rotation / two_pi;
+                output_float_0.value = e * total_rotation / multibody_two_pi;
         }
         else
         {
-            const float a = range / 2.0f * two_pi * axis_value;
-            const float u = std::clamp(finite_or((a - p) * 10.0f, 0.0f), -input_velocity, input_velocity);
+            const float a = range / 2.0f * multibody_two_pi * axis_value;
+            const float u =
+                std::clamp(multibody_finite_or((a - p) * 10.0f, 0.0f), -input_velocity, input_velocity);
             set_motor(scene, true, f * f * max_force * power_scale, u * max_speed / f);
             (void)electric.draw_power(context.settings, std::abs(u) * 0.01f);
             result.threshold = true;
             result.threshold_value = a;
             if (output_float_0.node != nullptr)
-                output_float_0.value = e * p / two_pi;
+                output_float_0.value = e * p / multibody_two_pi;
         }
         return;
     }
@@ -690,8 +695,8 @@ std::vector<logic_gate_panel_row> multibody_panel_rows(const c_scene_vehicle_com
         gears.kind = logic_gate_panel_row::e_kind::selector;
         gears.label = "Gear Ratio";
         gears.field = "gear_ratio";
-        for (std::uint32_t i = 0; i < gear_ratio_table.size(); ++i)
-            gears.options.push_back({gear_ratio_table[i].text.data(), static_cast<std::int32_t>(i)});
+        for (std::uint32_t i = 0; i < multibody_gear_table.size(); ++i)
+            gears.options.push_back({multibody_gear_table[i].text.data(), static_cast<std::int32_t>(i)});
     }
     return rows;
 }

@@ -19,17 +19,17 @@
 namespace
 {
 
-constexpr std::uint32_t rope_segments = 8;
-constexpr float rope_mass = 20.0f;
+constexpr std::uint32_t winch_rope_segments = 8;
+constexpr float winch_rope_mass = 20.0f;
 
-vx_vec3d voxel_metres_d(const vx_vec3i& voxel)
+vx_vec3d winch_voxel_metres(const vx_vec3i& voxel)
 {
     return {static_cast<double>(voxel.x) * 0.25, static_cast<double>(voxel.y) * 0.25,
             static_cast<double>(voxel.z) * 0.25};
 }
 
 // A body's velocity at a point given in its own frame (the turned offset from its centre).
-vx_vec3 body_point_velocity(const vx_physics_scene_object& object, const vx_vec3d& local)
+vx_vec3 winch_point_velocity(const vx_physics_scene_object& object, const vx_vec3d& local)
 {
     const vx_vec3 turned = vx_vec3_from_vec3d(object.get_transform().transform_direction(local));
     const vx_vec3 velocity = object.linear_velocity + vx_vec3_cross(object.get_angular_velocity(), turned);
@@ -176,23 +176,23 @@ void c_scene_vehicle_component_winch::create_joint(vx_physics_scene& scene, vx_p
     partner_body_object = partner_body;
     const vx_mat3 r = orientation.to_mat3();
     winch_anchor = vx_vec3d_from_vec3(r * definition->constraint_pos_parent) +
-                   (voxel_metres_d(voxel_position) - vx_vec3d_from_vec3(own_centre));
+                   (winch_voxel_metres(voxel_position) - vx_vec3d_from_vec3(own_centre));
     hook_anchor = vx_vec3d_from_vec3(r * definition->constraint_pos_child) +
-                  (voxel_metres_d(secondary_part->voxel_position) - vx_vec3d_from_vec3(partner_centre));
+                  (winch_voxel_metres(secondary_part->voxel_position) - vx_vec3d_from_vec3(partner_centre));
     const vx_vec3d hang = winch_anchor + vx_vec3d_from_vec3(r * vx_vec3{0.0f, 0.0f, 0.25f});
     const vx_mat4d& transform = own_body->get_transform();
     const vx_vec3d start = transform.transform_point(winch_anchor);
     const vx_vec3d end = transform.transform_point(hang);
-    const vx_vec3 start_velocity = body_point_velocity(*own_body, winch_anchor);
-    const vx_vec3 end_velocity = body_point_velocity(*own_body, hang);
+    const vx_vec3 start_velocity = winch_point_velocity(*own_body, winch_anchor);
+    const vx_vec3 end_velocity = winch_point_velocity(*own_body, hang);
 
     vx_ring_array<vx_physics_rope_anchor> anchors;
     anchors.push_back({0, own_body, vx_vec3_from_vec3d(winch_anchor)});
     anchors.push_back(
-        {static_cast<std::int32_t>(rope_segments + 1), partner_body, vx_vec3_from_vec3d(hook_anchor)});
+        {static_cast<std::int32_t>(winch_rope_segments + 1), partner_body, vx_vec3_from_vec3d(hook_anchor)});
     const auto rest = static_cast<float>((end - start).length());
-    rope =
-        scene.create_rope(start, start_velocity, end, end_velocity, rope_segments, rope_mass, anchors, rest);
+    rope = scene.create_rope(start, start_velocity, end, end_velocity, winch_rope_segments, winch_rope_mass,
+                             anchors, rest);
     rope_scene = &scene;
     cable_positions_valid = false;
 }

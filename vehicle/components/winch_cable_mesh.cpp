@@ -8,7 +8,7 @@
 namespace
 {
 
-vx_vec3 normalised_or(const vx_vec3& v, const vx_vec3& fallback)
+vx_vec3 cable_normalised_or(const vx_vec3& v, const vx_vec3& fallback)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (!(length > 0.0f) || !std::isfinite(length))
@@ -16,8 +16,8 @@ vx_vec3 normalised_or(const vx_vec3& v, const vx_vec3& fallback)
     return {v.x / length, v.y / length, v.z / length};
 }
 
-void put_quad(winch_cable_vertex* quad, const vx_vec3& p, const vx_vec3& side, const vx_vec3& delta,
-              const vx_vec3& normal)
+void cable_put_quad(winch_cable_vertex* quad, const vx_vec3& p, const vx_vec3& side, const vx_vec3& delta,
+                    const vx_vec3& normal)
 {
     const vx_vec3 corners[4] = {p - side, p + side, p + side + delta, p - side + delta};
     for (std::uint32_t i = 0; i < 4; ++i)
@@ -59,15 +59,15 @@ void winch_cable_build(std::span<const vx_vec3d> nodes, float radius, winch_cabl
     {
         const vx_vec3 p = vx_vec3_from_vec3d(nodes[j]);
         const vx_vec3 delta = vx_vec3_from_vec3d(nodes[j + 1] - nodes[j]);
-        const vx_vec3 d = normalised_or(delta, up);
+        const vx_vec3 d = cable_normalised_or(delta, up);
         const vx_vec3 s =
-            normalised_or(std::abs(d.y) < 0.9f ? vx_vec3_cross(d, up) : vx_vec3_cross(d, right), right);
+            cable_normalised_or(std::abs(d.y) < 0.9f ? vx_vec3_cross(d, up) : vx_vec3_cross(d, right), right);
         const vx_vec3 n = vx_vec3_cross(d, s);
         winch_cable_vertex* quads = &vertices[j * 16];
-        put_quad(quads, p, s * r, delta, n);
-        put_quad(quads + 4, p, n * r, delta, s);
-        put_quad(quads + 8, p, s * -r, delta, n * -1.0f);
-        put_quad(quads + 12, p, n * -r, delta, s * -1.0f);
+        cable_put_quad(quads, p, s * r, delta, n);
+        cable_put_quad(quads + 4, p, n * r, delta, s);
+        cable_put_quad(quads + 8, p, s * -r, delta, n * -1.0f);
+        cable_put_quad(quads + 12, p, n * -r, delta, s * -1.0f);
     }
     for (std::uint32_t i = 0; i < segments * 16; ++i)
     {

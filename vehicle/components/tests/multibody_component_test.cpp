@@ -416,6 +416,32 @@ TEST(MultibodyComponent, OutputsWakeUpsAndPumpStroke)
         EXPECT_FLOAT_EQ(rig.primary.pump_position, 0.6f);
         EXPECT_EQ(rig.primary.get_coupling_count(), 1u);
     }
+    // The valve: open while the tank holds more than ten times the stroke, shut at the top.
+    {
+        struct valve_case
+        {
+            float volume;
+            float pump_position;
+            bool open;
+        };
+        const valve_case valves[] = {{5.0f, -1.0f, true}, {0.5f, 1.0f, false}, {0.0f, -1.0f, false}};
+        for (const valve_case& v : valves)
+        {
+            multibody_rig rig(
+                multibody_definition(1, multibody_flag_primary | multibody_flag_pumpjack, 0, 0, 2.0f));
+            rig.definition.pump_pressure = 5.0f;
+            c_vehicle_fluid_network network;
+            network.add_slot(&rig.primary.fluid);
+            rig.primary.contained_volume.volumes[1] = v.volume;
+            rig.primary.contained_volume.recompute_total();
+            rig.primary.pump_position = v.pump_position;
+            c_vehicle_tick_context context = rig.services.context(&rig.scene, rig.body_a);
+            rig.primary.simulate_tick(context);
+            // A negative demand asks the network to take fluid from the tank.
+            EXPECT_EQ(rig.primary.fluid.demand < 0.0f, v.open) << v.volume;
+            EXPECT_LE(rig.primary.fluid.demand, 0.0f) << v.volume;
+        }
+    }
 }
 
 TEST(MultibodyComponent, SupplyGearsAndTorqueLinks)
