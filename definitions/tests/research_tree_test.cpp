@@ -368,8 +368,9 @@ TEST(RomResearchTree, EveryProjectDefinitionIsNamedByTheTree)
     library.load_all(file_lock, nullptr, {}, bank, nullptr, rom);
 
     ASSERT_FALSE(library.definitions.empty());
-    // The tree table's items and our own pipe, pipe corner and shaft tee, which load_all appends.
-    EXPECT_EQ(library.tech_tree_items.size(), 717u) << "load_all appended items";
+    // The tree table's items and those load_all appends for our own parts the table does not name
+    // (pipe, pipe corner, shaft tee and eight of the mechanism parts).
+    EXPECT_EQ(library.tech_tree_items.size(), 725u) << "load_all appended items";
     for (const c_component_definition* definition : library.definitions)
     {
         EXPECT_NE(library.find_tech_by_component_name(definition->file_name), nullptr)

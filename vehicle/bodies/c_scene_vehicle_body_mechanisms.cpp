@@ -163,10 +163,10 @@ void c_scene_vehicle_body::set_piston_travel_limits(vx_physics_scene& scene)
         const std::int32_t backward =
             mech_walk(*this, piston.voxel_position, mech_negate(a), matches, ignore);
         c_scene_vehicle_component_multibody* multibody = piston.as_multibody();
-        if (multibody != nullptr && multibody->slider_joint != nullptr)
+        if (multibody != nullptr && multibody->joint != nullptr &&
+            multibody->constraint_kind() == c_scene_vehicle_component_multibody::e_constraint::slider)
         {
-            scene.set_constraint_slider_linear_limits(multibody->slider_joint,
-                                                      -0.25f * static_cast<float>(forward),
+            scene.set_constraint_slider_linear_limits(multibody->joint, -0.25f * static_cast<float>(forward),
                                                       0.25f * static_cast<float>(backward));
         }
     }

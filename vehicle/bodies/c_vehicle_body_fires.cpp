@@ -606,7 +606,7 @@ bool c_vehicle_body_fires::tick_step(const vehicle_fire_tick_inputs& inputs,
                     const bool secondary =
                         component->definition != nullptr && (component->definition->flags & 0x40u) != 0;
                     c_scene_vehicle_component_base* partner =
-                        secondary ? multibody->get_secondary_component() : multibody->primary_component;
+                        secondary ? multibody->get_linked_part() : multibody->primary_part;
                     if (partner != nullptr && inputs.vehicle_damage)
                     {
                         partners.push_back({partner, partner->body});

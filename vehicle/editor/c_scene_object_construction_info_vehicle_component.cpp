@@ -32,9 +32,9 @@ bool c_scene_object_construction_info_vehicle_component::construct_from_componen
     body_id = static_cast<std::int32_t>(component->body_id);
     c_scene_vehicle_component_multibody* multibody = component->as_multibody();
     if (multibody != nullptr && definition != nullptr && (definition->flags & secondary_part_flag) != 0 &&
-        multibody->get_secondary_component() != nullptr)
+        multibody->get_linked_part() != nullptr)
     {
-        const c_scene_vehicle_component_base& secondary = *multibody->get_secondary_component();
+        const c_scene_vehicle_component_base& secondary = *multibody->get_linked_part();
         secondary_body_id = static_cast<std::int32_t>(secondary.body_id);
         secondary_info =
             vx_make_shared<c_scene_object_construction_info_reconstruct_secondary_component>(secondary);

@@ -260,10 +260,10 @@ void pair_multibody_parts(c_vehicle_record& vehicle)
             if (multibody != nullptr && is_first_part(*multibody))
             {
                 c_scene_vehicle_component_multibody* second = find_multibody_partner(index, *multibody);
-                multibody->secondary_component = second;
+                multibody->secondary_part = second;
                 if (second != nullptr)
                 {
-                    second->primary_component = multibody;
+                    second->primary_part = multibody;
                 }
             }
             if (component->as_no_sleep() != nullptr)
@@ -278,14 +278,26 @@ void pair_multibody_parts(c_vehicle_record& vehicle)
         {
             c_scene_vehicle_component_multibody* multibody = body->dynamic_components.at(i)->as_multibody();
             const bool unpaired =
-                multibody != nullptr && (is_first_part(*multibody) ? multibody->secondary_component == nullptr
-                                                                   : multibody->primary_component == nullptr);
+                multibody != nullptr && (is_first_part(*multibody) ? multibody->secondary_part == nullptr
+                                                                   : multibody->primary_part == nullptr);
             if (unpaired)
             {
                 body->remove_component(multibody);
                 continue;
             }
             ++i;
+        }
+    }
+    // Both parts exist now: the primaries join their torque ports.
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        for (c_scene_vehicle_component_dynamic_base* component : body->dynamic_components)
+        {
+            c_scene_vehicle_component_multibody* multibody = component->as_multibody();
+            if (multibody != nullptr && is_first_part(*multibody))
+            {
+                multibody->link_torque_ports();
+            }
         }
     }
 }
@@ -373,7 +385,7 @@ void group_bodies(c_vehicle_record& vehicle)
                     continue;
                 }
                 c_scene_vehicle_component_base* partner =
-                    is_first_part(*multibody) ? multibody->secondary_component : multibody->primary_component;
+                    is_first_part(*multibody) ? multibody->secondary_part : multibody->primary_part;
                 std::uint32_t partner_index = 0;
                 // A partner in another vehicle's body is no edge.
                 if (partner != nullptr && vehicle.find_body_index(partner->body, partner_index) &&

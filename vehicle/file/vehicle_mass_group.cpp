@@ -25,9 +25,8 @@ c_scene_vehicle_component_base* multibody_partner(c_scene_vehicle_component_dyna
     {
         return nullptr;
     }
-    c_scene_vehicle_component_base* partner = multibody->secondary_component != nullptr
-                                                  ? multibody->secondary_component
-                                                  : multibody->primary_component;
+    c_scene_vehicle_component_base* partner =
+        multibody->secondary_part != nullptr ? multibody->secondary_part : multibody->primary_part;
     return partner != nullptr && partner->as_winch() == nullptr ? partner : nullptr;
 }
 

@@ -47,7 +47,7 @@ c_scene_vehicle_component_base* multibody_partner(c_scene_vehicle_component_base
         return nullptr;
     const bool primary = component.definition != nullptr &&
                          (component.definition->flags & definition_flag_multibody_first_part) != 0;
-    return primary ? multibody->secondary_component : multibody->primary_component;
+    return primary ? multibody->secondary_part : multibody->primary_part;
 }
 
 std::int32_t round_half_up(float value)
@@ -187,8 +187,8 @@ bool c_scene_vehicle::bodies_touch(const c_scene_vehicle_body& a, const c_scene_
         for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : from.components)
         {
             const c_scene_vehicle_component_multibody* multibody = component->as_multibody();
-            if (multibody != nullptr && multibody->secondary_component != nullptr &&
-                multibody->secondary_component->body == &to)
+            if (multibody != nullptr && multibody->secondary_part != nullptr &&
+                multibody->secondary_part->body == &to)
                 return true;
         }
         return false;
@@ -264,8 +264,8 @@ bool c_scene_vehicle::add_component(c_component_definition_library* definitions,
                     *secondary = placed;
                 if (c_scene_vehicle_component_multibody* second = placed->as_multibody())
                 {
-                    second->primary_component = component.get();
-                    primary->secondary_component = placed;
+                    second->primary_part = primary;
+                    primary->secondary_part = second;
                 }
             }
         }
@@ -327,7 +327,7 @@ bool c_scene_vehicle::remove_component(c_scene_vehicle_component_base* component
     {
         c_scene_vehicle_body* other = partner->body;
         if (c_scene_vehicle_component_multibody* multibody = component->as_multibody())
-            multibody->secondary_component = multibody->primary_component = nullptr;
+            multibody->secondary_part = multibody->primary_part = nullptr;
         removed = other->remove_component(partner);
         if (other->components.empty() && other != component->body)
             remove_body(other);

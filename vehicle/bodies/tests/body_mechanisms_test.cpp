@@ -140,6 +140,7 @@ TEST(BodyPistonLimits, ExtendersAheadSetTheLowerLimit)
         mechanism_body fixture;
         c_component_definition& piston_definition = fixture.define(7, "piston");
         piston_definition.extender_name = "piston_extender";
+        piston_definition.constraint_type = 1;
         c_component_definition& extender = fixture.define(9, "piston_extender");
         auto& piston = *fixture.place(piston_definition, {0, 0, 0}).as_multibody();
         for (const std::int32_t z : c.extenders)
@@ -147,7 +148,7 @@ TEST(BodyPistonLimits, ExtendersAheadSetTheLowerLimit)
             fixture.place(extender, {0, 0, z});
         }
         vx_physics_scene scene;
-        piston.slider_joint = scene.create_constraint_slider(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+        piston.joint = scene.create_constraint_slider(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
         fixture.body.set_piston_travel_limits(scene);
         using limits = vx_physics_scene::event_set_constraint_silder_linear_limits;
         ASSERT_EQ(queued_command_count<limits>(scene), 1u);

@@ -1,10 +1,11 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
-// handle with stand-in ports), by the indicator, the sign and the logic block. The first byte picks
-// the class and the layout version (0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
+// handle with stand-in ports), by the multibody and the winch, the indicator, the sign and the logic
+// block. The first byte picks the class and the layout version (0x90-0x97: a multibody, hinge or
+// powered slider; 0x98-0x9F: a winch; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
 // sign with or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the
-// record flags. Any input must read without crashing or letting a count size memory
-// beyond the limits; what was read must write out and read back whole, and after one more round
-// the written bytes must stay the same.
+// record flags (the two-part mechanisms also read their owned physics state). Any input must read without
+// crashing or letting a count size memory beyond the limits; what was read must write out and read back
+// whole, and after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
@@ -13,6 +14,7 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
+#include "vehicle/components/c_scene_vehicle_component_winch.h"
 #include "vehicle/components/component_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
@@ -68,6 +70,36 @@ c_component_definition& fuzz_logic_definition(std::uint32_t index)
     return definitions[index % 16];
 }
 
+// Kinds from this one on (below the indicators) are multibody parts, then winches.
+constexpr std::uint32_t fuzz_multibody_kind = 36;
+
+// A powered hinge, a two-button slider, a winch: each with the nodes its ports bind to.
+c_component_definition& fuzz_mechanism_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 3> definitions = []
+    {
+        static constexpr std::int32_t types[3] = {7, 7, 20};
+        static constexpr std::uint32_t flags[3] = {0x340u, 0x1140u, 0x40u};
+        std::array<c_component_definition, 3> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(types[i], flags[i]);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::number);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off);
+            builder.logic_node({1, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::output, e_logic_node_type::number);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::fluid);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::electric);
+            made[i] = builder.take();
+            made[i].constraint_type = i == 1 ? 1 : 0;
+            made[i].constraint_range_of_motion = 1.0f;
+            made[i].cable_length = 8.0f;
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
 // Kinds from this one on (below the logic blocks) are indicators, then signs.
 constexpr std::uint32_t fuzz_indicator_kind = 40;
 constexpr std::uint32_t fuzz_sign_kind = 44;
@@ -103,6 +135,16 @@ c_component_definition& fuzz_display_definition(std::uint32_t index)
 std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
+    if (kind >= fuzz_multibody_kind && kind < fuzz_indicator_kind)
+    {
+        const std::uint32_t index = kind - fuzz_multibody_kind;
+        if (index < 2)
+            component = std::make_unique<c_scene_vehicle_component_multibody>();
+        else
+            component = std::make_unique<c_scene_vehicle_component_winch>();
+        component->set_definition(&fuzz_mechanism_definition(index < 2 ? index : 2));
+        return component;
+    }
     if (kind >= fuzz_indicator_kind && kind < fuzz_sign_kind)
     {
         component = std::make_unique<c_scene_vehicle_component_indicator>();
@@ -170,13 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint32_t kind = data[0] >> 2;
-    const std::uint32_t flags = data[1] & 5u;
+    const bool mechanism = kind >= fuzz_multibody_kind && kind < fuzz_indicator_kind;
+    const std::uint32_t flags = data[1] & (mechanism ? 7u : 5u);
     std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
     first->data_version = data[0] & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
-        dynamic != nullptr && kind < fuzz_indicator_kind)
+        dynamic != nullptr && kind < fuzz_multibody_kind)
     {
         fuzz_require(dynamic->get_logic_slot_count() <= fuzz_definition().logic_nodes.size());
     }
@@ -186,6 +229,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(std::isfinite(block->output_float_val) && std::isfinite(block->pid_controller_error) &&
                      block->radar_fov > 0.0f && std::isfinite(block->radar_fov));
     }
+
+    if (c_scene_vehicle_component_multibody* part = first->as_multibody())
+    {
+        fuzz_require(part->get_logic_slot_count() <= 4);
+        fuzz_require(part->input_velocity >= part->speed_min && part->input_velocity <= part->speed_max);
+        fuzz_require(part->max_force_scalar >= 0.0f && part->max_force_scalar <= 1.0f);
+        fuzz_require(std::isfinite(part->prev_rotation) && std::isfinite(part->total_rotation) &&
+                     std::isfinite(part->axis_value));
+        fuzz_require(part->contained_volume.vol_total >= 0.0f &&
+                     std::isfinite(part->contained_volume.vol_total));
+        // Any stored gear reads a divisor of the table.
+        const float divisor = c_scene_vehicle_component_multibody::gear_ratio_divisor(part->gear_ratio);
+        fuzz_require(divisor >= 1.0f && divisor <= 32.0f);
+    }
+    if (c_scene_vehicle_component_winch* winch = first->as_winch())
+        fuzz_require(std::isfinite(winch->cable_position) && winch->rope == nullptr);
 
     if (c_scene_vehicle_component_indicator* indicator = first->as_indicator())
     {

@@ -44,13 +44,13 @@ protected:
         secondary->color_base = 0x11111111;
         secondary->color_base_2 = 0x22222222;
         secondary->color_base_3 = 0x33333333;
-        component->as_multibody()->secondary_component = secondary.get();
+        component->as_multibody()->secondary_part = secondary->as_multibody();
         return component;
     }
 
     c_component_definition definition;
     c_component_definition part_definition =
-        component_definition_builder(0).surface({0, 0, 0}, 0).surface({0, 0, 0}, 2).take();
+        component_definition_builder(7).surface({0, 0, 0}, 0).surface({0, 0, 0}, 2).take();
     std::unique_ptr<c_scene_vehicle_component_base> secondary;
 };
 

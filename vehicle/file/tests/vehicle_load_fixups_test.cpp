@@ -224,8 +224,10 @@ TEST(LoadFixups, PartsWithoutTheirOtherHalfAreDropped)
 
     pair_multibody_parts(f.vehicle);
 
-    EXPECT_EQ(paired_first.secondary_component, &paired_second);
-    EXPECT_EQ(paired_second.primary_component, &paired_first);
+    EXPECT_EQ(paired_first.secondary_part, &paired_second);
+    EXPECT_EQ(paired_second.primary_part, &paired_first);
+    // The pair's torque ports are joined once both parts exist.
+    EXPECT_EQ(paired_first.torque.coupling_limit, 1.0e6f);
     EXPECT_EQ(f.body(0).components.size(), 2u);
     EXPECT_EQ(f.body(1).components.size(), 1u);
     // The emptied body stays.
@@ -270,7 +272,7 @@ TEST(LoadFixups, APartnerInAnotherVehicleAddsNoGroupEdge)
     f.body(1);
     auto& foreign = other.place<c_scene_vehicle_component_multibody>(
         0, other.define(e_vehicle_component_type::multibody), {0, 0, 0});
-    part.secondary_component = &foreign;
+    part.secondary_part = &foreign;
     group_bodies(f.vehicle);
     EXPECT_EQ(f.vehicle.body_group_count, 2u);
 }
