@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <string>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace
@@ -317,8 +317,8 @@ void write_sound_line(const c_component_definition& definition, c_sound_bank& ba
         return;
     static console_log_output console;
     vx_log_output& log = bank.log != nullptr ? *bank.log : console;
-    log.write(("[WARNING] Component definition \"" + std::string(definition.file_name.view()) + ".xml\": " +
-               text + "\n")
+    log.write(("[WARNING] Component definition \"" + std::string(definition.file_name.view()) +
+               ".xml\": " + text + "\n")
                   .c_str());
 }
 
@@ -343,9 +343,9 @@ vx_string register_sound_name(const c_component_definition& definition, c_sound_
 
 void c_component_definition::register_audio(c_sound_bank& sound_bank)
 {
-    static constexpr const char* keys[] = {"audio_filename_start",   "audio_filename_loop",
-                                           "audio_filename_end",     "audio_filename_start_b",
-                                           "audio_filename_loop_b",  "audio_filename_end_b"};
+    static constexpr const char* keys[] = {"audio_filename_start",  "audio_filename_loop",
+                                           "audio_filename_end",    "audio_filename_start_b",
+                                           "audio_filename_loop_b", "audio_filename_end_b"};
     vx_string* const names[] = {&audio_filename_start,   &audio_filename_loop,   &audio_filename_end,
                                 &audio_filename_start_b, &audio_filename_loop_b, &audio_filename_end_b};
     for (std::size_t i = 0; i < registered_audio.size(); ++i)

@@ -38,7 +38,8 @@ protected:
     const c_component_definition& load(const std::string& body, const std::string& attributes = "")
     {
         std::ofstream(folder / "sounding.xml", std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<definition category=\"1\" " << attributes << ">\n"
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<definition category=\"1\" " << attributes
+            << ">\n"
             << body << "<voxels><voxel flags=\"1\"/></voxels>\n</definition>\n";
         library.load_all(file_lock, nullptr, {}, bank, nullptr, vx_string((folder.string() + "/").c_str()));
         static const c_component_definition none;
@@ -59,7 +60,8 @@ TEST_F(DefinitionSounds, RefusedNamesBecomeEmptyAndTheRestLoads)
     const std::string too_long = "audio/" + std::string(250, 'x') + ".ogg";
     const c_component_definition& definition =
         load("<sfx_datas><sfx_data sfx_name=\"hum\"><sfx_layers>"
-             "<sfx_layer sfx_filename_loop=\"audio/../../server_config.ogg\" sfx_filename_end=\"audio/fx/end.ogg\"/>"
+             "<sfx_layer sfx_filename_loop=\"audio/../../server_config.ogg\" "
+             "sfx_filename_end=\"audio/fx/end.ogg\"/>"
              "<sfx_layer sfx_filename_start=\"music/theme.ogg\" sfx_filename_loop=\"audio/fx/hum.ogg\"/>"
              "<sfx_layer sfx_filename_end=\"audio/fx/end.wav\" sfx_gain=\"nan\" sfx_loop_start_time=\"inf\"/>"
              "</sfx_layers></sfx_data></sfx_datas>",
@@ -82,9 +84,10 @@ TEST_F(DefinitionSounds, RefusedNamesBecomeEmptyAndTheRestLoads)
     // One line per refused name, for variant 0 only, naming the file and the key.
     EXPECT_EQ(log.count("\n"), 5u) << log.lines;
     EXPECT_EQ(log.count("\"sounding.xml\""), 5u) << log.lines;
-    for (const char* key : {"\"sfx_filename_loop\" refused, not a path", "\"sfx_filename_start\" refused, not below",
-                            "\"sfx_filename_end\" refused, not an", "\"audio_filename_start\" refused, longer",
-                            "\"audio_filename_loop\" refused, not a path"})
+    for (const char* key :
+         {"\"sfx_filename_loop\" refused, not a path", "\"sfx_filename_start\" refused, not below",
+          "\"sfx_filename_end\" refused, not an", "\"audio_filename_start\" refused, longer",
+          "\"audio_filename_loop\" refused, not a path"})
         EXPECT_EQ(log.count(key), 1u) << key << "\n" << log.lines;
     // The good names are in the bank, the refused ones are not.
     ASSERT_EQ(bank.file_names.size(), 2u);

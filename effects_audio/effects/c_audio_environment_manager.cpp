@@ -72,8 +72,8 @@ void audio_environment_initialise(c_audio_environment_manager& manager, c_audio_
     manager.context = context;
 }
 
-void audio_environment_update_intensities(c_audio_environment_manager& manager, float wind_strength, float rain,
-                                          float air_temperature, bool winter)
+void audio_environment_update_intensities(c_audio_environment_manager& manager, float wind_strength,
+                                          float rain, float air_temperature, bool winter)
 {
     const float w = finite_or_zero(wind_strength);
     const float snow = winter ? 1.0f : std::clamp(-finite_or_zero(air_temperature), 0.0f, 5.0f) / 5.0f;

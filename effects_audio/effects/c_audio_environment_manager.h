@@ -70,7 +70,7 @@ void audio_environment_initialise(c_audio_environment_manager& manager, c_audio_
 // The weather's intensities: wind 0.1 + 0.7 w, rain r (1 - s) with s 1 in the winter season,
 // else clamp(-t, 0, 5) / 5 for the air temperature t, ocean 0.2 + 0.8 w. A value that is not a
 // number counts as 0.
-void audio_environment_update_intensities(c_audio_environment_manager& manager, float wind_strength, float rain,
-                                          float air_temperature, bool winter);
+void audio_environment_update_intensities(c_audio_environment_manager& manager, float wind_strength,
+                                          float rain, float air_temperature, bool winter);
 // The manager's and the three records' volume.
 void audio_environment_set_volume(c_audio_environment_manager& manager, float volume);

@@ -50,8 +50,8 @@ public:
     // A sound of the named file at a world position. r1 to r5 (inner and outer range, two levels,
     // pitch) and the flags are passed through to a sound output; without one `out` is made empty
     // and given back.
-    sound_handle& play(sound_handle& out, const vx_string& file_name, const vx_vec3d& position, float r1, float r2,
-                       float r3, float r4, float r5, bool flag1, bool flag2);
+    sound_handle& play(sound_handle& out, const vx_string& file_name, const vx_vec3d& position, float r1,
+                       float r2, float r3, float r4, float r5, bool flag1, bool flag2);
     // Resets every channel and removes every list entry that refers to the voice; null does nothing.
     void release_voice(const sound_voice* voice) override;
 

@@ -11,10 +11,10 @@ inline constexpr std::size_t sound_name_max_bytes = 255;
 enum class e_sound_name_check
 {
     ok,
-    unsafe_path,   // check_relative_path refuses it (zero byte, absolute, drive, "..")
-    not_audio,     // does not begin "audio/"
-    not_ogg,       // does not end ".ogg"
-    too_long,      // more than sound_name_max_bytes bytes
+    unsafe_path, // check_relative_path refuses it (zero byte, absolute, drive, "..")
+    not_audio,   // does not begin "audio/"
+    not_ogg,     // does not end ".ogg"
+    too_long,    // more than sound_name_max_bytes bytes
 };
 
 [[nodiscard]] e_sound_name_check check_sound_name(std::string_view name);

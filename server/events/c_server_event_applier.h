@@ -65,7 +65,8 @@ struct creature_sound_target
 };
 
 // The sound id at a position of a creature kind's list (variant 0 to 2), -1 past the list.
-using creature_sound_lookup = std::int32_t (*)(std::int32_t kind, std::int32_t variant, std::int32_t position);
+using creature_sound_lookup = std::int32_t (*)(std::int32_t kind, std::int32_t variant,
+                                               std::int32_t position);
 
 // The game application state's members the events change, and the parts of the world they
 // reach. Each null part makes the events that need it change nothing.

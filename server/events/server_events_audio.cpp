@@ -51,7 +51,8 @@ void apply_play_sfx(server_event_context& context, const c_server_to_client_even
     if (e.sound_index >= sound_table_size)
     {
         ignore_sound_event(context, "play_sfx",
-                     "Sound event ignored: id " + std::to_string(e.sound_index) + " is past the sound table");
+                           "Sound event ignored: id " + std::to_string(e.sound_index) +
+                               " is past the sound table");
         return;
     }
     const std::array<float, 5> reals{e.value_a, e.value_b, e.value_c, e.value_d, e.value_e};
@@ -77,7 +78,8 @@ float creature_pitch(float size)
     return 1.2f + (0.8f - 1.2f) * t + random_float(-0.1f, 0.1f);
 }
 
-void apply_play_creature_sfx(server_event_context& context, const c_server_to_client_event_play_creature_sfx& e)
+void apply_play_creature_sfx(server_event_context& context,
+                             const c_server_to_client_event_play_creature_sfx& e)
 {
     c_server_event_state& state = context.state;
     if (state.scene == nullptr || !state.find_creature || state.creature_sounds == nullptr)
@@ -85,7 +87,7 @@ void apply_play_creature_sfx(server_event_context& context, const c_server_to_cl
     if (e.value >= creature_sound_variants)
     {
         ignore_sound_event(context, "play_creature_sfx",
-                     "Creature sound ignored: list kind " + std::to_string(e.value) + " above 2");
+                           "Creature sound ignored: list kind " + std::to_string(e.value) + " above 2");
         return;
     }
     const std::optional<creature_sound_target> creature = state.find_creature(e.object_id);
@@ -94,23 +96,25 @@ void apply_play_creature_sfx(server_event_context& context, const c_server_to_cl
     if (!creature_kind_is_valid(creature->kind))
     {
         ignore_sound_event(context, "play_creature_sfx",
-                     "Creature sound ignored: creature kind " + std::to_string(creature->kind) + " outside 0-104");
+                           "Creature sound ignored: creature kind " + std::to_string(creature->kind) +
+                               " outside 0-104");
         return;
     }
     const std::int32_t id = state.creature_sounds(creature->kind, e.value, e.sound_index);
     if (id < 0 || static_cast<std::uint32_t>(id) >= sound_table_size)
     {
         ignore_sound_event(context, "play_creature_sfx",
-                     "Creature sound ignored: index " + std::to_string(e.sound_index) + " of list " +
-                         std::to_string(e.value) + " of kind " + std::to_string(creature->kind) +
-                         (id < 0 ? " is past the list" : " names an id past the sound table"));
+                           "Creature sound ignored: index " + std::to_string(e.sound_index) + " of list " +
+                               std::to_string(e.value) + " of kind " + std::to_string(creature->kind) +
+                               (id < 0 ? " is past the list" : " names an id past the sound table"));
         return;
     }
     const creature_sound_reals& reals = creature_reals[e.value];
     sound_handle played;
-    state.scene->audio.play(played, sound_table_get_name(state.scene->audio_context.table, static_cast<std::uint32_t>(id)),
-                            creature->position, reals.inner, reals.outer, reals.level, creature_pitch(creature->size),
-                            reals.second_level, false, true);
+    state.scene->audio.play(
+        played, sound_table_get_name(state.scene->audio_context.table, static_cast<std::uint32_t>(id)),
+        creature->position, reals.inner, reals.outer, reals.level, creature_pitch(creature->size),
+        reals.second_level, false, true);
     creature->handle->assign(played);
     sound_handle_reset(played);
 }

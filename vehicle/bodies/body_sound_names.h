@@ -12,11 +12,11 @@ struct body_sound_names
 {
     // Door open (two), small crashes 01-04, large crashes 01-04.
     static constexpr std::array<const char*, 10> files{
-        "audio/fx2/marlinvale_door_open_03.ogg",    "audio/fx2/marlinvale_door_open_02.ogg",
-        "audio/fx2/marlinvale_crash_small_01.ogg",  "audio/fx2/marlinvale_crash_small_02.ogg",
-        "audio/fx2/marlinvale_crash_small_03.ogg",  "audio/fx2/marlinvale_crash_small_04.ogg",
-        "audio/fx2/marlinvale_crash_large_01.ogg",  "audio/fx2/marlinvale_crash_large_02.ogg",
-        "audio/fx2/marlinvale_crash_large_03.ogg",  "audio/fx2/marlinvale_crash_large_04.ogg"};
+        "audio/fx2/marlinvale_door_open_03.ogg",   "audio/fx2/marlinvale_door_open_02.ogg",
+        "audio/fx2/marlinvale_crash_small_01.ogg", "audio/fx2/marlinvale_crash_small_02.ogg",
+        "audio/fx2/marlinvale_crash_small_03.ogg", "audio/fx2/marlinvale_crash_small_04.ogg",
+        "audio/fx2/marlinvale_crash_large_01.ogg", "audio/fx2/marlinvale_crash_large_02.ogg",
+        "audio/fx2/marlinvale_crash_large_03.ogg", "audio/fx2/marlinvale_crash_large_04.ogg"};
 
     std::array<vx_string, 10> names;
 };

@@ -445,9 +445,9 @@ void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
     // The environment sounds follow the weather at the viewer.
     weather_sample sample;
     weather.sample(sample, state.viewer, true);
-    audio_environment_update_intensities(environment_audio, sample.wind_strength, sample.rain,
-                                         weather.get_temperature(state.viewer, false),
-                                         (game_settings_seasonal_event_flags() & seasonal_flag_christmas) != 0);
+    audio_environment_update_intensities(
+        environment_audio, sample.wind_strength, sample.rain, weather.get_temperature(state.viewer, false),
+        (game_settings_seasonal_event_flags() & seasonal_flag_christmas) != 0);
 }
 
 void c_scene::tick_phase_layers(c_scene_tick_state&)

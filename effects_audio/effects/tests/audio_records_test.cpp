@@ -122,9 +122,9 @@ TEST_F(AudioLevels, EnvironmentRecordsTakeTheirValuesIntensitiesAndVolume)
         bool winter;
         float wind_intensity, rain_intensity, ocean_intensity;
     } weather[] = {
-        {0.0f, 0.0f, 10.0f, false, 0.1f, 0.0f, 0.2f},  {1.0f, 0.0f, 10.0f, false, 0.8f, 0.0f, 1.0f},
-        {0.0f, 1.0f, 10.0f, false, 0.1f, 1.0f, 0.2f},  {0.0f, 1.0f, -2.5f, false, 0.1f, 0.5f, 0.2f},
-        {0.0f, 1.0f, -5.0f, false, 0.1f, 0.0f, 0.2f},  {0.0f, 1.0f, 10.0f, true, 0.1f, 0.0f, 0.2f},
+        {0.0f, 0.0f, 10.0f, false, 0.1f, 0.0f, 0.2f}, {1.0f, 0.0f, 10.0f, false, 0.8f, 0.0f, 1.0f},
+        {0.0f, 1.0f, 10.0f, false, 0.1f, 1.0f, 0.2f}, {0.0f, 1.0f, -2.5f, false, 0.1f, 0.5f, 0.2f},
+        {0.0f, 1.0f, -5.0f, false, 0.1f, 0.0f, 0.2f}, {0.0f, 1.0f, 10.0f, true, 0.1f, 0.0f, 0.2f},
         {NAN, NAN, NAN, false, 0.1f, 0.0f, 0.2f},
     };
     for (const auto& w : weather)

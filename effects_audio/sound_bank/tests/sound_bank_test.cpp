@@ -139,9 +139,9 @@ TEST_F(SoundTable, EveryFolderHoldsItsCountOfIds)
         ++folders[std::string(view.substr(0, view.find('/', 6) + 1))];
     }
     const std::map<std::string, std::uint32_t> expected = {
-        {"audio/ui/", 6},        {"audio/misc/", 2},       {"audio/fx/", 21},
-        {"audio/fx2/", 30},      {"audio/fx3/", 1},        {"audio/fx4/", 77},
-        {"audio/elevator/", 3},  {"audio/footsteps/", 10}, {"audio/creature/", 349},
+        {"audio/ui/", 6},       {"audio/misc/", 2},       {"audio/fx/", 21},
+        {"audio/fx2/", 30},     {"audio/fx3/", 1},        {"audio/fx4/", 77},
+        {"audio/elevator/", 3}, {"audio/footsteps/", 10}, {"audio/creature/", 349},
     };
     EXPECT_EQ(folders, expected);
 }

@@ -160,7 +160,8 @@ TEST_F(SimulationState, EntryDependsOnTheStateLeftAndTheMissionTest)
             application.mission_test = mission_test;
             wedge->is_unlocked = 0;
             for (c_audio_environment_sound* sound :
-                 {&scene->environment_audio.wind, &scene->environment_audio.rain, &scene->environment_audio.ocean})
+                 {&scene->environment_audio.wind, &scene->environment_audio.rain,
+                  &scene->environment_audio.ocean})
             {
                 sound->state_flag = 1;
             }
@@ -182,7 +183,8 @@ TEST_F(SimulationState, EntryDependsOnTheStateLeftAndTheMissionTest)
             EXPECT_EQ(state->logic().is_mission_test, mission_test);
             EXPECT_EQ(wedge->is_unlocked, 1) << "unlocks refreshed from the game data";
             for (const c_audio_environment_sound* sound :
-                 {&scene->environment_audio.wind, &scene->environment_audio.rain, &scene->environment_audio.ocean})
+                 {&scene->environment_audio.wind, &scene->environment_audio.rain,
+                  &scene->environment_audio.ocean})
             {
                 EXPECT_EQ(sound->state_flag, 0);
             }
