@@ -99,7 +99,7 @@ protected:
     void spawn(const char* file, const vx_vec3d& position)
     {
         admin.queue_requests(
-            [&](c_client_to_server_request_queue& requests)
+            [file, position](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
                 request->transform.set_translation(position);
