@@ -54,7 +54,7 @@ void c_component_definition::reset()
 void c_component_definition::serialise(vx_archive& archive, vx_xml_node* element)
 {
     definition_tooltip_properties_serialise(description, short_description, archive, element);
-    serialise_sfx_datas(archive, element, sfx_datas);
+    serialise_sfx_datas(archive, element, sfx_datas, skipped_sfx_datas);
     serialise_surfaces(archive, element, "surfaces", surfaces);
     serialise_surfaces(archive, element, "buoyancy_surfaces", buoyancy_surfaces);
     serialise_logic_nodes(archive, element, logic_nodes);

@@ -103,7 +103,9 @@ public:
     [[nodiscard]] c_component_mesh& mesh_slot(e_definition_mesh mesh);
     [[nodiscard]] const vx_string& mesh_name(e_definition_mesh mesh) const;
     // Registers the six sound names and every sound layer's files with the bank, keeping the
-    // bank's copies.
+    // bank's copies. A name that fails check_sound_name is emptied (that part stays silent) and,
+    // for variant 0, reported on one line of the bank's log naming the file, the key and the
+    // reason; so are the "sfx_data" and "sfx_layer" elements skipped past their limits.
     void register_audio(c_sound_bank& sound_bank);
 
     // ---- queries -----------------------------------------------------------------------------
@@ -171,6 +173,8 @@ public:
     std::array<vx_string, 6> registered_audio;
     float audio_gain = 0.0f;
     vx_ring_array<sfx_data> sfx_datas;
+    // "sfx_data" elements skipped past sfx_data_max_count when read; not saved.
+    std::uint32_t skipped_sfx_datas = 0;
 
     // ---- catalogue ----------------------------------------------------------------------------
     std::uint8_t is_unlocked = 1;

@@ -5,12 +5,14 @@
 #include "definitions/geometry/block_orientation.h"
 #include "definitions/surface_mirror.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "effects_audio/sound_bank/sound_name_check.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_bullet.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace
@@ -304,26 +306,82 @@ void c_component_definition::mirror_surfaces(const vx_vec3i& signs)
     }
 }
 
+namespace
+{
+
+// One console line about this definition's sounds, for variant 0 only (the other seven read the
+// same file).
+void write_sound_line(const c_component_definition& definition, c_sound_bank& bank, const std::string& text)
+{
+    if (definition.mirror_flags != 0)
+        return;
+    static console_log_output console;
+    vx_log_output& log = bank.log != nullptr ? *bank.log : console;
+    log.write(("[WARNING] Component definition \"" + std::string(definition.file_name.view()) +
+               ".xml\": " + text + "\n")
+                  .c_str());
+}
+
+// The bank's copy of a name from the file, or the empty name (and the name emptied) when the
+// name is refused.
+vx_string register_sound_name(const c_component_definition& definition, c_sound_bank& bank, const char* key,
+                              vx_string& name)
+{
+    const e_sound_name_check check = check_sound_name(name.view());
+    if (check != e_sound_name_check::ok)
+    {
+        write_sound_line(definition, bank,
+                         std::string("\"") + key + "\" refused, " + sound_name_check_text(check) +
+                             "; that sound stays silent");
+        name = vx_string();
+        return vx_string();
+    }
+    return sound_bank_get_or_add(bank, name);
+}
+
+} // namespace
+
 void c_component_definition::register_audio(c_sound_bank& sound_bank)
 {
-    const vx_string* const names[] = {&audio_filename_start,   &audio_filename_loop,   &audio_filename_end,
-                                      &audio_filename_start_b, &audio_filename_loop_b, &audio_filename_end_b};
+    static constexpr const char* keys[] = {"audio_filename_start",  "audio_filename_loop",
+                                           "audio_filename_end",    "audio_filename_start_b",
+                                           "audio_filename_loop_b", "audio_filename_end_b"};
+    vx_string* const names[] = {&audio_filename_start,   &audio_filename_loop,   &audio_filename_end,
+                                &audio_filename_start_b, &audio_filename_loop_b, &audio_filename_end_b};
     for (std::size_t i = 0; i < registered_audio.size(); ++i)
     {
         if (!names[i]->is_empty())
         {
-            registered_audio[i] = sound_bank_get_or_add(sound_bank, *names[i]);
+            registered_audio[i] = register_sound_name(*this, sound_bank, keys[i], *names[i]);
         }
     }
+    if (skipped_sfx_datas != 0)
+    {
+        write_sound_line(*this, sound_bank,
+                         std::to_string(skipped_sfx_datas) + " \"sfx_data\" elements past " +
+                             std::to_string(sfx_data_max_count) + " skipped");
+    }
+    std::uint32_t index = 0;
     for (sfx_data& data : sfx_datas)
     {
+        if (data.skipped_layers != 0)
+        {
+            write_sound_line(*this, sound_bank,
+                             "\"sfx_data\" " + std::to_string(index) + ": " +
+                                 std::to_string(data.skipped_layers) + " \"sfx_layer\" elements past " +
+                                 std::to_string(sfx_layer_max_count) + " skipped");
+        }
+        ++index;
         for (sfx_layer& layer : data.layers)
         {
-            for (vx_string* file : {&layer.filename_start, &layer.filename_loop, &layer.filename_end})
+            const std::pair<const char*, vx_string*> files[] = {{"sfx_filename_start", &layer.filename_start},
+                                                                {"sfx_filename_loop", &layer.filename_loop},
+                                                                {"sfx_filename_end", &layer.filename_end}};
+            for (const auto& [key, file] : files)
             {
                 if (!file->is_empty())
                 {
-                    *file = sound_bank_get_or_add(sound_bank, *file);
+                    *file = register_sound_name(*this, sound_bank, key, *file);
                 }
             }
         }

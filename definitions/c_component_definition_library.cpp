@@ -96,8 +96,9 @@ c_component_definition* c_component_definition_library::load_definition(
             definition.serialise(archive, element);
         }
         definition.mirror_flags = v;
-        definition.build(file_lock, resources, sound_bank, v == 0 ? log : nullptr, surface_meshes);
+        // Named before the build, whose sound lines name the file.
         definition.file_name = name;
+        definition.build(file_lock, resources, sound_bank, v == 0 ? log : nullptr, surface_meshes);
         definition.tag_list.destroy();
         split(definition.tags, ",", definition.tag_list);
 

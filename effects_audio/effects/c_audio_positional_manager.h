@@ -1,56 +1,69 @@
 #pragma once
-// c_audio_positional_manager: the positional sound channels of the world.
+// c_audio_positional_manager: the scene's entry point for sounds placed in the world. Whoever wants
+// a sound at a position calls `play` and keeps the handle it gives. The server has no sound
+// output: every play request gives an empty handle, so the channels and the voice list stay empty.
+// Tick thread only.
 
+#include "effects_audio/sound_bank/sound_handle.h"
 #include "engine/core/math/easing.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
 
 #include <array>
 #include <cstdint>
 
 class vx_audio_state;
 
-struct positional_audio_channel
+// What a sound output calls back into: drop every reference to one voice.
+class c_audio_positional_manager_base
 {
-    vx_vec3d position;
-    std::int32_t sound_id = -1;
-    float gain = 0.0f;
+public:
+    virtual void release_voice(const sound_voice* voice) = 0;
+
+protected:
+    ~c_audio_positional_manager_base() = default;
 };
 
-// A one-shot sound of a channel asked for this tick: the channel's id and its state then.
-struct positional_sound_entry
+// The master fader: value, start and target 1.0 over 10 linear steps.
+struct audio_positional_fader
 {
-    std::uint32_t channel_id = 0;
-    std::int32_t state = 0;
+    std::array<std::uint64_t, 2> words{};
+    // The platform's sound state; never locked or read here.
+    vx_audio_state* platform_store = nullptr;
+    c_math_blend_value<float> fader{1.0f, 10.0f, e_blend_mode_linear, e_blend_kind_power};
+    std::uint16_t word = 0;
 };
 
-class c_audio_positional_manager
+void audio_positional_fader_destruct(audio_positional_fader& record);
+
+class c_audio_positional_manager final : public c_audio_positional_manager_base
 {
 public:
     static constexpr std::uint32_t channel_count = 16;
-    // The most one-shot sounds one tick holds; more are counted in dropped_sounds.
-    static constexpr std::uint32_t sound_limit = 256;
 
-    // False (counted) when the list is full.
-    bool add_sound(const positional_sound_entry& entry)
-    {
-        if (sounds.size() >= sound_limit)
-        {
-            ++dropped_sounds;
-            return false;
-        }
-        sounds.push_back(entry);
-        return true;
-    }
+    c_audio_positional_manager() = default;
+    c_audio_positional_manager(const c_audio_positional_manager&) = delete;
+    c_audio_positional_manager& operator=(const c_audio_positional_manager&) = delete;
+    ~c_audio_positional_manager();
 
-    c_audio_positional_manager() { blend.overshoot = 1.7f; }
+    // A sound of the named file at a world position. r1 to r5 (inner and outer range, two levels,
+    // pitch) and the flags are passed through to a sound output; without one `out` is made empty
+    // and given back.
+    sound_handle& play(sound_handle& out, const vx_string& file_name, const vx_vec3d& position, float r1,
+                       float r2, float r3, float r4, float r5, bool flag1, bool flag2);
+    // Resets every channel and removes every list entry that refers to the voice; null does nothing.
+    void release_voice(const sound_voice* voice) override;
 
-    std::array<positional_audio_channel, channel_count> channels{};
-    // Nothing plays on the server: the list is emptied each tick.
-    vx_ring_array<positional_sound_entry> sounds;
-    std::uint64_t dropped_sounds = 0;
-    c_math_blend_value<float> blend{1.0f, 10.0f, 2, e_blend_kind_power};
-    // The platform's audio, set by the world's build step.
-    vx_audio_state* audio = nullptr;
-    vx_audio_state* blend_audio = nullptr;
+    // The platform's sound state; never locked or read here.
+    vx_audio_state* platform_store = nullptr;
+    vx_ring_array<sound_handle> voices;
+    std::array<sound_channel_slot, channel_count> channels{};
+    std::array<std::uint64_t, 7> voice_state{};
+    std::uint32_t voice_state_word = 0;
+    // The "Sounds" volume.
+    float sounds_volume = 1.0f;
+    audio_positional_fader master_fader;
+    // Play requests made, for tests and the status of the server.
+    std::uint64_t play_requests = 0;
 };

@@ -8,6 +8,13 @@
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 
+#include <cstdint>
+
+// What one definition keeps at most: further "sfx_data" and "sfx_layer" elements are skipped
+// when read (and counted, for the definition's console line).
+inline constexpr std::uint32_t sfx_data_max_count = 64;
+inline constexpr std::uint32_t sfx_layer_max_count = 16;
+
 struct sfx_layer
 {
     vx_string filename_start;
@@ -31,10 +38,13 @@ struct sfx_data
     float priority = 0.5f;
     bool is_underwater_affected = true;
     vx_ring_array<sfx_layer> layers;
+    // "sfx_layer" elements skipped past sfx_layer_max_count when read; not saved.
+    std::uint32_t skipped_layers = 0;
 
     void serialise(vx_archive& archive, vx_xml_node* element);
 };
 
+// Reading: a float that is not finite reads as its default.
 // "sfx_filename_start", "sfx_filename_loop", "sfx_filename_end", "sfx_gain",
 // "sfx_loop_start_time", "sfx_loop_blend_duration", "sfx_volume_fade_speed",
 // "sfx_pitch_fade_speed", in that order.
@@ -43,5 +53,11 @@ void sfx_layer_serialise(sfx_layer& record, vx_archive& archive, vx_xml_node* el
 // "sfx_is_underwater_affected", then the layer list.
 void sfx_data_serialise(sfx_data& record, vx_archive& archive, vx_xml_node* element);
 // The list element "sfx_layers" with one "sfx_layer" per layer (written even when empty);
-// reading appends a layer per element and leaves the list unchanged when the element is absent.
-void serialise_sfx_layers(vx_archive& archive, vx_xml_node* parent, vx_ring_array<sfx_layer>& layers);
+// reading appends a layer per element up to sfx_layer_max_count (the rest are counted in
+// `skipped`) and leaves the list unchanged when the element is absent.
+void serialise_sfx_layers(vx_archive& archive, vx_xml_node* parent, vx_ring_array<sfx_layer>& layers,
+                          std::uint32_t& skipped);
+// The list element "sfx_datas" of a definition, as serialise_sfx_layers; reading keeps the list at
+// most sfx_data_max_count long and adds the elements it skips to `skipped`.
+void serialise_sfx_datas(vx_archive& archive, vx_xml_node* parent, vx_ring_array<sfx_data>& list,
+                         std::uint32_t& skipped);

@@ -78,16 +78,18 @@ research_entry* find_local_research(c_component_definition_library& library, std
     return nullptr;
 }
 
-// A one-shot sound of the character's equipment channel (named by the character's id) for this
-// tick's positional sound list; a full list drops it with a rate-limited line.
-void add_positional_sound(c_logic_world& world, rate_limited_log* log, std::uint32_t channel_id,
-                          std::int32_t state)
+// A one-shot equipment sound: a play request of the first layer's start file at the channel's
+// position, with the definition's ranges and the channel's volume and pitch. The handle is not
+// kept.
+void play_equipment_sound(c_logic_world& world, const sfx_data& entry, const equipment_sound_channel& channel)
 {
     c_scene* scene = world.scene();
     if (scene == nullptr)
         return;
-    if (!scene->audio.add_sound({channel_id, state}) && log != nullptr)
-        log->write("positional_sounds", "equipment sound dropped: the positional sound list is full");
+    sound_handle handle;
+    scene->audio.play(handle, entry.layers.at(0).filename_start, channel.position, entry.range_inner,
+                      entry.range_outer, channel.volume, channel.pitch, 1.0f, false, true);
+    sound_handle_reset(handle);
 }
 
 } // namespace
@@ -294,7 +296,7 @@ void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_
         channel.pitch = pitch;
         channel.position = found.character->position();
         if (!sustained)
-            add_positional_sound(m_world, applier_log, object_id, channel.state);
+            play_equipment_sound(m_world, *entry, channel);
     }
     else if (sustained)
     {
@@ -307,7 +309,7 @@ void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_
         channel.volume = volume * clip.gain;
         channel.pitch = pitch;
         channel.position = found.character->position();
-        add_positional_sound(m_world, applier_log, object_id, channel.state);
+        play_equipment_sound(m_world, *entry, channel);
     }
 }
 

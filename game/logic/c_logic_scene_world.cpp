@@ -512,6 +512,14 @@ std::optional<vx_vec2i> c_logic_scene_world::pick_random_ocean_tile(const vx_vec
     return cell;
 }
 
+void c_logic_scene_world::set_audio_volumes(float sounds, float environment, float music)
+{
+    m_scene.audio.sounds_volume = sounds;
+    audio_environment_set_volume(m_scene.environment_audio, environment);
+    // The music volume comes already as music x master; the clamp keeps it to 0..1 whatever the caller.
+    audio_music_state_set_volume(*m_scene.audio_context.music, music, 1.0f);
+}
+
 void c_logic_scene_world::unlock_all_islands()
 {
     game_settings_get().unlock_all_islands = true;

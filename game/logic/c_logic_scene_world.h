@@ -111,8 +111,8 @@ public:
     // Stand-in until the tile queries exist: the cell of the position when no tile lies there.
     [[nodiscard]] std::optional<vx_vec2i> pick_random_ocean_tile(const vx_vec3d& position, float min_radius,
                                                                  float max_radius) override;
-    // The world keeps no volume settings yet.
-    void set_audio_volumes(float, float, float) override {}
+    // The positional manager's "Sounds" volume, the environment sounds' volume, the music volume.
+    void set_audio_volumes(float sounds, float environment, float music) override;
     void unlock_all_islands() override;
     void unlock_all_components() override;
     void unlock_all_component_definitions() override;

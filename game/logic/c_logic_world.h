@@ -138,8 +138,8 @@ public:
     // A random ocean tile cell within the ring (metres) around the position; none when none is free.
     [[nodiscard]] virtual std::optional<vx_vec2i>
     pick_random_ocean_tile(const vx_vec3d& position, float min_radius, float max_radius) = 0;
-    // The world's first volume setting, its four sound groups and its main sound source.
-    virtual void set_audio_volumes(float first, float groups, float main_source) = 0;
+    // The "Sounds" volume, the "Environment" volume and the music volume (music x master, 0..1).
+    virtual void set_audio_volumes(float sounds, float environment, float music) = 0;
     // The game settings' unlock-all switches; components also refresh the library's unlocks.
     virtual void unlock_all_islands() = 0;
     virtual void unlock_all_components() = 0;

@@ -13,6 +13,7 @@
 // Runs on the thread that runs the session step. The tick rate is written through its setter
 // (which takes its lock); logic-to-game events and requests go through their locked queues.
 
+#include "engine/core/math/vx_vec_types.h"
 #include "game/states/c_game_state.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_server_to_client_event.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class vx_platform;
 class c_application_data;
@@ -34,6 +36,7 @@ class c_scene_peer_session;
 class rate_limited_log;
 struct c_character_input_state;
 struct character_input_record;
+struct sound_handle;
 
 // What the motion-state appliers report for one motion-state event (types 127 to 129).
 enum class e_motion_state_result : std::uint8_t
@@ -50,6 +53,20 @@ public:
     virtual ~c_motion_state_sink() = default;
     virtual e_motion_state_result apply_motion_state(const c_server_to_client_event& event) = 0;
 };
+
+// What the creature sound event (167) needs of its live creature: its kind (0 to 104), size,
+// position and the handle the creature keeps its sound in.
+struct creature_sound_target
+{
+    std::int32_t kind = 0;
+    float size = 1.0f;
+    vx_vec3d position;
+    sound_handle* handle = nullptr;
+};
+
+// The sound id at a position of a creature kind's list (variant 0 to 2), -1 past the list.
+using creature_sound_lookup = std::int32_t (*)(std::int32_t kind, std::int32_t variant,
+                                               std::int32_t position);
 
 // The game application state's members the events change, and the parts of the world they
 // reach. Each null part makes the events that need it change nothing.
@@ -86,6 +103,10 @@ struct c_server_event_state
     c_motion_state_sink* motion_states = nullptr;
     // Events ignored for their content: one rate-limited line each (none when null).
     rate_limited_log* log = nullptr;
+    // The live creature of an object id and the creature kinds' sound lists; the creature sound
+    // event is ignored while either is missing (creature objects do not exist yet).
+    std::function<std::optional<creature_sound_target>(std::uint32_t object_id)> find_creature;
+    creature_sound_lookup creature_sounds = nullptr;
 
     // The process's roles.
     bool is_authority = true;
@@ -131,6 +152,8 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
 void apply_world_event(server_event_context& context, c_server_to_client_event& event);
 // False for a stale motion state.
 bool apply_environment_event(server_event_context& context, c_server_to_client_event& event);
+// The sound events (158, 167), reached through the environment group.
+void apply_audio_event(server_event_context& context, c_server_to_client_event& event);
 
 // The group of a type id: 0 passed over (2, 4, 8, 88, 149, 0 and above 173).
 enum class e_server_event_group : std::uint8_t

@@ -212,6 +212,10 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
     case c_server_to_client_event_set_wind_direction::kind_id:
         apply_wind_direction(context, server_event_as<c_server_to_client_event_set_wind_direction>(event));
         return true;
+    case c_server_to_client_event_play_sfx::kind_id:
+    case c_server_to_client_event_play_creature_sfx::kind_id:
+        apply_audio_event(context, event);
+        return true;
     case c_server_to_client_event_spawn_tornado::kind_id:
         if (context.state.logic != nullptr)
             context.state.logic->apply_spawn_tornado(

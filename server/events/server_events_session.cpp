@@ -1,6 +1,7 @@
 // The session and interface events: chat, players and their rights, statistics, spawning,
 // sleep, notifications, rewards, the creative-menu settings, popups and the audio mood.
 
+#include "effects_audio/effects/c_audio_music_state.h"
 #include "game/logic/c_game_logic.h"
 #include "game/states/running/c_game_state_spawning.h"
 #include "net/messages/server_to_client_events.h"
@@ -18,7 +19,6 @@
 namespace
 {
 
-constexpr std::uint32_t audio_mood_max = 4;
 constexpr std::int32_t chat_display_ticks = 300;
 constexpr std::uint32_t reward_kind_component = 0;
 constexpr std::uint32_t reward_kind_currency = 1;
@@ -295,13 +295,9 @@ void apply_session_event(server_event_context& context, c_server_to_client_event
         break;
     case c_server_to_client_event_set_audio_mood::kind_id:
     {
+        // The program's one music state; the clamped mood is written back into the event.
         auto& e = static_cast<c_server_to_client_event_set_audio_mood&>(event);
-        e.mood = std::min(e.mood, audio_mood_max);
-        if (state.scene != nullptr)
-        {
-            state.scene->audio_mood.mood = e.mood;
-            state.scene->audio_mood.progress = 0.0f;
-        }
+        e.mood = audio_music_state_set_mood(audio_music_state_get(), e.mood);
         break;
     }
     default:

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-class c_creature_sound_bank;
+class c_audio_context;
 class c_audio_positional_manager;
 
 struct tree_state
@@ -58,7 +58,7 @@ public:
     // Tile keys of the groups with burning trees, in the order their first tree caught.
     vx_ring_array<std::uint64_t> burning_groups;
     vx_ring_array<c_resource_handle> meshes;
-    c_creature_sound_bank* sounds = nullptr;
+    c_audio_context* sounds = nullptr;
     c_audio_positional_manager* audio = nullptr;
     vx_string ambience_name;
 };

@@ -57,18 +57,17 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     vx_fair_mutex& file_lock = platform.file_lock();
     tile_file_lock = &file_lock;
 
-    // 1-2: the local player, the sounds and the audio layers.
+    // 1-2: the local player, the sound table, the environment sounds and the positional manager.
+    // The sound state of the platform is only pointed at: nothing here locks or reads it.
     local_player = nullptr;
-    creature_sounds.load(platform.audio_state());
-    creature_sounds_ptr = &creature_sounds;
-    const float layer_gains[3] = {-20.0f, -30.0f, -80.0f};
-    for (std::size_t i = 0; i < environment_audio.size(); ++i)
-    {
-        environment_audio[i].parameters = {100.0f, 10.0f, layer_gains[i], 0.33f, 0.66f, 1.0f, 0.1f};
-        environment_audio[i].entry_count = 256;
-    }
-    audio.audio = &platform.audio_state();
-    audio.blend_audio = &platform.audio_state();
+    audio_context.table.bank.log = tile_log;
+    audio_context_initialise(audio_context, &platform.audio_state(), settings.audio_volume);
+    audio_environment_initialise(environment_audio, &audio_context);
+    audio.platform_store = &platform.audio_state();
+    audio.master_fader.platform_store = &platform.audio_state();
+    audio.sounds_volume = 1.0f;
+    body_sound_names_intern(audio_context.table, vehicle_body_sounds);
+    copy_sound_names(audio_context.table, character_sounds);
 
     // 3-4: the clock of a new world, the physics world.
     clock.start_new_world(settings.headless);
@@ -101,19 +100,18 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     // 7-9: sky, sun and moon, weather particles, lightning and clouds.
     settings_flag = settings.headless ? 1u : 0u;
     sky_weather.audio = &audio;
-    sky_weather.sounds = &creature_sounds;
+    sky_weather.sounds = &audio_context;
     sun_moon.build({88.0f / 255.0f, 50.0f / 255.0f, 28.0f / 255.0f}, {53.0f / 255.0f, 138.0f / 255.0f, 0.8f});
     weather_particles.build(settings.headless, resources);
     // Lightning meshes and sounds are client assets; the server loads none.
     clouds.built = true;
 
     // 10-12: definitions and designs, the systems that refer to each other, particles.
-    definitions.load_all(file_lock, &resources, game_data.unlocked_components, creature_sounds.list);
+    definitions.load_all(file_lock, &resources, game_data.unlocked_components, audio_context.table.bank);
     // The server draws no design: no symbol meshes or icons are made.
     microprocessors.load_all(file_lock, nullptr);
-    trees.sounds = &creature_sounds;
+    trees.sounds = &audio_context;
     trees.audio = &audio;
-    trees.ambience_name = creature_sounds.ambience_name;
     missions.definitions = &definitions;
     missions.game_data = &game_data;
     layers.trees = &trees;

@@ -18,12 +18,12 @@
 // "streaming" (their own data only) and script requests into the oil map (under its mutex).
 
 #include "definitions/c_component_definition_library.h"
+#include "effects_audio/effects/c_audio_context.h"
+#include "effects_audio/effects/c_audio_environment_manager.h"
 #include "effects_audio/effects/c_audio_positional_manager.h"
-#include "effects_audio/effects/c_creature_sound_bank.h"
 #include "effects_audio/effects/c_particle_manager.h"
 #include "effects_audio/effects/c_water_effects.h"
 #include "effects_audio/effects/effect_object_list.h"
-#include "effects_audio/effects/environment_audio_layer.h"
 #include "effects_audio/effects/particle_strip_set.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
@@ -33,9 +33,11 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "settings/c_game_data.h"
 #include "settings/c_server_config.h"
+#include "vehicle/bodies/body_sound_names.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
+#include "world/characters/character_sound_names.h"
 #include "world/environment/c_bird_manager.h"
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_scene_ocean.h"
@@ -324,11 +326,13 @@ public:
     c_water_effects water_effects;
     phase_layer_record phase_layers;
     c_bird_manager wildlife;
+    // The sound table with the bank of every sound name, and the shared audio state.
+    c_audio_context audio_context;
     c_audio_positional_manager audio;
-    c_creature_sound_bank* creature_sounds_ptr = nullptr;
-    float audio_gain = 1.0f;
-    std::array<environment_audio_layer, 3> environment_audio;
-    c_creature_sound_bank creature_sounds;
+    c_audio_environment_manager environment_audio;
+    // The bank's copies of the bodies' collision and door sounds and of the characters' sounds.
+    body_sound_names vehicle_body_sounds;
+    character_sound_names character_sounds;
     c_scene_sky sky_weather;
     std::uint32_t settings_flag = 0;
     // What the microcontroller scripts of the world share; built with the world, before the
@@ -422,12 +426,6 @@ public:
     std::optional<vx_worker_thread> streaming_worker;
     c_object_record* local_player = nullptr;
     c_game_data game_data;
-    // The audio mood the server's event sets (0 to 4) and its blend progress.
-    struct audio_mood_state
-    {
-        std::uint32_t mood = 0;
-        float progress = 0.0f;
-    } audio_mood;
     bool reload_scripts_after_save = false;
     bool copy_save_after_save = false;
     vx_string save_name;

@@ -16,7 +16,7 @@
 
 class c_audio_positional_manager;
 class c_clouds;
-class c_creature_sound_bank;
+class c_audio_context;
 class c_game_settings;
 class c_scene_peer_session;
 class c_scene_weather;
@@ -126,7 +126,7 @@ public:
 
     // Set by the world's build step.
     c_audio_positional_manager* audio = nullptr;
-    c_creature_sound_bank* sounds = nullptr;
+    c_audio_context* sounds = nullptr;
 
     vx_mat3 light_rotation = zero_rotation();
     vx_mat4d sun_transform;

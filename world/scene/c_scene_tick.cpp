@@ -270,8 +270,6 @@ void c_scene::tick_particles(c_scene_tick_state& state)
     particles.authority = state.authority;
     // The weather's wind at the viewer, in metres per tick.
     particles.tick(vehicle_wind.wind_at(state.viewer) / 60.0f);
-    // One-shot sounds are state only here: they go.
-    audio.sounds.clear_keeping_storage();
 }
 
 // ---- steps built here
@@ -435,6 +433,12 @@ void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
     ocean.target_wind_x = targets.wind_x;
     ocean.target_wind_z = targets.wind_z;
     ocean.target_amplitude = targets.amplitude;
+    // The environment sounds follow the weather at the viewer.
+    weather_sample sample;
+    weather.sample(sample, state.viewer, true);
+    audio_environment_update_intensities(
+        environment_audio, sample.wind_strength, sample.rain, weather.get_temperature(state.viewer, false),
+        (game_settings_seasonal_event_flags() & seasonal_flag_christmas) != 0);
 }
 
 void c_scene::tick_phase_layers(c_scene_tick_state&)

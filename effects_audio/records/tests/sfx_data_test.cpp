@@ -92,4 +92,24 @@ TEST(SfxData, DefaultsWriteNoAttributesAndAnEmptyLayerList)
     EXPECT_EQ(back.layers.size(), 2u);
 }
 
+TEST(SfxData, AnEmptyListStillWritesItsElement)
+{
+    vx_ring_array<sfx_data> none;
+    std::uint32_t skipped = 0;
+    vx_archive out(e_archive_mode::xml, true);
+    vx_xml_node* definition = out.get_document()->append_element(out.root(), "definition");
+    serialise_sfx_datas(out, definition, none, skipped);
+    vx_array<std::uint8_t> text;
+    ASSERT_TRUE(out.copy_output(text));
+    const std::string written(reinterpret_cast<const char*>(text.data()), text.size());
+    EXPECT_NE(written.find("<sfx_datas/>"), std::string::npos) << written;
+
+    vx_archive in(e_archive_mode::xml, false);
+    ASSERT_TRUE(in.load_input(array_of(written)));
+    vx_ring_array<sfx_data> back;
+    serialise_sfx_datas(in, vx_xml_document::first_child(in.root(), "definition"), back, skipped);
+    EXPECT_TRUE(back.empty());
+    EXPECT_EQ(skipped, 0u);
+}
+
 } // namespace

@@ -275,7 +275,7 @@ TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
         std::int32_t state;
         std::int32_t phase;
         float volume;
-        // One-shot clips join the world's positional sound list (this tick's, so far).
+        // One-shot clips are play requests of the positional manager (so far).
         std::uint32_t queued;
     };
     const sound_case cases[] = {
@@ -293,12 +293,7 @@ TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
         EXPECT_EQ(player.equipment_sound.state, c.state) << c.what;
         EXPECT_EQ(player.equipment_sound.phase, c.phase) << c.what;
         EXPECT_FLOAT_EQ(player.equipment_sound.volume, c.volume) << c.what;
-        ASSERT_EQ(scene.audio.sounds.size(), c.queued) << c.what;
-        if (c.queued > 0)
-        {
-            EXPECT_EQ(scene.audio.sounds.at(c.queued - 1).channel_id, player.object_id) << c.what;
-            EXPECT_EQ(scene.audio.sounds.at(c.queued - 1).state, c.state == 0 ? 3 : c.state) << c.what;
-        }
+        EXPECT_EQ(scene.audio.play_requests, c.queued) << c.what;
     }
     EXPECT_EQ(player.equipment_sound.position, vx_vec3d(3.0, 4.0, 5.0));
     // The table forgets this library.

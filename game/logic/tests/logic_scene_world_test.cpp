@@ -74,6 +74,26 @@ TEST_F(LogicSceneWorldTest, LogicTickRunsTheWorldTickAndReportsCurrencyAndTime)
     EXPECT_TRUE(saw_time);
 }
 
+TEST_F(LogicSceneWorldTest, VolumesReachTheAudioRecordsAndTheTickTheEnvironment)
+{
+    c_event_game_to_logic_set_audio_volumes volumes;
+    volumes.volumes = {0.5f, 0.7f, 0.3f, 0.5f, 0.9f};
+    logic.handle_game_event(events, volumes);
+    EXPECT_EQ(scene.audio.sounds_volume, 0.7f);
+    EXPECT_EQ(scene.environment_audio.volume, 0.3f);
+    for (const c_audio_environment_sound* sound :
+         {&scene.environment_audio.wind, &scene.environment_audio.rain, &scene.environment_audio.ocean})
+        EXPECT_EQ(sound->volume, 0.3f);
+    EXPECT_FLOAT_EQ(audio_music_state_get().music_volume, 0.25f);
+    audio_music_state_reset(audio_music_state_get());
+
+    // Step 14 writes the intensities, whose least values are the records' base intensities.
+    ++session.tick;
+    logic.tick(session, events, {});
+    EXPECT_GE(scene.environment_audio.wind.intensity, 0.1f);
+    EXPECT_GE(scene.environment_audio.ocean.intensity, 0.2f);
+}
+
 TEST_F(LogicSceneWorldTest, MotionViewListsReadyVehiclesAndTheTickRunsThem)
 {
     add_ready_vehicle(scene.vehicles, 3, {0.0, 40.0, 0.0}, vehicle_two_bodies)

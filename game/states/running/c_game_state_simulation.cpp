@@ -148,9 +148,10 @@ void c_game_state_simulation::on_enter(vx_platform*, c_application_data* data,
 
     if (m_world != nullptr)
     {
-        for (environment_audio_layer& layer : m_world->environment_audio)
+        c_audio_environment_manager& environment = m_world->environment_audio;
+        for (c_audio_environment_sound* sound : {&environment.wind, &environment.rain, &environment.ocean})
         {
-            layer.is_held = false;
+            sound->state_flag = 0;
         }
     }
 }

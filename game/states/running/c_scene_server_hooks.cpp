@@ -27,6 +27,7 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
     m_resources = &deferred_events;
     m_platform = platform;
     m_scene->vehicles.set_tick_threads(application.vehicle_tick_threads);
+    m_settings.audio_volume = application.preferences.volumes[0];
     m_settings.scripts.http_port_first =
         static_cast<std::int32_t>(application.microcontroller_http_port_first);
     m_settings.scripts.http_port_last = static_cast<std::int32_t>(application.microcontroller_http_port_last);

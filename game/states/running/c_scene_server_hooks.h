@@ -32,7 +32,8 @@ public:
     void release() override;
 
     [[nodiscard]] c_game_data& game_data() override { return m_scene->game_data; }
-    [[nodiscard]] c_sound_bank& sound_bank() override { return m_sound_bank; }
+    // The world's bank, behind its sound table.
+    [[nodiscard]] c_sound_bank& sound_bank() override { return m_scene->audio_context.table.bank; }
     [[nodiscard]] c_scene* world() override { return &*m_scene; }
     [[nodiscard]] c_scene_counts counts() const override;
     [[nodiscard]] c_scene_clock clock() const override;
@@ -84,7 +85,6 @@ public:
 
 private:
     vx_owned_ptr<c_scene> m_scene;
-    c_sound_bank m_sound_bank;
     c_scene_build_settings m_settings;
     c_resource_manager_deferred* m_resources = nullptr;
     vx_platform* m_platform = nullptr;

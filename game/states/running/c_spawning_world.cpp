@@ -47,8 +47,9 @@ void c_spawning_scene_world::place_characters()
 
 void c_spawning_scene_world::hold_environment_audio()
 {
-    for (environment_audio_layer& layer : m_world.environment_audio)
+    c_audio_environment_manager& environment = m_world.environment_audio;
+    for (c_audio_environment_sound* sound : {&environment.wind, &environment.rain, &environment.ocean})
     {
-        layer.is_held = true;
+        sound->state_flag = 1;
     }
 }

@@ -1,6 +1,7 @@
 // The frame's loop (order, passed-over ids, stale motion states) and the session and interface
 // events, on a client and on the authority.
 
+#include "effects_audio/effects/c_audio_music_state.h"
 #include "server/events/tests/event_application_rig.h"
 
 #include "settings/c_game_settings.h"
@@ -299,13 +300,14 @@ TEST(ServerSessionEvents, SleepMoodPopupsAndSpawning)
         {"a mood above 4 is clamped and written back", false, false,
          [](auto& rig)
          {
-             rig.scene.audio_mood.progress = 0.5f;
+             audio_music_state_get().track_timer = 50;
              rig.template add<c_server_to_client_event_set_audio_mood>().mood = 7;
          },
-         [](auto& rig)
+         [](auto&)
          {
-             EXPECT_EQ(rig.scene.audio_mood.mood, 4u);
-             EXPECT_EQ(rig.scene.audio_mood.progress, 0.0f);
+             EXPECT_EQ(audio_music_state_get().mood, 4u);
+             EXPECT_EQ(audio_music_state_get().track_timer, 0u);
+             audio_music_state_reset(audio_music_state_get());
          }},
         {"popups and notifications reach the presentation in order", false, false,
          [](auto& rig)

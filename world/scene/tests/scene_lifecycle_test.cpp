@@ -186,8 +186,19 @@ TEST_F(SceneBuild, NewWorldClockStartsAtFiveToNoonOnTheFirstOfJune2032)
     EXPECT_EQ(clock.year, 2032);
     EXPECT_TRUE(clock.headless);
     EXPECT_TRUE(scene->physics.simulation().has_world());
-    EXPECT_EQ(scene->creature_sounds_ptr, &scene->creature_sounds);
-    EXPECT_EQ(scene->environment_audio[2].parameters[2], -80.0f);
+    // The sound table, the environment sounds and the names kept from the bank.
+    EXPECT_GE(scene->audio_context.table.bank.file_names.size(), 498u + 10u);
+    EXPECT_EQ(scene->audio_context.table.bank.find(vx_string("audio/fx2/marlinvale_door_open_02.ogg")), 499);
+    EXPECT_EQ(scene->audio_context.music, &audio_music_state_get());
+    EXPECT_EQ(scene->audio.platform_store, &platform.audio_state());
+    EXPECT_EQ(scene->environment_audio.context, &scene->audio_context);
+    EXPECT_EQ(scene->environment_audio.ocean.second_tuning, -80.0f);
+    EXPECT_EQ(scene->environment_audio.wind.altitude_pair[0], 100.0f);
+    EXPECT_EQ(scene->sky_weather.sounds, &scene->audio_context);
+    EXPECT_EQ(scene->vehicle_body_sounds.names[9], "audio/fx2/marlinvale_crash_large_04.ogg");
+    EXPECT_EQ(scene->character_sounds.footsteps[9], "audio/footsteps/cn_foot_concrete_dry_09.ogg");
+    EXPECT_EQ(scene->character_sounds.landings[0], "audio/fx2/marlinvale_land_01.ogg");
+    EXPECT_EQ(scene->character_sounds.parachute_loop, "audio/fx4/parachute_loop.ogg");
     // No client assets on the server: the noise textures stay empty, without error.
     EXPECT_TRUE(scene->weather.noise_textures[0].empty());
     EXPECT_FALSE(scene->map_data.mask_texture.empty());

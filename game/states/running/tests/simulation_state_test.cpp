@@ -159,9 +159,11 @@ TEST_F(SimulationState, EntryDependsOnTheStateLeftAndTheMissionTest)
             saves.is_autosave_pending = false;
             application.mission_test = mission_test;
             wedge->is_unlocked = 0;
-            for (environment_audio_layer& layer : scene->environment_audio)
+            for (c_audio_environment_sound* sound :
+                 {&scene->environment_audio.wind, &scene->environment_audio.rain,
+                  &scene->environment_audio.ocean})
             {
-                layer.is_held = true;
+                sound->state_flag = 1;
             }
             {
                 auto guard = state->input_lock.lock();
@@ -180,9 +182,11 @@ TEST_F(SimulationState, EntryDependsOnTheStateLeftAndTheMissionTest)
             EXPECT_EQ(saves.is_autosave_pending, c.editor && !mission_test);
             EXPECT_EQ(state->logic().is_mission_test, mission_test);
             EXPECT_EQ(wedge->is_unlocked, 1) << "unlocks refreshed from the game data";
-            for (const environment_audio_layer& layer : scene->environment_audio)
+            for (const c_audio_environment_sound* sound :
+                 {&scene->environment_audio.wind, &scene->environment_audio.rain,
+                  &scene->environment_audio.ocean})
             {
-                EXPECT_FALSE(layer.is_held);
+                EXPECT_EQ(sound->state_flag, 0);
             }
             auto guard = state->input_lock.lock();
             EXPECT_EQ(state->input_state.held, (std::array<std::uint8_t, 64>{}));
