@@ -17,6 +17,7 @@
 #include "game/states/c_game_state.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_server_to_client_event.h"
+#include "world/characters/creature_definitions.h"
 #include "world/events/event_queues.h"
 
 #include <cstdint>
@@ -106,7 +107,7 @@ struct c_server_event_state
     // The live creature of an object id and the creature kinds' sound lists; the creature sound
     // event is ignored while either is missing (creature objects do not exist yet).
     std::function<std::optional<creature_sound_target>(std::uint32_t object_id)> find_creature;
-    creature_sound_lookup creature_sounds = nullptr;
+    creature_sound_lookup creature_sounds = &creature_sound;
 
     // The process's roles.
     bool is_authority = true;

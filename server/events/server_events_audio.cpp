@@ -10,7 +10,7 @@
 #include "game/logic/c_game_logic.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
-#include "world/objects/creature_kind.h"
+#include "world/characters/creature_kind.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>
