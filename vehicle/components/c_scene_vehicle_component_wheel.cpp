@@ -52,7 +52,7 @@ void wheel_warn_radius(const c_component_definition& definition)
     }
     char line[256];
     std::snprintf(line, sizeof(line), "Wheel \"%s\": wheel_radius is not above 0, the wheel has no body\n",
-                  definition.name.c_str());
+                  definition.file_name.c_str());
     console_log_output console;
     console.write(line);
 }
@@ -513,16 +513,18 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
                 break;
             }
         }
+        const vx_mat4d& object_transform = object->get_transform();
         if (record == nullptr)
         {
+            // A new anchor starts at the contact point, held in the object's frame.
             wheel_contact added;
             added.object = object;
             added.anchor = point;
+            added.anchor_in_object = vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, point));
             added.braking = 0;
             record = &contacts.push_back(added);
         }
         record->seen = 1;
-        const vx_mat4d& object_transform = object->get_transform();
         record->point = point;
         record->normal = normal;
         record->point_in_body = vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(body_transform, point));
