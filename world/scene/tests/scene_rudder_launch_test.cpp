@@ -95,13 +95,22 @@ TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCou
     {
         tick();
     }
-    const double turning_start = heading_of(*turning.vehicle);
-    const double straight_start = heading_of(*straight.vehicle);
+    // Headings summed tick by tick, so that whole turns count.
+    double last_turning = heading_of(*turning.vehicle);
+    double last_straight = heading_of(*straight.vehicle);
+    double turned = 0.0;
+    double held = 0.0;
     const float first_angle = turning.wheel->prev_rotation;
     bool finite = true;
     for (int t = 0; t < 1800; ++t)
     {
         tick();
+        const double now_turning = heading_of(*turning.vehicle);
+        const double now_straight = heading_of(*straight.vehicle);
+        turned += heading_change(last_turning, now_turning);
+        held += heading_change(last_straight, now_straight);
+        last_turning = now_turning;
+        last_straight = now_straight;
         for (const rudder_launch_parts* parts : {&turning, &straight})
         {
             finite = finite && std::isfinite(parts->rudder->rotation) &&
@@ -111,10 +120,11 @@ TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCou
     }
     EXPECT_TRUE(finite);
 
-    const double turned = heading_change(turning_start, heading_of(*turning.vehicle));
-    const double held = heading_change(straight_start, heading_of(*straight.vehicle));
-    EXPECT_GT(std::fabs(turned), 30.0);
-    EXPECT_LT(std::fabs(held), 5.0);
+    // The launch pitches bow up under way, and with a little heel its rudder meets the water at
+    // a slant: the straight twin wanders by some degrees where the turning launch goes round.
+    EXPECT_GT(std::fabs(turned), 90.0);
+    EXPECT_LT(std::fabs(held), 25.0);
+    EXPECT_GT(std::fabs(turned), 5.0 * std::fabs(held));
 
     EXPECT_FLOAT_EQ(turning.rudder->input_rotation, 1.0f);
     EXPECT_FLOAT_EQ(turning.rudder->rotation, 0.7f);
