@@ -131,8 +131,9 @@ void c_scene_vehicle_component_gyro::serialise(std::uint32_t flags, vx_archive& 
         {
             throttle_min = gyro_finite_or(throttle_min, 0.01f);
             throttle_max = gyro_finite_or(throttle_max, 1.0f);
-            delta_damping = vx_vec3(gyro_finite_or(delta_damping.x, 1.0f), gyro_finite_or(delta_damping.y, 1.0f),
-                                    gyro_finite_or(delta_damping.z, 1.0f));
+            delta_damping =
+                vx_vec3(gyro_finite_or(delta_damping.x, 1.0f), gyro_finite_or(delta_damping.y, 1.0f),
+                        gyro_finite_or(delta_damping.z, 1.0f));
         }
     }
     if ((flags & 4u) == 0)
@@ -249,12 +250,13 @@ void c_scene_vehicle_component_gyro::simulate_tick(c_vehicle_tick_context& conte
             x_mixed = x - 2.0f * (hold_x - tilt_x);
             y_mixed = y - 2.0f * (hold_z - tilt_z);
         }
-        const auto finite_clamp = [](float value) { return std::clamp(gyro_finite_or(value, 0.0f), -1.0f, 1.0f); };
+        const auto finite_clamp = [](float value)
+        { return std::clamp(gyro_finite_or(value, 0.0f), -1.0f, 1.0f); };
         outputs[0].value = finite_clamp((local_spin.z + x_mixed) * delta_damping.x);
         outputs[1].value = finite_clamp(2.0f * (y_mixed - local_spin.x) * delta_damping.y);
         outputs[2].value = finite_clamp((2.0f * axis_value.z - local_spin.y) * delta_damping.z);
-        const float climb =
-            std::clamp(gyro_finite_or((10.0f * axis_value.w - local_velocity.y) * 0.5f + 0.5f, 0.5f), 0.0f, 1.0f);
+        const float climb = std::clamp(
+            gyro_finite_or((10.0f * axis_value.w - local_velocity.y) * 0.5f + 0.5f, 0.5f), 0.0f, 1.0f);
         outputs[3].value = throttle_min + (throttle_max - throttle_min) * climb;
     }
 

@@ -194,9 +194,12 @@ void c_scene_vehicle_component_rudder::simulate_tick(c_vehicle_tick_context& con
     // 3. Angle.
     const float low = range_min();
     const float high = range_max();
-    const float min_rotation = definition != nullptr ? rudder_finite_or(definition->dynamic_min_rotation, 0.0f) : 0.0f;
-    const float max_rotation = definition != nullptr ? rudder_finite_or(definition->dynamic_max_rotation, 0.0f) : 0.0f;
-    rotation = std::clamp(min_rotation + (input_rotation + 1.0f) * 0.5f * (max_rotation - min_rotation), low, high);
+    const float min_rotation =
+        definition != nullptr ? rudder_finite_or(definition->dynamic_min_rotation, 0.0f) : 0.0f;
+    const float max_rotation =
+        definition != nullptr ? rudder_finite_or(definition->dynamic_max_rotation, 0.0f) : 0.0f;
+    rotation =
+        std::clamp(min_rotation + (input_rotation + 1.0f) * 0.5f * (max_rotation - min_rotation), low, high);
 
     force_record = vx_vec3();
     vx_physics_scene_object* body = context.body_object;
@@ -211,7 +214,8 @@ void c_scene_vehicle_component_rudder::simulate_tick(c_vehicle_tick_context& con
     const vx_mat3 turn = orientation.to_mat3();
     const float mirror_y = (definition->mirror_flags & 2u) != 0 ? -1.0f : 1.0f;
     const vx_vec3 local_y = orientation.column(1).to_vec3();
-    const vx_vec3 point_in_body = tick_context_body_offset(context, voxel_position) + local_y * (0.5f * mirror_y);
+    const vx_vec3 point_in_body =
+        tick_context_body_offset(context, voxel_position) + local_y * (0.5f * mirror_y);
     const vx_vec3 d = body_rotation * point_in_body;
     const vx_vec3d point = transform.translation() + vx_vec3d_from_vec3(d);
 
@@ -229,8 +233,8 @@ void c_scene_vehicle_component_rudder::simulate_tick(c_vehicle_tick_context& con
     {
         return;
     }
-    const bool apply = rudder_authority(context) && sample_compartment == nullptr &&
-                       context.physics_scene != nullptr;
+    const bool apply =
+        rudder_authority(context) && sample_compartment == nullptr && context.physics_scene != nullptr;
 
     // 7. Water force.
     if (submersion > 0.0f)
@@ -254,7 +258,8 @@ void c_scene_vehicle_component_rudder::simulate_tick(c_vehicle_tick_context& con
     // 8. Air force.
     if (submersion < 1.0f)
     {
-        const vx_vec3 air = velocity - (vx_vec3_is_finite(context.wind_velocity) ? context.wind_velocity : vx_vec3());
+        const vx_vec3 air =
+            velocity - (vx_vec3_is_finite(context.wind_velocity) ? context.wind_velocity : vx_vec3());
         const float speed = air.length();
         const float k = std::min(0.2f, body->mass * 0.00003f);
         const float excess = std::max(0.0f, speed - 15.0f);

@@ -199,7 +199,8 @@ std::vector<logic_gate_panel_row> c_scene_vehicle_component_wheel::panel_rows() 
     return {row};
 }
 
-void c_scene_vehicle_component_wheel::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_wheel::serialise(std::uint32_t flags, vx_archive& archive,
+                                                vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     const bool reading = !archive.is_writing();
@@ -247,7 +248,8 @@ float c_scene_vehicle_component_wheel::usable_radius() const
     return std::isfinite(radius) && radius > 0.0f ? radius : 0.0f;
 }
 
-void c_scene_vehicle_component_wheel::create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_wheel::create_physics(vx_physics_scene& scene,
+                                                     vx_physics_scene_object* body_object,
                                                      const vx_vec3& body_centre)
 {
     if (definition == nullptr || body_object == nullptr || body != nullptr)
@@ -285,7 +287,8 @@ void c_scene_vehicle_component_wheel::create_physics(vx_physics_scene& scene, vx
     }
 
     // 2-3. The sphere; a replica's collides with nothing.
-    const float mass = std::isfinite(body_mass) && body_mass > 0.0f ? body_mass : std::max(definition->mass, 0.1f);
+    const float mass =
+        std::isfinite(body_mass) && body_mass > 0.0f ? body_mass : std::max(definition->mass, 0.1f);
     body = physics_authority ? scene.create_sphere(world.translation(), radius * 0.65f, mass, 0, 0, false)
                              : scene.create_sphere(world.translation(), radius * 0.65f, mass, 1, 0, true);
     if (body == nullptr)
@@ -520,21 +523,26 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
             wheel_contact added;
             added.object = object;
             added.anchor = point;
-            added.anchor_in_object = vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, point));
+            added.anchor_in_object =
+                vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, point));
             added.braking = 0;
             record = &contacts.push_back(added);
         }
         record->seen = 1;
         record->point = point;
         record->normal = normal;
-        record->point_in_body = vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(body_transform, point));
-        record->point_in_object = vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, point));
+        record->point_in_body =
+            vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(body_transform, point));
+        record->point_in_object =
+            vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, point));
 
         // Surface velocities and slip.
         const vx_vec3 arm_wheel = vx_vec3_from_vec3d(point - centre);
-        const vx_vec3 wheel_velocity = body->linear_velocity + vx_vec3_cross(body->angular_velocity, arm_wheel);
+        const vx_vec3 wheel_velocity =
+            body->linear_velocity + vx_vec3_cross(body->angular_velocity, arm_wheel);
         const vx_vec3 arm_object = vx_vec3_from_vec3d(point - object_transform.translation());
-        const vx_vec3 object_velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, arm_object);
+        const vx_vec3 object_velocity =
+            object->linear_velocity + vx_vec3_cross(object->angular_velocity, arm_object);
         vx_vec3 slip = object_velocity - wheel_velocity;
         if (!vx_vec3_is_finite(slip))
         {
@@ -591,7 +599,8 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
             scene->apply_impulse_clamped(body, force, vx_vec3_from_vec3d(raw.point - centre), false, 100.0f,
                                          context.impulse_scale);
             scene->apply_impulse_threshold(body_object, force * 5.0f, impulse_record,
-                                           vx_vec3_from_vec3d(point - body_origin), 100.0f, context.impulse_scale);
+                                           vx_vec3_from_vec3d(point - body_origin), 100.0f,
+                                           context.impulse_scale);
         }
     }
 
@@ -633,7 +642,8 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
             vx_vec3 side = vx_vec3_cross(best_wheel_velocity, best_normal);
             side.normalise();
             const float size = std::clamp(slip / 200.0f, 0.0f, 1.0f);
-            skid_emitter->emit(best_point, -best_wheel_velocity, side, best_normal, size, size, 0.0f, 0.5f, 1.0f);
+            skid_emitter->emit(best_point, -best_wheel_velocity, side, best_normal, size, size, 0.0f, 0.5f,
+                               1.0f);
         }
     }
 }
@@ -642,7 +652,8 @@ void c_scene_vehicle_component_wheel::post_tick(c_vehicle_tick_context& context)
 {
     // 1. Brake.
     is_on = input_bool.value ? 1 : 0;
-    const float brake = input_bool.value ? 1.0f : std::clamp(wheel_finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
+    const float brake =
+        input_bool.value ? 1.0f : std::clamp(wheel_finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
     if (damage > 0)
     {
         is_on = 0;
@@ -650,7 +661,8 @@ void c_scene_vehicle_component_wheel::post_tick(c_vehicle_tick_context& context)
 
     // 2. Measured speed from the wrapped angle step.
     const float sign = spin_reversed != 0 ? -1.0f : 1.0f;
-    const float angle = hinge != nullptr ? wheel_finite_or(hinge->get_position(), prev_rotation) : prev_rotation;
+    const float angle =
+        hinge != nullptr ? wheel_finite_or(hinge->get_position(), prev_rotation) : prev_rotation;
     float step = angle - prev_rotation;
     if (step > wheel_pi)
     {
@@ -679,7 +691,7 @@ void c_scene_vehicle_component_wheel::post_tick(c_vehicle_tick_context& context)
     rotation_speed = (1.0f - brake) * target;
     if (hinge != nullptr && context.physics_scene != nullptr)
     {
-        context.physics_scene->set_constraint_hinge_power(hinge, true, (brake_impulse - drive) * brake + drive,
-                                                          (1.0f - brake) * target * sign);
+        context.physics_scene->set_constraint_hinge_power(
+            hinge, true, (brake_impulse - drive) * brake + drive, (1.0f - brake) * target * sign);
     }
 }

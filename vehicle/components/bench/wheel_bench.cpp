@@ -41,8 +41,8 @@ void BM_WheelSteps(benchmark::State& state)
     c_sound_bank bank;
     c_component_definition_library library;
     const std::string folder = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-    c_component_definition* definition =
-        library.load_definition(file_lock, nullptr, vx_string(folder.c_str()), vx_string("wheel_small"), bank, nullptr);
+    c_component_definition* definition = library.load_definition(
+        file_lock, nullptr, vx_string(folder.c_str()), vx_string("wheel_small"), bank, nullptr);
     if (definition == nullptr || definition->wheel_radius <= 0.0f)
     {
         state.SkipWithError("wheel_small.xml did not load");
@@ -107,7 +107,8 @@ void BM_WheelSteps(benchmark::State& state)
         allocations += bench_allocation_count() - before;
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["budget_percent"] = 100.0 * static_cast<double>(total.count()) / iterations / wheel_tick_budget_ns;
+    state.counters["budget_percent"] =
+        100.0 * static_cast<double>(total.count()) / iterations / wheel_tick_budget_ns;
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / iterations;
     std::uint32_t touching = 0;
     for (auto& list : wheels)

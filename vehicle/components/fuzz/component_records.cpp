@@ -8,6 +8,7 @@
 // the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
+#include "engine/core/math/vx_vec.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_gyro.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
@@ -19,7 +20,6 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/component_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
-#include "engine/core/math/vx_vec.h"
 
 #include <array>
 #include <cmath>

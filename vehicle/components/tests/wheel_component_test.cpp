@@ -60,7 +60,8 @@ struct wheel_owner_record
 
 struct wheel_world
 {
-    explicit wheel_world(std::uint8_t mirror = 0, float radius = 0.25f) : definition(wheel_definition(mirror, radius))
+    explicit wheel_world(std::uint8_t mirror = 0, float radius = 0.25f)
+        : definition(wheel_definition(mirror, radius))
     {
         // Away from the scene's own unit box at the origin.
         scene.init_world();
@@ -68,8 +69,8 @@ struct wheel_world
         platform = scene.create_box({130.0, -0.5, 0.0}, {2.0f, 0.5f, 2.0f}, 0.0f, 0, 0, false, false);
         chassis = scene.create_box({100.0, 0.6, 0.0}, {1.0f, 0.25f, 1.5f}, 100.0f, 0, 0, false, false);
         chassis->user_data.store(&owner);
-        for (const vx_vec3i voxel : {vx_vec3i{-5, -1, -4}, vx_vec3i{5, -1, -4}, vx_vec3i{-5, -1, 4},
-                                     vx_vec3i{5, -1, 4}})
+        for (const vx_vec3i voxel :
+             {vx_vec3i{-5, -1, -4}, vx_vec3i{5, -1, -4}, vx_vec3i{-5, -1, 4}, vx_vec3i{5, -1, 4}})
         {
             auto& wheel = wheels.emplace_back(std::make_unique<c_scene_vehicle_component_wheel>());
             wheel->voxel_position = voxel;
@@ -299,7 +300,8 @@ TEST(wheel_component, post_tick_angle_wrap_and_hinge_power)
         {"free rolling", false, 0.0f, false, 0.0f, 0.0f},
         {"half brake on a network of mass 2", true, 0.5f, false, 6000.0f, 2.0f},
         {"full brake", true, 0.0f, true, 10000.0f, 0.0f},
-        {"brake amount that is not a number", false, std::numeric_limits<float>::quiet_NaN(), false, 0.0f, 0.0f},
+        {"brake amount that is not a number", false, std::numeric_limits<float>::quiet_NaN(), false, 0.0f,
+         0.0f},
     };
     for (const power_case& c : cases)
     {

@@ -87,7 +87,8 @@ bool record_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, T& pa
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(record_all_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { part.serialise(record_all_flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -206,11 +207,13 @@ TEST(wheel_rudder_gyro_record, hostile_values_read_defaults_or_clamp)
     }
 
     record_part<c_scene_vehicle_component_rudder> rudder(18);
-    ASSERT_TRUE(record_read(e_archive_mode::xml, component_test::bytes_of(R"(<c input_rotation="nan" rotation="inf"/>)"),
+    ASSERT_TRUE(record_read(e_archive_mode::xml,
+                            component_test::bytes_of(R"(<c input_rotation="nan" rotation="inf"/>)"),
                             rudder.part));
     EXPECT_EQ(rudder.part.input_rotation, 0.0f);
     EXPECT_EQ(rudder.part.rotation, 0.0f);
-    ASSERT_TRUE(record_read(e_archive_mode::xml, component_test::bytes_of(R"(<c input_rotation="4"/>)"), rudder.part));
+    ASSERT_TRUE(record_read(e_archive_mode::xml, component_test::bytes_of(R"(<c input_rotation="4"/>)"),
+                            rudder.part));
     EXPECT_EQ(rudder.part.input_rotation, 1.0f);
 
     record_part<c_scene_vehicle_component_gyro> gyro(14);

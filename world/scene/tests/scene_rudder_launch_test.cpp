@@ -74,8 +74,8 @@ protected:
 
 TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCourse)
 {
-    const rudder_launch_parts turning =
-        rudder_launch_parts_of(add(1, rudder_launch_text("rudder_launch.xml"), {30.0, 0.0, 0.0}, false, true));
+    const rudder_launch_parts turning = rudder_launch_parts_of(
+        add(1, rudder_launch_text("rudder_launch.xml"), {30.0, 0.0, 0.0}, false, true));
     const rudder_launch_parts straight = rudder_launch_parts_of(
         add(2, rudder_launch_text("rudder_launch_straight.xml"), {90.0, 0.0, 0.0}, false, true));
     first_spawn_stock_list stock;
@@ -114,7 +114,8 @@ TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCou
         for (const rudder_launch_parts* parts : {&turning, &straight})
         {
             finite = finite && std::isfinite(parts->rudder->rotation) &&
-                     std::isfinite(parts->gyro->outputs[2].value) && std::isfinite(parts->wheel->rotation_speed) &&
+                     std::isfinite(parts->gyro->outputs[2].value) &&
+                     std::isfinite(parts->wheel->rotation_speed) &&
                      transform_is_finite(parts->vehicle->transform);
         }
     }
