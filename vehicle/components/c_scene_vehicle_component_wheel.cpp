@@ -404,6 +404,30 @@ vx_mat4d c_scene_vehicle_component_wheel::steered_hinge_frame() const
     return frame;
 }
 
+// What one tick's contact steps share.
+struct wheel_step_frame
+{
+    vx_physics_scene* scene = nullptr;
+    vx_physics_scene_object* body_object = nullptr;
+    vx_mat4d body_transform;
+    vx_vec3d body_origin;
+    vx_vec3d centre;
+    vx_vec3d spin;
+    double radius = 0.0;
+    double tread = 0.0;
+    float tuning = 0.4f;
+    bool authority = true;
+};
+
+// The contact with the largest slip of the tick.
+struct wheel_skid
+{
+    float slip = -1.0f;
+    vx_vec3 normal;
+    vx_vec3 wheel_velocity;
+    vx_vec3d point;
+};
+
 void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& context)
 {
     // 1. Steering.
@@ -415,10 +439,8 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
     steering_rotation = std::clamp(wheel_finite_or(steering, 0.0f), -1.0f, 1.0f);
 
     m_last_slip = 0.0f;
-    vx_physics_scene* scene = context.physics_scene;
-    vx_physics_scene_object* body_object = context.body_object;
     const vx_vec3d component_world = tick_context_world_position(context, voxel_position);
-    if (scene == nullptr || body == nullptr || body_object == nullptr)
+    if (context.physics_scene == nullptr || body == nullptr || context.body_object == nullptr)
     {
         sound.set_playing(false, component_world);
         sound.set_levels(0.0f, 0.5f, 0.0f);
@@ -426,26 +448,30 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
     }
 
     // 2. The steered hinge frame.
+    wheel_step_frame frame;
+    frame.scene = context.physics_scene;
+    frame.body_object = context.body_object;
     if (hinge != nullptr)
     {
-        scene->set_constraint_hinge_frames(hinge, steered_hinge_frame(), hinge_frame_wheel);
+        frame.scene->set_constraint_hinge_frames(hinge, steered_hinge_frame(), hinge_frame_wheel);
     }
 
     // 3. Spin axis, probe and frames.
-    const vx_mat4d& body_transform = body_object->get_transform();
-    const vx_mat3 body_rotation = wheel_rotation_of(body_transform);
-    const vx_vec3 spin = body_rotation * (orientation.to_mat3() * wheel_unit_axis(wheel_axis_of(definition)));
+    frame.body_transform = frame.body_object->get_transform();
+    frame.body_origin = frame.body_transform.translation();
+    const vx_mat3 body_rotation = wheel_rotation_of(frame.body_transform);
+    frame.spin = vx_vec3d_from_vec3(body_rotation *
+                                    (orientation.to_mat3() * wheel_unit_axis(wheel_axis_of(definition))));
     const vx_mat4d& sphere_transform = body->get_transform();
     if (ghost != nullptr)
     {
-        scene->set_transform_ghost(ghost, sphere_transform);
+        frame.scene->set_transform_ghost(ghost, sphere_transform);
     }
-    const vx_vec3d centre = sphere_transform.translation();
-    const float radius = usable_radius();
-    const double tread = 0.6 * radius;
-    const bool authority = wheel_authority(context);
-    const float tuning = definition != nullptr && definition->revision == 1 ? 0.6f : 0.4f;
-    const vx_vec3d body_origin = body_transform.translation();
+    frame.centre = sphere_transform.translation();
+    frame.radius = usable_radius();
+    frame.tread = 0.6 * frame.radius;
+    frame.authority = wheel_authority(context);
+    frame.tuning = definition != nullptr && definition->revision == 1 ? 0.6f : 0.4f;
 
     // 4. This tick's raw contacts.
     for (wheel_contact& record : contacts)
@@ -460,151 +486,170 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
     }
 
     // 5. One record per touched object.
-    float best_slip = -1.0f;
-    vx_vec3 best_normal;
-    vx_vec3 best_wheel_velocity;
-    vx_vec3d best_point;
-    const std::uint32_t count = ghost_contacts.size();
-    for (std::uint32_t k = 0; k < count; ++k)
+    wheel_skid skid;
+    for (std::uint32_t k = 0; k < ghost_contacts.size(); ++k)
     {
         const vx_physics_contact raw = ghost_contacts.at(k);
-        vx_physics_scene_object* object = raw.other;
-        if (object == nullptr || !object->body || wheel_owned_by_vehicle(*object, context.vehicle_id))
+        if (raw.other == nullptr || !raw.other->body ||
+            wheel_owned_by_vehicle(*raw.other, context.vehicle_id))
         {
             continue;
         }
-        const vx_vec3d offset = raw.point - centre;
-        const vx_vec3d spin_d = vx_vec3d_from_vec3(spin);
-        const vx_vec3d normal_d = vx_vec3d_from_vec3(raw.normal);
-        if (!vx_vec3_is_finite(raw.point) || !vx_vec3_is_finite(raw.normal) ||
-            std::fabs(offset.dot(spin_d)) >= tread)
+        double distance = 0.0;
+        vx_vec3 normal;
+        if (merge_contacts(frame, k, distance, normal))
         {
-            continue;
-        }
-        double distance = -offset.dot(normal_d);
-        vx_vec3 normal_sum = raw.normal;
-        for (std::uint32_t j = k + 1; j < count; ++j)
-        {
-            vx_physics_contact& later = ghost_contacts.at(j);
-            if (later.other != object)
-            {
-                continue;
-            }
-            const vx_vec3d later_offset = later.point - centre;
-            if (vx_vec3_is_finite(later.point) && vx_vec3_is_finite(later.normal) &&
-                std::fabs(later_offset.dot(spin_d)) < tread)
-            {
-                distance = std::min(distance, -later_offset.dot(vx_vec3d_from_vec3(later.normal)));
-                normal_sum += later.normal;
-            }
-            later.other = nullptr;
-        }
-        if (distance >= radius)
-        {
-            continue;
-        }
-        vx_vec3 normal = normal_sum;
-        normal.normalise();
-        const vx_vec3d point = centre - vx_vec3d_from_vec3(normal) * distance;
-
-        wheel_contact* record = nullptr;
-        for (wheel_contact& existing : contacts)
-        {
-            if (existing.object == object)
-            {
-                record = &existing;
-                break;
-            }
-        }
-        const vx_mat4d& object_transform = object->get_transform();
-        if (record == nullptr)
-        {
-            // A new anchor starts at the contact point, held in the object's frame.
-            wheel_contact added;
-            added.object = object;
-            added.anchor = point;
-            added.anchor_in_object =
-                vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, point));
-            added.braking = 0;
-            record = &contacts.push_back(added);
-        }
-        record->seen = 1;
-        record->point = point;
-        record->normal = normal;
-        record->point_in_body =
-            vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(body_transform, point));
-        record->point_in_object =
-            vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, point));
-
-        // Surface velocities and slip.
-        const vx_vec3 arm_wheel = vx_vec3_from_vec3d(point - centre);
-        const vx_vec3 wheel_velocity =
-            body->linear_velocity + vx_vec3_cross(body->angular_velocity, arm_wheel);
-        const vx_vec3 arm_object = vx_vec3_from_vec3d(point - object_transform.translation());
-        const vx_vec3 object_velocity =
-            object->linear_velocity + vx_vec3_cross(object->angular_velocity, arm_object);
-        vx_vec3 slip = object_velocity - wheel_velocity;
-        if (!vx_vec3_is_finite(slip))
-        {
-            slip = vx_vec3();
-        }
-        const float slip_length = slip.length();
-        if (slip_length > slip_cap)
-        {
-            slip = slip * (slip_cap / slip_length);
-        }
-        slip -= raw.normal * slip.dot(raw.normal);
-        record->slip_velocity = slip;
-        const float slip_squared = slip.length_squared();
-        if (slip_squared > best_slip)
-        {
-            best_slip = slip_squared;
-            best_normal = raw.normal;
-            best_wheel_velocity = wheel_velocity;
-            best_point = raw.point;
-        }
-
-        // The anchor holds while braking and follows the touched object.
-        record->braking = is_on;
-        vx_vec3d pull;
-        if (is_on != 0)
-        {
-            record->anchor =
-                vx_mat4d::transformed_point(object_transform, vx_vec3d_from_vec3(record->anchor_in_object));
-            pull = record->anchor -
-                   vx_mat4d::transformed_point(body_transform, vx_vec3d_from_vec3(record->point_in_body));
-        }
-        else
-        {
-            record->anchor = point;
-        }
-        const double pull_length = pull.length();
-        if (!std::isfinite(pull_length))
-        {
-            pull = vx_vec3d();
-            record->anchor = point;
-        }
-        else if (pull_length > 1.0)
-        {
-            pull = pull * (1.0 / pull_length);
-            record->anchor = point + pull;
-        }
-        record->anchor_in_object =
-            vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, record->anchor));
-
-        const vx_vec3 force = (vx_vec3_from_vec3d(pull) * 100.0f + slip * 100.0f) * (grip_factor * tuning);
-        record->force = vx_vec3_is_finite(force) ? force : vx_vec3();
-        if (authority && vx_vec3_is_finite(force))
-        {
-            scene->apply_impulse_clamped(body, force, vx_vec3_from_vec3d(raw.point - centre), false, 100.0f,
-                                         context.impulse_scale);
-            scene->apply_impulse_threshold(body_object, force * 5.0f, impulse_record,
-                                           vx_vec3_from_vec3d(point - body_origin), 100.0f,
-                                           context.impulse_scale);
+            touch(context, frame, raw, distance, normal, skid);
         }
     }
 
     // 6. Records of objects no longer touched go; order kept.
+    drop_untouched(kept_before);
+
+    // 7-8. Sound and smoke.
+    m_last_slip = skid.slip > 0.0f ? skid.slip : 0.0f;
+    step_skid(context, component_world, skid);
+}
+
+bool c_scene_vehicle_component_wheel::merge_contacts(const wheel_step_frame& frame, std::uint32_t k,
+                                                     double& distance, vx_vec3& normal)
+{
+    const vx_physics_contact raw = ghost_contacts.at(k);
+    const vx_vec3d offset = raw.point - frame.centre;
+    if (!vx_vec3_is_finite(raw.point) || !vx_vec3_is_finite(raw.normal) ||
+        std::fabs(offset.dot(frame.spin)) >= frame.tread)
+    {
+        return false;
+    }
+    distance = -offset.dot(vx_vec3d_from_vec3(raw.normal));
+    vx_vec3 normal_sum = raw.normal;
+    // Later contacts on the same object leave the list; those on the tread add to this one.
+    for (std::uint32_t j = k + 1; j < ghost_contacts.size(); ++j)
+    {
+        vx_physics_contact& later = ghost_contacts.at(j);
+        if (later.other != raw.other)
+        {
+            continue;
+        }
+        const vx_vec3d later_offset = later.point - frame.centre;
+        if (vx_vec3_is_finite(later.point) && vx_vec3_is_finite(later.normal) &&
+            std::fabs(later_offset.dot(frame.spin)) < frame.tread)
+        {
+            distance = std::min(distance, -later_offset.dot(vx_vec3d_from_vec3(later.normal)));
+            normal_sum += later.normal;
+        }
+        later.other = nullptr;
+    }
+    if (!(distance < frame.radius))
+    {
+        return false;
+    }
+    normal = normal_sum;
+    normal.normalise();
+    return true;
+}
+
+wheel_contact& c_scene_vehicle_component_wheel::record_of(vx_physics_scene_object* object,
+                                                          const vx_vec3d& point)
+{
+    for (wheel_contact& existing : contacts)
+    {
+        if (existing.object == object)
+        {
+            return existing;
+        }
+    }
+    // A new anchor starts at the contact point, held in the object's frame.
+    wheel_contact added;
+    added.object = object;
+    added.anchor = point;
+    added.anchor_in_object =
+        vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object->get_transform(), point));
+    added.braking = 0;
+    return contacts.push_back(added);
+}
+
+void c_scene_vehicle_component_wheel::touch(const c_vehicle_tick_context& context,
+                                            const wheel_step_frame& frame, const vx_physics_contact& raw,
+                                            double distance, const vx_vec3& normal, wheel_skid& skid)
+{
+    vx_physics_scene_object* object = raw.other;
+    const vx_vec3d point = frame.centre - vx_vec3d_from_vec3(normal) * distance;
+    wheel_contact& record = record_of(object, point);
+    const vx_mat4d& object_transform = object->get_transform();
+    record.seen = 1;
+    record.point = point;
+    record.normal = normal;
+    record.point_in_body =
+        vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(frame.body_transform, point));
+    record.point_in_object = vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, point));
+
+    // Surface velocities and slip, capped and along the surface.
+    const vx_vec3 wheel_velocity =
+        body->linear_velocity +
+        vx_vec3_cross(body->angular_velocity, vx_vec3_from_vec3d(point - frame.centre));
+    const vx_vec3 object_velocity =
+        object->linear_velocity +
+        vx_vec3_cross(object->angular_velocity, vx_vec3_from_vec3d(point - object_transform.translation()));
+    vx_vec3 slip = object_velocity - wheel_velocity;
+    if (!vx_vec3_is_finite(slip))
+    {
+        slip = vx_vec3();
+    }
+    const float slip_length = slip.length();
+    if (slip_length > slip_cap)
+    {
+        slip = slip * (slip_cap / slip_length);
+    }
+    slip -= raw.normal * slip.dot(raw.normal);
+    record.slip_velocity = slip;
+    if (slip.length_squared() > skid.slip)
+    {
+        skid = {slip.length_squared(), raw.normal, wheel_velocity, raw.point};
+    }
+
+    // The anchor holds while braking and follows the touched object, at most a metre away.
+    record.braking = is_on;
+    vx_vec3d pull;
+    if (is_on != 0)
+    {
+        record.anchor =
+            vx_mat4d::transformed_point(object_transform, vx_vec3d_from_vec3(record.anchor_in_object));
+        pull = record.anchor -
+               vx_mat4d::transformed_point(frame.body_transform, vx_vec3d_from_vec3(record.point_in_body));
+    }
+    else
+    {
+        record.anchor = point;
+    }
+    const double pull_length = pull.length();
+    if (!std::isfinite(pull_length))
+    {
+        pull = vx_vec3d();
+        record.anchor = point;
+    }
+    else if (pull_length > 1.0)
+    {
+        pull = pull * (1.0 / pull_length);
+        record.anchor = point + pull;
+    }
+    record.anchor_in_object =
+        vx_vec3_from_vec3d(vx_mat4d::inverse_transformed_point(object_transform, record.anchor));
+
+    const vx_vec3 force = (vx_vec3_from_vec3d(pull) * 100.0f + slip * 100.0f) * (grip_factor * frame.tuning);
+    record.force = vx_vec3_is_finite(force) ? force : vx_vec3();
+    if (frame.authority && vx_vec3_is_finite(force))
+    {
+        frame.scene->apply_impulse_clamped(body, force, vx_vec3_from_vec3d(raw.point - frame.centre), false,
+                                           100.0f, context.impulse_scale);
+        frame.scene->apply_impulse_threshold(frame.body_object, force * 5.0f, impulse_record,
+                                             vx_vec3_from_vec3d(point - frame.body_origin), 100.0f,
+                                             context.impulse_scale);
+    }
+}
+
+void c_scene_vehicle_component_wheel::drop_untouched(std::uint32_t kept_before)
+{
     std::uint32_t write = 0;
     for (std::uint32_t i = 0; i < contacts.size(); ++i)
     {
@@ -622,29 +667,29 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
     {
         contacts.pop_back();
     }
+}
 
-    // 7. Sound.
-    const float slip = best_slip > 0.0f ? best_slip : 0.0f;
-    m_last_slip = slip;
-    sound.set_playing(slip > skid_threshold, component_world);
+void c_scene_vehicle_component_wheel::step_skid(const c_vehicle_tick_context& context, const vx_vec3d& at,
+                                                const wheel_skid& skid)
+{
+    const float slip = m_last_slip;
+    sound.set_playing(slip > skid_threshold, at);
     sound.set_levels(std::clamp((slip - skid_threshold) / 25.0f + 0.5f, 0.0f, 1.0f),
                      std::clamp(slip / 25.0f + 0.5f, 0.0f, 1.0f), 0.0f);
-
-    // 8. Smoke.
-    if (slip > skid_threshold && context.particles != nullptr)
+    if (!(slip > skid_threshold) || context.particles == nullptr)
     {
-        if (skid_emitter == nullptr || !skid_emitter->alive())
-        {
-            skid_emitter = context.particles->create_emitter(smoke_kind);
-        }
-        if (skid_emitter != nullptr)
-        {
-            vx_vec3 side = vx_vec3_cross(best_wheel_velocity, best_normal);
-            side.normalise();
-            const float size = std::clamp(slip / 200.0f, 0.0f, 1.0f);
-            skid_emitter->emit(best_point, -best_wheel_velocity, side, best_normal, size, size, 0.0f, 0.5f,
-                               1.0f);
-        }
+        return;
+    }
+    if (skid_emitter == nullptr || !skid_emitter->alive())
+    {
+        skid_emitter = context.particles->create_emitter(smoke_kind);
+    }
+    if (skid_emitter != nullptr)
+    {
+        vx_vec3 side = vx_vec3_cross(skid.wheel_velocity, skid.normal);
+        side.normalise();
+        const float size = std::clamp(slip / 200.0f, 0.0f, 1.0f);
+        skid_emitter->emit(skid.point, -skid.wheel_velocity, side, skid.normal, size, size, 0.0f, 0.5f, 1.0f);
     }
 }
 

@@ -31,6 +31,8 @@ class vx_physics_constraint;
 class vx_physics_scene_object_sphere;
 class vehicle_particle_emitter;
 struct logic_gate_panel_row;
+struct wheel_step_frame;
+struct wheel_skid;
 
 // One other physics object touching the wheel, kept across ticks while it keeps touching.
 struct wheel_contact
@@ -125,6 +127,19 @@ public:
     bool physics_authority = true;
 
 private:
+    // Step 5 of the tick: the raw contact k merged with the later ones on its object; false when
+    // it touches the flank or lies beyond the radius.
+    bool merge_contacts(const wheel_step_frame& frame, std::uint32_t k, double& distance, vx_vec3& normal);
+    // The record of the touched object, appended when there is none.
+    wheel_contact& record_of(vx_physics_scene_object* object, const vx_vec3d& point);
+    // The record's point, slip, anchor and friction impulse for this tick.
+    void touch(const c_vehicle_tick_context& context, const wheel_step_frame& frame,
+               const vx_physics_contact& raw, double distance, const vx_vec3& normal, wheel_skid& skid);
+    // Step 6: records that existed before the tick and were not touched leave, order kept.
+    void drop_untouched(std::uint32_t kept_before);
+    // Steps 7 and 8: the rolling sound and, past the skid threshold, a puff of tyre smoke.
+    void step_skid(const c_vehicle_tick_context& context, const vx_vec3d& at, const wheel_skid& skid);
+
     vx_physics_scene* m_scene = nullptr;
     float m_last_slip = 0.0f;
 };
