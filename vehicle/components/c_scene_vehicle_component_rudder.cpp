@@ -168,7 +168,7 @@ void c_scene_vehicle_component_rudder::reset_runtime()
     rotation = (range_min() + range_max()) * 0.5f;
 }
 
-void c_scene_vehicle_component_rudder::simulate_tick(c_vehicle_tick_context& context)
+void c_scene_vehicle_component_rudder::move_surface(const c_vehicle_tick_context& context)
 {
     // 1. Command.
     float command = damage != 0 ? 0.0f : rudder_finite_or(input_value.value, 0.0f);
@@ -192,15 +192,59 @@ void c_scene_vehicle_component_rudder::simulate_tick(c_vehicle_tick_context& con
     }
 
     // 3. Angle.
-    const float low = range_min();
-    const float high = range_max();
     const float min_rotation =
         definition != nullptr ? rudder_finite_or(definition->dynamic_min_rotation, 0.0f) : 0.0f;
     const float max_rotation =
         definition != nullptr ? rudder_finite_or(definition->dynamic_max_rotation, 0.0f) : 0.0f;
-    rotation =
-        std::clamp(min_rotation + (input_rotation + 1.0f) * 0.5f * (max_rotation - min_rotation), low, high);
+    rotation = std::clamp(min_rotation + (input_rotation + 1.0f) * 0.5f * (max_rotation - min_rotation),
+                          range_min(), range_max());
+}
 
+vx_vec3 c_scene_vehicle_component_rudder::air_force(const rudder_flow& flow, const vx_vec3& wind,
+                                                    float mass) const
+{
+    const vx_vec3 air = flow.velocity - (vx_vec3_is_finite(wind) ? wind : vx_vec3());
+    const float speed = air.length();
+    const float k = std::min(0.2f, mass * 0.00003f);
+    const float excess = std::max(0.0f, speed - 15.0f);
+    const float dry = 1.0f - flow.submersion;
+    vx_vec3 force = flow.normal * (-flow.normal.dot(air) * k * dry * excess);
+    const float h = std::clamp((speed - 15.0f) / 25.0f, 0.0f, 1.0f);
+    if ((definition->flags & rudder_lift_flag) != 0 && h > 0.0f)
+    {
+        // The lift term: the hinge axis, mirrored, against the relative air.
+        const std::uint8_t m = definition->mirror_flags;
+        const vx_vec3& axis = definition->dynamic_rotation_axes;
+        const vx_vec3 mirrored((m & 1u) != 0 ? -axis.x : axis.x, (m & 2u) != 0 ? -axis.y : axis.y,
+                               (m & 4u) != 0 ? -axis.z : axis.z);
+        const float t = -(air * (1.0f / speed)).dot(flow.turn * mirrored);
+        if (t > 0.0f)
+        {
+            force += flow.normal * (-(t * t * t * t * t) * excess * dry * 3.0f * h * k);
+        }
+    }
+    return force * (definition->rudder_surface_area * 24.0f);
+}
+
+void c_scene_vehicle_component_rudder::push(c_vehicle_tick_context& context, const vx_vec3& force,
+                                            const vx_vec3d& point, const vx_vec3& arm)
+{
+    if (!vx_vec3_is_finite(force) || force.length_squared() <= 0.0f)
+    {
+        return;
+    }
+    force_record += force;
+    force_point = point;
+    if (rudder_authority(context) && sample_compartment == nullptr && context.physics_scene != nullptr)
+    {
+        context.physics_scene->apply_impulse_clamped(context.body_object, force, arm, false, impulse_limit,
+                                                     context.impulse_scale);
+    }
+}
+
+void c_scene_vehicle_component_rudder::simulate_tick(c_vehicle_tick_context& context)
+{
+    move_surface(context);
     force_record = vx_vec3();
     vx_physics_scene_object* body = context.body_object;
     if (definition == nullptr || body == nullptr)
@@ -211,86 +255,40 @@ void c_scene_vehicle_component_rudder::simulate_tick(c_vehicle_tick_context& con
     // 4. Force point.
     const vx_mat4d& transform = body->get_transform();
     const vx_mat3 body_rotation = transform.to_mat3();
-    const vx_mat3 turn = orientation.to_mat3();
     const float mirror_y = (definition->mirror_flags & 2u) != 0 ? -1.0f : 1.0f;
-    const vx_vec3 local_y = orientation.column(1).to_vec3();
-    const vx_vec3 point_in_body =
-        tick_context_body_offset(context, voxel_position) + local_y * (0.5f * mirror_y);
-    const vx_vec3 d = body_rotation * point_in_body;
-    const vx_vec3d point = transform.translation() + vx_vec3d_from_vec3(d);
+    const vx_vec3 point_in_body = tick_context_body_offset(context, voxel_position) +
+                                  orientation.column(1).to_vec3() * (0.5f * mirror_y);
+    const vx_vec3 arm = body_rotation * point_in_body;
+    const vx_vec3d point = transform.translation() + vx_vec3d_from_vec3(arm);
 
     // 5. Submersion.
     const ocean_surface_sample surface = ocean_get_surface(context.ocean, point);
-    const float submersion =
-        std::clamp((0.25f - static_cast<float>(point.y - surface.point.y)) * 2.0f, 0.0f, 1.0f);
+    rudder_flow flow;
+    flow.submersion = std::clamp((0.25f - static_cast<float>(point.y - surface.point.y)) * 2.0f, 0.0f, 1.0f);
 
     // 6. Normal and velocity at the point.
-    const vx_mat3 deflection = rudder_turn(definition->dynamic_rotation_axes, rotation);
-    vx_vec3 normal = body_rotation * (turn * (deflection * definition->dynamic_side_axis));
-    const vx_vec3 velocity = body->linear_velocity + vx_vec3_cross(body->angular_velocity, d);
-    if (!vx_vec3_is_finite(normal) || !vx_vec3_is_finite(velocity) || !std::isfinite(body->mass) ||
-        !std::isfinite(submersion))
+    flow.turn =
+        body_rotation * (orientation.to_mat3() * rudder_turn(definition->dynamic_rotation_axes, rotation));
+    flow.normal = flow.turn * definition->dynamic_side_axis;
+    flow.velocity = body->linear_velocity + vx_vec3_cross(body->angular_velocity, arm);
+    if (!vx_vec3_is_finite(flow.normal) || !vx_vec3_is_finite(flow.velocity) || !std::isfinite(body->mass) ||
+        !std::isfinite(flow.submersion))
     {
         return;
     }
-    const bool apply =
-        rudder_authority(context) && sample_compartment == nullptr && context.physics_scene != nullptr;
 
     // 7. Water force.
-    if (submersion > 0.0f)
+    if (flow.submersion > 0.0f)
     {
-        const float q = std::clamp(normal.dot(velocity), -50.0f, 50.0f);
+        const float q = std::clamp(flow.normal.dot(flow.velocity), -50.0f, 50.0f);
         const float m = std::min(400.0f, body->mass * 0.5f);
         const float a = std::clamp(definition->rudder_surface_area * 60.0f, 0.5f, 10.0f);
-        const vx_vec3 force = normal * (-q * m * submersion * a);
-        if (vx_vec3_is_finite(force))
-        {
-            force_record += force;
-            force_point = point;
-            if (apply)
-            {
-                context.physics_scene->apply_impulse_clamped(body, force, d, false, impulse_limit,
-                                                             context.impulse_scale);
-            }
-        }
+        push(context, flow.normal * (-q * m * flow.submersion * a), point, arm);
     }
 
     // 8. Air force.
-    if (submersion < 1.0f)
+    if (flow.submersion < 1.0f)
     {
-        const vx_vec3 air =
-            velocity - (vx_vec3_is_finite(context.wind_velocity) ? context.wind_velocity : vx_vec3());
-        const float speed = air.length();
-        const float k = std::min(0.2f, body->mass * 0.00003f);
-        const float excess = std::max(0.0f, speed - 15.0f);
-        vx_vec3 force = normal * (-normal.dot(air) * k * (1.0f - submersion) * excess);
-        if ((definition->flags & rudder_lift_flag) != 0)
-        {
-            const std::uint8_t m = definition->mirror_flags;
-            const vx_vec3& axis = definition->dynamic_rotation_axes;
-            const vx_vec3 mirrored((m & 1u) != 0 ? -axis.x : axis.x, (m & 2u) != 0 ? -axis.y : axis.y,
-                                   (m & 4u) != 0 ? -axis.z : axis.z);
-            const vx_vec3 lift_axis = body_rotation * (turn * (deflection * mirrored));
-            const float h = std::clamp((speed - 15.0f) / 25.0f, 0.0f, 1.0f);
-            if (h > 0.0f)
-            {
-                const float t = -(air * (1.0f / speed)).dot(lift_axis);
-                if (t > 0.0f)
-                {
-                    force += normal * (-(t * t * t * t * t) * excess * (1.0f - submersion) * 3.0f * h * k);
-                }
-            }
-        }
-        force = force * (definition->rudder_surface_area * 24.0f);
-        if (vx_vec3_is_finite(force) && force.length_squared() > 0.0f)
-        {
-            force_record += force;
-            force_point = point;
-            if (apply)
-            {
-                context.physics_scene->apply_impulse_clamped(body, force, d, false, impulse_limit,
-                                                             context.impulse_scale);
-            }
-        }
+        push(context, air_force(flow, context.wind_velocity, body->mass), point, arm);
     }
 }

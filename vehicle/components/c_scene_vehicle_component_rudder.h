@@ -8,6 +8,7 @@
 // "input_electric", then "rotation" and "input_rotation". A non-finite "input_rotation" reads 0
 // (then clamped to -1..1); a non-finite "rotation" reads the middle of the range.
 
+#include "engine/core/math/vx_mat.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
@@ -15,6 +16,18 @@
 #include <cstdint>
 
 class c_vehicle_compartment;
+
+// The water and air at the rudder's force point this tick.
+struct rudder_flow
+{
+    // Body rotation x orientation x deflection: the surface's frame in the world.
+    vx_mat3 turn;
+    vx_vec3 normal;
+    // The body's velocity at the point.
+    vx_vec3 velocity;
+    // 1 a quarter unit below the surface, 0 a quarter unit above.
+    float submersion = 0.0f;
+};
 
 // Definition flag: the air force gains a lift term.
 inline constexpr std::uint32_t rudder_lift_flag = 0x8000;
@@ -64,4 +77,14 @@ public:
     float input_rotation = 0.0f;
     // Current angle in radians, within the range.
     float rotation = 0.0f;
+
+private:
+    // Steps 1 to 3: command, movement under power, angle.
+    void move_surface(const c_vehicle_tick_context& context);
+    // Step 8's force before it is applied, lift term included.
+    [[nodiscard]] vx_vec3 air_force(const rudder_flow& flow, const vx_vec3& wind, float mass) const;
+    // Adds the force to the record and applies it at the arm on the authority without a sample
+    // compartment.
+    void push(c_vehicle_tick_context& context, const vx_vec3& force, const vx_vec3d& point,
+              const vx_vec3& arm);
 };
