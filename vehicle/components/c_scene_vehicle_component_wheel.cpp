@@ -323,6 +323,7 @@ void c_scene_vehicle_component_wheel::create_physics(vx_physics_scene& scene,
     hinge_frame_wheel = vx_mat4d();
     hinge_frame_wheel.set_rotation(mirrored_spin ? wheel_half_turn_z() * axis_turn : axis_turn);
     hinge = scene.create_constraint_hinge(body_object, body, hinge_frame_body, hinge_frame_wheel, 1);
+    m_sent_steering = 0.0f;
     prev_rotation = hinge != nullptr ? wheel_finite_or(hinge->get_position(), 0.0f) : 0.0f;
 }
 
@@ -451,9 +452,12 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
     wheel_step_frame frame;
     frame.scene = context.physics_scene;
     frame.body_object = context.body_object;
-    if (hinge != nullptr)
+    // The hinge keeps its frames: they go again only when the steering moved (a frame command is
+    // too large for the scene's command pool).
+    if (hinge != nullptr && steering_rotation != m_sent_steering)
     {
         frame.scene->set_constraint_hinge_frames(hinge, steered_hinge_frame(), hinge_frame_wheel);
+        m_sent_steering = steering_rotation;
     }
 
     // 3. Spin axis, probe and frames.

@@ -141,6 +141,8 @@ private:
     void step_skid(const c_vehicle_tick_context& context, const vx_vec3d& at, const wheel_skid& skid);
 
     vx_physics_scene* m_scene = nullptr;
+    // The steering angle of the hinge frames last sent to the scene.
+    float m_sent_steering = 0.0f;
     float m_last_slip = 0.0f;
 };
 

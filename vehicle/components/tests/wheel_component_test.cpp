@@ -185,6 +185,8 @@ TEST(wheel_component, steps_from_the_edge_cases)
     // A NaN steering input leaves both frames finite.
     {
         wheel_world world;
+        world.first().input_float_2.value = 0.5f;
+        world.simulate_first();
         world.first().input_float_2.value = std::numeric_limits<float>::quiet_NaN();
         world.scene.execute_events();
         c_vehicle_tick_context c = world.context();
