@@ -57,7 +57,7 @@ c_component_definition record_definition(std::int32_t type)
     return definition;
 }
 
-template <typename Part>
+template <typename Component>
 struct record_part
 {
     explicit record_part(std::int32_t type) : definition(record_definition(type))
@@ -67,7 +67,7 @@ struct record_part
         part.register_ports();
     }
     c_component_definition definition;
-    Part part;
+    Component part;
 };
 
 template <typename T>
