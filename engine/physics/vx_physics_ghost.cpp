@@ -5,9 +5,14 @@
 
 #include <utility>
 
+struct vx_physics_ghost_manifolds
+{
+    btManifoldArray list;
+};
+
 vx_physics_ghost_object::vx_physics_ghost_object(vx_owned_ptr<btConvexShape> shape_)
     : vx_physics_scene_object(vx_vec3d(), 0.0f, 0, 0), ghost(vx_make_owned<btPairCachingGhostObject>()),
-      shape(std::move(shape_))
+      shape(std::move(shape_)), m_manifolds(vx_make_owned<vx_physics_ghost_manifolds>())
 {
     ghost->setCollisionShape(shape.get());
     ghost->setUserPointer(static_cast<vx_physics_scene_object*>(this));
@@ -17,6 +22,7 @@ vx_physics_ghost_object::~vx_physics_ghost_object()
 {
     ghost.destroy();
     shape.destroy();
+    m_manifolds.destroy();
 }
 
 btCollisionObject* vx_physics_ghost_object::collision_object() const
@@ -35,8 +41,7 @@ void vx_physics_ghost_object::collect_contacts(btCollisionWorld& world)
     }
     btOverlappingPairCache* world_pairs = world.getPairCache();
     btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
-    // The read-back runs on the logic thread only.
-    thread_local btManifoldArray manifolds;
+    btManifoldArray& manifolds = m_manifolds->list;
     for (int i = 0; i < pairs.size(); ++i)
     {
         const btBroadphasePair& pair = pairs[i];

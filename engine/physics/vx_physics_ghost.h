@@ -6,6 +6,8 @@
 class btCollisionWorld;
 class btConvexShape;
 class btPairCachingGhostObject;
+// The manifold list a ghost reads its pairs through, kept with the ghost.
+struct vx_physics_ghost_manifolds;
 
 // One contact of a ghost, as handed to game code.
 struct vx_physics_contact
@@ -35,4 +37,9 @@ public:
     vx_owned_ptr<btPairCachingGhostObject> ghost;
     vx_owned_ptr<btConvexShape> shape;
     vx_ring_array<vx_physics_contact> contacts;
+
+private:
+    // Kept from step to step, and freed with the ghost by the allocator that made it (a list
+    // shared by the thread would outlive the allocator hooks installed at start-up).
+    vx_owned_ptr<vx_physics_ghost_manifolds> m_manifolds;
 };

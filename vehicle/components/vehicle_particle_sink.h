@@ -2,8 +2,10 @@
 // Where components emit particles; the world's particle manager implements it.
 
 #include "engine/core/math/vx_vec_types.h"
+#include "vehicle/components/vehicle_particle_emitter.h"
 
 #include <cstdint>
+#include <memory>
 
 class vehicle_particle_sink
 {
@@ -14,4 +16,14 @@ public:
                            float size) = 0;
     // When set, components skip their per-tick emission.
     [[nodiscard]] virtual bool reduced_effects() const = 0;
+    // A counted emitter of the effect kind (0..36), or null for a kind outside the table. Here
+    // one that keeps its state only.
+    [[nodiscard]] virtual std::shared_ptr<vehicle_particle_emitter> create_emitter(std::int32_t kind)
+    {
+        if (kind < 0 || kind > 36)
+        {
+            return nullptr;
+        }
+        return std::make_shared<vehicle_particle_emitter>(kind);
+    }
 };

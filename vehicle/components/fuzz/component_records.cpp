@@ -1,19 +1,24 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
-// handle with stand-in ports), by the multibody and the winch, the indicator, the sign and the logic
-// block. The first byte picks the class and the layout version (0x90-0x97: a multibody, hinge or
-// powered slider; 0x98-0x9F: a winch; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
-// sign with or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the
-// record flags (the two-part mechanisms also read their owned physics state). Any input must read without
-// crashing or letting a count size memory beyond the limits; what was read must write out and read back
-// whole, and after one more round the written bytes must stay the same.
+// handle with stand-in ports), by the multibody and the winch, the wheel, the rudder and the gyro,
+// the indicator, the sign and the logic block. The first byte picks the class and the layout
+// version (0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
+// rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with
+// or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
+// flags (the two-part mechanisms also read their owned physics state). Any input must read without
+// crashing or letting a count size memory beyond the limits; what was read must write out and read
+// back whole, and after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
+#include "engine/core/math/vx_vec.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
+#include "vehicle/components/c_scene_vehicle_component_gyro.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_indicator.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
+#include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_winch.h"
 #include "vehicle/components/component_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
@@ -70,8 +75,8 @@ c_component_definition& fuzz_logic_definition(std::uint32_t index)
     return definitions[index % 16];
 }
 
-// Kinds from this one on (below the indicators) are multibody parts, then winches.
-constexpr std::uint32_t fuzz_multibody_kind = 36;
+// Kinds from this one on (below the wheels) are multibody parts, then winches.
+constexpr std::uint32_t fuzz_multibody_kind = 32;
 
 // A powered hinge, a two-button slider, a winch: each with the nodes its ports bind to.
 c_component_definition& fuzz_mechanism_definition(std::uint32_t index)
@@ -132,10 +137,40 @@ c_component_definition& fuzz_display_definition(std::uint32_t index)
     return definitions[index];
 }
 
+// Kinds from this one on (below the indicators) are wheels, rudders and gyros.
+constexpr std::uint32_t fuzz_machine_kind = 36;
+
+// The wheel's four ports, the rudder's two and the gyro's ten.
+c_component_definition& fuzz_machine_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 3> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 3> made;
+        component_definition_builder wheel(4, 1);
+        wheel.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::input, t::power);
+        wheel.logic_node({0, 0, 0}, m::input, t::number).logic_node({0, 0, 0}, m::input, t::number);
+        made[0] = wheel.take();
+        component_definition_builder rudder(18);
+        rudder.logic_node({0, 0, 0}, m::input, t::number).logic_node({0, 0, 0}, m::input, t::electric);
+        made[1] = rudder.take();
+        made[1].dynamic_min_rotation = -0.7f;
+        made[1].dynamic_max_rotation = 0.7f;
+        component_definition_builder gyro(14);
+        for (int i = 0; i < 4; ++i)
+            gyro.logic_node({i, 0, 0}, m::input, t::number).logic_node({i, 0, 1}, m::output, t::number);
+        gyro.logic_node({4, 0, 0}, m::input, t::on_off).logic_node({4, 0, 1}, m::input, t::electric);
+        made[2] = gyro.take();
+        return made;
+    }();
+    return definitions[index];
+}
+
 std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
-    if (kind >= fuzz_multibody_kind && kind < fuzz_indicator_kind)
+    if (kind >= fuzz_multibody_kind && kind < fuzz_machine_kind)
     {
         const std::uint32_t index = kind - fuzz_multibody_kind;
         if (index < 2)
@@ -143,6 +178,18 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
         else
             component = std::make_unique<c_scene_vehicle_component_winch>();
         component->set_definition(&fuzz_mechanism_definition(index < 2 ? index : 2));
+        return component;
+    }
+    if (kind >= fuzz_machine_kind && kind < fuzz_indicator_kind)
+    {
+        const std::uint32_t index = (kind - fuzz_machine_kind) % 3;
+        if (index == 0)
+            component = std::make_unique<c_scene_vehicle_component_wheel>();
+        else if (index == 1)
+            component = std::make_unique<c_scene_vehicle_component_rudder>();
+        else
+            component = std::make_unique<c_scene_vehicle_component_gyro>();
+        component->set_definition(&fuzz_machine_definition(index));
         return component;
     }
     if (kind >= fuzz_indicator_kind && kind < fuzz_sign_kind)
@@ -212,12 +259,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint32_t kind = data[0] >> 2;
-    const bool mechanism = kind >= fuzz_multibody_kind && kind < fuzz_indicator_kind;
+    const bool mechanism = kind >= fuzz_multibody_kind && kind < fuzz_machine_kind;
     const std::uint32_t flags = data[1] & (mechanism ? 7u : 5u);
     std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
     first->data_version = data[0] & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
+    if (auto* wheel = dynamic_cast<c_scene_vehicle_component_wheel*>(first.get()))
+    {
+        fuzz_require(wheel->grip_factor >= 0.01f && wheel->grip_factor <= 1.0f);
+        fuzz_require(wheel->steering_rotation >= -1.0f && wheel->steering_rotation <= 1.0f);
+        fuzz_require(std::isfinite(wheel->prev_rotation) && std::isfinite(wheel->rotation_speed));
+    }
+    if (auto* rudder = dynamic_cast<c_scene_vehicle_component_rudder*>(first.get()))
+    {
+        fuzz_require(rudder->input_rotation >= -1.0f && rudder->input_rotation <= 1.0f);
+        fuzz_require(std::isfinite(rudder->rotation));
+    }
+    if (auto* gyro = dynamic_cast<c_scene_vehicle_component_gyro*>(first.get()))
+    {
+        fuzz_require(std::isfinite(gyro->throttle_min) && std::isfinite(gyro->throttle_max));
+        fuzz_require(vx_vec3_is_finite(gyro->delta_damping) && vx_vec3_is_finite(gyro->vel_value));
+        fuzz_require(std::isfinite(gyro->axis_value.x) && std::isfinite(gyro->axis_value.w));
+        fuzz_require(gyro->get_logic_slot_count() <= 9);
+    }
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
         dynamic != nullptr && kind < fuzz_multibody_kind)
     {

@@ -79,8 +79,8 @@ TEST_F(MassBalancing, ALightWheelIsRaisedToThePartFloor)
     balance_body_masses(f.vehicle);
 
     const float k = 2405.0f / 2420.0f;
-    EXPECT_NEAR(wheel.separate_mass, 20.0f * k, 1e-3);
-    EXPECT_NEAR(wheel.separate_mass_ratio, 5.0f / (20.0f * k) * 10.0f, 1e-4);
+    EXPECT_NEAR(wheel.body_mass, 20.0f * k, 1e-3);
+    EXPECT_NEAR(wheel.body_gravity, 5.0f / (20.0f * k) * 10.0f, 1e-4);
     EXPECT_NEAR(f.body(0).mass, 2400.0f * k, 1e-2);
     EXPECT_NEAR(f.vehicle.total_mass, 2405.0f, 1e-2);
 }
@@ -163,8 +163,8 @@ TEST_F(MassBalancing, ANotANumberMassLeavesNoNotANumber)
     const vx_vec3d centre = compute_centre_of_mass(f.vehicle);
 
     for (float value :
-         {f.body(0).mass, f.body(0).mass_ratio, f.body(1).mass, f.body(1).mass_ratio, wheel.separate_mass,
-          wheel.separate_mass_ratio, f.vehicle.total_mass, f.vehicle.body_group_factor.at(0)})
+         {f.body(0).mass, f.body(0).mass_ratio, f.body(1).mass, f.body(1).mass_ratio, wheel.body_mass,
+          wheel.body_gravity, f.vehicle.total_mass, f.vehicle.body_group_factor.at(0)})
     {
         EXPECT_TRUE(std::isfinite(value)) << value;
     }
