@@ -1,6 +1,7 @@
 // The world layers' tick (step 20) and the projectile tick (step 29) inside the real world tick,
 // with the scene's physics world.
 
+#include "effects_audio/effects/c_particle_effect_fire.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
@@ -95,12 +96,28 @@ TEST_F(SceneLayersTick, TileFireNodesComeAndGoThroughTheLayers)
     tick(3);
     ASSERT_EQ(scene.layers.fires.size(), 1u);
     EXPECT_EQ(held->position, tile_side.position);
-    EXPECT_GT(scene.world_services.fire_emits, 0u);
+    // The node feeds its flame instance through its holder while it burns.
+    ASSERT_EQ(scene.particles.fire_effects.size(), 1u);
+    const c_particle_effect_fire* flames = scene.particles.fire_effects.at(0);
+    EXPECT_EQ(held->fire_effect.effect, flames);
+    tick(60);
+    EXPECT_EQ(scene.particles.fire_effects.size(), 1u);
+    EXPECT_FALSE(flames->particles.empty());
     // The tile deactivates: its handle goes, and the node with the next tick.
     scene.remove_fire_node(tile_side);
     held.reset();
     tick();
     EXPECT_TRUE(scene.layers.fires.empty());
+    // The instance outlives the node until its flames died out, then leaves.
+    EXPECT_EQ(scene.particles.fire_effects.size(), 1u);
+    int ticks = 1;
+    while (!scene.particles.fire_effects.empty() && ticks < 400)
+    {
+        tick();
+        ++ticks;
+    }
+    EXPECT_TRUE(scene.particles.fire_effects.empty());
+    EXPECT_LE(ticks, 200);
 }
 
 TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
