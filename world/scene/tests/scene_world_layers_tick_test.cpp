@@ -2,6 +2,7 @@
 // with the scene's physics world.
 
 #include "effects_audio/effects/c_particle_effect_fire.h"
+#include "effects_audio/effects/c_particle_effect_flare.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
@@ -139,6 +140,13 @@ TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
     node->intensity = 0.9999f;
     tick(2);
     EXPECT_TRUE(node->exploded);
+    // About to burst, it showed its dark warning smoke through its flare holder.
+    ASSERT_EQ(scene.particles.flare_effects.size(), 1u);
+    const c_particle_effect_flare& smoke = *scene.particles.flare_effects.at(0);
+    EXPECT_EQ(node->flare_effect.effect, &smoke);
+    EXPECT_TRUE(smoke.smoke_mode);
+    EXPECT_FLOAT_EQ(smoke.intensity, 0.6f);
+    EXPECT_FLOAT_EQ(smoke.tint.x, (1.0f - 0.2f * 10.0f / 255.0f) * 0.25f + 0.2f * 10.0f / 255.0f);
     EXPECT_TRUE(scene.explosions.pending.empty());
     EXPECT_EQ(scene.explosions.dropped, 1u);
 }
