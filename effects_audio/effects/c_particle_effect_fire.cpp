@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-void c_particle_effect_fire::emit(const vx_vec3d& at, const vx_vec3& velocity, float value, float given_intensity,
-                                  float spread, bool forced)
+void c_particle_effect_fire::emit(const vx_vec3d& at, const vx_vec3& velocity, float value,
+                                  float given_intensity, float spread, bool forced)
 {
     if (!vx_vec3_is_finite(at) || !vx_vec3_is_finite(velocity))
         return;
@@ -25,9 +25,9 @@ void c_particle_effect_fire::emit(const vx_vec3d& at, const vx_vec3& velocity, f
     }
     else
     {
-        const std::uint32_t room =
-            particles.size() < effect_fire_limits::particle_limit ? effect_fire_limits::particle_limit - particles.size()
-                                                                  : 0;
+        const std::uint32_t room = particles.size() < effect_fire_limits::particle_limit
+                                       ? effect_fire_limits::particle_limit - particles.size()
+                                       : 0;
         n = std::min(n, room);
     }
     for (std::uint32_t i = 0; i < n; ++i)

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-void c_particle_effect_flare::emit(const vx_vec3d& at, const vx_color& colour, bool smoke, float given_intensity)
+void c_particle_effect_flare::emit(const vx_vec3d& at, const vx_color& colour, bool smoke,
+                                   float given_intensity)
 {
     if (!vx_vec3_is_finite(at))
         return;
@@ -69,8 +70,10 @@ void c_particle_effect_flare::update(const vx_vec3& wind)
         p.velocity.y = std::min(p.velocity.y + rise, rise_limit);
         p.position += vx_vec3d_from_vec3(p.velocity);
         p.position += drift;
-        const float a = p.lifetime > 0 ? std::clamp(1.0f - static_cast<float>(p.life) / static_cast<float>(p.lifetime), 0.0f, 1.0f)
-                                       : 1.0f;
+        const float a =
+            p.lifetime > 0
+                ? std::clamp(1.0f - static_cast<float>(p.life) / static_cast<float>(p.lifetime), 0.0f, 1.0f)
+                : 1.0f;
         p.scale = a < 0.3f ? 0.25f : 0.25f + 0.75f * (a - 0.3f) / 0.7f;
         p.alpha = a < 0.3f ? a / 0.3f : 1.0f;
         p.colour = tint * (1.0f - 0.5f * a);

@@ -18,8 +18,9 @@ void c_particle_effect_forest_fire::emit(const vx_vec3d& at, const vx_vec3& velo
     accumulator += 0.5f * intensity;
     const float whole = std::trunc(accumulator);
     accumulator -= whole;
-    const std::uint32_t room =
-        particles.size() < effect_fire_limits::particle_limit ? effect_fire_limits::particle_limit - particles.size() : 0;
+    const std::uint32_t room = particles.size() < effect_fire_limits::particle_limit
+                                   ? effect_fire_limits::particle_limit - particles.size()
+                                   : 0;
     const std::uint32_t n = std::min(effect_count(whole), room);
     for (std::uint32_t i = 0; i < n; ++i)
     {

@@ -24,6 +24,7 @@ public:
     std::int32_t base_life = effect_fire_limits::base_life;
 };
 
-class c_particle_effect_forest_fire_object final : public c_particle_effect_object<c_particle_effect_forest_fire>
+class c_particle_effect_forest_fire_object final
+    : public c_particle_effect_object<c_particle_effect_forest_fire>
 {
 };

@@ -51,10 +51,11 @@ void flare_effect_store::sweep()
     sweep_records(glow_records);
 }
 
-vx_shared_ptr<flare_record>& flare_record_create(flare_effect_store& store, vx_shared_ptr<flare_record>& handle,
+vx_shared_ptr<flare_record>& flare_record_create(flare_effect_store& store,
+                                                 vx_shared_ptr<flare_record>& handle,
                                                  c_particle_manager& manager, const vx_vec3d& position,
-                                                 const vx_color& colour, std::int32_t initial_state, bool smoke,
-                                                 bool parachute, bool infrared, bool launched)
+                                                 const vx_color& colour, std::int32_t initial_state,
+                                                 bool smoke, bool parachute, bool infrared, bool launched)
 {
     handle = vx_make_shared<flare_record>();
     flare_record& record = *handle;

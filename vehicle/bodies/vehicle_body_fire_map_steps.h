@@ -15,7 +15,8 @@ public:
     // `requests` receives the end of a body's fires (null: not sent); `vehicle_damage` is the
     // game settings' switch; the maps show their flames in `fire_effects`, the particle manager's
     // fire list (null: nothing shown).
-    vehicle_body_fire_map_steps(std::uint32_t vehicle_id, bool vehicle_damage, vehicle_fire_requests* requests,
+    vehicle_body_fire_map_steps(std::uint32_t vehicle_id, bool vehicle_damage,
+                                vehicle_fire_requests* requests,
                                 vx_ring_array<c_particle_effect_fire*>* fire_effects = nullptr)
         : m_vehicle_id(vehicle_id), m_vehicle_damage(vehicle_damage), m_requests(requests),
           m_fire_effects(fire_effects)

@@ -33,7 +33,8 @@ bool object_type_is_flare(std::int32_t type)
            type == dynamic_object_type_flare_signal;
 }
 
-void object_flare_effects_tick(c_object_record& record, const object_flare_context& context, const vx_vec3& wind)
+void object_flare_effects_tick(c_object_record& record, const object_flare_context& context,
+                               const vx_vec3& wind)
 {
     c_scene_object* live = record.live_object.get();
     if (live == nullptr)

@@ -27,4 +27,5 @@ struct object_flare_context
 // One tick of a live record: its flare or glow record made when missing, moved to the object and
 // stepped with the wind at it (the weather's, unconverted); then the record's flare state follows
 // the flare record's. Nothing for a record without a live object or of another type.
-void object_flare_effects_tick(c_object_record& record, const object_flare_context& context, const vx_vec3& wind);
+void object_flare_effects_tick(c_object_record& record, const object_flare_context& context,
+                               const vx_vec3& wind);

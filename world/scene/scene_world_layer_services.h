@@ -2,7 +2,8 @@
 // scene_world_layer_services: the scene's side of what the world layers' tick and the projectile
 // tick reach: the vehicles' compartment water (first ready body that answers, from the bodies'
 // water-level snapshots), the sea surface, the world layers' particles (fire nodes feed their
-// effects through their holders; the points are counted), the weather's wind, the peers' characters and the drill-rod announcements.
+// effects through their holders; the points are counted), the weather's wind, the peers'
+// characters and the drill-rod announcements.
 
 #include "world/environment/world_layers_tick_context.h"
 #include "world/projectiles/c_projectile_list.h"

@@ -31,7 +31,8 @@ protected:
     vx_shared_ptr<flare_record> make(std::int32_t state, bool smoke, bool parachute, bool launched)
     {
         vx_shared_ptr<flare_record> handle;
-        flare_record_create(store, handle, manager, {0, 50, 0}, flare_red, state, smoke, parachute, false, launched);
+        flare_record_create(store, handle, manager, {0, 50, 0}, flare_red, state, smoke, parachute, false,
+                            launched);
         return handle;
     }
 
@@ -284,7 +285,8 @@ TEST(GlowRecords, TheBrightColourKeepsHueAndSaturationAtFullValue)
     flare_effect_store store;
     for (const glow_case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b));
+        SCOPED_TRACE(testing::Message()
+                     << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b));
         vx_shared_ptr<glow_record> glow;
         glow_record_create(store, glow, {5, 6, 7}, c.colour);
         EXPECT_NEAR(glow->bright_colour.x, c.bright.x, 0.03f);

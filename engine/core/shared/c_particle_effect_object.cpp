@@ -1,6 +1,7 @@
 #include "engine/core/shared/c_particle_effect_object.h"
 
-void particle_effect_list_remove(particle_effect_holder_list& holders, const c_particle_effect_object_base* holder)
+void particle_effect_list_remove(particle_effect_holder_list& holders,
+                                 const c_particle_effect_object_base* holder)
 {
     for (std::uint32_t i = 0; i < holders.size(); ++i)
     {

@@ -34,7 +34,8 @@ using particle_effect_holder_list = vx_ring_array<c_particle_effect_object_base*
 
 // Removes the first entry equal to `holder`, keeping the order of the others; nothing when it is
 // absent. The list frees its block when emptied and halves it below half use past 32 slots.
-void particle_effect_list_remove(particle_effect_holder_list& holders, const c_particle_effect_object_base* holder);
+void particle_effect_list_remove(particle_effect_holder_list& holders,
+                                 const c_particle_effect_object_base* holder);
 // Detaches every listed holder in order, then frees the list.
 void owned_ptr_list_destroy(particle_effect_holder_list& holders);
 

@@ -346,7 +346,8 @@ TEST(ServerWorldEvents, FireEventsReachTheLiveFireNodeOrTheRecord)
         {"lit raises a small fire", 0.1f, false, false, lit_event, true, 0.0f, 0.20005f, 1.0f, true, false},
         {"lit keeps a large fire", 0.8f, false, false, lit_event, true, 0.0f, 0.8f, 1.0f, true, false},
         {"put out clears the burst", 0.8f, true, true, lit_event, false, 0.0f, 0.0f, 0.0f, false, false},
-        {"no burst without the flag", 0.3f, false, false, explode_event, false, 0.0f, 0.3f, 0.5f, false, false},
+        {"no burst without the flag", 0.3f, false, false, explode_event, false, 0.0f, 0.3f, 0.5f, false,
+         false},
         {"a burst", 0.3f, true, false, explode_event, false, 0.0f, 4.0f, 1.0f, true, false},
         {"magnitude then lit", 0.3f, false, false, magnitude_event, true, 0.7f, 0.7f, 1.0f, true, false},
         {"magnitude clamped", 0.3f, false, false, magnitude_event, true, 5.0f, 1.0f, 1.0f, true, false},
@@ -356,7 +357,8 @@ TEST(ServerWorldEvents, FireEventsReachTheLiveFireNodeOrTheRecord)
     {
         SCOPED_TRACE(c.name);
         world_event_rig rig;
-        c_object_record& record = rig.scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_fire);
+        c_object_record& record =
+            rig.scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_fire);
         rig.scene.objects.spawn_object(record);
         vx_shared_ptr<world_fire_node> node = rig.scene.layers.add_fire();
         record.live_object->fire_node = node;
