@@ -117,10 +117,17 @@ void c_world_layers::tick(world_layers_tick_context& context)
         node.intensity = node.intensity > 0.0f ? std::min(node.intensity, 1.0f) : 0.0f;
         if (node.intensity > 0.0f && node.emits_particles && context.effects != nullptr)
             context.effects->emit_fire(node);
+        const bool warns = node.explosive && node.ignited && !node.exploded &&
+                           node.intensity >= node.explosion_threshold - 0.1f;
+        if (warns && context.effects != nullptr)
+            context.effects->show_flare(node);
+        else if (node.flare_effect.effect != nullptr)
+        {
+            // Its warning smoke is no longer fed: the manager lets it go once it died out.
+            node.flare_effect.effect->active = false;
+        }
         if (node.explosive && node.ignited && !node.exploded)
         {
-            if (node.intensity >= node.explosion_threshold - 0.1f && context.effects != nullptr)
-                context.effects->show_flare(node);
             if (node.intensity >= node.explosion_threshold)
             {
                 node.exploded = true;

@@ -147,6 +147,15 @@ TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
     EXPECT_TRUE(smoke.smoke_mode);
     EXPECT_FLOAT_EQ(smoke.intensity, 0.6f);
     EXPECT_FLOAT_EQ(smoke.tint.x, (1.0f - 0.2f * 10.0f / 255.0f) * 0.25f + 0.2f * 10.0f / 255.0f);
+    // Burst, the node lives on; its smoke, no longer fed, dies out and leaves.
+    int smoke_ticks = 0;
+    while (!scene.particles.flare_effects.empty() && smoke_ticks < 1000)
+    {
+        tick();
+        ++smoke_ticks;
+    }
+    EXPECT_TRUE(scene.particles.flare_effects.empty());
+    EXPECT_EQ(node->flare_effect.effect, nullptr);
     EXPECT_TRUE(scene.explosions.pending.empty());
     EXPECT_EQ(scene.explosions.dropped, 1u);
 }
