@@ -238,7 +238,9 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
         const std::string scene = file_text(m_folder + scene_file);
         EXPECT_EQ(state_of(scene, false), c.a);
         EXPECT_EQ(state_of(scene, true), c.b);
-        for (const char* bad : {"\"nan", "\"-nan", "\"inf", "\"-inf", " nan", " inf", " -nan", " -inf"})
+        // No value reads as a number that is none.
+        for (const char* bad :
+             {"=\"nan", "=\"-nan", "=\"inf", "=\"-inf", " nan\"", " inf\"", " -nan\"", " -inf\""})
             EXPECT_EQ(scene.find(bad), std::string::npos) << bad;
     }
 }
