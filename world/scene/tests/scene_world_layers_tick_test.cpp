@@ -137,16 +137,19 @@ TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
     node->position = {0.0, 50.0, 0.0};
     node->spreads = false;
     node->explosive = true;
-    node->intensity = 0.9999f;
-    tick(2);
-    EXPECT_TRUE(node->exploded);
-    // About to burst, it showed its dark warning smoke through its flare holder.
+    node->intensity = 0.99f;
+    tick();
+    // About to burst, it shows its dark warning smoke through its flare holder.
     ASSERT_EQ(scene.particles.flare_effects.size(), 1u);
     const c_particle_effect_flare& smoke = *scene.particles.flare_effects.at(0);
     EXPECT_EQ(node->flare_effect.effect, &smoke);
     EXPECT_TRUE(smoke.smoke_mode);
     EXPECT_FLOAT_EQ(smoke.intensity, 0.6f);
     EXPECT_FLOAT_EQ(smoke.tint.x, (1.0f - 0.2f * 10.0f / 255.0f) * 0.25f + 0.2f * 10.0f / 255.0f);
+    for (int i = 0; i < 200 && !node->exploded; ++i)
+        tick();
+    EXPECT_TRUE(node->exploded);
+    EXPECT_FALSE(smoke.particles.empty());
     // Burst, the node lives on; its smoke, no longer fed, dies out and leaves.
     int smoke_ticks = 0;
     while (!scene.particles.flare_effects.empty() && smoke_ticks < 1000)
