@@ -123,14 +123,15 @@ struct fire_world
     void step()
     {
         for (std::uint32_t i = 0; i < world_fires; ++i)
-            world[i].emit({static_cast<double>(i) * 20.0, 0.0, 0.0}, still, 2.0f, 0.8f, 0.1f, false);
+            world[i].emit(vx_vec3d{static_cast<double>(i) * 20.0, 0.0, 0.0}, still, 2.0f, 0.8f, 0.1f, false);
         for (std::uint32_t b = 0; b < bodies; ++b)
         {
             // As a body's fire map: one particle per cell per 60 ticks.
             body_accumulator[b] += body_cells;
             while (body_accumulator[b] >= 60)
             {
-                body[b].emit({static_cast<double>(b) * 50.0, 5.0, 100.0}, still, 1.0f, 1.0f, 0.1f, true);
+                body[b].emit(vx_vec3d{static_cast<double>(b) * 50.0, 5.0, 100.0}, still, 1.0f, 1.0f, 0.1f,
+                             true);
                 body_accumulator[b] -= 60;
             }
         }
