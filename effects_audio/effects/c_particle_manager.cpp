@@ -1,11 +1,16 @@
 #include "effects_audio/effects/c_particle_manager.h"
 
+#include "effects_audio/effects/c_particle_effect_fire.h"
+#include "effects_audio/effects/c_particle_effect_flare.h"
+#include "effects_audio/effects/c_particle_effect_forest_fire.h"
+
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace
@@ -46,6 +51,41 @@ void remove_where(vx_ring_array<T>& list, Gone&& gone)
         list.pop_back();
 }
 
+// Deletes an effect instance: its holders forget it first.
+template <typename T>
+void delete_effect(T* effect)
+{
+    owned_ptr_list_destroy(effect->holders);
+    std::unique_ptr<T> owned(effect);
+}
+
+// Steps every instance of one effect list; one without particles that is no longer alive is
+// deleted, keeping the order of the rest.
+template <typename T>
+void step_effect_list(vx_ring_array<T*>& list, const vx_vec3& wind)
+{
+    std::uint32_t i = 0;
+    while (i < list.size())
+    {
+        T* effect = list.at(i);
+        effect->update(wind);
+        if (!effect->particles.empty() || effect->alive())
+        {
+            ++i;
+            continue;
+        }
+        delete_effect(list.erase_at(i));
+    }
+}
+
+template <typename T>
+void delete_effect_list(vx_ring_array<T*>& list)
+{
+    for (T* effect : list)
+        delete_effect(effect);
+    list.free_storage();
+}
+
 } // namespace
 
 c_particle_manager::c_particle_manager() : m_budget(vx_make_shared<particle_budget>())
@@ -57,8 +97,10 @@ c_particle_manager::c_particle_manager() : m_budget(vx_make_shared<particle_budg
 
 c_particle_manager::~c_particle_manager()
 {
-    // The effect holders that fill these lists own their instances' teardown.
-    assert(fire_effects.empty() && forest_fire_effects.empty() && flare_effects.empty());
+    // Holders that outlive the manager are detached; they must not emit again.
+    delete_effect_list(fire_effects);
+    delete_effect_list(forest_fire_effects);
+    delete_effect_list(flare_effects);
     emitters.release_all();
     batches.release_all();
     timed_lights.release_all();
@@ -217,8 +259,10 @@ void c_particle_manager::tick(const vx_vec3& wind)
     // 2: batches, each leaving once empty.
     remove_where(batches, [](const vx_shared_ptr<particle_batch>& batch)
                  { return batch.get() == nullptr || particle_batch_tick(*batch); });
-    // 3 to 5: the fire, forest-fire and flare effects are stepped by their holders once those
-    // fill the lists.
+    // 3 to 5: the fire, forest-fire and flare effects.
+    step_effect_list(fire_effects, w);
+    step_effect_list(forest_fire_effects, w);
+    step_effect_list(flare_effects, w);
     // 6: lights and flames.
     tick_lights();
 }

@@ -110,7 +110,7 @@ public:
     std::array<particle_definition, definition_count> definitions;
     vx_ring_array<vx_shared_ptr<c_particle_emitter>> emitters;
     vx_ring_array<vx_shared_ptr<particle_batch>> batches;
-    // Filled by the effect holders once they exist; empty until then.
+    // Owned here, filled by the effect holders' first emissions (c_particle_effect_object).
     vx_ring_array<c_particle_effect_fire*> fire_effects;
     vx_ring_array<c_particle_effect_forest_fire*> forest_fire_effects;
     vx_ring_array<c_particle_effect_flare*> flare_effects;

@@ -302,6 +302,9 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_live_characte
         if (result.has_run)
             apply_vital_result(record, character, seat, result, reports, events);
     }
+    // A burning character feeds its flames every tick it burns.
+    if ((record.pseudo_debuffs & debuff_burning) != 0)
+        character.burning_effect.emit(character.position(), vx_vec3{}, 2.0f, 0.2f, 0.0f, false);
     if (--sync_countdown < 0)
         sync_countdown = sync_countdown_start;
 }

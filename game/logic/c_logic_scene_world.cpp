@@ -231,10 +231,11 @@ logic_currency c_logic_scene_world::currency()
 namespace
 {
 
-// The live character made for a record that goes live.
-void make_live_character(c_object_record& record)
+// The live character made for a record that goes live; its flames show in `fire_effects`.
+void make_live_character(c_object_record& record, vx_ring_array<c_particle_effect_fire*>& fire_effects)
 {
     auto character = vx_make_owned<c_live_character>();
+    character->burning_effect.effect_list = &fire_effects;
     character->object_id = record.id;
     character->kind = record.char_type == 0 ? 0 : 1;
     character->is_local_player = record.is_local_player;
@@ -258,7 +259,7 @@ std::uint32_t c_logic_scene_world::character_count()
         if (record->type != dynamic_object_type_character || !record->live_object)
             continue;
         if (!record->live_object->character)
-            make_live_character(*record);
+            make_live_character(*record, m_scene.particles.fire_effects);
         m_characters.push_back(record->live_object->character.get());
     }
     m_fires.clear();

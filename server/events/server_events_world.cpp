@@ -14,6 +14,8 @@
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/map_render_data.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_scene_object.h"
+#include "world/objects/world_fire_node.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/tile_cell.h"
 #include "world/tiles/tile_instances.h"
@@ -131,13 +133,12 @@ bool apply_tile_event(c_scene& scene, c_server_to_client_event& event)
 }
 
 // ---- scene objects (client only)
-void set_fire_lit(c_object_record& record, bool is_lit)
+// The fire node of a record's live object; empty when it has none.
+const vx_shared_ptr<world_fire_node>* live_fire_node(const c_object_record& record)
 {
-    // A live fire's effect comes with the fire effects; a stored record keeps the value.
-    if (!record.live_object)
-    {
-        record.is_fire_lit = is_lit;
-    }
+    if (!record.live_object || !record.live_object->fire_node)
+        return nullptr;
+    return &record.live_object->fire_node;
 }
 
 bool apply_object_event(c_scene& scene, c_server_to_client_event& event)
@@ -181,20 +182,38 @@ bool apply_object_event(c_scene& scene, c_server_to_client_event& event)
         const auto& e = world_as<c_server_to_client_event_set_fire_lit>(event);
         if (c_object_record* record = scene.objects.find_record(e.object_id))
         {
-            set_fire_lit(*record, e.is_lit);
+            if (const vx_shared_ptr<world_fire_node>* node = live_fire_node(*record))
+                fire_node_set_lit(*node, e.is_lit);
+            else
+                record->is_fire_lit = e.is_lit;
         }
         return true;
     }
     case c_server_to_client_event_set_fire_explode::kind_id:
-        // Only a live fire effect explodes; it comes with the fire effects.
+    {
+        // Only a live fire node bursts.
+        const auto& e = world_as<c_server_to_client_event_set_fire_explode>(event);
+        if (const c_object_record* record = scene.objects.find_record(e.object_id))
+        {
+            if (const vx_shared_ptr<world_fire_node>* node = live_fire_node(*record))
+                fire_node_explode(*node);
+        }
         return true;
+    }
     case c_server_to_client_event_sync_fire_magnitude::kind_id:
     {
         const auto& e = world_as<c_server_to_client_event_sync_fire_magnitude>(event);
         c_object_record* record = scene.objects.find_record(e.object_id);
-        if (record != nullptr && !record->live_object && std::isfinite(e.magnitude))
+        if (record == nullptr || !std::isfinite(e.magnitude))
+            return true;
+        if (const vx_shared_ptr<world_fire_node>* node = live_fire_node(*record))
         {
-            record->fire_magnitude = e.magnitude;
+            fire_node_set_magnitude(*node, e.magnitude);
+            fire_node_set_lit(*node, e.is_lit);
+        }
+        else
+        {
+            record->fire_magnitude = std::clamp(e.magnitude, 0.0f, 1.0f);
             record->is_fire_lit = e.is_lit;
         }
         return true;

@@ -267,7 +267,21 @@ bool c_vehicle_fire_map::ignite(const vx_vec3i& voxel, std::int32_t type,
     return true;
 }
 
-void c_vehicle_fire_map::emit_particles(vehicle_fire_effect& effect, const vx_mat4d& body_transform,
+void vehicle_fire_holders::resize(std::uint32_t count)
+{
+    if (count == m_count)
+        return;
+    for (std::uint32_t i = 0; i < m_count; ++i)
+        m_holders[i].unlink();
+    m_holders.reset();
+    m_count = 0;
+    if (count == 0)
+        return;
+    m_holders = std::make_unique<c_particle_effect_fire_object[]>(count);
+    m_count = count;
+}
+
+void c_vehicle_fire_map::emit_particles(c_particle_effect_fire_object& effect, const vx_mat4d& body_transform,
                                         const vx_vec3& linear_velocity, const vx_vec3& angular_velocity,
                                         const vx_vec3& centre_of_mass)
 {
@@ -287,25 +301,25 @@ void c_vehicle_fire_map::emit_particles(vehicle_fire_effect& effect, const vx_ma
             vx_vec3(static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)) *
                 0.25f -
             centre_of_mass;
-        if (effect.created)
+        if (centre_set)
         {
             smoothed_centre = smoothed_centre + (p - smoothed_centre) * 0.001f;
         }
         else
         {
             smoothed_centre = p;
-            effect.created = true;
+            centre_set = true;
         }
-        effect.last_position = vx_mat4d_transform_point(body_transform, vx_vec3d_from_vec3(p));
-        effect.last_velocity = (linear_velocity + vx_vec3_cross(angular_velocity, p)) / 60.0f;
-        effect.last_size = std::max(0.33f * static_cast<float>(edge), 1.0f);
-        ++effect.emitted;
+        effect.emit(vx_mat4d_transform_point(body_transform, vx_vec3d_from_vec3(p)),
+                    (linear_velocity + vx_vec3_cross(angular_velocity, p)) / 60.0f,
+                    std::max(0.33f * static_cast<float>(edge), 1.0f), 1.0f, 0.1f, true);
         emission_accumulator -= 60 * edge;
     }
-    if (effect.created)
+    if (centre_set && effect.effect != nullptr)
     {
-        effect.position = vx_mat4d_transform_point(body_transform, vx_vec3d_from_vec3(smoothed_centre));
-        effect.visible = true;
+        effect.effect->light_position =
+            vx_mat4d_transform_point(body_transform, vx_vec3d_from_vec3(smoothed_centre));
+        effect.effect->light_flag = true;
     }
 }
 
@@ -637,7 +651,9 @@ bool c_vehicle_body_fires::tick_step(const vehicle_fire_tick_inputs& inputs,
             budget.spend(1);
             const std::uint32_t m = m_step.map++;
             c_vehicle_fire_map& map = m == 0 ? outer_map : *compartment_maps.at(m - 1);
-            vehicle_fire_effect& effect = m == 0 ? outer_effect : compartment_effects.at(m - 1);
+            c_particle_effect_fire_object& effect = m == 0 ? outer_effect : compartment_effects.at(m - 1);
+            if (effect.effect_list == nullptr)
+                effect.effect_list = inputs.fire_effects;
             map.emit_particles(effect, object.transform, object.linear_velocity, object.angular_velocity,
                                inputs.centre_of_mass);
         }
@@ -852,11 +868,10 @@ void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
         deactivate_map_nodes(*map);
     }
     compartment_maps.destroy();
-    compartment_effects.destroy();
+    compartment_effects.resize(count);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
-        compartment_effects.push_back({});
     }
 }
 
@@ -886,7 +901,6 @@ void c_vehicle_body_fires::read_xml_compartment_maps(vx_archive& archive, vx_xml
         deactivate_map_nodes(*map);
     }
     compartment_maps.destroy();
-    compartment_effects.destroy();
     for (vx_xml_node* f = vx_xml_document::first_child(list, "f"); f != nullptr;
          f = vx_xml_document::next_sibling(f, "f"))
     {
@@ -896,12 +910,12 @@ void c_vehicle_body_fires::read_xml_compartment_maps(vx_archive& archive, vx_xml
             continue;
         }
         c_vehicle_fire_map& map = *compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
-        compartment_effects.push_back({});
         if (vx_xml_node* inner = vx_xml_document::first_child(f, "f"))
         {
             map.serialise(archive, inner, report);
         }
     }
+    compartment_effects.resize(compartment_maps.size());
 }
 
 void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_element, vx_log_output* log,
@@ -950,11 +964,10 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
                 deactivate_map_nodes(*map);
             }
             compartment_maps.destroy();
-            compartment_effects.destroy();
+            compartment_effects.resize(count);
             for (std::uint16_t i = 0; i < count; ++i)
             {
                 compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
-                compartment_effects.push_back({});
             }
         }
         for (std::uint32_t i = 0; i < count && !archive.overrun(); ++i)

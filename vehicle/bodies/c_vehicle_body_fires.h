@@ -7,6 +7,7 @@
 //
 // Threads: the simulation thread only (the body tick task never touches fires).
 
+#include "effects_audio/effects/c_particle_effect_fire.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
@@ -17,6 +18,7 @@
 #include "vehicle/bodies/c_vehicle_voxel.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class c_scene_vehicle_body;
@@ -84,19 +86,21 @@ public:
     vx_vec3i pos;
 };
 
-// The server keeps only the state of a fire effect: no particle is drawn.
-struct vehicle_fire_effect
+// The fire holders of a body's compartment maps, one per map, in a fixed array resized as a
+// whole: holders never move, since their effects keep their addresses.
+class vehicle_fire_holders
 {
-    // Registered with the particle manager on the first emission.
-    bool created = false;
-    bool visible = false;
-    // World position of the effect (the smoothed centre).
-    vx_vec3d position;
-    // Particles emitted, and the last one's values.
-    std::uint32_t emitted = 0;
-    vx_vec3d last_position;
-    vx_vec3 last_velocity;
-    float last_size = 0.0f;
+public:
+    // A different count destroys every holder in index order (each leaving its effect) and makes
+    // the new ones unbound; the same count keeps them attached.
+    void resize(std::uint32_t count);
+    [[nodiscard]] std::uint32_t size() const { return m_count; }
+    [[nodiscard]] c_particle_effect_fire_object& at(std::uint32_t i) { return m_holders[i]; }
+    [[nodiscard]] const c_particle_effect_fire_object& at(std::uint32_t i) const { return m_holders[i]; }
+
+private:
+    std::unique_ptr<c_particle_effect_fire_object[]> m_holders;
+    std::uint32_t m_count = 0;
 };
 
 class c_vehicle_fire_map
@@ -115,9 +119,11 @@ public:
     // of range.
     bool ignite(const vx_vec3i& voxel, std::int32_t type, vx_ring_array<c_vehicle_fire_node*>& active_list);
 
-    // One step of particle emission: about one particle per cell per 60 steps, dense regions
-    // merged into larger ones. `body_transform` is the physics transform (at the centre of mass).
-    void emit_particles(vehicle_fire_effect& effect, const vx_mat4d& body_transform,
+    // One step of particle emission through the map's holder (forced, intensity 1, spread 0.1,
+    // value at least 1): about one particle per cell per 60 steps, dense regions merged into
+    // larger ones; the effect's light stands at the smoothed centre. `body_transform` is the
+    // physics transform (at the centre of mass). An unbound holder shows nothing.
+    void emit_particles(c_particle_effect_fire_object& effect, const vx_mat4d& body_transform,
                         const vx_vec3& linear_velocity, const vx_vec3& angular_velocity,
                         const vx_vec3& centre_of_mass);
 
@@ -130,8 +136,9 @@ public:
 
     cell_tree cells;
     std::int32_t emission_accumulator = 0;
-    // Body metres relative to the centre of mass.
+    // Body metres relative to the centre of mass; set by the first emission.
     vx_vec3 smoothed_centre;
+    bool centre_set = false;
 };
 
 // The water height outside a body. A flat sea until the sea grid exists.
@@ -181,6 +188,8 @@ struct vehicle_fire_tick_inputs
     // The game settings' vehicle_damage switch.
     bool vehicle_damage = true;
     vehicle_fire_requests* requests = nullptr;
+    // The particle manager's fire list the maps' holders are bound to; null: nothing is shown.
+    vx_ring_array<c_particle_effect_fire*>* fire_effects = nullptr;
     std::uint32_t vehicle_id = 0;
     std::int32_t body_unique_id = 0;
 };
@@ -271,8 +280,9 @@ public:
     vx_ring_array<vx_vec3i> extinguish_list;
     // Filled by the fire step, emptied by the body tick.
     vx_ring_array<c_scene_vehicle_component_base*> burnt_components;
-    vx_ring_array<vehicle_fire_effect> compartment_effects;
-    vehicle_fire_effect outer_effect;
+    // The flames of each compartment map and of the outer map.
+    vehicle_fire_holders compartment_effects;
+    c_particle_effect_fire_object outer_effect;
     std::int32_t previous_total = 0;
     // Where the spread water check stands.
     c_vehicle_fire_water_pass water_pass;

@@ -20,6 +20,7 @@ bool vehicle_body_fire_map_steps::tick_within(c_scene_vehicle_body& body,
     inputs.centre_of_mass = body.centre_of_mass;
     inputs.vehicle_damage = m_vehicle_damage;
     inputs.requests = m_requests;
+    inputs.fire_effects = m_fire_effects;
     inputs.vehicle_id = m_vehicle_id;
     inputs.body_unique_id = body.unique_id;
 

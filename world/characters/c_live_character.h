@@ -3,6 +3,7 @@
 // it. A stand-in holding only those fields until the full character simulation replaces it; the
 // inventory is the real one.
 
+#include "effects_audio/effects/c_particle_effect_fire.h"
 #include "engine/core/math/easing.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -212,6 +213,9 @@ public:
     double local_water_level = 0.0;
     std::int32_t impact_cooldown_ticks = 0;
     bool near_vehicle_fire = false;
+    // The flames of a burning character, bound to the particle manager's fire list when the
+    // character goes live.
+    c_particle_effect_fire_object burning_effect;
     // ---- vital outputs
     float wetness = 0.0f;
     float coldness = 0.0f;

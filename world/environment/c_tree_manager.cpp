@@ -52,6 +52,11 @@ void c_tree_manager::fit_tree_states()
     }
 }
 
+bool c_tree_manager::ignite_nearest_tree(const vx_vec3d&, float)
+{
+    return false;
+}
+
 bool c_tree_manager::ignite_tree(std::uint64_t key, std::uint32_t tree_index)
 {
     tree_group* group = find_group(key);

@@ -1,4 +1,5 @@
 #include "world/environment/c_world_layers.h"
+#include "effects_audio/effects/c_particle_manager.h"
 #include "engine/core/math/vx_vec.h"
 
 #include <algorithm>
@@ -53,6 +54,11 @@ c_world_layers::~c_world_layers()
 vx_shared_ptr<world_fire_node> c_world_layers::add_fire()
 {
     vx_shared_ptr<world_fire_node> node = vx_make_shared<world_fire_node>();
+    if (particles != nullptr)
+    {
+        node->fire_effect.effect_list = &particles->fire_effects;
+        node->flare_effect.effect_list = &particles->flare_effects;
+    }
     fires.push_back(node);
     return node;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class c_particle_manager;
 class c_tree_manager;
 
 struct world_layer_source
@@ -122,6 +123,7 @@ public:
     // after the caller's last handle is gone. Handles are taken and released on the tick thread
     // only (their counts are not atomic).
     // A fire node: intensity 0; ignited, spreading and emitting; threshold and explosion size 1.
+    // Its two effect holders are bound to the particle manager's fire and flare lists.
     [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire();
     [[nodiscard]] vx_shared_ptr<world_heat_source> add_heat_source();
     [[nodiscard]] vx_shared_ptr<world_logic_record> add_logic_record();
@@ -129,7 +131,8 @@ public:
     add_radiation_source(const vx_vec3d& position = {}, float strength = 0.0f,
                          const void* compartment = nullptr);
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
-    // The largest term of the listed heat sources at the position (0 without any).
+    // The largest term of the listed heat sources at the position (0 without any); the temperature
+    // query calls heat_source_distance_falloff once it exists.
     [[nodiscard]] float strongest_heat_term(const vx_vec3d& position) const;
     // Radioactive fluid let out at the position: added to the nearest point within 100 m, else a
     // new point. Non-finite or non-positive amounts are dropped.
@@ -178,6 +181,8 @@ public:
     vx_ring_array<vx_shared_ptr<drill_rod_data>> drill_rods;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
+    // Set by the world when it is made; null: fire nodes show nothing.
+    c_particle_manager* particles = nullptr;
 
     // ---- presence and heat zones of components and tiles (bounded by what is loaded)
     vx_ring_array<presence_zone> presence_zones;

@@ -15,8 +15,6 @@ constexpr float fire_spread_threshold = 0.2f;
 constexpr float fire_intensity_step = 0.0001f;
 constexpr float fire_ignition_step = 0.0005f;
 constexpr float fire_water_loss = 0.1f;
-constexpr std::uint32_t flare_colour = 0xff0a0a0au;
-constexpr float flare_value = 0.6f;
 constexpr float particle_point_spread = 5.0f;
 
 // Drops the entries whose handle is empty or held by the list alone.
@@ -117,20 +115,19 @@ void c_world_layers::tick(world_layers_tick_context& context)
         }
         // A NaN written by an owner ends up at 0 rather than spreading.
         node.intensity = node.intensity > 0.0f ? std::min(node.intensity, 1.0f) : 0.0f;
-        if (node.intensity > 0.0f && node.emits_particles)
+        if (node.intensity > 0.0f && node.emits_particles && context.effects != nullptr)
+            context.effects->emit_fire(node);
+        const bool warns = node.explosive && node.ignited && !node.exploded &&
+                           node.intensity >= node.explosion_threshold - 0.1f;
+        if (warns && context.effects != nullptr)
+            context.effects->show_flare(node);
+        else if (node.flare_effect.effect != nullptr)
         {
-            ++node.fire_effect_emits;
-            if (context.effects != nullptr)
-                context.effects->emit_fire(node);
+            // Its warning smoke is no longer fed: the manager lets it go once it died out.
+            node.flare_effect.effect->active = false;
         }
         if (node.explosive && node.ignited && !node.exploded)
         {
-            if (node.intensity >= node.explosion_threshold - 0.1f)
-            {
-                ++node.flare_effect_shows;
-                if (context.effects != nullptr)
-                    context.effects->show_flare(node.position, flare_colour, flare_value);
-            }
             if (node.intensity >= node.explosion_threshold)
             {
                 node.exploded = true;

@@ -36,10 +36,11 @@ protected:
 class world_layers_effects
 {
 public:
-    // A fire node's fire effect at its position, zero velocity, its radius and intensity.
-    virtual void emit_fire(const world_fire_node& node) = 0;
-    // An explosive node's flare about to burst.
-    virtual void show_flare(const vx_vec3d& position, std::uint32_t colour, float value) = 0;
+    // A fire node's flames through its fire holder: its position, zero velocity, its radius and
+    // intensity.
+    virtual void emit_fire(world_fire_node& node) = 0;
+    // An explosive node about to burst: its warning smoke through its flare holder.
+    virtual void show_flare(world_fire_node& node) = 0;
     // One particle of the built-in point definition at the position.
     virtual void emit_point(const vx_vec3d& position) = 0;
 

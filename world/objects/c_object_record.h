@@ -49,6 +49,10 @@ enum e_dynamic_object_type : std::int32_t
     dynamic_object_type_equipment = 65,
     dynamic_object_type_bomb = 66,
     dynamic_object_type_ore = 69,
+    // Flares fired from a launcher: hand-held, and the other kind.
+    dynamic_object_type_flare_parachute = 62,
+    dynamic_object_type_flare_signal = 63,
+    dynamic_object_type_glow_stick = 71,
     dynamic_object_type_creature = 72,
     dynamic_object_type_drill_rod = 73,
 };

@@ -7,12 +7,14 @@
 // The live object of an object record also keeps its physics body, what it is attached to and
 // the without-player mark of a live character.
 
+#include "effects_audio/effects/flare_effect_store.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/xml_library.h"
 #include "world/characters/c_live_character.h"
+#include "world/objects/world_fire_node.h"
 
 #include <cmath>
 #include <cstdint>
@@ -208,6 +210,11 @@ public:
     const void* attachment = nullptr;
     // 1 while the character's player is away.
     std::uint32_t without_player = 0;
+    // A flare's burn record, a glowing object's glow record and a fire's node while live; the
+    // world's stores drop them once the live object let go.
+    vx_shared_ptr<flare_record> flare;
+    vx_shared_ptr<glow_record> glow;
+    vx_shared_ptr<world_fire_node> fire_node;
     // The live character of a character record's live object; made when the record is first
     // stepped live, freed with the live object.
     vx_owned_ptr<c_live_character> character;

@@ -1,9 +1,14 @@
 #pragma once
 // world_fire_node: a fire of the world's fire layer. The world layers list it through a counted
 // handle; whoever burns it (a tile's fire object, a vehicle part) holds another and writes its
-// position and strength. The world layers' tick spreads, fades and explodes it.
+// position and strength. The world layers' tick spreads, fades and explodes it, and shows its
+// flames and its warning smoke through the node's two effect holders, which the world layers bind
+// to the particle manager when they make the node.
 
+#include "effects_audio/effects/c_particle_effect_fire.h"
+#include "effects_audio/effects/c_particle_effect_flare.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_shared_ptr.h"
 
 #include <cstdint>
 
@@ -15,9 +20,6 @@ struct world_fire_node
     float radius = 0.0f;
     // 0..1; at 1 the node is ignited by a neighbour.
     float ignition = 0.0f;
-    // How often the fire and flare effects were shown (nothing is drawn on the server).
-    std::uint32_t fire_effect_emits = 0;
-    std::uint32_t flare_effect_shows = 0;
     vx_vec3d position;
     bool explosive = false;
     bool ignited = true;
@@ -28,4 +30,18 @@ struct world_fire_node
     bool exploded = false;
     // Set by a tile fire's owner when the fire may act on the vehicles near it.
     bool armed = false;
+    // The flames, then the smoke of an explosive fire about to burst. Declared in this order so
+    // that the smoke's holder is destroyed first.
+    c_particle_effect_fire_object fire_effect;
+    c_particle_effect_flare_object flare_effect;
 };
+
+// The appliers of the fire events a server sends; each does nothing for an empty handle.
+// Lit: the intensity is at least 0.20005 and the ignition 1; put out: both 0 and the exploded
+// flag cleared, so a relit explosive fire warns again.
+void fire_node_set_lit(const vx_shared_ptr<world_fire_node>& handle, bool lit);
+// Only an explosive node: lit, ignition 1, the intensity its explosion size (the next world
+// layers tick clamps it to 0..1).
+void fire_node_explode(const vx_shared_ptr<world_fire_node>& handle);
+// A magnitude that is not finite is ignored; a finite one is clamped to 0..1.
+void fire_node_set_magnitude(const vx_shared_ptr<world_fire_node>& handle, float magnitude);

@@ -32,6 +32,8 @@ c_scene::c_scene(bool with_workers)
     vehicles.scene_links.ladders = &ladders;
     vehicles.scene_links.layers = &layers;
     vehicles.scene_links.ropes = &ropes;
+    // New fire nodes bind their effect holders to the manager's lists.
+    layers.particles = &particles;
 }
 
 c_scene::~c_scene()

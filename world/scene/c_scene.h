@@ -23,7 +23,7 @@
 #include "effects_audio/effects/c_audio_positional_manager.h"
 #include "effects_audio/effects/c_particle_manager.h"
 #include "effects_audio/effects/c_water_effects.h"
-#include "effects_audio/effects/effect_object_list.h"
+#include "effects_audio/effects/flare_effect_store.h"
 #include "effects_audio/effects/particle_strip_set.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
@@ -407,7 +407,8 @@ public:
     c_world_layers layers;
     // What vehicle components call each tick, filled by the vehicle step.
     scene_vehicle_component_services vehicle_services{layers, weather};
-    effect_object_list fires;
+    // The live flares' and glow sticks' records; swept at step 20.
+    flare_effect_store flare_effects;
     explosion_effect_list explosion_effects;
     // The rail graph: tiles add their track nodes and edges.
     c_path_graph paths;

@@ -9,6 +9,7 @@
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
+#include "world/objects/object_flare_effects.h"
 #include "world/scene/c_path_graph_tracks.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -146,14 +147,12 @@ void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state&) {}
 void c_scene::tick_trees(c_scene_tick_state&) {}
 void c_scene::tick_volcanoes(c_scene_tick_state&) {}
 void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
-void c_scene::tick_objects(c_scene_tick_state&) {}
 void c_scene::tick_wildlife(c_scene_tick_state&) {}
 // The tornadoes tick inside the weather (step 14); this step is left empty so they tick once.
 void c_scene::tick_storms(c_scene_tick_state&) {}
 void c_scene::tick_spray_strips(c_scene_tick_state&) {}
 void c_scene::tick_world_fires(c_scene_tick_state&) {}
 void c_scene::tick_tree_dousing(c_scene_tick_state&) {}
-void c_scene::tick_fire_ignition(c_scene_tick_state&) {}
 void c_scene::tick_debris(c_scene_tick_state&) {}
 void c_scene::tick_ropes(c_scene_tick_state& state)
 {
@@ -473,6 +472,33 @@ void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
     world_layers_tick_context context{&world_services, &world_services, &world_services,
                                       &explosions,     &world_services, state.authority};
     layers.tick(context);
+    // The flare and glow records whose objects let go.
+    flare_effects.sweep();
+}
+
+void c_scene::tick_objects(c_scene_tick_state&)
+{
+    // The live flares and glow sticks; the rest of the record upkeep comes with the live objects.
+    const object_flare_context context{flare_effects, particles, physics};
+    for (c_object_record* record : objects.live_records())
+    {
+        if (!record->live_object)
+            continue;
+        weather_sample sample;
+        weather.sample(sample, record->live_object->get_position(), true);
+        object_flare_effects_tick(*record, context, {sample.wind_x, sample.wind_y, sample.wind_z});
+    }
+}
+
+void c_scene::tick_fire_ignition(c_scene_tick_state&)
+{
+    // Burning flares without smoke set the nearest tree within 1 m alight.
+    for (const vx_shared_ptr<flare_record>& handle : flare_effects.flare_records)
+    {
+        const flare_record* flare = handle.get();
+        if (flare != nullptr && flare->state == flare_state_burning && !flare->smoke)
+            (void)trees.ignite_nearest_tree(flare->position, 1.0f);
+    }
 }
 
 void c_scene::tick_projectiles(c_scene_tick_state& state)

@@ -30,14 +30,14 @@ double scene_world_layer_services::surface_height_at(const vx_vec3d& position) c
     return m_ocean.surface_height_at(position);
 }
 
-void scene_world_layer_services::emit_fire(const world_fire_node&)
+void scene_world_layer_services::emit_fire(world_fire_node& node)
 {
-    ++fire_emits;
+    node.fire_effect.emit(node.position, vx_vec3{}, node.radius, node.intensity, 0.1f, false);
 }
 
-void scene_world_layer_services::show_flare(const vx_vec3d&, std::uint32_t, float)
+void scene_world_layer_services::show_flare(world_fire_node& node)
 {
-    ++flares_shown;
+    node.flare_effect.emit(node.position, vx_color{10, 10, 10, 255}, true, 0.6f);
 }
 
 void scene_world_layer_services::emit_point(const vx_vec3d&)

@@ -1,8 +1,9 @@
 #pragma once
 // scene_world_layer_services: the scene's side of what the world layers' tick and the projectile
 // tick reach: the vehicles' compartment water (first ready body that answers, from the bodies'
-// water-level snapshots), the sea surface, the world layers' particles (counted: a server draws
-// nothing), the weather's wind, the peers' characters and the drill-rod announcements.
+// water-level snapshots), the sea surface, the world layers' particles (fire nodes feed their
+// effects through their holders; the points are counted), the weather's wind, the peers'
+// characters and the drill-rod announcements.
 
 #include "world/environment/world_layers_tick_context.h"
 #include "world/projectiles/c_projectile_list.h"
@@ -30,8 +31,8 @@ public:
 
     bool water_level_at(const vx_vec3d& point, const void*& compartment, float& level) const override;
     [[nodiscard]] double surface_height_at(const vx_vec3d& position) const override;
-    void emit_fire(const world_fire_node& node) override;
-    void show_flare(const vx_vec3d& position, std::uint32_t colour, float value) override;
+    void emit_fire(world_fire_node& node) override;
+    void show_flare(world_fire_node& node) override;
     void emit_point(const vx_vec3d& position) override;
     // Event 173 to every joined peer, peer 0 included; nothing without a session.
     void announce_remove_drill_rod_data(std::uint32_t pseudo_id) override;
@@ -41,8 +42,6 @@ public:
 
     // The tick's session (null: no peers).
     c_scene_peer_session* session = nullptr;
-    std::uint64_t fire_emits = 0;
-    std::uint64_t flares_shown = 0;
     std::uint64_t points_emitted = 0;
 
 private:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -317,4 +319,100 @@ TEST(ServerWorldEvents, ObjectEventsUpdateAndRemoveOnAClientOnly)
         rig.apply();
         EXPECT_EQ(rig.scene.objects.find_record(7) != nullptr, authority);
     }
+}
+
+TEST(ServerWorldEvents, FireEventsReachTheLiveFireNodeOrTheRecord)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // What the node starts with; the event; what it holds after.
+    struct fire_case
+    {
+        const char* name;
+        float intensity;
+        bool explosive;
+        bool exploded;
+        std::uint32_t event_type;
+        bool lit;
+        float magnitude;
+        float intensity_after;
+        float ignition_after;
+        bool lit_after;
+        bool exploded_after;
+    };
+    constexpr std::uint32_t lit_event = c_server_to_client_event_set_fire_lit::kind_id;
+    constexpr std::uint32_t explode_event = c_server_to_client_event_set_fire_explode::kind_id;
+    constexpr std::uint32_t magnitude_event = c_server_to_client_event_sync_fire_magnitude::kind_id;
+    const fire_case cases[] = {
+        {"lit raises a small fire", 0.1f, false, false, lit_event, true, 0.0f, 0.20005f, 1.0f, true, false},
+        {"lit keeps a large fire", 0.8f, false, false, lit_event, true, 0.0f, 0.8f, 1.0f, true, false},
+        {"put out clears the burst", 0.8f, true, true, lit_event, false, 0.0f, 0.0f, 0.0f, false, false},
+        {"no burst without the flag", 0.3f, false, false, explode_event, false, 0.0f, 0.3f, 0.5f, false,
+         false},
+        {"a burst", 0.3f, true, false, explode_event, false, 0.0f, 4.0f, 1.0f, true, false},
+        {"magnitude then lit", 0.3f, false, false, magnitude_event, true, 0.7f, 0.7f, 1.0f, true, false},
+        {"magnitude clamped", 0.3f, false, false, magnitude_event, true, 5.0f, 1.0f, 1.0f, true, false},
+        {"magnitude not a number", 0.3f, false, false, magnitude_event, true, nan, 0.3f, 0.5f, false, false},
+    };
+    for (const fire_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world_event_rig rig;
+        c_object_record& record =
+            rig.scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_fire);
+        rig.scene.objects.spawn_object(record);
+        vx_shared_ptr<world_fire_node> node = rig.scene.layers.add_fire();
+        record.live_object->fire_node = node;
+        node->intensity = c.intensity;
+        node->ignition = 0.5f;
+        node->ignited = false;
+        node->explosive = c.explosive;
+        node->exploded = c.exploded;
+        node->explosion_size = 4.0f;
+        for (const std::uint32_t id : {record.id, record.id + 100})
+        {
+            if (c.event_type == lit_event)
+            {
+                auto& e = rig.add<c_server_to_client_event_set_fire_lit>();
+                e.object_id = id;
+                e.is_lit = c.lit;
+            }
+            else if (c.event_type == explode_event)
+            {
+                rig.add<c_server_to_client_event_set_fire_explode>().object_id = id;
+            }
+            else
+            {
+                auto& e = rig.add<c_server_to_client_event_sync_fire_magnitude>();
+                e.object_id = id;
+                e.magnitude = c.magnitude;
+                e.is_lit = c.lit;
+            }
+        }
+        rig.apply();
+        EXPECT_FLOAT_EQ(node->intensity, c.intensity_after);
+        EXPECT_EQ(node->ignition, c.ignition_after);
+        EXPECT_EQ(node->ignited, c.lit_after);
+        EXPECT_EQ(node->exploded, c.exploded_after);
+    }
+}
+
+TEST(ServerWorldEvents, FireEventsForARecordWithoutANodeAreKeptInTheRecord)
+{
+    world_event_rig rig;
+    c_object_record& record = rig.scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_fire);
+    record.is_fire_lit = true;
+    auto& magnitude = rig.add<c_server_to_client_event_sync_fire_magnitude>();
+    magnitude.object_id = record.id;
+    magnitude.magnitude = 3.0f;
+    magnitude.is_lit = false;
+    rig.apply();
+    EXPECT_EQ(record.fire_magnitude, 1.0f);
+    EXPECT_FALSE(record.is_fire_lit);
+    auto& lit = rig.add<c_server_to_client_event_set_fire_lit>();
+    lit.object_id = record.id;
+    lit.is_lit = true;
+    rig.add<c_server_to_client_event_set_fire_explode>().object_id = record.id;
+    rig.apply();
+    EXPECT_TRUE(record.is_fire_lit);
+    EXPECT_EQ(record.fire_magnitude, 1.0f);
 }

@@ -173,3 +173,74 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
 }
 
 } // namespace
+
+// Two launched hand-held flares (record type 62), A without smoke or parachute and B with both,
+// saved at 30, 50, 80 and 110 s after the launch. Nearly two minutes of real time: run by hand
+// with --gtest_also_run_disabled_tests.
+TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTimes)
+{
+    const auto launch = [](c_client_to_server_request_queue& requests, bool both, double x)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
+        request->position = {x, 2.0, 6.0};
+        request->velocity = {0.0f, 0.0f, 0.0f};
+        request->value = 1.0f;
+        request->flag_a = true;
+        request->flag_b = true;
+        request->flag_c = both;
+        request->flag_d = both;
+        requests.push(std::move(request));
+    };
+    admin.queue_requests(
+        [&](c_client_to_server_request_queue& requests)
+        {
+            launch(requests, false, 4.0);
+            launch(requests, true, 8.0);
+        });
+    ASSERT_TRUE(
+        pump_both_until([&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; }))
+        << m_server->output();
+    const auto launched = std::chrono::steady_clock::now();
+    // The flare_state of the record of type 62 whose "flare_smoke" is as given; -1 when absent.
+    const auto state_of = [](const std::string& scene, bool smoke) -> int
+    {
+        for (std::size_t at = scene.find("type=\"62\""); at != std::string::npos;
+             at = scene.find("type=\"62\"", at + 1))
+        {
+            const std::size_t end = scene.find("/>", at);
+            const std::string element = scene.substr(at, end - at);
+            const bool has_smoke = element.find("flare_smoke=\"false\"") == std::string::npos;
+            if (has_smoke != smoke)
+                continue;
+            const std::size_t key = element.find("flare_state=\"");
+            return key == std::string::npos ? 2 : std::stoi(element.substr(key + 13));
+        }
+        return -1;
+    };
+    struct check
+    {
+        int seconds;
+        int a;
+        int b;
+    };
+    for (const check& c : {check{30, 3, 3}, check{50, 4, 3}, check{80, -1, 4}, check{110, -1, -1}})
+    {
+        SCOPED_TRACE(c.seconds);
+        ASSERT_TRUE(admin.pump_until(
+            [&]
+            {
+                diver.pump();
+                return std::chrono::steady_clock::now() - launched > std::chrono::seconds(c.seconds);
+            },
+            std::chrono::seconds(c.seconds + 10)));
+        std::filesystem::remove(m_folder + scene_file);
+        ASSERT_TRUE(save_until([](const std::string& scene) { return !scene.empty(); }));
+        const std::string scene = file_text(m_folder + scene_file);
+        EXPECT_EQ(state_of(scene, false), c.a);
+        EXPECT_EQ(state_of(scene, true), c.b);
+        // No value reads as a number that is none.
+        for (const char* bad :
+             {"=\"nan", "=\"-nan", "=\"inf", "=\"-inf", " nan\"", " inf\"", " -nan\"", " -inf\""})
+            EXPECT_EQ(scene.find(bad), std::string::npos) << bad;
+    }
+}

@@ -2,6 +2,7 @@
 // request, the water check, sprays, exposure and emission.
 
 #include "definitions/c_component_definition.h"
+#include "effects_audio/effects/c_particle_manager.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
@@ -100,6 +101,7 @@ protected:
     std::uint32_t active_count() const { return fires.active_nodes.size(); }
 
     std::int32_t up = -1;
+    c_particle_manager particles;
     c_vehicle_compartment_set compartments;
     c_vehicle_body_fires fires;
     recording_requests requests;
@@ -605,24 +607,51 @@ TEST_F(BodyFires, EmissionAboutOneParticlePerCellPerSixtySteps)
 {
     vx_physics_scene_object object({0, 0, 0}, 1.0f, 0, 0);
     inputs.physics_object = &object;
+    inputs.fire_effects = &particles.fire_effects;
     for (std::int32_t x = 0; x < 10; ++x)
     {
         fires.ignite_surface(compartments, {x * 3, 0, 0}, up);
     }
+    // The manager does not step here: every particle emitted stays in the instance.
     tick(600);
-    EXPECT_NEAR(static_cast<double>(fires.outer_effect.emitted), 100.0, 2.0);
-    EXPECT_TRUE(fires.outer_effect.visible);
-    EXPECT_GE(fires.outer_effect.last_size, 1.0f);
+    ASSERT_EQ(particles.fire_effects.size(), 1u);
+    const c_particle_effect_fire& flames = *particles.fire_effects.at(0);
+    EXPECT_EQ(fires.outer_effect.effect, &flames);
+    EXPECT_NEAR(static_cast<double>(flames.particles.size()), 100.0, 2.0);
+    EXPECT_EQ(flames.intensity, 1.0f);
+    for (const effect_fire_particle& p : flames.particles)
+        ASSERT_GE(p.size, 1.0f);
+    EXPECT_TRUE(flames.light_flag) << "the light stands at the fire's smoothed centre";
 }
 
 TEST_F(BodyFires, AMapWithoutCellsEmitsNothing)
 {
     vx_physics_scene_object object({0, 0, 0}, 1.0f, 0, 0);
     inputs.physics_object = &object;
+    inputs.fire_effects = &particles.fire_effects;
     fires.outer_map.emission_accumulator = 500;
     tick(3);
-    EXPECT_EQ(fires.outer_effect.emitted, 0u);
-    EXPECT_FALSE(fires.outer_effect.created);
+    EXPECT_EQ(fires.outer_effect.effect, nullptr);
+    EXPECT_TRUE(particles.fire_effects.empty());
+}
+
+TEST_F(BodyFires, ResizedHoldersLeaveTheirFlamesAndTheSameCountKeepsThem)
+{
+    vx_physics_scene_object object({0, 0, 0}, 1.0f, 0, 0);
+    inputs.physics_object = &object;
+    inputs.fire_effects = &particles.fire_effects;
+    fires.resize_compartments(2);
+    compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(1), {2, 0, 0});
+    fires.ignite_surface(compartments, {2, 0, 0}, up);
+    tick(120);
+    const c_particle_effect_fire* flames = fires.compartment_effects.at(1).effect;
+    ASSERT_NE(flames, nullptr);
+    fires.resize_compartments(2);
+    EXPECT_EQ(fires.compartment_effects.at(1).effect, flames) << "the same count keeps them attached";
+    fires.resize_compartments(3);
+    EXPECT_EQ(fires.compartment_effects.at(1).effect, nullptr);
+    EXPECT_TRUE(flames->holders.empty()) << "the old holder left its instance, which lives on";
+    EXPECT_EQ(particles.fire_effects.size(), 2u);
 }
 
 TEST_F(BodyFires, NewCompartmentMapsTakeTheirNodesOutOfTheActiveList)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -43,6 +44,61 @@ TEST(WorldHeatSource, WarmthFadesBeyondTheRadius)
         source.temperature = c.temperature;
         EXPECT_FLOAT_EQ(world_heat_source_term(source, {100.0 + c.distance, 5.0, -20.0}), c.term);
     }
+}
+
+TEST(WorldHeatSource, HeatFallsOffOutsideSpheresAndBoxes)
+{
+    world_heat_source sphere;
+    sphere.position = {10.0, 0.0, 0.0};
+    sphere.radius = 2.0f;
+    sphere.intensity = 100.0f;
+    EXPECT_FLOAT_EQ(heat_source_distance_falloff(sphere, {11.0, 0.0, 0.0}), 100.0f);
+    EXPECT_FLOAT_EQ(heat_source_distance_falloff(sphere, {10.0, 4.5, 0.0}), 50.0f);
+    EXPECT_FLOAT_EQ(heat_source_distance_falloff(sphere, {10.0, 0.0, 17.0}), 0.0f);
+
+    // A box 4 x 2 x 2 turned a quarter about y: its long side lies along z.
+    world_heat_source box;
+    vx_mat4d transform;
+    transform.set_rotation(vx_mat3_rotation_y(1.5707963267948966f));
+    transform.set_translation({0.0, 5.0, 0.0});
+    world_heat_source_set_box(box, transform, {4.0f, 2.0f, 2.0f});
+    box.intensity = 80.0f;
+    EXPECT_FLOAT_EQ(heat_source_distance_falloff(box, {0.0, 5.0, 1.9}), 80.0f);
+    EXPECT_NEAR(heat_source_distance_falloff(box, {0.0, 5.0, 4.5}), 40.0f, 0.01f);
+    EXPECT_NEAR(heat_source_distance_falloff(box, {3.5, 5.0, 0.0}), 40.0f, 0.01f)
+        << "the short side is across x";
+    EXPECT_EQ(heat_source_distance_falloff(box, {0.0, 5.0, 8.0}), 0.0f);
+}
+
+TEST(WorldHeatSource, AFalloffThatIsNoPositiveNumberNeverGivesInfinity)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float falloff : {0.0f, -1.0f, nan, inf})
+    {
+        SCOPED_TRACE(falloff);
+        world_heat_source sphere;
+        sphere.radius = 2.0f;
+        sphere.intensity = 100.0f;
+        sphere.temperature = falloff;
+        // d = -1, 0 and 1.
+        EXPECT_EQ(heat_source_distance_falloff(sphere, {1.0, 0.0, 0.0}), 100.0f);
+        EXPECT_EQ(heat_source_distance_falloff(sphere, {2.0, 0.0, 0.0}), 100.0f);
+        EXPECT_EQ(heat_source_distance_falloff(sphere, {3.0, 0.0, 0.0}), 0.0f);
+        EXPECT_TRUE(std::isfinite(world_heat_source_term(sphere, {1.0, 0.0, 0.0})));
+    }
+    world_heat_source source;
+    source.radius = 2.0f;
+    source.intensity = inf;
+    EXPECT_EQ(heat_source_distance_falloff(source, {1.0, 0.0, 0.0}), 0.0f) << "strength";
+    source.intensity = 100.0f;
+    EXPECT_EQ(heat_source_distance_falloff(source, {nan, 0.0, 0.0}), 0.0f) << "point";
+    world_heat_source box;
+    vx_mat4d broken;
+    broken.m[5] = nan;
+    world_heat_source_set_box(box, broken, {1.0f, 1.0f, 1.0f});
+    box.intensity = 100.0f;
+    EXPECT_EQ(heat_source_distance_falloff(box, {0.0, 0.0, 0.0}), 0.0f) << "inverse transform";
 }
 
 TEST(WorldHeatSource, TheStrongestSourceCountsNotTheSum)

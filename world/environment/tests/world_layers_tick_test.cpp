@@ -38,8 +38,8 @@ struct recording_effects final : world_layers_effects
     std::uint32_t fires = 0;
     std::uint32_t flares = 0;
     std::vector<vx_vec3d> points;
-    void emit_fire(const world_fire_node&) override { ++fires; }
-    void show_flare(const vx_vec3d&, std::uint32_t, float) override { ++flares; }
+    void emit_fire(world_fire_node&) override { ++fires; }
+    void show_flare(world_fire_node&) override { ++flares; }
     void emit_point(const vx_vec3d& position) override { points.push_back(position); }
 };
 

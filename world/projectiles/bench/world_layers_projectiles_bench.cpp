@@ -32,8 +32,8 @@ struct bench_sea final : world_sea_surface
 struct bench_effects final : world_layers_effects
 {
     std::uint64_t n = 0;
-    void emit_fire(const world_fire_node&) override { ++n; }
-    void show_flare(const vx_vec3d&, std::uint32_t, float) override { ++n; }
+    void emit_fire(world_fire_node&) override { ++n; }
+    void show_flare(world_fire_node&) override { ++n; }
     void emit_point(const vx_vec3d&) override { ++n; }
 };
 

@@ -1,6 +1,8 @@
 // The world layers' tick (step 20) and the projectile tick (step 29) inside the real world tick,
 // with the scene's physics world.
 
+#include "effects_audio/effects/c_particle_effect_fire.h"
+#include "effects_audio/effects/c_particle_effect_flare.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
@@ -95,12 +97,28 @@ TEST_F(SceneLayersTick, TileFireNodesComeAndGoThroughTheLayers)
     tick(3);
     ASSERT_EQ(scene.layers.fires.size(), 1u);
     EXPECT_EQ(held->position, tile_side.position);
-    EXPECT_GT(scene.world_services.fire_emits, 0u);
+    // The node feeds its flame instance through its holder while it burns.
+    ASSERT_EQ(scene.particles.fire_effects.size(), 1u);
+    const c_particle_effect_fire* flames = scene.particles.fire_effects.at(0);
+    EXPECT_EQ(held->fire_effect.effect, flames);
+    tick(60);
+    EXPECT_EQ(scene.particles.fire_effects.size(), 1u);
+    EXPECT_FALSE(flames->particles.empty());
     // The tile deactivates: its handle goes, and the node with the next tick.
     scene.remove_fire_node(tile_side);
     held.reset();
     tick();
     EXPECT_TRUE(scene.layers.fires.empty());
+    // The instance outlives the node until its flames died out, then leaves.
+    EXPECT_EQ(scene.particles.fire_effects.size(), 1u);
+    int ticks = 1;
+    while (!scene.particles.fire_effects.empty() && ticks < 400)
+    {
+        tick();
+        ++ticks;
+    }
+    EXPECT_TRUE(scene.particles.fire_effects.empty());
+    EXPECT_LE(ticks, 200);
 }
 
 TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
@@ -119,9 +137,28 @@ TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
     node->position = {0.0, 50.0, 0.0};
     node->spreads = false;
     node->explosive = true;
-    node->intensity = 0.9999f;
-    tick(2);
+    node->intensity = 0.99f;
+    tick();
+    // About to burst, it shows its dark warning smoke through its flare holder.
+    ASSERT_EQ(scene.particles.flare_effects.size(), 1u);
+    const c_particle_effect_flare& smoke = *scene.particles.flare_effects.at(0);
+    EXPECT_EQ(node->flare_effect.effect, &smoke);
+    EXPECT_TRUE(smoke.smoke_mode);
+    EXPECT_FLOAT_EQ(smoke.intensity, 0.6f);
+    EXPECT_FLOAT_EQ(smoke.tint.x, (1.0f - 0.2f * 10.0f / 255.0f) * 0.25f + 0.2f * 10.0f / 255.0f);
+    for (int i = 0; i < 200 && !node->exploded; ++i)
+        tick();
     EXPECT_TRUE(node->exploded);
+    EXPECT_FALSE(smoke.particles.empty());
+    // Burst, the node lives on; its smoke, no longer fed, dies out and leaves.
+    int smoke_ticks = 0;
+    while (!scene.particles.flare_effects.empty() && smoke_ticks < 1000)
+    {
+        tick();
+        ++smoke_ticks;
+    }
+    EXPECT_TRUE(scene.particles.flare_effects.empty());
+    EXPECT_EQ(node->flare_effect.effect, nullptr);
     EXPECT_TRUE(scene.explosions.pending.empty());
     EXPECT_EQ(scene.explosions.dropped, 1u);
 }

@@ -173,11 +173,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileFireSpread,
                                            spread_case{"AlreadyBurning", 1.0, 0.2f, 0.2f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What a fire node held when it was handed over (nodes themselves are not copied).
+struct fire_node_seen
+{
+    vx_vec3d position;
+    float intensity = 0.0f;
+    float radius = 0.0f;
+    float ignition = 0.0f;
+    bool armed = false;
+    bool explosive = false;
+};
+
 // The vehicles the fires act on: records each node it is handed.
 struct recording_vehicles final : c_tile_fire_vehicles
 {
-    void fire_acts_on_vehicles(const world_fire_node& node) override { nodes.push_back(node); }
-    std::vector<world_fire_node> nodes;
+    void fire_acts_on_vehicles(const world_fire_node& node) override
+    {
+        nodes.push_back(
+            {node.position, node.intensity, node.radius, node.ignition, node.armed, node.explosive});
+    }
+    std::vector<fire_node_seen> nodes;
 };
 
 TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
@@ -194,7 +209,7 @@ TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
     definition.update_objects(physics, 0.0f, &vehicles);
     definition.update_objects(physics, 0.0f, &vehicles);
     ASSERT_EQ(vehicles.nodes.size(), 4u);
-    const world_fire_node& a = vehicles.nodes[0];
+    const fire_node_seen& a = vehicles.nodes[0];
     EXPECT_DOUBLE_EQ(a.position.x, 1005.0);
     EXPECT_DOUBLE_EQ(a.position.z, 7.0);
     EXPECT_FLOAT_EQ(a.intensity, 0.6f);
