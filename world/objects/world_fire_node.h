@@ -28,4 +28,9 @@ struct world_fire_node
     bool exploded = false;
     // Set by a tile fire's owner when the fire may act on the vehicles near it.
     bool armed = false;
+    // The fire object's id, set by its owner; 0: the node's changes are not announced.
+    std::uint32_t fire_id = 0;
+    // The magnitude and burning state last announced to the peers.
+    float sent_magnitude = 0.0f;
+    bool sent_burning = false;
 };
