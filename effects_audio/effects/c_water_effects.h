@@ -63,6 +63,7 @@ public:
     void reset();
     [[nodiscard]] c_water_effect* get() const { return m_effect.get(); }
     c_water_effect* operator->() const { return m_effect.get(); }
+    c_water_effect& operator*() const { return *m_effect; }
     explicit operator bool() const { return m_effect.get() != nullptr; }
 
 private:

@@ -172,15 +172,11 @@ void particle_strip_set_update(particle_strip_set& set, vx_physics_scene* physic
             break;
         }
     }
-    // A finished strip's attached point flies off; finished strips without points go. A strip
-    // without points whose owner still holds it stays for the owner's next extend.
+    // Finished strips without points go. A strip without points whose owner still holds it
+    // stays for the owner's next extend.
     for (std::uint32_t i = 0; i < set.strips.size();)
     {
         particle_strip& strip = *set.strips.at(i);
-        if (strip.finished != 0 && !strip.points.empty() && strip.points.back().state == particle_strip_point_attached)
-        {
-            strip.points.back().state = particle_strip_point_flying;
-        }
         if (strip.points.empty() && strip.finished != 0)
         {
             set.strips.erase_at(i);
@@ -199,6 +195,11 @@ void particle_strip_set_update(particle_strip_set& set, vx_physics_scene* physic
         for (particle_strip_point& p : strip.points)
         {
             grow_box(set.bounds_min, set.bounds_max, p.position, set.margin);
+            // Nothing moves a finished strip's points any more: they fly and age out.
+            if (strip.finished != 0 && p.state == particle_strip_point_attached)
+            {
+                p.state = particle_strip_point_flying;
+            }
             switch (p.state)
             {
             case particle_strip_point_flying:

@@ -83,6 +83,7 @@ public:
     void reset();
     [[nodiscard]] particle_strip* get() const { return m_strip.get(); }
     particle_strip* operator->() const { return m_strip.get(); }
+    particle_strip& operator*() const { return *m_strip; }
     explicit operator bool() const { return m_strip.get() != nullptr; }
 
 private:
