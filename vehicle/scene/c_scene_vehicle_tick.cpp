@@ -410,3 +410,9 @@ void c_scene_vehicle::propagate_logic_links()
             link.port_0->propagate();
     }
 }
+
+void c_scene_vehicle::extinguish_at_voxel(std::uint32_t body_index, const vx_vec3i& voxel)
+{
+    if (body_index < bodies.size())
+        bodies.at(body_index)->fires.extinguish_around(voxel);
+}
