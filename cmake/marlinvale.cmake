@@ -324,7 +324,7 @@ function(mv_bench library)
   endif()
   add_executable(${library}_bench ${bench_sources})
   mv_unity_exclusions(${bench_sources})
-  mv_defer_finish(${target})
+  mv_defer_finish(${library}_bench)
   # A benchmark that calls bench_allocation_count() counts every heap allocation of its program.
   if(NOT TARGET mv_bench_allocation_counter)
     add_library(mv_bench_allocation_counter STATIC
