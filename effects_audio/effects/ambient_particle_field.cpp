@@ -6,7 +6,8 @@
 
 void ambient_particle_field_create(ambient_particle_field& field, c_resource_manager_deferred* manager)
 {
-    effect_quad_geometry_create(field.geometry, manager, ambient_particle_field::point_count, sizeof(vx_vf_pos));
+    effect_quad_geometry_create(field.geometry, manager, ambient_particle_field::point_count,
+                                sizeof(vx_vf_pos));
     field.points.set_count(ambient_particle_field::point_count);
     const float h = field.drift_range;
     for (ambient_point& point : field.points)
@@ -38,9 +39,9 @@ void ambient_particle_field_tick(ambient_particle_field& field)
     }
 }
 
-void ambient_particle_field_build_vertices(ambient_particle_field& field, c_resource_manager_deferred* manager,
-                                           const vx_vec3d& camera, const vx_vec3& up, const vx_vec3& right,
-                                           std::uint32_t colour)
+void ambient_particle_field_build_vertices(ambient_particle_field& field,
+                                           c_resource_manager_deferred* manager, const vx_vec3d& camera,
+                                           const vx_vec3& up, const vx_vec3& right, std::uint32_t colour)
 {
     field.geometry.built = 0;
     field.colour = colour;
@@ -75,5 +76,6 @@ void ambient_particle_field_build_vertices(ambient_particle_field& field, c_reso
         effect_write_position_quad(out + 4 * field.geometry.built, centre, corners, 1.0f);
         ++field.geometry.built;
     }
-    effect_quad_geometry_post(field.geometry, manager, bytes, vertex_count, sizeof(vx_vec3), field.geometry.built > 0);
+    effect_quad_geometry_post(field.geometry, manager, bytes, vertex_count, sizeof(vx_vec3),
+                              field.geometry.built > 0);
 }

@@ -36,6 +36,6 @@ void ambient_particle_field_create(ambient_particle_field& field, c_resource_man
 // One tick: every point drifts and wraps into [0, 1].
 void ambient_particle_field_tick(ambient_particle_field& field);
 // The frame's quads: each point once in the cell centred on the camera.
-void ambient_particle_field_build_vertices(ambient_particle_field& field, c_resource_manager_deferred* manager,
-                                           const vx_vec3d& camera, const vx_vec3& up, const vx_vec3& right,
-                                           std::uint32_t colour);
+void ambient_particle_field_build_vertices(ambient_particle_field& field,
+                                           c_resource_manager_deferred* manager, const vx_vec3d& camera,
+                                           const vx_vec3& up, const vx_vec3& right, std::uint32_t colour);

@@ -36,7 +36,8 @@ void bubble_list_add_box(bubble_list& list, const vx_vec3d& position, const vx_v
         return;
     }
     const std::int32_t wanted = std::max(checked_int32(static_cast<double>(amount) * 5.0), 0);
-    const std::uint32_t room = bubble_list::bubble_limit - std::min(list.bubbles.size(), bubble_list::bubble_limit);
+    const std::uint32_t room =
+        bubble_list::bubble_limit - std::min(list.bubbles.size(), bubble_list::bubble_limit);
     const std::uint32_t n = std::min(static_cast<std::uint32_t>(wanted), room);
     for (std::uint32_t i = 0; i < n; ++i)
     {
@@ -75,8 +76,10 @@ void bubble_list_build_vertices(bubble_list& list, c_resource_manager_deferred* 
         if (b.life == 0)
             continue;
         const float size = static_cast<float>(b.life) * 0.04f / 20.0f;
-        effect_write_position_quad(out + 4 * list.geometry.built, vx_vec3_from_vec3d(b.position), corners, size);
+        effect_write_position_quad(out + 4 * list.geometry.built, vx_vec3_from_vec3d(b.position), corners,
+                                   size);
         ++list.geometry.built;
     }
-    effect_quad_geometry_post(list.geometry, manager, bytes, vertex_count, sizeof(vx_vec3), list.geometry.built > 0);
+    effect_quad_geometry_post(list.geometry, manager, bytes, vertex_count, sizeof(vx_vec3),
+                              list.geometry.built > 0);
 }

@@ -64,7 +64,8 @@ void c_water_effect::add_bubbles(const vx_vec3d& position, float amount, float s
     {
         return;
     }
-    const std::int32_t wanted = std::max(checked_int32(static_cast<double>(float_min(amount, 10.0f)) * 2.0), 0);
+    const std::int32_t wanted =
+        std::max(checked_int32(static_cast<double>(float_min(amount, 10.0f)) * 2.0), 0);
     const std::uint32_t n = std::min(static_cast<std::uint32_t>(wanted), bubble_room(*this));
     for (std::uint32_t i = 0; i < n; ++i)
     {
@@ -90,8 +91,8 @@ void c_water_effect::add_bubble_trail(const vx_vec3d& from, const vx_vec3d& to, 
     }
 }
 
-void c_water_effect::build_vertices(c_resource_manager_deferred* manager, const vx_vec3& up, const vx_vec3& right,
-                                    std::uint32_t colour)
+void c_water_effect::build_vertices(c_resource_manager_deferred* manager, const vx_vec3& up,
+                                    const vx_vec3& right, std::uint32_t colour)
 {
     droplet_geometry.built = 0;
     if (!droplets.empty())
@@ -108,12 +109,12 @@ void c_water_effect::build_vertices(c_resource_manager_deferred* manager, const 
                 continue;
             d.alpha = static_cast<float>(d.life) / 40.0f;
             const float size = 2.0f * static_cast<float>(d.life) / 20.0f;
-            effect_write_billboard(out + 4 * droplet_geometry.built, vx_vec3_from_vec3d(d.position), corners, size,
-                                   colour, vx_vec3{0.0f, 0.0f, d.alpha});
+            effect_write_billboard(out + 4 * droplet_geometry.built, vx_vec3_from_vec3d(d.position), corners,
+                                   size, colour, vx_vec3{0.0f, 0.0f, d.alpha});
             ++droplet_geometry.built;
         }
-        effect_quad_geometry_post(droplet_geometry, manager, bytes, vertex_count, sizeof(effect_billboard_vertex),
-                                  droplet_geometry.built > 0);
+        effect_quad_geometry_post(droplet_geometry, manager, bytes, vertex_count,
+                                  sizeof(effect_billboard_vertex), droplet_geometry.built > 0);
     }
     bubble_geometry.built = 0;
     if (!bubbles.empty())
@@ -129,7 +130,8 @@ void c_water_effect::build_vertices(c_resource_manager_deferred* manager, const 
             if (b.life == 0)
                 continue;
             const float size = 2.0f * static_cast<float>(b.life) / 20.0f;
-            effect_write_position_quad(out + 4 * bubble_geometry.built, vx_vec3_from_vec3d(b.position), corners, size);
+            effect_write_position_quad(out + 4 * bubble_geometry.built, vx_vec3_from_vec3d(b.position),
+                                       corners, size);
             ++bubble_geometry.built;
         }
         effect_quad_geometry_post(bubble_geometry, manager, bytes, vertex_count, sizeof(vx_vec3),
@@ -146,7 +148,8 @@ void water_effect_handle::reset()
     m_effect.reset();
 }
 
-water_effect_handle c_water_effects::spawn(c_resource_manager_deferred* manager, const vx_vec3d& point, float size)
+water_effect_handle c_water_effects::spawn(c_resource_manager_deferred* manager, const vx_vec3d& point,
+                                           float size)
 {
     if (!vx_vec3_is_finite(point))
     {
@@ -156,7 +159,8 @@ water_effect_handle c_water_effects::spawn(c_resource_manager_deferred* manager,
     {
         ++dropped;
         water_effect_log().write("water_effects", "Water effects: the list is full (" +
-                                                      std::to_string(effect_limit) + "); a splash was dropped");
+                                                      std::to_string(effect_limit) +
+                                                      "); a splash was dropped");
         return {};
     }
     vx_shared_ptr<c_water_effect> effect;

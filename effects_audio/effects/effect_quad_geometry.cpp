@@ -21,7 +21,8 @@ effect_corner_offsets::effect_corner_offsets(const vx_vec3& up, const vx_vec3& r
 }
 
 void effect_quad_geometry_create(effect_quad_geometry& geometry, c_resource_manager_deferred* manager,
-                                 std::uint32_t quads, std::uint32_t vertex_size, vx_array<std::uint8_t> vertex_bytes)
+                                 std::uint32_t quads, std::uint32_t vertex_size,
+                                 vx_array<std::uint8_t> vertex_bytes)
 {
     if (manager == nullptr)
     {
@@ -39,9 +40,9 @@ void effect_quad_geometry_create(effect_quad_geometry& geometry, c_resource_mana
     for (std::uint32_t q = 0; q < quads; ++q)
     {
         const auto a = static_cast<std::uint16_t>(4 * q);
-        const std::uint16_t six[6] = {static_cast<std::uint16_t>(a + 1), a, static_cast<std::uint16_t>(a + 3),
-                                      static_cast<std::uint16_t>(a + 3), static_cast<std::uint16_t>(a + 2),
-                                      static_cast<std::uint16_t>(a + 1)};
+        const std::uint16_t six[6] = {static_cast<std::uint16_t>(a + 1), a,
+                                      static_cast<std::uint16_t>(a + 3), static_cast<std::uint16_t>(a + 3),
+                                      static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 1)};
         std::memcpy(indices + 6 * q, six, sizeof six);
     }
     manager->queue_update_geometry_vertex_bytes(geometry.handle, vertex_bytes, vertices, vertex_size);
@@ -59,8 +60,9 @@ void effect_quad_geometry_post(effect_quad_geometry& geometry, c_resource_manage
     bytes.destroy();
 }
 
-void effect_write_billboard(effect_billboard_vertex* out, const vx_vec3& centre, const effect_corner_offsets& corners,
-                            float size, std::uint32_t colour, const vx_vec3& attribute)
+void effect_write_billboard(effect_billboard_vertex* out, const vx_vec3& centre,
+                            const effect_corner_offsets& corners, float size, std::uint32_t colour,
+                            const vx_vec3& attribute)
 {
     for (int c = 0; c < 4; ++c)
     {
@@ -71,7 +73,8 @@ void effect_write_billboard(effect_billboard_vertex* out, const vx_vec3& centre,
     }
 }
 
-void effect_write_position_quad(vx_vec3* out, const vx_vec3& centre, const effect_corner_offsets& corners, float size)
+void effect_write_position_quad(vx_vec3* out, const vx_vec3& centre, const effect_corner_offsets& corners,
+                                float size)
 {
     for (int c = 0; c < 4; ++c)
     {
@@ -103,5 +106,6 @@ void particle_quads_create_geometry_1024(particle_strip_set& set, c_resource_man
         vertices[v].colour = 0xFFFFFFFFu;
         vertices[v].corner = effect_corner_values[v % 4];
     }
-    effect_quad_geometry_create(set.geometry, manager, quads, sizeof(effect_billboard_vertex), std::move(bytes));
+    effect_quad_geometry_create(set.geometry, manager, quads, sizeof(effect_billboard_vertex),
+                                std::move(bytes));
 }

@@ -37,9 +37,10 @@ struct trail_vertex
 };
 
 static_assert(sizeof(effect_billboard_vertex) == 36 && offsetof(effect_billboard_vertex, colour) == 12 &&
-              offsetof(effect_billboard_vertex, corner) == 16 && offsetof(effect_billboard_vertex, attribute) == 24);
-static_assert(sizeof(trail_vertex) == 44 && offsetof(trail_vertex, uv) == 12 && offsetof(trail_vertex, normal) == 20 &&
-              offsetof(trail_vertex, age_fraction) == 32);
+              offsetof(effect_billboard_vertex, corner) == 16 &&
+              offsetof(effect_billboard_vertex, attribute) == 24);
+static_assert(sizeof(trail_vertex) == 44 && offsetof(trail_vertex, uv) == 12 &&
+              offsetof(trail_vertex, normal) == 20 && offsetof(trail_vertex, age_fraction) == 32);
 
 // The geometry of one set: its render object (empty until the owner makes it) and the quads the
 // last build wrote. Destroying it queues the object's destroy on the manager that made it.
@@ -59,7 +60,8 @@ struct effect_quad_geometry
 };
 
 // Corner values of a billboard's four vertices, in order.
-inline constexpr vx_vec2 effect_corner_values[4] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+inline constexpr vx_vec2 effect_corner_values[4] = {
+    {-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
 
 // The four corner offsets -k R, +k U, +k R, -k U of a camera-facing quad.
 struct effect_corner_offsets
@@ -85,14 +87,16 @@ void effect_quad_geometry_create(effect_quad_geometry& geometry, c_resource_mana
 // geometry's vertex update when `post` holds, there is a manager and the geometry exists;
 // otherwise they are freed.
 void effect_quad_geometry_post(effect_quad_geometry& geometry, c_resource_manager_deferred* manager,
-                               vx_array<std::uint8_t>& bytes,
-                               std::uint32_t vertex_count, std::uint32_t vertex_size, bool post);
+                               vx_array<std::uint8_t>& bytes, std::uint32_t vertex_count,
+                               std::uint32_t vertex_size, bool post);
 
 // Four billboard vertices at centre + offset x size, with colour, corner values and attribute.
-void effect_write_billboard(effect_billboard_vertex* out, const vx_vec3& centre, const effect_corner_offsets& corners,
-                            float size, std::uint32_t colour, const vx_vec3& attribute);
+void effect_write_billboard(effect_billboard_vertex* out, const vx_vec3& centre,
+                            const effect_corner_offsets& corners, float size, std::uint32_t colour,
+                            const vx_vec3& attribute);
 // Four position vertices at centre + offset x size.
-void effect_write_position_quad(vx_vec3* out, const vx_vec3& centre, const effect_corner_offsets& corners, float size);
+void effect_write_position_quad(vx_vec3* out, const vx_vec3& centre, const effect_corner_offsets& corners,
+                                float size);
 
 // Geometry of a wake particle set or a particle strip set: 1024 quads of 36-byte vertices. The
 // strip form sets every colour to opaque white and the corner values.

@@ -59,7 +59,8 @@ void set_point(particle_strip_point& p, const vx_vec3d& position, const vx_vec3&
 }
 
 // A flying point's step: its ray, a hit (reported on a vehicle body) or its flight.
-void fly(particle_strip_point& p, bool collides, vx_physics_scene* physics, vx_ring_array<particle_strip_hit>& hits)
+void fly(particle_strip_point& p, bool collides, vx_physics_scene* physics,
+         vx_ring_array<particle_strip_hit>& hits)
 {
     if (p.life > 0)
     {
@@ -74,12 +75,12 @@ void fly(particle_strip_point& p, bool collides, vx_physics_scene* physics, vx_r
         p.state = particle_strip_point_hit;
         p.position = end;
         const void* owner = object != nullptr ? object->user_data.load() : nullptr;
-        if (owner != nullptr &&
-            static_cast<const particle_strip_body_record*>(owner)->kind == particle_strip_body_record::kind_vehicle_body)
+        if (owner != nullptr && static_cast<const particle_strip_body_record*>(owner)->kind ==
+                                    particle_strip_body_record::kind_vehicle_body)
         {
             const auto& record = *static_cast<const particle_strip_body_record*>(owner);
-            hits.push_back({static_cast<std::int32_t>(record.vehicle_id), static_cast<std::int32_t>(record.body_index),
-                            hit_point});
+            hits.push_back({static_cast<std::int32_t>(record.vehicle_id),
+                            static_cast<std::int32_t>(record.body_index), hit_point});
         }
         return;
     }
@@ -124,10 +125,11 @@ particle_strip_handle particle_strip_set_add_strip(particle_strip_set& set, std:
     return particle_strip_handle(std::move(strip));
 }
 
-void particle_strip_extend(particle_strip& strip, const vx_vec3d& position, const vx_vec3& velocity, float size,
-                           std::uint8_t own_colour, std::uint32_t colour)
+void particle_strip_extend(particle_strip& strip, const vx_vec3d& position, const vx_vec3& velocity,
+                           float size, std::uint8_t own_colour, std::uint32_t colour)
 {
-    if (strip.finished != 0 || !vx_vec3_is_finite(position) || !vx_vec3_is_finite(velocity) || !std::isfinite(size))
+    if (strip.finished != 0 || !vx_vec3_is_finite(position) || !vx_vec3_is_finite(velocity) ||
+        !std::isfinite(size))
     {
         return;
     }
@@ -137,8 +139,9 @@ void particle_strip_extend(particle_strip& strip, const vx_vec3d& position, cons
         particle_strip_point& newest = points.back();
         set_point(newest, position, velocity, size, own_colour, colour);
         grow_box(strip.bounds_min, strip.bounds_max, position, 0.0);
-        const bool close = points.size() > 1 &&
-                           vx_vec3_ops::distance_squared(newest.position, points.at(points.size() - 2).position) <= 9.0;
+        const bool close =
+            points.size() > 1 &&
+            vx_vec3_ops::distance_squared(newest.position, points.at(points.size() - 2).position) <= 9.0;
         if (!close)
         {
             newest.state = particle_strip_point_flying;
@@ -216,8 +219,8 @@ void particle_strip_set_update(particle_strip_set& set, vx_physics_scene* physic
     }
 }
 
-void particle_strip_set_douse_fire(particle_strip_set& set, const vx_vec3d& position, float& magnitude, float& heat,
-                                   float size, vx_ring_array<vx_vec3d>& doused)
+void particle_strip_set_douse_fire(particle_strip_set& set, const vx_vec3d& position, float& magnitude,
+                                   float& heat, float size, vx_ring_array<vx_vec3d>& doused)
 {
     if (!vx_vec3_is_finite(position))
     {
@@ -242,7 +245,8 @@ void particle_strip_set_douse_fire(particle_strip_set& set, const vx_vec3d& posi
         }
         for (particle_strip_point& p : strip.points)
         {
-            if (p.doused != 0 || !(static_cast<float>(vx_vec3_ops::distance_squared(p.position, position)) < reach_sq))
+            if (p.doused != 0 ||
+                !(static_cast<float>(vx_vec3_ops::distance_squared(p.position, position)) < reach_sq))
             {
                 continue;
             }
@@ -304,8 +308,9 @@ void particle_strip_set_build_vertices(particle_strip_set& set, c_resource_manag
                 const double t = k / 4.0;
                 const vx_vec3d centre = p.position + (next.position - p.position) * t;
                 const float kf = static_cast<float>(k) / 4.0f;
-                effect_write_billboard(out + 4 * set.geometry.built, vx_vec3_from_vec3d(centre), corners, p.size * grow,
-                                       c, vx_vec3{kf + p.attribute_a, kf + p.attribute_b, p.fade});
+                effect_write_billboard(out + 4 * set.geometry.built, vx_vec3_from_vec3d(centre), corners,
+                                       p.size * grow, c,
+                                       vx_vec3{kf + p.attribute_a, kf + p.attribute_b, p.fade});
                 ++set.geometry.built;
             }
         }

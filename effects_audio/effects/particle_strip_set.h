@@ -134,8 +134,8 @@ particle_strip_handle particle_strip_set_add_strip(particle_strip_set& set, std:
 // One nozzle step: the newest point follows the nozzle until it is more than 3 m from the one
 // before, then flies and the next call appends a new one. Nothing for a finished strip or a
 // position, velocity or size that is not finite.
-void particle_strip_extend(particle_strip& strip, const vx_vec3d& position, const vx_vec3& velocity, float size,
-                           std::uint8_t own_colour, std::uint32_t colour);
+void particle_strip_extend(particle_strip& strip, const vx_vec3d& position, const vx_vec3& velocity,
+                           float size, std::uint8_t own_colour, std::uint32_t colour);
 // One tick: empty finished strips go, points move, are ray-cast (null physics: none) and fade;
 // hits on vehicle bodies are appended to `hits`.
 void particle_strip_set_update(particle_strip_set& set, vx_physics_scene* physics,
@@ -144,8 +144,8 @@ void particle_strip_set_update(particle_strip_set& set, vx_physics_scene* physic
 // heat to 0; the position is appended to `doused` when a point brings the magnitude to 0. A size
 // that is not a positive finite number counts as 1. Strips whose bounds miss the reach are
 // skipped.
-void particle_strip_set_douse_fire(particle_strip_set& set, const vx_vec3d& position, float& magnitude, float& heat,
-                                   float size, vx_ring_array<vx_vec3d>& doused);
+void particle_strip_set_douse_fire(particle_strip_set& set, const vx_vec3d& position, float& magnitude,
+                                   float& heat, float size, vx_ring_array<vx_vec3d>& doused);
 [[nodiscard]] std::uint32_t particle_strip_set_point_count(const particle_strip_set& set);
 // The frame's billboards: four per segment, at most 1024 quads (a segment that would pass them
 // is not drawn).

@@ -18,8 +18,9 @@ bool finite_source(const wake_source_point& p)
 
 std::uint32_t room(const vx_ring_array<wake_particle>& particles)
 {
-    return particles.size() < wake_particle_set::particle_limit ? wake_particle_set::particle_limit - particles.size()
-                                                                : 0;
+    return particles.size() < wake_particle_set::particle_limit
+               ? wake_particle_set::particle_limit - particles.size()
+               : 0;
 }
 
 const wake_source_point& random_point(std::span<const wake_source_point> list)
@@ -27,7 +28,8 @@ const wake_source_point& random_point(std::span<const wake_source_point> list)
     return list[random_next() % list.size()];
 }
 
-wake_particle& append(wake_particle_set& set, const vx_vec3d& position, const vx_vec3& velocity, std::int32_t life)
+wake_particle& append(wake_particle_set& set, const vx_vec3d& position, const vx_vec3& velocity,
+                      std::int32_t life)
 {
     wake_particle& p = set.particles.emplace_back();
     p.position = position;
@@ -56,13 +58,14 @@ void wake_particles_age(vx_ring_array<wake_particle>& particles)
 }
 
 void wake_particles_tick_vehicle(wake_particle_set& set, std::span<const wake_source_point> contact,
-                                 std::span<const wake_source_point> drag, std::span<const wake_source_point> impact,
-                                 const vx_vec3& body_velocity)
+                                 std::span<const wake_source_point> drag,
+                                 std::span<const wake_source_point> impact, const vx_vec3& body_velocity)
 {
     wake_particles_age(set.particles);
     const vx_vec3 v = vx_vec3_is_finite(body_velocity) ? body_velocity : vx_vec3{};
     const float speed = v.length();
-    const auto d = static_cast<std::uint64_t>(checked_int32(double_max(0.0, static_cast<double>(speed) - 5.0)));
+    const auto d =
+        static_cast<std::uint64_t>(checked_int32(double_max(0.0, static_cast<double>(speed) - 5.0)));
 
     // Contact points: light spray thrown out along the hull.
     if (!contact.empty())
@@ -77,7 +80,8 @@ void wake_particles_tick_vehicle(wake_particle_set& set, std::span<const wake_so
             const float a = effect_random_unit() * 0.16f + 0.04f;
             const vx_vec3 velocity{a * p.direction.x + v.x / 60.0f, (a * p.direction.y + v.y / 60.0f) * 0.2f,
                                    a * p.direction.z + v.z / 60.0f};
-            wake_particle& w = append(set, p.position, velocity, static_cast<std::int32_t>(random_next() % 10 + 10));
+            wake_particle& w =
+                append(set, p.position, velocity, static_cast<std::int32_t>(random_next() % 10 + 10));
             w.attribute_a = effect_random_unit() - 0.5f;
             w.attribute_b = effect_random_unit() - 0.5f;
         }
@@ -94,7 +98,8 @@ void wake_particles_tick_vehicle(wake_particle_set& set, std::span<const wake_so
                 continue;
             const float b = effect_random_unit() * 0.015f + 0.005f;
             const float s = p.strength;
-            const vx_vec3 velocity{b * p.direction.x * s + v.x / 60.0f, (b * p.direction.y * s + v.y / 60.0f) * 0.2f,
+            const vx_vec3 velocity{b * p.direction.x * s + v.x / 60.0f,
+                                   (b * p.direction.y * s + v.y / 60.0f) * 0.2f,
                                    b * p.direction.z * s + v.z / 60.0f};
             append(set, p.position, velocity, static_cast<std::int32_t>(random_next() % 10 + 10));
         }
@@ -105,7 +110,8 @@ void wake_particles_tick_vehicle(wake_particle_set& set, std::span<const wake_so
         if (!finite_source(p))
             continue;
         const std::int32_t wanted = checked_int32(static_cast<double>(float_min(p.strength, 10.0f)) * 2.0);
-        const std::uint32_t m = std::min(static_cast<std::uint32_t>(std::max(wanted, 0)), room(set.particles));
+        const std::uint32_t m =
+            std::min(static_cast<std::uint32_t>(std::max(wanted, 0)), room(set.particles));
         const float s = p.strength;
         for (std::uint32_t i = 0; i < m; ++i)
         {
@@ -131,14 +137,16 @@ void wake_particles_tick_animal(wake_particle_set& set, std::span<const vx_vec3d
     }
     const std::int32_t wanted =
         checked_int32(static_cast<double>(points.size()) * static_cast<double>(strength) / 200.0);
-    const std::uint32_t n = std::min(static_cast<std::uint32_t>(std::max(wanted, 0)), room(set.particles) / 3);
+    const std::uint32_t n =
+        std::min(static_cast<std::uint32_t>(std::max(wanted, 0)), room(set.particles) / 3);
     for (std::uint32_t i = 0; i < n; ++i)
     {
         const vx_vec3d& p = points[random_next() % points.size()];
         if (!vx_vec3_is_finite(p))
             continue;
         const float d = effect_random_unit() * 0.16f + 0.04f;
-        wake_particle& w = append(set, p, vx_vec3{0.0f, 2.0f * d, 0.0f}, static_cast<std::int32_t>(random_next() % 10 + 10));
+        wake_particle& w =
+            append(set, p, vx_vec3{0.0f, 2.0f * d, 0.0f}, static_cast<std::int32_t>(random_next() % 10 + 10));
         w.attribute_a = effect_random_unit() - 0.5f;
         w.attribute_b = effect_random_unit() - 0.5f;
     }
@@ -166,8 +174,8 @@ void billboard_particles_build_vertices(wake_particle_set& set, c_resource_manag
             continue;
         p.alpha = static_cast<float>(p.life) / 40.0f;
         const float size = static_cast<float>(p.life) * k / 20.0f;
-        effect_write_billboard(out + 4 * set.geometry.built, vx_vec3_from_vec3d(p.position), corners, size, colour,
-                               vx_vec3{p.attribute_a, p.attribute_b, p.alpha});
+        effect_write_billboard(out + 4 * set.geometry.built, vx_vec3_from_vec3d(p.position), corners, size,
+                               colour, vx_vec3{p.attribute_a, p.attribute_b, p.alpha});
         ++set.geometry.built;
     }
     effect_quad_geometry_post(set.geometry, manager, bytes, vertex_count, sizeof(effect_billboard_vertex),

@@ -49,8 +49,8 @@ void wake_particles_age(vx_ring_array<wake_particle>& particles);
 // body velocity is in metres per second (not finite: taken as 0); source points that are not
 // finite emit nothing.
 void wake_particles_tick_vehicle(wake_particle_set& set, std::span<const wake_source_point> contact,
-                                 std::span<const wake_source_point> drag, std::span<const wake_source_point> impact,
-                                 const vx_vec3& body_velocity);
+                                 std::span<const wake_source_point> drag,
+                                 std::span<const wake_source_point> impact, const vx_vec3& body_velocity);
 // An animal's step: particles rise from random points of the list, n x strength / 200 a tick.
 void wake_particles_tick_animal(wake_particle_set& set, std::span<const vx_vec3d> points, float strength);
 // The frame's billboards (at most 1024), sized by the owner's size level (2 at 8 or more).

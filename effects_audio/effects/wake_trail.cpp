@@ -86,15 +86,16 @@ void wake_trail_size(wake_trail& trail, std::uint32_t capacity, float owner_size
     float_clamp_in_place(f, 0.0f, 1.0f);
     const std::int32_t scaled = checked_int32(static_cast<double>(capacity) * static_cast<double>(f));
     trail.segment_count =
-        std::min(std::max(trail.min_segment_count, static_cast<std::uint32_t>(std::max(scaled, 0))), wake_trail::segment_limit);
+        std::min(std::max(trail.min_segment_count, static_cast<std::uint32_t>(std::max(scaled, 0))),
+                 wake_trail::segment_limit);
     trail.width_factor =
         1.7f * float_min(float_max(size, trail.min_owner_size), trail.max_owner_size) / trail.max_owner_size;
     trail.segments.destroy();
     trail.segments.set_count(trail.segment_count);
 }
 
-void wake_trail_create_geometry(wake_trail& trail, c_resource_manager_deferred* manager, std::uint32_t capacity,
-                                float owner_size)
+void wake_trail_create_geometry(wake_trail& trail, c_resource_manager_deferred* manager,
+                                std::uint32_t capacity, float owner_size)
 {
     wake_trail_size(trail, capacity, owner_size);
     if (manager == nullptr)
@@ -150,9 +151,10 @@ void wake_trail_tick_animal(wake_trail& trail, std::span<const vx_vec3d> points)
             const vx_vec3d& p = points[random_next() % points.size()];
             if (vx_vec3_is_finite(p))
             {
-                const float d = (trail.low_speed_min_size +
-                                 effect_random_unit() * (trail.low_speed_max_size - trail.low_speed_min_size)) *
-                                trail.width_factor;
+                const float d =
+                    (trail.low_speed_min_size +
+                     effect_random_unit() * (trail.low_speed_max_size - trail.low_speed_min_size)) *
+                    trail.width_factor;
                 respawn(s, p + offset_point, d, vx_vec3{});
             }
         }
@@ -185,7 +187,8 @@ void quad_list_build_vertices(wake_trail& trail, c_resource_manager_deferred* ma
             if (length_sq > 0.0f)
             {
                 const vx_vec3 normal = n0 / std::sqrt(length_sq);
-                const float age = 0.1f + 0.9f * float_min(static_cast<float>(s.age) / static_cast<float>(s.lifetime), 1.0f);
+                const float age =
+                    0.1f + 0.9f * float_min(static_cast<float>(s.age) / static_cast<float>(s.lifetime), 1.0f);
                 for (int c = 0; c < 4; ++c)
                 {
                     quad[c].position = s.corners[c];

@@ -55,8 +55,8 @@ struct wake_trail
 void wake_trail_size(wake_trail& trail, std::uint32_t capacity, float owner_size);
 // Sizing, then (with a manager) the geometry of 4N trail vertices with their uv and the quad
 // indices.
-void wake_trail_create_geometry(wake_trail& trail, c_resource_manager_deferred* manager, std::uint32_t capacity,
-                                float owner_size);
+void wake_trail_create_geometry(wake_trail& trail, c_resource_manager_deferred* manager,
+                                std::uint32_t capacity, float owner_size);
 // A vehicle body's step with its contact points and velocity (m/s; not finite: 0).
 void wake_trail_tick_vehicle(wake_trail& trail, std::span<const wake_source_point> contact,
                              const vx_vec3& body_velocity);

@@ -384,7 +384,7 @@ void c_scene_vehicle_body::threaded_tick_task::run()
         // Reads only the three lists the water step filled and the velocity it took.
         const c_vehicle_compartment_set& set = body->compartments;
         wake_trail_tick_vehicle(body->trail, set.splash_points, set.linear_velocity);
-        wake_particles_tick_vehicle(body->wake_particles, set.splash_points, set.wake_points, set.spray_points,
-                                    set.linear_velocity);
+        wake_particles_tick_vehicle(body->wake_particles, set.splash_points, set.wake_points,
+                                    set.spray_points, set.linear_velocity);
     }
 }

@@ -14,9 +14,9 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 
-#include <cstddef>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 

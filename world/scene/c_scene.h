@@ -18,10 +18,10 @@
 // "streaming" (their own data only) and script requests into the oil map (under its mutex).
 
 #include "definitions/c_component_definition_library.h"
+#include "effects_audio/effects/ambient_particle_field.h"
 #include "effects_audio/effects/c_audio_positional_manager.h"
 #include "effects_audio/effects/c_creature_sound_bank.h"
 #include "effects_audio/effects/c_particle_manager.h"
-#include "effects_audio/effects/ambient_particle_field.h"
 #include "effects_audio/effects/c_water_effects.h"
 #include "effects_audio/effects/effect_object_list.h"
 #include "effects_audio/effects/environment_audio_layer.h"
@@ -67,6 +67,7 @@
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
+#include "world/scene/scene_projectile_effects.h"
 #include "world/scene/scene_rope_vehicles.h"
 #include "world/scene/scene_vehicle_component_services.h"
 #include "world/scene/scene_vehicle_wind.h"
@@ -76,7 +77,6 @@
 #include "world/scene/vehicle_tile_fires.h"
 #include "world/scene/voice_relay_record.h"
 #include "world/scene/world_map_vehicles.h"
-#include "world/scene/scene_projectile_effects.h"
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/world_map_data.h"

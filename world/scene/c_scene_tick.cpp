@@ -460,8 +460,8 @@ void c_scene::tick_spray_strips(c_scene_tick_state&)
     for (const particle_strip_hit& hit : spray_hits)
     {
         if (hit.vehicle_id >= 0 && hit.body_index >= 0)
-            vehicles.extinguish_points.push_back(
-                {static_cast<std::uint32_t>(hit.vehicle_id), static_cast<std::uint32_t>(hit.body_index), hit.point});
+            vehicles.extinguish_points.push_back({static_cast<std::uint32_t>(hit.vehicle_id),
+                                                  static_cast<std::uint32_t>(hit.body_index), hit.point});
     }
 }
 
@@ -482,8 +482,8 @@ void c_scene::tick_world_fires(c_scene_tick_state& state)
                 for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
                 {
                     if (!body->particle_strips.strips.empty())
-                        particle_strip_set_douse_fire(body->particle_strips, node.position, node.intensity, heat,
-                                                      node.radius, doused_fires);
+                        particle_strip_set_douse_fire(body->particle_strips, node.position, node.intensity,
+                                                      heat, node.radius, doused_fires);
                 }
             }
             particle_strip_set_douse_fire(spray_strips, node.position, node.intensity, heat, node.radius,
@@ -499,12 +499,14 @@ void c_scene::tick_world_fires(c_scene_tick_state& state)
         node.sent_magnitude = node.intensity;
         if (state.arguments.session != nullptr)
             announce_to_remote_peers<c_server_to_client_event_sync_fire_magnitude>(*state.arguments.session,
-                                                                                  [&](auto& event)
-                                                                                  {
-                                                                                      event.object_id = node.fire_id;
-                                                                                      event.magnitude = node.intensity;
-                                                                                      event.is_lit = burning;
-                                                                                  });
+                                                                                   [&](auto& event)
+                                                                                   {
+                                                                                       event.object_id =
+                                                                                           node.fire_id;
+                                                                                       event.magnitude =
+                                                                                           node.intensity;
+                                                                                       event.is_lit = burning;
+                                                                                   });
     }
     for (const vx_vec3d& position : doused_fires)
         scripts.playlists_on_fire_extinguished(position);

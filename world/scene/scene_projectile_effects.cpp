@@ -21,8 +21,8 @@ vx_shared_ptr<projectile_effect> scene_projectile_effects::spawn_splash(const vx
     return record;
 }
 
-void scene_projectile_effects::add_bubbles(projectile_effect& splash, const vx_vec3d& from, const vx_vec3d& to,
-                                           float density, float spread)
+void scene_projectile_effects::add_bubbles(projectile_effect& splash, const vx_vec3d& from,
+                                           const vx_vec3d& to, float density, float spread)
 {
     ++splash.emitted;
     ++bubbles;

@@ -97,7 +97,8 @@ struct busy_sea
         {
             for (int i = 0; i < 5; ++i)
             {
-                const vx_vec3d at{static_cast<double>((t * 7 + i * 13) % 1000), 0.0, static_cast<double>(i * 30)};
+                const vx_vec3d at{static_cast<double>((t * 7 + i * 13) % 1000), 0.0,
+                                  static_cast<double>(i * 30)};
                 splashes.push_back({effects.spawn(nullptr, at, 3.0f), at, 5});
             }
         }
@@ -124,7 +125,8 @@ struct busy_sea
                 h.impact.push_back(h.contact.front());
             wake_trail_tick_vehicle(h.trail, h.contact, {10.0f, 0.0f, 0.0f});
             wake_particles_tick_vehicle(h.wake, h.contact, h.drag, h.impact, {10.0f, 0.0f, 0.0f});
-            bubble_list_add_box(h.bubbles, h.contact.front().position, {0.0f, 0.02f, 0.0f}, 2.0f, {0.2f, 0.2f, 0.2f});
+            bubble_list_add_box(h.bubbles, h.contact.front().position, {0.0f, 0.02f, 0.0f}, 2.0f,
+                                {0.2f, 0.2f, 0.2f});
             bubble_list_tick(h.bubbles);
         }
     }
@@ -138,8 +140,8 @@ struct busy_sea
         for (const vx_shared_ptr<c_water_effect>& e : effects.effects)
             bytes += sizeof(c_water_effect) + ring_bytes(e->droplets) + ring_bytes(e->bubbles);
         for (const hull& h : hulls)
-            bytes += std::size_t{h.trail.segments.size()} * sizeof(wake_trail_segment) + ring_bytes(h.wake.particles) +
-                     ring_bytes(h.bubbles.bubbles);
+            bytes += std::size_t{h.trail.segments.size()} * sizeof(wake_trail_segment) +
+                     ring_bytes(h.wake.particles) + ring_bytes(h.bubbles.bubbles);
         return bytes;
     }
 
@@ -186,9 +188,9 @@ void BM_WaterEffectSoak(benchmark::State& state)
         state.counters["largest_after"] = static_cast<double>(largest_later);
         state.counters["strips"] = sea.strips.strips.size();
         state.counters["effects"] = sea.effects.effects.size();
-        state.counters["us_per_tick"] = benchmark::Counter(
-            static_cast<double>(hours * ticks_per_hour), benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+        state.counters["us_per_tick"] =
+            benchmark::Counter(static_cast<double>(hours * ticks_per_hour),
+                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 }
 BENCHMARK(BM_WaterEffectSoak)->Arg(1)->Arg(6)->Iterations(1)->Unit(benchmark::kSecond);

@@ -32,7 +32,8 @@ TEST(WaterEffects, SplashAndBubbleCounts)
         {"trunc(0.8) droplets and bubbles", 0.04f, 0, 0.4f, 0, 0},
         {"size 3, amount 7.5", 3.0f, 0, 7.5f, 60, 15},
         {"size 20 limited, amount 10 near full", 20.0f, 1020, 10.0f, 128, 1024},
-        {"not finite", std::numeric_limits<float>::quiet_NaN(), 0, std::numeric_limits<float>::infinity(), 0, 20},
+        {"not finite", std::numeric_limits<float>::quiet_NaN(), 0, std::numeric_limits<float>::infinity(), 0,
+         20},
     };
     for (const count_case& c : cases)
     {
@@ -116,8 +117,12 @@ TEST(WaterEffects, GeometriesOnlyWithAManagerAndBubblesDrawSmall)
     EXPECT_EQ(effect->bubble_geometry.built, 1u);
     ASSERT_EQ(manager.queued_count(), queued + 1);
     const vertex_event* update = nullptr;
-    manager.for_each_queued([&](const c_resource_manager_deferred::event& e)
-                            { if (auto* v = dynamic_cast<const vertex_event*>(&e)) update = v; });
+    manager.for_each_queued(
+        [&](const c_resource_manager_deferred::event& e)
+        {
+            if (auto* v = dynamic_cast<const vertex_event*>(&e))
+                update = v;
+        });
     ASSERT_NE(update, nullptr);
     vx_vec3 v[4];
     std::memcpy(v, update->vertex_bytes.data(), sizeof v);
@@ -152,8 +157,12 @@ TEST(BubbleList, BoxCountsAgeingAndDrawnSize)
     bubble_list_build_vertices(list, &manager, {0, 1, 0}, {1, 0, 0});
     ASSERT_EQ(list.geometry.built, 1u);
     const vertex_event* update = nullptr;
-    manager.for_each_queued([&](const c_resource_manager_deferred::event& e)
-                            { if (auto* v = dynamic_cast<const vertex_event*>(&e)) update = v; });
+    manager.for_each_queued(
+        [&](const c_resource_manager_deferred::event& e)
+        {
+            if (auto* v = dynamic_cast<const vertex_event*>(&e))
+                update = v;
+        });
     ASSERT_NE(update, nullptr);
     vx_vec3 v[4];
     std::memcpy(v, update->vertex_bytes.data(), sizeof v);

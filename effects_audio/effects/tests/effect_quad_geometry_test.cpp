@@ -175,8 +175,11 @@ TEST(EffectQuadGeometry, DestroyingTheOwnerQueuesTheGeometrysDestroy)
         ambient_particle_field_create(field, &manager);
     }
     bool destroyed = false;
-    manager.for_each_queued([&](const c_resource_manager_deferred::event& e)
-                            { destroyed |= dynamic_cast<const c_resource_manager_deferred::event_destroy_object*>(&e) != nullptr; });
+    manager.for_each_queued(
+        [&](const c_resource_manager_deferred::event& e) {
+            destroyed |=
+                dynamic_cast<const c_resource_manager_deferred::event_destroy_object*>(&e) != nullptr;
+        });
     EXPECT_TRUE(destroyed);
 }
 

@@ -99,7 +99,13 @@ TEST_F(StripFixture, FlightGravityAndHits)
     };
     const flight_case cases[] = {
         {"above the sea", {0, 0.5, 0}, {0, 0.2f, 0}, particle_strip_point_flying, {0, 0.7, 0}, 0.19f, false},
-        {"below the surface", {0, -0.1, 0}, {0, 0.01f, 0}, particle_strip_point_flying, {0, -0.09, 0}, 0.01f, false},
+        {"below the surface",
+         {0, -0.1, 0},
+         {0, 0.01f, 0},
+         particle_strip_point_flying,
+         {0, -0.09, 0},
+         0.01f,
+         false},
         // The ray reaches 4 steps ahead; a hit puts the point at the ray's end.
         {"a vehicle body", {100, 12, 0}, {0, -1, 0}, particle_strip_point_hit, {100, 8, 0}, -1.0f, true},
         {"anything else", {200, 12, 0}, {0, -1, 0}, particle_strip_point_hit, {200, 8, 0}, -1.0f, false},
@@ -182,7 +188,8 @@ TEST_F(StripFixture, DousingAFire)
     for (particle_strip_point& p : handle->points)
         p.doused = 0;
     float out = 0.0f;
-    particle_strip_set_douse_fire(set, {50, 0, 0}, out, heat, std::numeric_limits<float>::quiet_NaN(), doused);
+    particle_strip_set_douse_fire(set, {50, 0, 0}, out, heat, std::numeric_limits<float>::quiet_NaN(),
+                                  doused);
     EXPECT_EQ(doused.size(), 1u);
     // The steps are 0.06 / size; a size that is not a positive number counts as 1.
     for (particle_strip_point& p : handle->points)

@@ -38,8 +38,12 @@ void fill(wake_particle_set& set, std::uint32_t n)
 const vertex_event* last_vertex_update(const c_resource_manager_deferred& manager)
 {
     const vertex_event* found = nullptr;
-    manager.for_each_queued([&](const c_resource_manager_deferred::event& e)
-                            { if (auto* v = dynamic_cast<const vertex_event*>(&e)) found = v; });
+    manager.for_each_queued(
+        [&](const c_resource_manager_deferred::event& e)
+        {
+            if (auto* v = dynamic_cast<const vertex_event*>(&e))
+                found = v;
+        });
     return found;
 }
 

@@ -20,7 +20,8 @@ namespace
 
 std::string launch_text()
 {
-    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/motor_launch.xml", std::ios::binary);
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/motor_launch.xml",
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -66,7 +67,8 @@ TEST_F(SceneSprayDousing, AHosePutsOutTheFireWhereItStrikesTheHull)
     const vx_vec3d above = body_world.transform_point({0.0, 8.0, 0.0});
     vx_vec3d strike;
     vx_physics_scene_object* struck = nullptr;
-    ASSERT_TRUE(scene.physics.ray_cast_closest({above, above - vx_vec3d{0, 20, 0}}, strike, struck, 127, 255));
+    ASSERT_TRUE(
+        scene.physics.ray_cast_closest({above, above - vx_vec3d{0, 20, 0}}, strike, struck, 127, 255));
     ASSERT_EQ(struck, body.physics_object);
     // A fire there, on the hull's surface.
     const vx_vec3d local = vx_mat4d_inverse_transform_point(body_world, strike);
@@ -144,7 +146,8 @@ TEST_F(SceneSprayDousing, AnObjectFireGoesOutWithOneEventAndOneReport)
     EXPECT_EQ(reports, 1u);
     ASSERT_EQ(remote.events.size(), 1u);
     ASSERT_EQ(remote.events.front()->type_id, c_server_to_client_event_sync_fire_magnitude::kind_id);
-    const auto& out = static_cast<const c_server_to_client_event_sync_fire_magnitude&>(*remote.events.front());
+    const auto& out =
+        static_cast<const c_server_to_client_event_sync_fire_magnitude&>(*remote.events.front());
     EXPECT_EQ(out.object_id, 42u);
     EXPECT_EQ(out.magnitude, 0.0f);
     EXPECT_FALSE(out.is_lit);
