@@ -275,7 +275,9 @@ TEST_F(StripFixture, BillboardsPerSegmentWithinTheCap)
         EXPECT_EQ(set.geometry.built, c.quads);
         EXPECT_EQ(manager.queued_count(), queued + (c.quads > 0 ? 1u : 0u));
         if (c.points > 1)
+        {
             EXPECT_FLOAT_EQ(handles[0]->points.at(0).fade, 0.25f);
+        }
     }
 }
 

@@ -134,8 +134,10 @@ TEST_F(SceneSprayDousing, AnObjectFireGoesOutWithOneEventAndOneReport)
         scene.run_tick_step(21, state);
         scene.run_tick_step(25, state);
         reports += scene.doused_fires.size();
-        if (reports > 0)
+        if (!scene.doused_fires.empty())
+        {
             EXPECT_EQ(scene.doused_fires.at(0), fire->position);
+        }
     }
     scene.run_tick_step(25, state);
     reports += scene.doused_fires.size();
