@@ -381,7 +381,10 @@ void c_scene_vehicle_body::threaded_tick_task::run()
     }
     if (run_wake)
     {
-        body->wake_trail.update();
-        body->wake_particles.update();
+        // Reads only the three lists the water step filled and the velocity it took.
+        const c_vehicle_compartment_set& set = body->compartments;
+        wake_trail_tick_vehicle(body->trail, set.splash_points, set.linear_velocity);
+        wake_particles_tick_vehicle(body->wake_particles, set.splash_points, set.wake_points,
+                                    set.spray_points, set.linear_velocity);
     }
 }

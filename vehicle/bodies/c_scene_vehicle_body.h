@@ -10,11 +10,11 @@
 // body owns the task: replacing it or destroying the body waits for the old task first, so a
 // queued or running task is never deleted.
 
-#include "effects_audio/effects/effect_point_list.h"
+#include "effects_audio/effects/bubble_list.h"
 #include "effects_audio/effects/particle_strip_set.h"
 #include "effects_audio/effects/spray_particle_emitter.h"
-#include "effects_audio/effects/wake_particle_set.h"
-#include "effects_audio/effects/wake_trail_record.h"
+#include "effects_audio/effects/wake_particles.h"
+#include "effects_audio/effects/wake_trail.h"
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -34,6 +34,7 @@
 #include "vehicle/bodies/vehicle_body_tick_services.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/name_count_list.h"
+#include "vehicle/components/vehicle_bubble_sink.h"
 #include "vehicle/components/vehicle_compartment_map.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/geometry/c_vehicle_convex_piece.h"
@@ -85,6 +86,20 @@ struct vehicle_body_tag
 class c_scene_vehicle_component_train;
 class vehicle_world_layers;
 
+// A body's bubble list as its components feed it.
+class vehicle_body_bubbles final : public vehicle_bubble_sink
+{
+public:
+    explicit vehicle_body_bubbles(bubble_list& list) : m_list(&list) {}
+    void add_box(const vx_vec3d& centre, const vx_vec3& velocity, const vx_vec3& size, float amount) override
+    {
+        bubble_list_add_box(*m_list, centre, velocity, amount, size);
+    }
+
+private:
+    bubble_list* m_list;
+};
+
 struct vehicle_train_group_state
 {
     vx_ring_array<c_scene_vehicle_component_base*> members;
@@ -107,6 +122,9 @@ public:
     static constexpr double voxel_size = 0.25;
     // Voxel coordinates a component may occupy, on every axis.
     static constexpr std::int32_t voxel_limit = 255;
+
+    // Segments of a body's wake trail at the largest size.
+    static constexpr std::uint32_t wake_trail_capacity = 500;
 
     explicit c_scene_vehicle_body(std::int32_t id = 0);
     c_scene_vehicle_body(const c_scene_vehicle_body&) = delete;
@@ -326,9 +344,13 @@ public:
     c_vehicle_tick_lists tick_lists;
     vehicle_render_chunk_set block_chunks;
     vehicle_render_chunk_set damage_chunks;
-    wake_trail_record wake_trail;
+    // The foam trail and spray behind the hull, stepped by the body's task on "vehicle_tick".
+    wake_trail trail;
     wake_particle_set wake_particles;
-    effect_point_list effect_points;
+    // The bubbles of its propellers and water outlets; the jets of its outlets, hoses and rigs.
+    bubble_list bubbles;
+    // The tick context's bubble sink: this body's list.
+    mutable vehicle_body_bubbles bubble_sink{bubbles};
     particle_strip_set particle_strips;
     vehicle_shape_view shape_view;
     vx_shared_ptr<spray_particle_emitter> spray_emitter;

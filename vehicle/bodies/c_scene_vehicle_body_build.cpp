@@ -17,8 +17,15 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
+
+// The jets read a body's owner record through the layout they know.
+static_assert(sizeof(vehicle_body_tag) == sizeof(particle_strip_body_record) &&
+              offsetof(vehicle_body_tag, kind) == offsetof(particle_strip_body_record, kind) &&
+              offsetof(vehicle_body_tag, vehicle_id) == offsetof(particle_strip_body_record, vehicle_id) &&
+              offsetof(vehicle_body_tag, body_index) == offsetof(particle_strip_body_record, body_index));
 
 namespace
 {
@@ -220,6 +227,20 @@ bool c_scene_vehicle_body::attach(vehicle_body_render_seam* render, vx_physics_s
                                   const vx_mat4d& vehicle_transform, vehicle_body_load_data& load,
                                   bool authority, vx_log_output* log)
 {
+    // The wake trail is sized on every process; its geometry only where something draws.
+    float wake_size = 0.0f;
+    if (!is_static)
+    {
+        vx_vec3i min;
+        vx_vec3i max;
+        if (component_voxels.count() != 0 && component_voxels.occupied_bounds(min, max))
+        {
+            const double dz = max.z - min.z;
+            const double dx = max.x - min.x;
+            wake_size = static_cast<float>(0.25 * std::sqrt(dz * dz + dx * dx));
+        }
+        wake_trail_size(trail, wake_trail_capacity, wake_size);
+    }
     if (render != nullptr)
     {
         render->upload_render_chunks(*this);
@@ -228,16 +249,7 @@ bool c_scene_vehicle_body::attach(vehicle_body_render_seam* render, vx_physics_s
         render->create_particle_quads(*this);
         if (!is_static)
         {
-            float size = 0.0f;
-            vx_vec3i min;
-            vx_vec3i max;
-            if (component_voxels.count() != 0 && component_voxels.occupied_bounds(min, max))
-            {
-                const double dz = max.z - min.z;
-                const double dx = max.x - min.x;
-                size = static_cast<float>(0.25 * std::sqrt(dz * dz + dx * dx));
-            }
-            render->create_wake_geometry(*this, 500, size);
+            render->create_wake_geometry(*this, wake_trail_capacity, wake_size);
         }
     }
     const bool with_view = render != nullptr && render->draws_shape_view();

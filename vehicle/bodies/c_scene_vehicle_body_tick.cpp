@@ -117,6 +117,7 @@ c_vehicle_tick_context c_scene_vehicle_body::tick_context(const vehicle_body_tic
 {
     c_vehicle_tick_context context = args.component_context;
     context.physics_scene = args.physics_scene;
+    context.bubbles = &bubble_sink;
     context.body_object = physics_object;
     context.centre_of_mass = centre_of_mass;
     context.impulse_scale = args.body_factor;
@@ -152,21 +153,17 @@ void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
         component->decrement_port_counters();
     }
 
-    // Effect points: spent ones leave from the front, the rest move.
-    vx_ring_array<effect_point>& points = effect_points.points;
-    while (!points.empty() && points.at(0).life == 0.0f)
+    // 5. Bubbles; 6. the jets, whose hits on vehicle bodies put out fires there.
+    bubble_list_tick(bubbles);
+    if (args.strip_hits != nullptr)
     {
-        points.pop_front();
+        particle_strip_set_update(particle_strips, args.physics_scene, *args.strip_hits);
     }
-    for (effect_point& point : points)
+    else
     {
-        point.position += point.velocity;
-        if (point.life != 0.0f)
-        {
-            point.life -= 1.0f;
-        }
+        vx_ring_array<particle_strip_hit> unused;
+        particle_strip_set_update(particle_strips, args.physics_scene, unused);
     }
-    // The particle strips are drawing data; a server never fills them.
 
     if (args.host != nullptr && args.host->is_authority())
     {

@@ -83,6 +83,8 @@ struct vehicle_door_seal
 
 // The arguments of c_scene_vehicle_body::tick. Every pointer may be null where the caller has no
 // such service; the step that needs it is then skipped.
+struct particle_strip_hit;
+
 struct vehicle_body_tick_args
 {
     vx_physics_scene* physics_scene = nullptr;
@@ -101,6 +103,9 @@ struct vehicle_body_tick_args
     std::int32_t body_index = 0;
     // Set where something draws: door spray and wake effects run only then.
     bool draws_effects = false;
+    // Where the body's jets report hits on vehicle bodies (the container puts out fires there);
+    // null: the hits are dropped.
+    vx_ring_array<particle_strip_hit>* strip_hits = nullptr;
     // Set by the vehicle tick, which steps the bodies' fires within its budget after the bodies'
     // ticks (c_scene_vehicle_body::step_fires); the body tick leaves them then.
     bool fires_within_budget = false;

@@ -3,6 +3,7 @@
 // what the update thread hands over at prepare, the services the step calls, and the snapshot
 // the water-level query reads.
 
+#include "effects_audio/effects/wake_particles.h"
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -24,15 +25,9 @@ struct water_force_record
     vx_vec3d f;
 };
 
-// A point where the hull meets the sea, for the spray and wake effects.
-struct water_effect_point
-{
-    // x and z of the face, y the sea height there.
-    vx_vec3d position;
-    vx_vec3 velocity;
-    vx_vec3 direction;
-    float strength = 0.0f;
-};
+// A point where the hull meets the sea, for the spray and wake effects: x and z of the face, y
+// the sea height there; the face's velocity; a direction and a strength.
+using water_effect_point = wake_source_point;
 
 // Drag of the hull faces in air and water.
 struct hull_drag_parameters

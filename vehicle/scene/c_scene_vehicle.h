@@ -542,7 +542,8 @@ public:
                                                          bool authority, const vx_vec3i& voxel,
                                                          const vx_vec3d& point, const vx_vec3& direction,
                                                          std::uint8_t state);
-    virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
+    // A spray hit on a body: its fires within 8 voxels of the voxel go out.
+    virtual void extinguish_at_voxel(std::uint32_t body_index, const vx_vec3i& voxel);
     // ---- contact harm (c_scene_vehicle_harm.cpp) -----------------------------------------------
     // The rotor harm list of a body for this tick: one entry per force emitter of its blade-strike
     // list with blade contacts (`prop_vel`, the present blades as the part mask, each contact with

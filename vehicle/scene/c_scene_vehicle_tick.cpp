@@ -103,7 +103,7 @@ void c_scene_vehicle::post_body_tick_tasks(vx_task_poster& worker, const vehicle
         prepare.is_static = body.is_static;
         prepare.is_authority = world.authority;
         prepare.tick_count = static_cast<std::uint32_t>(tick_count);
-        body.post_water_task(worker, prepare, world.oil_map, false);
+        body.post_water_task(worker, prepare, world.oil_map);
     }
 }
 
@@ -409,4 +409,10 @@ void c_scene_vehicle::propagate_logic_links()
         if (link.port_0 != nullptr)
             link.port_0->propagate();
     }
+}
+
+void c_scene_vehicle::extinguish_at_voxel(std::uint32_t body_index, const vx_vec3i& voxel)
+{
+    if (body_index < bodies.size())
+        bodies.at(body_index)->fires.extinguish_around(voxel);
 }

@@ -13,6 +13,7 @@
 
 class c_audio_context;
 class c_audio_positional_manager;
+struct particle_strip_set;
 
 struct tree_state
 {
@@ -55,6 +56,9 @@ public:
     bool extinguish_tree(std::uint64_t key, std::uint32_t tree_index);
     // Every group's states sized to its tree count, all 0.
     void fit_tree_states();
+    // Puts out or weakens the burning trees near the set's points; nothing until forest fires
+    // burn trees.
+    void extinguish_near_strips(const particle_strip_set& /*strips*/) {}
 
     // In creation order.
     vx_ring_array<vx_owned_ptr<tree_group>> groups;

@@ -34,6 +34,11 @@ struct world_fire_node
     // that the smoke's holder is destroyed first.
     c_particle_effect_fire_object fire_effect;
     c_particle_effect_flare_object flare_effect;
+    // The fire object's id, set by its owner; 0: the node's changes are not announced.
+    std::uint32_t fire_id = 0;
+    // The magnitude and burning state last announced to the peers.
+    float sent_magnitude = 0.0f;
+    bool sent_burning = false;
 };
 
 // The appliers of the fire events a server sends; each does nothing for an empty handle.

@@ -97,6 +97,8 @@ struct projectile_collision_owner
 // A splash or a smoke trail: a handle its projectile drops at removal with the finished flag set.
 struct projectile_effect
 {
+    virtual ~projectile_effect() = default;
+
     bool finished = false;
     // Bubbles or trail particles added so far.
     std::uint32_t emitted = 0;

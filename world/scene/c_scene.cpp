@@ -125,9 +125,12 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     oil.build(resources);
     ropes.vehicles = &rope_vehicles;
     resources.create_instance_buffer(4096, lightning.quads);
-    resources.create_instance_buffer(1024, spray_strips.quads);
+    // The effect sets' geometries only where something draws; the field's points everywhere.
+    effect_resources = settings.headless ? nullptr : &resources;
+    projectile_effect_sink.resources = effect_resources;
+    particle_quads_create_geometry_1024(spray_strips, effect_resources);
     resources.create_geometry(wind_particles.geometry);
-    resources.create_geometry(phase_layers.geometry);
+    ambient_particle_field_create(phase_layers, effect_resources);
     if (settings.meshes)
         wildlife.load_meshes();
 
@@ -178,9 +181,13 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
 
     // Every GPU object the build step made, the ones named by the world's own parts included.
     for (c_resource_handle* handle :
-         {&wind_particles.texture, &wind_particles.geometry, &phase_layers.geometry, &map_data.mask_texture,
-          &spray_strips.quads, &lightning.quads})
+         {&wind_particles.texture, &wind_particles.geometry, &map_data.mask_texture, &lightning.quads})
         resources.queue_destroy_object(*handle);
+    phase_layers.geometry.release();
+    spray_strips.geometry.release();
+    water_effects.destroy();
+    effect_resources = nullptr;
+    projectile_effect_sink.resources = nullptr;
     for (c_resource_handle& geometry : ocean.render_geometries)
         resources.queue_destroy_object(geometry);
     for (vx_owned_ptr<volcano_record>& volcano : volcanoes)

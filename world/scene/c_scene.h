@@ -18,6 +18,7 @@
 // "streaming" (their own data only) and script requests into the oil map (under its mutex).
 
 #include "definitions/c_component_definition_library.h"
+#include "effects_audio/effects/ambient_particle_field.h"
 #include "effects_audio/effects/c_audio_context.h"
 #include "effects_audio/effects/c_audio_environment_manager.h"
 #include "effects_audio/effects/c_audio_positional_manager.h"
@@ -62,12 +63,12 @@
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/first_spawn_fill.h"
-#include "world/scene/phase_layer_record.h"
 #include "world/scene/radio_link_record.h"
 #include "world/scene/scene_addons.h"
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
+#include "world/scene/scene_projectile_effects.h"
 #include "world/scene/scene_rope_vehicles.h"
 #include "world/scene/scene_vehicle_component_services.h"
 #include "world/scene/scene_vehicle_wind.h"
@@ -324,7 +325,8 @@ public:
     lightning_record lightning;
     wind_particle_record wind_particles;
     c_water_effects water_effects;
-    phase_layer_record phase_layers;
+    // The ambient particle field: 512 points drifting around the viewer.
+    ambient_particle_field phase_layers;
     c_bird_manager wildlife;
     // The sound table with the bank of every sound name, and the shared audio state.
     c_audio_context audio_context;
@@ -357,8 +359,8 @@ public:
     first_spawn_stock_list tile_stock;
     // Cleared (its ghosts destroyed) before the physics scene goes, by release and the destructor.
     c_projectile_list projectiles;
-    // The projectiles' splashes, bubbles and trails, counted.
-    projectile_effects projectile_effect_sink;
+    // The projectiles' splashes and bubble trails, as water effects; smoke trails counted.
+    scene_projectile_effects projectile_effect_sink{water_effects};
     // Until spent cases become objects and the hit processing applies damage, both lists are
     // drained each tick and counted here.
     std::uint64_t spent_cases_dropped = 0;
@@ -372,7 +374,11 @@ public:
     // Bombs waiting to go off, damage for the vehicles and the peers' damage rays; the rays are
     // cast at the start of the world tick, the rest emptied at its end until consumers exist.
     scene_damage_queues damage_queues;
+    // The hand-held hoses' jets; their hits on vehicle bodies put out fires there.
     particle_strip_set spray_strips;
+    // Scratch of the spray step and the world fires step, kept from tick to tick.
+    vx_ring_array<particle_strip_hit> spray_hits;
+    vx_ring_array<vx_vec3d> doused_fires;
     // Not owned.
     vx_ring_array<radio_link_record*> radios;
     // The radios that relay players' voices; empty handles are allowed.
@@ -386,6 +392,9 @@ public:
     scene_rope_vehicles rope_vehicles{vehicles};
     vx_ring_array<const c_scene_vehicle_body*> rope_bodies;
     c_resource_manager_deferred* rope_resources = nullptr;
+    // Where the effect sets' geometries are made (a client's render resources); null on the
+    // dedicated server, whose effects then make and post none.
+    c_resource_manager_deferred* effect_resources = nullptr;
     c_object_registry objects;
     c_world_tiles tiles;
     // Two further copies of the world seed, taken by the game start.

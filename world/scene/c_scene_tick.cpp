@@ -150,9 +150,6 @@ void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
 void c_scene::tick_wildlife(c_scene_tick_state&) {}
 // The tornadoes tick inside the weather (step 14); this step is left empty so they tick once.
 void c_scene::tick_storms(c_scene_tick_state&) {}
-void c_scene::tick_spray_strips(c_scene_tick_state&) {}
-void c_scene::tick_world_fires(c_scene_tick_state&) {}
-void c_scene::tick_tree_dousing(c_scene_tick_state&) {}
 void c_scene::tick_debris(c_scene_tick_state&) {}
 void c_scene::tick_ropes(c_scene_tick_state& state)
 {
@@ -438,24 +435,90 @@ void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
     audio_environment_update_intensities(
         environment_audio, sample.wind_strength, sample.rain, weather.get_temperature(state.viewer, false),
         (game_settings_seasonal_event_flags() & seasonal_flag_christmas) != 0);
+    water_effects.tick();
 }
 
 void c_scene::tick_phase_layers(c_scene_tick_state&)
 {
-    const auto wrap = [](double value)
+    ambient_particle_field_tick(phase_layers);
+}
+
+void c_scene::tick_spray_strips(c_scene_tick_state&)
+{
+    // No ray is cast while a physics step runs.
+    vx_physics_scene* query = physics.simulation().has_world() && physics_pending == 0 ? &physics : nullptr;
+    spray_hits.clear_keeping_storage();
+    particle_strip_set_update(spray_strips, query, spray_hits);
+    // Hits on vehicle bodies join the vehicles' extinguish points, which the vehicle step turns
+    // into the body's voxels and puts out there.
+    for (const particle_strip_hit& hit : spray_hits)
     {
-        if (value > 1.0)
-            return value - 1.0;
-        if (value < 0.0)
-            return value + 1.0;
-        return value;
-    };
-    for (phase_triple& phase : phase_layers.phases)
-    {
-        phase.u = wrap(phase.u + phase.du);
-        phase.v = wrap(phase.v + phase.dv);
-        phase.w = wrap(phase.w + phase.dw);
+        if (hit.vehicle_id >= 0 && hit.body_index >= 0)
+            vehicles.extinguish_points.push_back({static_cast<std::uint32_t>(hit.vehicle_id),
+                                                  static_cast<std::uint32_t>(hit.body_index), hit.point});
     }
+}
+
+void c_scene::tick_world_fires(c_scene_tick_state& state)
+{
+    doused_fires.clear_keeping_storage();
+    for (const vx_shared_ptr<world_fire_node>& handle : layers.fires)
+    {
+        world_fire_node& node = *handle;
+        if (node.ignited && node.intensity > 0.0f)
+        {
+            // The fire's heat has no home in the node yet.
+            float heat = 0.0f;
+            for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+            {
+                if (!entry->is_ready_with_bodies())
+                    continue;
+                for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+                {
+                    if (!body->particle_strips.strips.empty())
+                        particle_strip_set_douse_fire(body->particle_strips, node.position, node.intensity,
+                                                      heat, node.radius, doused_fires);
+                }
+            }
+            particle_strip_set_douse_fire(spray_strips, node.position, node.intensity, heat, node.radius,
+                                          doused_fires);
+            if (!(node.intensity > 0.0f))
+                node.ignited = false;
+        }
+        const bool burning = node.ignited && node.intensity > 0.0f;
+        if (node.fire_id == 0 ||
+            (burning == node.sent_burning && std::fabs(node.intensity - node.sent_magnitude) <= 0.01f))
+            continue;
+        node.sent_burning = burning;
+        node.sent_magnitude = node.intensity;
+        if (state.arguments.session != nullptr)
+            announce_to_remote_peers<c_server_to_client_event_sync_fire_magnitude>(*state.arguments.session,
+                                                                                   [&](auto& event)
+                                                                                   {
+                                                                                       event.object_id =
+                                                                                           node.fire_id;
+                                                                                       event.magnitude =
+                                                                                           node.intensity;
+                                                                                       event.is_lit = burning;
+                                                                                   });
+    }
+    for (const vx_vec3d& position : doused_fires)
+        scripts.playlists_on_fire_extinguished(position);
+}
+
+void c_scene::tick_tree_dousing(c_scene_tick_state&)
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+        {
+            if (particle_strip_set_point_count(body->particle_strips) != 0)
+                trees.extinguish_near_strips(body->particle_strips);
+        }
+    }
+    trees.extinguish_near_strips(spray_strips);
 }
 
 void c_scene::tick_layer_list(c_scene_tick_state&)

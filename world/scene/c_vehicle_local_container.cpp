@@ -848,6 +848,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         vehicle.tick(entry->is_invulnerable != 0, pending_component_fires, extinguish_points);
         vehicle_body_tick_args args = context.body_args;
         args.physics_scene = context.physics;
+        args.strip_hits = &strip_hits;
         vehicle.tick_bodies(args);
         vehicle.tick_data = {};
         vehicle.step_islands(context.islands);
@@ -861,6 +862,14 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         if (entry->is_ready())
             entry->vehicle->step_train_bogies(trains);
     }
+    // The bodies' jets that hit a vehicle body put out its fires there.
+    for (const particle_strip_hit& hit : strip_hits)
+    {
+        if (hit.vehicle_id >= 0 && hit.body_index >= 0)
+            extinguish_points.push_back({static_cast<std::uint32_t>(hit.vehicle_id),
+                                         static_cast<std::uint32_t>(hit.body_index), hit.point});
+    }
+    strip_hits.destroy();
     for (const vehicle_extinguish_point& point : extinguish_points)
     {
         const vehicle_local_entry* entry = get_entry(point.vehicle_id);

@@ -343,6 +343,8 @@ public:
     std::vector<vx_owned_ptr<c_vehicle_local_thread_task_load>> spent_loads;
     // Filled by the vehicle ticks of one update and consumed by it.
     vx_ring_array<vehicle_extinguish_point> extinguish_points;
+    // The bodies' jet hits of this tick, turned into extinguish points by the tick.
+    vx_ring_array<particle_strip_hit> strip_hits;
     // The carrier search's index, rebuilt each tick; kept for its storage.
     vehicle_carrier_index carrier_index;
 

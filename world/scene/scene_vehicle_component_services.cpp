@@ -48,7 +48,6 @@ c_vehicle_tick_context scene_vehicle_component_services::component_context()
     context.world_layers = this;
     context.noise_sources = this;
     context.particles = this;
-    context.bubbles = this;
     context.component_events = this;
     context.game_tick = game_tick;
     context.day_tick = day_tick;
@@ -183,11 +182,6 @@ void scene_vehicle_component_services::add_noise(const vx_vec3d& position, float
 void scene_vehicle_component_services::emit_once(std::int32_t, const vx_vec3d&, const vx_vec3&, float, float)
 {
     ++particles_emitted;
-}
-
-void scene_vehicle_component_services::add_box(const vx_vec3d&, const vx_vec3&, const vx_vec3&, float)
-{
-    ++bubbles_added;
 }
 
 void scene_vehicle_component_services::add(c_scene_vehicle_component_base* component,

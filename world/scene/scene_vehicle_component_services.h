@@ -5,7 +5,6 @@
 
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
-#include "vehicle/components/vehicle_bubble_sink.h"
 #include "vehicle/components/vehicle_component_event_sink.h"
 #include "vehicle/components/vehicle_game_settings.h"
 #include "vehicle/components/vehicle_noise_sink.h"
@@ -28,7 +27,6 @@ inline constexpr std::uint32_t world_noise_sampling_period = 65;
 class scene_vehicle_component_services final : public vehicle_world_layers,
                                                public vehicle_noise_sink,
                                                public vehicle_particle_sink,
-                                               public vehicle_bubble_sink,
                                                public vehicle_component_event_sink
 {
 public:
@@ -62,11 +60,10 @@ public:
     void add_laser_point(const vx_vec3d& position, std::int32_t channel, bool infrared) override;
     // The sonar noise list, which the layer-list step empties.
     void add_noise(const vx_vec3d& position, float loudness) override;
-    // Nothing is drawn on a server: emissions and bubbles are counted.
+    // Nothing is drawn on a server: emissions are counted.
     void emit_once(std::int32_t kind, const vx_vec3d& position, const vx_vec3& velocity, float spread,
                    float size) override;
     [[nodiscard]] bool reduced_effects() const override { return true; }
-    void add_box(const vx_vec3d& centre, const vx_vec3& velocity, const vx_vec3& size, float amount) override;
     // Into the container's pending component fires, while "vehicle_damage" is on.
     void add(c_scene_vehicle_component_base* component, c_scene_vehicle_body* body) override;
 
@@ -77,7 +74,6 @@ public:
     // The world's microcontroller script services (owned by the scene); null without.
     c_microprocessor_script_services* script_services = nullptr;
     std::uint64_t particles_emitted = 0;
-    std::uint64_t bubbles_added = 0;
 
 private:
     // What the heat sources add to the ambient temperature at the position.

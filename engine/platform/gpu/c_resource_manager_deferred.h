@@ -98,6 +98,12 @@ public:
     {
         queue_update_geometry_bytes(handle, data.vertex_bytes, data.vertex_count, V, nullptr, 0);
     }
+    // The vertex event only, for vertices of any size of the list above, taking the bytes over.
+    void queue_update_geometry_vertex_bytes(c_resource_handle& handle, vx_array<std::uint8_t>& vertex_bytes,
+                                            std::uint32_t vertex_count, std::uint32_t vertex_size)
+    {
+        queue_update_geometry_bytes(handle, vertex_bytes, vertex_count, vertex_size, nullptr, 0);
+    }
     // The index event only (16-bit indices), taking the bytes over.
     void queue_update_geometry_indices(c_resource_handle& handle, vx_array<std::uint8_t>& index_bytes,
                                        std::uint32_t index_count);

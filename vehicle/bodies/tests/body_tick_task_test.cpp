@@ -54,15 +54,27 @@ TEST(BodyTickTask, RunsTheWaterStepThenTheWake)
     body.wait_tick_task();
     EXPECT_EQ(body.compartments.water_step_count, 1u);
     EXPECT_EQ(body.compartments.last_contexts.contexts, contexts_of(0x100).contexts);
-    EXPECT_EQ(body.wake_trail.update_count, 1u);
-    EXPECT_EQ(body.wake_particles.update_count, 1u);
 
+    // The wake steps read the lists the water step left: a fast hull slamming into the sea.
+    wake_trail_size(body.trail, 500, 10.0f);
+    wake_source_point point;
+    point.position = {1, 0, 2};
+    point.direction = {0, 1, 0};
+    point.strength = 1.0f;
+    body.compartments.splash_points.push_back(point);
+    body.compartments.spray_points.push_back(point);
+    body.compartments.linear_velocity = {10, 0, 0};
     // Without the wake flag only the water step runs.
     ASSERT_TRUE(worker.post(&body.replace_tick_task(contexts_of(0x200), false)));
     body.wait_tick_task();
     EXPECT_EQ(body.compartments.water_step_count, 2u);
-    EXPECT_EQ(body.wake_trail.update_count, 1u);
-    EXPECT_EQ(body.wake_particles.update_count, 1u);
+    EXPECT_TRUE(body.wake_particles.particles.empty());
+    EXPECT_EQ(body.trail.segments.at(0).active, 0);
+
+    ASSERT_TRUE(worker.post(&body.replace_tick_task(contexts_of(0x300))));
+    body.wait_tick_task();
+    EXPECT_EQ(body.wake_particles.particles.size(), 2u);
+    EXPECT_EQ(body.trail.segments.at(0).active, 1);
 }
 
 TEST(BodyTickTask, ReplacingWaitsForTheQueuedTask)

@@ -496,20 +496,29 @@ TEST(BodyTick, ClimateConvertsTheTanksOfRefineryKinds)
     }
 }
 
-TEST(BodyTick, EffectPointsLeaveFromTheFrontAndMove)
+TEST(BodyTick, BubblesLeaveFromTheFrontAndMove)
 {
     tick_world world;
-    vx_ring_array<effect_point>& points = world.body.effect_points.points;
-    points.push_back({{0, 0, 0}, {1, 0, 0}, 0.0f});
-    points.push_back({{0, 0, 0}, {0, 1, 0}, 2.0f});
-    // A spent point behind a living one stays until it reaches the front.
-    points.push_back({{0, 0, 0}, {0, 0, 1}, 0.0f});
+    vx_ring_array<water_bubble>& bubbles = world.body.bubbles.bubbles;
+    bubbles.push_back({{0, 0, 0}, {1, 0, 0}, 0});
+    bubbles.push_back({{0, 0, 0}, {0, 1, 0}, 2});
+    // A spent bubble behind a living one stays until it reaches the front.
+    bubbles.push_back({{0, 0, 0}, {0, 0, 1}, 0});
     world.body.tick(world.args());
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_FLOAT_EQ(points.at(0).position.y, 1.0f);
-    EXPECT_FLOAT_EQ(points.at(0).life, 1.0f);
-    EXPECT_FLOAT_EQ(points.at(1).position.z, 1.0f);
-    EXPECT_FLOAT_EQ(points.at(1).life, 0.0f);
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_DOUBLE_EQ(bubbles.at(0).position.y, 1.0);
+    EXPECT_EQ(bubbles.at(0).life, 1);
+    EXPECT_DOUBLE_EQ(bubbles.at(1).position.z, 1.0);
+    EXPECT_EQ(bubbles.at(1).life, 0);
+}
+
+TEST(BodyTick, ComponentsFeedTheBodysOwnBubbles)
+{
+    tick_world world;
+    const c_vehicle_tick_context context = world.body.tick_context(world.args());
+    ASSERT_NE(context.bubbles, nullptr);
+    context.bubbles->add_box({1, 2, 3}, {}, {0.2f, 0.2f, 0.2f}, 1.0f);
+    EXPECT_EQ(world.body.bubbles.bubbles.size(), 5u);
 }
 
 TEST(BodyTick, FireDamageReportsEachComponentOnce)

@@ -73,11 +73,11 @@ TEST(SceneVehicleBody, NewBodyHasItsStartValues)
     EXPECT_EQ(body.collision_cooldown, 0);
     EXPECT_FLOAT_EQ(body.mass, 0.0f);
     EXPECT_EQ(body.voxel_bounds, vx_aabbd());
-    EXPECT_EQ(body.wake_trail.minimum_quad_count, 50u);
-    EXPECT_FLOAT_EQ(body.wake_trail.reference_size, 25.0f);
-    EXPECT_FLOAT_EQ(body.wake_trail.minimum_size, 15.0f);
-    EXPECT_FLOAT_EQ(body.effect_points.value, 1.0f);
-    EXPECT_FLOAT_EQ(body.particle_strips.scale, 1.0f);
+    EXPECT_EQ(body.trail.min_segment_count, 50u);
+    EXPECT_FLOAT_EQ(body.trail.max_owner_size, 25.0f);
+    EXPECT_FLOAT_EQ(body.trail.min_owner_size, 15.0f);
+    EXPECT_TRUE(body.bubbles.bubbles.empty());
+    EXPECT_FLOAT_EQ(body.particle_strips.margin, 1.0f);
 }
 
 TEST(SceneVehicleBody, BreachSideIsFoundOrAddedOnce)

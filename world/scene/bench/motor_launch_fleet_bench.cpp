@@ -6,6 +6,8 @@
 // start and settle, then the measured ticks. Counters, each as a share of a 16.7 ms tick:
 //   update_percent     the whole vehicle update (container step) on the logic thread
 //   worker_percent     the body tasks alone on "vehicle_tick" (posted, then waited for)
+//   wake_share_of_worker_percent  the wake steps of those tasks, run alone, against the worker's
+//                      pass; wake_allocs_per_tick their heap allocations in steady state
 //   components_percent the component steps of every launch: pre-tick points, network steps,
 //                      simulate, post-tick, wire propagation, end of the network step (a
 //                      separate pass after the measured ticks), and each step on its own
@@ -213,6 +215,32 @@ void BM_MotorLaunchFleet(benchmark::State& state)
                             { vehicle.apply_body_tick_results(scene.physics, true); });
         }
 
+        // The wake steps alone, on this thread, from the lists the last water steps left: their
+        // share of the worker's pass and their allocations in steady state.
+        double wake_ns = 0.0;
+        std::uint64_t wake_allocations = 0;
+        constexpr int wake_passes = 120;
+        for (int pass = 0; pass < wake_passes; ++pass)
+        {
+            const std::uint64_t before = bench_allocation_count();
+            const launch_clock::time_point start = launch_clock::now();
+            launch_for_each(
+                scene,
+                [](c_scene_vehicle& vehicle)
+                {
+                    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+                    {
+                        const c_vehicle_compartment_set& set = body->compartments;
+                        wake_trail_tick_vehicle(body->trail, set.splash_points, set.linear_velocity);
+                        wake_particles_tick_vehicle(body->wake_particles, set.splash_points, set.wake_points,
+                                                    set.spray_points, set.linear_velocity);
+                    }
+                });
+            wake_ns += launch_since(start);
+            if (pass > 0)
+                wake_allocations += bench_allocation_count() - before;
+        }
+
         // The component steps alone, each timed, as the container runs them.
         std::array<double, 6> step_ns{};
         std::uint64_t allocations = 0;
@@ -274,6 +302,9 @@ void BM_MotorLaunchFleet(benchmark::State& state)
         const double per_tick = 100.0 / launch_tick_budget_ns;
         state.counters["update_percent"] = update_ns * per_tick / static_cast<double>(ticks == 0 ? 1 : ticks);
         state.counters["worker_percent"] = worker_ns * per_tick / worker_passes;
+        state.counters["wake_share_of_worker_percent"] =
+            worker_ns > 0.0 ? 100.0 * (wake_ns / wake_passes) / (worker_ns / worker_passes) : 0.0;
+        state.counters["wake_allocs_per_tick"] = static_cast<double>(wake_allocations) / (wake_passes - 1);
         double components = 0.0;
         constexpr std::array<const char*, 6> names{"emit_percent",      "networks_percent",
                                                    "simulate_percent",  "post_tick_percent",

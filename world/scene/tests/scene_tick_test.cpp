@@ -292,15 +292,16 @@ TEST_F(SceneTickTest, OilRequestsAreServedEvenWhilePaused)
     EXPECT_TRUE(scene.oil.pending_requests.empty());
 }
 
-TEST_F(SceneTickTest, PhaseLayersStayWithinOneTurn)
+TEST_F(SceneTickTest, AmbientFieldStaysWithinOneTurn)
 {
     roles(true, true);
-    scene.phase_layers.phases.push_back({0.95, 0.05, 0.5, 0.1f, -0.1f, 0.0f});
+    scene.phase_layers.points.set_count(1);
+    scene.phase_layers.points.at(0) = {{0.95, 0.05, 0.5}, {0.1f, -0.1f, 0.0f}};
     tick();
-    const phase_triple& phase = scene.phase_layers.phases.at(0);
-    EXPECT_NEAR(phase.u, 0.05, 1e-6);
-    EXPECT_NEAR(phase.v, 0.95, 1e-6);
-    EXPECT_EQ(phase.w, 0.5);
+    const ambient_point& point = scene.phase_layers.points.at(0);
+    EXPECT_NEAR(point.position.x, 0.05, 1e-6);
+    EXPECT_NEAR(point.position.y, 0.95, 1e-6);
+    EXPECT_EQ(point.position.z, 0.5);
 }
 
 TEST_F(SceneTickTest, LightningFlashRunsItsStepsThenFadesOut)

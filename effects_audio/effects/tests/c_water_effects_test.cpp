@@ -1,0 +1,173 @@
+// Water effects and bubble lists: droplet and bubble counts, trails, the end of an effect once
+// its owner lets go, the list's cap, and the drawn bubble sizes.
+
+#include "effects_audio/effects/bubble_list.h"
+#include "effects_audio/effects/c_water_effects.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/c_resource_manager_deferred_events.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+using vertex_event = c_resource_manager_deferred::event_update_object_geometry_vertex;
+
+TEST(WaterEffects, SplashAndBubbleCounts)
+{
+    struct count_case
+    {
+        const char* name;
+        float droplet_size;
+        std::uint32_t present_bubbles;
+        float bubble_amount;
+        std::uint32_t droplets;
+        std::uint32_t bubbles;
+    };
+    const count_case cases[] = {
+        {"trunc(0.8) droplets and bubbles", 0.04f, 0, 0.4f, 0, 0},
+        {"size 3, amount 7.5", 3.0f, 0, 7.5f, 60, 15},
+        {"size 20 limited, amount 10 near full", 20.0f, 1020, 10.0f, 128, 1024},
+        {"not finite", std::numeric_limits<float>::quiet_NaN(), 0, std::numeric_limits<float>::infinity(), 0,
+         20},
+    };
+    for (const count_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c_water_effects effects;
+        water_effect_handle effect = effects.spawn(nullptr, {1, 0, 2}, c.droplet_size);
+        ASSERT_TRUE(effect);
+        EXPECT_EQ(effect->droplets.size(), c.droplets);
+        for (std::uint32_t i = 0; i < c.present_bubbles; ++i)
+            effect->bubbles.push_back({});
+        effect->add_bubbles({1, -1, 2}, c.bubble_amount, 0.5f);
+        EXPECT_EQ(effect->bubbles.size(), c.bubbles);
+    }
+}
+
+TEST(WaterEffects, BubbleTrailAlongTheSegment)
+{
+    c_water_effects effects;
+    water_effect_handle effect = effects.spawn(nullptr, {0, 0, 0}, 0.0f);
+    // max(5 x 2, 5 x 2 x 0.5) x 2 = 20 bubbles between the ends.
+    effect->add_bubble_trail({0, -1, 0}, {2, -1, 0}, 0.5f, 0.0f);
+    ASSERT_EQ(effect->bubbles.size(), 20u);
+    for (const water_bubble& b : effect->bubbles)
+    {
+        EXPECT_GE(b.position.x, 0.0);
+        EXPECT_LE(b.position.x, 2.0);
+        EXPECT_GE(b.life, 120);
+        EXPECT_LT(b.life, 240);
+    }
+}
+
+TEST(WaterEffects, AnEffectEndsOnlyOnceItsOwnerLetsGoAndItIsEmpty)
+{
+    c_water_effects effects;
+    water_effect_handle kept = effects.spawn(nullptr, {0, 0, 0}, 3.0f);
+    water_effect_handle dropped = effects.spawn(nullptr, {0, 0, 0}, 3.0f);
+    ASSERT_EQ(effects.effects.size(), 2u);
+    const c_water_effect* dropped_effect = dropped.get();
+    dropped.reset();
+    EXPECT_EQ(dropped_effect->finished, 1);
+    // Droplets live at most 29 ticks; the tick after the last one left, the effect goes.
+    for (int t = 0; t < 29; ++t)
+        effects.tick();
+    ASSERT_EQ(effects.effects.size(), 2u);
+    EXPECT_TRUE(effects.effects.at(1)->droplets.empty() || effects.effects.at(1)->droplets.at(0).life == 0);
+    effects.tick();
+    ASSERT_EQ(effects.effects.size(), 1u);
+    EXPECT_EQ(effects.effects.at(0).get(), kept.get());
+    // An owner that never lets go keeps its empty effect.
+    EXPECT_TRUE(kept->droplets.empty());
+    effects.tick();
+    EXPECT_EQ(effects.effects.size(), 1u);
+}
+
+TEST(WaterEffects, TheListIsCappedAndRefusesWhatIsNotFinite)
+{
+    c_water_effects effects;
+    std::vector<water_effect_handle> held;
+    for (std::uint32_t i = 0; i < c_water_effects::effect_limit; ++i)
+        held.push_back(effects.spawn(nullptr, {0, 0, 0}, 0.0f));
+    EXPECT_FALSE(effects.spawn(nullptr, {0, 0, 0}, 1.0f));
+    EXPECT_EQ(effects.dropped, 1u);
+    EXPECT_FALSE(effects.spawn(nullptr, {std::numeric_limits<double>::quiet_NaN(), 0, 0}, 1.0f));
+    // Letting go of every handle empties the list at the next tick.
+    held.clear();
+    effects.tick();
+    EXPECT_TRUE(effects.effects.empty());
+}
+
+TEST(WaterEffects, GeometriesOnlyWithAManagerAndBubblesDrawSmall)
+{
+    c_resource_manager_deferred manager;
+    c_water_effects effects;
+    water_effect_handle effect = effects.spawn(&manager, {0, 0, 0}, 0.0f);
+    ASSERT_TRUE(effect->droplet_geometry.exists());
+    ASSERT_TRUE(effect->bubble_geometry.exists());
+    effect->bubbles.push_back({{1, 1, 1}, {}, 200});
+    const std::uint32_t queued = manager.queued_count();
+    effect->build_vertices(&manager, {0, 1, 0}, {1, 0, 0}, 0xFFFFFFFFu);
+    EXPECT_EQ(effect->droplet_geometry.built, 0u);
+    EXPECT_EQ(effect->bubble_geometry.built, 1u);
+    ASSERT_EQ(manager.queued_count(), queued + 1);
+    const vertex_event* update = nullptr;
+    manager.for_each_queued(
+        [&](const c_resource_manager_deferred::event& e)
+        {
+            if (auto* v = dynamic_cast<const vertex_event*>(&e))
+                update = v;
+        });
+    ASSERT_NE(update, nullptr);
+    vx_vec3 v[4];
+    std::memcpy(v, update->vertex_bytes.data(), sizeof v);
+    // Life 200: size 20, corner factor 0.001, offsets 0.02.
+    EXPECT_NEAR(v[0].x, 1.0f - 0.02f, 1e-6f);
+    EXPECT_NEAR(v[1].y, 1.0f + 0.02f, 1e-6f);
+
+    c_water_effects server;
+    water_effect_handle plain = server.spawn(nullptr, {0, 0, 0}, 1.0f);
+    EXPECT_FALSE(plain->droplet_geometry.exists());
+}
+
+TEST(BubbleList, BoxCountsAgeingAndDrawnSize)
+{
+    // The manager outlives the geometries it made.
+    c_resource_manager_deferred manager;
+    bubble_list list;
+    bubble_list_add_box(list, {0, 0, 0}, {0, 0.1f, 0}, 1.0f, {0.2f, 0.2f, 0.2f});
+    EXPECT_EQ(list.bubbles.size(), 5u);
+    for (std::uint32_t i = 0; i < 1200; ++i)
+        bubble_list_add_box(list, {0, 0, 0}, {}, 1.0f, {1, 1, 1});
+    EXPECT_EQ(list.bubbles.size(), 1024u);
+    bubble_list_add_box(list, {0, 0, 0}, {}, std::numeric_limits<float>::quiet_NaN(), {1, 1, 1});
+    EXPECT_EQ(list.bubbles.size(), 1024u);
+    // Every bubble lives 15 to 29 ticks; 30 ticks empty the list.
+    for (int t = 0; t < 30; ++t)
+        bubble_list_tick(list);
+    EXPECT_TRUE(list.bubbles.empty());
+
+    bubble_list_create_geometry(list, &manager);
+    list.bubbles.push_back({{0, 0, 0}, {}, 20});
+    bubble_list_build_vertices(list, &manager, {0, 1, 0}, {1, 0, 0});
+    ASSERT_EQ(list.geometry.built, 1u);
+    const vertex_event* update = nullptr;
+    manager.for_each_queued(
+        [&](const c_resource_manager_deferred::event& e)
+        {
+            if (auto* v = dynamic_cast<const vertex_event*>(&e))
+                update = v;
+        });
+    ASSERT_NE(update, nullptr);
+    vx_vec3 v[4];
+    std::memcpy(v, update->vertex_bytes.data(), sizeof v);
+    // Life 20: size 0.04, corner factor 0.5, offsets 0.02.
+    EXPECT_NEAR(v[2].x, 0.02f, 1e-6f);
+}
+
+} // namespace
