@@ -222,7 +222,8 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         apply_wind_direction(context, server_event_as<c_server_to_client_event_set_wind_direction>(event));
         return true;
     case c_server_to_client_event_set_weather_stepping::kind_id:
-        apply_weather_stepping(context, server_event_as<c_server_to_client_event_set_weather_stepping>(event).stepping,
+        apply_weather_stepping(context,
+                               server_event_as<c_server_to_client_event_set_weather_stepping>(event).stepping,
                                &c_game_settings::override_weather);
         return true;
     case c_server_to_client_event_set_wind_direction_stepping::kind_id:

@@ -45,8 +45,15 @@ struct received_wave
 received_wave wave_of(const c_server_to_client_event& event, std::uint32_t tick)
 {
     const auto& e = static_cast<const c_server_to_client_event_spawn_rogue_wave&>(event);
-    return {tick,      e.origin[0].as<float>(), e.origin[1].as<float>(), e.value_a, e.value_b, e.value_c,
-            e.value_d, e.value_e,               e.value_f};
+    return {tick,
+            e.origin[0].as<float>(),
+            e.origin[1].as<float>(),
+            e.value_a,
+            e.value_b,
+            e.value_c,
+            e.value_d,
+            e.value_e,
+            e.value_f};
 }
 
 // Every 107 in the client's updates received and not yet consumed.
@@ -72,7 +79,8 @@ std::vector<received_wave> rising(const std::vector<received_wave>& waves)
     return out;
 }
 
-void queue_wave_request(c_server_test_client& connection, std::uint32_t type, const vx_vec3d& at, float magnitude)
+void queue_wave_request(c_server_test_client& connection, std::uint32_t type, const vx_vec3d& at,
+                        float magnitude)
 {
     connection.queue_requests(
         [type, at, magnitude](c_client_to_server_request_queue& requests)
@@ -143,7 +151,10 @@ protected:
     }
     [[nodiscard]] vx_vec3d buoy_position()
     {
-        return client->scene().vehicles.get_vehicle(buoy_id)->bodies.at(0)->motion.target_transform.translation();
+        return client->scene()
+            .vehicles.get_vehicle(buoy_id)
+            ->bodies.at(0)
+            ->motion.target_transform.translation();
     }
     // Asks for the buoy's state every 30 ticks; its heights, one per answer.
     void ask_for_buoy()
@@ -183,8 +194,8 @@ protected:
         if (heights.size() < 5)
             return false;
         const auto last = heights.end() - 5;
-        const auto [low, high] = std::minmax_element(last, heights.end(), [](const auto& a, const auto& b)
-                                                     { return a.second < b.second; });
+        const auto [low, high] = std::minmax_element(
+            last, heights.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         return high->second - low->second < 0.5 && std::fabs(high->second) < 3.0;
     }
 
@@ -200,7 +211,8 @@ TEST_F(ServerOceanEvent, AnAdminsRogueWaveReachesEveryClientLiftsTheBuoyAndOutli
 {
     // One wave thread.
     std::uint32_t wave_threads = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(m_server->pid()) + "/task"))
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(m_server->pid()) + "/task"))
     {
         std::string name;
         std::getline(std::ifstream(task.path() / "comm"), name);
@@ -255,15 +267,15 @@ TEST_F(ServerOceanEvent, AnAdminsRogueWaveReachesEveryClientLiftsTheBuoyAndOutli
     // The other player's wave and cancel: a line each, nothing sent, nothing changed.
     queue_wave_request(other, 56, origin, 3.0f);
     queue_wave_request(other, 57, origin, 0.0f);
-    ASSERT_TRUE(pump_noting_buoy(
-        [&] { return server_lines(refused_line) >= 2; }, world_answer_limit))
+    ASSERT_TRUE(pump_noting_buoy([&] { return server_lines(refused_line) >= 2; }, world_answer_limit))
         << server_output();
 
     // The save 900 ticks after the request: half risen. A first save measures how many ticks a
     // save is taken after "?save" leaves.
     const auto saves_answered = [&]
     {
-        return clerk.with([](c_server_test_client& c) { return server_test::chat_count(c, "[Server]: Saving Game.."); });
+        return clerk.with([](c_server_test_client& c)
+                          { return server_test::chat_count(c, "[Server]: Saving Game.."); });
     };
     const auto clerk_tick = [&] { return clerk.with([](c_server_test_client& c) { return last_tick(c); }); };
     const auto clerk_save = [&]
@@ -282,10 +294,13 @@ TEST_F(ServerOceanEvent, AnAdminsRogueWaveReachesEveryClientLiftsTheBuoyAndOutli
     ASSERT_TRUE(clerk_save()) << server_output();
     const std::string scene = saved_scene();
     const saved_ocean at_save = ocean_of(scene);
-    EXPECT_NEAR(at_save.magnitude, 0.5, 0.01) << scene.substr(scene.find("<ocean"), 400);
+    // The server takes the save a few ticks after "?save" comes, more under load: it is aimed at
+    // 900 and the wave's figures are checked at the age it holds (0.5 at 900).
+    EXPECT_GE(at_save.age(), 895.0);
+    EXPECT_LE(at_save.age(), 1000.0);
+    EXPECT_NEAR(at_save.magnitude, at_save.age() / 1800.0, 0.01) << scene.substr(scene.find("<ocean"), 400);
     EXPECT_EQ(at_save.state, 0.0);
     EXPECT_EQ(at_save.lifetime, 18000.0);
-    EXPECT_NEAR(at_save.age(), 900.0, 5.0);
 
     // The wave lifts the buoy 20 m within 40 s of the request.
     const auto lifted = [&]
@@ -334,9 +349,11 @@ TEST_F(ServerOceanEvent, AnAdminsRogueWaveReachesEveryClientLiftsTheBuoyAndOutli
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string restarted = saved_scene();
     const saved_ocean after = ocean_of(restarted);
+    // 600 ticks after the load the wave is 600 ticks older than saved (1500 and 0.833 for a save
+    // at 900).
     EXPECT_NEAR(after.ocean_time, 600.0, 10.0) << "the first tick after the load is near 0";
-    EXPECT_NEAR(after.age(), 1500.0, 10.0) << restarted.substr(restarted.find("<ocean"), 400);
-    EXPECT_NEAR(after.magnitude, 0.833, 0.01);
+    EXPECT_NEAR(after.age(), at_save.age() + 600.0, 10.0) << restarted.substr(restarted.find("<ocean"), 400);
+    EXPECT_NEAR(after.magnitude, after.age() / 1800.0, 0.01);
 
     // The player joining then hears the wave at that age.
     ASSERT_TRUE(late.pump_until([&] { return !rising(waves_in(late)).empty(); }, world_answer_limit));
@@ -344,7 +361,7 @@ TEST_F(ServerOceanEvent, AnAdminsRogueWaveReachesEveryClientLiftsTheBuoyAndOutli
     // Its join lands some ticks after the save: the age it hears is the save's plus those.
     EXPECT_EQ(joined.base_time, static_cast<std::uint32_t>(after.base_time));
     const double join_ticks = static_cast<double>(joined.tick) - after.ocean_time;
-    EXPECT_NEAR(static_cast<double>(joined.tick - joined.base_time) - join_ticks, 1500.0, 10.0)
+    EXPECT_NEAR(static_cast<double>(joined.tick - joined.base_time) - join_ticks, after.age(), 2.0)
         << "joined at tick " << joined.tick;
 
     // SIGINT ends the server with status 0.

@@ -97,22 +97,27 @@ protected:
         {
             // The state now is the one the last update's tick left.
             c_scene& scene = client->scene();
-            history[m_previous_tick] = {scene.clock.total_ticks,         scene.clock.tick,
-                                        scene.clock.month,               scene.clock.day_length,
-                                        scene.weather.phase,             scene.weather.seasonal_factor,
+            history[m_previous_tick] = {scene.clock.total_ticks,   scene.clock.tick,
+                                        scene.clock.month,         scene.clock.day_length,
+                                        scene.weather.phase,       scene.weather.seasonal_factor,
                                         scene.weather.daily_factor};
             m_previous_tick = tick;
             for (const vx_owned_ptr<c_server_to_client_event>& event : events)
             {
                 if (event->type_id == c_server_to_client_event_set_weather_parameters::kind_id)
                 {
-                    const auto& e = static_cast<const c_server_to_client_event_set_weather_parameters&>(*event);
+                    const auto& e =
+                        static_cast<const c_server_to_client_event_set_weather_parameters&>(*event);
                     admin_parameters.push_back({e.value_a, e.value_b, e.value_c});
                 }
             }
             count_events(events, c_server_to_client_event_set_wind_direction::kind_id, wind_directions);
-            count_events(events, c_server_to_client_event_set_wind_direction_stepping::kind_id, wind_steppings);
+            count_events(events, c_server_to_client_event_set_wind_direction_stepping::kind_id,
+                         wind_steppings);
+            const std::uint32_t before = tornadoes;
             count_events(events, c_server_to_client_event_spawn_tornado::kind_id, tornadoes);
+            if (tornadoes != before)
+                spawned_tick = tick;
         };
     }
 
@@ -151,6 +156,7 @@ protected:
     std::uint32_t wind_directions = 0;
     std::uint32_t wind_steppings = 0;
     std::uint32_t tornadoes = 0;
+    std::uint32_t spawned_tick = 0;
     std::uint32_t m_previous_tick = 0;
     server_test::background_client clerk;
 };
@@ -158,7 +164,8 @@ protected:
 TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClients)
 {
     // Our images load: no line about them.
-    ASSERT_TRUE(pump_until([&] { return !admin_parameters.empty() && wind_steppings > 0; })) << server_output();
+    ASSERT_TRUE(pump_until([&] { return !admin_parameters.empty() && wind_steppings > 0; }))
+        << server_output();
     EXPECT_EQ(server_output().find("eather image"), std::string::npos) << server_output();
     EXPECT_EQ(server_output().find("weather_1"), std::string::npos) << server_output();
     EXPECT_EQ(server_output().find("weather_2"), std::string::npos) << server_output();
@@ -200,7 +207,8 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
 
     // The client's natural weather at the save's tick, bit for bit from our images, the save's
     // seed and the client's clock.
-    const auto save_tick = static_cast<std::uint32_t>(server_test::attribute_after(scene, 0, "ocean", "ocean_time"));
+    const auto save_tick =
+        static_cast<std::uint32_t>(server_test::attribute_after(scene, 0, "ocean", "ocean_time"));
     ASSERT_TRUE(pump_until([&] { return history.contains(save_tick); }));
     const client_weather& at_save = history.at(save_tick);
     EXPECT_EQ(client->scene().clock.world_seed, world_seed);
@@ -236,8 +244,7 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
     // An override that is not a number: one line, no event.
     const std::size_t before_nan = admin_parameters.size();
     queue_override(client->connection(), std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
-    ASSERT_TRUE(pump_until([&] { return server_lines(nan_line) >= 1; }))
-        << server_output();
+    ASSERT_TRUE(pump_until([&] { return server_lines(nan_line) >= 1; })) << server_output();
     const std::uint32_t line_tick = client_tick();
     ASSERT_TRUE(pump_to_tick(line_tick + 30));
     (void)server_output();
@@ -259,7 +266,7 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
             return tornadoes == 1 && events_in(sailor, c_server_to_client_event_spawn_tornado::kind_id) == 1;
         }))
         << server_output();
-    const std::uint32_t spawned = clerk_tick();
+    const std::uint32_t spawned = spawned_tick;
 
     // The other player's damage ray is refused with a line.
     sailor.queue_requests(
@@ -282,11 +289,19 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
     scene = saved_scene();
     const std::size_t tornado = scene.find("<tornado ");
     ASSERT_NE(tornado, std::string::npos) << scene;
-    EXPECT_EQ(server_test::attribute_after(scene, tornado, "top_pos", "y"), 750.0) << scene.substr(tornado, 600);
-    EXPECT_NEAR(server_test::attribute_after(scene, tornado, "base_pos", "y"), 449.0, 1.0);
-    EXPECT_NEAR(server_test::attribute_after(scene, tornado, "tornado", "active_factor"), 0.3, 0.002);
+    EXPECT_EQ(server_test::attribute_after(scene, tornado, "top_pos", "y"), 750.0)
+        << scene.substr(tornado, 600);
+    // The server takes the save some ticks after "?save" comes, more under load: it is aimed at
+    // 600 ticks and the figures are checked at the age it holds (base 449 and 0.3 at 600).
+    const double age = server_test::attribute_after(scene, 0, "ocean", "ocean_time") - spawned_tick;
+    EXPECT_GE(age, 595.0);
+    EXPECT_LE(age, 700.0);
+    EXPECT_NEAR(server_test::attribute_after(scene, tornado, "base_pos", "y"), 749.0 - 0.5 * age, 1.0);
+    EXPECT_NEAR(server_test::attribute_after(scene, tornado, "tornado", "active_factor"), age / 2000.0,
+                0.002);
     EXPECT_EQ(server_test::attribute_after(scene, tornado, "tornado", "lifespan"), 180.0);
-    EXPECT_NE(scene.substr(tornado, scene.find('>', tornado) - tornado).find("is_active=\"true\""), std::string::npos);
+    EXPECT_NE(scene.substr(tornado, scene.find('>', tornado) - tornado).find("is_active=\"true\""),
+              std::string::npos);
     EXPECT_EQ(scene.find("<tornado ", tornado + 1), std::string::npos) << "one tornado";
     (void)sailor.pump_until([] { return false; }, std::chrono::milliseconds(200));
     (void)server_output();
@@ -321,7 +336,8 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
         if (count != 0)
             ended = static_cast<std::uint32_t>(update->tick);
     }
-    ASSERT_TRUE(keeper.pump_until([&] { return last_tick(keeper) >= ended + 2000; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        keeper.pump_until([&] { return last_tick(keeper) >= ended + 2000; }, std::chrono::seconds(60)));
     ASSERT_TRUE(save(keeper)) << m_server->output();
     scene = saved_scene();
     EXPECT_EQ(scene.find("<tornado "), std::string::npos) << scene.substr(scene.find("<weather"), 600);

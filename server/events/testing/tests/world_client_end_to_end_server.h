@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -20,9 +21,8 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <atomic>
 #include <string>
+#include <thread>
 
 namespace server_test
 {
@@ -134,14 +134,18 @@ protected:
         return updates.empty() ? 0 : static_cast<std::uint32_t>(updates.at(updates.size() - 1)->tick);
     }
 
-    bool pump_until(const std::function<bool()>& done) { return client->pump_until(done, world_answer_limit); }
+    bool pump_until(const std::function<bool()>& done)
+    {
+        return client->pump_until(done, world_answer_limit);
+    }
     // The tick of the last update the client applied.
     [[nodiscard]] std::uint32_t client_tick() { return client->connection().session().network_tick; }
     // Until the client applied the update of this tick.
     bool pump_to_tick(std::uint32_t tick)
     {
         return client->pump_until([&] { return client_tick() >= tick; },
-                                  std::chrono::milliseconds(world_answer_limit) + std::chrono::seconds(tick / 60));
+                                  std::chrono::milliseconds(world_answer_limit) +
+                                      std::chrono::seconds(tick / 60));
     }
     // "?save" through the client, until the server answers that it is done.
     bool save_through_client()
