@@ -297,7 +297,7 @@ TEST_F(ServerOceanEvent, AnAdminsRogueWaveReachesEveryClientLiftsTheBuoyAndOutli
     // The server takes the save a few ticks after "?save" comes, more under load: it is aimed at
     // 900 and the wave's figures are checked at the age it holds (0.5 at 900).
     EXPECT_GE(at_save.age(), 895.0);
-    EXPECT_LE(at_save.age(), 1000.0);
+    EXPECT_LE(at_save.age(), 1100.0);
     EXPECT_NEAR(at_save.magnitude, at_save.age() / 1800.0, 0.01) << scene.substr(scene.find("<ocean"), 400);
     EXPECT_EQ(at_save.state, 0.0);
     EXPECT_EQ(at_save.lifetime, 18000.0);

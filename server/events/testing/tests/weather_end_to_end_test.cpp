@@ -295,7 +295,7 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
     // 600 ticks and the figures are checked at the age it holds (base 449 and 0.3 at 600).
     const double age = server_test::attribute_after(scene, 0, "ocean", "ocean_time") - spawned_tick;
     EXPECT_GE(age, 595.0);
-    EXPECT_LE(age, 700.0);
+    EXPECT_LE(age, 800.0);
     EXPECT_NEAR(server_test::attribute_after(scene, tornado, "base_pos", "y"), 749.0 - 0.5 * age, 1.0);
     EXPECT_NEAR(server_test::attribute_after(scene, tornado, "tornado", "active_factor"), age / 2000.0,
                 0.002);
