@@ -154,3 +154,8 @@ scene_addon_holder* scene_addon_holder_of(c_scene* world)
 {
     return world != nullptr ? dynamic_cast<scene_addon_holder*>(world->addons) : nullptr;
 }
+
+void scene_addon_holder::on_fire_extinguished(const vx_vec3d& position)
+{
+    scripts.playlists_on_fire_extinguished(position);
+}

@@ -28,6 +28,7 @@ public:
     void start(c_scene& scene, const scene_addon_start& start, bool loaded) override;
     void reload(c_scene& scene, const scene_addon_start& start, const vx_string& save_name) override;
     void tick(c_scene& scene) override;
+    void on_fire_extinguished(const vx_vec3d& position) override;
     void run_script_phase(c_scene& scene, rate_limited_log* log, script_chat_sink* session,
                           std::int64_t clock_rate) override;
     void forget(const script_chat_sink* session, const rate_limited_log* log) override;

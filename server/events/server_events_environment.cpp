@@ -173,6 +173,15 @@ void apply_wind_direction(server_event_context& context, const c_server_to_clien
                                                              e.direction);
 }
 
+// 90 and 135: whether the weather and the wind direction advance on their own; while they do not,
+// the overrides rule. The authority's own settings come from its configuration and stay.
+void apply_weather_stepping(server_event_context& context, bool stepping, bool c_game_settings::*setting)
+{
+    if (context.state.is_authority)
+        return;
+    game_settings_get().*setting = !stepping;
+}
+
 } // namespace
 
 bool apply_environment_event(server_event_context& context, c_server_to_client_event& event)
@@ -215,6 +224,16 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
     case c_server_to_client_event_play_sfx::kind_id:
     case c_server_to_client_event_play_creature_sfx::kind_id:
         apply_audio_event(context, event);
+        return true;
+    case c_server_to_client_event_set_weather_stepping::kind_id:
+        apply_weather_stepping(context,
+                               server_event_as<c_server_to_client_event_set_weather_stepping>(event).stepping,
+                               &c_game_settings::override_weather);
+        return true;
+    case c_server_to_client_event_set_wind_direction_stepping::kind_id:
+        apply_weather_stepping(
+            context, server_event_as<c_server_to_client_event_set_wind_direction_stepping>(event).stepping,
+            &c_game_settings::override_wind);
         return true;
     case c_server_to_client_event_spawn_tornado::kind_id:
         if (context.state.logic != nullptr)

@@ -14,19 +14,15 @@
 
 static_assert(server_damage_rays_per_tick == c_scene_weather::max_tornadoes);
 
-namespace
-{
-
-} // namespace
-
 void c_object_requests::damage_ray(const c_network_peer& sender,
                                    const c_client_to_server_request_damage_raycast& request)
 {
     if (!vx_vec3_is_finite(request.start) || !vx_vec3_is_finite(request.end) ||
         !std::isfinite(request.amount) || request.amount < 0.0f)
         return drop(sender, "damage ray", "a value is not finite, or the amount is negative");
-    // Only the server's own client sends damage rays (its tornadoes, far from its character):
-    // no reach check for it. Any other sender is a player's, held to its character's reach.
+    // The server's own client sends damage rays for its tornadoes, far from its character: no
+    // reach check for it. The table refuses other senders; a player's ray, should the table let
+    // one through, is held to its character's reach.
     if (sender.peer_id != 0)
     {
         if (sender.character == nullptr)

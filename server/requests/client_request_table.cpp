@@ -198,6 +198,12 @@ void answer_refused_settings(c_client_request_handler& handler, c_network_peer& 
     handler.answer_refused_settings(sender);
 }
 
+// A damage ray from anyone but the server's own client.
+void refuse_damage_ray(c_client_request_handler& handler, c_network_peer& sender, c_client_to_server_request&)
+{
+    handler.drop_request(sender, "a damage ray", "only the server's own client casts damage rays");
+}
+
 table_type make_table()
 {
     table_type table{};
@@ -314,6 +320,7 @@ table_type make_table()
                                                   c_environment_requests::set_wind_direction>;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
+    table[96 - 1].refused = refuse_damage_ray;
     return table;
 }
 

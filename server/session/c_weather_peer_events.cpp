@@ -7,7 +7,9 @@ void c_weather_peer_events::send_weather_parameters(float rain, float fog, float
 {
     for (c_network_peer* peer : m_session.joined())
     {
-        if (peer->local_connection_flag == 0 && peer->update_message != nullptr)
+        // Never the server's own peer 0: it applies its update's 87 through this again, and would
+        // send itself the same event every tick from then on.
+        if (peer->peer_id != 0 && peer->local_connection_flag == 0 && peer->update_message != nullptr)
             queue_event_set_weather_parameters(peer->update_message->events, rain, fog, wind, direction);
     }
 }

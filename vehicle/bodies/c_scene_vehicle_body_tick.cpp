@@ -416,7 +416,7 @@ float breach_outside_level(const c_scene_vehicle_body& body, const vehicle_body_
                            const vx_mat4d& transform, vehicle_ocean& ocean)
 {
     const vx_vec3d reference = transform.transform_point(widen(breach.outside_point));
-    const auto surface = static_cast<float>(ocean.get_surface(reference).point.y);
+    const float surface = ocean_get_surface(&ocean, reference).wave_height;
     // The voxel box as a world box: wholly above the surface means no water there.
     double lowest = 1e300;
     for (int corner = 0; corner < 8; ++corner)
@@ -657,7 +657,7 @@ bool find_door_spray_band(const c_scene_vehicle_body& body, const c_vehicle_comp
         }
         else
         {
-            level = ocean != nullptr ? ocean->get_surface(centre).point.y : -1000.0;
+            level = ocean != nullptr ? ocean_get_surface(ocean, centre).wave_height : -1000.0;
             value = 1000000.0;
         }
     };

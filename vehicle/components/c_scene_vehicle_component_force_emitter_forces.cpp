@@ -102,7 +102,7 @@ void c_scene_vehicle_component_force_emitter::simulate_tick(c_vehicle_tick_conte
         if ((definition->flags & water_propeller_flag) != 0 && prop_vel > 1.0f && context.bubbles != nullptr)
         {
             const ocean_surface_sample sea = ocean_get_surface(context.ocean, world);
-            if (world.y - sea.point.y < 0.0)
+            if (world.y - sea.wave_height < 0.0)
             {
                 const vx_vec3 offset = emitter_turn(context, orient * definition->particle_offset);
                 const vx_vec3 velocity =
@@ -156,7 +156,7 @@ void c_scene_vehicle_component_force_emitter::post_tick(c_vehicle_tick_context& 
 
     // 1-2.
     const vx_vec3d world = tick_context_world_position(context, voxel_position);
-    const double depth = world.y - ocean_get_surface(context.ocean, world).point.y;
+    const double depth = world.y - ocean_get_surface(context.ocean, world).wave_height;
     const float s = reverse_thrust ? -1.0f : 1.0f;
 
     // 3: inputs.

@@ -159,7 +159,7 @@ void c_scene_vehicle_component_water::step_port(c_vehicle_tick_context& context)
     }
     else
     {
-        level = ocean_get_surface(context.ocean, world).point.y;
+        level = ocean_get_surface(context.ocean, world).wave_height;
         environment.vol_total = water_environment_volume;
         if (world.y < level)
         {
@@ -328,7 +328,7 @@ void c_scene_vehicle_component_water::step_level_sensor(c_vehicle_tick_context& 
         return;
     }
     const vx_vec3d world = tick_context_world_position(context, voxel_position);
-    const double depth = ocean_get_surface(context.ocean, world).point.y - world.y;
+    const double depth = ocean_get_surface(context.ocean, world).wave_height - world.y;
     output_measure.value = std::isfinite(depth) ? static_cast<float>(depth) : 0.0f;
     output_measure_2.value = 0.0f;
 }

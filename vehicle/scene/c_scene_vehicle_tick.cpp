@@ -45,7 +45,7 @@ public:
     {
         if (m_body.host_compartment != nullptr)
             return m_body.host_water_level;
-        return static_cast<float>(ocean_get_surface(m_ocean, point).point.y);
+        return ocean_get_surface(m_ocean, point).wave_height;
     }
 
 private:

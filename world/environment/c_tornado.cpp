@@ -110,7 +110,7 @@ void c_tornado::tick(const tornado_tick_context& context)
     top_radius_squared = top_radius * top_radius;
 
     // 7: the ground under the base.
-    const double h = ocean_get_surface(context.ocean, base_pos).point.y;
+    const double h = ocean_get_surface(context.ocean, base_pos).wave_height;
     bool hit = false;
     bool over_land = false;
     double target = h - 10.0;

@@ -29,6 +29,7 @@ void c_world_clock::start_new_world(bool headless_)
     ticks_per_minute = 3600;
     ticks_per_hour = 216000;
     world_seed = 0;
+    counter_from_join = false;
     quarter_hour_ticks = ticks_per_minute * 15;
     half_minute_ticks = ticks_per_second * 30;
     fast_forward = 0;
@@ -92,8 +93,14 @@ void c_world_clock::advance(void* platform, void* context, c_game_data& data, st
 void c_world_clock::advance(void* platform, void* context, c_game_data& data, std::uint32_t network_tick,
                             std::uint32_t previous_network_tick, const c_game_settings& settings)
 {
-    const auto elapsed =
+    auto elapsed =
         static_cast<std::int32_t>((network_tick - previous_network_tick) * static_cast<std::uint32_t>(rate));
+    if (counter_from_join)
+    {
+        counter_from_join = false;
+        if (elapsed == 0)
+            elapsed = rate;
+    }
     toggle_rate = default_toggle_rate;
     total_ticks = wrapping_add(total_ticks, elapsed);
     if (!settings.override_time)

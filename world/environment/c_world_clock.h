@@ -131,6 +131,9 @@ public:
     std::int32_t previous_tick = 0;
     // The world seed, for the weather.
     std::uint32_t world_seed = 0;
+    // Set with a counter the join gave (the count at the tick before the first update): the next
+    // advance counts at least one tick, also when the logic's first tick sees no elapsed ticks.
+    bool counter_from_join = false;
     std::int32_t quarter_hour_ticks = 54000;
     std::int32_t half_minute_ticks = 1800;
     // No window: nothing reads the clock for drawing.

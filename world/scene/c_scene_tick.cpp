@@ -502,8 +502,11 @@ void c_scene::tick_world_fires(c_scene_tick_state& state)
                                                                                        event.is_lit = burning;
                                                                                    });
     }
-    for (const vx_vec3d& position : doused_fires)
-        scripts.playlists_on_fire_extinguished(position);
+    if (addons != nullptr)
+    {
+        for (const vx_vec3d& position : doused_fires)
+            addons->on_fire_extinguished(position);
+    }
 }
 
 void c_scene::tick_tree_dousing(c_scene_tick_state&)

@@ -5,6 +5,7 @@
 // and plugs it into the world before the world is built. A world without one runs no add-on,
 // writes empty "tracked_fires" and "scripts" lists and reads nothing of them.
 
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/http/vx_http_manager_task.h"
@@ -70,6 +71,8 @@ public:
     virtual void reload(c_scene& scene, const scene_addon_start& start, const vx_string& save_name) = 0;
     // World tick step 22: the pending add-on paths, then the forest fires the scripts follow.
     virtual void tick(c_scene& scene) = 0;
+    // A fire put out by water at `position` (world tick step 25): the scripts hear of it.
+    virtual void on_fire_extinguished(const vx_vec3d& position) = 0;
     // The script phase of one logic tick at the clock rate; the scripts reach `session`. Nothing
     // runs (and waiting script events go) without scripts or without the world's file lock.
     virtual void run_script_phase(c_scene& scene, rate_limited_log* log, script_chat_sink* session,

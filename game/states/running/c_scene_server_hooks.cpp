@@ -99,9 +99,32 @@ std::optional<vx_vec3d> c_scene_server_hooks::start_island_spawn(const vx_vec3d&
                                                 m_scene->tiles.purchased_tiles);
 }
 
+std::int32_t c_scene_server_hooks::seed() const
+{
+    return static_cast<std::int32_t>(m_scene->tiles.seed);
+}
+
+void c_scene_server_hooks::apply_handshake(std::int32_t seed)
+{
+    // The server's seed, into every part that keeps a copy: the weather's phase and the sea's
+    // field then match the server's bit for bit. A world started before the handshake came has
+    // its sea made again from the new seed.
+    const auto world_seed = static_cast<std::uint32_t>(seed);
+    c_scene& scene = *m_scene;
+    if (scene.clock.world_seed == world_seed && scene.tiles.seed == world_seed)
+        return;
+    scene.seed_a = world_seed;
+    scene.seed_b = world_seed;
+    scene.tiles.seed = world_seed;
+    scene.clock.world_seed = world_seed;
+    if (scene.ocean.started())
+        scene.ocean.start(world_seed, &scene.tiles.island_mask);
+}
+
 void c_scene_server_hooks::set_clock_counter(std::uint32_t counter)
 {
     m_scene->clock.total_ticks = static_cast<std::int32_t>(counter);
+    m_scene->clock.counter_from_join = true;
     m_scene->game_data.weather = counter;
 }
 

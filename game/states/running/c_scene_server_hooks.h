@@ -40,6 +40,9 @@ public:
     void publish_status() override;
     [[nodiscard]] c_scene_clock current_clock() const override;
     // The clock's running count, and the game data that carries it, take the server's.
+    // The world seed the handshake carries, and on a client the one it received.
+    [[nodiscard]] std::int32_t seed() const override;
+    void apply_handshake(std::int32_t seed) override;
     void set_clock_counter(std::uint32_t counter) override;
 
     void wait_physics_step() override;

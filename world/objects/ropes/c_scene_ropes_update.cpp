@@ -117,7 +117,7 @@ float rope_node_submersion(const vehicle_ocean* ocean, const rope_body_list& bod
         }
     }
     if (!in_body)
-        level = ocean_get_surface(ocean, point).point.y;
+        level = ocean_get_surface(ocean, point).wave_height;
     const double depth = level - point.y;
     if (!(depth > 0.0))
         return 0.0f;

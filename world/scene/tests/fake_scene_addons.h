@@ -17,6 +17,7 @@ public:
     void start(c_scene&, const scene_addon_start&, bool) override {}
     void reload(c_scene&, const scene_addon_start&, const vx_string&) override {}
     void tick(c_scene&) override {}
+    void on_fire_extinguished(const vx_vec3d&) override {}
     void run_script_phase(c_scene&, rate_limited_log*, script_chat_sink*, std::int64_t) override {}
     void forget(const script_chat_sink*, const rate_limited_log*) override {}
     bool spawn_location(c_scene&, const addon_spawn_context&,
