@@ -30,6 +30,7 @@ const expected_definition expected[] = {
     {"08_wedge_4", 0, 7},
     {"09_pyramid_4", 0, 8},
     {"10_invpyramid_4", 0, 9},
+    {"air_surface", 18, 0},
     {"battery_large", 31, 0},
     {"battery_small", 31, 0},
     {"button_keypad_small", 8, 0},
@@ -56,6 +57,7 @@ const expected_definition expected[] = {
     {"gate_function_small", 16, 0},
     {"gate_up_down", 16, 0},
     {"generator_small", 31, 0},
+    {"gyro", 14, 0},
     {"heater", 39, 0},
     {"hinge_arm", 7, 0},
     {"hinge_arm_top", 7, 0},
@@ -85,6 +87,7 @@ const expected_definition expected[] = {
     {"torque_meter", 33, 0},
     {"water_inlet", 24, 0},
     {"water_pump", 25, 0},
+    {"wheel_small", 4, 0},
     {"winch", 20, 0},
     {"winch_hook", 7, 0},
 };
