@@ -37,9 +37,8 @@ void age_segments(wake_trail& trail)
 
 void set_corners(wake_trail_segment& s)
 {
-    const double t = s.angle;
-    const vx_vec3d u{std::cos(t), 0.0, -std::sin(t)};
-    const vx_vec3d w{std::sin(t), 0.0, std::cos(t)};
+    const vx_vec3d u{s.angle_cos, 0.0, -s.angle_sin};
+    const vx_vec3d w{s.angle_sin, 0.0, s.angle_cos};
     const double a = s.current_a;
     const double b = s.current_b;
     const vx_vec3d& c = s.centre;
@@ -60,6 +59,8 @@ void respawn(wake_trail_segment& s, const vx_vec3d& point, float d, const vx_vec
         corner = {};
     s.spare = 0.0f;
     s.angle = effect_random_unit() * std::numbers::pi_v<float>;
+    s.angle_cos = std::cos(static_cast<double>(s.angle));
+    s.angle_sin = std::sin(static_cast<double>(s.angle));
     s.base_a = d;
     s.base_b = d;
     s.current_a = 0.2f * d;

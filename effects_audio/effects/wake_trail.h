@@ -21,8 +21,11 @@ struct wake_trail_segment
     std::uint8_t active = 0;
     vx_vec3d centre;
     vx_vec3 corners[4];
-    // Radians about the vertical.
+    // Radians about the vertical, with its cosine and sine (set together at respawn, so the
+    // corners need no trigonometry each tick).
     float angle = 0.0f;
+    double angle_cos = 1.0;
+    double angle_sin = 0.0;
     float base_a = 0.0f;
     float base_b = 0.0f;
     float current_a = 0.0f;

@@ -668,29 +668,24 @@ std::vector<logic_gate_panel_row> multibody_panel_rows(const c_scene_vehicle_com
         row.step = 0.1f;
         row.field = "input_velocity";
     }
-    if (part.has_flag(multibody_flag_constant_speed))
+    // The "Max Power" slider, in percent from `lowest`.
+    const auto add_max_power = [&rows](float lowest)
     {
         logic_gate_panel_row& row = rows.emplace_back();
         row.kind = logic_gate_panel_row::e_kind::slider;
         row.label = "Max Power";
         row.format = "%.f%%";
-        row.range_min = 1.0f;
+        row.range_min = lowest;
         row.range_max = 100.0f;
         row.step = 1.0f;
         row.display_factor = 0.01f;
         row.field = "max_force_scalar";
-    }
+    };
+    if (part.has_flag(multibody_flag_constant_speed))
+        add_max_power(1.0f);
     if (part.has_flag(multibody_flag_powered))
     {
-        logic_gate_panel_row& power = rows.emplace_back();
-        power.kind = logic_gate_panel_row::e_kind::slider;
-        power.label = "Max Power";
-        power.format = "%.f%%";
-        power.range_min = 0.0f;
-        power.range_max = 100.0f;
-        power.step = 1.0f;
-        power.display_factor = 0.01f;
-        power.field = "max_force_scalar";
+        add_max_power(0.0f);
         logic_gate_panel_row& gears = rows.emplace_back();
         gears.kind = logic_gate_panel_row::e_kind::selector;
         gears.label = "Gear Ratio";
