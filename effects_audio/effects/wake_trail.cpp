@@ -13,39 +13,21 @@ namespace
 
 constexpr vx_vec2 trail_uv[4] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
 
-// Ages every active segment; those reaching their lifetime end.
-void age_segments(wake_trail& trail)
+// One tick of age for an active segment: at its lifetime it ends, else it drifts and spreads.
+inline void age_segment(wake_trail_segment& s)
 {
-    for (wake_trail_segment& s : trail.segments)
+    ++s.age;
+    if (s.age >= s.lifetime)
     {
-        if (s.active == 0)
-            continue;
-        ++s.age;
-        if (s.age >= s.lifetime)
-        {
-            s.active = 0;
-            continue;
-        }
-        s.centre += vx_vec3d_from_vec3(s.velocity);
-        s.velocity = s.velocity * 0.95f;
-        const float f = static_cast<float>(s.age) / static_cast<float>(s.lifetime);
-        const float g = 0.5f + 0.5f * f * f;
-        s.current_a = g * s.base_a;
-        s.current_b = g * s.base_b;
+        s.active = 0;
+        return;
     }
-}
-
-void set_corners(wake_trail_segment& s)
-{
-    const vx_vec3d u{s.angle_cos, 0.0, -s.angle_sin};
-    const vx_vec3d w{s.angle_sin, 0.0, s.angle_cos};
-    const double a = s.current_a;
-    const double b = s.current_b;
-    const vx_vec3d& c = s.centre;
-    s.corners[0] = vx_vec3_from_vec3d(c - u * a - w * b);
-    s.corners[1] = vx_vec3_from_vec3d(c - u * a + w * b);
-    s.corners[2] = vx_vec3_from_vec3d(c + u * a + w * b);
-    s.corners[3] = vx_vec3_from_vec3d(c + u * a - w * b);
+    s.centre += vx_vec3d_from_vec3(s.velocity);
+    s.velocity = s.velocity * 0.95f;
+    const float f = static_cast<float>(s.age) / static_cast<float>(s.lifetime);
+    const float g = 0.5f + 0.5f * f * f;
+    s.current_a = g * s.base_a;
+    s.current_b = g * s.base_b;
 }
 
 // A fresh patch of half-size d at the point (offset sideways), moving at `velocity`.
@@ -55,8 +37,6 @@ void respawn(wake_trail_segment& s, const vx_vec3d& point, float d, const vx_vec
     s.age = 0;
     s.active = 1;
     s.centre = point;
-    for (vx_vec3& corner : s.corners)
-        corner = {};
     s.spare = 0.0f;
     s.angle = effect_random_unit() * std::numbers::pi_v<float>;
     s.angle_cos = std::cos(static_cast<double>(s.angle));
@@ -114,16 +94,32 @@ void wake_trail_create_geometry(wake_trail& trail, c_resource_manager_deferred* 
     effect_quad_geometry_create(trail.geometry, manager, n, sizeof(trail_vertex), std::move(bytes));
 }
 
+void wake_trail_segment_corners(const wake_trail_segment& s, vx_vec3 (&corners)[4])
+{
+    const vx_vec3d u{s.angle_cos, 0.0, -s.angle_sin};
+    const vx_vec3d w{s.angle_sin, 0.0, s.angle_cos};
+    const double a = s.current_a;
+    const double b = s.current_b;
+    const vx_vec3d& c = s.centre;
+    corners[0] = vx_vec3_from_vec3d(c - u * a - w * b);
+    corners[1] = vx_vec3_from_vec3d(c - u * a + w * b);
+    corners[2] = vx_vec3_from_vec3d(c + u * a + w * b);
+    corners[3] = vx_vec3_from_vec3d(c + u * a - w * b);
+}
+
 void wake_trail_tick_vehicle(wake_trail& trail, std::span<const wake_source_point> contact,
                              const vx_vec3& body_velocity)
 {
-    age_segments(trail);
     const vx_vec3 v = vx_vec3_is_finite(body_velocity) ? body_velocity : vx_vec3{};
     const float f = float_min(std::sqrt(v.x * v.x + v.z * v.z) / 25.0f, 25.0f);
     const float hi = trail.low_speed_max_size + (trail.high_speed_max_size - trail.low_speed_max_size) * f;
     const float lo = trail.low_speed_min_size + (trail.high_speed_min_size - trail.low_speed_min_size) * f;
+    // Ageing draws nothing at random, so each segment is aged and respawned in one pass with the
+    // draws in the same order as two passes.
     for (wake_trail_segment& s : trail.segments)
     {
+        if (s.active != 0)
+            age_segment(s);
         if (s.active == 0 && !contact.empty())
         {
             const vx_vec3d offset_point = respawn_offset(trail, {});
@@ -134,18 +130,15 @@ void wake_trail_tick_vehicle(wake_trail& trail, std::span<const wake_source_poin
                 respawn(s, p.position + offset_point, d, v / 60.0f);
             }
         }
-        if (s.active != 0)
-        {
-            set_corners(s);
-        }
     }
 }
 
 void wake_trail_tick_animal(wake_trail& trail, std::span<const vx_vec3d> points)
 {
-    age_segments(trail);
     for (wake_trail_segment& s : trail.segments)
     {
+        if (s.active != 0)
+            age_segment(s);
         if (s.active == 0 && !points.empty())
         {
             const vx_vec3d offset_point = respawn_offset(trail, {});
@@ -158,10 +151,6 @@ void wake_trail_tick_animal(wake_trail& trail, std::span<const vx_vec3d> points)
                     trail.width_factor;
                 respawn(s, p + offset_point, d, vx_vec3{});
             }
-        }
-        if (s.active != 0)
-        {
-            set_corners(s);
         }
     }
 }
@@ -183,7 +172,9 @@ void quad_list_build_vertices(wake_trail& trail, c_resource_manager_deferred* ma
         bool drawn = false;
         if (s.active != 0)
         {
-            const vx_vec3 n0 = vx_vec3_ops::cross(s.corners[3] - s.corners[0], s.corners[0] - s.corners[1]);
+            vx_vec3 corners[4];
+            wake_trail_segment_corners(s, corners);
+            const vx_vec3 n0 = vx_vec3_ops::cross(corners[3] - corners[0], corners[0] - corners[1]);
             const float length_sq = n0.length_squared();
             if (length_sq > 0.0f)
             {
@@ -192,7 +183,7 @@ void quad_list_build_vertices(wake_trail& trail, c_resource_manager_deferred* ma
                     0.1f + 0.9f * float_min(static_cast<float>(s.age) / static_cast<float>(s.lifetime), 1.0f);
                 for (int c = 0; c < 4; ++c)
                 {
-                    quad[c].position = s.corners[c];
+                    quad[c].position = corners[c];
                     quad[c].normal = normal;
                     quad[c].age_fraction = age;
                     quad[c].spare[0] = 0.0f;

@@ -20,9 +20,8 @@ struct wake_trail_segment
     std::uint16_t lifetime = 0;
     std::uint8_t active = 0;
     vx_vec3d centre;
-    vx_vec3 corners[4];
     // Radians about the vertical, with its cosine and sine (set together at respawn, so the
-    // corners need no trigonometry each tick).
+    // corners need no trigonometry).
     float angle = 0.0f;
     double angle_cos = 1.0;
     double angle_sin = 0.0;
@@ -65,5 +64,8 @@ void wake_trail_tick_vehicle(wake_trail& trail, std::span<const wake_source_poin
                              const vx_vec3& body_velocity);
 // An animal's step with its sample points; patches do not move.
 void wake_trail_tick_animal(wake_trail& trail, std::span<const vx_vec3d> points);
+// The four corners of a segment (world, single precision) from its centre, angle and current
+// half-sizes, computed in double; only the drawing reads them, so the ticks leave them out.
+void wake_trail_segment_corners(const wake_trail_segment& s, vx_vec3 (&corners)[4]);
 // The frame's foam quads, posted whenever the geometry exists.
 void quad_list_build_vertices(wake_trail& trail, c_resource_manager_deferred* manager);

@@ -3,6 +3,7 @@
 #include "world/tiles/tile_cell.h"
 
 #include <algorithm>
+#include <cmath>
 
 void c_tree_manager::add_tree(const vx_vec3d& position, float value, std::uint64_t key)
 {
@@ -52,9 +53,43 @@ void c_tree_manager::fit_tree_states()
     }
 }
 
-bool c_tree_manager::ignite_nearest_tree(const vx_vec3d&, float)
+bool c_tree_manager::ignite_nearest_tree(const vx_vec3d& position, float radius)
 {
-    return false;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !(radius >= 0.0f) || !std::isfinite(radius))
+        return false;
+    const double reach = radius;
+    tree_group* nearest_group = nullptr;
+    std::uint32_t nearest_tree = 0;
+    double nearest = reach * reach;
+    for (const vx_owned_ptr<tree_group>& owned : groups)
+    {
+        tree_group& group = *owned;
+        // Groups whose trees all lie farther than the radius are passed over.
+        if (group.trees.empty() || position.x < group.bounds_min.x - reach ||
+            position.x > group.bounds_max.x + reach || position.y < group.bounds_min.y - reach ||
+            position.y > group.bounds_max.y + reach || position.z < group.bounds_min.z - reach ||
+            position.z > group.bounds_max.z + reach)
+            continue;
+        const double origin_x = 1000.0 * tile_key_x(group.key);
+        const double origin_z = 1000.0 * tile_key_z(group.key);
+        for (std::uint32_t i = 0; i < group.trees.size(); ++i)
+        {
+            const vx_vec4& tree = group.trees.at(i);
+            const double dx = origin_x + tree.x - position.x;
+            const double dy = static_cast<double>(tree.y) - position.y;
+            const double dz = origin_z + tree.z - position.z;
+            const double distance = dx * dx + dy * dy + dz * dz;
+            if (distance <= nearest && (nearest_group == nullptr || distance < nearest))
+            {
+                nearest = distance;
+                nearest_group = &group;
+                nearest_tree = i;
+            }
+        }
+    }
+    // A tree already burning stays as it is.
+    return nearest_group != nullptr && ignite_tree(nearest_group->key, nearest_tree);
 }
 
 bool c_tree_manager::ignite_tree(std::uint64_t key, std::uint32_t tree_index)

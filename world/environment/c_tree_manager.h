@@ -48,8 +48,9 @@ public:
     // Sets a tree of a loaded tile on fire; its group joins `burning_groups` with its first burning
     // tree. False for a missing group or tree, or one already burning.
     bool ignite_tree(std::uint64_t key, std::uint32_t tree_index);
-    // Sets the nearest standing tree within `radius` of the position on fire (a burning flare
-    // beside it). Empty until burning trees feed their forest-fire effects: nothing burns yet.
+    // Sets the tree nearest the position on fire when it lies within `radius` (a burning flare
+    // beside it); the first of equally near trees wins. False when none is that near, the nearest
+    // already burns, or the position or radius is not finite.
     bool ignite_nearest_tree(const vx_vec3d& position, float radius);
     // Puts a burning tree out; the group leaves `burning_groups` with its last one. False when the
     // tree was not burning.

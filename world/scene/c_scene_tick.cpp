@@ -14,6 +14,7 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_script_operations.h"
+#include "world/scene/scene_vehicle_fire_requests.h"
 
 #include <algorithm>
 #include <array>
@@ -219,6 +220,11 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     // with the world and destroyed with it (after every constraint); null before the world.
     context.trains.world_anchor = physics.default_box();
     context.trains.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
+    // The bodies' fires spread and show their flames here; their ends go out as request 88.
+    scene_vehicle_fire_requests fire_requests(state.arguments.requests);
+    context.fire_requests = &fire_requests;
+    context.fire_effects = &particles.fire_effects;
+    context.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
     context.trains.announce = [session](const vehicle_train_connector_state& change)
     {
         if (session == nullptr)

@@ -12,6 +12,7 @@
 #include "settings/c_game_data.h"
 #include "settings/c_game_settings.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
+#include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "vehicle/components/vehicle_currency_account.h"
 
 #include <algorithm>
@@ -849,6 +850,9 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         vehicle_body_tick_args args = context.body_args;
         args.physics_scene = context.physics;
         args.strip_hits = &strip_hits;
+        vehicle_body_fire_map_steps fire_steps(entry->vehicle_id, context.vehicle_damage, context.fire_requests,
+                                               context.fire_effects);
+        args.fires = &fire_steps;
         vehicle.tick_bodies(args);
         vehicle.tick_data = {};
         vehicle.step_islands(context.islands);

@@ -30,6 +30,8 @@
 #include <vector>
 
 class vx_log_output;
+class vehicle_fire_requests;
+class c_particle_effect_fire;
 class vx_physics_scene;
 class c_game_data;
 class c_component_definition_library;
@@ -179,6 +181,11 @@ struct vehicle_update_context
     vehicle_island_world islands{};
     // The bogie step's world (the container fills in the physics scene and the authority).
     vehicle_train_step trains{};
+    // Each vehicle's body fire steps: where a body's fire end goes (null: dropped), the particle
+    // manager's fire list that shows the flames (null: none shown) and the settings' damage switch.
+    vehicle_fire_requests* fire_requests = nullptr;
+    vx_ring_array<c_particle_effect_fire*>* fire_effects = nullptr;
+    bool vehicle_damage = true;
 };
 
 // The harm of one component's contacts on characters and creatures; creature damage goes to

@@ -221,6 +221,15 @@ TEST(WakeTrail, CollapsedAndInactiveSegmentsDrawAtTheOrigin)
     EXPECT_NEAR(std::fabs(v[4].normal.y), 1.0f, 1e-5f);
     // Age 26 of 50 after the tick.
     EXPECT_NEAR(v[4].age_fraction, 0.1f + 0.9f * 26.0f / 50.0f, 1e-5f);
+    // Its corners from the state the tick left: angle 0, half-sizes grown to 0.5 + 0.5 (26/50)^2.
+    const float half = 0.5f + 0.5f * (26.0f / 50.0f) * (26.0f / 50.0f);
+    const vx_vec3 expected[4] = {
+        {5 - half, 0, 5 - half}, {5 - half, 0, 5 + half}, {5 + half, 0, 5 + half}, {5 + half, 0, 5 - half}};
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_FLOAT_EQ(v[4 + c].position.x, expected[c].x) << c;
+        EXPECT_FLOAT_EQ(v[4 + c].position.z, expected[c].z) << c;
+    }
     // Inactive segments too.
     EXPECT_EQ(v[8].position, vx_vec3{});
 }

@@ -6,8 +6,11 @@
 // start and settle, then the measured ticks. Counters, each as a share of a 16.7 ms tick:
 //   update_percent     the whole vehicle update (container step) on the logic thread
 //   worker_percent     the body tasks alone on "vehicle_tick" (posted, then waited for)
-//   wake_share_of_worker_percent  the wake steps of those tasks, run alone, against the worker's
-//                      pass; wake_allocs_per_tick their heap allocations in steady state
+//   worker_one_thread_percent  the same pass with one "vehicle_tick" thread: the tasks' whole time
+//   wake_share_of_worker_percent  the wake steps of those tasks, run alone on one thread, against
+//                      the one-thread pass (wake_against_pool_wall_percent: against the pool's
+//                      wall time, which shrinks with its threads); wake_allocs_per_tick their heap
+//                      allocations in steady state
 //   components_percent the component steps of every launch: pre-tick points, network steps,
 //                      simulate, post-tick, wire propagation, end of the network step (a
 //                      separate pass after the measured ticks), and each step on its own
@@ -215,6 +218,26 @@ void BM_MotorLaunchFleet(benchmark::State& state)
                             { vehicle.apply_body_tick_results(scene.physics, true); });
         }
 
+        // The same pass on one "vehicle_tick" thread: the tasks' whole time, which the wake steps
+        // (run on one thread below) are a share of.
+        scene.vehicles.set_tick_threads(1);
+        double serial_ns = 0.0;
+        for (int pass = 0; pass < worker_passes; ++pass)
+        {
+            const launch_clock::time_point start = launch_clock::now();
+            scene.run_tick_step(1, tick_state);
+            launch_for_each(scene,
+                            [](c_scene_vehicle& vehicle)
+                            {
+                                for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+                                    body->wait_tick_task();
+                            });
+            serial_ns += launch_since(start);
+            launch_for_each(scene, [&](c_scene_vehicle& vehicle)
+                            { vehicle.apply_body_tick_results(scene.physics, true); });
+        }
+        scene.vehicles.set_tick_threads(0);
+
         // The wake steps alone, on this thread, from the lists the last water steps left: their
         // share of the worker's pass and their allocations in steady state.
         double wake_ns = 0.0;
@@ -302,7 +325,10 @@ void BM_MotorLaunchFleet(benchmark::State& state)
         const double per_tick = 100.0 / launch_tick_budget_ns;
         state.counters["update_percent"] = update_ns * per_tick / static_cast<double>(ticks == 0 ? 1 : ticks);
         state.counters["worker_percent"] = worker_ns * per_tick / worker_passes;
+        state.counters["worker_one_thread_percent"] = serial_ns * per_tick / worker_passes;
         state.counters["wake_share_of_worker_percent"] =
+            serial_ns > 0.0 ? 100.0 * (wake_ns / wake_passes) / (serial_ns / worker_passes) : 0.0;
+        state.counters["wake_against_pool_wall_percent"] =
             worker_ns > 0.0 ? 100.0 * (wake_ns / wake_passes) / (worker_ns / worker_passes) : 0.0;
         state.counters["wake_allocs_per_tick"] = static_cast<double>(wake_allocations) / (wake_passes - 1);
         double components = 0.0;

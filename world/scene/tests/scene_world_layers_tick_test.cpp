@@ -9,6 +9,7 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/tile_cell.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,41 @@ TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
     EXPECT_EQ(node->flare_effect.effect, nullptr);
     EXPECT_TRUE(scene.explosions.pending.empty());
     EXPECT_EQ(scene.explosions.dropped, 1u);
+}
+
+TEST_F(SceneLayersTick, OnlyABurningFlareWithoutSmokeSetsTheTreeBesideItAlight)
+{
+    const std::uint64_t tile = make_tile_key(0, 0);
+    scene.trees.add_tree({10.0, 2.0, 10.0}, 1.0f, tile);
+    scene.trees.add_tree({30.0, 2.0, 10.0}, 1.0f, tile);
+    scene.trees.add_tree({50.0, 2.0, 10.0}, 1.0f, tile);
+    scene.trees.fit_tree_states();
+    struct flare_case
+    {
+        vx_vec3d at;
+        std::int32_t state;
+        bool smoke;
+    };
+    // Beside each tree in turn: a smoking one, one still igniting, one that burns.
+    const flare_case flares[] = {{{10.5, 2.0, 10.0}, flare_state_burning, true},
+                                 {{30.5, 2.0, 10.0}, flare_state_igniting, false},
+                                 {{50.5, 2.0, 10.0}, flare_state_burning, false}};
+    std::vector<vx_shared_ptr<flare_record>> held(std::size(flares));
+    for (std::size_t i = 0; i < std::size(flares); ++i)
+    {
+        flare_record_create(scene.flare_effects, held[i], scene.particles, flares[i].at, {255, 0, 0, 255},
+                            flares[i].state, flares[i].smoke, false, false, false);
+    }
+    tick();
+    const tree_group* group = scene.trees.find_tile_group(tile);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->burning.size(), 1u);
+    EXPECT_EQ(group->burning.at(0), 2u);
+    // A dropped flare leaves at the next sweep and lights nothing more.
+    held.clear();
+    tick();
+    EXPECT_TRUE(scene.flare_effects.flare_records.empty());
+    EXPECT_EQ(group->burning.size(), 1u);
 }
 
 TEST_F(SceneLayersTick, ShellsHitAndRocketsDetonateInTheWorldTick)

@@ -1,0 +1,94 @@
+// A burning flare sets the nearest tree alight when it lies within the radius: the trees of every
+// loaded tile, each at its tile's origin plus its stored offset.
+#include "world/environment/c_tree_manager.h"
+#include "world/tiles/tile_cell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+const std::uint64_t west = make_tile_key(2, -1);
+const std::uint64_t east = make_tile_key(3, -1);
+
+// Tile (2, -1): trees 0.5 m east and 0.8 m west of (2010, 5, -990); tile (3, -1): one tree 0.9 m
+// north of (3000, 5, -990).
+void plant(c_tree_manager& trees)
+{
+    trees.add_tree({2010.5, 5.0, -990.0}, 1.0f, west);
+    trees.add_tree({2009.2, 5.0, -990.0}, 1.0f, west);
+    trees.add_tree({3000.0, 5.0, -989.1}, 1.0f, east);
+}
+
+bool burns(const c_tree_manager& trees, std::uint64_t key, std::uint32_t tree)
+{
+    const tree_group* group = trees.find_tile_group(key);
+    if (group == nullptr)
+        return false;
+    for (const std::uint32_t index : group->burning)
+    {
+        if (index == tree)
+            return true;
+    }
+    return false;
+}
+
+TEST(TreeIgnition, TheNearestTreeWithinTheRadiusCatches)
+{
+    struct ignition_case
+    {
+        const char* name;
+        vx_vec3d flare;
+        float radius;
+        bool ignites;
+        std::uint64_t tile;
+        std::uint32_t tree;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ignition_case cases[] = {
+        {"nearer of two", {2010.0, 5.0, -990.0}, 1.0f, true, west, 0},
+        {"other tile's origin", {3000.0, 5.0, -990.0}, 1.0f, true, east, 0},
+        {"at the radius", {2010.5, 4.0, -990.0}, 1.0f, true, west, 0},
+        {"beyond the radius", {2012.0, 5.0, -990.0}, 1.0f, false, 0, 0},
+        {"height counts", {2010.5, 6.5, -990.0}, 1.0f, false, 0, 0},
+        {"zero radius on the tree", {2010.5, 5.0, -990.0}, 0.0f, true, west, 0},
+        {"the other of two", {2009.0, 5.0, -990.0}, 1.0f, true, west, 1},
+        {"not a number", {nan, 5.0, -990.0}, 1.0f, false, 0, 0},
+        {"radius not a number", {2010.0, 5.0, -990.0}, std::numeric_limits<float>::quiet_NaN(), false, 0, 0},
+        {"negative radius", {2010.0, 5.0, -990.0}, -1.0f, false, 0, 0},
+    };
+    for (const ignition_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c_tree_manager trees;
+        plant(trees);
+        EXPECT_EQ(trees.ignite_nearest_tree(c.flare, c.radius), c.ignites);
+        std::uint32_t burning = 0;
+        for (const auto& group : trees.groups)
+            burning += group->burning.size();
+        EXPECT_EQ(burning, c.ignites ? 1u : 0u);
+        if (c.ignites)
+        {
+            EXPECT_TRUE(burns(trees, c.tile, c.tree));
+            ASSERT_EQ(trees.burning_groups.size(), 1u);
+            EXPECT_EQ(trees.burning_groups.at(0), c.tile);
+        }
+    }
+}
+
+TEST(TreeIgnition, ABurningNearestTreeLeavesTheNextOneStanding)
+{
+    c_tree_manager trees;
+    plant(trees);
+    ASSERT_TRUE(trees.ignite_nearest_tree({2010.0, 5.0, -990.0}, 1.0f));
+    // The same flare next tick: the nearest already burns, and nothing else catches.
+    EXPECT_FALSE(trees.ignite_nearest_tree({2010.0, 5.0, -990.0}, 1.0f));
+    EXPECT_TRUE(burns(trees, west, 0));
+    EXPECT_FALSE(burns(trees, west, 1));
+    EXPECT_EQ(trees.burning_groups.size(), 1u);
+}
+
+} // namespace
