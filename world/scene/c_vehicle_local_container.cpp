@@ -850,8 +850,8 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         vehicle_body_tick_args args = context.body_args;
         args.physics_scene = context.physics;
         args.strip_hits = &strip_hits;
-        vehicle_body_fire_map_steps fire_steps(entry->vehicle_id, context.vehicle_damage, context.fire_requests,
-                                               context.fire_effects);
+        vehicle_body_fire_map_steps fire_steps(entry->vehicle_id, context.vehicle_damage,
+                                               context.fire_requests, context.fire_effects);
         args.fires = &fire_steps;
         vehicle.tick_bodies(args);
         vehicle.tick_data = {};

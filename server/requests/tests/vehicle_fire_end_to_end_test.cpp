@@ -32,7 +32,8 @@ std::vector<std::uint32_t> fire_ends(c_server_test_client& client)
         {
             if (event->type_id == c_server_to_client_event_extinguish_vehicle_body_fire::kind_id)
                 vehicles.push_back(
-                    static_cast<const c_server_to_client_event_extinguish_vehicle_body_fire&>(*event).vehicle_id);
+                    static_cast<const c_server_to_client_event_extinguish_vehicle_body_fire&>(*event)
+                        .vehicle_id);
         }
     }
     return vehicles;
@@ -69,7 +70,8 @@ TEST_F(ServerVehicleFires, AFireTheSeaPutsOutIsHeardByEveryPeerOnce)
             request->file_path = vx_string("data/debris/motor_launch.xml");
             requests.push(std::move(request));
         });
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, launch_id); }, fire_answer_limit))
+    ASSERT_TRUE(
+        admin.pump_until([&] { return server_test::vehicle_added(admin, launch_id); }, fire_answer_limit))
         << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     stop();

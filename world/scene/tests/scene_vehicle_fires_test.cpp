@@ -43,7 +43,8 @@ std::vector<body_fire_end> drain(c_client_to_server_request_queue& queue)
     vx_owned_ptr<c_client_to_server_request> request;
     while (queue.pop(request))
     {
-        const auto* end = dynamic_cast<const c_client_to_server_request_extinguish_vehicle_body_fire*>(request.get());
+        const auto* end =
+            dynamic_cast<const c_client_to_server_request_extinguish_vehicle_body_fire*>(request.get());
         EXPECT_NE(end, nullptr) << "request " << request->type;
         if (end != nullptr)
             ends.push_back({end->vehicle_id, end->body_index});
