@@ -5,11 +5,13 @@
 #include "vehicle/components/c_scene_vehicle_component_gyro.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
+#include "vehicle/geometry/voxel_orientation_table.h"
 #include "world/scene/first_spawn_fill.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,22 @@ double heading_of(const c_scene_vehicle& vehicle)
 {
     const vx_vec3d forward = vehicle.transform.column3(2);
     return std::atan2(forward.x, forward.z) * 180.0 / std::numbers::pi;
+}
+
+// How far the launch's starboard (x) axis is tipped out of level, in degrees.
+double heel_of(const c_scene_vehicle& vehicle)
+{
+    return std::asin(std::clamp(vehicle.transform.column3(0).y, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+}
+
+// The hull's face areas summed along the body's x axis: zero for a hull that is its own mirror
+// image, as the water presses both sides alike.
+double hull_sideways_area(const c_scene_vehicle& vehicle)
+{
+    double sum = 0.0;
+    for (const hull_flat_face& face : vehicle.bodies.at(0)->compartments.sample_cache.faces)
+        sum += static_cast<double>(face.area) * voxel_entry_unit_normal(face.entry).x;
+    return sum;
 }
 
 double heading_change(double from, double to)
@@ -89,6 +107,7 @@ TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCou
         EXPECT_NE(parts->gyro->electric.network, nullptr);
         ASSERT_NE(parts->wheel->input_torque.network, nullptr);
         ASSERT_NE(parts->wheel->body, nullptr);
+        EXPECT_NEAR(hull_sideways_area(*parts->vehicle), 0.0, 1e-3);
     }
 
     for (int t = 0; t < 300; ++t)
@@ -121,11 +140,12 @@ TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCou
     }
     EXPECT_TRUE(finite);
 
-    // The launch pitches bow up under way, and with a little heel its rudder meets the water at
-    // a slant: the straight twin wanders by some degrees where the turning launch goes round.
+    // The launch pitches bow up under way, which leaves it little to right itself with: a hull
+    // that is not its own mirror image, or weight off the centre line, heels it and the heeled
+    // hull steers. Balanced, the straight twin runs nearly upright and holds its course.
     EXPECT_GT(std::fabs(turned), 90.0);
-    EXPECT_LT(std::fabs(held), 25.0);
-    EXPECT_GT(std::fabs(turned), 5.0 * std::fabs(held));
+    EXPECT_LT(std::fabs(held), 5.0);
+    EXPECT_LT(std::fabs(heel_of(*straight.vehicle)), 5.0);
 
     EXPECT_FLOAT_EQ(turning.rudder->input_rotation, 1.0f);
     EXPECT_FLOAT_EQ(turning.rudder->rotation, 0.7f);

@@ -1,0 +1,257 @@
+// The real server program with its default settings (fuel and batteries are spent): an admin
+// spawns the rudder launch and its straight twin on open water 60 m apart and saves every few
+// seconds. Between the first and the last save the turning launch goes round while the twin holds
+// its heading; the rudders hold their commands, the gyro's yaw output opposes the turn, the deck
+// wheel turns with its shaft, and nothing saved is not a number. After a restart on that save the
+// launch turns on with its rudder still hard over.
+
+#include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds rudder_answer_limit{20000};
+constexpr std::uint32_t turning_id = 1;
+constexpr std::uint32_t straight_id = 2;
+
+// The record of the first component of the first body whose text holds `marker`; empty when none.
+std::string rudder_record(const std::string& state, const std::string& marker)
+{
+    const std::size_t body_end = state.find("</b_0>");
+    for (std::size_t at = state.find("<c_"); at != std::string::npos && at < body_end;
+         at = state.find("<c_", at + 1))
+    {
+        const std::size_t name_end = state.find_first_of(" />", at);
+        const std::string name = state.substr(at + 1, name_end - at - 1);
+        const std::size_t end = state.find("</" + name + ">", at);
+        if (end == std::string::npos || end > body_end)
+            continue;
+        const std::string record = state.substr(at, end - at);
+        if (record.find(marker) != std::string::npos)
+            return record;
+    }
+    return {};
+}
+
+// Attribute `name` of the record's own tag; `absent` when the record leaves it out (its default).
+double rudder_own_value(const std::string& record, const std::string& name, double absent)
+{
+    const std::string tag = record.substr(0, record.find('>'));
+    const std::size_t at = tag.find(" " + name + "=\"");
+    return at == std::string::npos ? absent : std::stod(tag.substr(at + name.size() + 3));
+}
+
+// Attribute `name` of child element `child` in the record; `absent` when it is left out.
+double rudder_child_value(const std::string& record, const std::string& child, const std::string& name,
+                          double absent)
+{
+    const std::size_t at = record.find("<" + child);
+    if (at == std::string::npos)
+        return absent;
+    const double value = server_test::attribute_after(record, at, child, name);
+    return std::isnan(value) ? absent : value;
+}
+
+struct rudder_saved_launch
+{
+    double heading = std::nan("");
+    double input_rotation = std::nan("");
+    double rotation = std::nan("");
+    double yaw_output = std::nan("");
+    double wheel_speed = std::nan("");
+    double wheel_angle = std::nan("");
+    double shaft_flow = std::nan("");
+};
+
+// The launch as its state file holds it: the heading of its body's forward (z) axis about the
+// up axis in degrees, the rudder, the gyro's yaw output and the deck wheel.
+rudder_saved_launch rudder_saved_launch_of(const std::string& text)
+{
+    rudder_saved_launch saved;
+    const std::size_t state = text.find("<vehicle_state");
+    const double x = server_test::attribute_after(text, state, "transform", "20");
+    const double z = server_test::attribute_after(text, state, "transform", "22");
+    saved.heading = std::atan2(x, z) * 180.0 / std::numbers::pi;
+    const std::string rudder = rudder_record(text, "<input_value ");
+    saved.input_rotation = rudder_own_value(rudder, "input_rotation", 0.0);
+    saved.rotation = rudder_own_value(rudder, "rotation", 0.0);
+    const std::string gyro = rudder_record(text, "<output_z_value");
+    saved.yaw_output = rudder_child_value(gyro, "output_z_value", "value", 0.0);
+    const std::string wheel = rudder_record(text, "<input_torque");
+    saved.wheel_speed = rudder_own_value(wheel, "rotation_speed", 0.0);
+    saved.wheel_angle = rudder_own_value(wheel, "prev_rotation", 0.0);
+    saved.shaft_flow = rudder_child_value(wheel, "input_torque", "flow", 0.0);
+    return saved;
+}
+
+double rudder_heading_change(double from, double to)
+{
+    double change = to - from;
+    while (change > 180.0)
+        change -= 360.0;
+    while (change < -180.0)
+        change += 360.0;
+    return change;
+}
+
+class ServerRudderLaunch : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerRudderLaunch() : vehicle_end_to_end_server(rudder_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_rudder_");
+        write_config(admin.player_id());
+        start();
+        join(admin, "Keeper");
+    }
+
+    void spawn(const char* path, const vx_vec3d& at)
+    {
+        admin.queue_requests(
+            [path, at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation(at);
+                request->file_path = vx_string(path);
+                requests.push(std::move(request));
+            });
+    }
+
+    [[nodiscard]] std::string state_file(std::uint32_t id) const
+    {
+        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
+    }
+
+    struct rudder_run
+    {
+        rudder_saved_launch first_turning;
+        rudder_saved_launch last_turning;
+        rudder_saved_launch first_straight;
+        rudder_saved_launch last_straight;
+        double turned = 0.0;
+        double held = 0.0;
+        std::string last_turning_text;
+        std::string last_straight_text;
+    };
+
+    // Saves `steps` + 1 times, `step` apart; headings are summed save by save so that whole turns
+    // count (the launch turns well below half a turn in a step).
+    rudder_run save_along(c_server_test_client& client, int steps, std::chrono::milliseconds step)
+    {
+        rudder_run result;
+        rudder_saved_launch turning;
+        rudder_saved_launch straight;
+        for (int i = 0; i <= steps; ++i)
+        {
+            if (i > 0)
+                pump_for(client, step);
+            EXPECT_TRUE(save(client)) << m_server->output();
+            const std::string turning_text = state_file(turning_id);
+            const std::string straight_text = state_file(straight_id);
+            EXPECT_FALSE(server_test::holds_nan(turning_text)) << turning_text;
+            EXPECT_FALSE(server_test::holds_nan(straight_text)) << straight_text;
+            const rudder_saved_launch now_turning = rudder_saved_launch_of(turning_text);
+            const rudder_saved_launch now_straight = rudder_saved_launch_of(straight_text);
+            if (i == 0)
+            {
+                result.first_turning = now_turning;
+                result.first_straight = now_straight;
+            }
+            else
+            {
+                result.turned += rudder_heading_change(turning.heading, now_turning.heading);
+                result.held += rudder_heading_change(straight.heading, now_straight.heading);
+            }
+            turning = now_turning;
+            straight = now_straight;
+            result.last_turning_text = turning_text;
+            result.last_straight_text = straight_text;
+        }
+        result.last_turning = turning;
+        result.last_straight = straight;
+        return result;
+    }
+
+    // Spawns both launches, waits `settle`, saves along `steps` × `step`, restarts on that save
+    // and saves along the same time again.
+    void run(std::chrono::milliseconds settle, int steps, std::chrono::milliseconds step)
+    {
+        spawn("data/debris/rudder_launch.xml", {250.0, 0.0, 40.0});
+        spawn("data/debris/rudder_launch_straight.xml", {310.0, 0.0, 40.0});
+        ASSERT_TRUE(admin.pump_until(
+            [&] {
+                return server_test::vehicle_added(admin, turning_id) &&
+                       server_test::vehicle_added(admin, straight_id);
+            },
+            rudder_answer_limit))
+            << m_server->output();
+        pump_for(admin, settle);
+        const rudder_run before = save_along(admin, steps, step);
+        const rudder_saved_launch& turning = before.last_turning;
+        const rudder_saved_launch& straight = before.last_straight;
+
+        EXPECT_GE(std::fabs(before.turned), 30.0) << before.last_turning_text;
+        EXPECT_LT(std::fabs(before.held), 5.0) << before.last_straight_text;
+        for (const rudder_saved_launch* saved : {&before.first_turning, &turning})
+        {
+            EXPECT_DOUBLE_EQ(saved->input_rotation, 1.0);
+            EXPECT_NEAR(saved->rotation, 0.7, 1e-6);
+        }
+        EXPECT_DOUBLE_EQ(straight.input_rotation, 0.0);
+        EXPECT_DOUBLE_EQ(straight.rotation, 0.0);
+        // Yaw output against the turn about the up axis (a positive heading change turns about +y).
+        EXPECT_LT(turning.yaw_output * before.turned, 0.0) << before.last_turning_text;
+        EXPECT_GT(std::fabs(turning.yaw_output), std::fabs(straight.yaw_output));
+        EXPECT_GT(std::fabs(turning.wheel_speed), 1.0) << before.last_turning_text;
+        EXPECT_NEAR(turning.wheel_speed, turning.shaft_flow, std::fabs(turning.wheel_speed) * 0.01);
+        EXPECT_NE(turning.wheel_angle, before.first_turning.wheel_angle);
+
+        stop();
+        c_server_test_client keeper;
+        write_config(keeper.player_id());
+        start();
+        join(keeper, "Keeper");
+        ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, turning_id); },
+                                      rudder_answer_limit))
+            << m_server->output();
+        const rudder_run after = save_along(keeper, steps, step);
+        EXPECT_GE(std::fabs(after.turned), 30.0) << after.last_turning_text;
+        // It turns on the same way.
+        EXPECT_GT(after.turned * before.turned, 0.0);
+        for (const rudder_saved_launch* saved : {&after.first_turning, &after.last_turning})
+        {
+            EXPECT_DOUBLE_EQ(saved->input_rotation, 1.0);
+            EXPECT_NEAR(saved->rotation, 0.7, 1e-6);
+        }
+    }
+
+    c_server_test_client admin;
+};
+
+// Two saves 5 s apart once the launches are under way (5 s after the spawn), and two after the
+// restart: a few seconds of the run below.
+TEST_F(ServerRudderLaunch, TheRudderTurnsTheLaunchTheTwinHoldsAndARestartTurnsOn)
+{
+    run(std::chrono::seconds(5), 1, std::chrono::seconds(5));
+}
+
+// The run with the figures' own times: saves from 5 s to 35 s after the spawn, then 30 s more after
+// the restart (over a minute and a half).
+TEST_F(ServerRudderLaunch, DISABLED_ThirtySecondsEachSideOfARestart)
+{
+    run(std::chrono::seconds(5), 6, std::chrono::seconds(5));
+}
+
+} // namespace
