@@ -117,6 +117,10 @@ public:
     ~c_skinned_mesh_instance() { destroy(); }
     c_skinned_mesh_instance(const c_skinned_mesh_instance&) = delete;
     c_skinned_mesh_instance& operator=(const c_skinned_mesh_instance&) = delete;
+    // Moving keeps the bone references' addresses; a moved-to instance drops its own content
+    // without queuing anything.
+    c_skinned_mesh_instance(c_skinned_mesh_instance&&) noexcept = default;
+    c_skinned_mesh_instance& operator=(c_skinned_mesh_instance&&) noexcept = default;
 
     // Reads "data/" + path below "rom/" under the file lock and builds from it. A file that cannot
     // be read or is refused leaves the instance not loaded with its earlier content, gives false
