@@ -7,9 +7,16 @@
 // The creature meshes are small four-legged figures: a box body, a skeleton of root, spine, neck,
 // head, tail and four legs, a capsule on every bone and the clips "idle", "walk", "run" and "sit",
 // one name in upper case to keep the readers' case folding honest.
+//
+// The survivor meshes are low-poly human figures, a box per limb in two parts (clothing, render
+// kind 0; head and hands, render kind 1), coloured with the eight body key colours so that a
+// character's colour mapping recolours them; a skeleton with the bones a character looks up, a
+// capsule on every bone but the fingers, and the clips "idle" and "walk".
 
+#include "world/characters/skinned/anim_file_writer.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -43,41 +51,26 @@ constexpr std::array<creature_description, 3> creatures{{
     {"animal_hare_arctic.anim", 0.08f, 0.1f, 0.15f, 0.08f, {240, 240, 245, 255}, "SIT"},
 }};
 
-using rotation9 = std::array<float, 9>;
-constexpr rotation9 identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
-
-void put_f32(std::vector<std::uint8_t>& out, float value)
-{
-    std::uint8_t bytes[4];
-    std::memcpy(bytes, &value, 4);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-// One 52-byte vertex: position, colour, 8 unused bytes, normal, bone weighting (bone, weight, 0, 0).
+// One 52-byte vertex, bone weighting (bone, weight 1, 0, 0).
 void put_vertex(std::vector<std::uint8_t>& out, const std::array<float, 3>& position,
                 const std::array<std::uint8_t, 4>& colour, const std::array<float, 3>& normal, float bone)
 {
-    for (float value : position)
-        put_f32(out, value);
-    out.insert(out.end(), colour.begin(), colour.end());
-    out.insert(out.end(), 8, 0);
-    for (float value : normal)
-        put_f32(out, value);
-    for (float value : {bone, 1.0f, 0.0f, 0.0f})
-        put_f32(out, value);
+    anim_put_vertex(out, {position[0], position[1], position[2]},
+                    {colour[0], colour[1], colour[2], colour[3]}, {normal[0], normal[1], normal[2]},
+                    {bone, 1.0f, 0.0f, 0.0f});
 }
 
 // A box around the spine: 24 vertices (4 per face, flat normals), 12 triangles.
-c_skinned_mesh_data::part_record body_part(const creature_description& d)
+anim_mesh_description::part body_part(const creature_description& d)
 {
-    c_skinned_mesh_data::part_record part;
+    anim_mesh_description::part part;
     part.name = "body";
     const float y = d.leg_length + d.half_height;
     for (int axis = 0; axis < 3; ++axis)
     {
         for (float sign : {-1.0f, 1.0f})
         {
-            const auto base = static_cast<std::uint16_t>(part.vertex_count());
+            const auto base = static_cast<std::uint32_t>(part.vertex_bytes.size() / 52);
             std::array<float, 3> normal{};
             normal[static_cast<std::size_t>(axis)] = sign;
             const int u = (axis + 1) % 3;
@@ -92,8 +85,8 @@ c_skinned_mesh_data::part_record body_part(const creature_description& d)
                            {unit[0] * d.half_width, y + unit[1] * d.half_height, unit[2] * d.half_length},
                            d.colour, normal, 1.0f);
             }
-            for (std::uint16_t i : {0, 1, 2, 0, 2, 3})
-                part.indices.push_back(static_cast<std::uint16_t>(base + i));
+            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                part.indices.push_back(base + i);
         }
     }
     return part;
@@ -128,59 +121,59 @@ std::vector<bone_plan> skeleton(const creature_description& d)
 }
 
 // A quaternion turning `angle` radians about x.
-std::array<float, 4> about_x(float angle)
+vx_quat about_x(float angle)
 {
     return {std::sin(angle * 0.5f), 0.0f, 0.0f, std::cos(angle * 0.5f)};
 }
 
 // Keys at the start, middle and end of the cycle: legs swing by `swing` (opposite pairs in
 // opposite phase), the body drops by `drop` and the spine pitches by `pitch`.
-c_skinned_mesh_data::animation_record clip(const std::string& name, const std::vector<bone_plan>& bones,
-                                           float swing, float drop, float pitch)
+anim_mesh_description::clip clip(const std::string& name, const std::vector<bone_plan>& bones, float swing,
+                                 float drop, float pitch)
 {
-    c_skinned_mesh_data::animation_record animation;
+    anim_mesh_description::clip animation;
     animation.name = name;
     for (std::uint32_t b = 0; b < bones.size(); ++b)
     {
-        c_skinned_mesh_data::track_record& track = animation.tracks.emplace_back();
+        anim_mesh_description::track& track = animation.tracks.emplace_back();
         track.bone = b;
         const bool leg = b >= 5;
         const float phase = (b == 5 || b == 8) ? 1.0f : -1.0f;
         for (std::uint16_t frame : {std::uint16_t{0}, std::uint16_t{32768}, std::uint16_t{65535}})
         {
             const float t = frame == 32768 ? 1.0f : 0.0f;
-            std::array<float, 3> position = bones[b].offset;
+            // Keys move a bone from its bind transform: only the spine drops.
+            vx_vec3 position;
             if (b == 1)
-                position[1] -= drop * t;
-            track.position_keys.push_back({frame, position});
+                position.y = -drop * t;
+            track.positions.push_back({frame, position});
             float angle = 0.0f;
             if (leg)
                 angle = swing * phase * (t * 2.0f - 1.0f);
             else if (b == 1)
                 angle = pitch * t;
-            track.rotation_keys.push_back({frame, about_x(angle)});
+            track.rotations.push_back({frame, about_x(angle)});
         }
     }
     return animation;
 }
 
-c_skinned_mesh_data creature_mesh(const creature_description& d)
+anim_mesh_description creature_mesh(const creature_description& d)
 {
-    c_skinned_mesh_data data;
+    anim_mesh_description data;
     data.parts.push_back(body_part(d));
     const std::vector<bone_plan> bones = skeleton(d);
     for (std::uint32_t b = 0; b < bones.size(); ++b)
     {
-        c_skinned_mesh_data::bone_record& bone = data.bones.emplace_back();
+        anim_mesh_description::bone& bone = data.bones.emplace_back();
         bone.name = bones[b].name;
-        bone.rotation = identity;
-        bone.translation = bones[b].offset;
+        bone.translation = {bones[b].offset[0], bones[b].offset[1], bones[b].offset[2]};
         for (std::uint32_t c = 0; c < bones.size(); ++c)
         {
             if (bones[c].parent == static_cast<std::int32_t>(b))
                 bone.children.push_back(c);
         }
-        c_skinned_mesh_data::bone_shape_record& shape = data.bone_shapes.emplace_back();
+        skinned_mesh_joint& shape = data.shapes.emplace_back();
         shape.bone = static_cast<std::int32_t>(b);
         shape.radius = bones[b].radius;
         shape.height = bones[b].height;
@@ -200,19 +193,289 @@ c_skinned_mesh_data creature_mesh(const creature_description& d)
             std::equal(clip_name.begin(), clip_name.end(), d.upper_clip,
                        [](char a, char b) { return a == static_cast<char>(b - 'A' + 'a'); }))
             clip_name = d.upper_clip;
-        data.animations.push_back(clip(clip_name, bones, motion[0], motion[1], motion[2]));
+        data.clips.push_back(clip(clip_name, bones, motion[0], motion[1], motion[2]));
     }
     return data;
+}
+
+// ---- survivors
+
+constexpr vx_color key_skin{0, 0, 255, 255};
+constexpr vx_color key_legs_upper{255, 255, 0, 255};
+constexpr vx_color key_legs_lower{0, 255, 0, 255};
+constexpr vx_color key_belt{255, 255, 255, 255};
+constexpr vx_color key_chest{255, 0, 0, 255};
+constexpr vx_color key_shoulders{0, 255, 255, 255};
+constexpr vx_color key_arms{255, 0, 255, 255};
+constexpr vx_color key_feet{72, 0, 255, 255};
+
+struct survivor_description
+{
+    const char* file;
+    // Scales of the whole figure, of the shoulders' width and of the hips' width.
+    float height;
+    float shoulders;
+    float hips;
+};
+
+constexpr std::array<survivor_description, 2> survivors{{
+    {"survivor_male.anim", 1.0f, 1.0f, 1.0f},
+    {"survivor_female.anim", 0.94f, 0.86f, 1.08f},
+}};
+
+// One bone of a survivor: its offset from the parent (bind rotations are identity), and the box
+// drawn on it: from the bone along `segment`, widened by the half width (x) and half depth (z).
+// The capsule follows the segment; fingers have none.
+struct limb_plan
+{
+    const char* name;
+    std::int32_t parent;
+    vx_vec3 offset;
+    vx_vec3 segment;
+    float half_width;
+    float half_depth;
+    vx_color colour;
+    // 0 clothing, 1 head and hands; -1 draws nothing.
+    std::int32_t part;
+    bool shape;
+};
+
+std::vector<limb_plan> survivor_skeleton(const survivor_description& d)
+{
+    const float h = d.height;
+    const float s = d.shoulders;
+    const float w = d.hips;
+    // Right is -x (the figure faces +z).
+    return {
+        {"root", -1, {0, 0, 0}, {0, 0.1f * h, 0}, 0, 0, key_belt, -1, true},
+        {"hips", 0, {0, 0.92f * h, 0}, {0, 0.12f * h, 0}, 0.16f * w, 0.1f, key_belt, 0, true},
+        {"stomach", 1, {0, 0.12f * h, 0}, {0, 0.16f * h, 0}, 0.15f * w, 0.09f, key_chest, 0, true},
+        {"chest", 2, {0, 0.16f * h, 0}, {0, 0.2f * h, 0}, 0.17f * s, 0.1f, key_chest, 0, true},
+        {"head", 3, {0, 0.24f * h, 0}, {0, 0.24f * h, 0}, 0.1f, 0.11f, key_skin, 1, true},
+        {"right_shoulder",
+         3,
+         {-0.2f * s, 0.18f * h, 0},
+         {0, -0.28f * h, 0},
+         0.05f,
+         0.05f,
+         key_shoulders,
+         0,
+         true},
+        {"right_elbow", 5, {0, -0.28f * h, 0}, {0, -0.25f * h, 0}, 0.045f, 0.045f, key_arms, 0, true},
+        {"right_hand", 6, {0, -0.25f * h, 0}, {0, -0.08f * h, 0}, 0.04f, 0.025f, key_skin, 1, true},
+        {"right_fingers", 7, {0, -0.08f * h, 0}, {0, -0.05f * h, 0}, 0.035f, 0.02f, key_skin, 1, false},
+        {"right_fingers_2", 8, {0, -0.05f * h, 0}, {0, -0.03f * h, 0}, 0.03f, 0.02f, key_skin, 1, false},
+        {"left_shoulder",
+         3,
+         {0.2f * s, 0.18f * h, 0},
+         {0, -0.28f * h, 0},
+         0.05f,
+         0.05f,
+         key_shoulders,
+         0,
+         true},
+        {"left_elbow", 10, {0, -0.28f * h, 0}, {0, -0.25f * h, 0}, 0.045f, 0.045f, key_arms, 0, true},
+        {"left_hand", 11, {0, -0.25f * h, 0}, {0, -0.08f * h, 0}, 0.04f, 0.025f, key_skin, 1, true},
+        {"left_fingers", 12, {0, -0.08f * h, 0}, {0, -0.05f * h, 0}, 0.035f, 0.02f, key_skin, 1, false},
+        {"right_leg_upper",
+         1,
+         {-0.09f * w, -0.02f * h, 0},
+         {0, -0.44f * h, 0},
+         0.07f,
+         0.07f,
+         key_legs_upper,
+         0,
+         true},
+        {"right_leg_lower",
+         14,
+         {0, -0.44f * h, 0},
+         {0, -0.4f * h, 0},
+         0.055f,
+         0.055f,
+         key_legs_lower,
+         0,
+         true},
+        {"right_foot", 15, {0, -0.4f * h, 0}, {0, -0.06f * h, 0.16f * h}, 0.05f, 0.03f, key_feet, 0, true},
+        {"left_leg_upper",
+         1,
+         {0.09f * w, -0.02f * h, 0},
+         {0, -0.44f * h, 0},
+         0.07f,
+         0.07f,
+         key_legs_upper,
+         0,
+         true},
+        {"left_leg_lower",
+         17,
+         {0, -0.44f * h, 0},
+         {0, -0.4f * h, 0},
+         0.055f,
+         0.055f,
+         key_legs_lower,
+         0,
+         true},
+        {"left_foot", 18, {0, -0.4f * h, 0}, {0, -0.06f * h, 0.16f * h}, 0.05f, 0.03f, key_feet, 0, true},
+    };
+}
+
+// An axis-aligned box of 24 vertices (flat normals) and 12 triangles on one bone.
+void put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3& hi, const vx_color& colour,
+             std::uint32_t bone)
+{
+    const float corner[2][3] = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto base = static_cast<std::uint32_t>(part.vertex_bytes.size() / 52);
+            float normal[3] = {0, 0, 0};
+            normal[axis] = side == 0 ? -1.0f : 1.0f;
+            const int u = (axis + 1) % 3;
+            const int v = (axis + 2) % 3;
+            // Counter-clockwise seen from outside.
+            const int order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int k = 0; k < 4; ++k)
+            {
+                float p[3];
+                p[axis] = corner[side][axis];
+                p[u] = corner[order[k][0]][u];
+                p[v] = corner[side == 0 ? 1 - order[k][1] : order[k][1]][v];
+                anim_put_vertex(part.vertex_bytes, {p[0], p[1], p[2]}, colour,
+                                {normal[0], normal[1], normal[2]},
+                                {static_cast<float>(bone), 1.0f, 0.0f, 0.0f});
+            }
+            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                part.indices.push_back(base + i);
+        }
+    }
+}
+
+// Keys at the quarters of the cycle; `angle` gives each bone's turn about x at a phase in [0, 1),
+// `bob` the hips' rise.
+template <typename Angle>
+anim_mesh_description::clip survivor_clip(const char* name, std::size_t bones, Angle angle, float bob)
+{
+    anim_mesh_description::clip clip;
+    clip.name = name;
+    for (std::uint32_t b = 0; b < bones; ++b)
+    {
+        anim_mesh_description::track& track = clip.tracks.emplace_back();
+        track.bone = b;
+        for (std::uint32_t quarter = 0; quarter <= 4; ++quarter)
+        {
+            const auto frame = static_cast<std::uint16_t>(std::min<std::uint32_t>(quarter * 16384, 65535));
+            const float phase = static_cast<float>(quarter) / 4.0f;
+            vx_vec3 position;
+            if (b == 1)
+                position.y = bob * (0.5f - 0.5f * std::cos(phase * 4.0f * 3.14159265f));
+            track.positions.push_back({frame, position});
+            track.rotations.push_back({frame, about_x(angle(b, phase))});
+        }
+    }
+    return clip;
+}
+
+anim_mesh_description survivor_mesh(const survivor_description& d)
+{
+    anim_mesh_description mesh;
+    const std::vector<limb_plan> limbs = survivor_skeleton(d);
+    mesh.parts.resize(2);
+    mesh.parts[0].name = "clothing";
+    mesh.parts[0].render_kind = 0;
+    mesh.parts[1].name = "skin";
+    mesh.parts[1].render_kind = 1;
+    std::vector<vx_vec3> world(limbs.size());
+    for (std::uint32_t b = 0; b < limbs.size(); ++b)
+    {
+        const limb_plan& limb = limbs[b];
+        const vx_vec3 base = limb.parent < 0 ? vx_vec3{} : world[static_cast<std::size_t>(limb.parent)];
+        world[b] = {base.x + limb.offset.x, base.y + limb.offset.y, base.z + limb.offset.z};
+        anim_mesh_description::bone& bone = mesh.bones.emplace_back();
+        bone.name = limb.name;
+        bone.translation = limb.offset;
+        for (std::uint32_t c = 0; c < limbs.size(); ++c)
+        {
+            if (limbs[c].parent == static_cast<std::int32_t>(b))
+                bone.children.push_back(c);
+        }
+        const vx_vec3 end{world[b].x + limb.segment.x, world[b].y + limb.segment.y,
+                          world[b].z + limb.segment.z};
+        if (limb.part >= 0)
+        {
+            const vx_vec3 lo{std::min(world[b].x, end.x) - limb.half_width,
+                             std::min(world[b].y, end.y) - 0.02f,
+                             std::min(world[b].z, end.z) - limb.half_depth};
+            const vx_vec3 hi{std::max(world[b].x, end.x) + limb.half_width,
+                             std::max(world[b].y, end.y) + 0.02f,
+                             std::max(world[b].z, end.z) + limb.half_depth};
+            put_box(mesh.parts[static_cast<std::size_t>(limb.part)], lo, hi, limb.colour, b);
+        }
+        if (limb.shape)
+        {
+            skinned_mesh_joint& shape = mesh.shapes.emplace_back();
+            shape.bone = static_cast<std::int32_t>(b);
+            shape.translation = {limb.segment.x * 0.5f, limb.segment.y * 0.5f, limb.segment.z * 0.5f};
+            shape.radius = std::max({limb.half_width, limb.half_depth, 0.05f});
+            shape.height = std::sqrt(limb.segment.x * limb.segment.x + limb.segment.y * limb.segment.y +
+                                     limb.segment.z * limb.segment.z);
+            shape.swing_limit = 0.6f;
+            shape.twist_limit = 0.3f;
+        }
+    }
+    const auto is = [&](std::uint32_t b, const char* name) { return std::strcmp(limbs[b].name, name) == 0; };
+    const float two_pi = 2.0f * 3.14159265f;
+    // Idle: breathing in the chest and a slight sway of the arms.
+    mesh.clips.push_back(survivor_clip(
+        "idle", limbs.size(),
+        [&](std::uint32_t b, float phase)
+        {
+            const float wave = std::sin(phase * two_pi);
+            if (is(b, "chest"))
+                return 0.03f * wave;
+            if (is(b, "right_shoulder") || is(b, "left_shoulder"))
+                return -0.04f * wave;
+            return 0.0f;
+        },
+        0.0f));
+    // Walk: legs swing in opposite phase, knees bend on the way forward, arms swing against legs.
+    mesh.clips.push_back(survivor_clip(
+        "walk", limbs.size(),
+        [&](std::uint32_t b, float phase)
+        {
+            const float wave = std::sin(phase * two_pi);
+            if (is(b, "right_leg_upper"))
+                return -0.5f * wave;
+            if (is(b, "left_leg_upper"))
+                return 0.5f * wave;
+            if (is(b, "right_leg_lower"))
+                return 0.4f * std::max(0.0f, wave);
+            if (is(b, "left_leg_lower"))
+                return 0.4f * std::max(0.0f, -wave);
+            if (is(b, "right_shoulder"))
+                return 0.4f * wave;
+            if (is(b, "left_shoulder"))
+                return -0.4f * wave;
+            if (is(b, "right_elbow") || is(b, "left_elbow"))
+                return -0.2f;
+            return 0.0f;
+        },
+        0.03f));
+    return mesh;
 }
 
 int write_meshes(const std::filesystem::path& data_folder)
 {
     const std::filesystem::path folder = data_folder / "meshes";
     std::filesystem::create_directories(folder);
+    std::vector<std::pair<const char*, anim_mesh_description>> meshes;
     for (const creature_description& d : creatures)
+        meshes.emplace_back(d.file, creature_mesh(d));
+    for (const survivor_description& d : survivors)
+        meshes.emplace_back(d.file, survivor_mesh(d));
+    for (const auto& [file, mesh] : meshes)
     {
-        const std::vector<std::uint8_t> bytes = creature_mesh(d).write();
-        const std::filesystem::path path = folder / d.file;
+        const std::vector<std::uint8_t> bytes = anim_file_write(mesh);
+        const std::filesystem::path path = folder / file;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out)
@@ -246,12 +509,13 @@ int check_files(int count, char** files)
         std::size_t triangles = 0;
         for (const c_skinned_mesh_data::part_record& part : data.parts)
         {
-            vertices += part.vertex_count();
-            triangles += part.indices.size() / 3;
+            vertices += c_skinned_mesh_data::vertex_count(part);
+            triangles += c_skinned_mesh_data::index_count(part) / 3;
         }
         std::printf("%s: %zu parts, %zu vertices, %zu triangles, %zu bones, %zu clips, %zu shapes\n",
-                    files[i], data.parts.size(), vertices, triangles, data.bones.size(),
-                    data.animations.size(), data.bone_shapes.size());
+                    files[i], std::size_t{data.parts.size()}, vertices, triangles,
+                    std::size_t{data.bones.size()}, std::size_t{data.animations.size()},
+                    std::size_t{data.bone_shapes.size()});
     }
     return status;
 }

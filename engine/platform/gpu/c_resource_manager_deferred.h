@@ -34,7 +34,8 @@ class vx_resource_manager;
 // Vertex sizes that queue_update_geometry (vertices and indices) and queue_update_geometry_vertices
 // (vertices only) accept.
 template <std::uint32_t V>
-concept vx_geometry_update_size = V == 12 || V == 16 || V == 24 || V == 28 || V == 36 || V == 40 || V == 44;
+concept vx_geometry_update_size =
+    V == 12 || V == 16 || V == 24 || V == 28 || V == 36 || V == 40 || V == 44 || V == 52;
 template <std::uint32_t V>
 concept vx_geometry_vertex_update_size = V == 28 || V == 32 || V == 36 || V == 40;
 

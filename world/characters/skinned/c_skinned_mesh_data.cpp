@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -56,11 +58,15 @@ public:
         return value;
     }
 
-    template <std::size_t N>
-    void floats(std::array<float, N>& out, const char* what)
+    void floats(float* out, std::size_t n, const char* what)
     {
-        for (float& value : out)
-            value = f32(what);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = f32(what);
+    }
+    template <std::size_t N>
+    void floats(float (&out)[N], const char* what)
+    {
+        floats(out, N, what);
     }
 
     // A list count: at most the list limit, and at most what the bytes left could hold at the
@@ -75,24 +81,24 @@ public:
         return n;
     }
 
-    std::string string(const char* what)
+    void string(vx_string& out, const char* what)
     {
         const std::uint16_t n = u16(what);
         if (n > c_skinned_mesh_data::max_string_bytes)
             throw refusal{std::string("a name of ") + what + " is longer than 8192 bytes"};
-        std::string out(n, '\0');
-        take(out.data(), n, what);
-        return out;
+        if (n > left())
+            throw refusal{std::string("the file ends inside ") + what};
+        out = vx_string(std::string_view(reinterpret_cast<const char*>(m_bytes.data() + m_at), n));
+        m_at += n;
     }
 
-    std::vector<std::uint8_t> block(const char* what)
+    void block(vx_array<std::uint8_t>& out, const char* what)
     {
         const std::uint32_t n = u32(what);
         if (n > left())
             throw refusal{std::string("a byte block of ") + what + " is longer than the file"};
-        std::vector<std::uint8_t> out(n);
+        out.set_count(n);
         take(out.data(), n, what);
-        return out;
     }
 
 private:
@@ -104,12 +110,12 @@ void read_part(cursor& in, c_skinned_mesh_data::part_record& part)
 {
     part.reserved_value = in.u32("parts");
     part.render_kind = in.u32("parts");
-    part.name = in.string("parts");
-    part.vertex_bytes = in.block("parts");
-    const std::uint32_t vertices = part.vertex_count();
-    for (std::size_t i = 0; i < vertices; ++i)
+    in.string(part.name, "parts");
+    in.block(part.vertex_bytes, "parts");
+    const std::uint32_t vertices = c_skinned_mesh_data::vertex_count(part);
+    for (std::uint32_t i = 0; i < vertices; ++i)
     {
-        for (std::size_t offset : {0u, 4u, 8u})
+        for (std::uint32_t offset : {0u, 4u, 8u})
         {
             float value = 0.0f;
             std::memcpy(&value, part.vertex_bytes.data() + i * c_skinned_mesh_data::vertex_bytes + offset, 4);
@@ -117,58 +123,64 @@ void read_part(cursor& in, c_skinned_mesh_data::part_record& part)
                 throw refusal{"a vertex position of parts is not finite"};
         }
     }
-    const std::vector<std::uint8_t> index_bytes = in.block("parts");
-    if (index_bytes.size() % 12 != 0)
+    // The file's 32-bit indices, narrowed to 16 bits in place of the block.
+    const std::uint32_t index_bytes = in.u32("parts");
+    if (index_bytes > in.left())
+        throw refusal{"a byte block of parts is longer than the file"};
+    if (index_bytes % 12 != 0)
         throw refusal{"a part's index count is not a multiple of 3"};
-    part.indices.resize(index_bytes.size() / 4);
-    for (std::size_t i = 0; i < part.indices.size(); ++i)
+    part.index_bytes.set_count(index_bytes / 2);
+    for (std::uint32_t i = 0; i < index_bytes / 4; ++i)
     {
-        std::uint32_t index = 0;
-        std::memcpy(&index, index_bytes.data() + i * 4, 4);
+        const std::uint32_t index = in.u32("parts");
         if (index >= vertices || index > 65535)
             throw refusal{"a part's vertex index is past its vertices"};
-        part.indices[i] = static_cast<std::uint16_t>(index);
+        const auto narrow = static_cast<std::uint16_t>(index);
+        std::memcpy(part.index_bytes.data() + i * 2, &narrow, 2);
     }
 }
 
 void read_bone(cursor& in, c_skinned_mesh_data::bone_record& bone)
 {
-    bone.name = in.string("bones");
-    in.floats(bone.rotation, "bones");
-    in.floats(bone.translation, "bones");
+    in.string(bone.name, "bones");
+    in.floats(bone.rotation.m, "bones");
+    in.floats(&bone.translation.x, 3, "bones");
     bone.value = in.u32("bones");
-    bone.children.resize(in.count("bone children", 4));
-    for (std::uint32_t& child : bone.children)
+    bone.values.set_count(in.count("bone children", 4));
+    for (std::uint32_t& child : bone.values)
         child = in.u32("bone children");
 }
 
 void read_transform_set(cursor& in, c_skinned_mesh_data::transform_set_record& set)
 {
-    set.name = in.string("transform sets");
-    set.transforms.resize(in.count("transform sets", 48));
-    for (std::array<float, 12>& transform : set.transforms)
-        in.floats(transform, "transform sets");
+    in.string(set.name, "transform sets");
+    set.transforms.set_count(in.count("transform sets", 48));
+    for (skinned_mesh_transform& transform : set.transforms)
+    {
+        in.floats(transform.rotation.m, "transform sets");
+        in.floats(&transform.translation.x, 3, "transform sets");
+    }
 }
 
 void read_animation(cursor& in, c_skinned_mesh_data::animation_record& animation)
 {
-    animation.name = in.string("animations");
+    in.string(animation.name, "animations");
     // Bone, then two counts: 12 bytes at the least.
-    animation.tracks.resize(in.count("tracks", 12));
-    for (c_skinned_mesh_data::track_record& track : animation.tracks)
+    animation.channels.set_count(in.count("tracks", 12));
+    for (c_skinned_mesh_data::track_record& track : animation.channels)
     {
         track.bone = in.u32("tracks");
-        track.position_keys.resize(in.count("position keys", 14));
-        for (c_skinned_mesh_data::position_key& key : track.position_keys)
+        track.positions.set_count(in.count("position keys", 14));
+        for (c_skinned_mesh_data::position_key& key : track.positions)
         {
             key.frame = in.u16("position keys");
-            in.floats(key.position, "position keys");
+            in.floats(&key.position.x, 3, "position keys");
         }
-        track.rotation_keys.resize(in.count("rotation keys", 18));
-        for (c_skinned_mesh_data::rotation_key& key : track.rotation_keys)
+        track.rotations.set_count(in.count("rotation keys", 18));
+        for (c_skinned_mesh_data::rotation_key& key : track.rotations)
         {
             key.frame = in.u16("rotation keys");
-            in.floats(key.rotation, "rotation keys");
+            in.floats(&key.rotation.x, 4, "rotation keys");
         }
     }
 }
@@ -176,52 +188,77 @@ void read_animation(cursor& in, c_skinned_mesh_data::animation_record& animation
 void read_bone_shape(cursor& in, c_skinned_mesh_data::bone_shape_record& shape)
 {
     shape.bone = static_cast<std::int32_t>(in.u32("bone shapes"));
-    in.floats(shape.rotation, "bone shapes");
-    in.floats(shape.translation, "bone shapes");
+    in.floats(shape.rotation.m, "bone shapes");
+    in.floats(&shape.translation.x, 3, "bone shapes");
     shape.radius = in.f32("bone shapes");
     shape.height = in.f32("bone shapes");
-    in.floats(shape.joint_frame_1, "bone shapes");
-    in.floats(shape.joint_frame_2, "bone shapes");
+    in.floats(shape.joint_frame_1.m, "bone shapes");
+    in.floats(shape.joint_frame_2.m, "bone shapes");
     shape.swing_limit = in.f32("bone shapes");
     shape.twist_limit = in.f32("bone shapes");
 }
 
-// Child lists form one tree below bone 0: indices in range, bone 0 nobody's child, one parent per
-// bone, and no cycle (a bone with a parent that the walk from bone 0 never reaches sits in one).
-void check_skeleton(const std::vector<c_skinned_mesh_data::bone_record>& bones)
+// Child lists form one tree below bone 0: indices in range, no cycle (checked by a walk that marks
+// the bones on its path, linear in the bones), one parent per bone, bone 0 nobody's child. Bones
+// that no list reaches from bone 0 may hang below bones without a parent.
+void check_skeleton(const vx_array<c_skinned_mesh_data::bone_record>& bones)
 {
-    const std::size_t n = bones.size();
-    std::vector<std::uint8_t> has_parent(n, 0);
+    const std::uint32_t n = bones.size();
+    std::vector<std::uint32_t> parents(n, 0);
     for (const c_skinned_mesh_data::bone_record& bone : bones)
     {
-        for (std::uint32_t child : bone.children)
+        for (std::uint32_t child : bone.values)
         {
             if (child >= n)
                 throw refusal{"a bone's child index is out of range"};
-            if (child == 0)
-                throw refusal{"bone 0 is named as a child"};
-            if (has_parent[child] != 0)
-                throw refusal{"a bone has two parents"};
-            has_parent[child] = 1;
+            ++parents[child];
         }
     }
-    if (n == 0)
-        return;
-    std::vector<std::uint8_t> visited(n, 0);
-    std::vector<std::uint32_t> stack{0};
-    while (!stack.empty())
+    // 0 not visited, 1 on the walk's path, 2 done.
+    std::vector<std::uint8_t> state(n, 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> path;
+    const auto walk = [&](std::uint32_t start)
     {
-        const std::uint32_t bone = stack.back();
-        stack.pop_back();
-        visited[bone] = 1;
-        for (std::uint32_t child : bones[bone].children)
-            stack.push_back(child);
+        state[start] = 1;
+        path.emplace_back(start, 0);
+        while (!path.empty())
+        {
+            auto& [bone, next] = path.back();
+            const vx_array<std::uint32_t>& children = bones.at(bone).values;
+            if (next == children.size())
+            {
+                state[bone] = 2;
+                path.pop_back();
+                continue;
+            }
+            const std::uint32_t child = children.at(next++);
+            if (child == 0 && state[0] == 2)
+                throw refusal{"bone 0 is named as a child"};
+            if (state[child] == 1)
+                throw refusal{"the bones' child lists hold a cycle"};
+            if (state[child] == 2)
+                throw refusal{"a bone has two parents"};
+            state[child] = 1;
+            path.emplace_back(child, 0);
+        }
+    };
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        if (state[i] == 0 && (i == 0 || parents[i] == 0))
+            walk(i);
     }
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::uint32_t i = 0; i < n; ++i)
     {
-        if (has_parent[i] != 0 && visited[i] == 0)
+        if (parents[i] > 1)
+            throw refusal{"a bone has two parents"};
+    }
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        if (state[i] == 0)
             throw refusal{"the bones' child lists hold a cycle"};
     }
+    if (n != 0 && parents[0] != 0)
+        throw refusal{"bone 0 is named as a child"};
 }
 
 void check_tracks(const c_skinned_mesh_data& data)
@@ -229,10 +266,10 @@ void check_tracks(const c_skinned_mesh_data& data)
     const std::size_t bones = data.bones.size();
     for (const c_skinned_mesh_data::animation_record& animation : data.animations)
     {
-        std::vector<std::uint8_t> seen(animation.tracks.size(), 0);
-        for (const c_skinned_mesh_data::track_record& track : animation.tracks)
+        std::vector<std::uint8_t> seen(animation.channels.size(), 0);
+        for (const c_skinned_mesh_data::track_record& track : animation.channels)
         {
-            if (track.bone >= bones || track.bone >= animation.tracks.size())
+            if (track.bone >= bones || track.bone >= animation.channels.size())
                 throw refusal{"a track names a bone outside the skeleton or its clip"};
             if (seen[track.bone] != 0)
                 throw refusal{"a clip names one bone twice"};
@@ -242,52 +279,12 @@ void check_tracks(const c_skinned_mesh_data& data)
 }
 
 template <typename T, typename F>
-void read_list(cursor& in, std::vector<T>& list, const char* what, std::size_t smallest, F read)
+void read_list(cursor& in, vx_array<T>& list, const char* what, std::size_t smallest, F read)
 {
-    list.resize(in.count(what, smallest));
+    list.set_count(in.count(what, smallest));
     for (T& entry : list)
         read(in, entry);
 }
-
-// Little-endian writing.
-class output
-{
-public:
-    std::vector<std::uint8_t> bytes;
-
-    void u16(std::uint16_t value)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(value));
-        bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-    }
-    void u32(std::uint32_t value)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-    void f32(float value)
-    {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, 4);
-        u32(bits);
-    }
-    template <std::size_t N>
-    void floats(const std::array<float, N>& values)
-    {
-        for (float value : values)
-            f32(value);
-    }
-    void string(const std::string& text)
-    {
-        u16(static_cast<std::uint16_t>(text.size()));
-        bytes.insert(bytes.end(), text.begin(), text.end());
-    }
-    void block(const std::uint8_t* data, std::size_t n)
-    {
-        u32(static_cast<std::uint32_t>(n));
-        bytes.insert(bytes.end(), data, data + n);
-    }
-};
 
 } // namespace
 
@@ -317,85 +314,18 @@ bool c_skinned_mesh_data::serialise(std::span<const std::uint8_t> bytes, std::st
     return true;
 }
 
-std::vector<std::uint8_t> c_skinned_mesh_data::write() const
+std::uint16_t c_skinned_mesh_data::index_at(const part_record& part, std::uint32_t i)
 {
-    output out;
-    for (char c : {'A', 'N', 'I', 'M'})
-        out.bytes.push_back(static_cast<std::uint8_t>(c));
-    out.u32(0);
-    out.u32(static_cast<std::uint32_t>(parts.size()));
-    for (const part_record& part : parts)
-    {
-        out.u32(part.reserved_value);
-        out.u32(part.render_kind);
-        out.string(part.name);
-        out.block(part.vertex_bytes.data(), part.vertex_bytes.size());
-        out.u32(static_cast<std::uint32_t>(part.indices.size() * 4));
-        for (std::uint16_t index : part.indices)
-            out.u32(index);
-    }
-    out.u32(static_cast<std::uint32_t>(bones.size()));
-    for (const bone_record& bone : bones)
-    {
-        out.string(bone.name);
-        out.floats(bone.rotation);
-        out.floats(bone.translation);
-        out.u32(bone.value);
-        out.u32(static_cast<std::uint32_t>(bone.children.size()));
-        for (std::uint32_t child : bone.children)
-            out.u32(child);
-    }
-    out.u32(static_cast<std::uint32_t>(transform_sets.size()));
-    for (const transform_set_record& set : transform_sets)
-    {
-        out.string(set.name);
-        out.u32(static_cast<std::uint32_t>(set.transforms.size()));
-        for (const std::array<float, 12>& transform : set.transforms)
-            out.floats(transform);
-    }
-    out.u32(static_cast<std::uint32_t>(animations.size()));
-    for (const animation_record& animation : animations)
-    {
-        out.string(animation.name);
-        out.u32(static_cast<std::uint32_t>(animation.tracks.size()));
-        for (const track_record& track : animation.tracks)
-        {
-            out.u32(track.bone);
-            out.u32(static_cast<std::uint32_t>(track.position_keys.size()));
-            for (const position_key& key : track.position_keys)
-            {
-                out.u16(key.frame);
-                out.floats(key.position);
-            }
-            out.u32(static_cast<std::uint32_t>(track.rotation_keys.size()));
-            for (const rotation_key& key : track.rotation_keys)
-            {
-                out.u16(key.frame);
-                out.floats(key.rotation);
-            }
-        }
-    }
-    out.u32(static_cast<std::uint32_t>(bone_shapes.size()));
-    for (const bone_shape_record& shape : bone_shapes)
-    {
-        out.u32(static_cast<std::uint32_t>(shape.bone));
-        out.floats(shape.rotation);
-        out.floats(shape.translation);
-        out.f32(shape.radius);
-        out.f32(shape.height);
-        out.floats(shape.joint_frame_1);
-        out.floats(shape.joint_frame_2);
-        out.f32(shape.swing_limit);
-        out.f32(shape.twist_limit);
-    }
-    return std::move(out.bytes);
+    std::uint16_t index = 0;
+    std::memcpy(&index, part.index_bytes.data() + std::size_t{i} * 2, 2);
+    return index;
 }
 
 void c_skinned_mesh_data::clear()
 {
-    parts.clear();
-    bones.clear();
-    transform_sets.clear();
-    animations.clear();
-    bone_shapes.clear();
+    parts.destroy();
+    bones.destroy();
+    transform_sets.destroy();
+    animations.destroy();
+    bone_shapes.destroy();
 }

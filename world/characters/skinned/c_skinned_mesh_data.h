@@ -1,106 +1,62 @@
 #pragma once
 // c_skinned_mesh_data: one ".anim" animated mesh file as read: parts, bones, transform sets,
-// clips and bone shapes, in file order. The file is outside input: serialise refuses it whole
-// (with a reason) when a count, length, index or number is out of bounds, checking every count
-// against the bytes left before anything is sized, so reading costs time and memory in proportion
-// to the file.
+// animations and bone shapes, in file order.
+//
+// File: 4 tag bytes, 4 skipped bytes, then the five lists, each a u32 count and its entries.
+// The file is outside input: serialise refuses it whole (with a one-line reason) when a count,
+// length, index or number is out of bounds or the child lists do not form a tree below bone 0,
+// checking every count against the bytes left before anything is sized, so reading costs time
+// and memory in proportion to the file.
 
-#include <array>
+#include "engine/core/vx_array.h"
+#include "engine/serialise/formats/skinned_mesh_data_entry.h"
+#include "engine/serialise/formats/skinned_mesh_records.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 class c_skinned_mesh_data
 {
 public:
     // Most entries of one list, and most bytes of one string.
-    static constexpr std::uint32_t max_list_count = 32768;
+    static constexpr std::uint32_t max_list_count = skinned_mesh_list_max;
     static constexpr std::uint32_t max_string_bytes = 8192;
     static constexpr std::uint32_t vertex_bytes = 52;
-    static constexpr std::uint32_t bone_shape_bytes = 140;
+    static constexpr std::uint32_t bone_shape_bytes = skinned_mesh_joint_bytes;
 
-    struct part_record
-    {
-        std::uint32_t reserved_value = 0;
-        std::uint32_t render_kind = 0;
-        std::string name;
-        std::vector<std::uint8_t> vertex_bytes;
-        // 16-bit after reading: three per triangle.
-        std::vector<std::uint16_t> indices;
-        [[nodiscard]] std::uint32_t vertex_count() const
-        {
-            return static_cast<std::uint32_t>(vertex_bytes.size() / c_skinned_mesh_data::vertex_bytes);
-        }
-    };
+    // After reading, a part's index bytes hold 16-bit indices, three per triangle.
+    using part_record = skinned_mesh_part;
+    // Rotation columns and translation of the bind transform relative to the parent; `values`
+    // holds the child bone indices.
+    using bone_record = skinned_mesh_data_entry;
+    using transform_set_record = skinned_mesh_pose;
+    using animation_record = skinned_mesh_animation;
+    using track_record = skinned_mesh_channel;
+    using position_key = skinned_mesh_position_key;
+    using rotation_key = skinned_mesh_rotation_key;
+    using bone_shape_record = skinned_mesh_joint;
 
-    struct bone_record
-    {
-        std::string name;
-        // Rotation columns 0, 1, 2, then translation: the bind transform relative to the parent.
-        std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
-        std::array<float, 3> translation{};
-        std::uint32_t value = 0;
-        std::vector<std::uint32_t> children;
-    };
-
-    struct transform_set_record
-    {
-        std::string name;
-        std::vector<std::array<float, 12>> transforms;
-    };
-
-    struct position_key
-    {
-        std::uint16_t frame = 0;
-        std::array<float, 3> position{};
-    };
-
-    struct rotation_key
-    {
-        std::uint16_t frame = 0;
-        // x, y, z, w.
-        std::array<float, 4> rotation{0, 0, 0, 1};
-    };
-
-    struct track_record
-    {
-        std::uint32_t bone = 0;
-        std::vector<position_key> position_keys;
-        std::vector<rotation_key> rotation_keys;
-    };
-
-    struct animation_record
-    {
-        std::string name;
-        std::vector<track_record> tracks;
-    };
-
-    struct bone_shape_record
-    {
-        std::int32_t bone = 0;
-        std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
-        std::array<float, 3> translation{};
-        float radius = 0.0f;
-        float height = 0.0f;
-        std::array<float, 9> joint_frame_1{1, 0, 0, 0, 1, 0, 0, 0, 1};
-        std::array<float, 9> joint_frame_2{1, 0, 0, 0, 1, 0, 0, 0, 1};
-        float swing_limit = 0.0f;
-        float twist_limit = 0.0f;
-    };
-
-    std::vector<part_record> parts;
-    std::vector<bone_record> bones;
-    std::vector<transform_set_record> transform_sets;
-    std::vector<animation_record> animations;
-    std::vector<bone_shape_record> bone_shapes;
+    vx_array<part_record> parts;
+    vx_array<bone_record> bones;
+    vx_array<transform_set_record> transform_sets;
+    vx_array<animation_record> animations;
+    vx_array<bone_shape_record> bone_shapes;
 
     // Reads a whole file. On refusal the record is left empty and `reason` says why.
     [[nodiscard]] bool serialise(std::span<const std::uint8_t> bytes, std::string& reason);
 
-    // The file bytes of this record (4 tag bytes "ANIM", 4 zero bytes, the five lists), indices
-    // written as 32-bit values. Lists and strings past the reader's limits are the caller's fault.
-    [[nodiscard]] std::vector<std::uint8_t> write() const;
+    // Whole 52-byte vertices of a part (a block's tail shorter than one vertex is kept, not counted).
+    [[nodiscard]] static std::uint32_t vertex_count(const part_record& part)
+    {
+        return part.vertex_bytes.size() / vertex_bytes;
+    }
+    // 16-bit indices of a part as read.
+    [[nodiscard]] static std::uint32_t index_count(const part_record& part)
+    {
+        return part.index_bytes.size() / 2;
+    }
+    [[nodiscard]] static std::uint16_t index_at(const part_record& part, std::uint32_t i);
 
     void clear();
 };

@@ -1,8 +1,14 @@
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
 
 #include "engine/core/data_file.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "world/characters/skinned/c_skinned_mesh_data.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace
@@ -19,11 +25,122 @@ bool names_match(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
 }
 
+// Rotation columns and translation, fourth row 0, 0, 0, 1.
+vx_mat4 matrix_of(const vx_mat3& rotation, const vx_vec3& translation)
+{
+    vx_mat4 out;
+    out.set_rotation(rotation);
+    out.set_translation(translation);
+    return out;
+}
+
+// The rotation columns of a quaternion (x, y, z, w) and a translation.
+vx_mat4 key_transform(const vx_quat& q, const vx_vec3& translation)
+{
+    vx_mat4 out;
+    out[0] = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+    out[1] = 2.0f * (q.x * q.y + q.w * q.z);
+    out[2] = 2.0f * (q.x * q.z - q.w * q.y);
+    out[4] = 2.0f * (q.x * q.y - q.w * q.z);
+    out[5] = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
+    out[6] = 2.0f * (q.y * q.z + q.w * q.x);
+    out[8] = 2.0f * (q.x * q.z + q.w * q.y);
+    out[9] = 2.0f * (q.y * q.z - q.w * q.x);
+    out[10] = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+    out.set_translation(translation);
+    return out;
+}
+
+// prev: the last key whose frame is at most t; next: the first key whose frame is above t.
+template <typename Key>
+void keys_around(const vx_array<Key>& keys, std::uint16_t t, const Key*& prev, const Key*& next)
+{
+    prev = nullptr;
+    next = nullptr;
+    for (const Key& key : keys)
+    {
+        if (key.frame <= t)
+            prev = &key;
+        else if (next == nullptr)
+            next = &key;
+    }
+}
+
+float fraction(std::uint16_t t, std::uint16_t from, std::uint16_t to)
+{
+    return static_cast<float>(t - from) / static_cast<float>(to - from);
+}
+
+// A determinant that is zero or not finite has no usable inverse.
+bool invertible(const vx_mat4& m)
+{
+    const auto e = [&](int row, int col) { return static_cast<double>(m.at(row, col)); };
+    double det = 0.0;
+    for (int col = 0; col < 4; ++col)
+    {
+        // Expansion along the first row with 3x3 minors.
+        int c[3];
+        for (int k = 0, j = 0; k < 4; ++k)
+        {
+            if (k != col)
+                c[j++] = k;
+        }
+        const double minor = e(1, c[0]) * (e(2, c[1]) * e(3, c[2]) - e(2, c[2]) * e(3, c[1])) -
+                             e(1, c[1]) * (e(2, c[0]) * e(3, c[2]) - e(2, c[2]) * e(3, c[0])) +
+                             e(1, c[2]) * (e(2, c[0]) * e(3, c[1]) - e(2, c[1]) * e(3, c[0]));
+        det += ((col % 2 == 0) ? 1.0 : -1.0) * e(0, col) * minor;
+    }
+    return std::isfinite(det) && det != 0.0;
+}
+
 } // namespace
 
-bool c_skinned_mesh_instance::load(vx_fair_mutex& file_lock, c_resource_manager_deferred* /*resources*/,
+vx_mat4 c_skinned_mesh_instance::track::sample(std::uint16_t t) const
+{
+    const rotation_key* prev_rotation = nullptr;
+    const rotation_key* next_rotation = nullptr;
+    keys_around(rotation_keys, t, prev_rotation, next_rotation);
+    vx_quat rotation;
+    if (prev_rotation != nullptr && next_rotation != nullptr)
+    {
+        rotation = vx_quat_slerp(prev_rotation->rotation, next_rotation->rotation,
+                                 fraction(t, prev_rotation->frame, next_rotation->frame));
+    }
+    else if (prev_rotation != nullptr)
+    {
+        rotation = prev_rotation->rotation;
+    }
+    else if (next_rotation != nullptr)
+    {
+        rotation = next_rotation->rotation;
+    }
+
+    const position_key* prev_position = nullptr;
+    const position_key* next_position = nullptr;
+    keys_around(position_keys, t, prev_position, next_position);
+    vx_vec3 translation;
+    if (prev_position != nullptr && next_position != nullptr)
+    {
+        const float f = fraction(t, prev_position->frame, next_position->frame);
+        const vx_vec3& a = prev_position->position;
+        const vx_vec3& b = next_position->position;
+        translation = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
+    }
+    else if (prev_position != nullptr)
+    {
+        translation = prev_position->position;
+    }
+    else if (next_position != nullptr)
+    {
+        translation = next_position->position;
+    }
+    return key_transform(rotation, translation);
+}
+
+bool c_skinned_mesh_instance::load(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
                                    const vx_string& path, std::string& reason)
 {
+    m_is_loaded = false;
     vx_array<std::uint8_t> bytes;
     vx_string full("data/");
     full.append(path);
@@ -32,74 +149,398 @@ bool c_skinned_mesh_instance::load(vx_fair_mutex& file_lock, c_resource_manager_
         reason = "the file cannot be read";
         return false;
     }
-    c_skinned_mesh_data data;
-    if (!data.serialise({bytes.data(), bytes.size()}, reason))
+    if (!build(resources, {bytes.data(), bytes.size()}, reason))
         return false;
-    build(data);
     m_path = path;
     return true;
 }
 
-void c_skinned_mesh_instance::build(c_skinned_mesh_data& data)
+bool c_skinned_mesh_instance::build(c_resource_manager_deferred* resources,
+                                    std::span<const std::uint8_t> bytes, std::string& reason)
 {
-    release();
-    m_bones.resize(data.bones.size());
-    for (std::size_t i = 0; i < data.bones.size(); ++i)
-    {
-        c_skinned_mesh_data::bone_record& source = data.bones[i];
-        bone& target = m_bones[i];
-        target.name = std::move(source.name);
-        std::copy(source.rotation.begin(), source.rotation.end(), target.bind.begin());
-        std::copy(source.translation.begin(), source.translation.end(), target.bind.begin() + 9);
-        for (std::uint32_t child : source.children)
-            m_bones[child].parent = static_cast<std::int32_t>(i);
-    }
-    for (const c_skinned_mesh_data::bone_shape_record& shape : data.bone_shapes)
-    {
-        // Shapes naming no bone match none.
-        if (shape.bone < 0 || static_cast<std::size_t>(shape.bone) >= m_bones.size())
-            continue;
-        bone& target = m_bones[static_cast<std::size_t>(shape.bone)];
-        target.has_shape = true;
-        target.shape = shape;
-    }
-    m_clips.resize(data.animations.size());
-    for (std::size_t i = 0; i < data.animations.size(); ++i)
-    {
-        c_skinned_mesh_data::animation_record& source = data.animations[i];
-        clip& target = m_clips[i];
-        target.name = std::move(source.name);
-        target.tracks.resize(source.tracks.size());
-        for (c_skinned_mesh_data::track_record& track : source.tracks)
-            target.tracks[track.bone] = std::move(track);
-    }
-    m_parts.reserve(data.parts.size());
-    for (const c_skinned_mesh_data::part_record& source : data.parts)
-    {
-        m_parts.push_back({source.render_kind & 0xFFFFu, source.vertex_count(),
-                           static_cast<std::uint32_t>(source.indices.size() / 3)});
-    }
-    data.clear();
-    m_loaded = true;
+    m_is_loaded = false;
+    c_skinned_mesh_data data;
+    if (!data.serialise(bytes, reason))
+        return false;
+    build(resources, data);
+    return true;
 }
 
-void c_skinned_mesh_instance::release()
+void c_skinned_mesh_instance::build(c_resource_manager_deferred* resources, c_skinned_mesh_data& data)
 {
-    m_loaded = false;
-    m_path.clear();
-    m_bones.clear();
-    m_bones.shrink_to_fit();
-    m_clips.clear();
-    m_clips.shrink_to_fit();
-    m_parts.clear();
-    m_parts.shrink_to_fit();
+    m_is_loaded = true;
+    build_parts(resources, data);
+    build_bones(data);
+
+    m_transform_sets.set_count(data.transform_sets.size());
+    for (std::uint32_t i = 0; i < data.transform_sets.size(); ++i)
+    {
+        const skinned_mesh_pose& source = data.transform_sets.at(i);
+        transform_set& target = m_transform_sets.at(i);
+        target.name = source.name;
+        target.transforms.set_count(source.transforms.size());
+        for (std::uint32_t t = 0; t < source.transforms.size(); ++t)
+            target.transforms.at(t) =
+                matrix_of(source.transforms.at(t).rotation, source.transforms.at(t).translation);
+    }
+
+    // A fresh list: clips of an earlier file never mix with these.
+    m_animations.destroy();
+    m_animations.set_count(data.animations.size());
+    for (std::uint32_t i = 0; i < data.animations.size(); ++i)
+    {
+        skinned_mesh_animation& source = data.animations.at(i);
+        animation& target = m_animations.at(i);
+        target.name = source.name;
+        target.tracks.set_count(source.channels.size());
+        for (skinned_mesh_channel& channel : source.channels)
+        {
+            // The reader checked that every bone is below the track count and named once.
+            track& slot = target.tracks.at(channel.bone);
+            slot.bone = channel.bone;
+            slot.position_keys = std::move(channel.positions);
+            slot.rotation_keys = std::move(channel.rotations);
+        }
+    }
+
+    resolve_bone_references();
+    data.clear();
+}
+
+void c_skinned_mesh_instance::build_parts(c_resource_manager_deferred* resources, c_skinned_mesh_data& data)
+{
+    if (m_parts.size() != data.parts.size())
+    {
+        // The list is made anew: the old parts' geometry goes first, so none is left behind.
+        release(resources);
+        m_is_loaded = true;
+        m_parts.set_count(data.parts.size());
+    }
+    constexpr double largest = std::numeric_limits<double>::max();
+    m_bounds_min = {largest, largest, largest};
+    m_bounds_max = {-largest, -largest, -largest};
+    for (std::uint32_t i = 0; i < data.parts.size(); ++i)
+    {
+        skinned_mesh_part& source = data.parts.at(i);
+        part& target = m_parts.at(i);
+        if (target.handle.empty() && resources != nullptr)
+            resources->create_geometry(target.handle);
+        const std::uint32_t vertices = c_skinned_mesh_data::vertex_count(source);
+        const std::uint32_t indices = c_skinned_mesh_data::index_count(source);
+        target.bounds_min = {largest, largest, largest};
+        target.bounds_max = {-largest, -largest, -largest};
+        std::uint8_t* vertex = source.vertex_bytes.data();
+        for (std::uint32_t v = 0; v < vertices; ++v, vertex += vertex_stride)
+        {
+            float position[3];
+            std::memcpy(position, vertex, sizeof(position));
+            target.bounds_min = {std::min(target.bounds_min.x, double{position[0]}),
+                                 std::min(target.bounds_min.y, double{position[1]}),
+                                 std::min(target.bounds_min.z, double{position[2]})};
+            target.bounds_max = {std::max(target.bounds_max.x, double{position[0]}),
+                                 std::max(target.bounds_max.y, double{position[1]}),
+                                 std::max(target.bounds_max.z, double{position[2]})};
+            for (const colour_mapping& mapping : m_colour_map)
+            {
+                const std::uint8_t key[4] = {mapping.key.r, mapping.key.g, mapping.key.b, mapping.key.a};
+                if (std::memcmp(vertex + 12, key, 4) == 0)
+                {
+                    const std::uint8_t value[4] = {mapping.value.r, mapping.value.g, mapping.value.b,
+                                                   mapping.value.a};
+                    std::memcpy(vertex + 12, value, 4);
+                    break;
+                }
+            }
+        }
+        if (!target.handle.empty())
+        {
+            // The record's blocks are handed over whole: the record is discarded after the build.
+            c_resource_manager_deferred* manager =
+                target.handle.manager != nullptr ? target.handle.manager : resources;
+            manager->queue_update_geometry_vertex_bytes(target.handle, source.vertex_bytes, vertices,
+                                                        vertex_stride);
+            manager->queue_update_geometry_indices(target.handle, source.index_bytes, indices);
+        }
+        target.render_kind = static_cast<std::uint16_t>(source.render_kind & 0xFFFFu);
+        target.vertex_count = vertices;
+        target.triangle_count = indices / 3;
+        m_bounds_min = {std::min(m_bounds_min.x, target.bounds_min.x),
+                        std::min(m_bounds_min.y, target.bounds_min.y),
+                        std::min(m_bounds_min.z, target.bounds_min.z)};
+        m_bounds_max = {std::max(m_bounds_max.x, target.bounds_max.x),
+                        std::max(m_bounds_max.y, target.bounds_max.y),
+                        std::max(m_bounds_max.z, target.bounds_max.z)};
+    }
+}
+
+void c_skinned_mesh_instance::build_bones(c_skinned_mesh_data& data)
+{
+    const std::uint32_t count = data.bones.size();
+    m_bones.destroy();
+    m_bones.set_count(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        skinned_mesh_data_entry& source = data.bones.at(i);
+        bone& target = m_bones.at(i);
+        target.name = source.name;
+        target.bind = matrix_of(source.rotation, source.translation);
+        target.value = source.value;
+        target.children = std::move(source.values);
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        for (std::uint32_t child : m_bones.at(i).children)
+            m_bones.at(child).parent = static_cast<std::int32_t>(i);
+    }
+    // Shapes naming no bone match none; of several naming one bone the last wins.
+    for (const skinned_mesh_joint& shape : data.bone_shapes)
+    {
+        if (shape.bone < 0 || static_cast<std::uint32_t>(shape.bone) >= count)
+            continue;
+        bone& target = m_bones.at(static_cast<std::uint32_t>(shape.bone));
+        target.has_shape = true;
+        vx_mat4d transform;
+        transform.set_rotation(shape.rotation);
+        transform.set_translation(vx_vec3d{shape.translation.x, shape.translation.y, shape.translation.z});
+        target.shape_transform = transform;
+        target.shape_radius = shape.radius;
+        target.shape_height = shape.height;
+        target.joint_frame_1 = shape.joint_frame_1;
+        target.joint_frame_2 = shape.joint_frame_2;
+        target.swing_limit = shape.swing_limit;
+        target.twist_limit = shape.twist_limit;
+    }
+
+    build_walk_order();
+    // Inverse bind over bone 0's tree: world bind = parent's world bind x bind.
+    m_degenerate_bones = 0;
+    if (count == 0)
+        return;
+    std::vector<vx_mat4> world(count);
+    for (std::uint32_t k = 0; k < m_walk_size[0]; ++k)
+    {
+        const std::uint32_t b = m_walk_order[k];
+        bone& target = m_bones.at(b);
+        world[b] = b == 0 ? target.bind
+                          : vx_mat4_multiply(world[static_cast<std::uint32_t>(target.parent)], target.bind);
+        if (invertible(world[b]))
+        {
+            target.inverse_bind = world[b].inverse();
+        }
+        else
+        {
+            ++m_degenerate_bones;
+        }
+    }
+    if (m_degenerate_bones != 0)
+    {
+        std::printf("skinned mesh: %u bones without an inverse bind, identity used\n", m_degenerate_bones);
+    }
+}
+
+void c_skinned_mesh_instance::build_walk_order()
+{
+    const std::uint32_t count = m_bones.size();
+    m_walk_order.clear();
+    m_walk_order.reserve(count);
+    m_walk_position.assign(count, 0);
+    m_walk_size.assign(count, 0);
+    // Pre-order with an explicit stack: children pushed last-first so the first is visited first.
+    std::vector<std::uint32_t> stack;
+    const auto walk = [&](std::uint32_t start)
+    {
+        stack.push_back(start);
+        while (!stack.empty())
+        {
+            const std::uint32_t b = stack.back();
+            stack.pop_back();
+            m_walk_position[b] = static_cast<std::uint32_t>(m_walk_order.size());
+            m_walk_order.push_back(b);
+            const vx_array<std::uint32_t>& children = m_bones.at(b).children;
+            for (std::uint32_t c = children.size(); c-- > 0;)
+                stack.push_back(children.at(c));
+        }
+    };
+    for (std::uint32_t b = 0; b < count; ++b)
+    {
+        if (b == 0 || m_bones.at(b).parent < 0)
+            walk(b);
+    }
+    // Subtree sizes: children come after their parent, so a backward pass adds each to its parent.
+    for (std::uint32_t k = static_cast<std::uint32_t>(m_walk_order.size()); k-- > 0;)
+    {
+        const std::uint32_t b = m_walk_order[k];
+        m_walk_size[b] += 1;
+        const std::int32_t parent = m_bones.at(b).parent;
+        if (parent >= 0 && b != 0)
+            m_walk_size[static_cast<std::uint32_t>(parent)] += m_walk_size[b];
+    }
+}
+
+void c_skinned_mesh_instance::release(c_resource_manager_deferred* resources)
+{
+    for (part& each : m_parts)
+    {
+        if (each.handle.empty())
+            continue;
+        c_resource_manager_deferred* manager =
+            each.handle.manager != nullptr ? each.handle.manager : resources;
+        if (manager != nullptr)
+            manager->queue_destroy_object(each.handle);
+        else
+            each.handle.clear();
+    }
+    m_transform_sets.destroy();
+    m_is_loaded = false;
+}
+
+void c_skinned_mesh_instance::destroy()
+{
+    m_parts.destroy();
+    m_bone_references.destroy();
+    m_colour_map.destroy();
+    m_animations.destroy();
+    m_transform_sets.destroy();
+    m_bones.destroy();
+    m_walk_order.clear();
+    m_walk_position.clear();
+    m_walk_size.clear();
+    m_is_loaded = false;
+}
+
+void c_skinned_mesh_instance::set_colour_mapping(const vx_color& key, const vx_color& value)
+{
+    for (std::uint32_t i = 0; i < m_colour_map.size(); ++i)
+    {
+        colour_mapping& mapping = m_colour_map.at(i);
+        if (mapping.key != key)
+            continue;
+        if (value != key)
+            mapping.value = value;
+        else
+            m_colour_map.erase_at(i);
+        return;
+    }
+    m_colour_map.push_back({key, value});
+}
+
+c_skinned_mesh_instance::bone_reference* c_skinned_mesh_instance::add_bone_reference(vx_string name)
+{
+    bone_reference* reference = m_bone_references.push_back(vx_make_owned<bone_reference>()).get();
+    reference->name = std::move(name);
+    resolve_bone_references();
+    return reference;
+}
+
+void c_skinned_mesh_instance::resolve_bone_references()
+{
+    for (vx_owned_ptr<bone_reference>& reference : m_bone_references)
+    {
+        reference->bone_index = 0;
+        for (std::uint32_t b = 0; b < m_bones.size(); ++b)
+        {
+            if (m_bones.at(b).name.view() == reference->name.view())
+            {
+                reference->bone_index = b;
+                break;
+            }
+        }
+    }
+}
+
+vx_mat4 c_skinned_mesh_instance::blended_key(const animation& clip_a, const animation& clip_b,
+                                             std::uint32_t i, float weight, std::uint16_t time_a,
+                                             std::uint16_t time_b) const
+{
+    const vx_mat4 key_b = clip_b.tracks.at(i).sample(time_b);
+    if (weight >= 0.999f || &clip_a == &clip_b)
+        return key_b;
+    const vx_mat4 key_a = clip_a.tracks.at(i).sample(time_a);
+    const vx_quat rotation = vx_quat_slerp(vx_quat_from_mat4(key_a), vx_quat_from_mat4(key_b), weight);
+    const vx_vec3 a = key_a.translation();
+    const vx_vec3 b = key_b.translation();
+    return key_transform(
+        rotation, {a.x + (b.x - a.x) * weight, a.y + (b.y - a.y) * weight, a.z + (b.z - a.z) * weight});
+}
+
+bool c_skinned_mesh_instance::blend_pose(const animation* clip_a, const animation* clip_b, float weight,
+                                         std::uint16_t time_a, std::uint16_t time_b,
+                                         std::span<vx_mat4> pose_out) const
+{
+    const std::uint32_t count = m_bones.size();
+    if (pose_out.size() < count)
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i)
+        pose_out[i] = m_bones.at(i).bind;
+    if (clip_a == nullptr || clip_b == nullptr || clip_a->tracks.size() != clip_b->tracks.size() ||
+        clip_a->tracks.size() == 0)
+        return true;
+    for (std::uint32_t i = 0; i < clip_a->tracks.size(); ++i)
+    {
+        // A clip of another skeleton may name bones this one lacks.
+        const std::uint32_t b = clip_a->tracks.at(i).bone;
+        if (b >= count)
+            continue;
+        pose_out[b] = vx_mat4_multiply(pose_out[b], blended_key(*clip_a, *clip_b, i, weight, time_a, time_b));
+    }
+    return true;
+}
+
+void c_skinned_mesh_instance::pose_bone(std::uint32_t bone_index, const animation* clip_a,
+                                        const animation* clip_b, float weight, std::uint16_t time_a,
+                                        std::uint16_t time_b, vx_mat4& matrix_out) const
+{
+    if (bone_index >= m_bones.size())
+        return;
+    matrix_out = m_bones.at(bone_index).bind;
+    if (clip_a == nullptr || clip_b == nullptr || clip_a->tracks.size() != clip_b->tracks.size() ||
+        clip_a->tracks.size() == 0)
+        return;
+    for (std::uint32_t i = 0; i < clip_a->tracks.size(); ++i)
+    {
+        if (clip_a->tracks.at(i).bone == bone_index)
+            matrix_out =
+                vx_mat4_multiply(matrix_out, blended_key(*clip_a, *clip_b, i, weight, time_a, time_b));
+    }
+}
+
+bool c_skinned_mesh_instance::compute_world_pose(std::uint32_t bone_index, std::span<const vx_mat4> pose,
+                                                 std::span<vx_mat4> world_out,
+                                                 const vx_mat4& parent_world) const
+{
+    const std::uint32_t count = m_bones.size();
+    if (bone_index >= count || pose.size() < count || world_out.size() < count)
+        return false;
+    const std::uint32_t first = m_walk_position[bone_index];
+    const std::uint32_t end = first + m_walk_size[bone_index];
+    world_out[bone_index] = vx_mat4_multiply(parent_world, pose[bone_index]);
+    for (std::uint32_t k = first + 1; k < end; ++k)
+    {
+        const std::uint32_t b = m_walk_order[k];
+        world_out[b] = vx_mat4_multiply(world_out[static_cast<std::uint32_t>(m_bones.at(b).parent)], pose[b]);
+    }
+    return true;
+}
+
+bool c_skinned_mesh_instance::get_bone_matrices(std::span<const vx_mat4> pose, std::span<vx_mat4> skin_out,
+                                                std::span<vx_mat4> world_out, std::uint32_t& count_out) const
+{
+    const std::uint32_t count = m_bones.size();
+    if (pose.size() < count || skin_out.size() < count || world_out.size() < count)
+        return false;
+    if (count != 0)
+        compute_world_pose(0, pose, world_out, vx_mat4());
+    for (std::uint32_t i = 0; i < count; ++i)
+        skin_out[i] = vx_mat4_multiply(world_out[i], m_bones.at(i).inverse_bind);
+    count_out = count;
+    return true;
 }
 
 std::int32_t c_skinned_mesh_instance::find_clip(std::string_view name) const
 {
-    for (std::size_t i = 0; i < m_clips.size(); ++i)
+    for (std::uint32_t i = 0; i < m_animations.size(); ++i)
     {
-        if (names_match(m_clips[i].name, name))
+        if (names_match(m_animations.at(i).name.view(), name))
             return static_cast<std::int32_t>(i);
     }
     return -1;

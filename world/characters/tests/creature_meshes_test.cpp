@@ -3,7 +3,7 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/platform/files.h"
 #include "world/characters/creature_definitions.h"
-#include "world/characters/skinned/c_skinned_mesh_data.h"
+#include "world/characters/skinned/anim_file_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,9 @@ protected:
     // A one-bone mesh whose root bone is named after the file, so a test can tell which loaded.
     static void put_mesh(const std::string& path)
     {
-        c_skinned_mesh_data data;
-        data.bones.emplace_back().name = path;
-        put(path, data.write());
+        anim_mesh_description mesh;
+        mesh.bones.emplace_back().name = path;
+        put(path, anim_file_write(mesh));
     }
 
     static void put(const std::string& path, const std::vector<std::uint8_t>& bytes)
@@ -62,7 +62,7 @@ protected:
     static std::string loaded_path(std::int32_t kind)
     {
         const c_skinned_mesh_instance& mesh = creature_definitions_get(kind).mesh;
-        return mesh.is_loaded() ? mesh.bones().at(0).name : std::string();
+        return mesh.is_loaded() ? std::string(mesh.bones().at(0).name.view()) : std::string();
     }
 
     vx_fair_mutex lock;
@@ -144,10 +144,10 @@ TEST_F(CreatureMeshes, OurOwnMeshesLoadWithTheirClips)
         {
             const std::int32_t found = mesh.find_clip(clip);
             ASSERT_GE(found, 0) << clip;
-            EXPECT_EQ(mesh.clips().at(static_cast<std::size_t>(found)).tracks.size(), mesh.bones().size());
+            EXPECT_EQ(mesh.clips().at(static_cast<std::uint32_t>(found)).tracks.size(), mesh.bones().size());
         }
         for (const c_skinned_mesh_instance::bone& bone : mesh.bones())
-            EXPECT_TRUE(bone.has_shape) << bone.name;
+            EXPECT_TRUE(bone.has_shape) << bone.name.c_str();
     }
 }
 

@@ -1,6 +1,7 @@
 // The anim tool run as a program: it writes our creature meshes byte for byte as committed, and its
 // check accepts them and refuses a damaged copy with the reason and exit status 1.
 
+#include "world/characters/skinned/anim_file_writer.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,14 @@ std::pair<int, std::string> run_tool(const std::string& arguments)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-const char* const mesh_names[] = {"animal_badger.anim", "animal_bear_grizly.anim", "animal_hare_arctic.anim"};
+const char* const mesh_names[] = {"animal_badger.anim", "animal_bear_grizly.anim", "animal_hare_arctic.anim",
+                                  "survivor_male.anim", "survivor_female.anim"};
+
+void put_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 TEST(AnimTool, WritesOurMeshesAsCommittedAndChecksFiles)
 {
@@ -58,19 +66,37 @@ TEST(AnimTool, WritesOurMeshesAsCommittedAndChecksFiles)
               std::string::npos)
         << out;
 
-    // The spine names the root as its child: a cycle through bone 0.
+    const auto [survivors_status, survivors] =
+        run_tool("check " + (committed / "survivor_male.anim").string() + " " +
+                 (committed / "survivor_female.anim").string());
+    EXPECT_EQ(survivors_status, 0) << survivors;
+    for (const char* name : {"survivor_male.anim: ", "survivor_female.anim: "})
+    {
+        EXPECT_NE(survivors.find(std::string(name) +
+                                 "2 parts, 456 vertices, 228 triangles, 20 bones, 2 clips, 17 shapes\n"),
+                  std::string::npos)
+            << survivors;
+    }
+
+    // Damaged copies: a child index changed to its parent's, and a vertex index past its part.
     c_skinned_mesh_data data;
     std::string reason;
-    ASSERT_TRUE(data.serialise(bytes_of(committed / mesh_names[1]), reason)) << reason;
-    data.bones.at(1).children.push_back(0);
-    const std::vector<std::uint8_t> damaged = data.write();
-    const std::filesystem::path copy = folder / "damaged.anim";
-    std::ofstream(copy, std::ios::binary)
-        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    ASSERT_TRUE(data.serialise(bytes_of(committed / "survivor_male.anim"), reason)) << reason;
+    anim_mesh_description cyclic = anim_description_of(data);
+    // The chest's first child names the stomach, the chest's parent.
+    cyclic.bones.at(3).children.at(0) = 2;
+    put_file(folder / "cyclic.anim", anim_file_write(cyclic));
+    anim_mesh_description past = anim_description_of(data);
+    past.parts.at(1).indices.at(4) = static_cast<std::uint32_t>(past.parts.at(1).vertex_bytes.size() / 52);
+    put_file(folder / "past.anim", anim_file_write(past));
     const auto [bad_status, bad] =
-        run_tool("check " + (committed / mesh_names[2]).string() + " " + copy.string());
+        run_tool("check " + (committed / mesh_names[2]).string() + " " + (folder / "cyclic.anim").string() +
+                 " " + (folder / "past.anim").string());
     EXPECT_EQ(bad_status, 1);
-    EXPECT_NE(bad.find("damaged.anim: refused: bone 0 is named as a child\n"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("cyclic.anim: refused: the bones' child lists hold a cycle\n"), std::string::npos)
+        << bad;
+    EXPECT_NE(bad.find("past.anim: refused: a part's vertex index is past its vertices\n"), std::string::npos)
+        << bad;
     EXPECT_NE(bad.find("animal_hare_arctic.anim: 1 parts"), std::string::npos) << bad;
     std::filesystem::remove_all(folder);
 }
