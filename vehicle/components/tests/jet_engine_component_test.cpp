@@ -501,6 +501,56 @@ TEST(JetEngineRecord, RoundTripsAndNonFiniteValues)
     }
 }
 
+// A whole assembly at full throttle with free fuel for ten minutes: every value stays finite, the
+// shaft within its ceiling, and the saved records hold no "nan" or "inf".
+TEST(JetEngineAssembly, TenMinutesAtFullThrottleStayFinite)
+{
+    recording_vehicle_services services;
+    services.settings.infinite_fuel = true;
+    jet_part intake(e_jet_stage::intake);
+    jet_part compressor(e_jet_stage::compressor);
+    jet_part chamber(e_jet_stage::combustion_chamber);
+    jet_part turbine(e_jet_stage::turbine);
+    jet_part exhaust(e_jet_stage::exhaust);
+    // The generator of the project's own small turbine, which keeps the starter's battery up.
+    turbine.definition.electric_magnitude = 40000.0f;
+    link(intake.part, compressor.part);
+    link(compressor.part, chamber.part);
+    link(chamber.part, turbine.part);
+    link(turbine.part, exhaust.part);
+    c_vehicle_charge_store store{10.0f, 5.0f};
+    c_vehicle_link_network network;
+    network.store = &store;
+    network.add_slot(&compressor.part.electric);
+    network.add_slot(&turbine.part.electric);
+    compressor.part.input_bool.value = true;
+    chamber.part.input_f32.value = 1.0f;
+    const std::vector<jet*> parts = {&intake.part, &compressor.part, &chamber.part, &turbine.part, &exhaust.part};
+    bool finite = true;
+    float fastest = 0.0f;
+    for (std::uint32_t t = 0; t < 36000; ++t)
+    {
+        const float level = store.charge / store.capacity;
+        compressor.part.electric.charge_fraction = level;
+        turbine.part.electric.charge_fraction = level;
+        tick_all(services, parts, 1);
+        for (const jet* p : parts)
+            finite = finite && std::isfinite(p->rps) && std::isfinite(p->air_in) && std::isfinite(p->air_out) &&
+                     std::isfinite(p->temp_in) && std::isfinite(p->temp_out) && std::isfinite(p->prop_rotation);
+        fastest = std::max(fastest, turbine.part.rps);
+        ASSERT_LE(store.charge, store.capacity);
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_GT(fastest, 5.0f) << "it ran";
+    EXPECT_LE(fastest, jet::rps_ceiling);
+    for (jet* p : parts)
+    {
+        const std::string text = component_test::text_of(write_part(e_archive_mode::xml, *p, 4u));
+        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    }
+}
+
 TEST(JetEngineRegistration, ListsPortsAndErrors)
 {
     jet_part exhaust(e_jet_stage::exhaust);
