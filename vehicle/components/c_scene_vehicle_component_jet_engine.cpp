@@ -170,7 +170,10 @@ void c_scene_vehicle_component_jet_engine::serialise(std::uint32_t flags, vx_arc
     if ((flags & 4u) == 0)
         return;
     const auto logic_child = [&](const char* name, c_vehicle_logic_slot& port)
-    { archive.serialise_child(element, name, [&](vx_xml_node* child) { port.serialise(flags, archive, child); }); };
+    {
+        archive.serialise_child(element, name,
+                                [&](vx_xml_node* child) { port.serialise(flags, archive, child); });
+    };
     logic_child("input_f32", input_f32);
     logic_child("input_f32_2", input_f32_2);
     logic_child("input_bool", input_bool);
@@ -179,10 +182,12 @@ void c_scene_vehicle_component_jet_engine::serialise(std::uint32_t flags, vx_arc
     logic_child("output_f32_3", output_f32_3);
     archive.serialise_child(element, "input_fluid",
                             [&](vx_xml_node* child) { input_fluid.serialise(archive, child); });
-    archive.serialise_child(element, "electric", [&](vx_xml_node* child) { electric.serialise(archive, child); });
+    archive.serialise_child(element, "electric",
+                            [&](vx_xml_node* child) { electric.serialise(archive, child); });
     archive.serialise_child(element, "torque", [&](vx_xml_node* child) { torque.serialise(archive, child); });
     float* const values[] = {&air_in, &air_out, &temp_in, &temp_out, &rps, &rps_prev, &prop_rotation};
-    const char* const names[] = {"air_in", "air_out", "temp_in", "temp_out", "rps", "rps_prev", "prop_rotation"};
+    const char* const names[] = {"air_in", "air_out",  "temp_in",      "temp_out",
+                                 "rps",    "rps_prev", "prop_rotation"};
     for (std::size_t i = 0; i < std::size(values); ++i)
     {
         // Written values are finite already; read ones are made so.
@@ -212,9 +217,11 @@ void c_scene_vehicle_component_jet_engine::unbind_named_parts()
 }
 
 void c_scene_vehicle_component_jet_engine::bind_compartment(const vehicle_compartment_voxel_map& map,
-                                                            const vehicle_compartment_list& list, std::uint32_t)
+                                                            const vehicle_compartment_list& list,
+                                                            std::uint32_t)
 {
-    compartment = definition != nullptr ? find_compartment(map, list, definition->compartment_sample_pos) : nullptr;
+    compartment =
+        definition != nullptr ? find_compartment(map, list, definition->compartment_sample_pos) : nullptr;
 }
 
 void c_scene_vehicle_component_jet_engine::register_in_vehicle(c_vehicle_tick_lists& lists)
@@ -355,10 +362,10 @@ vx_vec3 c_scene_vehicle_component_jet_engine::wash_offset() const
 vx_mat4d c_scene_vehicle_component_jet_engine::part_world_transform(const vx_mat4d& body_transform,
                                                                     const vx_vec3& centre) const
 {
-    const vx_vec3 local = vx_vec3{static_cast<float>(voxel_position.x) * 0.25f,
-                                  static_cast<float>(voxel_position.y) * 0.25f,
-                                  static_cast<float>(voxel_position.z) * 0.25f} -
-                          centre;
+    const vx_vec3 local =
+        vx_vec3{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f} -
+        centre;
     return vx_mat4d::product(body_transform, jet_frame(orientation.to_mat3(), local));
 }
 

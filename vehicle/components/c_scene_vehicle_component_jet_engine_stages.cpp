@@ -123,18 +123,20 @@ float c_scene_vehicle_component_jet_engine::take_jet_fuel(const c_vehicle_tick_c
 {
     if (!(limit > 0.0f) || !std::isfinite(limit))
         return 0.0f;
-    const vx_vec3 point{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+    const vx_vec3 point{static_cast<float>(voxel_position.x) * 0.25f,
+                        static_cast<float>(voxel_position.y) * 0.25f,
                         static_cast<float>(voxel_position.z) * 0.25f};
     c_fluid_contents tank;
     tank.temp = 20.0f;
     c_fluid_contents record;
-    input_fluid.exchange_with_tank(point, tank, limit, -10.0f, 1.0f, true, false, fluid_type_mask_all, record);
+    input_fluid.exchange_with_tank(point, tank, limit, -10.0f, 1.0f, true, false, fluid_type_mask_all,
+                                   record);
     const float moved = jet_finite(record.vol(e_fluid_type::jet_fuel));
     return std::clamp(moved, 0.0f, limit);
 }
 
-void c_scene_vehicle_component_jet_engine::apply_thrust(c_vehicle_tick_context& context, const vx_vec3& impulse,
-                                                        const vx_vec3& lever)
+void c_scene_vehicle_component_jet_engine::apply_thrust(c_vehicle_tick_context& context,
+                                                        const vx_vec3& impulse, const vx_vec3& lever)
 {
     if (!jet_authority(context) || context.physics_scene == nullptr || context.body_object == nullptr)
         return;
@@ -194,12 +196,14 @@ void c_scene_vehicle_component_jet_engine::step_intake(c_vehicle_tick_context& c
         return;
     exchange_with_neighbours();
     const vx_vec3i mirror = definition->get_mirror_scale();
-    const vx_vec3 d = jet_turn(context, orientation.to_mat3() * vx_vec3{0.0f, static_cast<float>(mirror.y), 0.0f});
+    const vx_vec3 d =
+        jet_turn(context, orientation.to_mat3() * vx_vec3{0.0f, static_cast<float>(mirror.y), 0.0f});
     const vx_vec3 v = tick_context_world_velocity(context, voxel_position);
     const vx_vec3d position = tick_context_world_position(context, voxel_position);
     air_out = 0.1f * v.dot(d);
 
-    const float strength = context.world_layers != nullptr ? context.world_layers->source_strength_at(position) : 0.0f;
+    const float strength =
+        context.world_layers != nullptr ? context.world_layers->source_strength_at(position) : 0.0f;
     const float w = std::clamp(std::max(1.0f - jet_finite(strength), 0.01f), 0.0f, 1.0f);
     const float smoke = std::pow(w, 0.1f);
 
@@ -210,7 +214,8 @@ void c_scene_vehicle_component_jet_engine::step_intake(c_vehicle_tick_context& c
     if (definition->force_emitter_blade_physics_length > 0.75f && rps > 5.0f)
     {
         const float f = rps - 5.0f;
-        apply_thrust(context, d * (f * 2600.0f), jet_turn(context, tick_context_body_offset(context, voxel_position)));
+        apply_thrust(context, d * (f * 2600.0f),
+                     jet_turn(context, tick_context_body_offset(context, voxel_position)));
         rps -= f * 0.1f / 60.0f;
     }
 
@@ -323,7 +328,8 @@ void c_scene_vehicle_component_jet_engine::step_exhaust(c_vehicle_tick_context& 
     if (is_rotating_exhaust())
     {
         prop_rotation_prev = prop_rotation;
-        const float target = std::clamp(jet_finite(input_f32_2.value), -1.0f, 1.0f) * std::numbers::pi_v<float>;
+        const float target =
+            std::clamp(jet_finite(input_f32_2.value), -1.0f, 1.0f) * std::numbers::pi_v<float>;
         const float step = std::clamp(target - prop_rotation, -jet_nozzle_step, jet_nozzle_step);
         if (step != 0.0f)
         {
@@ -383,8 +389,8 @@ void c_scene_vehicle_component_jet_engine::exhaust_effects(c_vehicle_tick_contex
     float intensity = 0.0f;
     const auto emit = [&](vehicle_particle_emitter& emitter)
     {
-        emitter.emit(jet_offset(origin, axis * 0.125f - velocity * (1.0f / 60.0f)), velocity, axis, side, size,
-                     intensity, 0.25f, 0.25f, 1.0f);
+        emitter.emit(jet_offset(origin, axis * 0.125f - velocity * (1.0f / 60.0f)), velocity, axis, side,
+                     size, intensity, 0.25f, 0.25f, 1.0f);
     };
 
     if (hot && context.particles != nullptr)
@@ -393,10 +399,12 @@ void c_scene_vehicle_component_jet_engine::exhaust_effects(c_vehicle_tick_contex
             context.particles->add_timed_light(exhaust_light, origin, {5.0f, 5.0f, 1.0f}, 30.0f, 30);
         intensity = std::clamp(air_out / 8e7f + 0.1f, 0.0f, 1.0f);
         size = 0.1f;
-        jet_keep_emitter(context, exhaust_emitter, damage > 0 ? jet_effect_exhaust_damaged : jet_effect_exhaust);
+        jet_keep_emitter(context, exhaust_emitter,
+                         damage > 0 ? jet_effect_exhaust_damaged : jet_effect_exhaust);
         if (exhaust_emitter != nullptr && !reduced)
             emit(*exhaust_emitter);
-        jet_keep_emitter(context, exhaust_strip_emitter, damage > 0 ? jet_effect_strip_damaged : jet_effect_strip);
+        jet_keep_emitter(context, exhaust_strip_emitter,
+                         damage > 0 ? jet_effect_strip_damaged : jet_effect_strip);
     }
     if (exhaust_light != nullptr)
     {

@@ -101,7 +101,8 @@ TEST(JetEngineStages, ChamberBurnsOnlyAboveHalfARotationWithFuelAndAir)
     };
     const chamber_case cases[] = {
         {"slow shaft passes air unchanged", 0.5f, 10.0f, 1.0f, true, 10.0f, 3.0f},
-        {"full throttle, enough air and fuel", 20.0f, 10.0f, 1.0f, true, 10.0f + 1600.0f * 20.0f, 3.0f + 2.0f},
+        {"full throttle, enough air and fuel", 20.0f, 10.0f, 1.0f, true, 10.0f + 1600.0f * 20.0f,
+         3.0f + 2.0f},
         {"closed throttle passes air", 20.0f, 10.0f, 0.0f, true, 10.0f, 3.0f},
         {"half the air gives half the burn", 20.0f, 5.0f, 1.0f, true, 5.0f + 800.0f * 20.0f, 3.0f + 1.0f},
         {"no tank and no free fuel burns nothing", 20.0f, 10.0f, 1.0f, false, 10.0f, 3.0f},
@@ -525,7 +526,8 @@ TEST(JetEngineAssembly, TenMinutesAtFullThrottleStayFinite)
     network.add_slot(&turbine.part.electric);
     compressor.part.input_bool.value = true;
     chamber.part.input_f32.value = 1.0f;
-    const std::vector<jet*> parts = {&intake.part, &compressor.part, &chamber.part, &turbine.part, &exhaust.part};
+    const std::vector<jet*> parts = {&intake.part, &compressor.part, &chamber.part, &turbine.part,
+                                     &exhaust.part};
     bool finite = true;
     float fastest = 0.0f;
     for (std::uint32_t t = 0; t < 36000; ++t)
@@ -535,8 +537,9 @@ TEST(JetEngineAssembly, TenMinutesAtFullThrottleStayFinite)
         turbine.part.electric.charge_fraction = level;
         tick_all(services, parts, 1);
         for (const jet* p : parts)
-            finite = finite && std::isfinite(p->rps) && std::isfinite(p->air_in) && std::isfinite(p->air_out) &&
-                     std::isfinite(p->temp_in) && std::isfinite(p->temp_out) && std::isfinite(p->prop_rotation);
+            finite = finite && std::isfinite(p->rps) && std::isfinite(p->air_in) &&
+                     std::isfinite(p->air_out) && std::isfinite(p->temp_in) && std::isfinite(p->temp_out) &&
+                     std::isfinite(p->prop_rotation);
         fastest = std::max(fastest, turbine.part.rps);
         ASSERT_LE(store.charge, store.capacity);
     }

@@ -97,7 +97,8 @@ TEST_F(SceneJetBoat, BurnsItsJetFuelKeepsItsBatteryFullAndLeavesTheDryTwinBehind
         EXPECT_EQ(exhaust.upstream_parts.at(0), &turbine);
         EXPECT_NE(exhaust.wash_ghost, nullptr);
         EXPECT_NE(stage_of(*parts, e_jet_stage::combustion_chamber).input_fluid.network, nullptr);
-        EXPECT_EQ(parts->battery->electric_a.network, stage_of(*parts, e_jet_stage::compressor).electric.network);
+        EXPECT_EQ(parts->battery->electric_a.network,
+                  stage_of(*parts, e_jet_stage::compressor).electric.network);
         EXPECT_EQ(parts->battery->electric_a.network, turbine.electric.network);
     }
     const double spawn_fuel = jet_fuel_of(boat);
@@ -130,7 +131,8 @@ TEST_F(SceneJetBoat, BurnsItsJetFuelKeepsItsBatteryFullAndLeavesTheDryTwinBehind
     EXPECT_LT(jet_fuel_of(boat), fuel_at_half) << "still burning";
     // The shaft is one speed along the chain.
     const float shaft = stage_of(boat, e_jet_stage::turbine).rps;
-    for (const e_jet_stage s : {e_jet_stage::intake, e_jet_stage::compressor, e_jet_stage::combustion_chamber})
+    for (const e_jet_stage s :
+         {e_jet_stage::intake, e_jet_stage::compressor, e_jet_stage::combustion_chamber})
         EXPECT_NEAR(stage_of(boat, s).rps, shaft, 0.05f * shaft) << static_cast<int>(s);
     EXPECT_LE(battery_highest, 1.0f);
     EXPECT_GE(boat.battery->battery_level(), 0.5f);
