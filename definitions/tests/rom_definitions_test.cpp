@@ -143,9 +143,10 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
             }
             EXPECT_TRUE(d.logic_nodes.empty());
         }
-        else if (e.type == 30 || e.type == 6)
+        else if (e.type == 30 || e.type == 6 || (e.type == 34 && d.jet_engine_component_type == 5))
         {
-            // Door frame pieces only shape openings; pipes and shafts only join the ports they face.
+            // Door frame pieces only shape openings; pipes and shafts only join the ports they face,
+            // jet ducts the jet parts at their ends.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)
