@@ -64,6 +64,13 @@ const expected_definition expected[] = {
     {"hinge_turntable", 7, 0},
     {"hinge_turntable_top", 7, 0},
     {"indicator", 21, 0},
+    {"jet_engine_combustion_chamber", 34, 0},
+    {"jet_engine_compressor", 34, 0},
+    {"jet_engine_duct_straight", 34, 0},
+    {"jet_engine_exhaust_basic", 34, 0},
+    {"jet_engine_exhaust_rotating", 34, 0},
+    {"jet_engine_intake_small", 34, 0},
+    {"jet_engine_turbine_small", 34, 0},
     {"laser_beacon", 21, 0},
     {"microprocessor", 37, 0},
     {"motor_small", 31, 0},
@@ -136,9 +143,10 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
             }
             EXPECT_TRUE(d.logic_nodes.empty());
         }
-        else if (e.type == 30 || e.type == 6)
+        else if (e.type == 30 || e.type == 6 || (e.type == 34 && d.jet_engine_component_type == 5))
         {
-            // Door frame pieces only shape openings; pipes and shafts only join the ports they face.
+            // Door frame pieces only shape openings; pipes and shafts only join the ports they face,
+            // jet ducts the jet parts at their ends.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

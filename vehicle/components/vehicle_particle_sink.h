@@ -1,6 +1,7 @@
 #pragma once
 // Where components emit particles; the world's particle manager implements it.
 
+#include "effects_audio/effects/timed_light.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "vehicle/components/vehicle_particle_emitter.h"
 
@@ -25,5 +26,23 @@ public:
             return nullptr;
         }
         return std::make_shared<vehicle_particle_emitter>(kind);
+    }
+    // A light of `ticks` ticks held in `handle`. Here a record only its holder keeps.
+    virtual void add_timed_light(std::shared_ptr<timed_light>& handle, const vx_vec3d& position,
+                                 const vx_vec3& colour, float range, std::uint32_t ticks)
+    {
+        handle = std::make_shared<timed_light>();
+        handle->position = position;
+        handle->previous_position = position;
+        handle->colour = colour;
+        handle->range = range;
+        handle->ticks_left = ticks;
+        handle->ticks_total = ticks;
+    }
+    // A new flame record held in `handle` (its `length` is the flame's strength). Here a record
+    // only its holder keeps.
+    virtual void add_exhaust_flame(std::shared_ptr<exhaust_flame_record>& handle)
+    {
+        handle = std::make_shared<exhaust_flame_record>();
     }
 };

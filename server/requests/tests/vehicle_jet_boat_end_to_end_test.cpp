@@ -1,0 +1,208 @@
+// The real server program with its default settings (fuel and batteries are spent, vehicle damage
+// off): an admin spawns the jet boat and its dry twin on the water beside the island, 50 m apart.
+// The boat's battery turns its compressor, its chamber burns the jet fuel of its tank, its turbine
+// keeps the shaft turning and the battery full, and its exhaust drives it; the dry twin turns only
+// on its starter. The saves show it, hold nothing that is not a number, and a restart on them
+// brings the boat back running.
+
+#include "engine/core/bin_file.h"
+#include "engine/core/folders.h"
+#include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+constexpr double jet_running_rps = 5.0;
+constexpr std::chrono::milliseconds jet_boat_answer_limit{20000};
+constexpr std::uint32_t jet_boat_id = 1;
+constexpr std::uint32_t dry_id = 2;
+
+// What a saved state file tells of a jet boat.
+struct saved_jet_boat
+{
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double jet_fuel = 0.0;
+    double charge = std::numeric_limits<double>::quiet_NaN();
+    // The turbine's, and the fastest of any part.
+    double turbine_rps = 0.0;
+    double fastest_rps = 0.0;
+};
+
+double number_after(const std::string& text, std::size_t at)
+{
+    return std::stod(text.substr(at));
+}
+
+saved_jet_boat saved_jet_boat_of(const std::string& text)
+{
+    saved_jet_boat saved;
+    const std::size_t state = text.find("<vehicle_state");
+    saved.x = server_test::attribute_after(text, state, "transform", "30");
+    saved.y = server_test::attribute_after(text, state, "transform", "31");
+    saved.z = server_test::attribute_after(text, state, "transform", "32");
+    for (std::size_t at = text.find("<contained_volume "); at != std::string::npos;
+         at = text.find("<contained_volume ", at + 1))
+    {
+        const double fuel = server_test::attribute_after(text, at, "contained_volume", "vol_2");
+        saved.jet_fuel += std::isnan(fuel) ? 0.0 : fuel;
+    }
+    // The battery is the store of capacity 100, the turbine the part whose store holds 0.025.
+    const std::size_t battery = text.find(" p_capacity=\"100\"");
+    if (battery != std::string::npos)
+    {
+        const std::size_t tag = text.rfind('<', battery);
+        const std::size_t charge = text.find(" p_charge=\"", tag);
+        saved.charge =
+            charge != std::string::npos && charge < battery ? number_after(text, charge + 11) : 0.0;
+    }
+    const std::size_t turbine = text.find(" p_capacity=\"0.025\"");
+    if (turbine != std::string::npos)
+    {
+        const std::size_t rps = text.rfind(" rps=\"", turbine);
+        if (rps != std::string::npos)
+            saved.turbine_rps = number_after(text, rps + 6);
+    }
+    for (std::size_t at = text.find(" rps=\""); at != std::string::npos; at = text.find(" rps=\"", at + 1))
+        saved.fastest_rps = std::max(saved.fastest_rps, std::fabs(number_after(text, at + 6)));
+    return saved;
+}
+
+class ServerJetBoat : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerJetBoat() : vehicle_end_to_end_server(jet_boat_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_jet_boat_");
+        write_config(admin.player_id());
+        start();
+        join(admin, "Keeper");
+    }
+
+    void spawn(const char* path, const vx_vec3d& at)
+    {
+        admin.queue_requests(
+            [path, at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation(at);
+                request->file_path = vx_string(path);
+                requests.push(std::move(request));
+            });
+    }
+
+    static bool both_added(c_server_test_client& client)
+    {
+        return client.pump_until(
+            [&] {
+                return server_test::vehicle_added(client, jet_boat_id) &&
+                       server_test::vehicle_added(client, dry_id);
+            },
+            jet_boat_answer_limit);
+    }
+
+    [[nodiscard]] std::string state_file(std::uint32_t id) const
+    {
+        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
+    }
+
+    // No text file below the server's folders, nor an inflated vehicle file, holds "nan" or "inf".
+    void expect_no_nan_in(const char* folder)
+    {
+        const std::filesystem::path root = std::filesystem::path(m_folder) / folder;
+        if (!std::filesystem::exists(root))
+            return;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            std::string text;
+            if (entry.path().extension() == ".xml")
+            {
+                text = file_text(entry.path().string());
+            }
+            else if (entry.path().filename().string().ends_with(".xml.bin"))
+            {
+                user_data_folder_override() = vx_string(m_folder.c_str());
+                vx_fair_mutex lock;
+                vx_string inflated;
+                const std::string relative =
+                    std::filesystem::relative(entry.path(), m_folder).replace_extension("").string();
+                ASSERT_TRUE(read_user_file_compressed(lock, vx_string(relative.c_str()), inflated))
+                    << relative;
+                text = std::string(inflated.view());
+            }
+            EXPECT_FALSE(server_test::holds_nan(text)) << entry.path();
+        }
+    }
+
+    c_server_test_client admin;
+};
+
+TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
+{
+    constexpr double full_tank = 12.5;
+    spawn("data/debris/jet_boat.xml", {230.0, 0.0, 40.0});
+    spawn("data/debris/jet_boat_dry.xml", {280.0, 0.0, 40.0});
+    ASSERT_TRUE(both_added(admin)) << m_server->output();
+
+    pump_for(admin, std::chrono::seconds(5));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const saved_jet_boat first = saved_jet_boat_of(state_file(jet_boat_id));
+    const saved_jet_boat dry_first = saved_jet_boat_of(state_file(dry_id));
+    // The starter needs some 9 s to light the chamber and the shaft some 15 s more to spool up
+    // past the exhaust's threshold: the boat is well under way 40 s after the first save.
+    pump_for(admin, std::chrono::seconds(40));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const saved_jet_boat second = saved_jet_boat_of(state_file(jet_boat_id));
+    const saved_jet_boat dry_second = saved_jet_boat_of(state_file(dry_id));
+
+    EXPECT_LT(second.jet_fuel, first.jet_fuel) << state_file(jet_boat_id);
+    EXPECT_LT(second.jet_fuel, full_tank);
+    EXPECT_GT(second.turbine_rps, jet_running_rps) << state_file(jet_boat_id);
+    EXPECT_LE(dry_second.fastest_rps, 1.5) << state_file(dry_id);
+    EXPECT_EQ(dry_second.jet_fuel, 0.0);
+    EXPECT_GE(second.charge, first.charge);
+    EXPECT_LE(second.charge, 1.0);
+    const double run = std::hypot(second.x - first.x, second.z - first.z);
+    const double dry_run = std::hypot(dry_second.x - dry_first.x, dry_second.z - dry_first.z);
+    EXPECT_GT(run, dry_run + 30.0) << run << " against " << dry_run;
+    EXPECT_LT(std::fabs(second.y), 2.0) << "afloat";
+    expect_no_nan_in("saves");
+    expect_no_nan_in("working_server");
+
+    // A restarted server brings the boat back with its fuel and its shaft running.
+    stop();
+    c_server_test_client keeper;
+    write_config(keeper.player_id());
+    start();
+    join(keeper, "Keeper");
+    ASSERT_TRUE(both_added(keeper)) << m_server->output();
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const saved_jet_boat restored = saved_jet_boat_of(state_file(jet_boat_id));
+    EXPECT_NEAR(restored.jet_fuel, second.jet_fuel, 0.5);
+    EXPECT_GT(restored.turbine_rps, jet_running_rps) << state_file(jet_boat_id);
+    pump_for(keeper, std::chrono::seconds(3));
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const saved_jet_boat later = saved_jet_boat_of(state_file(jet_boat_id));
+    EXPECT_GT(later.turbine_rps, jet_running_rps) << "still running";
+    EXPECT_LT(later.jet_fuel, restored.jet_fuel);
+    expect_no_nan_in("saves");
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// Fuzz target: jet part records in binary. The first byte picks the stage (its low three bits,
+// 0-5; 6 and 7 a rotating exhaust) and the layout version, the second the record flags. Any input
+// must read without crashing into finite air, temperature and shaft values within the shaft's
+// ceiling; what was read must write out and read back whole, and after one more round the written
+// bytes must stay the same.
+
+#include "cmake/fuzz_require.h"
+#include "vehicle/components/c_scene_vehicle_component_jet_engine.h"
+#include "vehicle/components/component_record.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+namespace
+{
+
+using jet = c_scene_vehicle_component_jet_engine;
+
+// One definition per stage and the rotating exhaust, with every node the part binds.
+c_component_definition& fuzz_jet_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 7> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 7> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(34, i == 6 ? jet::rotating_exhaust_flag : 0u);
+            builder.logic_node({0, 0, 0}, m::input, t::electric).logic_node({0, 0, 0}, m::input, t::on_off);
+            builder.logic_node({0, 0, 0}, m::input, t::number).logic_node({0, 0, 1}, m::input, t::number);
+            for (int o = 0; o < 3; ++o)
+                builder.logic_node({0, o, 0}, m::output, t::number);
+            builder.logic_node({0, 0, 0}, m::input, t::fluid).logic_node({0, 0, 0}, m::input, t::power);
+            made[i] = builder.take();
+            made[i].jet_engine_component_type = static_cast<std::int32_t>(i == 6 ? 4 : i);
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
+std::unique_ptr<jet> make(std::uint32_t index)
+{
+    auto part = std::make_unique<jet>();
+    part->set_definition(&fuzz_jet_definition(index));
+    part->bind_ports();
+    part->register_ports();
+    return part;
+}
+
+vx_array<std::uint8_t> write(jet& part, std::uint32_t flags)
+{
+    vx_archive writer(e_archive_mode::binary, true, e_binary_format::snapshot);
+    part.serialise(flags, writer, writer.root());
+    vx_array<std::uint8_t> output;
+    fuzz_require(writer.copy_output(output));
+    return output;
+}
+
+bool read(jet& part, std::span<const std::uint8_t> input, std::uint32_t flags, e_binary_format format)
+{
+    vx_archive reader(e_archive_mode::binary, false, format);
+    fuzz_require(reader.load_input(input));
+    part.serialise(flags, reader, reader.root());
+    return !reader.overrun() && reader.get_stream()->bytes_left() == 0;
+}
+
+bool same(const vx_array<std::uint8_t>& a, const vx_array<std::uint8_t>& b)
+{
+    return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::uint32_t index = std::min<std::uint32_t>(data[0] & 7u, 6u);
+    const std::uint32_t flags = data[1] & 5u;
+    std::unique_ptr<jet> first = make(index);
+    first->data_version = (data[0] >> 3) & 3u;
+    read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
+    fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
+    fuzz_require(first->get_logic_slot_count() == 6);
+    for (const float value : {first->air_in, first->air_out, first->temp_in, first->temp_out, first->rps_prev,
+                              first->prop_rotation})
+        fuzz_require(std::isfinite(value));
+    fuzz_require(std::isfinite(first->rps) && std::fabs(first->rps) <= jet::rps_ceiling);
+
+    first->data_version = 3;
+    const vx_array<std::uint8_t> once = write(*first, flags);
+    std::unique_ptr<jet> second = make(index);
+    fuzz_require(read(*second, std::span<const std::uint8_t>(once.data(), once.size()), flags,
+                      e_binary_format::snapshot));
+    const vx_array<std::uint8_t> twice = write(*second, flags);
+    std::unique_ptr<jet> third = make(index);
+    fuzz_require(read(*third, std::span<const std::uint8_t>(twice.data(), twice.size()), flags,
+                      e_binary_format::snapshot));
+    fuzz_require(same(write(*third, flags), twice));
+    return 0;
+}
