@@ -13,7 +13,9 @@
 #include "world/characters/object/character_mesh_library.h"
 #include "world/objects/world_fire_node.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -83,9 +85,13 @@ vx_vec3d random_segment_point(const vx_ring_array<std::pair<vx_vec3, vx_vec3>>& 
 bool character_mesh_files::load(c_character_part_mesh& part, c_resource_manager_deferred* resources,
                                 const vx_string& name)
 {
+    const std::string_view text = name.view();
+    if (std::find(m_missing.begin(), m_missing.end(), text) != m_missing.end())
+        return false;
     std::string reason;
     if (!part.instance.load(m_file_lock, resources, name, reason))
     {
+        m_missing.emplace_back(text);
         const std::string line =
             "character mesh \"" + std::string(name.view()) + "\" not loaded: " + reason + "\n";
         if (m_log != nullptr)
@@ -123,8 +129,12 @@ void c_scene_object_character::load_body_mesh(c_resource_manager_deferred* resou
     body.set_colour_mapping(key_feet, look.color_feet);
     const vx_string name(look.is_male ? "meshes/survivor_male.anim" : "meshes/survivor_female.anim");
     library.load(body, resources, name);
-    if (body.bone_count() > body_bone_limit)
+    // One line per body file; only the two body names reach here. Update thread only.
+    static std::vector<std::string> warned_bodies;
+    if (body.bone_count() > body_bone_limit &&
+        std::find(warned_bodies.begin(), warned_bodies.end(), name.view()) == warned_bodies.end())
     {
+        warned_bodies.emplace_back(name.view());
         const std::string line = "character body \"" + std::string(name.view()) + "\" has " +
                                  std::to_string(body.bone_count()) + " bones; it is not posed\n";
         console_log_output().write(line.c_str());

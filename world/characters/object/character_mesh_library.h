@@ -4,6 +4,9 @@
 
 #include "engine/core/vx_string.h"
 
+#include <string>
+#include <vector>
+
 class c_character_part_mesh;
 class c_resource_manager_deferred;
 class vx_fair_mutex;
@@ -23,7 +26,8 @@ protected:
 class character_mesh_files final : public character_mesh_library
 {
 public:
-    // A file that cannot be read writes one line naming it to `log` (null: the console).
+    // A file that cannot be read writes one line naming it to `log` (null: the console) and is not
+    // read again; names come only from the fixed mesh tables, so the list stays small.
     explicit character_mesh_files(vx_fair_mutex& file_lock, vx_log_output* log = nullptr)
         : m_file_lock(file_lock), m_log(log)
     {
@@ -35,4 +39,5 @@ public:
 private:
     vx_fair_mutex& m_file_lock;
     vx_log_output* m_log;
+    std::vector<std::string> m_missing;
 };

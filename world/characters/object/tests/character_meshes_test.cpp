@@ -369,3 +369,28 @@ TEST_F(CharacterBodyEffects, FireStartsStopsAndRenews)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(CharacterBodyLimits, BodyPastThirtyTwoBonesStaysWithinItsMatrices)
+{
+    c_character_visual_data look;
+    c_scene_object_character character(nullptr, vx_vec3d(), 1);
+    character.visual_data = &look;
+    recording_mesh_library library;
+    library.character = &character;
+    library.body_bones.clear();
+    for (int i = 0; i < 40; ++i)
+        library.body_bones.push_back("bone_" + std::to_string(i));
+    library.body_bones[39] = "head";
+    character.load_body_mesh(nullptr, library);
+    EXPECT_EQ(character.part_meshes[8].bone_count(), 40u);
+    // The reference resolves by name; segments stop at the 32 posed matrices.
+    EXPECT_EQ(character.named_bones[2]->bone, 39);
+    vx_ring_array<std::pair<vx_vec3, vx_vec3>> segments;
+    character.collect_bone_segments(0, segments);
+    EXPECT_EQ(segments.size(), 31u);
+}
+
+} // namespace
