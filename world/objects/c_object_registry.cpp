@@ -49,7 +49,8 @@ void c_object_registry::make_live_object(c_object_record& record)
 {
     if (record.live_object)
         return;
-    record.live_object = live_objects != nullptr ? live_objects->make(record) : vx_make_owned<c_scene_object>();
+    record.live_object =
+        live_objects != nullptr ? live_objects->make(record) : vx_make_owned<c_scene_object>();
 }
 
 void c_object_registry::release_live_object(c_object_record& record, vx_physics_scene* physics)

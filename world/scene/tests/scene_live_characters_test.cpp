@@ -61,7 +61,8 @@ TEST_F(SceneLiveCharacters, MissionCharacterGoesLiveListedOnceWithoutTargetAndIs
     EXPECT_EQ(listed(character), 1u);
     EXPECT_EQ(character->replicated_position.position, vx_vec3d(3.0, 1.0, -2.0));
     ASSERT_FALSE(meshes.names.empty());
-    EXPECT_TRUE(meshes.names[0] == "meshes/survivor_male.anim" || meshes.names[0] == "meshes/survivor_female.anim");
+    EXPECT_TRUE(meshes.names[0] == "meshes/survivor_male.anim" ||
+                meshes.names[0] == "meshes/survivor_female.anim");
     // No peer: no sound names.
     EXPECT_TRUE(character->footstep_sounds[0].is_empty());
 
@@ -71,7 +72,8 @@ TEST_F(SceneLiveCharacters, MissionCharacterGoesLiveListedOnceWithoutTargetAndIs
 
 TEST_F(SceneLiveCharacters, OtherRecordsStayPlainAndHigherTypesAreNotListed)
 {
-    c_object_record& crate = scene.objects.create_object_record(vx_mat4d{}, static_cast<e_dynamic_object_type>(2));
+    c_object_record& crate =
+        scene.objects.create_object_record(vx_mat4d{}, static_cast<e_dynamic_object_type>(2));
     scene.objects.spawn_object(crate);
     ASSERT_TRUE(crate.live_object);
     EXPECT_EQ(crate.live_object->as_character(), nullptr);

@@ -73,8 +73,8 @@ void complete_and_release(benchmark::State& state)
         const std::uint64_t count_before = bench_allocation_count();
         for (auto& record : records)
         {
-            live.push_back(std::make_unique<c_scene_object_character>(record.get(), record->transform.translation(),
-                                                                       record->char_type));
+            live.push_back(std::make_unique<c_scene_object_character>(
+                record.get(), record->transform.translation(), record->char_type));
             complete_character(*live.back(), *record, record->visual_data, services);
         }
         held_bytes = bench_allocation_bytes() - bytes_before;
