@@ -94,7 +94,7 @@ c_object_record& c_object_requests::make_object(const vx_mat4d& transform, std::
         objects.create_record_unindexed(transform, static_cast<e_dynamic_object_type>(type));
     // The live object has no physics body until live objects get theirs: velocity, collision
     // flags and attachments stay in the record.
-    record.live_object = vx_make_owned<c_scene_object>();
+    objects.make_live_object(record);
     record.live_object->transform = transform;
     record.live_object->transform_previous = transform;
     objects.add_live(record);

@@ -35,6 +35,9 @@ struct character_animation_controller
     // Set directly, without a re-selection.
     bool plain_flag = false;
     std::uint32_t selections = 0;
+    // Locomotion mode (6: swimming) and the underwater flag, as the simulation sets them.
+    std::int32_t locomotion_mode = 0;
+    bool underwater = false;
 
     void set_state_a(std::uint16_t value) { select(state_a, value); }
     void set_state_b(std::uint16_t value) { select(state_b, value); }

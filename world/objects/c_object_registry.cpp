@@ -34,7 +34,34 @@ c_object_registry::c_object_registry() : m_index(vx_vec3{}, index_root_size, 2.0
 
 c_object_registry::~c_object_registry()
 {
+    if (live_objects != nullptr)
+    {
+        for (vx_owned_ptr<c_object_record>& record : m_records)
+        {
+            if (record->live_object)
+                live_objects->release(*record, nullptr);
+        }
+    }
     destroy_records();
+}
+
+void c_object_registry::make_live_object(c_object_record& record)
+{
+    if (record.live_object)
+        return;
+    record.live_object =
+        live_objects != nullptr ? live_objects->make(record) : vx_make_owned<c_scene_object>();
+}
+
+void c_object_registry::release_live_object(c_object_record& record, vx_physics_scene* physics)
+{
+    if (!record.live_object)
+        return;
+    if (live_objects != nullptr)
+        live_objects->release(record, physics);
+    if (physics != nullptr)
+        record.live_object->release_physics(*physics);
+    record.live_object.reset(nullptr);
 }
 
 c_object_record& c_object_registry::create_object_record(const vx_mat4d& transform,
@@ -178,18 +205,14 @@ void c_object_registry::remove_record(vx_physics_scene& physics, std::uint32_t o
 
 void c_object_registry::spawn_object(c_object_record& record)
 {
-    if (!record.live_object)
-        record.live_object = vx_make_owned<c_scene_object>();
+    make_live_object(record);
     add_live(record);
 }
 
 void c_object_registry::clear(vx_physics_scene& physics)
 {
     for (vx_owned_ptr<c_object_record>& record : m_records)
-    {
-        if (record->live_object)
-            record->live_object->release_physics(physics);
-    }
+        release_live_object(*record, &physics);
     destroy_records();
 }
 
@@ -255,8 +278,7 @@ bool c_object_registry::remove_live(c_object_record& record)
 
 void c_object_registry::destroy_record(c_object_record& record, vx_physics_scene& physics)
 {
-    if (record.live_object)
-        record.live_object->release_physics(physics);
+    release_live_object(record, &physics);
     (void)remove_live(record);
     unindex_record(record);
     const std::uint32_t at = lower_bound(record.id);

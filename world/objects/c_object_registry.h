@@ -29,6 +29,19 @@ class vx_log_output;
 class vx_physics_scene;
 class c_scene_object;
 
+// Makes the live objects of records and releases them before they go. The registry alone makes
+// plain scene objects; the scene installs one that also makes characters.
+class live_object_maker
+{
+public:
+    [[nodiscard]] virtual vx_owned_ptr<c_scene_object> make(c_object_record& record) = 0;
+    // Gives back what the live object holds outside itself; physics may be null at teardown.
+    virtual void release(c_object_record& record, vx_physics_scene* physics) = 0;
+
+protected:
+    ~live_object_maker() = default;
+};
+
 class c_object_registry
 {
 public:
@@ -78,6 +91,11 @@ public:
     void spawn_object(c_object_record& record);
     // Releases every live object's physics, deletes every record and empties the lists.
     void clear(vx_physics_scene& physics);
+    // The record's live object from the installed maker (a plain scene object without one);
+    // nothing when it has one.
+    void make_live_object(c_object_record& record);
+    // Releases the record's live object (runtime objects, then physics) and frees it.
+    void release_live_object(c_object_record& record, vx_physics_scene* physics);
 
     // Puts a record in the index; nothing when it is there already. A record whose position is
     // not finite joins the indexed list but not the tree; the result is then false.
@@ -117,6 +135,8 @@ public:
     bool is_authority = true;
     // Where the registry's console lines go; the console when null.
     vx_log_output* log = nullptr;
+    // Not owned; must outlive the registry's records or be reset before it goes.
+    live_object_maker* live_objects = nullptr;
 
 private:
     c_object_record& append(std::uint32_t object_id, const vx_mat4d& transform, e_dynamic_object_type type);

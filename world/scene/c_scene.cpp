@@ -34,6 +34,7 @@ c_scene::c_scene(bool with_workers)
     vehicles.scene_links.ropes = &ropes;
     // New fire nodes bind their effect holders to the manager's lists.
     layers.particles = &particles;
+    objects.live_objects = &live_objects;
 }
 
 c_scene::~c_scene()

@@ -39,6 +39,7 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/characters/character_sound_names.h"
+#include "world/characters/object/link_endpoint.h"
 #include "world/environment/c_bird_manager.h"
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_scene_ocean.h"
@@ -59,11 +60,11 @@
 #include "world/projectiles/c_projectile_list.h"
 #include "world/scene/addon_zone_record.h"
 #include "world/scene/c_mission_state.h"
+#include "world/scene/c_scene_live_objects.h"
 #include "world/scene/c_scene_sky.h"
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/first_spawn_fill.h"
-#include "world/scene/radio_link_record.h"
 #include "world/scene/scene_addons.h"
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
@@ -379,8 +380,8 @@ public:
     // Scratch of the spray step and the world fires step, kept from tick to tick.
     vx_ring_array<particle_strip_hit> spray_hits;
     vx_ring_array<vx_vec3d> doused_fires;
-    // Not owned.
-    vx_ring_array<radio_link_record*> radios;
+    // The endpoints of the wireless link simulation (characters' hand-held radios); not owned.
+    vx_ring_array<link_endpoint*> radios;
     // The radios that relay players' voices; empty handles are allowed.
     vx_ring_array<vx_shared_ptr<voice_relay_record>> voice_relays;
     // Marks each relay occupied when it carries any voice, then drops the relays only the list
@@ -395,6 +396,11 @@ public:
     // Where the effect sets' geometries are made (a client's render resources); null on the
     // dedicated server, whose effects then make and post none.
     c_resource_manager_deferred* effect_resources = nullptr;
+    // The client's render resources for characters (null on the server): no render target or
+    // geometry is made without them.
+    c_resource_manager_deferred* character_resources = nullptr;
+    // Makes the records' live objects; declared before the registry, which uses it to its end.
+    c_scene_live_objects live_objects{*this};
     c_object_registry objects;
     c_world_tiles tiles;
     // Two further copies of the world seed, taken by the game start.

@@ -1,6 +1,7 @@
 // Binding players to their character records.
 
 #include "net/messages/network_roles.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
@@ -27,6 +28,18 @@ void wake_live_character(vx_physics_scene& physics, c_object_record& record)
     {
         record.live_object->without_player = 0;
         character_detach_all(physics, *record.live_object);
+    }
+}
+
+// A live character follows its record's type and peer.
+void sync_live_character(c_object_record& record)
+{
+    if (!record.live_object)
+        return;
+    if (c_scene_object_character* character = record.live_object->as_character())
+    {
+        character->char_type = record.char_type;
+        character->char_network_peer_id = record.char_network_peer_id;
     }
 }
 
@@ -110,6 +123,7 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
     record->network_name = peer->name();
     // A player's character is live while its player plays and never streams out.
     record->char_type = 0;
+    sync_live_character(*record);
     if (record->state != 4)
     {
         objects.unindex_record(*record);
@@ -139,6 +153,7 @@ c_object_record* c_scene::apply_peer_character(c_scene_peer_session& session, st
     record.char_network_peer_id = peer_id;
     record.without_player = 0;
     wake_live_character(physics, record);
+    sync_live_character(record);
     if (peer_id == session.local_peer_id())
         bind_local_player(session, record);
     if (!record.live_object)

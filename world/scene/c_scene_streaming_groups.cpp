@@ -72,10 +72,14 @@ void despawn_live_object(const streaming_context& context, c_object_record& reco
     if (!record.live_object)
         return;
     if (context.physics != nullptr)
-    {
         character_detach_all(*context.physics, *record.live_object);
-        record.live_object->release_physics(*context.physics);
+    if (context.objects != nullptr)
+    {
+        context.objects->release_live_object(record, context.physics);
+        return;
     }
+    if (context.physics != nullptr)
+        record.live_object->release_physics(*context.physics);
     record.live_object.reset(nullptr);
 }
 
@@ -273,12 +277,14 @@ bool c_scene_streaming::complete_group(const streaming_context& context, streami
     streaming_world& world = world_of(context);
     for (c_object_record* record : group.objects)
     {
-        if (!record->live_object)
-            record->live_object = vx_make_owned<c_scene_object>();
-        record->live_object->transform = record->transform;
-        // The look is settled before the snapshot that carries it is written.
+        // The look is settled before the live character wears it and the snapshot carries it.
         if (record->is_character())
             (void)prepare_character_look(*record, context.seasonal_flags);
+        if (context.objects != nullptr)
+            context.objects->make_live_object(*record);
+        else if (!record->live_object)
+            record->live_object = vx_make_owned<c_scene_object>();
+        record->live_object->transform = record->transform;
         if (context.objects != nullptr)
             context.objects->add_live(*record);
         record->state = 4;

@@ -1,0 +1,122 @@
+#include "world/characters/object/c_scene_object_character.h"
+
+#include "effects_audio/effects/c_particle_emitter.h"
+#include "effects_audio/effects/c_water_effects.h"
+#include "engine/core/random.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "vehicle/geometry/ladder_segment.h"
+#include "world/objects/world_fire_node.h"
+
+#include <cassert>
+
+namespace
+{
+
+c_math_blend_value<float> make_blend(float steps, std::uint32_t mode)
+{
+    return c_math_blend_value<float>(0.0f, steps, mode, e_blend_kind_power);
+}
+
+} // namespace
+
+c_scene_object_character::c_scene_object_character(c_object_record* owner, const vx_vec3d& position,
+                                                   std::int32_t type)
+    : c_scene_object(position, vx_string()), owner_record(owner), char_type(type),
+      in_water_blend(make_blend(30.0f, e_blend_mode_out)), dive_blend(make_blend(30.0f, e_blend_mode_out)),
+      eye_under_surface_blend(make_blend(60.0f, e_blend_mode_in_out)),
+      crouch_blend(make_blend(30.0f, e_blend_mode_out)),
+      upper_body_turn_blend(make_blend(20.0f, e_blend_mode_linear)),
+      item_use_blend(make_blend(20.0f, e_blend_mode_in_out)),
+      item_hold_blend(make_blend(16.0f, e_blend_mode_linear))
+{
+    ai_control.idle_countdown = static_cast<std::uint16_t>(400 + random_next() % 400);
+    radio_link.flags = link_endpoint::flag_character;
+    radio_link.channel = -1;
+    radio_link.range = 500.0f;
+    radio_link.enabled = 1;
+    radio_link.audio_in = &radio_audio_in;
+    radio_link.audio_out = &radio_audio_out;
+    radio_link.data_in = &radio_data_in;
+    radio_link.data_out = &radio_data_out;
+    radio_link.signal = &radio_signal;
+    arm_right.is_left = 0;
+    arm_left.is_left = 1;
+}
+
+c_scene_object_character::~c_scene_object_character()
+{
+    // Members go in reverse order by themselves; what lives outside must be gone already.
+    assert(render_target.object == nullptr);
+    assert(capsule_body == nullptr && second_body == nullptr && third_body == nullptr);
+    assert(ghost_overlap == nullptr && ghost_ground == nullptr);
+    assert(ladder == nullptr && ladder_constraint == nullptr);
+}
+
+void c_scene_object_character::on_attach_hook(vx_physics_scene& physics, const vx_mat4d& parent_transform)
+{
+    const vx_mat4d moved = vx_mat4d::product(parent_transform, transform);
+    set_position(physics, moved.translation());
+}
+
+void c_scene_object_character::set_position(vx_physics_scene& /*physics*/, const vx_vec3d& position)
+{
+    // The bodies follow once the character has them.
+    transform.set_translation(position);
+}
+
+void c_scene_object_character::set_rotation(vx_physics_scene& /*physics*/, const vx_mat3& rotation)
+{
+    transform.set_rotation(rotation);
+}
+
+void c_scene_object_character::release_runtime(c_resource_manager_deferred* resources,
+                                               vx_physics_scene* physics,
+                                               vx_ring_array<link_endpoint*>* radio_link_list)
+{
+    // The link leaves the list first, so nothing reads it once the character goes.
+    if (radio_link_list != nullptr)
+    {
+        for (std::uint32_t i = 0; i < radio_link_list->size(); ++i)
+        {
+            if (radio_link_list->at(i) == &radio_link)
+            {
+                radio_link_list->erase_at(i);
+                break;
+            }
+        }
+    }
+    if (m_runtime_released)
+        return;
+    m_runtime_released = true;
+    for (c_character_part_mesh& part : part_meshes)
+        part.release(resources);
+    if (render_target.object != nullptr && render_target.manager != nullptr)
+        render_target.manager->queue_destroy_object(render_target);
+    if (ladder != nullptr)
+    {
+        ladder->remove_occupant(this);
+        ladder = nullptr;
+    }
+    if (ladder_constraint != nullptr)
+    {
+        if (physics != nullptr)
+            physics->destroy_constraint_slider(ladder_constraint);
+        ladder_constraint = nullptr;
+    }
+    // The character makes no physics objects yet; those it is given are forgotten here.
+    capsule_body = nullptr;
+    second_body = nullptr;
+    third_body = nullptr;
+    ghost_overlap = nullptr;
+    ghost_ground = nullptr;
+    bone_hit_bodies.fill(nullptr);
+    ball_joint = nullptr;
+    fixed_joint = nullptr;
+    carry_constraint = nullptr;
+    if (splash_effect != nullptr)
+    {
+        splash_effect->finished = 1;
+        splash_effect = nullptr;
+    }
+}

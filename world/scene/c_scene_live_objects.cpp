@@ -1,0 +1,32 @@
+#include "world/scene/c_scene_live_objects.h"
+
+#include "settings/c_game_settings.h"
+#include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_completion.h"
+#include "world/objects/character_look.h"
+#include "world/scene/c_scene.h"
+
+vx_owned_ptr<c_scene_object> c_scene_live_objects::make(c_object_record& record)
+{
+    if (!record.is_character())
+        return vx_make_owned<c_scene_object>();
+    auto character =
+        vx_make_owned<c_scene_object_character>(&record, record.transform.translation(), record.char_type);
+    c_character_visual_data& look = prepare_character_look(record, game_settings_seasonal_event_flags());
+    character_completion_services services;
+    services.resources = m_scene.character_resources;
+    services.meshes = meshes;
+    services.radio_link_list = &m_scene.radios;
+    services.sounds = &m_scene.character_sounds;
+    services.audio_context = &m_scene.audio_context;
+    complete_character(*character, record, look, services);
+    return character;
+}
+
+void c_scene_live_objects::release(c_object_record& record, vx_physics_scene* physics)
+{
+    if (!record.live_object)
+        return;
+    if (c_scene_object_character* character = record.live_object->as_character())
+        character->release_runtime(m_scene.character_resources, physics, &m_scene.radios);
+}

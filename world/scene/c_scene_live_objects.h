@@ -1,0 +1,28 @@
+#pragma once
+// c_scene_live_objects: the scene's maker of live objects. A character record's live object is a
+// c_scene_object_character, completed at once with its look, meshes, radio link and sound names,
+// and released before it goes; every other record gets a plain scene object.
+
+#include "engine/core/vx_fair_mutex.h"
+#include "world/characters/object/character_mesh_library.h"
+#include "world/objects/c_object_registry.h"
+
+class c_scene;
+
+class c_scene_live_objects final : public live_object_maker
+{
+public:
+    explicit c_scene_live_objects(c_scene& scene) : m_scene(scene), m_meshes(m_file_lock) {}
+
+    [[nodiscard]] vx_owned_ptr<c_scene_object> make(c_object_record& record) override;
+    void release(c_object_record& record, vx_physics_scene* physics) override;
+
+    // Where character meshes come from; tests put their own.
+    character_mesh_library* meshes = &m_meshes;
+
+private:
+    c_scene& m_scene;
+    // Mesh files are read on the update thread; this lock keeps the reads one at a time.
+    vx_fair_mutex m_file_lock;
+    character_mesh_files m_meshes;
+};
