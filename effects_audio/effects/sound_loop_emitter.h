@@ -30,8 +30,8 @@ public:
     // loop once the fader reaches `loop_from`; not playing during start or loop enters the end
     // part, which goes idle when the fader is back at 0. The fader moves by 1 / `fader_time` per
     // call towards 1 while starting or looping and towards 0 while ending. Returns the fader.
-    float update(bool playing, const vx_vec3d& at, float target_gain, float target_pitch, float max_gain_change,
-                 float max_pitch_change, float loop_from, float new_fader_time);
+    float update(bool playing, const vx_vec3d& at, float target_gain, float target_pitch,
+                 float max_gain_change, float max_pitch_change, float loop_from, float new_fader_time);
     // Releases the end, loop and start handles, in that order.
     void release();
 

@@ -253,7 +253,8 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                     clear_if(door.movable_object, object);
                     clear_if(door.triggered_object, object);
                 });
-    each_object(light_logic_nodes, [&](c_scene_object_logic_light& logic) { clear_if(logic.target_light, object); });
+    each_object(light_logic_nodes,
+                [&](c_scene_object_logic_light& logic) { clear_if(logic.target_light, object); });
     each_object(rotation_logic_nodes,
                 [&](c_scene_object_logic_rotation& logic) { clear_if(logic.target_object, object); });
     each_object(hangar_door_logic_nodes,

@@ -188,7 +188,8 @@ TEST_F(ServerIslandMachinery, TileStatesAndTheSavedStateFollowTheRules)
     expect_by_the_rules(b);
     // The vane turned and the gate's record moved on.
     EXPECT_NE(a.vane_angle_y, b.vane_angle_y);
-    EXPECT_TRUE(a.gate_factor != b.gate_factor || a.gate_delay != b.gate_delay || a.gate_index != b.gate_index);
+    EXPECT_TRUE(a.gate_factor != b.gate_factor || a.gate_delay != b.gate_delay ||
+                a.gate_index != b.gate_index);
     // The lamp logic is on and flashing; its light follows.
     EXPECT_TRUE(second.definition.light_logic_nodes.at(0)->is_on);
     EXPECT_TRUE(second.definition.light_logic_nodes.at(0)->is_flashing);

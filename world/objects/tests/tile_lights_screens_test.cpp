@@ -57,6 +57,16 @@ struct recording_manager
     deferred resources;
 };
 
+// The object's archive record in XML form.
+std::string written_archive_xml(c_scene_object& object)
+{
+    vx_archive out(e_archive_mode::xml, true);
+    object.serialise_xml(out, out.child_node(out.root(), "item"));
+    vx_array<std::uint8_t> bytes;
+    EXPECT_TRUE(out.copy_output(bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::string written_tile_xml(c_scene_object& object)
 {
     vx_xml_document document(true);
@@ -124,8 +134,8 @@ TEST(TileLights, SpotLightRuntimeFromRangeAndHalfAngle)
 
 TEST(TileLights, NonFiniteLensLeavesCameraAndScaleAlone)
 {
-    for (const auto& [range, fov] : {std::pair{std::numeric_limits<float>::infinity(), 0.5f},
-                                     std::pair{20.0f, std::nanf("")}})
+    for (const auto& [range, fov] :
+         {std::pair{std::numeric_limits<float>::infinity(), 0.5f}, std::pair{20.0f, std::nanf("")}})
     {
         c_scene_object_light_spot spot;
         spot.range = range;
@@ -145,7 +155,8 @@ TEST(TileLights, TypedFovIsDegreesClampedToTheCone)
         float typed;
         float stored;
     };
-    for (const fov_case& c : {fov_case{120.0f, 1.5707964f}, fov_case{2.0f, 0.1f}, fov_case{30.0f, 0.52359876f}})
+    for (const fov_case& c :
+         {fov_case{120.0f, 1.5707964f}, fov_case{2.0f, 0.1f}, fov_case{30.0f, 0.52359876f}})
     {
         c_scene_object_light_spot spot;
         spot.fov = 0.5f;
@@ -165,13 +176,20 @@ TEST(TileLights, DefaultColourAndRadiusWriteOnlyBaseKeys)
 {
     c_scene_object_light_omni omni;
     omni.id = "lamp";
-    EXPECT_NE(written_tile_xml(omni).find("<item id=\"lamp\"/>"), std::string::npos) << written_tile_xml(omni);
+    EXPECT_EQ(written_archive_xml(omni).find("color"), std::string::npos) << written_archive_xml(omni);
+    EXPECT_EQ(written_archive_xml(omni).find("radius"), std::string::npos) << written_archive_xml(omni);
     c_scene_object_light_tube tube;
     tube.id = "tube";
-    EXPECT_NE(written_tile_xml(tube).find("<item id=\"tube\"/>"), std::string::npos) << written_tile_xml(tube);
+    EXPECT_EQ(written_archive_xml(tube).find("color"), std::string::npos) << written_archive_xml(tube);
     c_scene_object_light_spot spot;
     spot.id = "spot";
-    EXPECT_NE(written_tile_xml(spot).find("<item id=\"spot\"/>"), std::string::npos) << written_tile_xml(spot);
+    EXPECT_EQ(written_archive_xml(spot).find("color"), std::string::npos) << written_archive_xml(spot);
+    EXPECT_EQ(written_archive_xml(spot).find("fov"), std::string::npos) << written_archive_xml(spot);
+    omni.radius = 2.0f;
+    omni.color = {1.0f, 0.0f, 0.0f};
+    EXPECT_NE(written_archive_xml(omni).find("radius=\"2\""), std::string::npos) << written_archive_xml(omni);
+    EXPECT_NE(written_archive_xml(omni).find("<color x=\"1\""), std::string::npos)
+        << written_archive_xml(omni);
 }
 
 TEST(TileLights, StateRecordIsOneByte)
@@ -243,11 +261,12 @@ TEST(TileLights, NewIesMapReplacesTheTexture)
 TEST(TileEditGrids, SizesRoundToQuarterMetres)
 {
     c_scene_object_edit_grid grid;
-    grid.grid_size = 3;
     grid.set_size(7.3f, 2.13f, 10.0f);
     EXPECT_EQ(grid.size, (vx_vec3{7.25f, 2.25f, 10.0f}));
-    // A preset still chosen overrides the stored size at the bounds.
-    EXPECT_DOUBLE_EQ(grid.bounds.max.x, 16.5 / 2);
+    // A preset still chosen replaces the size at the bounds.
+    grid.grid_size = 3;
+    grid.set_size(7.3f, 2.13f, 10.0f);
+    EXPECT_EQ(grid.size, (vx_vec3{16.5f, 6.0f, 18.5f}));
 
     grid.set_size_typed(7.3f, 2.13f, 10.0f);
     EXPECT_EQ(grid.grid_size, 0u);
@@ -328,9 +347,11 @@ TEST(TileScreens, SizeAndDefaultBackground)
     EXPECT_FLOAT_EQ(screen.width, 3.0f);
     EXPECT_FLOAT_EQ(screen.height, 1.5f);
     screen.id = "s";
-    EXPECT_EQ(written_tile_xml(screen).find("background_color"), std::string::npos) << written_tile_xml(screen);
+    EXPECT_EQ(written_archive_xml(screen).find("background_color"), std::string::npos)
+        << written_archive_xml(screen);
     screen.background_color = {0.0f, 0.0f, 0.0f, 0.5f};
-    EXPECT_NE(written_tile_xml(screen).find("background_color"), std::string::npos);
+    EXPECT_NE(written_archive_xml(screen).find("<background_color w=\"0.5\""), std::string::npos)
+        << written_archive_xml(screen);
 }
 
 TEST(TileScreens, QuadBytesAndIndices)
@@ -389,9 +410,9 @@ TEST(TileScreens, ResolutionFromFilesIsBounded)
         std::size_t targets;
         std::uint32_t width, height;
     };
-    for (const resolution_case& c : {resolution_case{100000, 100000, 1, 4096, 4096},
-                                     resolution_case{100000, 64, 1, 4096, 64}, resolution_case{0, 256, 0, 0, 0},
-                                     resolution_case{0, 0, 0, 0, 0}})
+    for (const resolution_case& c :
+         {resolution_case{100000, 100000, 1, 4096, 4096}, resolution_case{100000, 64, 1, 4096, 64},
+          resolution_case{0, 256, 0, 0, 0}, resolution_case{0, 0, 0, 0, 0}})
     {
         recording_manager m;
         c_scene_object_screen screen;
@@ -436,8 +457,8 @@ TEST(TileMarkers, KindDecidesWhichKeysTheFileCarries)
          "<item marker_type=\"14\" fluid_is_sell=\"true\"/>"},
         {"FuelJet", "<item marker_type=\"14\" fluid_type=\"2\"/>", 0, 2, false,
          "<item marker_type=\"14\" fluid_type=\"2\"/>"},
-        {"FuelKeysIgnoredForOtherKinds", "<item marker_type=\"9\" fluid_type=\"5\" fluid_is_sell=\"true\"/>", 0,
-         1, false, "<item marker_type=\"9\"/>"},
+        {"FuelKeysIgnoredForOtherKinds", "<item marker_type=\"9\" fluid_type=\"5\" fluid_is_sell=\"true\"/>",
+         0, 1, false, "<item marker_type=\"9\"/>"},
     };
     for (const marker_case& c : cases)
     {

@@ -1,15 +1,15 @@
+#include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/tests/case_name.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "world/objects/tile/c_scene_object_light_spot.h"
+#include "world/objects/tile/c_scene_object_light_tube.h"
 #include "world/objects/tile/c_scene_object_logic_audio.h"
 #include "world/objects/tile/c_scene_object_logic_light.h"
 #include "world/objects/tile/c_scene_object_logic_multi_switch.h"
 #include "world/objects/tile/c_scene_object_logic_rotation.h"
 #include "world/objects/tile/c_scene_object_logic_two_pos.h"
-#include "world/objects/tile/c_scene_object_light_spot.h"
-#include "world/objects/tile/c_scene_object_light_tube.h"
-#include "engine/serialise/vx_xml_document.h"
-#include "effects_audio/sound_bank/c_sound_bank.h"
 
 #include <gtest/gtest.h>
 

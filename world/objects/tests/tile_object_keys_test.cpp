@@ -54,8 +54,7 @@ TEST(TileObjectKeys, ConstructedObjectsWriteWhatDiffersFromTheBinderDefaults)
     EXPECT_NE(written(ladder).find("<item height=\"1\"/>"), std::string::npos) << written(ladder);
     c_scene_object_tile_marker marker;
     // Only a fuel purchase marker writes its fluid.
-    EXPECT_NE(written(marker).find("<item icon=\"1\"/>"), std::string::npos)
-        << written(marker);
+    EXPECT_NE(written(marker).find("<item icon=\"1\"/>"), std::string::npos) << written(marker);
     // A mesh starts with the file's default factor 1, so it writes none.
     c_scene_object_static_mesh mesh;
     EXPECT_EQ(written(mesh).find("additive_factor"), std::string::npos) << written(mesh);

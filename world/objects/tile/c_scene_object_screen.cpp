@@ -34,8 +34,10 @@ vx_geometry_data<c_scene_object_screen::quad_vertex_size> c_scene_object_screen:
     {
         float x, y, u, v;
     };
-    static constexpr corner corners[4] = {
-        {-1.0f, -1.0f, 0.0f, 0.0f}, {-1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, -1.0f, 1.0f, 0.0f}};
+    static constexpr corner corners[4] = {{-1.0f, -1.0f, 0.0f, 0.0f},
+                                          {-1.0f, 1.0f, 0.0f, 1.0f},
+                                          {1.0f, 1.0f, 1.0f, 1.0f},
+                                          {1.0f, -1.0f, 1.0f, 0.0f}};
     vx_geometry_data<quad_vertex_size> data(4, 6);
     std::uint8_t* out = data.vertex_bytes.data();
     for (const corner& c : corners)

@@ -48,8 +48,10 @@ public:
         {11, "Coastguard"},
         {12, "Lighthouse"},
     }};
-    static constexpr std::array<tile_marker_label, 2> loot_labels{{{0, "crate floating"}, {1, "chest sinking"}}};
-    static constexpr std::array<tile_marker_label, 3> fluid_labels{{{1, "Diesel"}, {2, "Jet Fuel"}, {5, "Crude Oil"}}};
+    static constexpr std::array<tile_marker_label, 2> loot_labels{
+        {{0, "crate floating"}, {1, "chest sinking"}}};
+    static constexpr std::array<tile_marker_label, 3> fluid_labels{
+        {{1, "Diesel"}, {2, "Jet Fuel"}, {5, "Crude Oil"}}};
 
     // The kind's label, empty for a value the panel does not offer.
     [[nodiscard]] static std::string_view kind_label(std::uint32_t kind);

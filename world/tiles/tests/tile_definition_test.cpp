@@ -126,7 +126,7 @@ TEST_F(TileDefinitionFile, ProjectIslandReadsAsAuthored)
     EXPECT_EQ(door.target_b, definition.dynamic_markers.at(1)->id);
     EXPECT_EQ(definition.light_logic_nodes.at(0)->target, definition.lights_omni.at(0)->id);
     EXPECT_FLOAT_EQ(definition.lights_omni.at(0)->radius, 12.0f);
-    EXPECT_EQ(definition.dynamic_markers.at(2)->item_type, 60);
+    EXPECT_EQ(definition.dynamic_markers.at(4)->item_type, 60);
     EXPECT_FLOAT_EQ(definition.fires.at(0)->magnitude, 0.0f);
     EXPECT_FLOAT_EQ(definition.physics_dynamics.at(0)->mass, 40.0f);
     ASSERT_EQ(definition.train_tracks.at(0)->links.size(), 1u);
@@ -468,8 +468,9 @@ TEST_F(TileDefinitionFile, SeasonalMeshOfTheIslandFollowsTheEvents)
 {
     c_scene_tile_definition definition;
     definition.load_from_file(file_lock, vx_string(), island12_path, tile_load_settings{0, false});
-    EXPECT_EQ(definition.meshes.size(), 3u);
+    EXPECT_EQ(definition.meshes.size(), 5u);
+    EXPECT_EQ(definition.find_object("winter_tree"), nullptr);
     definition.load_from_file(file_lock, vx_string(), island12_path, tile_load_settings{2, false});
-    EXPECT_EQ(definition.meshes.size(), 4u);
-    EXPECT_EQ(definition.meshes.back()->id, "winter_tree");
+    EXPECT_EQ(definition.meshes.size(), 6u);
+    EXPECT_EQ(definition.meshes.at(3)->id, "winter_tree");
 }

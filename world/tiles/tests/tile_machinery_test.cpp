@@ -34,8 +34,9 @@ bool read_machinery_text(c_scene_tile_definition& definition, const std::string&
 std::size_t destroys_queued(const deferred& resources)
 {
     std::size_t count = 0;
-    resources.for_each_queued([&](const deferred::event& e)
-                              { count += dynamic_cast<const deferred::event_destroy_object*>(&e) != nullptr; });
+    resources.for_each_queued(
+        [&](const deferred::event& e)
+        { count += dynamic_cast<const deferred::event_destroy_object*>(&e) != nullptr; });
     return count;
 }
 
@@ -49,9 +50,10 @@ struct quiet_world final : c_tile_world_hooks
     void remove_fire_node(world_fire_node&) override {}
 };
 
-const std::string drawn_tile = "<lights_spot><light id=\"spot\" range=\"20\" fov=\"0.5\" texture=\"graphics/ies/a.txtr\"/>"
-                               "</lights_spot><screens><screen id=\"screen\" resolution_x=\"512\" "
-                               "resolution_y=\"256\"/></screens>";
+const std::string drawn_tile =
+    "<lights_spot><light id=\"spot\" range=\"20\" fov=\"0.5\" texture=\"graphics/ies/a.txtr\"/>"
+    "</lights_spot><screens><screen id=\"screen\" resolution_x=\"512\" "
+    "resolution_y=\"256\"/></screens>";
 
 } // namespace
 
@@ -85,12 +87,13 @@ TEST(TileMachineryRelease, ActivationContextCarriesTheManager)
     deferred resources;
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
+    physics.init_world();
     quiet_world world;
     c_sound_bank bank;
     c_simulating_tile tile(0, 0);
-    ASSERT_TRUE(read_machinery_text(tile.definition, drawn_tile +
-                                                         "<audio_logic_nodes><logic id=\"bell\" "
-                                                         "start_filename=\"audio/bell.ogg\"/></audio_logic_nodes>"));
+    ASSERT_TRUE(read_machinery_text(tile.definition,
+                                    drawn_tile + "<audio_logic_nodes><logic id=\"bell\" "
+                                                 "start_filename=\"audio/bell.ogg\"/></audio_logic_nodes>"));
     tile_activation_context context{physics, ladders, world};
     context.resources = &resources;
     context.sound_bank = &bank;
@@ -126,13 +129,14 @@ TEST(TileMachineryDoors, AMistypedEndLeavesTheGateInPlace)
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_machinery_text(
-        definition, "<meshes><mesh id=\"gate\"><transform 30=\"70\" 31=\"1\" 32=\"-20\"/></mesh></meshes>"
-                    "<door_logic_nodes><logic id=\"door\" target_a=\"gate_shut\" target_b=\"gate_opn\" "
-                    "target_movable=\"gate\" target_triggered=\"told\" anim_duration=\"2\" is_on=\"true\" "
-                    "behavior=\"1\"/></door_logic_nodes>"
-                    "<audio_logic_nodes><logic id=\"told\" play_duration=\"5\"/></audio_logic_nodes>"
-                    "<dynamic_markers><dynamic_marker id=\"gate_shut\"><transform 30=\"70\" 31=\"1\" 32=\"-20\"/>"
-                    "</dynamic_marker></dynamic_markers>"));
+        definition,
+        "<meshes><mesh id=\"gate\"><transform 30=\"70\" 31=\"1\" 32=\"-20\"/></mesh></meshes>"
+        "<door_logic_nodes><logic id=\"door\" target_a=\"gate_shut\" target_b=\"gate_opn\" "
+        "target_movable=\"gate\" target_triggered=\"told\" anim_duration=\"2\" is_on=\"true\" "
+        "behavior=\"1\"/></door_logic_nodes>"
+        "<audio_logic_nodes><logic id=\"told\" play_duration=\"5\"/></audio_logic_nodes>"
+        "<dynamic_markers><dynamic_marker id=\"gate_shut\"><transform 30=\"70\" 31=\"1\" 32=\"-20\"/>"
+        "</dynamic_marker></dynamic_markers>"));
     definition.place_objects(3, 4, physics, ladders);
     definition.link_logic_objects(physics, nullptr, nullptr);
     const vx_vec3d placed{3070.0, 1.0, 3980.0};

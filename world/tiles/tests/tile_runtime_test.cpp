@@ -131,7 +131,7 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
     EXPECT_EQ(definition.meshes.size(), 2u);
 
     EXPECT_TRUE(definition.remove_object(definition.meshes.at(0).get(), physics, ladders));
-    EXPECT_EQ(definition.door_logic_nodes.at(0)->movable, nullptr);
+    EXPECT_EQ(definition.door_logic_nodes.at(0)->movable_object, nullptr);
     // The last entry took the removed one's place.
     ASSERT_EQ(definition.meshes.size(), 1u);
     EXPECT_EQ(definition.meshes.at(0)->id, vx_string("other"));
