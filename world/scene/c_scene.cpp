@@ -169,7 +169,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     if (settings.meshes)
         wildlife.release();
     tiles.release(tile_activation_context{physics, ladders, *this, &tiles.tile_inventories,
-                                          game_settings_get().unlock_all_islands},
+                                          game_settings_get().unlock_all_islands, &audio_context.table.bank,
+                                          &audio_context},
                   resources);
     vehicle_registry.records.destroy();
     // Every vehicle body leaves the physics world; then every rope goes with its physics rope.

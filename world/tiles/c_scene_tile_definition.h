@@ -45,6 +45,7 @@ class vx_xml_document;
 class vx_binary_stream;
 class vx_physics_scene;
 class c_tile_world_hooks;
+class c_sound_bank;
 struct ladder_segment;
 
 // The tile's kind ("tile_type"); any other stored integer is kept as it is.
@@ -162,8 +163,10 @@ public:
                        vx_ring_array<ladder_segment*>& ladder_list,
                        scene_platform_context* platform = nullptr,
                        c_resource_manager_deferred* resources = nullptr);
-    // Each logic object finds its targets by id (null when absent) and takes its ends.
-    void link_logic_objects(vx_physics_scene& physics, std::uint32_t audio_a, std::uint32_t audio_b);
+    // Each logic object finds its targets by id (null when absent): doors take the poses of their
+    // ends and apply them, rotations their target's rotation, lights switch their light, and audio
+    // objects take their sounds' names from the sound bank (none when null) with the audio context.
+    void link_logic_objects(vx_physics_scene& physics, c_sound_bank* sound_bank, void* audio_context);
     // The per-tick update: the logic objects step (doors move, lights flicker and flash, rotations
     // turn with `wind_speed`, the horizontal wind speed in m/s, switches count down), then the
     // other objects (roots moving their children), then each fire's node follows its fire and
@@ -175,7 +178,9 @@ public:
     void sync_object_states(vx_physics_scene& physics, vx_binary_stream& stream);
     // The same, writing only (no body is touched).
     void write_object_states(vx_binary_stream& stream);
-    // Gives up the runtime resources of a dropped tile and deletes the objects that hold them.
+    // Gives up the runtime resources of a dropped tile (spot lights and screens queue the destroy
+    // of their render objects on `resources`, else on the manager that made them) and deletes the
+    // objects that hold them.
     void release_objects(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list,
                          c_resource_manager_deferred* resources = nullptr);
 

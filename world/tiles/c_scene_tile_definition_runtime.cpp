@@ -59,13 +59,6 @@ void move_to_tile(vx_physics_scene& physics, c_scene_object& object, std::int32_
                                   static_cast<double>(z) * 1000.0 + local.z});
 }
 
-void shift(vx_mat4d& transform, std::int32_t x, std::int32_t z)
-{
-    const vx_vec3d t = transform.translation();
-    transform.set_translation(
-        {t.x + static_cast<double>(x) * 1000.0, t.y, t.z + static_cast<double>(z) * 1000.0});
-}
-
 void remove_ladder(vx_ring_array<ladder_segment*>& ladders, c_scene_object_ladder& ladder)
 {
     if (!ladder.segment_added)
@@ -226,6 +219,11 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                 {
                     entry.play_ticks = 0;
                 }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_light_spot> ||
+                                   std::is_same_v<object_type, c_scene_object_screen>)
+                {
+                    entry.release_gpu(nullptr);
+                }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_fire>)
                 {
                     if (entry.node_added && world != nullptr)
@@ -252,18 +250,17 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
-                    clear_if(door.movable, object);
-                    clear_if(door.marker_a, object);
-                    clear_if(door.marker_b, object);
-                    clear_if(door.triggered, object);
+                    clear_if(door.movable_object, object);
+                    clear_if(door.triggered_object, object);
                 });
-    each_object(light_logic_nodes, [&](c_scene_object_logic_light& logic) { clear_if(logic.light, object); });
+    each_object(light_logic_nodes,
+                [&](c_scene_object_logic_light& logic) { clear_if(logic.target_light, object); });
     each_object(rotation_logic_nodes,
                 [&](c_scene_object_logic_rotation& logic) { clear_if(logic.target_object, object); });
     each_object(hangar_door_logic_nodes,
                 [&](c_scene_object_logic_multi_switch& logic)
                 {
-                    for (c_scene_object*& target : logic.targets)
+                    for (c_scene_object*& target : logic.target_objects)
                     {
                         clear_if(target, object);
                     }
@@ -299,12 +296,6 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
               hangar_door_logic_nodes, audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones,
               dynamic_markers, ladders, perches, fires, train_tracks, volcano_markers, mineral_rocks);
     each_object(meshes, [](c_scene_object_static_mesh& mesh) { mesh.transform_previous = mesh.transform; });
-    each_object(door_logic_nodes,
-                [&](c_scene_object_logic_two_pos& door)
-                {
-                    shift(door.end_a, x, z);
-                    shift(door.end_b, x, z);
-                });
     // The statics linked at step 1 against unmoved parents; both moved by the same offset, so
     // their relative transforms still hold.
 
@@ -359,26 +350,29 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
     assign_object_ids();
 }
 
-void c_scene_tile_definition::link_logic_objects(vx_physics_scene& physics, std::uint32_t audio_a,
-                                                 std::uint32_t audio_b)
+void c_scene_tile_definition::link_logic_objects(vx_physics_scene& physics, c_sound_bank* sound_bank,
+                                                 void* audio_context)
 {
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
-                    door.movable = find_object(door.target_movable.view());
-                    door.marker_a = find_object(door.target_a.view());
-                    door.marker_b = find_object(door.target_b.view());
-                    door.triggered = door.target_triggered.is_empty()
-                                         ? nullptr
-                                         : find_object(door.target_triggered.view());
-                    if (door.marker_a != nullptr)
+                    door.movable_object = find_object(door.target_movable.view());
+                    door.triggered_object = door.target_triggered.is_empty()
+                                                ? nullptr
+                                                : find_object(door.target_triggered.view());
+                    const c_scene_object* a = find_object(door.target_a.view());
+                    const c_scene_object* b = find_object(door.target_b.view());
+                    if (a != nullptr)
                     {
-                        door.end_a = door.marker_a->transform;
+                        door.position_a = a->get_position();
+                        door.rotation_a = vx_quat_from_mat3(a->transform.to_mat3());
                     }
-                    if (door.marker_b != nullptr)
+                    if (b != nullptr)
                     {
-                        door.end_b = door.marker_b->transform;
+                        door.position_b = b->get_position();
+                        door.rotation_b = vx_quat_from_mat3(b->transform.to_mat3());
                     }
+                    door.has_ends = a != nullptr && b != nullptr;
                     door.apply_pose(physics);
                 });
     each_object(rotation_logic_nodes,
@@ -393,26 +387,21 @@ void c_scene_tile_definition::link_logic_objects(vx_physics_scene& physics, std:
     each_object(light_logic_nodes,
                 [&](c_scene_object_logic_light& logic)
                 {
-                    logic.light = find_object(logic.target.view());
+                    logic.target_light = find_object(logic.target.view());
                     logic.random_state = static_cast<std::uint32_t>(logic.index);
                     logic.apply_light_state(logic.is_on);
                 });
     each_object(hangar_door_logic_nodes,
                 [&](c_scene_object_logic_multi_switch& logic)
                 {
-                    for (std::uint32_t i = 0; i < logic.targets.size(); ++i)
+                    for (std::uint32_t i = 0; i < logic.target_objects.size(); ++i)
                     {
-                        logic.targets[i] = logic.target_ids[i].is_empty()
-                                               ? nullptr
-                                               : find_object(logic.target_ids[i].view());
+                        logic.target_objects[i] =
+                            logic.targets[i].is_empty() ? nullptr : find_object(logic.targets[i].view());
                     }
                 });
     each_object(audio_logic_nodes,
-                [&](c_scene_object_logic_audio& logic)
-                {
-                    logic.link_a = audio_a;
-                    logic.link_b = audio_b;
-                });
+                [&](c_scene_object_logic_audio& logic) { logic.load_sounds(sound_bank, audio_context); });
 }
 
 void c_scene_tile_definition::update_objects(vx_physics_scene& physics, float wind_speed,
@@ -516,8 +505,10 @@ void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
                 [&](c_scene_object_physics_dynamic& dynamic) { dynamic.destroy_body(physics); });
     physics_dynamics.destroy();
     lights_omni.destroy();
+    each_object(lights_spot, [&](c_scene_object_light_spot& light) { light.release_gpu(resources); });
     lights_spot.destroy();
     lights_tube.destroy();
+    each_object(screens, [&](c_scene_object_screen& screen) { screen.release_gpu(resources); });
     screens.destroy();
     each_object(ladders, [&](c_scene_object_ladder& ladder) { remove_ladder(ladder_list, ladder); });
     ladders.destroy();
@@ -525,10 +516,10 @@ void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
     mission_zones.destroy();
     // Logic objects keep their pointers until destroyed; the objects they named are gone.
     each_object(door_logic_nodes, [](c_scene_object_logic_two_pos& door)
-                { door.movable = door.marker_a = door.marker_b = door.triggered = nullptr; });
-    each_object(light_logic_nodes, [](c_scene_object_logic_light& logic) { logic.light = nullptr; });
+                { door.movable_object = door.triggered_object = nullptr; });
+    each_object(light_logic_nodes, [](c_scene_object_logic_light& logic) { logic.target_light = nullptr; });
     each_object(rotation_logic_nodes,
                 [](c_scene_object_logic_rotation& logic) { logic.target_object = nullptr; });
     each_object(hangar_door_logic_nodes,
-                [](c_scene_object_logic_multi_switch& logic) { logic.targets.fill(nullptr); });
+                [](c_scene_object_logic_multi_switch& logic) { logic.target_objects.fill(nullptr); });
 }

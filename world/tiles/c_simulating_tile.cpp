@@ -105,8 +105,8 @@ void c_simulating_tile::activate(const tile_activation_context& context)
     {
         build_sea_floor();
     }
-    definition.place_objects(x, z, context.physics, context.ladders);
-    definition.link_logic_objects(context.physics, context.audio_a, context.audio_b);
+    definition.place_objects(x, z, context.physics, context.ladders, nullptr, context.resources);
+    definition.link_logic_objects(context.physics, context.sound_bank, context.audio_context);
     for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
     {
         c_scene_object_fire& fire = *definition.fires.at(i);
@@ -229,7 +229,7 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
             fire.node_added = false;
         }
     }
-    definition.release_objects(context.physics, context.ladders);
+    definition.release_objects(context.physics, context.ladders, context.resources);
     mesh_index.clear();
     mesh_groups.destroy();
     context.world.remove_tile_weather_zones(make_tile_key(x, z));

@@ -19,6 +19,8 @@
 #include <cstdint>
 
 class c_simulating_tile;
+class c_sound_bank;
+class c_resource_manager_deferred;
 class vx_fair_mutex;
 class vx_physics_scene;
 struct ladder_segment;
@@ -55,9 +57,12 @@ struct tile_activation_context
     // The scene's tile inventory list; may be null.
     vx_ring_array<vx_owned_ptr<tile_inventory>>* inventories = nullptr;
     bool unlock_all_islands = false;
-    // Passed through to the audio logic objects.
-    std::uint32_t audio_a = 0;
-    std::uint32_t audio_b = 0;
+    // The scene's sound bank and audio context, for the audio logic objects' sounds; may be null.
+    c_sound_bank* sound_bank = nullptr;
+    void* audio_context = nullptr;
+    // The render-resource manager of a side that draws; null on the dedicated server, where
+    // nothing asks for render objects.
+    c_resource_manager_deferred* resources = nullptr;
 };
 
 // An entry of the tile's static mesh index: the triangle-mesh group of one static physics mesh

@@ -143,7 +143,7 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
     for (std::uint32_t i = 0; i < definition.tile_markers.size(); ++i)
     {
         const c_scene_object_tile_marker& marker = *definition.tile_markers.at(i);
-        const std::int32_t type = marker.marker_type;
+        const auto type = static_cast<std::int32_t>(marker.marker_type);
         std::int32_t kind = -1;
         std::uint32_t value = 0;
         if (type >= 0 && type <= 4)
@@ -174,7 +174,8 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
         }
         else if (type == 13)
         {
-            named_points.push_back({world_position(x, z, marker.transform), marker.string_data, marker.icon});
+            named_points.push_back({world_position(x, z, marker.transform), marker.string_data,
+                                    static_cast<std::int32_t>(marker.icon)});
         }
         else if (type == 14)
         {

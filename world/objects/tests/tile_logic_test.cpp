@@ -1,6 +1,10 @@
+#include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/tests/case_name.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "world/objects/tile/c_scene_object_light_spot.h"
+#include "world/objects/tile/c_scene_object_light_tube.h"
 #include "world/objects/tile/c_scene_object_logic_audio.h"
 #include "world/objects/tile/c_scene_object_logic_light.h"
 #include "world/objects/tile/c_scene_object_logic_multi_switch.h"
@@ -9,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,10 +48,11 @@ struct door_fixture
         door.anim_delay = delay;
         door.anim_delay_back = delay_back;
         door.behavior = behavior;
-        door.end_b.set_translation({10.0, 0.0, 0.0});
-        door.end_b.set_rotation(vx_mat3_rotation_y(1.5707964f));
-        door.movable = &movable;
-        door.triggered = &told;
+        door.position_b = {10.0, 0.0, 0.0};
+        door.rotation_b = vx_quat_from_mat3(vx_mat3_rotation_y(1.5707964f));
+        door.has_ends = true;
+        door.movable_object = &movable;
+        door.triggered_object = &told;
         door.apply_pose(logic_physics());
     }
     // Ticks until the door is at rest, at most `limit`.
@@ -142,7 +148,7 @@ TEST(TileDoorLogic, OscillatesUntilSwitchedOffThenStopsAtTheNextEnd)
 TEST(TileDoorLogic, WithoutAMovableItStillTellsItsTarget)
 {
     door_fixture f(2, 0, 0, 0);
-    f.door.movable = nullptr;
+    f.door.movable_object = nullptr;
     f.door.trigger();
     f.door.trigger();
     EXPECT_EQ(f.door.pos_index, 0u);
@@ -197,7 +203,7 @@ struct light_fixture
 {
     light_fixture()
     {
-        logic.light = &lamp;
+        logic.target_light = &lamp;
         logic.random_state = 1;
     }
     c_scene_object_logic_light logic;
@@ -224,13 +230,13 @@ TEST(TileLightLogic, FlickerOfOneGoesStraightToTheSwitchedState)
     light_fixture f;
     f.logic.is_on = false;
     f.logic.flicker_duration = 1;
-    f.lamp.is_lit = false;
+    f.lamp.is_on = false;
     f.logic.trigger();
     EXPECT_TRUE(f.logic.is_on);
     EXPECT_EQ(f.logic.flicker_ticks, 1u);
-    f.lamp.is_lit = false;
+    f.lamp.is_on = false;
     f.logic.update(logic_physics());
-    EXPECT_TRUE(f.lamp.is_lit);
+    EXPECT_TRUE(f.lamp.is_on);
     EXPECT_EQ(f.logic.flicker_ticks, 0u);
 }
 
@@ -244,9 +250,9 @@ TEST(TileLightLogic, FlickerEndsLit)
     for (int i = 0; i < 40; ++i)
     {
         f.logic.update(logic_physics());
-        lit += f.lamp.is_lit ? 1 : 0;
+        lit += f.lamp.is_on ? 1 : 0;
     }
-    EXPECT_TRUE(f.lamp.is_lit);
+    EXPECT_TRUE(f.lamp.is_on);
     // Mostly dark early on: the chance is 2^(10 (p - 1)).
     EXPECT_LT(lit, 30);
     EXPECT_GT(lit, 0);
@@ -272,7 +278,7 @@ TEST_P(TileLightFlash, SwitchedStateForOnPlusOneTicksThenOppositeForOff)
     for (std::uint32_t i = 0; i < 3 * period; ++i)
     {
         f.logic.update(logic_physics());
-        seen.push_back(f.lamp.is_lit);
+        seen.push_back(f.lamp.is_on);
     }
     for (std::uint32_t i = 0; i < seen.size(); ++i)
     {
@@ -320,8 +326,8 @@ TEST(TileMultiSwitchLogic, TriggersTargetsOnTheNextUpdateThenCoolsDown)
     recording_object b;
     c_scene_object_logic_multi_switch logic;
     logic.cooldown_time = 60;
-    logic.targets[0] = &a;
-    logic.targets[5] = &b;
+    logic.target_objects[0] = &a;
+    logic.target_objects[5] = &b;
     logic.trigger();
     logic.update(logic_physics());
     EXPECT_EQ(a.triggers, 1);
@@ -342,9 +348,9 @@ TEST(TileMultiSwitchLogic, SwitchesNamingEachOtherPassACallRoundOnce)
     c_scene_object_logic_multi_switch a;
     c_scene_object_logic_multi_switch b;
     recording_object end;
-    a.targets[0] = &b;
-    b.targets[0] = &a;
-    b.targets[1] = &end;
+    a.target_objects[0] = &b;
+    b.target_objects[0] = &a;
+    b.target_objects[1] = &end;
     a.set_logic_state(1);
     EXPECT_EQ(end.states, std::vector<bool>{true});
     EXPECT_FALSE(a.get_logic_state());
@@ -365,6 +371,221 @@ TEST(TileAudioLogic, PlaysForItsDurationAndZeroNeverPlays)
     audio.update(logic_physics());
     audio.update(logic_physics());
     EXPECT_EQ(audio.play_ticks, 0u);
+}
+
+TEST(TileRotationLogic, WithoutATargetChildrenStayPut)
+{
+    // A rotation that carries a child but has no target does no base step: its child is not
+    // moved to follow it.
+    c_scene_object_logic_rotation logic;
+    c_scene_object child;
+    logic.children.push_back(&child);
+    child.parent = &logic;
+    logic.transform.set_translation({5.0, 0.0, 0.0});
+    logic.is_on = true;
+    logic.delta_rotation = {0.0f, 0.1f, 0.0f};
+    logic.update(logic_physics());
+    EXPECT_EQ(child.transform.translation().x, 0.0);
+    EXPECT_EQ(logic.angles.y, 0.0f);
+
+    // With a target the base step runs.
+    c_scene_object target;
+    logic.target_object = &target;
+    logic.update(logic_physics());
+    EXPECT_EQ(child.transform.translation().x, 5.0);
+    EXPECT_FLOAT_EQ(logic.angles.y, 0.1f);
+    logic.unlink();
+}
+
+TEST(TileRotationLogic, NonFiniteWindTurnsNothing)
+{
+    c_scene_object target;
+    c_scene_object_logic_rotation logic;
+    logic.target_object = &target;
+    logic.is_on = true;
+    logic.is_use_wind_speed = true;
+    logic.delta_rotation = {0.0f, 0.05f, 0.0f};
+    logic.wind_factor = std::numeric_limits<float>::quiet_NaN();
+    logic.update(logic_physics());
+    EXPECT_EQ(logic.angles.y, 0.0f);
+    EXPECT_EQ(target.transform, vx_mat4d());
+}
+
+TEST(TileDoorLogic, AnIndexOtherThanZeroReadsAsOne)
+{
+    // From a state record.
+    door_fixture f(2, 0, 0, 0);
+    std::vector<std::uint8_t> bytes(13, 0);
+    const float one = 1.0f;
+    std::memcpy(bytes.data(), &one, 4);
+    bytes[9] = 7;
+    vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    f.door.sync_state(logic_physics(), in);
+    EXPECT_EQ(f.door.pos_index, 1u);
+    EXPECT_FALSE(f.door.get_logic_state());
+
+    // From a tile file.
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.parse_text("<logic pos_index=\"7\" pos_factor=\"1\"/>"));
+    c_scene_object_logic_two_pos read;
+    read.sync_tile_xml(document, vx_xml_document::first_child(document.root(), "logic"));
+    EXPECT_EQ(read.pos_index, 1u);
+    EXPECT_FALSE(read.get_logic_state());
+}
+
+TEST(TileDoorLogic, ARecordCutBeforeItsFirstValueSkipsTheSecond)
+{
+    door_fixture f(2, 0, 0, 0);
+    f.door.pos_factor = 0.25f;
+    f.door.delay_ticks = 9;
+    const std::uint8_t cut[3] = {0x11, 0x22, 0x33};
+    vx_binary_stream in(std::span<const std::uint8_t>(cut, 3));
+    f.door.sync_state(logic_physics(), in);
+    EXPECT_EQ(f.door.pos_factor, 0.25f);
+    EXPECT_EQ(f.door.delay_ticks, 9u);
+}
+
+TEST(TileDoorLogic, WithoutBothEndsNothingMovesButTheTargetIsTold)
+{
+    door_fixture f(1, 0, 0, 0);
+    f.door.has_ends = false;
+    f.movable.transform.set_translation({3.0, 4.0, 5.0});
+    f.door.trigger();
+    f.door.update(logic_physics());
+    EXPECT_EQ(f.door.pos_factor, 1.0f);
+    EXPECT_EQ(f.movable.transform.translation(), (vx_vec3d{3.0, 4.0, 5.0}));
+    EXPECT_EQ(f.told.states.front(), true);
+}
+
+TEST(TileMultiSwitchLogic, ARingOfThreePassesEachCallRoundOnce)
+{
+    c_scene_object_logic_multi_switch a;
+    c_scene_object_logic_multi_switch b;
+    c_scene_object_logic_multi_switch c;
+    recording_object end;
+    a.target_objects[0] = &b;
+    b.target_objects[0] = &c;
+    c.target_objects[0] = &a;
+    c.target_objects[1] = &end;
+    a.set_logic_state(1);
+    b.set_logic_state(0);
+    EXPECT_EQ(end.states, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(c.get_logic_state());
+    a.trigger_alt();
+    // A door whose triggered switch names the door: the door's state call ends there.
+    c_scene_object_logic_two_pos door;
+    c_scene_object_logic_multi_switch back;
+    back.target_objects[0] = &door;
+    door.triggered_object = &back;
+    door.trigger();
+    door.update(logic_physics());
+}
+
+TEST(TileAudioLogic, SoundStartsLoopsAndEnds)
+{
+    c_scene_object_logic_audio audio;
+    audio.play_duration = 30;
+    audio.audio_gain = 0.5f;
+    audio.transform.set_translation({1.0, 2.0, 3.0});
+    audio.update(logic_physics());
+    EXPECT_EQ(audio.sound.state, e_sound_loop_state::idle);
+
+    audio.trigger();
+    audio.update(logic_physics());
+    EXPECT_EQ(audio.sound.state, e_sound_loop_state::start);
+    EXPECT_EQ(audio.sound.position, (vx_vec3d{1.0, 2.0, 3.0}));
+    EXPECT_FLOAT_EQ(audio.sound.gain, 0.5f);
+    EXPECT_FLOAT_EQ(audio.sound.pitch, 1.0f);
+    std::vector<e_sound_loop_state> states;
+    for (int i = 0; i < 40; ++i)
+    {
+        audio.update(logic_physics());
+        states.push_back(audio.sound.state);
+    }
+    // Into the loop once the fader passed 0.75, into the end part when the ticks ran out, and
+    // idle once faded out.
+    EXPECT_NE(std::find(states.begin(), states.end(), e_sound_loop_state::loop), states.end());
+    EXPECT_NE(std::find(states.begin(), states.end(), e_sound_loop_state::end), states.end());
+    for (int i = 0; i < 20; ++i)
+    {
+        audio.update(logic_physics());
+    }
+    EXPECT_EQ(audio.sound.state, e_sound_loop_state::idle);
+
+    // A duration of 0 never plays.
+    c_scene_object_logic_audio silent;
+    silent.trigger();
+    silent.set_logic_state(1);
+    for (int i = 0; i < 5; ++i)
+    {
+        silent.update(logic_physics());
+        EXPECT_EQ(silent.sound.state, e_sound_loop_state::idle);
+    }
+}
+
+TEST(TileAudioLogic, LoadSoundsTakesThreeNamesOnce)
+{
+    c_sound_bank bank;
+    int context = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        c_scene_object_logic_audio audio;
+        audio.start_filename = "audio/bell_start.ogg";
+        audio.loop_filename = "audio/bell_loop.ogg";
+        audio.end_filename = "audio/bell_end.ogg";
+        audio.range_inner = 10.0f;
+        audio.audio_underwater_affected = true;
+        audio.load_sounds(&bank, &context);
+        audio.load_sounds(&bank, &context);
+        EXPECT_EQ(audio.sound.loop_name, "audio/bell_loop.ogg");
+        EXPECT_EQ(audio.sound.audio_context, &context);
+        EXPECT_FLOAT_EQ(audio.sound.range_inner, 10.0f);
+        EXPECT_TRUE(audio.sound.underwater_affected);
+    }
+    EXPECT_EQ(bank.file_names.size(), 3u);
+    // A name the bank refuses leaves the sound's name empty.
+    c_scene_object_logic_audio odd;
+    odd.start_filename = "../secret.ogg";
+    odd.load_sounds(&bank, nullptr);
+    EXPECT_TRUE(odd.sound.start_name.is_empty());
+    EXPECT_EQ(bank.file_names.size(), 3u);
+}
+
+TEST(TileLightLogic, FlickerDrawsRepeatFromTheSeed)
+{
+    auto run = []
+    {
+        light_fixture f;
+        f.logic.random_state = 12;
+        f.logic.is_on = false;
+        f.logic.flicker_duration = 60;
+        f.logic.trigger();
+        std::vector<bool> seen;
+        for (int i = 0; i < 60; ++i)
+        {
+            f.logic.update(logic_physics());
+            seen.push_back(f.lamp.is_on);
+        }
+        return seen;
+    };
+    EXPECT_EQ(run(), run());
+}
+
+TEST(TileLightLogic, SwitchesTheFirstLightKindThatAnswers)
+{
+    c_scene_object_light_spot spot;
+    c_scene_object_light_tube tube;
+    c_scene_object_logic_light logic;
+    logic.target_light = &spot;
+    logic.apply_light_state(false);
+    EXPECT_FALSE(spot.is_on);
+    logic.target_light = &tube;
+    logic.apply_light_state(false);
+    EXPECT_FALSE(tube.is_on);
+    // Another kind of object is left alone.
+    c_scene_object plain;
+    logic.target_light = &plain;
+    logic.apply_light_state(true);
 }
 
 } // namespace

@@ -32,8 +32,8 @@ TEST(TileObjectConstruction, ValuesThatDifferFromTheFileDefaults)
     EXPECT_FLOAT_EQ(c_scene_object_fire{}.size, 1.0f);
     EXPECT_FLOAT_EQ(c_scene_object_fire{}.magnitude, 0.0f);
     const c_scene_object_tile_marker marker;
-    EXPECT_EQ(marker.icon, 1);
-    EXPECT_EQ(marker.fluid_type, 1);
+    EXPECT_EQ(marker.icon, 1u);
+    EXPECT_EQ(marker.fluid_type, 1u);
     EXPECT_FLOAT_EQ(marker.marker_scale, 0.75f);
     const c_scene_object_logic_light logic;
     EXPECT_TRUE(logic.is_on);
@@ -41,7 +41,7 @@ TEST(TileObjectConstruction, ValuesThatDifferFromTheFileDefaults)
     EXPECT_EQ(logic.flash_off_duration, 30u);
     EXPECT_EQ(c_scene_object_screen{}.background_color, (vx_vec4{0.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_FLOAT_EQ(c_scene_object_static_mesh{}.additive_factor, 1.0f);
-    EXPECT_TRUE(c_scene_object_light_omni{}.is_lit);
+    EXPECT_TRUE(c_scene_object_light_omni{}.is_on);
     const c_scene_object_ladder ladder;
     EXPECT_EQ(ladder.transform, vx_mat4d{});
     EXPECT_EQ(ladder.seasonal_flags, 0u);
@@ -53,8 +53,8 @@ TEST(TileObjectKeys, ConstructedObjectsWriteWhatDiffersFromTheBinderDefaults)
     c_scene_object_ladder ladder;
     EXPECT_NE(written(ladder).find("<item height=\"1\"/>"), std::string::npos) << written(ladder);
     c_scene_object_tile_marker marker;
-    EXPECT_NE(written(marker).find("<item icon=\"1\" fluid_type=\"1\"/>"), std::string::npos)
-        << written(marker);
+    // Only a fuel purchase marker writes its fluid.
+    EXPECT_NE(written(marker).find("<item icon=\"1\"/>"), std::string::npos) << written(marker);
     // A mesh starts with the file's default factor 1, so it writes none.
     c_scene_object_static_mesh mesh;
     EXPECT_EQ(written(mesh).find("additive_factor"), std::string::npos) << written(mesh);
@@ -69,8 +69,8 @@ TEST(TileObjectKeys, SharedKeysComeFirstThenTheClassTable)
     node.parent_id = "hangar";
     node.purchase_interactable_id = "desk";
     node.seasonal_flags = 1;
-    node.target_ids[0] = "a";
-    node.target_ids[5] = "f";
+    node.targets[0] = "a";
+    node.targets[5] = "f";
     node.trigger_on_delay = 4;
     EXPECT_NE(written(node).find(
                   "<item id=\"switch\" parent_id=\"hangar\" purchase_interactable_id=\"desk\" "

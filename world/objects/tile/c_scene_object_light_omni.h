@@ -18,11 +18,14 @@ public:
         return keys;
     }
 
+    // Not in the file: where the lightning puts its own light; tile lights leave it at the origin.
+    vx_vec3d lightning_position;
     vx_vec3 color;
     float radius = 0.0f;
+    // Not in the file: the switched state, on at construction.
+    bool is_on = true;
     bool is_render_halo = false;
-    // Not in the file: the light starts switched on.
-    bool is_lit = true;
 
-    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override { stream.serialise_bool(is_lit); }
+    // State record: is_on (one byte).
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override { stream.serialise_bool(is_on); }
 };

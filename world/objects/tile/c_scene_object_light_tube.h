@@ -21,8 +21,9 @@ public:
     vx_vec3 color;
     float length = 0.0f;
     float radius = 0.0f;
-    // Not in the file: the light starts switched on.
-    bool is_lit = true;
+    // Not in the file: the switched state, on at construction.
+    bool is_on = true;
 
-    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override { stream.serialise_bool(is_lit); }
+    // State record: is_on (one byte).
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override { stream.serialise_bool(is_on); }
 };

@@ -1,6 +1,8 @@
 #pragma once
 // c_scene_object_logic_audio: an audio logic node of a tile ("audio_logic_nodes").
 
+#include "effects_audio/effects/sound_loop_emitter.h"
+#include "effects_audio/sound_bank/c_sound_bank.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
 class c_scene_object_logic_audio final : public c_scene_object_keyed<c_scene_object_logic_audio>
@@ -41,14 +43,31 @@ public:
     bool audio_underwater_affected = false;
     std::uint32_t play_duration = 0;
 
-    // Not in the file: ticks played so far; set to 0 when the object is removed.
+    // Not in the file: ticks left to play; 0 when the object is removed.
     std::uint32_t play_ticks = 0;
-    // Not in the file: the two values its tile's caller passes when linking.
-    std::uint32_t link_a = 0;
-    std::uint32_t link_b = 0;
+    // Not in the file: the sound of the three parts, played at the object's position.
+    sound_loop_emitter sound;
 
-    // Plays for play_duration ticks; a trigger while playing does not extend it. No sound is made
-    // on the server.
+    // The sound's three names from the sound bank (found or added; the files are never opened
+    // here), its ranges, gain, two levels of 1, the audio context and the underwater flag.
+    void load_sounds(c_sound_bank* bank, void* audio_context)
+    {
+        if (bank != nullptr)
+        {
+            sound.start_name = sound_bank_get_or_add(*bank, start_filename);
+            sound.loop_name = sound_bank_get_or_add(*bank, loop_filename);
+            sound.end_name = sound_bank_get_or_add(*bank, end_filename);
+        }
+        sound.range_inner = range_inner;
+        sound.range_outer = range_outer;
+        sound.base_gain = audio_gain;
+        sound.level_a = 1.0f;
+        sound.level_b = 1.0f;
+        sound.audio_context = audio_context;
+        sound.underwater_affected = audio_underwater_affected;
+    }
+
+    // Plays for play_duration ticks; a trigger while playing does not extend it.
     void trigger() override
     {
         if (play_ticks == 0)
@@ -57,6 +76,7 @@ public:
         }
     }
     void set_logic_state(std::uint8_t) override { trigger(); }
+    // Counts down, then drives the sound: playing while ticks are left.
     void update(vx_physics_scene& physics) override
     {
         c_scene_object::update(physics);
@@ -64,8 +84,10 @@ public:
         {
             --play_ticks;
         }
+        sound.update(play_ticks != 0, get_position(), audio_gain, 1.0f, 1.0f, 1.0f, 0.75f, 10.0f);
     }
 
+    // State record: play ticks (u32).
     void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
     {
         stream.serialise_value(play_ticks);

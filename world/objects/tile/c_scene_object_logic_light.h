@@ -1,6 +1,7 @@
 #pragma once
 // c_scene_object_logic_light: a light logic node of a tile ("light_logic_nodes").
 
+#include "engine/core/random.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 #include "world/objects/tile/c_scene_object_light_omni.h"
 #include "world/objects/tile/c_scene_object_light_spot.h"
@@ -34,28 +35,33 @@ public:
     std::uint32_t flash_on_duration = 30;
     std::uint32_t flash_off_duration = 30;
 
-    // Not in the file: countdowns of the flicker and within the flash period.
-    std::uint32_t flicker_ticks = 0;
+    // Not in the file: countdowns within the flash period and of the flicker.
     std::uint32_t flash_ticks = 0;
+    std::uint32_t flicker_ticks = 0;
     // Not in the file: the light it switches, found by link_logic_objects.
-    c_scene_object* light = nullptr;
-    // Not in the file: the generator of the flicker's draws (state × 214013 + 2531011).
+    c_scene_object* target_light = nullptr;
+    // Not in the file: the state of the flicker's generator, seeded with the object's index
+    // when linked.
     std::uint32_t random_state = 0;
 
-    // Switches the linked light, whichever of the three kinds it is.
+    // Switches the linked light: the first of its casts that answers (omni, spot, tube).
     void apply_light_state(bool on)
     {
-        if (auto* omni = dynamic_cast<c_scene_object_light_omni*>(light))
+        if (target_light == nullptr)
         {
-            omni->is_lit = on;
+            return;
         }
-        else if (auto* spot = dynamic_cast<c_scene_object_light_spot*>(light))
+        if (auto* omni = target_light->as_light_omni())
         {
-            spot->is_lit = on;
+            omni->is_on = on;
         }
-        else if (auto* tube = dynamic_cast<c_scene_object_light_tube*>(light))
+        else if (auto* spot = target_light->as_light_spot())
         {
-            tube->is_lit = on;
+            spot->is_on = on;
+        }
+        else if (auto* tube = target_light->as_light_tube())
+        {
+            tube->is_on = on;
         }
     }
 
@@ -84,7 +90,7 @@ public:
     void update(vx_physics_scene& physics) override
     {
         c_scene_object::update(physics);
-        if (light == nullptr)
+        if (target_light == nullptr)
         {
             return;
         }
@@ -101,8 +107,7 @@ public:
             const float p =
                 flicker_duration == 0 ? 0.0f : std::max(d - static_cast<float>(flicker_ticks), 0.0f) / d;
             const float chance = std::exp2(10.0f * (p - 1.0f));
-            random_state = random_state * 214013u + 2531011u;
-            const float r = static_cast<float>((random_state >> 16) & 0x7fffu) / 32767.0f;
+            const float r = static_cast<float>(random_lcg_next(random_state) & 0x7fffu) / 32767.0f;
             apply_light_state(chance >= r);
             return;
         }

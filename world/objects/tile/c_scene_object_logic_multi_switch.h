@@ -17,29 +17,21 @@ public:
     {
         static const tile_key<c_scene_object_logic_multi_switch> keys[] = {
             {"target_id_0",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::target_ids,
-                                                             0}},
+             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 0}},
             {"target_id_1",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::target_ids,
-                                                             1}},
+             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 1}},
             {"target_id_2",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::target_ids,
-                                                             2}},
+             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 2}},
             {"target_id_3",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::target_ids,
-                                                             3}},
+             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 3}},
             {"target_id_4",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::target_ids,
-                                                             4}},
+             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 4}},
             {"target_id_5",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::target_ids,
-                                                             5}},
+             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 5}},
             {"target_id_6",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::target_ids,
-                                                             6}},
+             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 6}},
             {"target_id_7",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::target_ids,
-                                                             7}},
+             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 7}},
             {"trigger_on_delay", &c_scene_object_logic_multi_switch::trigger_on_delay},
             {"cooldown_time", &c_scene_object_logic_multi_switch::cooldown_time},
         };
@@ -47,16 +39,16 @@ public:
     }
 
     // "target_id_0" to "target_id_7".
-    tile_text8 target_ids;
+    tile_text8 targets;
     std::uint32_t trigger_on_delay = 0;
     std::uint32_t cooldown_time = 0;
 
     // Not in the file: the countdowns before a pending switch and during which triggers are
     // ignored, whether a switch is pending, and the targets found by link_logic_objects.
+    std::array<c_scene_object*, 8> target_objects{};
     std::int32_t delay_ticks = 0;
     std::int32_t cooldown_ticks = 0;
     bool is_pending = false;
-    std::array<c_scene_object*, 8> targets{};
 
     void trigger() override
     {
@@ -106,7 +98,7 @@ public:
         {
             cooldown_ticks = static_cast<std::int32_t>(std::min<std::uint32_t>(cooldown_time, INT32_MAX));
             is_pending = false;
-            for (c_scene_object* target : targets)
+            for (c_scene_object* target : target_objects)
             {
                 if (target != nullptr && target != this)
                 {
@@ -127,7 +119,7 @@ private:
             return;
         }
         m_passing = true;
-        for (c_scene_object* target : targets)
+        for (c_scene_object* target : target_objects)
         {
             if (target != nullptr)
             {

@@ -37,17 +37,29 @@ public:
     void trigger() override { is_on = !is_on; }
     void set_logic_state(std::uint8_t on) override { is_on = on != 0; }
 
+    // Without a target nothing happens, not even the base step. Otherwise the base step, then
+    // (while on) the angles advance by the step and the target takes the turned rotation.
     void update(vx_physics_scene& physics) override
     {
+        if (target_object == nullptr)
+        {
+            return;
+        }
         c_scene_object::update(physics);
-        if (target_object == nullptr || !is_on)
+        if (!is_on)
         {
             return;
         }
         const float scale = is_use_wind_speed ? wind_factor : 1.0f;
-        angles.x += delta_rotation.x * scale;
-        angles.y += delta_rotation.y * scale;
-        angles.z += delta_rotation.z * scale;
+        const vx_vec3 step{delta_rotation.x * scale, delta_rotation.y * scale, delta_rotation.z * scale};
+        // A step that is not a finite number (from a file, a state or the wind) turns nothing.
+        if (!std::isfinite(step.x) || !std::isfinite(step.y) || !std::isfinite(step.z))
+        {
+            return;
+        }
+        angles.x += step.x;
+        angles.y += step.y;
+        angles.z += step.z;
         vx_mat4d turned = target_object->transform;
         turned.set_rotation(vx_mat3_from_euler(angles.x, angles.y, angles.z) * base_rotation);
         target_object->set_transform(physics, turned);
@@ -62,7 +74,7 @@ public:
             {
                 *angle += two_pi;
             }
-            // A non-finite step from the file or the wind would never come back into range.
+            // Angles from a state record that are not finite would never come back into range.
             if (!std::isfinite(*angle))
             {
                 *angle = 0.0f;

@@ -1,6 +1,8 @@
 #pragma once
 // c_scene_object_logic_two_pos: a two-position (door) logic node of a tile ("door_logic_nodes").
 
+#include "engine/core/vx_debug_drawer.h"
+#include "engine/core/vx_ring_array.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
 #include <algorithm>
@@ -49,34 +51,59 @@ public:
     std::uint32_t anim_delay = 0;
     std::uint32_t anim_delay_back = 0;
     bool is_on = false;
-    std::int32_t behavior = 0;
+    std::uint32_t behavior = 0;
 
-    // Not in the file: ticks still to wait before moving; the end transforms (moved with the tile,
-    // then copied from the end markers when linked); the objects it moves and tells its state.
+    // Not in the file: the objects it moves and tells its state, the poses of the two ends
+    // (taken from the end objects when linked), whether both ends were found, and the ticks still
+    // to wait before moving.
+    c_scene_object* movable_object = nullptr;
+    c_scene_object* triggered_object = nullptr;
+    vx_vec3d position_a;
+    vx_vec3d position_b;
+    vx_quat rotation_a;
+    vx_quat rotation_b;
+    bool has_ends = false;
     std::uint32_t delay_ticks = 0;
-    vx_mat4d end_a;
-    vx_mat4d end_b;
-    c_scene_object* movable = nullptr;
-    c_scene_object* marker_a = nullptr;
-    c_scene_object* marker_b = nullptr;
-    c_scene_object* triggered = nullptr;
 
     // Puts the moved object between the ends by pos_factor: position lerped, rotation slerped.
+    // Nothing moves unless both ends were found (a missing end would send the object towards the
+    // world origin).
     void apply_pose(vx_physics_scene& physics)
     {
-        if (movable == nullptr)
+        if (movable_object == nullptr || !has_ends)
         {
             return;
         }
-        const vx_quat a = vx_quat_from_mat3(end_a.to_mat3());
-        const vx_quat b = vx_quat_from_mat3(end_b.to_mat3());
         vx_mat4d pose;
-        pose.set_rotation(vx_quat_slerp(a, b, pos_factor).to_mat3());
-        const vx_vec3d pa = end_a.translation();
-        const vx_vec3d pb = end_b.translation();
+        pose.set_rotation(vx_quat_slerp(rotation_a, rotation_b, pos_factor).to_mat3());
         const auto f = static_cast<double>(pos_factor);
-        pose.set_translation({pa.x + (pb.x - pa.x) * f, pa.y + (pb.y - pa.y) * f, pa.z + (pb.z - pa.z) * f});
-        movable->set_transform(physics, pose);
+        pose.set_translation({position_a.x + (position_b.x - position_a.x) * f,
+                              position_a.y + (position_b.y - position_a.y) * f,
+                              position_a.z + (position_b.z - position_a.z) * f});
+        movable_object->set_transform(physics, pose);
+    }
+
+    // Developer drawing of a tile's doors: a metre box under each one's transform.
+    static void draw_debug_list(vx_debug_drawer& drawer,
+                                const vx_ring_array<vx_owned_ptr<c_scene_object_logic_two_pos>>& list)
+    {
+        constexpr vx_color colour{0x2d, 0x8c, 0x37, 0xff};
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+        {
+            drawer.draw_box_min_max(list.at(i)->transform, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}, colour);
+        }
+    }
+
+    // Both key paths: an index other than 0 reads as 1, a factor outside 0..1 is clamped.
+    void sync_tile_xml(vx_xml_document& document, vx_xml_node* node) override
+    {
+        c_scene_object_keyed::sync_tile_xml(document, node);
+        keep_values_in_range();
+    }
+    void serialise_xml(vx_archive& archive, vx_xml_node* node) override
+    {
+        c_scene_object_keyed::serialise_xml(archive, node);
+        keep_values_in_range();
     }
 
     // Moving: not resting at the end its index names.
@@ -100,9 +127,9 @@ public:
             return;
         }
         turn_round();
-        if (triggered != nullptr)
+        if (triggered_object != nullptr)
         {
-            triggered->set_logic_state(true);
+            triggered_object->set_logic_state(true);
         }
     }
 
@@ -112,7 +139,7 @@ public:
         // A duration of 0 completes a move at once.
         const float step = anim_duration == 0 ? std::numeric_limits<float>::infinity()
                                               : 1.0f / static_cast<float>(anim_duration);
-        keep_factor_in_range();
+        keep_values_in_range();
         if (delay_ticks != 0)
         {
             --delay_ticks;
@@ -136,9 +163,9 @@ public:
         {
             turn_round();
         }
-        if (triggered != nullptr)
+        if (triggered_object != nullptr)
         {
-            triggered->set_logic_state(is_on);
+            triggered_object->set_logic_state(is_on);
         }
     }
 
@@ -152,22 +179,27 @@ public:
         stream.serialise_value(pos_index);
         if (!stream.is_writing())
         {
-            keep_factor_in_range();
+            keep_values_in_range();
             apply_pose(physics);
         }
     }
 
 private:
-    // A factor from a file or state outside 0..1 is clamped, NaN taken as 0.
-    void keep_factor_in_range()
+    // A factor from a file or state outside 0..1 is clamped, NaN taken as 0; an index other than
+    // 0 is 1 (else the door would count as moving for ever).
+    void keep_values_in_range()
     {
         pos_factor = std::isnan(pos_factor) ? 0.0f : std::clamp(pos_factor, 0.0f, 1.0f);
+        if (pos_index != 0)
+        {
+            pos_index = 1;
+        }
     }
 
     // Heads for the other end after that end's delay.
     void turn_round()
     {
-        if (movable == nullptr)
+        if (movable_object == nullptr)
         {
             return;
         }

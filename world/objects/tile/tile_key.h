@@ -15,7 +15,23 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <variant>
+
+// An object id typed into the developer panel: ASCII A-Z lowered, every other byte kept.
+inline vx_string lower_case_ascii(std::string_view typed)
+{
+    std::string lowered(typed);
+    for (char& c : lowered)
+    {
+        if (c >= 'A' && c <= 'Z')
+        {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return vx_string(std::string_view(lowered));
+}
 
 // Eight texts held as one member ("target_id_0" to "target_id_7").
 using tile_text8 = std::array<vx_string, 8>;

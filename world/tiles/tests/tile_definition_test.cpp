@@ -62,17 +62,23 @@ TEST_F(TileDefinitionFile, ProjectIslandReadsAsAuthored)
     EXPECT_EQ(definition.tile_type, e_tile_type::player);
 
     const std::pair<const char*, std::uint32_t> counts[] = {
-        {"meshes", 4},
+        {"meshes", 6},
         {"physics_objects", 1},
         {"physics_meshes", 1},
         {"physics_dynamics", 1},
         {"lights_omni", 1},
+        {"lights_spot", 1},
+        {"lights_tube", 1},
+        {"screens", 1},
         {"edit_areas", 2},
         {"interactables", 3},
-        {"door_logic_nodes", 1},
+        {"door_logic_nodes", 2},
         {"light_logic_nodes", 1},
+        {"rotation_logic_nodes", 1},
+        {"hangar_door_logic_nodes", 1},
+        {"audio_logic_nodes", 1},
         {"tile_markers", 4},
-        {"dynamic_markers", 3},
+        {"dynamic_markers", 5},
         {"ladders", 1},
         {"fires", 1},
         {"train_tracks", 2},
@@ -100,14 +106,14 @@ TEST_F(TileDefinitionFile, ProjectIslandReadsAsAuthored)
 
     // The spawn point lies inside the tile's square.
     const c_scene_object_tile_marker& spawn = *definition.tile_markers.at(0);
-    EXPECT_EQ(spawn.marker_type, 5);
+    EXPECT_EQ(spawn.marker_type, 5u);
     EXPECT_LT(std::abs(spawn.transform[12]), 500.0);
     EXPECT_LT(std::abs(spawn.transform[14]), 500.0);
-    EXPECT_EQ(definition.tile_markers.at(1)->loot_type, 1);
-    EXPECT_EQ(definition.tile_markers.at(2)->marker_type, 13);
+    EXPECT_EQ(definition.tile_markers.at(1)->loot_type, 1u);
+    EXPECT_EQ(definition.tile_markers.at(2)->marker_type, 13u);
     EXPECT_EQ(definition.tile_markers.at(2)->string_data, "Marlin Key");
-    EXPECT_EQ(definition.tile_markers.at(2)->icon, 4);
-    EXPECT_EQ(definition.tile_markers.at(3)->marker_type, 14);
+    EXPECT_EQ(definition.tile_markers.at(2)->icon, 4u);
+    EXPECT_EQ(definition.tile_markers.at(3)->marker_type, 14u);
 
     // Objects name each other by text id.
     EXPECT_EQ(definition.interactables.at(0)->interact_type, 2);
@@ -120,7 +126,7 @@ TEST_F(TileDefinitionFile, ProjectIslandReadsAsAuthored)
     EXPECT_EQ(door.target_b, definition.dynamic_markers.at(1)->id);
     EXPECT_EQ(definition.light_logic_nodes.at(0)->target, definition.lights_omni.at(0)->id);
     EXPECT_FLOAT_EQ(definition.lights_omni.at(0)->radius, 12.0f);
-    EXPECT_EQ(definition.dynamic_markers.at(2)->item_type, 60);
+    EXPECT_EQ(definition.dynamic_markers.at(4)->item_type, 60);
     EXPECT_FLOAT_EQ(definition.fires.at(0)->magnitude, 0.0f);
     EXPECT_FLOAT_EQ(definition.physics_dynamics.at(0)->mass, 40.0f);
     ASSERT_EQ(definition.train_tracks.at(0)->links.size(), 1u);
@@ -302,8 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
             {
                 EXPECT_FLOAT_EQ(d.ladders.at(0)->height, 0.0f);
                 EXPECT_FLOAT_EQ(d.fires.at(0)->size, 0.0f);
-                EXPECT_EQ(d.tile_markers.at(0)->icon, 0);
-                EXPECT_EQ(d.tile_markers.at(0)->fluid_type, 0);
+                EXPECT_EQ(d.tile_markers.at(0)->icon, 0u);
+                // Not a fuel purchase marker: its fluid stays Diesel.
+                EXPECT_EQ(d.tile_markers.at(0)->fluid_type, 1u);
                 EXPECT_EQ(d.screens.at(0)->background_color, (vx_vec4{0.0f, 0.0f, 0.0f, 1.0f}));
                 EXPECT_FLOAT_EQ(d.meshes.at(0)->additive_factor, 1.0f);
                 EXPECT_FALSE(d.light_logic_nodes.at(0)->is_on);
@@ -337,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(d.door_logic_nodes.at(0)->behavior, 2);
                      EXPECT_TRUE(d.light_logic_nodes.at(0)->is_flashing);
                      EXPECT_FLOAT_EQ(d.rotation_logic_nodes.at(0)->delta_rotation.y, 0.5f);
-                     EXPECT_EQ(d.hangar_door_logic_nodes.at(0)->target_ids[7], "h");
+                     EXPECT_EQ(d.hangar_door_logic_nodes.at(0)->targets[7], "h");
                      EXPECT_EQ(d.hangar_door_logic_nodes.at(0)->cooldown_time, 9u);
                      EXPECT_EQ(d.audio_logic_nodes.size(), 2u);
                      EXPECT_EQ(d.audio_logic_nodes.at(0)->loop_filename, "loop.wav");
@@ -461,8 +468,9 @@ TEST_F(TileDefinitionFile, SeasonalMeshOfTheIslandFollowsTheEvents)
 {
     c_scene_tile_definition definition;
     definition.load_from_file(file_lock, vx_string(), island12_path, tile_load_settings{0, false});
-    EXPECT_EQ(definition.meshes.size(), 3u);
+    EXPECT_EQ(definition.meshes.size(), 5u);
+    EXPECT_EQ(definition.find_object("winter_tree"), nullptr);
     definition.load_from_file(file_lock, vx_string(), island12_path, tile_load_settings{2, false});
-    EXPECT_EQ(definition.meshes.size(), 4u);
-    EXPECT_EQ(definition.meshes.back()->id, "winter_tree");
+    EXPECT_EQ(definition.meshes.size(), 6u);
+    EXPECT_EQ(definition.meshes.at(3)->id, "winter_tree");
 }

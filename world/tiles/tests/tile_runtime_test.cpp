@@ -90,13 +90,12 @@ TEST(TileDefinitionRuntime, PlacingNumbersAndMovesObjects)
     EXPECT_DOUBLE_EQ(moved.z, -2980.0);
     EXPECT_EQ(definition.meshes.at(0)->tile_x, 2);
     EXPECT_EQ(definition.meshes.at(0)->tile_z, -3);
-    // The door's stored ends move with the tile; the one with a marker is taken from it.
-    const vx_vec3d end_b = definition.door_logic_nodes.at(0)->end_b.translation();
-    EXPECT_DOUBLE_EQ(end_b.x, 2000.0);
-    EXPECT_DOUBLE_EQ(end_b.z, -3000.0);
-    definition.link_logic_objects(physics, 0, 0);
-    EXPECT_EQ(definition.door_logic_nodes.at(0)->marker_a, definition.meshes.at(0).get());
-    EXPECT_DOUBLE_EQ(definition.door_logic_nodes.at(0)->end_a.translation().x, 2010.0);
+    // Linking after placement: the door takes its found end's placed position; with one end
+    // missing it has no ends and moves nothing.
+    definition.link_logic_objects(physics, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(definition.door_logic_nodes.at(0)->position_a.x, 2010.0);
+    EXPECT_DOUBLE_EQ(definition.door_logic_nodes.at(0)->position_a.z, -2980.0);
+    EXPECT_FALSE(definition.door_logic_nodes.at(0)->has_ends);
 }
 
 TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
@@ -123,8 +122,8 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(physics, 0, 0);
-    ASSERT_EQ(definition.door_logic_nodes.at(0)->movable, definition.meshes.at(0).get());
+    definition.link_logic_objects(physics, nullptr, nullptr);
+    ASSERT_EQ(definition.door_logic_nodes.at(0)->movable_object, definition.meshes.at(0).get());
     ASSERT_EQ(ladders.size(), 1u);
 
     c_scene_object_static_mesh stranger;
@@ -132,7 +131,7 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
     EXPECT_EQ(definition.meshes.size(), 2u);
 
     EXPECT_TRUE(definition.remove_object(definition.meshes.at(0).get(), physics, ladders));
-    EXPECT_EQ(definition.door_logic_nodes.at(0)->movable, nullptr);
+    EXPECT_EQ(definition.door_logic_nodes.at(0)->movable_object, nullptr);
     // The last entry took the removed one's place.
     ASSERT_EQ(definition.meshes.size(), 1u);
     EXPECT_EQ(definition.meshes.at(0)->id, vx_string("other"));
@@ -239,14 +238,14 @@ TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(physics, 0, 0);
-    EXPECT_FALSE(definition.lights_omni.at(0)->is_lit);
+    definition.link_logic_objects(physics, nullptr, nullptr);
+    EXPECT_FALSE(definition.lights_omni.at(0)->is_on);
 
     // The switch triggers the door on its first update; the door tells the light logic, which
     // switches its lamp on.
     definition.hangar_door_logic_nodes.at(0)->trigger();
     definition.update_objects(physics, 0.0f);
-    EXPECT_TRUE(definition.lights_omni.at(0)->is_lit);
+    EXPECT_TRUE(definition.lights_omni.at(0)->is_on);
     definition.update_objects(physics, 0.0f);
     EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 2.0);
     definition.update_objects(physics, 0.0f);
@@ -270,7 +269,7 @@ void place_gate_tile(c_scene_tile_definition& definition, const std::string& ext
                                           "target_b=\"open\" target_movable=\"gate\" anim_duration=\"1\"/>"
                                           "</door_logic_nodes>"));
     definition.place_objects(1, 0, physics, ladders);
-    definition.link_logic_objects(physics, 0, 0);
+    definition.link_logic_objects(physics, nullptr, nullptr);
 }
 
 double height_of(c_scene_tile_definition& definition, const char* id)
@@ -379,7 +378,7 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
                         c.door + "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " + c.ladder +
                         ">" + at(2, 1, 0) + "</ladder></ladders>"));
     definition.place_objects(1, 0, physics, ladders);
-    definition.link_logic_objects(physics, 0, 0);
+    definition.link_logic_objects(physics, nullptr, nullptr);
     ASSERT_EQ(ladders.size(), 1u);
     const ladder_segment* segment = ladders.at(0);
 
@@ -468,19 +467,19 @@ TEST_P(TileRemovedTarget, NoLogicObjectKeepsIt)
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_runtime_text(definition, every_reference));
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(physics, 0, 0);
+    definition.link_logic_objects(physics, nullptr, nullptr);
     c_scene_object* removed = definition.find_object(GetParam().removed);
     ASSERT_NE(removed, nullptr);
     ASSERT_TRUE(definition.remove_object(removed, physics, ladders));
 
-    std::vector<const c_scene_object*> references{definition.light_logic_nodes.at(0)->light,
+    std::vector<const c_scene_object*> references{definition.light_logic_nodes.at(0)->target_light,
                                                   definition.rotation_logic_nodes.at(0)->target_object};
     for (std::uint32_t i = 0; i < definition.door_logic_nodes.size(); ++i)
     {
         const c_scene_object_logic_two_pos& door = *definition.door_logic_nodes.at(i);
-        references.insert(references.end(), {door.movable, door.marker_a, door.marker_b, door.triggered});
+        references.insert(references.end(), {door.movable_object, door.triggered_object});
     }
-    const auto& targets = definition.hangar_door_logic_nodes.at(0)->targets;
+    const auto& targets = definition.hangar_door_logic_nodes.at(0)->target_objects;
     references.insert(references.end(), targets.begin(), targets.end());
     EXPECT_EQ(std::count(references.begin(), references.end(), removed), 0);
     exercise_logic(definition);
@@ -502,20 +501,18 @@ TEST(TileDefinitionRuntime, LogicObjectsKeptAfterReleaseReachNothingFreed)
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_runtime_text(definition, every_reference));
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(physics, 0, 0);
+    definition.link_logic_objects(physics, nullptr, nullptr);
     definition.hangar_door_logic_nodes.at(0)->trigger();
     definition.update_objects(physics, 0.0f);
     definition.release_objects(physics, ladders);
 
     const c_scene_object_logic_two_pos& door = *definition.door_logic_nodes.at(0);
-    EXPECT_EQ(door.movable, nullptr);
-    EXPECT_EQ(door.marker_a, nullptr);
-    EXPECT_EQ(door.marker_b, nullptr);
-    EXPECT_EQ(door.triggered, nullptr);
-    EXPECT_EQ(definition.light_logic_nodes.at(0)->light, nullptr);
+    EXPECT_EQ(door.movable_object, nullptr);
+    EXPECT_EQ(door.triggered_object, nullptr);
+    EXPECT_EQ(definition.light_logic_nodes.at(0)->target_light, nullptr);
     EXPECT_EQ(definition.rotation_logic_nodes.at(0)->target_object, nullptr);
     // The switch's target door is kept: no logic object is deleted by the release.
-    const auto& targets = definition.hangar_door_logic_nodes.at(0)->targets;
+    const auto& targets = definition.hangar_door_logic_nodes.at(0)->target_objects;
     EXPECT_EQ(std::count(targets.begin(), targets.end(), nullptr), static_cast<long>(targets.size()));
     exercise_logic(definition);
 }
@@ -529,7 +526,7 @@ TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
                                   "<meshes>" + mesh("sign", "shop", 0, 3, 0) +
                                       "</meshes><interactables><interactable id=\"shop\"/></interactables>"));
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(physics, 0, 0);
+    definition.link_logic_objects(physics, nullptr, nullptr);
     c_scene_object& shop = *definition.interactables.at(0);
     ASSERT_EQ(shop.children.size(), 1u);
     definition.release_objects(physics, ladders);
@@ -582,7 +579,7 @@ TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
                         "<delta_rotation x=\"0\" y=\"1.5707964\" z=\"0\"/></logic>"
                         "</rotation_logic_nodes>"));
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(physics, 0, 0);
+    definition.link_logic_objects(physics, nullptr, nullptr);
     definition.update_objects(physics, 0.0f);
     const vx_vec3d blade = definition.find_object("blade")->transform.translation();
     EXPECT_NEAR(blade.x, 0.0, 1e-5);
@@ -651,7 +648,7 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     d.door_logic_nodes.at(0)->pos_index = 1;
     d.door_logic_nodes.at(0)->is_on = true;
     d.light_logic_nodes.at(0)->is_on = false;
-    d.lights_omni.at(0)->is_lit = false;
+    d.lights_omni.at(0)->is_on = false;
     d.fires.at(0)->magnitude = 0.75f;
     first->hide_purchase_objects(physics, *d.interactables.at(1));
     const vx_string state_path = tile_state_file_path(0, 0);
@@ -680,7 +677,7 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     EXPECT_EQ(e.door_logic_nodes.at(0)->pos_index, 1u);
     EXPECT_TRUE(e.door_logic_nodes.at(0)->is_on);
     EXPECT_FALSE(e.light_logic_nodes.at(0)->is_on);
-    EXPECT_FALSE(e.lights_omni.at(0)->is_lit);
+    EXPECT_FALSE(e.lights_omni.at(0)->is_on);
     EXPECT_FLOAT_EQ(e.fires.at(0)->magnitude, 0.75f);
     EXPECT_TRUE(e.interactables.at(1)->is_purchased);
     EXPECT_FALSE(e.interactables.at(1)->is_for_sale);
@@ -951,7 +948,7 @@ protected:
     {
         ASSERT_TRUE(read_runtime_text(tile.definition, carried_bodies_tile));
         tile.definition.place_objects(0, 0, physics, ladders);
-        tile.definition.link_logic_objects(physics, 0, 0);
+        tile.definition.link_logic_objects(physics, nullptr, nullptr);
         tile.ramp = tile.definition.physics_meshes.at(0).get();
         tile.hull = tile.definition.physics_objects.at(0).get();
         tile.lift = tile.definition.physics_objects.at(1).get();
@@ -1019,10 +1016,8 @@ TEST_F(DoorsCarryBodies, ReleasingOrRemovingTheObjectsTakesTheirBodiesOut)
 TEST_F(DoorsCarryBodies, NonFinitePosesNeverReachTheBodies)
 {
     place();
-    // An end marker that is not a number: the door's moves are dropped.
-    vx_mat4d broken;
-    broken.set_translation({std::nan(""), 4.0, 0.0});
-    tile.definition.door_logic_nodes.at(1)->end_b = broken;
+    // An end pose that is not a number: the door's moves are dropped.
+    tile.definition.door_logic_nodes.at(1)->position_b = {std::nan(""), 4.0, 0.0};
     open_doors();
     physics.execute_events();
     EXPECT_DOUBLE_EQ(tile.hull->transform.translation().x, 0.0);

@@ -470,7 +470,7 @@ protected:
 TEST_F(TileStateRequests, AnsweredWithTheChangesAgainstTheInitialState)
 {
     c_simulating_tile& tile = *tiles.find_tile(make_tile_key(1, 2))->data;
-    tile.definition.lights_omni.at(1)->is_lit = false;
+    tile.definition.lights_omni.at(1)->is_on = false;
     ASSERT_TRUE(tiles.queue_tile_state_request(3, 1, 2));
     answer();
     ASSERT_EQ(sent.size(), 1u);

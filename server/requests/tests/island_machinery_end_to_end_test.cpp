@@ -1,0 +1,219 @@
+// The real server program: a player near island12 asks for the tile's states twice and decodes
+// them with the tile's own record table: the lamp flashes, the vane turns, the gate travels
+// between its ends and the bell rings by their rules, and a save's state file obeys the same.
+
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/serialise/vx_binary_stream.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "net/messages/byte_array_delta.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+#include "vehicle/geometry/ladder_segment.h"
+#include "world/tiles/c_scene_tile_definition.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds machinery_answer_limit{20000};
+
+std::vector<const c_server_to_client_event_update_tile_state*> tile_states(c_server_test_client& client)
+{
+    std::vector<const c_server_to_client_event_update_tile_state*> found;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_update_tile_state::kind_id)
+                found.push_back(static_cast<const c_server_to_client_event_update_tile_state*>(event.get()));
+        }
+    }
+    return found;
+}
+
+bool any_event(c_server_test_client& client, std::uint32_t kind)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == kind)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// island12 as a client holds it: placed at the origin and linked, its initial states taken as the
+// server takes them.
+struct island12_copy
+{
+    island12_copy()
+    {
+        vx_xml_document document(false);
+        EXPECT_TRUE(
+            document.parse_text(read_file(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/island12.xml")));
+        serialise_child_definition(document, document.root(), definition);
+        definition.place_objects(0, 0, physics, ladders);
+        definition.link_logic_objects(physics, nullptr, nullptr);
+        std::vector<std::uint8_t> bytes;
+        vx_binary_stream out(vx_binary_output{bytes});
+        definition.sync_object_states(physics, out);
+        initial.set_count(static_cast<std::uint32_t>(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), initial.begin());
+    }
+
+    // Applies a full state record stream; every byte must be used.
+    void apply(std::span<const std::uint8_t> state)
+    {
+        vx_binary_stream stream(state);
+        definition.sync_object_states(physics, stream);
+        EXPECT_FALSE(stream.overrun());
+        EXPECT_EQ(stream.bytes_left(), 0u);
+    }
+    // Applies an answer to a state request: a delta against the initial states.
+    void apply_delta(const vx_array<std::uint8_t>& delta)
+    {
+        vx_array<std::uint8_t> state;
+        byte_array_delta_apply(initial, std::span<const std::uint8_t>(delta.data(), delta.size()), state);
+        ASSERT_EQ(state.size(), initial.size());
+        apply({state.data(), state.size()});
+    }
+
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    vx_array<std::uint8_t> initial;
+};
+
+struct machinery_values
+{
+    std::uint32_t lamp_flash_ticks = 0;
+    float vane_angle_y = 0.0f;
+    float gate_factor = 0.0f;
+    std::uint32_t gate_delay = 0;
+    std::uint32_t gate_index = 0;
+    std::uint32_t bell_play_ticks = 0;
+};
+
+machinery_values values_of(c_scene_tile_definition& d)
+{
+    machinery_values v;
+    v.lamp_flash_ticks = d.light_logic_nodes.at(0)->flash_ticks;
+    v.vane_angle_y = d.rotation_logic_nodes.at(0)->angles.y;
+    const c_scene_object_logic_two_pos* gate = d.door_logic_nodes.at(1).get();
+    EXPECT_EQ(gate->id, "gate_logic");
+    v.gate_factor = gate->pos_factor;
+    v.gate_delay = gate->delay_ticks;
+    v.gate_index = gate->pos_index;
+    v.bell_play_ticks = d.audio_logic_nodes.at(0)->play_ticks;
+    return v;
+}
+
+// The rules every sample obeys.
+void expect_by_the_rules(const machinery_values& v)
+{
+    EXPECT_LE(v.lamp_flash_ticks, 60u);
+    EXPECT_TRUE(std::isfinite(v.vane_angle_y));
+    EXPECT_LE(std::fabs(v.vane_angle_y), 6.2831855f);
+    EXPECT_GE(v.gate_factor, 0.0f);
+    EXPECT_LE(v.gate_factor, 1.0f);
+    EXPECT_LE(v.gate_delay, 60u);
+    EXPECT_LE(v.gate_index, 1u);
+    EXPECT_LE(v.bell_play_ticks, 90u);
+}
+
+class ServerIslandMachinery : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerIslandMachinery() : vehicle_end_to_end_server(machinery_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_machinery_");
+        write_config(admin.player_id());
+        start();
+        join(admin, "Keeper");
+    }
+
+    c_server_test_client admin;
+};
+
+TEST_F(ServerIslandMachinery, TileStatesAndTheSavedStateFollowTheRules)
+{
+    admin.notify_waiting_to_spawn();
+    ASSERT_TRUE(admin.pump_until(
+        [&] { return any_event(admin, c_server_to_client_event_notify_ready_to_spawn::kind_id); },
+        machinery_answer_limit))
+        << m_server->output();
+
+    admin.request_tile_state(0, 0);
+    ASSERT_TRUE(admin.pump_until([&] { return tile_states(admin).size() >= 1; }, machinery_answer_limit))
+        << m_server->output();
+    // A second of ticks later, again.
+    pump_for(admin, std::chrono::milliseconds(1000));
+    admin.request_tile_state(0, 0);
+    ASSERT_TRUE(admin.pump_until([&] { return tile_states(admin).size() >= 2; }, machinery_answer_limit))
+        << m_server->output();
+
+    const auto states = tile_states(admin);
+    const auto& first_state = states[0]->state;
+    const auto& second_state = states[1]->state;
+    island12_copy first;
+    first.apply_delta(first_state);
+    island12_copy second;
+    second.apply_delta(second_state);
+    const machinery_values a = values_of(first.definition);
+    const machinery_values b = values_of(second.definition);
+    expect_by_the_rules(a);
+    expect_by_the_rules(b);
+    // The vane turned and the gate's record moved on.
+    EXPECT_NE(a.vane_angle_y, b.vane_angle_y);
+    EXPECT_TRUE(a.gate_factor != b.gate_factor || a.gate_delay != b.gate_delay ||
+                a.gate_index != b.gate_index);
+    // The lamp logic is on and flashing; its light follows.
+    EXPECT_TRUE(second.definition.light_logic_nodes.at(0)->is_on);
+    EXPECT_TRUE(second.definition.light_logic_nodes.at(0)->is_flashing);
+
+    // The saved state file: a u16 path length, the path, then the same record table.
+    admin.say("?save machinery");
+    // Written to the working folder before the scene, which the copy to the save follows.
+    const std::string saved_path = m_folder + "working_server/tiles/tile_0000_0000.bin";
+    const std::string path = "data/tiles/island12.xml";
+    ASSERT_TRUE(admin.pump_until(
+        [&]
+        {
+            return read_file(m_folder + "saves/machinery/scene.xml").find("</discovered_tiles>") !=
+                       std::string::npos &&
+                   read_file(saved_path).size() > 2 + path.size();
+        },
+        machinery_answer_limit))
+        << m_server->output();
+    const std::string file = read_file(saved_path);
+    ASSERT_EQ(file.substr(2, path.size()), path);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data()) + 2 + path.size();
+    island12_copy saved;
+    saved.apply({bytes, file.size() - 2 - path.size()});
+    expect_by_the_rules(values_of(saved.definition));
+}
+
+} // namespace
