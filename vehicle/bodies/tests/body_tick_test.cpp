@@ -136,11 +136,11 @@ TEST(BodyTick, EdgeCases)
              static c_component_definition wheel_definition = one_voxel_definition(41);
              auto* a = place_component(w.body, 41, wheel_definition, {0, 0, 0})->as_wheel_advanced();
              auto* b = place_component(w.body, 41, wheel_definition, {4, 0, 0})->as_wheel_advanced();
-             a->speed = 2.0f;
-             a->shared_value = 1.0f;
-             b->speed = -4.0f;
-             b->flipped = true;
-             b->shared_value = 3.0f;
+             a->rotation_speed = 2.0f;
+             a->mass = 1.0f;
+             b->rotation_speed = -4.0f;
+             b->spin_reversed = 1;
+             b->mass = 3.0f;
              w.body.wheel_groups.emplace_back().push_back(a);
              w.body.wheel_groups.back().push_back(b);
          },
@@ -148,12 +148,12 @@ TEST(BodyTick, EdgeCases)
          {
              auto* a = w.body.wheel_groups.at(0).at(0)->as_wheel_advanced();
              auto* b = w.body.wheel_groups.at(0).at(1)->as_wheel_advanced();
-             EXPECT_FLOAT_EQ(a->speed, 3.0f);
-             EXPECT_FLOAT_EQ(b->speed, -3.0f);
-             EXPECT_FLOAT_EQ(a->shared_value, 2.0f);
-             EXPECT_FLOAT_EQ(b->shared_value, 2.0f);
-             EXPECT_EQ(a->synced, 1);
-             EXPECT_EQ(b->synced, 1);
+             EXPECT_FLOAT_EQ(a->rotation_speed, 3.0f);
+             EXPECT_FLOAT_EQ(b->rotation_speed, -3.0f);
+             EXPECT_FLOAT_EQ(a->mass, 2.0f);
+             EXPECT_FLOAT_EQ(b->mass, 2.0f);
+             EXPECT_EQ(a->linked, 1);
+             EXPECT_EQ(b->linked, 1);
          }},
         {"a client runs no seals but its breaches flow",
          [](tick_world& w)
