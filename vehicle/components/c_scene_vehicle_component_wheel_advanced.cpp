@@ -63,8 +63,9 @@ c_scene_vehicle_component_wheel_advanced::tire_lookup(std::int32_t tire)
 c_scene_vehicle_component_wheel_advanced::e_tire_type
 c_scene_vehicle_component_wheel_advanced::sanitise_tire_type(std::int32_t tire)
 {
-    return tire >= 0 && tire < static_cast<std::int32_t>(advanced_tire_table.size()) ? static_cast<e_tire_type>(tire)
-                                                                            : e_tire_type::all_round;
+    return tire >= 0 && tire < static_cast<std::int32_t>(advanced_tire_table.size())
+               ? static_cast<e_tire_type>(tire)
+               : e_tire_type::all_round;
 }
 
 c_scene_vehicle_component_wheel_advanced::c_scene_vehicle_component_wheel_advanced()
@@ -263,10 +264,9 @@ void c_scene_vehicle_component_wheel_advanced::create_physics(vx_physics_scene& 
 
     // 2. The sphere; a replica's collides with nothing.
     const float radius = effective_radius();
-    body = physics_authority ? scene.create_sphere(world.translation(), radius * 0.65f, radius * 20.0f, 544, -1,
-                                                   false)
-                             : scene.create_sphere(world.translation(), radius * 0.65f, radius * 20.0f, 1, 0,
-                                                   true);
+    body = physics_authority
+               ? scene.create_sphere(world.translation(), radius * 0.65f, radius * 20.0f, 544, -1, false)
+               : scene.create_sphere(world.translation(), radius * 0.65f, radius * 20.0f, 1, 0, true);
     if (body == nullptr)
     {
         return;
@@ -276,7 +276,8 @@ void c_scene_vehicle_component_wheel_advanced::create_physics(vx_physics_scene& 
     // 3. Its owner record names this wheel, so the probes pass over it.
     owner_record = {};
     if (const void* owner = body_object->user_data.load();
-        owner != nullptr && *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
+        owner != nullptr &&
+        *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
     {
         owner_record = *static_cast<const physics_owner_record*>(owner);
     }
@@ -340,7 +341,8 @@ void c_scene_vehicle_component_wheel_advanced::step_physics_effects(vx_physics_s
     }
 }
 
-bool c_scene_vehicle_component_wheel_advanced::collect_extra_bodies(vx_ring_array<body_sync_state*>& list, bool)
+bool c_scene_vehicle_component_wheel_advanced::collect_extra_bodies(vx_ring_array<body_sync_state*>& list,
+                                                                    bool)
 {
     if (body == nullptr)
     {

@@ -21,6 +21,8 @@ constexpr float suspension_pi = std::numbers::pi_v<float>;
 // Largest impulse of the spring and the bump stop, and of the friction, before the scale.
 constexpr float suspension_impulse_limit = 7.5000005f;
 constexpr float friction_impulse_limit = 4.0f;
+// How far the hinge frame may lag the wheel, in metres.
+constexpr double frame_tolerance = 0.001;
 
 float suspension_finite_or(float value, float fallback)
 {
@@ -74,8 +76,8 @@ struct suspension_slip
 // The first hit of the segment that the wheel stands on: advanced wheels (its own sphere among
 // them), characters and objects without a live body are passed over.
 static bool suspension_probe(vx_physics_scene& scene, vx_ring_array<vx_physics_ray_hit>& hits,
-                             const vx_physics_scene_object* own_sphere, const vx_vec3d& from, const vx_vec3d& to,
-                             suspension_hit& taken)
+                             const vx_physics_scene_object* own_sphere, const vx_vec3d& from,
+                             const vx_vec3d& to, suspension_hit& taken)
 {
     hits.clear_keeping_storage();
     if (!scene.ray_cast_all({from, to}, hits, c_scene_vehicle_component_wheel_advanced::probe_group,
@@ -140,7 +142,8 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
 
     // 1. Brake.
     is_on = input_bool.value ? 1 : 0;
-    float brake = input_bool.value ? 1.0f : std::clamp(suspension_finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
+    float brake =
+        input_bool.value ? 1.0f : std::clamp(suspension_finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
     if (damage > 0)
     {
         is_on = 0;
@@ -171,21 +174,24 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
         const vx_mat4d& chassis_transform = chassis->get_transform();
         const vx_mat3 chassis_rotation = chassis_transform.to_mat3();
         const vx_vec3d chassis_position = chassis_transform.translation();
-        const vx_vec3 spin = chassis_rotation * (turn * suspension_unit_axis(definition != nullptr ? definition->constraint_axis
-                                                                                        : 2));
+        const vx_vec3 spin =
+            chassis_rotation *
+            (turn * suspension_unit_axis(definition != nullptr ? definition->constraint_axis : 2));
         vx_vec3 mount_local = tick_context_body_offset(context, voxel_position);
         if (definition != nullptr)
         {
             mount_local += turn * definition->constraint_pos_parent;
         }
-        const vx_vec3d mount = vx_mat4d::transformed_point(chassis_transform, vx_vec3d_from_vec3(mount_local));
+        const vx_vec3d mount =
+            vx_mat4d::transformed_point(chassis_transform, vx_vec3d_from_vec3(mount_local));
         vx_vec3 down = chassis_rotation * vx_vec3(0.0f, -1.0f, 0.0f);
         const double reach = static_cast<double>(k.rest + k.travel);
 
         // 5. Ground probes: along the body's down, and, while the body stands fairly upright,
         // along the world's down turned into the wheel's plane.
         suspension_hit hit;
-        bool found = suspension_probe(*scene, m_hits, body, mount, mount + vx_vec3d_from_vec3(down) * reach, hit);
+        bool found =
+            suspension_probe(*scene, m_hits, body, mount, mount + vx_vec3d_from_vec3(down) * reach, hit);
         if (-down.y > 0.7f)
         {
             vx_vec3 across = vx_vec3_cross(spin, vx_vec3(0.0f, -1.0f, 0.0f));
@@ -229,10 +235,9 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
             vx_vec3 ground_velocity;
             if (scale > 0.0f)
             {
-                ground_velocity =
-                    ground.linear_velocity +
-                    vx_vec3_cross(ground.angular_velocity,
-                                  vx_vec3_from_vec3d(p - ground.get_transform().translation()));
+                ground_velocity = ground.linear_velocity +
+                                  vx_vec3_cross(ground.angular_velocity,
+                                                vx_vec3_from_vec3d(p - ground.get_transform().translation()));
                 if (!vx_vec3_is_finite(ground_velocity))
                 {
                     ground_velocity = vx_vec3();
@@ -253,8 +258,8 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
                 };
                 if (length < k.bump + k.travel && authority)
                 {
-                    push(((spring_length - length) * 4.0f + std::max(0.0f, k.bump - length + k.travel)) * 60.0f *
-                             pressure,
+                    push(((spring_length - length) * 4.0f + std::max(0.0f, k.bump - length + k.travel)) *
+                             60.0f * pressure,
                          bump_impulse_record);
                 }
                 if (length < k.rest + k.travel && authority)
@@ -266,9 +271,8 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
                 }
             }
             spring_length = length;
-            bump_compression = k.bump > 0.0f
-                                   ? std::min(std::max(k.bump + k.travel - length, 0.0f), k.bump) / k.bump
-                                   : 0.0f;
+            bump_compression =
+                k.bump > 0.0f ? std::min(std::max(k.bump + k.travel - length, 0.0f), k.bump) / k.bump : 0.0f;
             spring_compression =
                 k.rest > 0.0f ? std::min(std::max(k.rest + k.travel - length, 0.0f), k.rest) / k.rest : 0.0f;
             suspension_offset = length - k.radius;
@@ -339,11 +343,11 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
             if (authority && scale > 0.0f)
             {
                 scene->apply_impulse_threshold(chassis, force, friction_impulse_record,
-                                               vx_vec3_from_vec3d(mount - chassis_position), friction_impulse_limit,
-                                               scale);
+                                               vx_vec3_from_vec3d(mount - chassis_position),
+                                               friction_impulse_limit, scale);
                 scene->apply_impulse_clamped(&ground, -force,
-                                             vx_vec3_from_vec3d(p - ground.get_transform().translation()), false,
-                                             friction_impulse_limit, scale);
+                                             vx_vec3_from_vec3d(p - ground.get_transform().translation()),
+                                             false, friction_impulse_limit, scale);
             }
 
             // 8.7 The tyre turns with the ground.
@@ -367,8 +371,11 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
         vx_vec3d hinge_at = frame.translation();
         hinge_at.y -= static_cast<double>(suspension_offset);
         frame.set_translation(hinge_at);
-        // A frame command is too large for the scene's command pool: sent only on a change.
-        if (authority && hinge != nullptr && transform_is_usable(frame) && frame.differs(m_sent_frame))
+        // A frame command is too large for the scene's command pool: sent when the steering turned
+        // or the wheel moved more than a millimetre along its spring.
+        const bool frame_moved = frame.to_mat3() != m_sent_frame.to_mat3() ||
+                                 frame.translation().distance(m_sent_frame.translation()) > frame_tolerance;
+        if (authority && hinge != nullptr && transform_is_usable(frame) && frame_moved)
         {
             scene->set_constraint_hinge_frames(hinge, frame, hinge_frame_wheel);
             m_sent_frame = frame;
@@ -390,8 +397,8 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
                 vx_vec3 side = vx_vec3_cross(slip.wheel_velocity, slip.normal);
                 side.normalise();
                 const float size = std::clamp(last_slip / 200.0f, 0.0f, 1.0f);
-                skid_emitter->emit(slip.point, -slip.wheel_velocity, side, slip.normal, size, size, 0.0f, 0.5f,
-                                   1.0f);
+                skid_emitter->emit(slip.point, -slip.wheel_velocity, side, slip.normal, size, size, 0.0f,
+                                   0.5f, 1.0f);
             }
         }
     }

@@ -155,6 +155,43 @@ TEST(BodyTick, EdgeCases)
              EXPECT_EQ(a->linked, 1);
              EXPECT_EQ(b->linked, 1);
          }},
+        {"a tread loop of three track wheels turns together",
+         [](tick_world& w)
+         {
+             static c_component_definition track_definition = []
+             {
+                 c_component_definition d = one_voxel_definition(41);
+                 d.wheel_type = 1;
+                 d.wheel_wishbone_length = 0.25f;
+                 return d;
+             }();
+             auto* a = place_component(w.body, 41, track_definition, {0, 0, 0})->as_wheel_advanced();
+             auto* b = place_component(w.body, 41, track_definition, {0, 0, 4})->as_wheel_advanced();
+             auto* c = place_component(w.body, 41, track_definition, {0, 0, 8})->as_wheel_advanced();
+             w.body.build_tread_loops();
+             ASSERT_EQ(w.body.wheel_groups.size(), 1u);
+             ASSERT_EQ(w.body.wheel_groups.at(0).size(), 3u);
+             a->rotation_speed = 3.0f;
+             a->mass = 1.0f;
+             b->rotation_speed = -6.0f;
+             b->spin_reversed = 1;
+             b->mass = 2.0f;
+             c->rotation_speed = 0.0f;
+             c->mass = 6.0f;
+         },
+         [](tick_world& w)
+         {
+             for (c_scene_vehicle_component_base* member : w.body.wheel_groups.at(0))
+             {
+                 auto* wheel = member->as_wheel_advanced();
+                 EXPECT_FLOAT_EQ(wheel->rotation_speed, wheel->spin_reversed != 0 ? -3.0f : 3.0f);
+                 EXPECT_FLOAT_EQ(wheel->mass, 3.0f);
+                 EXPECT_EQ(wheel->linked, 1);
+                 // Linked track wheels grip harder and roll on.
+                 EXPECT_FLOAT_EQ(wheel->grip_coefficient(), 1.0f);
+                 EXPECT_FLOAT_EQ(wheel->rolling_factor(), 0.975f);
+             }
+         }},
         {"a client runs no seals but its breaches flow",
          [](tick_world& w)
          {

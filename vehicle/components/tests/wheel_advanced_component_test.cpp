@@ -71,8 +71,8 @@ vx_array<std::uint8_t> advanced_write(e_archive_mode mode, wheel_advanced& part)
 {
     vx_archive archive(mode, true);
     archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(advanced_all_flags, archive, element); },
-        false);
+        archive.root(), "c",
+        [&](vx_xml_node* element) { part.serialise(advanced_all_flags, archive, element); }, false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return output;
@@ -83,7 +83,8 @@ bool advanced_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, whe
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(advanced_all_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { part.serialise(advanced_all_flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -112,9 +113,10 @@ struct advanced_world
     {
         scene.init_world();
         services.authority = authority;
-        ground = scene.create_box({101.0, mount_height - ground_below - 0.5, 0.0}, {3.0f, 0.5f, 3.0f}, 0.0f, 0, 0,
-                                  false, false);
-        chassis = scene.create_box({100.0, mount_height, 0.0}, {0.5f, 0.25f, 0.5f}, 100.0f, 0, 0, false, false);
+        ground = scene.create_box({101.0, mount_height - ground_below - 0.5, 0.0}, {3.0f, 0.5f, 3.0f}, 0.0f,
+                                  0, 0, false, false);
+        chassis =
+            scene.create_box({100.0, mount_height, 0.0}, {0.5f, 0.25f, 0.5f}, 100.0f, 0, 0, false, false);
         chassis->user_data.store(&owner);
         wheel.orientation = level_axle();
         wheel.voxel_position = {4, 0, 0};
@@ -258,7 +260,8 @@ TEST(wheel_advanced_record, round_trips_in_both_forms)
     // Defaults stay out of XML.
     advanced_part plain;
     const std::string text = component_test::text_of(advanced_write(e_archive_mode::xml, plain.part));
-    for (const char* key : {"tire_type", "grip_factor", "wheel_size", "tyre_pressure", "rotation_speed", "<body"})
+    for (const char* key :
+         {"tire_type", "grip_factor", "wheel_size", "tyre_pressure", "rotation_speed", "<body"})
     {
         EXPECT_EQ(text.find(key), std::string::npos) << key;
     }
@@ -302,7 +305,8 @@ TEST(wheel_advanced_suspension, springs_bump_stop_and_anchor)
         EXPECT_NEAR(spring->force.y, 0.15f * 0.23f * 60.0f * 100.0f, 1e-2);
         EXPECT_EQ(world.wheel.anchor_object, world.ground);
         // The sphere sits at the wheel: 0.1 below the mount.
-        EXPECT_NEAR(world.wheel.body->get_transform().translation().y, advanced_world::mount_height - 0.1, 1e-4);
+        EXPECT_NEAR(world.wheel.body->get_transform().translation().y, advanced_world::mount_height - 0.1,
+                    1e-4);
     }
     // Ground 0.3 below: the bump stop acts too (0.05 beyond the stop, nothing closing).
     {
@@ -363,13 +367,11 @@ TEST(wheel_advanced_suspension, authority_scale_and_filters)
         other.set_definition(&other_definition);
         physics_owner_record other_owner{1, 44, 0, &other};
         physics_owner_record character{physics_owner_record::kind_character, 3, 0, nullptr};
-        vx_physics_scene_object_box* wheel_box =
-            world.scene.create_box({101.0, advanced_world::mount_height - 0.2, 0.0}, {0.1f, 0.05f, 0.1f}, 0.0f, 0,
-                                   0, false, false);
+        vx_physics_scene_object_box* wheel_box = world.scene.create_box(
+            {101.0, advanced_world::mount_height - 0.2, 0.0}, {0.1f, 0.05f, 0.1f}, 0.0f, 0, 0, false, false);
         wheel_box->user_data.store(&other_owner);
-        vx_physics_scene_object_box* person =
-            world.scene.create_box({101.0, advanced_world::mount_height - 0.4, 0.0}, {0.1f, 0.05f, 0.1f}, 0.0f, 0,
-                                   0, false, false);
+        vx_physics_scene_object_box* person = world.scene.create_box(
+            {101.0, advanced_world::mount_height - 0.4, 0.0}, {0.1f, 0.05f, 0.1f}, 0.0f, 0, 0, false, false);
         person->user_data.store(&character);
         world.tick();
         EXPECT_EQ(world.wheel.anchor_object, world.ground);
@@ -418,8 +420,9 @@ TEST(wheel_advanced_suspension, spin_brake_and_treads)
         c_vehicle_tick_context context = services.context(nullptr, nullptr);
         wheel.part.simulate_tick(context);
         EXPECT_FLOAT_EQ(wheel.part.rotation_speed, c.expected);
-        EXPECT_NEAR(wheel.part.prev_rotation, c.network_flow != 0.0f ? 4.0f / 60.0f * 2.0f * 3.14159265f
-                                                                     : 4.0f / 60.0f * 2.0f * 3.14159265f,
+        EXPECT_NEAR(wheel.part.prev_rotation,
+                    c.network_flow != 0.0f ? 4.0f / 60.0f * 2.0f * 3.14159265f
+                                           : 4.0f / 60.0f * 2.0f * 3.14159265f,
                     1e-5);
         if (c.network_flow != 0.0f)
         {
