@@ -44,7 +44,7 @@ c_component_definition advanced_definition(std::uint32_t revision = 1, std::uint
         .logic_node({0, 0, 0}, m::input, t::number, 4, "Steering");
     c_component_definition definition = builder.take();
     definition.revision = revision;
-    definition.constraint_axis = 0;
+    definition.constraint_axis = 1;
     definition.wheel_radius = 0.5f;
     definition.wheel_type = wheel_type;
     definition.voxels.emplace_back();
@@ -378,6 +378,35 @@ TEST(wheel_advanced_suspension, authority_scale_and_filters)
         EXPECT_NEAR(world.wheel.spring_length, 0.6f, 1e-4);
         world.scene.destroy_box(wheel_box);
         world.scene.destroy_box(person);
+    }
+}
+
+TEST(wheel_advanced_suspension, a_pitched_body_probes_the_world_down_only_while_fairly_upright)
+{
+    struct pitch_case
+    {
+        float pitch;
+        bool ground_found;
+    };
+    // Ground 0.6 straight below the mount: only the world's down (turned into the wheel's plane,
+    // here straight down) reaches it within 0.75.
+    for (const pitch_case& c : {pitch_case{0.7f, true}, pitch_case{1.0f, false}})
+    {
+        SCOPED_TRACE(c.pitch);
+        advanced_world world(0.6);
+        vx_mat4d pitched = world.chassis->get_transform();
+        pitched.set_rotation(vx_mat3_rotation_x(c.pitch));
+        world.scene.set_transform(world.chassis, pitched);
+        world.tick();
+        EXPECT_EQ(world.wheel.anchor_object != nullptr, c.ground_found);
+        if (c.ground_found)
+        {
+            EXPECT_NEAR(world.wheel.spring_length, 0.6f, 1e-3);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(world.wheel.spring_length, 0.5f);
+        }
     }
 }
 
