@@ -53,9 +53,14 @@ cart_reading cart_read(const std::string& state)
     {
         const std::size_t name_end = state.find_first_of(" />", at);
         const std::string name = state.substr(at + 1, name_end - at - 1);
+        const std::size_t tag_end = state.find('>', at);
+        if (tag_end == std::string::npos || state[tag_end - 1] == '/')
+            continue;
         const std::size_t end = state.find("</" + name + ">", at);
-        const std::string record = state.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (record.find("input_torque") == std::string::npos)
+        if (end == std::string::npos)
+            continue;
+        const std::string record = state.substr(at, end - at);
+        if (record.find("<body>") == std::string::npos)
             continue;
         if (reading.wheels < 4)
             reading.spin[reading.wheels] = cart_attribute(record, "rotation_speed");
@@ -109,7 +114,7 @@ protected:
     static void spawn(c_server_test_client& client, const char* file, const vx_vec3d& at, bool down_the_shore)
     {
         client.queue_requests(
-            [&](c_client_to_server_request_queue& requests)
+            [file, at, down_the_shore](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
                 // The carts roll along their z: a quarter turn about y points it along +x.
@@ -171,7 +176,7 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     const cart_reading bad_b = cart_read(bad_second);
     ASSERT_EQ(bad_b.wheels, 4) << bad_second;
     EXPECT_EQ(bad_b.treads, 0) << bad_second;
-    EXPECT_NEAR(bad_a.y, bad_b.y, 0.05);
+    EXPECT_NEAR(bad_a.y, bad_b.y, 0.05) << bad_a.x << " " << bad_a.z << " -> " << bad_b.x << " " << bad_b.z;
     EXPECT_TRUE(heard_body_and_wheels(admin, 1));
 
     stop();
@@ -189,7 +194,10 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     const cart_reading braked_d = cart_read(state(2));
     EXPECT_LT(cart_distance(braked_b, braked_c), 0.3);
     EXPECT_LT(cart_distance(braked_c, braked_d), 0.3);
-    EXPECT_LT(cart_distance(free_b, cart_read(state(1))), 1.0);
+    const cart_reading free_c = cart_read(state(1));
+    // The free cart was still rolling when saved: it goes on from there, not from the top.
+    EXPECT_GT(free_c.x, free_b.x - 1.0) << free_b.x << " " << free_b.y << " " << free_b.z << " -> "
+                                        << free_c.x << " " << free_c.y << " " << free_c.z;
 }
 
 } // namespace

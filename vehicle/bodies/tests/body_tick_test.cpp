@@ -682,3 +682,24 @@ TEST_F(SealLifecycle, APartnerThatLeavesTakesItsWeldAlong)
 }
 
 } // namespace
+
+TEST(BodyTick, ARemovedWheelLeavesItsTrackAndTheMovingParts)
+{
+    c_scene_vehicle_body body;
+    c_component_definition track = one_voxel_definition(41);
+    track.wheel_type = 1;
+    track.wheel_wishbone_length = 0.25f;
+    auto* a = place_component(body, 41, track, {0, 0, 0})->as_wheel_advanced();
+    auto* b = place_component(body, 41, track, {0, 0, 4})->as_wheel_advanced();
+    body.build_tread_loops();
+    ASSERT_EQ(body.wheel_groups.size(), 1u);
+    body.moving_parts.push_back(&a->sync_state);
+    body.moving_parts.push_back(&b->sync_state);
+    ASSERT_TRUE(body.remove_component(a));
+    ASSERT_EQ(body.moving_parts.size(), 1u);
+    EXPECT_EQ(body.moving_parts.at(0), &b->sync_state);
+    ASSERT_EQ(body.wheel_groups.at(0).size(), 1u);
+    EXPECT_EQ(body.wheel_groups.at(0).at(0), b);
+    body.sync_wheel_groups();
+    EXPECT_EQ(b->linked, 1);
+}

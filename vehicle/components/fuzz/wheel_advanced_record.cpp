@@ -29,7 +29,8 @@ void check_settings(const c_scene_vehicle_component_wheel_advanced& wheel, bool 
 {
     const auto tire = static_cast<std::int32_t>(wheel.tire_type);
     fuzz_require(tire >= 0 && tire <= 2);
-    for (const float value : {wheel.grip_factor, wheel.stiffness_factor, wheel.damping_factor, wheel.tyre_pressure})
+    for (const float value :
+         {wheel.grip_factor, wheel.stiffness_factor, wheel.damping_factor, wheel.tyre_pressure})
     {
         fuzz_require(std::isfinite(value) && value >= 0.0f);
         fuzz_require(!revision_1 || value <= 1.0f);
