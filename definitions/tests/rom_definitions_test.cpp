@@ -94,7 +94,9 @@ const expected_definition expected[] = {
     {"torque_meter", 33, 0},
     {"water_inlet", 24, 0},
     {"water_pump", 25, 0},
+    {"wheel_advanced_5_sus", 41, 0},
     {"wheel_small", 4, 0},
+    {"wheel_tank_5", 41, 0},
     {"winch", 20, 0},
     {"winch_hook", 7, 0},
 };

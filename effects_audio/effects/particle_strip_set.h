@@ -107,6 +107,8 @@ struct particle_strip_body_record
     std::int32_t kind = 0;
     std::uint32_t vehicle_id = 0;
     std::uint32_t body_index = 0;
+    // A component's own object names it; unused here.
+    const void* component = nullptr;
 };
 
 struct particle_strip_set

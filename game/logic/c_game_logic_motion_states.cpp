@@ -157,7 +157,7 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
         {
             c_scene_vehicle_body& body = vehicle.body(j);
             body.motion.keep_peer_entries(present);
-            for (vehicle_moving_part* part : body.moving_parts)
+            for (body_sync_state* part : body.moving_parts)
             {
                 if (part != nullptr)
                 {
@@ -238,7 +238,7 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
             }
             for (std::uint32_t j = 0; j < body_count; ++j)
             {
-                for (vehicle_moving_part* part : vehicle.body(j).moving_parts)
+                for (body_sync_state* part : vehicle.body(j).moving_parts)
                 {
                     if (part == nullptr)
                     {

@@ -605,11 +605,11 @@ bool apply_mirrored_vehicle_event(server_event_context& context, c_server_to_cli
 
 } // namespace
 
-void vehicle_collect_sub_bodies(const c_scene_vehicle& vehicle, vx_ring_array<vehicle_moving_part*>& parts)
+void vehicle_collect_sub_bodies(const c_scene_vehicle& vehicle, vx_ring_array<body_sync_state*>& parts)
 {
     for (std::uint32_t j = 0; j < vehicle.body_count(); ++j)
     {
-        for (vehicle_moving_part* part : vehicle.bodies.at(j)->moving_parts)
+        for (body_sync_state* part : vehicle.bodies.at(j)->moving_parts)
         {
             if (part != nullptr)
             {
@@ -623,7 +623,7 @@ bool vehicle_apply_body_motion(c_scene_vehicle& vehicle,
                                const c_server_to_client_event_set_vehicle_body_motion_state& event,
                                rate_limited_log* log)
 {
-    vx_ring_array<vehicle_moving_part*> parts;
+    vx_ring_array<body_sync_state*> parts;
     vehicle_collect_sub_bodies(vehicle, parts);
     const std::uint32_t body_count = vehicle.body_count();
     const std::uint64_t wanted = static_cast<std::uint64_t>(body_count) + parts.size();
@@ -658,7 +658,7 @@ bool vehicle_apply_body_motion(c_scene_vehicle& vehicle,
     }
     for (std::uint32_t j = 0; j < parts.size(); ++j)
     {
-        vehicle_moving_part& part = *parts.at(j);
+        body_sync_state& part = *parts.at(j);
         part.target_transform = motion_target(event.bodies.at(body_count + j), main, part.local_transform);
         part.target_tick = tick;
     }

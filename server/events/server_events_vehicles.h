@@ -12,14 +12,14 @@ class c_server_to_client_event_set_vehicle_body_motion_state;
 class rate_limited_log;
 template <typename T>
 class vx_ring_array;
-struct vehicle_moving_part;
+struct body_sync_state;
 
 // Index of the element whose transform the relative modes are taken against.
 inline constexpr std::uint32_t vehicle_motion_main_body = 0;
 
 // The sub-bodies of a vehicle: the moving parts of every body, in body order, then the order the
 // components report them.
-void vehicle_collect_sub_bodies(const c_scene_vehicle& vehicle, vx_ring_array<vehicle_moving_part*>& parts);
+void vehicle_collect_sub_bodies(const c_scene_vehicle& vehicle, vx_ring_array<body_sync_state*>& parts);
 
 // Sets every body's and sub-body's target from the event. The list must hold one element for each
 // body and sub-body, and every element a finite transform; otherwise nothing changes, one line goes

@@ -106,7 +106,7 @@ void c_vehicle_requests::get_vehicle_state(c_network_peer& sender, std::uint32_t
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
         body->motion.remove_peer_entry(sender.peer_id);
-        for (vehicle_moving_part* part : body->moving_parts)
+        for (body_sync_state* part : body->moving_parts)
         {
             if (part != nullptr)
                 forget_peer(part->peer_entries, sender.peer_id);

@@ -5,6 +5,7 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,6 +219,27 @@ std::unique_ptr<c_scene_vehicle_component_base> c_scene_vehicle_body::detach_com
     remove_component_voxels(component);
     c_scene_vehicle_component_dynamic_base* dynamic = component.as_dynamic_base();
     std::unique_ptr<c_scene_vehicle_component_base> taken(components.erase_at(index).take());
+    // Nothing sent or grouped may name it once it is gone.
+    if (c_scene_vehicle_component_wheel_advanced* wheel = component.as_wheel_advanced())
+    {
+        for (std::uint32_t i = moving_parts.size(); i-- > 0;)
+        {
+            if (moving_parts.at(i) == &wheel->sync_state)
+            {
+                moving_parts.erase_at(i);
+            }
+        }
+        for (vx_ring_array<c_scene_vehicle_component_base*>& group : wheel_groups)
+        {
+            for (std::uint32_t i = group.size(); i-- > 0;)
+            {
+                if (group.at(i) == &component)
+                {
+                    group.erase_at(i);
+                }
+            }
+        }
+    }
     if (dynamic != nullptr)
     {
         for (std::uint32_t i = 0; i < dynamic_components.size(); ++i)

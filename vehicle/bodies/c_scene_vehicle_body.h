@@ -34,6 +34,7 @@
 #include "vehicle/bodies/vehicle_body_tick_services.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/name_count_list.h"
+#include "vehicle/components/physics_owner_record.h"
 #include "vehicle/components/vehicle_bubble_sink.h"
 #include "vehicle/components/vehicle_compartment_map.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
@@ -62,26 +63,8 @@ class vx_physics_scene_object_compound_shape;
 struct c_definition_voxel;
 struct vehicle_body_load_data;
 
-// A part of a component that moves on its own and is sent beside the bodies.
-struct vehicle_moving_part
-{
-    vx_mat4d transform;
-    // Clients: the part's place in its vehicle's main body and the target the server's motion
-    // states give it, with that target's tick.
-    vx_mat4d local_transform;
-    vx_mat4d target_transform;
-    std::int32_t target_tick = 0;
-    vx_ring_array<body_peer_entry> peer_entries;
-};
-
 // What a vehicle body's physics object carries as its user data.
-struct vehicle_body_tag
-{
-    // 1 (a vehicle body) once the body is in the scene.
-    std::int32_t kind = 0;
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_index = 0;
-};
+using vehicle_body_tag = physics_owner_record;
 
 class c_scene_vehicle_component_train;
 class vehicle_world_layers;
@@ -416,8 +399,9 @@ public:
     vx_ring_array<vx_owned_ptr<c_vehicle_tread_loop>> tread_loops;
 
     // ---- seams until their owners land ---------------------------------------------------
-    // Parts its components report for the broadcast this tick.
-    vx_ring_array<vehicle_moving_part*> moving_parts;
+    // The sync records of its components' moving parts (collect_extra_bodies), from attach to
+    // release.
+    vx_ring_array<body_sync_state*> moving_parts;
     // The body's voxels as the vehicle file's outer form gives them (count and inclusive
     // bounds), until the body loader fills the grid.
     std::uint32_t voxel_count = 0;

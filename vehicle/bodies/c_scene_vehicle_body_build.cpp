@@ -14,6 +14,7 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 
 #include <atomic>
 #include <cmath>
@@ -381,8 +382,16 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
                 emitter->physics_authority = authority;
             if (component->get_type() == e_vehicle_component_type::wheel)
                 static_cast<c_scene_vehicle_component_wheel*>(component)->physics_authority = authority;
+            if (c_scene_vehicle_component_wheel_advanced* wheel = component->as_wheel_advanced())
+                wheel->physics_authority = authority;
             component->create_physics(scene, object, centre_of_mass);
         }
+    }
+    // 9. Parts sent beside the bodies.
+    moving_parts.destroy();
+    for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
+    {
+        (void)component->collect_extra_bodies(moving_parts, true);
     }
     return true;
 }
@@ -456,6 +465,8 @@ void c_scene_vehicle_body::release(vehicle_body_render_seam* render, vx_physics_
                                    vx_ring_array<const void*>* scene_ladders)
 {
     tick_lists.clear();
+    moving_parts.destroy();
+    wheel_groups.destroy();
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
         component->unbind_named_parts();

@@ -373,6 +373,16 @@ void c_scene_vehicle_body::build_tread_loops()
         wheels.push_back(wheel);
     }
     ::build_tread_loops(wheels, centre_of_mass, tread_loops);
+    // Each loop's wheels turn together.
+    wheel_groups.destroy();
+    for (const vx_owned_ptr<c_vehicle_tread_loop>& loop : tread_loops)
+    {
+        vx_ring_array<c_scene_vehicle_component_base*>& group = wheel_groups.emplace_back();
+        for (c_scene_vehicle_component_base* wheel : loop->wheels)
+        {
+            group.push_back(wheel);
+        }
+    }
 }
 
 namespace

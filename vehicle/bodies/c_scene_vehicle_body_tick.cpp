@@ -244,15 +244,15 @@ void c_scene_vehicle_body::sync_wheel_groups()
     for (vx_ring_array<c_scene_vehicle_component_base*>& group : wheel_groups)
     {
         double speed = 0.0;
-        double value = 0.0;
+        double mass_sum = 0.0;
         std::uint32_t wheels = 0;
         for (c_scene_vehicle_component_base* member : group)
         {
             c_scene_vehicle_component_wheel_advanced* wheel = member ? member->as_wheel_advanced() : nullptr;
             if (wheel != nullptr)
             {
-                speed += wheel->flipped ? -wheel->speed : wheel->speed;
-                value += wheel->shared_value;
+                speed += wheel->spin_reversed != 0 ? -wheel->rotation_speed : wheel->rotation_speed;
+                mass_sum += wheel->mass;
                 ++wheels;
             }
         }
@@ -261,15 +261,15 @@ void c_scene_vehicle_body::sync_wheel_groups()
             continue;
         }
         const auto mean_speed = static_cast<float>(speed / wheels);
-        const auto mean_value = static_cast<float>(value / wheels);
+        const auto mean_mass = static_cast<float>(mass_sum / wheels);
         for (c_scene_vehicle_component_base* member : group)
         {
             c_scene_vehicle_component_wheel_advanced* wheel = member ? member->as_wheel_advanced() : nullptr;
             if (wheel != nullptr)
             {
-                wheel->speed = wheel->flipped ? -mean_speed : mean_speed;
-                wheel->shared_value = mean_value;
-                wheel->synced = 1;
+                wheel->rotation_speed = wheel->spin_reversed != 0 ? -mean_speed : mean_speed;
+                wheel->mass = mean_mass;
+                wheel->linked = 1;
             }
         }
     }

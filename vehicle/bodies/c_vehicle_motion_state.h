@@ -4,20 +4,9 @@
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/components/body_sync_state.h"
 
 #include <cstdint>
-
-// What was last sent to one peer about a body or a moving part.
-struct body_peer_entry
-{
-    // Identity for a new entry.
-    vx_mat4d last_sent;
-    std::uint16_t peer_id = 0;
-    // The network tick from which it may be sent again; 0 for a new entry.
-    std::uint32_t next_tick = 0;
-    // The last interval used, in ticks.
-    std::uint32_t interval = 0;
-};
 
 // The entry for the peer, added (identity, tick 0, interval 0) when there is none.
 body_peer_entry& find_or_add_peer_entry(vx_ring_array<body_peer_entry>& entries, std::uint16_t peer_id);

@@ -28,7 +28,7 @@ bool c_scene_vehicle_component_dynamic_base::has_custom_name() const
     return query_definition_flag() && !custom_name.view().empty();
 }
 
-void c_scene_vehicle_component_dynamic_base::interpolate_transform(vx_physics_scene&, float) {}
+void c_scene_vehicle_component_dynamic_base::interpolate_transform(vx_physics_scene&, std::int32_t) {}
 
 void c_scene_vehicle_component_dynamic_base::create_render_resources(c_renderer&, std::int32_t) {}
 

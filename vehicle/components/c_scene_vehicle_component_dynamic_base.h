@@ -48,7 +48,8 @@ public:
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
 
     // ---- virtual operations added here, slot order --------------------------------------------
-    virtual void interpolate_transform(vx_physics_scene& scene, float step);
+    // Clients: a part that follows a replicated transform moves toward it at the current tick.
+    virtual void interpolate_transform(vx_physics_scene& scene, std::int32_t current_tick);
     virtual void create_render_resources(c_renderer& renderer, std::int32_t argument);
     virtual void release_render_resources(c_renderer& renderer);
     virtual void bind_sounds(c_audio_setup& audio);

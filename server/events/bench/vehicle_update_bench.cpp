@@ -46,7 +46,7 @@ public:
             }
             for (std::uint32_t p = 0; p < fleet_parts; ++p)
             {
-                vehicle_moving_part& part = parts.emplace_back();
+                body_sync_state& part = parts.emplace_back();
                 part.local_transform.set_translation({1.0, 0.5 * p, 0.0});
                 vehicle->bodies.at(p % fleet_bodies)->moving_parts.push_back(&part);
             }
@@ -67,7 +67,7 @@ public:
         return block;
     }
 
-    std::deque<vehicle_moving_part> parts;
+    std::deque<body_sync_state> parts;
     std::vector<c_scene_vehicle*> vehicles;
 };
 

@@ -73,7 +73,7 @@ public:
     c_client_to_server_request_queue requests;
     c_scene_vehicle* vehicle = nullptr;
     vehicle_local_entry* entry = nullptr;
-    vehicle_moving_part part;
+    body_sync_state part;
     std::uint32_t last_request_type = 0;
 };
 

@@ -186,7 +186,7 @@ TEST_F(VehicleRequests, LinkedConnectorsAreToldAndTheBodiesForgetTheSender)
     c_scene_vehicle_body& body = body_of(a);
     find_or_add_peer_entry(body.motion.peer_entries, plain_peer);
     find_or_add_peer_entry(body.motion.peer_entries, other_peer);
-    vehicle_moving_part wheel;
+    body_sync_state wheel;
     find_or_add_peer_entry(wheel.peer_entries, other_peer);
     find_or_add_peer_entry(wheel.peer_entries, plain_peer);
     body.moving_parts.push_back(&wheel);

@@ -136,11 +136,11 @@ TEST(BodyTick, EdgeCases)
              static c_component_definition wheel_definition = one_voxel_definition(41);
              auto* a = place_component(w.body, 41, wheel_definition, {0, 0, 0})->as_wheel_advanced();
              auto* b = place_component(w.body, 41, wheel_definition, {4, 0, 0})->as_wheel_advanced();
-             a->speed = 2.0f;
-             a->shared_value = 1.0f;
-             b->speed = -4.0f;
-             b->flipped = true;
-             b->shared_value = 3.0f;
+             a->rotation_speed = 2.0f;
+             a->mass = 1.0f;
+             b->rotation_speed = -4.0f;
+             b->spin_reversed = 1;
+             b->mass = 3.0f;
              w.body.wheel_groups.emplace_back().push_back(a);
              w.body.wheel_groups.back().push_back(b);
          },
@@ -148,12 +148,49 @@ TEST(BodyTick, EdgeCases)
          {
              auto* a = w.body.wheel_groups.at(0).at(0)->as_wheel_advanced();
              auto* b = w.body.wheel_groups.at(0).at(1)->as_wheel_advanced();
-             EXPECT_FLOAT_EQ(a->speed, 3.0f);
-             EXPECT_FLOAT_EQ(b->speed, -3.0f);
-             EXPECT_FLOAT_EQ(a->shared_value, 2.0f);
-             EXPECT_FLOAT_EQ(b->shared_value, 2.0f);
-             EXPECT_EQ(a->synced, 1);
-             EXPECT_EQ(b->synced, 1);
+             EXPECT_FLOAT_EQ(a->rotation_speed, 3.0f);
+             EXPECT_FLOAT_EQ(b->rotation_speed, -3.0f);
+             EXPECT_FLOAT_EQ(a->mass, 2.0f);
+             EXPECT_FLOAT_EQ(b->mass, 2.0f);
+             EXPECT_EQ(a->linked, 1);
+             EXPECT_EQ(b->linked, 1);
+         }},
+        {"a tread loop of three track wheels turns together",
+         [](tick_world& w)
+         {
+             static c_component_definition track_definition = []
+             {
+                 c_component_definition d = one_voxel_definition(41);
+                 d.wheel_type = 1;
+                 d.wheel_wishbone_length = 0.25f;
+                 return d;
+             }();
+             auto* a = place_component(w.body, 41, track_definition, {0, 0, 0})->as_wheel_advanced();
+             auto* b = place_component(w.body, 41, track_definition, {0, 0, 4})->as_wheel_advanced();
+             auto* c = place_component(w.body, 41, track_definition, {0, 0, 8})->as_wheel_advanced();
+             w.body.build_tread_loops();
+             ASSERT_EQ(w.body.wheel_groups.size(), 1u);
+             ASSERT_EQ(w.body.wheel_groups.at(0).size(), 3u);
+             a->rotation_speed = 3.0f;
+             a->mass = 1.0f;
+             b->rotation_speed = -6.0f;
+             b->spin_reversed = 1;
+             b->mass = 2.0f;
+             c->rotation_speed = 0.0f;
+             c->mass = 6.0f;
+         },
+         [](tick_world& w)
+         {
+             for (c_scene_vehicle_component_base* member : w.body.wheel_groups.at(0))
+             {
+                 auto* wheel = member->as_wheel_advanced();
+                 EXPECT_FLOAT_EQ(wheel->rotation_speed, wheel->spin_reversed != 0 ? -3.0f : 3.0f);
+                 EXPECT_FLOAT_EQ(wheel->mass, 3.0f);
+                 EXPECT_EQ(wheel->linked, 1);
+                 // Linked track wheels grip harder and roll on.
+                 EXPECT_FLOAT_EQ(wheel->grip_coefficient(), 1.0f);
+                 EXPECT_FLOAT_EQ(wheel->rolling_factor(), 0.975f);
+             }
          }},
         {"a client runs no seals but its breaches flow",
          [](tick_world& w)
@@ -645,3 +682,24 @@ TEST_F(SealLifecycle, APartnerThatLeavesTakesItsWeldAlong)
 }
 
 } // namespace
+
+TEST(BodyTick, ARemovedWheelLeavesItsTrackAndTheMovingParts)
+{
+    c_scene_vehicle_body body;
+    c_component_definition track = one_voxel_definition(41);
+    track.wheel_type = 1;
+    track.wheel_wishbone_length = 0.25f;
+    auto* a = place_component(body, 41, track, {0, 0, 0})->as_wheel_advanced();
+    auto* b = place_component(body, 41, track, {0, 0, 4})->as_wheel_advanced();
+    body.build_tread_loops();
+    ASSERT_EQ(body.wheel_groups.size(), 1u);
+    body.moving_parts.push_back(&a->sync_state);
+    body.moving_parts.push_back(&b->sync_state);
+    ASSERT_TRUE(body.remove_component(a));
+    ASSERT_EQ(body.moving_parts.size(), 1u);
+    EXPECT_EQ(body.moving_parts.at(0), &b->sync_state);
+    ASSERT_EQ(body.wheel_groups.at(0).size(), 1u);
+    EXPECT_EQ(body.wheel_groups.at(0).at(0), b);
+    body.sync_wheel_groups();
+    EXPECT_EQ(b->linked, 1);
+}

@@ -1,0 +1,442 @@
+// The advanced wheel's tick: brake, the ray-cast suspension with its bump stop, the anchored tyre
+// friction, the sphere's placement, sound and smoke, then the spin, the torque exchange and the
+// rolling loss.
+#include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
+#include "vehicle/components/vehicle_particle_sink.h"
+#include "vehicle/components/vehicle_peers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+constexpr float suspension_pi = std::numbers::pi_v<float>;
+// Largest impulse of the spring and the bump stop, and of the friction, before the scale.
+constexpr float suspension_impulse_limit = 7.5000005f;
+constexpr float friction_impulse_limit = 4.0f;
+// How far the hinge frame may lag the wheel, in metres.
+constexpr double frame_tolerance = 0.001;
+
+float suspension_finite_or(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+vx_vec3 suspension_unit_axis(std::int32_t axis)
+{
+    if (axis == 0)
+    {
+        return {1.0f, 0.0f, 0.0f};
+    }
+    if (axis == 1)
+    {
+        return {0.0f, 1.0f, 0.0f};
+    }
+    return {0.0f, 0.0f, 1.0f};
+}
+
+// The constants of one tick.
+struct suspension_constants
+{
+    float radius = 0.0f;
+    float rest = 0.0f;
+    float travel = 0.0f;
+    float bump = 0.0f;
+    float slip_cap = 0.0f;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+};
+
+// An accepted hit of a probe.
+struct suspension_hit
+{
+    vx_physics_scene_object* object = nullptr;
+    vx_vec3d point;
+    double distance_squared = 0.0;
+};
+
+// What smoke and sound take from the tick.
+struct suspension_slip
+{
+    float slip = 0.0f;
+    vx_vec3 normal;
+    vx_vec3 wheel_velocity;
+    vx_vec3d point;
+};
+
+} // namespace
+
+// The first hit of the segment that the wheel stands on: advanced wheels (its own sphere among
+// them), characters and objects without a live body are passed over.
+static bool suspension_probe(vx_physics_scene& scene, vx_ring_array<vx_physics_ray_hit>& hits,
+                             const vx_physics_scene_object* own_sphere, const vx_vec3d& from,
+                             const vx_vec3d& to, suspension_hit& taken)
+{
+    hits.clear_keeping_storage();
+    if (!scene.ray_cast_all({from, to}, hits, c_scene_vehicle_component_wheel_advanced::probe_group,
+                            c_scene_vehicle_component_wheel_advanced::probe_mask))
+    {
+        return false;
+    }
+    for (const vx_physics_ray_hit& hit : hits)
+    {
+        vx_physics_scene_object* object = hit.object;
+        if (object == nullptr || object == own_sphere)
+        {
+            continue;
+        }
+        if (const void* owner = object->user_data.load(); owner != nullptr)
+        {
+            const std::int32_t kind = *static_cast<const std::int32_t*>(owner);
+            if (kind == physics_owner_record::kind_character)
+            {
+                continue;
+            }
+            if (kind == physics_owner_record::kind_vehicle_body)
+            {
+                c_scene_vehicle_component_base* component =
+                    static_cast<const physics_owner_record*>(owner)->component;
+                if (component != nullptr && component->as_wheel_advanced() != nullptr)
+                {
+                    continue;
+                }
+            }
+        }
+        if (!object->body || !vx_vec3_is_finite(hit.point))
+        {
+            continue;
+        }
+        taken = {object, hit.point, static_cast<double>(hit.distance_squared)};
+        return true;
+    }
+    return false;
+}
+
+void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_context& context)
+{
+    const bool revision_1 = definition != nullptr && definition->revision == 1;
+    const bool no_suspension = definition != nullptr && (definition->flags & flag_no_suspension) != 0;
+    const bool authority = context.peers == nullptr || context.peers->is_authority();
+    suspension_constants k;
+    k.radius = effective_radius();
+    k.rest = k.radius;
+    k.travel = 0.5f * k.radius;
+    k.bump = 0.2f * k.radius;
+    k.slip_cap = 100.0f * k.radius;
+    k.stiffness = stiffness_factor * 0.45f + 0.05f;
+    k.damping = damping_factor * 4.5f + 0.5f;
+    if (no_suspension)
+    {
+        k.stiffness = 0.0f;
+        k.damping = 0.0f;
+        k.rest = 0.3f * k.radius;
+        k.travel = 0.8f * k.radius;
+    }
+
+    // 1. Brake.
+    is_on = input_bool.value ? 1 : 0;
+    float brake =
+        input_bool.value ? 1.0f : std::clamp(suspension_finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
+    if (damage > 0)
+    {
+        is_on = 0;
+        brake = 0.0f;
+    }
+    last_slip = 0.0f;
+
+    // 2. Only a level axle runs the suspension.
+    vx_physics_scene* scene = context.physics_scene;
+    vx_physics_scene_object* chassis = context.body_object;
+    if (axle_horizontal != 0 && scene != nullptr && chassis != nullptr && body != nullptr &&
+        transform_is_usable(chassis->get_transform()))
+    {
+        // 3. Sound position and steering.
+        const vx_vec3d component_world = tick_context_world_position(context, voxel_position);
+        float steering = damage > 0 ? steering_rotation : suspension_finite_or(input_float_2.value, 0.0f);
+        if (steering_reversed != 0)
+        {
+            steering = -steering;
+        }
+        steering_rotation = std::clamp(suspension_finite_or(steering, 0.0f), -1.0f, 1.0f);
+        const vx_mat3 turn = orientation.to_mat3();
+        const vx_mat3 steer = vx_mat3_from_axis_angle(steering_rotation, turn * vx_vec3(0.0f, 0.0f, 1.0f));
+        vx_mat4d frame = hinge_frame_body;
+        frame.set_rotation(steer * hinge_frame_body.to_mat3());
+
+        // 4. Geometry.
+        const vx_mat4d& chassis_transform = chassis->get_transform();
+        const vx_mat3 chassis_rotation = chassis_transform.to_mat3();
+        const vx_vec3d chassis_position = chassis_transform.translation();
+        const vx_vec3 spin =
+            chassis_rotation *
+            (turn * suspension_unit_axis(definition != nullptr ? definition->constraint_axis : 2));
+        vx_vec3 mount_local = tick_context_body_offset(context, voxel_position);
+        if (definition != nullptr)
+        {
+            mount_local += turn * definition->constraint_pos_parent;
+        }
+        const vx_vec3d mount =
+            vx_mat4d::transformed_point(chassis_transform, vx_vec3d_from_vec3(mount_local));
+        vx_vec3 down = chassis_rotation * vx_vec3(0.0f, -1.0f, 0.0f);
+        const double reach = static_cast<double>(k.rest + k.travel);
+
+        // 5. Ground probes: along the body's down, and, while the body stands fairly upright,
+        // along the world's down turned into the wheel's plane.
+        suspension_hit hit;
+        bool found =
+            suspension_probe(*scene, m_hits, body, mount, mount + vx_vec3d_from_vec3(down) * reach, hit);
+        if (-down.y > 0.7f)
+        {
+            vx_vec3 across = vx_vec3_cross(spin, vx_vec3(0.0f, -1.0f, 0.0f));
+            across.normalise();
+            const vx_vec3 plane_down = vx_vec3_cross(across, spin);
+            suspension_hit second;
+            if (suspension_probe(*scene, m_hits, body, mount, mount + vx_vec3d_from_vec3(plane_down) * reach,
+                                 second) &&
+                (!found || second.distance_squared < hit.distance_squared))
+            {
+                hit = second;
+                found = true;
+                down = plane_down;
+            }
+        }
+        const vx_vec3d d = vx_vec3d_from_vec3(down);
+
+        // 6. Debug points.
+        spring_top = mount + d * static_cast<double>(k.travel);
+        bump_top = spring_top;
+        spring_end = mount + d * reach;
+        bump_end = mount + d * static_cast<double>(k.bump + k.travel);
+
+        suspension_slip slip;
+        if (!found)
+        {
+            // 7. Fully extended.
+            spring_length = k.rest;
+            suspension_offset = (k.rest + k.travel) - k.radius;
+            bump_compression = 0.0f;
+            spring_compression = 0.0f;
+            anchor_object = nullptr;
+        }
+        else
+        {
+            // 8. On the ground.
+            vx_physics_scene_object& ground = *hit.object;
+            const vx_vec3d p = hit.point;
+            const auto length = static_cast<float>((p - mount).dot(d));
+            const float scale = context.impulse_scale;
+            vx_vec3 ground_velocity;
+            if (scale > 0.0f)
+            {
+                ground_velocity = ground.linear_velocity +
+                                  vx_vec3_cross(ground.angular_velocity,
+                                                vx_vec3_from_vec3d(p - ground.get_transform().translation()));
+                if (!vx_vec3_is_finite(ground_velocity))
+                {
+                    ground_velocity = vx_vec3();
+                }
+                const vx_vec3 at_body = vx_vec3_from_vec3d(p - chassis_position);
+                const vx_vec3 at_ground = vx_vec3_from_vec3d(p - ground.get_transform().translation());
+                const float pressure = suspension_finite_or(tyre_pressure, 1.0f);
+                const auto push = [&](float value, const vx_shared_ptr<vx_vec3>& record)
+                {
+                    if (!std::isfinite(value))
+                    {
+                        return;
+                    }
+                    scene->apply_impulse_threshold(chassis, -down * value * scale, record, at_body,
+                                                   suspension_impulse_limit, scale);
+                    scene->apply_impulse_clamped(&ground, down * value * ground.mass, at_ground, false,
+                                                 suspension_impulse_limit, scale);
+                };
+                if (length < k.bump + k.travel && authority)
+                {
+                    push(((spring_length - length) * 4.0f + std::max(0.0f, k.bump - length + k.travel)) *
+                             60.0f * pressure,
+                         bump_impulse_record);
+                }
+                if (length < k.rest + k.travel && authority)
+                {
+                    push(((spring_length - length) * k.damping +
+                          std::max(0.0f, k.rest - length + k.travel) * k.stiffness) *
+                             60.0f * pressure,
+                         spring_impulse_record);
+                }
+            }
+            spring_length = length;
+            bump_compression =
+                k.bump > 0.0f ? std::min(std::max(k.bump + k.travel - length, 0.0f), k.bump) / k.bump : 0.0f;
+            spring_compression =
+                k.rest > 0.0f ? std::min(std::max(k.rest + k.travel - length, 0.0f), k.rest) / k.rest : 0.0f;
+            suspension_offset = length - k.radius;
+            spring_end = p;
+
+            // 8.3 The tyre's surface velocity at the contact.
+            const vx_vec3 axle = chassis_rotation * (steer * (turn * vx_vec3(0.0f, 1.0f, 0.0f)));
+            const vx_vec3 rolling(-axle.z, 0.0f, axle.x);
+            const float rim = rotation_speed * 2.0f * suspension_pi * k.radius;
+            vx_vec3 wheel_velocity =
+                chassis->linear_velocity +
+                vx_vec3_cross(chassis->angular_velocity, vx_vec3_from_vec3d(p - chassis_position)) +
+                rolling * rim;
+            if (!vx_vec3_is_finite(wheel_velocity))
+            {
+                wheel_velocity = vx_vec3();
+            }
+
+            // 8.4 Slip along the ground.
+            vx_vec3 w = ground_velocity - wheel_velocity;
+            if (const float l = w.length(); l > 5.0f)
+            {
+                w = w * (5.0f / l);
+            }
+            w -= down * w.dot(down);
+            if (const float l = w.length(); l > k.slip_cap)
+            {
+                w = w * (k.slip_cap / l);
+            }
+            if (w.length_squared() > 0.0f)
+            {
+                slip = {w.length_squared(), -down, wheel_velocity, p};
+            }
+
+            // 8.5 The anchor holds on the same object, pulled by the brake.
+            vx_vec3d held = p;
+            vx_vec3d pull;
+            if (&ground == anchor_object)
+            {
+                held = vx_mat4d::transformed_point(ground.get_transform(), anchor_in_object);
+                pull = (held - p) * static_cast<double>(brake);
+            }
+            const double pull_length = pull.length();
+            const double pull_cap = 0.1 * static_cast<double>(k.radius);
+            if (!std::isfinite(pull_length) || !vx_vec3_is_finite(held))
+            {
+                pull = vx_vec3d();
+                held = p;
+            }
+            else if (pull_length > pull_cap)
+            {
+                pull = pull * (pull_cap / pull_length);
+                held = p + pull;
+            }
+            anchor = held;
+            anchor_in_object = vx_mat4d::inverse_transformed_point(ground.get_transform(), held);
+            anchor_object = &ground;
+            contact_point = p;
+
+            // 8.6 Friction.
+            float gain = grip_coefficient() * grip_factor * 50.0f;
+            if (revision_1)
+            {
+                gain *= 1.5f;
+            }
+            const vx_vec3 friction = (vx_vec3_from_vec3d(pull) * 2000.0f + w * 100.0f) * (gain / k.radius);
+            force = vx_vec3_is_finite(friction) ? friction : vx_vec3();
+            if (authority && scale > 0.0f)
+            {
+                scene->apply_impulse_threshold(chassis, force, friction_impulse_record,
+                                               vx_vec3_from_vec3d(mount - chassis_position),
+                                               friction_impulse_limit, scale);
+                scene->apply_impulse_clamped(&ground, -force,
+                                             vx_vec3_from_vec3d(p - ground.get_transform().translation()),
+                                             false, friction_impulse_limit, scale);
+            }
+
+            // 8.7 The tyre turns with the ground.
+            const float gained = w.dot(rolling) / (2.0f * suspension_pi * k.radius);
+            const float share = revision_1 ? grip_factor * 0.5f : grip_coefficient() * grip_factor * 0.5f;
+            rotation_speed += gained * share;
+        }
+
+        // 9. The sphere at the wheel, the hinge with it.
+        if (no_suspension)
+        {
+            suspension_offset = 0.0f;
+        }
+        const vx_mat4d placed = chassis_transform * local_frame(context.centre_of_mass, suspension_offset);
+        vx_mat4d sphere = body->get_transform();
+        sphere.set_translation(placed.translation());
+        if (transform_is_usable(sphere))
+        {
+            scene->set_transform(body, sphere);
+        }
+        vx_vec3d hinge_at = frame.translation();
+        hinge_at.y -= static_cast<double>(suspension_offset);
+        frame.set_translation(hinge_at);
+        // A frame command is too large for the scene's command pool: sent when the steering turned
+        // or the wheel moved more than a millimetre along its spring.
+        const bool frame_moved = frame.to_mat3() != m_sent_frame.to_mat3() ||
+                                 frame.translation().distance(m_sent_frame.translation()) > frame_tolerance;
+        if (authority && hinge != nullptr && transform_is_usable(frame) && frame_moved)
+        {
+            scene->set_constraint_hinge_frames(hinge, frame, hinge_frame_wheel);
+            m_sent_frame = frame;
+        }
+
+        // 10. Sound and smoke.
+        last_slip = slip.slip;
+        sound.set_playing(last_slip > skid_threshold, component_world);
+        sound.set_levels(std::clamp((last_slip - skid_threshold) / 25.0f + 0.5f, 0.0f, 1.0f),
+                         std::clamp(last_slip / 25.0f + 0.5f, 0.0f, 1.0f), 0.0f);
+        if (last_slip > skid_threshold && context.particles != nullptr)
+        {
+            if (skid_emitter == nullptr || !skid_emitter->alive())
+            {
+                skid_emitter = context.particles->create_emitter(smoke_kind);
+            }
+            if (skid_emitter != nullptr)
+            {
+                vx_vec3 side = vx_vec3_cross(slip.wheel_velocity, slip.normal);
+                side.normalise();
+                const float size = std::clamp(last_slip / 200.0f, 0.0f, 1.0f);
+                skid_emitter->emit(slip.point, -slip.wheel_velocity, side, slip.normal, size, size, 0.0f,
+                                   0.5f, 1.0f);
+            }
+        }
+    }
+
+    // 11. Spin.
+    const float sign = spin_reversed != 0 ? -1.0f : 1.0f;
+    rotation_speed = suspension_finite_or(rotation_speed, 0.0f);
+    prev_rotation = suspension_finite_or(prev_rotation + rotation_speed / 60.0f * 2.0f * suspension_pi, 0.0f);
+    if (prev_rotation > suspension_pi)
+    {
+        prev_rotation -= 2.0f * suspension_pi;
+    }
+    if (prev_rotation < -suspension_pi)
+    {
+        prev_rotation += 2.0f * suspension_pi;
+    }
+    prev_rotation = std::clamp(prev_rotation, -suspension_pi, suspension_pi);
+
+    // 12. Torque exchange.
+    const float own_mass = definition != nullptr ? suspension_finite_or(definition->mass, 0.0f) : 0.0f;
+    mass = own_mass;
+    if (input_torque.network != nullptr)
+    {
+        mass = suspension_finite_or(input_torque.network_mass, 0.0f);
+        float port_mass = own_mass;
+        if (no_suspension && revision_1)
+        {
+            port_mass *= 1.5f;
+        }
+        if (revision_1)
+        {
+            port_mass *= 2.0f;
+        }
+        input_torque.mass = port_mass;
+        input_torque.demand = sign * rotation_speed;
+        rotation_speed = sign * suspension_finite_or(input_torque.flow, 0.0f);
+    }
+
+    // 13. Rolling loss and brake.
+    rotation_speed = suspension_finite_or((1.0f - brake) * rolling_factor() * rotation_speed, 0.0f);
+}
