@@ -1,7 +1,9 @@
 #pragma once
 // Where components emit particles; the world's particle manager implements it.
 
+#include "effects_audio/effects/timed_light.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/vehicle_particle_emitter.h"
 
 #include <cstdint>
@@ -25,5 +27,22 @@ public:
             return nullptr;
         }
         return std::make_shared<vehicle_particle_emitter>(kind);
+    }
+    // A point light the holder refreshes and moves; here one held by the caller only.
+    virtual void add_timed_light(vx_shared_ptr<timed_light>& handle, const vx_vec3d& position,
+                                 const vx_vec3& colour, float range, std::uint32_t ticks)
+    {
+        handle = vx_make_shared<timed_light>();
+        handle->position = position;
+        handle->previous_position = position;
+        handle->colour = colour;
+        handle->range = range;
+        handle->ticks_left = ticks;
+        handle->ticks_total = ticks;
+    }
+    // A flame record the holder writes every tick; here one held by the caller only.
+    virtual void add_exhaust_flame(vx_shared_ptr<exhaust_flame_record>& handle)
+    {
+        handle = vx_make_shared<exhaust_flame_record>();
     }
 };

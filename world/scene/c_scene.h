@@ -63,7 +63,7 @@
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/first_spawn_fill.h"
-#include "world/scene/radio_link_record.h"
+#include "vehicle/components/link_endpoint.h"
 #include "world/scene/scene_addons.h"
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
@@ -380,7 +380,7 @@ public:
     vx_ring_array<particle_strip_hit> spray_hits;
     vx_ring_array<vx_vec3d> doused_fires;
     // Not owned.
-    vx_ring_array<radio_link_record*> radios;
+    vx_ring_array<link_endpoint*> radios;
     // The radios that relay players' voices; empty handles are allowed.
     vx_ring_array<vx_shared_ptr<voice_relay_record>> voice_relays;
     // Marks each relay occupied when it carries any voice, then drops the relays only the list
