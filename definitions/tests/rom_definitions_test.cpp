@@ -142,7 +142,8 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
             }
             EXPECT_TRUE(d.logic_nodes.empty());
         }
-        else if (e.type == 30 || e.type == 6 || e.type == 46 || std::string_view(e.file) == "solid_rocket_small")
+        else if (e.type == 30 || e.type == 6 || e.type == 46 ||
+                 std::string_view(e.file) == "solid_rocket_small")
         {
             // Door frame pieces only shape openings; pipes and shafts only join the ports they face;
             // the no-sleep part and a plain booster segment have no ports.

@@ -105,10 +105,12 @@ void c_scene_vehicle_component_rx::register_ports()
     input_electric.is_source = false;
     slot_lists.electric.push_back(&input_electric);
     for (c_vehicle_logic_slot* port :
-         {static_cast<c_vehicle_logic_slot*>(&input_composite), static_cast<c_vehicle_logic_slot*>(&output_composite),
+         {static_cast<c_vehicle_logic_slot*>(&input_composite),
+          static_cast<c_vehicle_logic_slot*>(&output_composite),
           static_cast<c_vehicle_logic_slot*>(&input_video), static_cast<c_vehicle_logic_slot*>(&output_video),
           static_cast<c_vehicle_logic_slot*>(&input_audio), static_cast<c_vehicle_logic_slot*>(&output_audio),
-          static_cast<c_vehicle_logic_slot*>(&input_channel), static_cast<c_vehicle_logic_slot*>(&output_channel),
+          static_cast<c_vehicle_logic_slot*>(&input_channel),
+          static_cast<c_vehicle_logic_slot*>(&output_channel),
           static_cast<c_vehicle_logic_slot*>(&signal_strength),
           static_cast<c_vehicle_logic_slot*>(&transmit_input)})
     {
@@ -116,8 +118,8 @@ void c_scene_vehicle_component_rx::register_ports()
     }
 }
 
-void c_scene_vehicle_component_rx::on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
-                                                         std::int32_t flags)
+void c_scene_vehicle_component_rx::on_connection_changed(const vx_vec3i& node_position,
+                                                         std::int32_t node_type, std::int32_t flags)
 {
     component_count_electric_link(*this, input_electric, node_position, node_type, flags);
     component_mark_logic_links(*this, {&input_video, &output_video}, node_position, node_type, flags);
@@ -160,10 +162,10 @@ bool c_scene_vehicle_component_rx::rod_layout(const vx_vec3& body_centre, rx_rod
         return false;
     const vx_mat3 r = orientation.to_mat3();
     const vx_mat3 r_prime = (definition->mirror_flags & 2u) != 0 ? r * vx_mat3_rotation_x(3.14159265f) : r;
-    const vx_vec3 placed = vx_vec3(static_cast<float>(voxel_position.x) * 0.25f,
-                                   static_cast<float>(voxel_position.y) * 0.25f,
-                                   static_cast<float>(voxel_position.z) * 0.25f) -
-                           body_centre;
+    const vx_vec3 placed =
+        vx_vec3(static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f) -
+        body_centre;
     layout.half_extents = {0.1f, length * 0.5f, 0.1f};
     layout.rod_pose = rx_frame(r_prime, r * (pivot + vx_vec3(0.0f, length * 0.5f, 0.0f)) + placed);
     layout.joint_frame_body = rx_frame(r_prime, r * pivot + placed);
@@ -172,7 +174,8 @@ bool c_scene_vehicle_component_rx::rod_layout(const vx_vec3& body_centre, rx_rod
     return true;
 }
 
-void c_scene_vehicle_component_rx::create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_rx::create_physics(vx_physics_scene& scene,
+                                                  vx_physics_scene_object* body_object,
                                                   const vx_vec3& body_centre)
 {
     release_physics(scene);
@@ -181,17 +184,18 @@ void c_scene_vehicle_component_rx::create_physics(vx_physics_scene& scene, vx_ph
         return;
     const vx_mat4d world = vx_mat4d::product(body_object->get_transform(), layout.rod_pose);
     drawn_transform = world;
-    antenna_body = physics_authority
-                       ? scene.create_box(world.translation(), layout.half_extents, 1.0f, 0, 0, false, false)
-                       : scene.create_box(world.translation(), layout.half_extents, 1.0f, 128, 160, false, true);
+    antenna_body =
+        physics_authority
+            ? scene.create_box(world.translation(), layout.half_extents, 1.0f, 0, 0, false, false)
+            : scene.create_box(world.translation(), layout.half_extents, 1.0f, 128, 160, false, true);
     if (antenna_body == nullptr)
         return;
     m_scene = &scene;
     antenna_body->user_data.store(body_object->user_data.load());
     scene.set_transform(antenna_body, world);
     scene.set_damping(antenna_body, 0.0f, 0.3f);
-    antenna_joint =
-        scene.create_constraint_cone_twist(body_object, antenna_body, layout.joint_frame_body, layout.joint_frame_rod);
+    antenna_joint = scene.create_constraint_cone_twist(body_object, antenna_body, layout.joint_frame_body,
+                                                       layout.joint_frame_rod);
     if (antenna_joint == nullptr)
         return;
     scene.set_constraint_cone_twist_power(antenna_joint, true, layout.motor_impulse, vx_quat{});

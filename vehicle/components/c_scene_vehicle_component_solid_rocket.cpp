@@ -138,14 +138,16 @@ void c_scene_vehicle_component_solid_rocket::serialise(std::uint32_t flags, vx_a
         const vx_serialise_context context(nullptr, nullptr, flags);
         serialise_child_logic_slot(archive, context, element, "input_bool", input_bool);
         serialise_child_logic_slot(archive, context, element, "output_float_1", output_float_1);
-        serialise_child_composite_or_video_slot(archive, context, element, "input_composite", input_composite);
+        serialise_child_composite_or_video_slot(archive, context, element, "input_composite",
+                                                input_composite);
         serialise_child_electric_slot(archive, element, "electric", electric);
         archive.serialise_bool(element, "triggered", triggered, false);
     }
 }
 
 void c_scene_vehicle_component_solid_rocket::bind_compartment(const vehicle_compartment_voxel_map& map,
-                                                              const vehicle_compartment_list& list, std::uint32_t)
+                                                              const vehicle_compartment_list& list,
+                                                              std::uint32_t)
 {
     sample_compartment =
         definition != nullptr ? find_compartment(map, list, definition->compartment_sample_pos) : nullptr;
@@ -200,10 +202,10 @@ vx_mat4d c_scene_vehicle_component_solid_rocket::probe_transform(const vx_mat4d&
     const float mirror_y = definition != nullptr && (definition->mirror_flags & 2u) != 0 ? -1.0f : 1.0f;
     const vx_mat3 rotation = orientation.to_mat3();
     const vx_vec3 axis = orientation.column(1).to_vec3() * mirror_y;
-    const vx_vec3 point = vx_vec3(static_cast<float>(voxel_position.x) * 0.25f,
-                                  static_cast<float>(voxel_position.y) * 0.25f,
-                                  static_cast<float>(voxel_position.z) * 0.25f) -
-                          body_centre + axis * (1.9f * h);
+    const vx_vec3 point =
+        vx_vec3(static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f) -
+        body_centre + axis * (1.9f * h);
     vx_mat4d local;
     local.set_rotation(rotation);
     local.set_translation(vx_vec3d_from_vec3(point));

@@ -181,8 +181,8 @@ void c_scene_vehicle_component_solid_rocket::step_fuel(c_vehicle_tick_context& c
         const double h = definition->door_up_dist;
         // Past the capacity's range it only has to reach the capacity.
         const auto leak = static_cast<std::uint64_t>(std::min(d * d * h * 100.0, 4294967296.0));
-        network.fuel_burned = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(network.fuel_burned) + leak, network.fuel_capacity));
+        network.fuel_burned = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(network.fuel_burned) + leak, network.fuel_capacity));
     }
     // 2. The fuel's weight.
     fuel_weight = vx_vec3();
@@ -190,8 +190,8 @@ void c_scene_vehicle_component_solid_rocket::step_fuel(c_vehicle_tick_context& c
     {
         const float share = static_cast<float>(network.fuel_capacity - network.fuel_burned) /
                             static_cast<float>(network.fuel_capacity);
-        fuel_weight = {0.0f,
-                       -10.0f * network.fuel_factor * static_cast<float>(definition->voxels.size()) * share, 0.0f};
+        fuel_weight = {
+            0.0f, -10.0f * network.fuel_factor * static_cast<float>(definition->voxels.size()) * share, 0.0f};
         if (authority && context.physics_scene != nullptr && vx_vec3_is_finite(fuel_weight))
         {
             context.physics_scene->apply_impulse_clamped(context.body_object, fuel_weight, {}, false,
@@ -221,7 +221,8 @@ void c_scene_vehicle_component_solid_rocket::step_fins(c_vehicle_tick_context& c
         const float request = std::fabs(delta) * fin_power_per_unit;
         if (request > 0.0f)
         {
-            const float served = std::clamp(finite_or_zero(electric.draw_power(context.settings, request)), 0.0f, 1.0f);
+            const float served =
+                std::clamp(finite_or_zero(electric.draw_power(context.settings, request)), 0.0f, 1.0f);
             position = std::clamp(position + served * delta, -1.0f, 1.0f);
         }
     }
@@ -229,7 +230,10 @@ void c_scene_vehicle_component_solid_rocket::step_fins(c_vehicle_tick_context& c
     const float low = finite_or_zero(definition->dynamic_min_rotation);
     const float high = finite_or_zero(definition->dynamic_max_rotation);
     const auto angle = [low, high](float position)
-    { return std::clamp(low + (position + 1.0f) * 0.5f * (high - low), std::min(low, high), std::max(low, high)); };
+    {
+        return std::clamp(low + (position + 1.0f) * 0.5f * (high - low), std::min(low, high),
+                          std::max(low, high));
+    };
     fin_angle_1 = angle(fin_position_1);
     fin_angle_2 = angle(fin_position_2);
 
@@ -259,10 +263,11 @@ void c_scene_vehicle_component_solid_rocket::step_fins(c_vehicle_tick_context& c
 
     // 8. Push.
     const vx_vec3 total = fin_force_1 + fin_force_2;
-    if (authority && sample_compartment == nullptr && context.physics_scene != nullptr && vx_vec3_is_finite(total) &&
-        total.length_squared() > 0.0f)
+    if (authority && sample_compartment == nullptr && context.physics_scene != nullptr &&
+        vx_vec3_is_finite(total) && total.length_squared() > 0.0f)
     {
-        context.physics_scene->apply_impulse_clamped(context.body_object, total, body_arm(context, voxel_position),
-                                                     false, fin_impulse_limit, context.impulse_scale);
+        context.physics_scene->apply_impulse_clamped(context.body_object, total,
+                                                     body_arm(context, voxel_position), false,
+                                                     fin_impulse_limit, context.impulse_scale);
     }
 }

@@ -45,7 +45,8 @@ c_component_definition& fuzz_part_definition(std::uint32_t index)
             if (kind == 0)
                 rocket.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::output, t::number);
             if (kind == 2)
-                rocket.logic_node({0, 0, 0}, m::input, t::composite).logic_node({0, 0, 0}, m::input, t::electric);
+                rocket.logic_node({0, 0, 0}, m::input, t::composite)
+                    .logic_node({0, 0, 0}, m::input, t::electric);
             rocket.coupling({0, 0, 0}, 3, "solid_rocket", "").coupling({0, 0, 0}, 2, "solid_rocket", "");
             made[1 + kind] = rocket.take();
             made[1 + kind].rocket_type = kind == 0 ? 0 : 1;

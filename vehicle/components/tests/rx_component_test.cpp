@@ -216,7 +216,8 @@ TEST(rx_component, kind_flags_decide_who_listens_and_who_is_heard)
     for (const flag_case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        rx_pair pair(rx_definition(c.tx_flags), {0.0, 0.0, 0.0}, rx_definition(c.rx_flags), {500.0, 0.0, 0.0});
+        rx_pair pair(rx_definition(c.tx_flags), {0.0, 0.0, 0.0}, rx_definition(c.rx_flags),
+                     {500.0, 0.0, 0.0});
         pair.tx.rx.transmit_input.value = c.tx_transmits;
         pair.listener.rx.transmit_input.value = c.rx_transmits;
         pair.tick();
@@ -236,12 +237,9 @@ TEST(rx_component, power_factor_draw_and_damage)
         float expected;
     };
     const power_case cases[] = {
-        {"full charge", 1.0f, 0, false, 1.0f},
-        {"no charge", 0.0f, 0, false, 0.0f},
-        {"emp at 300", 1.0f, 300, false, 0.0f},
-        {"emp at 150", 1.0f, 150, false, 0.5f},
-        {"infinite batteries", 0.0f, 0, true, 1.0f},
-        {"no network", -1.0f, 0, false, 0.0f},
+        {"full charge", 1.0f, 0, false, 1.0f},       {"no charge", 0.0f, 0, false, 0.0f},
+        {"emp at 300", 1.0f, 300, false, 0.0f},      {"emp at 150", 1.0f, 150, false, 0.5f},
+        {"infinite batteries", 0.0f, 0, true, 1.0f}, {"no network", -1.0f, 0, false, 0.0f},
     };
     for (const power_case& c : cases)
     {
@@ -334,9 +332,11 @@ TEST(rx_component, the_rod_needs_a_mesh_name_and_a_length)
     const std::uint32_t before = rig.scene.events().size();
     rig.rx.release_physics(rig.scene);
     ASSERT_EQ(rig.scene.events().size(), before + 2);
-    EXPECT_NE(dynamic_cast<const vx_physics_scene::event_destroy_constraint_cone_twist*>(rig.scene.events().at(before)),
+    EXPECT_NE(dynamic_cast<const vx_physics_scene::event_destroy_constraint_cone_twist*>(
+                  rig.scene.events().at(before)),
               nullptr);
-    EXPECT_NE(dynamic_cast<const vx_physics_scene::event_destroy_box*>(rig.scene.events().at(before + 1)), nullptr);
+    EXPECT_NE(dynamic_cast<const vx_physics_scene::event_destroy_box*>(rig.scene.events().at(before + 1)),
+              nullptr);
     EXPECT_EQ(rig.rx.antenna_body, nullptr);
 }
 

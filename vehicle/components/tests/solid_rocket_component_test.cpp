@@ -60,7 +60,8 @@ c_component_definition rocket_definition(std::int32_t rocket_type, std::uint32_t
 // electric network at the given charge fraction (none when negative).
 struct rocket_rig
 {
-    explicit rocket_rig(c_component_definition def, std::uint32_t capacity = 10000, float charge_fraction = 1.0f)
+    explicit rocket_rig(c_component_definition def, std::uint32_t capacity = 10000,
+                        float charge_fraction = 1.0f)
         : definition(std::move(def))
     {
         rocket.set_definition(&definition);
@@ -424,7 +425,8 @@ TEST(solid_rocket_component, record_round_trips_and_clamps_what_files_say)
         rocket_rig read(rocket_definition(0, 1, 2, true));
         vx_archive in(mode, false);
         ASSERT_TRUE(in.load_input(bytes));
-        in.serialise_child(in.root(), "c", [&](vx_xml_node* element) { read.rocket.serialise(7, in, element); });
+        in.serialise_child(in.root(), "c",
+                           [&](vx_xml_node* element) { read.rocket.serialise(7, in, element); });
         EXPECT_FALSE(in.overrun());
         EXPECT_EQ(read.rocket.burn_rate, 0.25f);
         EXPECT_EQ(read.rocket.fuel_factor, 0.5f);
@@ -451,7 +453,8 @@ TEST(solid_rocket_component, record_round_trips_and_clamps_what_files_say)
         rocket_rig rig(rocket_definition(0, 1, 2));
         vx_archive in(e_archive_mode::xml, false);
         ASSERT_TRUE(in.load_input(component_test::bytes_of(c.text)));
-        in.serialise_child(in.root(), "c", [&](vx_xml_node* element) { rig.rocket.serialise(7, in, element); });
+        in.serialise_child(in.root(), "c",
+                           [&](vx_xml_node* element) { rig.rocket.serialise(7, in, element); });
         EXPECT_EQ(rig.rocket.burn_rate, c.burn_rate);
         EXPECT_EQ(rig.rocket.fuel_factor, c.fuel_factor);
         EXPECT_EQ(rig.rocket.fin_factor, c.fin_factor);
@@ -460,7 +463,8 @@ TEST(solid_rocket_component, record_round_trips_and_clamps_what_files_say)
     // "triggered" reads true only for the byte 1.
     rocket_rig rig(rocket_definition(0, 1, 2));
     vx_archive out(e_archive_mode::binary, true);
-    out.serialise_child(out.root(), "c", [&](vx_xml_node* element) { rig.rocket.serialise(7, out, element); }, false);
+    out.serialise_child(
+        out.root(), "c", [&](vx_xml_node* element) { rig.rocket.serialise(7, out, element); }, false);
     vx_array<std::uint8_t> bytes;
     ASSERT_TRUE(out.copy_output(bytes));
     bytes.data()[bytes.size() - 1] = 2;
