@@ -64,7 +64,8 @@ protected:
     std::string world_files()
     {
         std::string all;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder + "saves/autosave_server"))
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(m_folder + "saves/autosave_server"))
         {
             if (entry.is_regular_file() && entry.path().parent_path().filename() != "vehicles")
                 all += file_text(entry.path().string());

@@ -95,9 +95,10 @@ TEST_F(SceneRadioRocket, TheRocketIgnitesAfterItsGateAndBurnsFlatlyUntilSpent)
     EXPECT_EQ(fins->fuel_network, &network);
     EXPECT_EQ(booster->fuel_network, &network);
     EXPECT_TRUE(motor->island_root);
-    EXPECT_FLOAT_EQ(network.fuel_factor, 0.026f);
-    // (10000 + 20000 + 40000) x 0.026.
-    EXPECT_EQ(network.fuel_capacity, 1820u);
+    EXPECT_FLOAT_EQ(network.fuel_factor, 0.035f);
+    // (10000 + 20000 + 40000) x 0.035; 0.015 x 400 + 1 units a tick.
+    EXPECT_EQ(network.fuel_capacity, 2450u);
+    EXPECT_EQ(motor->burn_per_tick(), 7u);
     ASSERT_NE(motor->wash_probe, nullptr);
 
     // The gate's output reaches the motor the tick after it is written.
@@ -107,18 +108,18 @@ TEST_F(SceneRadioRocket, TheRocketIgnitesAfterItsGateAndBurnsFlatlyUntilSpent)
     const double launch = vehicle_height(rocket);
     tick();
     EXPECT_TRUE(motor->triggered);
-    EXPECT_EQ(network.fuel_burned, 5u);
+    EXPECT_EQ(network.fuel_burned, 7u);
     std::uint32_t ticks = 1;
     while (network.fuel_burned < network.fuel_capacity && ticks < 1000)
     {
         const std::uint32_t before = network.fuel_burned;
         tick();
         ++ticks;
-        ASSERT_EQ(network.fuel_burned - before, 5u) << ticks;
+        ASSERT_EQ(network.fuel_burned - before, 7u) << ticks;
         if (ticks == 120)
             EXPECT_GE(vehicle_height(rocket) - launch, 10.0);
     }
-    EXPECT_EQ(ticks, 364u);
+    EXPECT_EQ(ticks, 350u);
     tick();
     EXPECT_EQ(motor->output_float_1.value, 0.0f);
     EXPECT_TRUE(motor->triggered);
