@@ -43,12 +43,6 @@ c_scene_vehicle_component_rx::c_scene_vehicle_component_rx()
     keeps_record_keys = false;
 }
 
-c_scene_vehicle_component_rx::~c_scene_vehicle_component_rx()
-{
-    if (m_scene != nullptr)
-        release_physics(*m_scene);
-}
-
 e_vehicle_component_type c_scene_vehicle_component_rx::get_type() const
 {
     return e_vehicle_component_type::rx;
@@ -190,7 +184,6 @@ void c_scene_vehicle_component_rx::create_physics(vx_physics_scene& scene,
             : scene.create_box(world.translation(), layout.half_extents, 1.0f, 128, 160, false, true);
     if (antenna_body == nullptr)
         return;
-    m_scene = &scene;
     antenna_body->user_data.store(body_object->user_data.load());
     scene.set_transform(antenna_body, world);
     scene.set_damping(antenna_body, 0.0f, 0.3f);
@@ -216,7 +209,6 @@ void c_scene_vehicle_component_rx::release_physics(vx_physics_scene& scene)
         scene.destroy_box(antenna_body);
         antenna_body = nullptr;
     }
-    m_scene = nullptr;
 }
 
 void c_scene_vehicle_component_rx::register_in_vehicle(c_vehicle_tick_lists& lists)

@@ -41,7 +41,6 @@ public:
     static constexpr float limit_bias = 0.3f;
 
     c_scene_vehicle_component_rx();
-    ~c_scene_vehicle_component_rx() override;
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
@@ -87,7 +86,4 @@ public:
     // Set by the vehicle before `create_physics`: a replica's rod never sleeps and collides
     // only with its own group.
     bool physics_authority = true;
-
-private:
-    vx_physics_scene* m_scene = nullptr;
 };

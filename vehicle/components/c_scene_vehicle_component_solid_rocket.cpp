@@ -34,8 +34,6 @@ c_scene_vehicle_component_solid_rocket::c_scene_vehicle_component_solid_rocket()
 
 c_scene_vehicle_component_solid_rocket::~c_scene_vehicle_component_solid_rocket()
 {
-    if (m_scene != nullptr)
-        release_physics(*m_scene);
     effect_record_handle_reset(flame);
     timed_light_handle_reset(exhaust_light);
 }
@@ -225,7 +223,6 @@ void c_scene_vehicle_component_solid_rocket::create_physics(vx_physics_scene& sc
     wash_probe = scene.create_ghost(std::move(shape), 256, 1);
     if (wash_probe == nullptr)
         return;
-    m_scene = &scene;
     wash_probe->user_data.store(probe_owner);
     scene.set_ghost_ignore_collisions(wash_probe, body_object, true);
     scene.set_transform_ghost(wash_probe, probe_transform(body_object->get_transform(), body_centre));
@@ -239,7 +236,6 @@ void c_scene_vehicle_component_solid_rocket::release_physics(vx_physics_scene& s
         wash_probe = nullptr;
     }
     wash_contacts.destroy();
-    m_scene = nullptr;
 }
 
 void c_scene_vehicle_component_solid_rocket::step_physics_effects(vx_physics_scene& scene,

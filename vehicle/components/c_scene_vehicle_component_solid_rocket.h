@@ -124,8 +124,6 @@ public:
     c_vehicle_compartment* sample_compartment = nullptr;
     // The rocket's own random generator.
     std::uint32_t random_state = 0;
-    // Set by the vehicle before `create_physics`.
-    bool physics_authority = true;
 
 private:
     // Algorithms of the tick: thrust, exhaust effects, leak and weight, fins.
@@ -137,6 +135,4 @@ private:
     [[nodiscard]] vx_vec3 exhaust_axis(const c_vehicle_tick_context& context) const;
     // Where the probe sits for the body transform and centre.
     [[nodiscard]] vx_mat4d probe_transform(const vx_mat4d& body_transform, const vx_vec3& body_centre) const;
-
-    vx_physics_scene* m_scene = nullptr;
 };

@@ -45,12 +45,13 @@ protected:
 
     void spawn(const char* file, const vx_vec3d& at)
     {
+        // The queue runs the filler at the next pump: it keeps its own copies.
         admin.queue_requests(
-            [&](c_client_to_server_request_queue& requests)
+            [path = std::string(file), at](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
                 request->transform.set_translation(at);
-                request->file_path = vx_string(file);
+                request->file_path = vx_string(path.c_str());
                 requests.push(std::move(request));
             });
     }
