@@ -108,6 +108,7 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
         vehicle.bounds = component.spawn_bounds;
         vehicle.is_static = component.vehicle_is_static ? 1 : 0;
         vehicle.is_no_sleep = component.vehicle_is_no_sleep ? 1 : 0;
+        vehicle.addon_no_sleep = vehicle.is_no_sleep;
         vehicle.is_editable = component.vehicle_is_editable ? 1 : 0;
         vehicle.is_invulnerable = component.vehicle_is_invulnerable ? 1 : 0;
         vehicle.on_map = component.vehicle_is_show_on_map ? 1 : 0;

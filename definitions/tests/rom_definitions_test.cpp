@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -74,6 +75,7 @@ const expected_definition expected[] = {
     {"laser_beacon", 21, 0},
     {"microprocessor", 37, 0},
     {"motor_small", 31, 0},
+    {"no_sleep", 46, 0},
     {"pipe_corner", 6, 0},
     {"pipe_straight", 6, 0},
     {"piston", 7, 0},
@@ -83,12 +85,16 @@ const expected_definition expected[] = {
     {"rope_hook", 48, 0},
     {"rotor_small", 2, 0},
     {"rudder", 18, 0},
+    {"rx_small", 45, 0},
     {"seat", 1, 0},
     {"shaft_tee", 6, 0},
     {"sign", 28, 0},
     {"siren", 21, 0},
     {"small_light", 10, 0},
     {"solar", 31, 0},
+    {"solid_rocket_nozzle_small", 47, 0},
+    {"solid_rocket_small", 47, 0},
+    {"solid_rocket_small_fins", 47, 0},
     {"torque_clutch", 33, 0},
     {"torque_gearbox", 33, 0},
     {"torque_meter", 33, 0},
@@ -145,10 +151,12 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
             }
             EXPECT_TRUE(d.logic_nodes.empty());
         }
-        else if (e.type == 30 || e.type == 6 || (e.type == 34 && d.jet_engine_component_type == 5))
+        else if (e.type == 30 || e.type == 6 || e.type == 46 || (e.type == 34 && d.jet_engine_component_type == 5) ||
+                 std::string_view(e.file) == "solid_rocket_small")
         {
             // Door frame pieces only shape openings; pipes and shafts only join the ports they face,
-            // jet ducts the jet parts at their ends.
+            // jet ducts the jet parts at their ends; the no-sleep part and a plain booster segment
+            // have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

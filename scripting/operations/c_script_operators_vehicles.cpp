@@ -278,6 +278,7 @@ vehicle_registry_record* c_script_operators::spawn_addon_vehicle(vx_platform* pl
     record->on_map = component.vehicle_is_show_on_map ? 1 : 0;
     record->is_static = component.vehicle_is_static ? 1 : 0;
     record->is_no_sleep = component.vehicle_is_no_sleep ? 1 : 0;
+    record->addon_no_sleep = record->is_no_sleep;
     record->edit_grid_id = vx_string("any_workbench");
     record->addon_tags = component.name;
     if (component.vehicle_is_transponder_active)

@@ -320,6 +320,8 @@ TEST_F(AddonLocations, AVehicleComponentsSettingsReachItsRegistryRecord)
     EXPECT_EQ((std::vector<int>{placed.is_static, placed.is_no_sleep, placed.is_editable,
                                 placed.is_invulnerable, placed.on_map, placed.player_created}),
               (std::vector<int>{1, 0, 0, 1, 0, 0}));
+    // The add-on's wish stays with the record, whatever parts the vehicle holds.
+    EXPECT_EQ(placed.addon_no_sleep, placed.is_no_sleep);
     ASSERT_EQ(placed.transponders.size(), 1u);
     EXPECT_EQ(placed.transponders.at(0).vehicle_global_id, placed.id);
     EXPECT_EQ(placed.transponders.at(0).body_id, 0xFFFFFFFFu);

@@ -13,6 +13,7 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
+#include "vehicle/components/c_scene_vehicle_component_rx.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 
@@ -384,6 +385,8 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
                 static_cast<c_scene_vehicle_component_wheel*>(component)->physics_authority = authority;
             if (c_scene_vehicle_component_wheel_advanced* wheel = component->as_wheel_advanced())
                 wheel->physics_authority = authority;
+            if (c_scene_vehicle_component_rx* antenna = component->as_rx())
+                antenna->physics_authority = authority;
             component->create_physics(scene, object, centre_of_mass);
         }
     }

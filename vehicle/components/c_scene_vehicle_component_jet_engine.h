@@ -166,8 +166,8 @@ public:
     c_named_part_context* audio_context = nullptr;
     std::shared_ptr<vehicle_particle_emitter> exhaust_emitter;
     std::shared_ptr<vehicle_particle_emitter> exhaust_strip_emitter;
-    std::shared_ptr<timed_light> exhaust_light;
-    std::shared_ptr<exhaust_flame_record> afterburner_flame;
+    vx_shared_ptr<timed_light> exhaust_light;
+    vx_shared_ptr<exhaust_flame_record> afterburner_flame;
     float afterburner_level = 0.0f;
     bool fire = false;
     c_vehicle_compartment* compartment = nullptr;

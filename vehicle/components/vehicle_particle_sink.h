@@ -3,6 +3,7 @@
 
 #include "effects_audio/effects/timed_light.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/vehicle_particle_emitter.h"
 
 #include <cstdint>
@@ -27,11 +28,11 @@ public:
         }
         return std::make_shared<vehicle_particle_emitter>(kind);
     }
-    // A light of `ticks` ticks held in `handle`. Here a record only its holder keeps.
-    virtual void add_timed_light(std::shared_ptr<timed_light>& handle, const vx_vec3d& position,
+    // A point light the holder refreshes and moves; here one held by the caller only.
+    virtual void add_timed_light(vx_shared_ptr<timed_light>& handle, const vx_vec3d& position,
                                  const vx_vec3& colour, float range, std::uint32_t ticks)
     {
-        handle = std::make_shared<timed_light>();
+        handle = vx_make_shared<timed_light>();
         handle->position = position;
         handle->previous_position = position;
         handle->colour = colour;
@@ -39,10 +40,9 @@ public:
         handle->ticks_left = ticks;
         handle->ticks_total = ticks;
     }
-    // A new flame record held in `handle` (its `length` is the flame's strength). Here a record
-    // only its holder keeps.
-    virtual void add_exhaust_flame(std::shared_ptr<exhaust_flame_record>& handle)
+    // A flame record the holder writes every tick; here one held by the caller only.
+    virtual void add_exhaust_flame(vx_shared_ptr<exhaust_flame_record>& handle)
     {
-        handle = std::make_shared<exhaust_flame_record>();
+        handle = vx_make_shared<exhaust_flame_record>();
     }
 };

@@ -553,11 +553,11 @@ void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket,
     std::uint64_t capacity = island.fuel_capacity;
     const auto join = [&](c_scene_vehicle_component_solid_rocket& part)
     {
-        if (part.fuel_island != nullptr)
+        if (part.fuel_network != nullptr)
         {
             return false;
         }
-        part.fuel_island = &island;
+        part.fuel_network = &island;
         if (first_spawn && part.definition != nullptr)
         {
             capacity = std::min<std::uint64_t>(capacity + rocket_capacity(*part.definition),
@@ -567,6 +567,7 @@ void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket,
     };
     if (join(rocket))
     {
+        // The walk follows the paired coupling entries.
         struct frame
         {
             c_scene_vehicle_component_solid_rocket* rocket;
@@ -576,12 +577,13 @@ void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket,
         while (!stack.empty())
         {
             frame& top = stack.back();
-            if (top.next >= top.rocket->linked_components.size())
+            if (top.next >= top.rocket->get_coupling_count())
             {
                 stack.pop_back();
                 continue;
             }
-            c_scene_vehicle_component_base* linked = top.rocket->linked_components.at(top.next++);
+            const vehicle_component_coupling* entry = top.rocket->get_coupling(top.next++);
+            c_scene_vehicle_component_base* linked = entry != nullptr ? entry->linked_component : nullptr;
             c_scene_vehicle_component_solid_rocket* next =
                 linked != nullptr ? linked->as_solid_rocket() : nullptr;
             if (next != nullptr && join(*next))
@@ -601,13 +603,13 @@ void build_rocket_fuel_islands(c_scene_vehicle_body& body,
     {
         c_scene_vehicle_component_solid_rocket* rocket = component->as_solid_rocket();
         if (rocket == nullptr || rocket->definition == nullptr || rocket->definition->rocket_type != 0 ||
-            rocket->fuel_island != nullptr)
+            rocket->fuel_network != nullptr)
         {
             continue;
         }
         islands.push_back(vx_make_owned<c_vehicle_rocket_fuel_island>());
         c_vehicle_rocket_fuel_island& island = *islands.back();
-        rocket->island_seed = 1;
+        rocket->island_root = true;
         join_rocket_fuel_island(*rocket, island, first_spawn);
         const float factor = rocket->fuel_factor;
         island.fuel_factor = std::isfinite(factor) && factor > 0.0f ? factor : 0.0f;

@@ -127,6 +127,11 @@ void serialise_item(vx_archive& archive, vx_xml_node* node, c_vehicle_record& ve
         serialise_finite(archive, node, "fuel_factor", island.fuel_factor);
         archive.serialise_u32(node, "fuel_capacity", island.fuel_capacity, 0);
         archive.serialise_u32(node, "fuel_burned", island.fuel_burned, 0);
+        // More burned than held would read as endless fuel.
+        if (!archive.is_writing())
+        {
+            island.fuel_burned = std::min(island.fuel_burned, island.fuel_capacity);
+        }
         return;
     }
     }

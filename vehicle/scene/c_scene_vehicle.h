@@ -424,7 +424,7 @@ public:
     // entries out of the container lists; drops the openings' welds.
     void release_couplings(const vehicle_scene_links& links);
     // Takes each receiver's first entry out of the list.
-    void unregister_radio_links(vx_ring_array<vehicle_radio_link*>& list);
+    void unregister_radio_links(vx_ring_array<link_endpoint*>& list);
     // The vehicle transform (flag 2) and each body's transform, in either archive mode.
     void serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags);
     // The world bounds of the body boxes; false without a body with voxels.

@@ -522,7 +522,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
                               [&](std::uint32_t, c_scene_vehicle_component_base& component)
                               {
                                   if (auto* rx = component.as_rx())
-                                      links.radio_links->push_back(&rx->radio_link);
+                                      links.radio_links->push_back(&rx->radio_record);
                               });
     if (links.layers != nullptr)
         links.layers->remove_vehicle_transponders(vehicle_id);
@@ -697,13 +697,13 @@ void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
     }
 }
 
-void c_scene_vehicle::unregister_radio_links(vx_ring_array<vehicle_radio_link*>& list)
+void c_scene_vehicle::unregister_radio_links(vx_ring_array<link_endpoint*>& list)
 {
     attach_each_component(bodies,
                           [&](std::uint32_t, c_scene_vehicle_component_base& component)
                           {
                               if (auto* rx = component.as_rx())
-                                  attach_remove_first(list, &rx->radio_link);
+                                  attach_remove_first(list, &rx->radio_record);
                           });
 }
 

@@ -20,7 +20,7 @@ class vx_log_output;
 class vx_physics_scene;
 struct ladder_segment;
 struct vehicle_body_load_data;
-struct vehicle_radio_link;
+struct link_endpoint;
 
 using vehicle_component_list = vx_ring_array<c_scene_vehicle_component_base*>;
 
@@ -76,7 +76,7 @@ struct vehicle_scene_links
     bool is_first_spawn = false;
     vehicle_container_lists container_lists;
     vx_ring_array<ladder_segment*>* ladders = nullptr;
-    vx_ring_array<vehicle_radio_link*>* radio_links = nullptr;
+    vx_ring_array<link_endpoint*>* radio_links = nullptr;
     vehicle_transponder_layers* layers = nullptr;
     c_scene_ropes_base* ropes = nullptr;
     // The client's render resources for the ropes; null on the server.

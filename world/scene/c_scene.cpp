@@ -30,6 +30,7 @@ c_scene::c_scene(bool with_workers)
       streaming_worker(start_worker(with_workers, "streaming"))
 {
     vehicles.scene_links.ladders = &ladders;
+    vehicles.scene_links.radio_links = &radios;
     vehicles.scene_links.layers = &layers;
     vehicles.scene_links.ropes = &ropes;
     // New fire nodes bind their effect holders to the manager's lists.

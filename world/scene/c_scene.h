@@ -35,11 +35,11 @@
 #include "settings/c_game_data.h"
 #include "settings/c_server_config.h"
 #include "vehicle/bodies/body_sound_names.h"
+#include "vehicle/components/link_endpoint.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/characters/character_sound_names.h"
-#include "world/characters/object/link_endpoint.h"
 #include "world/environment/c_bird_manager.h"
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_scene_ocean.h"
@@ -380,7 +380,7 @@ public:
     // Scratch of the spray step and the world fires step, kept from tick to tick.
     vx_ring_array<particle_strip_hit> spray_hits;
     vx_ring_array<vx_vec3d> doused_fires;
-    // The endpoints of the wireless link simulation (characters' hand-held radios); not owned.
+    // The endpoints of the wireless link simulation (antennas, characters' hand-held radios); not owned.
     vx_ring_array<link_endpoint*> radios;
     // The radios that relay players' voices; empty handles are allowed.
     vx_ring_array<vx_shared_ptr<voice_relay_record>> voice_relays;

@@ -13,6 +13,7 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/bodies/vehicle_body_fire_map_steps.h"
+#include "vehicle/components/radio_links_update.h"
 #include "vehicle/components/vehicle_currency_account.h"
 
 #include <algorithm>
@@ -858,6 +859,10 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         vehicle.step_islands(context.islands);
         vehicle.propagate_logic_links();
     }
+    // Every vehicle has stepped: the radios pair, the rockets' wash reaches what it touches.
+    if (scene_links.radio_links != nullptr)
+        radio_links_update(*scene_links.radio_links);
+    hand_on_rocket_wash();
     vehicle_train_step trains = context.trains;
     trains.physics = context.physics;
     trains.authority = context.authority;
@@ -892,6 +897,26 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     pending_component_fires.destroy();
     finish_tick(context);
     extinguish_points.destroy();
+}
+
+void c_vehicle_local_container::hand_on_rocket_wash()
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready())
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+        {
+            for (c_scene_vehicle_component_dynamic_base* component : body->tick_lists.rocket)
+            {
+                const c_scene_vehicle_component_solid_rocket* rocket = component->as_solid_rocket();
+                if (rocket == nullptr)
+                    continue;
+                for (const rocket_wash_contact& contact : rocket->wash_contacts)
+                    rocket_wash.apply(*rocket, contact);
+            }
+        }
+    }
 }
 
 void c_vehicle_local_container::finish_tick(const vehicle_update_context& context)

@@ -19,6 +19,7 @@
 #include "engine/core/vx_worker_pool.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/serialise/vx_archive.h"
+#include "vehicle/components/vehicle_rocket_wash_sink.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "vehicle/scene/vehicle_harm_owner_registry.h"
 #include "world/scene/vehicle_carrier_index.h"
@@ -314,6 +315,8 @@ public:
     void update(const vehicle_update_context& context);
     // Applies the body tasks' results and ends the network step of every ready vehicle with bodies.
     void finish_tick(const vehicle_update_context& context);
+    // Hands each ready vehicle's rocket wash contacts to `rocket_wash`.
+    void hand_on_rocket_wash();
     // The carrier search alone (the first step of update).
     void find_carriers();
     // Clients, after the world tick: each ready vehicle with bodies moves its bodies toward their
@@ -352,6 +355,8 @@ public:
     vx_ring_array<vehicle_extinguish_point> extinguish_points;
     // The bodies' jet hits of this tick, turned into extinguish points by the tick.
     vx_ring_array<particle_strip_hit> strip_hits;
+    // Takes the rocket motors' wash contacts after the vehicles have stepped.
+    vehicle_rocket_wash_sink rocket_wash;
     // The carrier search's index, rebuilt each tick; kept for its storage.
     vehicle_carrier_index carrier_index;
 

@@ -114,6 +114,8 @@ void vehicle_registry_record::serialise(vx_archive& archive, vx_xml_node* node)
     auto component = static_cast<std::uint32_t>(parent_mission_component_id);
     archive.serialise_u32(node, "parent_mission_component_id", component, 0);
     parent_mission_component_id = static_cast<std::int32_t>(component);
+    if (!archive.is_writing() && (!parent_mission_path.is_empty() || !addon_tags.is_empty()))
+        addon_no_sleep = is_no_sleep;
     serialise_transponders(archive, node);
 }
 
@@ -274,6 +276,7 @@ void vehicle_registry::update_from_vehicles(c_vehicle_local_container& container
             record->bounds = bounds;
         if (vehicle.is_static)
             record->is_static = 1;
+        record->is_no_sleep = vehicle.has_no_sleep_component || record->addon_no_sleep != 0 ? 1 : 0;
         entry->no_sleep = record->is_no_sleep;
     }
 }

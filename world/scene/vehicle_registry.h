@@ -66,6 +66,9 @@ struct vehicle_registry_record
     vx_string parent_mission_path;
     std::int32_t parent_mission_component_id = -1;
     vx_ring_array<vehicle_transponder> transponders;
+    // Not saved: an add-on spawned the vehicle no-sleep (both add-on spawn paths set it; a record
+    // read back with a parent mission path or add-on tags takes its saved "is_no_sleep").
+    std::uint8_t addon_no_sleep = 0;
 
     void mark_despawn() { pending_removal = 1; }
 
@@ -149,7 +152,8 @@ public:
 
     // Each ready entry with bodies copies its vehicle's transform and own-space bounds into the
     // first record of its id and sets the record's is_static when the vehicle is static (never
-    // cleared); the entry's no_sleep follows the record's is_no_sleep.
+    // cleared). The record's is_no_sleep is the vehicle's no-sleep part or the add-on's wish, so
+    // a vehicle that lost its part may sleep again; the entry's no_sleep follows it.
     void update_from_vehicles(c_vehicle_local_container& container);
 
     // "vehicle_data" with one "vehicle" per record; XML reading appends, binary replaces.

@@ -469,6 +469,22 @@ protected:
         return placed;
     }
 
+    // One coupling entry on each part, paired with the other's (a null partner: an unpaired one).
+    static void couple(c_scene_vehicle_component_solid_rocket& a, c_scene_vehicle_component_solid_rocket* b)
+    {
+        vehicle_component_coupling& entry = a.coupling_entries.emplace_back();
+        a.couplings.push_back(&entry);
+        entry.linked_component = b;
+        if (b != nullptr)
+        {
+            vehicle_component_coupling& back = b->coupling_entries.emplace_back();
+            b->couplings.push_back(&back);
+            back.linked_component = &a;
+            entry.partner = &back;
+            back.partner = &entry;
+        }
+    }
+
     fixture_vehicle f;
     std::uint32_t next = 0;
 };
@@ -483,26 +499,25 @@ TEST_F(RocketFuel, ASingleRocketHoldsFuelOnlyOnFirstSpawn)
         ASSERT_EQ(f.vehicle.rocket_fuel_islands.size(), 1u);
         EXPECT_EQ(f.vehicle.rocket_fuel_islands.at(0)->fuel_capacity, first_spawn ? 10000u : 0u);
         EXPECT_FLOAT_EQ(f.vehicle.rocket_fuel_islands.at(0)->fuel_factor, 1.0f);
-        EXPECT_EQ(single.island_seed, 1u);
-        EXPECT_EQ(single.fuel_island, f.vehicle.rocket_fuel_islands.at(0).get());
+        EXPECT_TRUE(single.island_root);
+        EXPECT_EQ(single.fuel_network, f.vehicle.rocket_fuel_islands.at(0).get());
     }
 }
 
-TEST_F(RocketFuel, LinkedRocketsShareOneIslandScaledByTheSeed)
+TEST_F(RocketFuel, CoupledRocketsShareOneNetworkScaledByTheRoot)
 {
     auto& seed = rocket(0, 1, 1, 0.5f);
     auto& booster = rocket(1, 2, 1);
     auto& other = rocket(0, 1, 1);
-    seed.linked_components.push_back(nullptr);
-    seed.linked_components.push_back(&booster);
-    booster.linked_components.push_back(&seed);
+    couple(seed, nullptr);
+    couple(seed, &booster);
     build_rocket_fuel_islands(f.body(0), f.vehicle.rocket_fuel_islands, true);
     ASSERT_EQ(f.vehicle.rocket_fuel_islands.size(), 2u);
     // (5000 + 4 x 20000) x 0.5.
     EXPECT_EQ(f.vehicle.rocket_fuel_islands.at(0)->fuel_capacity, 42500u);
-    EXPECT_EQ(booster.fuel_island, seed.fuel_island);
-    EXPECT_EQ(booster.island_seed, 0u);
-    EXPECT_EQ(other.fuel_island, f.vehicle.rocket_fuel_islands.at(1).get());
+    EXPECT_EQ(booster.fuel_network, seed.fuel_network);
+    EXPECT_FALSE(booster.island_root);
+    EXPECT_EQ(other.fuel_network, f.vehicle.rocket_fuel_islands.at(1).get());
 }
 
 TEST_F(RocketFuel, FileNumbersSaturateAndABadFactorGivesNoFuel)

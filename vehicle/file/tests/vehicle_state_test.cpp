@@ -81,8 +81,9 @@ struct state_vehicle
         v.coolant_islands.at(0)->coolant.volumes[0] = seed + 6.0f;
         v.ore_islands.at(0)->amounts[11] = static_cast<std::int32_t>(seed) + 7;
         v.piston_islands.at(0)->force = seed + 8.0f;
-        v.rocket_fuel_islands.at(0)->fuel_capacity = static_cast<std::uint32_t>(seed) + 9;
-        v.rocket_fuel_islands.at(0)->fuel_burned = static_cast<std::uint32_t>(seed) + 10;
+        // Burned never above the capacity, which reading enforces.
+        v.rocket_fuel_islands.at(0)->fuel_capacity = static_cast<std::uint32_t>(seed) + 10;
+        v.rocket_fuel_islands.at(0)->fuel_burned = static_cast<std::uint32_t>(seed) + 9;
         v.bodies.at(1)->local_transform.set_translation({0.0f, seed, 0.0f});
         v.bodies.at(1)->components.at(1)->damage = static_cast<std::uint32_t>(seed) + 11;
     }
@@ -403,6 +404,18 @@ TEST(VehicleState, NotANumberIslandValuesReadAsZero)
     ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text)));
     EXPECT_FLOAT_EQ(v.f.vehicle.piston_islands.at(0)->force, 0.0f);
     EXPECT_FLOAT_EQ(v.f.vehicle.piston_islands.at(0)->cam_rotation, 0.0f);
+}
+
+// More fuel burned than held would wrap to an endless charge: reading clamps it to the capacity.
+TEST(VehicleState, RocketFuelBurnedPastTheCapacityReadsAsSpent)
+{
+    state_vehicle v;
+    const std::string text =
+        "<vehicle_state><r_island_0 fuel_factor=\"1\" fuel_capacity=\"500\" fuel_burned=\"4000000000\"/>"
+        "</vehicle_state>";
+    ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text)));
+    EXPECT_EQ(v.f.vehicle.rocket_fuel_islands.at(0)->fuel_capacity, 500u);
+    EXPECT_EQ(v.f.vehicle.rocket_fuel_islands.at(0)->fuel_burned, 500u);
 }
 
 TEST(VehicleStateCompartments, AnEmptyCompartmentWritesNoFill)

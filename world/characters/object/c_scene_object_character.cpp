@@ -31,15 +31,15 @@ c_scene_object_character::c_scene_object_character(c_object_record* owner, const
       item_hold_blend(make_blend(16.0f, e_blend_mode_linear))
 {
     ai_control.idle_countdown = static_cast<std::uint16_t>(400 + random_next() % 400);
-    radio_link.flags = link_endpoint::flag_character;
+    radio_link.flags = link_endpoint_flag_class;
     radio_link.channel = -1;
     radio_link.range = 500.0f;
-    radio_link.enabled = 1;
-    radio_link.audio_in = &radio_audio_in;
-    radio_link.audio_out = &radio_audio_out;
-    radio_link.data_in = &radio_data_in;
-    radio_link.data_out = &radio_data_out;
-    radio_link.signal = &radio_signal;
+    radio_link.transmitting = 1;
+    radio_link.audio_input = &radio_audio_in;
+    radio_link.audio_output = &radio_audio_out;
+    radio_link.composite_input = &radio_data_in;
+    radio_link.composite_output = &radio_data_out;
+    radio_link.strength_output = &radio_signal;
     arm_right.is_left = 0;
     arm_left.is_left = 1;
 }

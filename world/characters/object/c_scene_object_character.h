@@ -20,7 +20,7 @@
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "world/characters/character_input_record.h"
 #include "world/characters/object/c_character_part_mesh.h"
-#include "world/characters/object/link_endpoint.h"
+#include "vehicle/components/link_endpoint.h"
 #include "world/characters/object/physics_owner_tag.h"
 #include "world/characters/rope_character.h"
 #include "world/objects/c_scene_object.h"

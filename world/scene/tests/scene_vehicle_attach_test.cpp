@@ -138,7 +138,7 @@ public:
     vehicle_component_list docking_doors;
     vehicle_component_list nuclear_components;
     vx_ring_array<ladder_segment*> ladders;
-    vx_ring_array<vehicle_radio_link*> radio_links;
+    vx_ring_array<link_endpoint*> radio_links;
     c_world_layers layers;
     recording_ropes ropes;
     recording_requests requests;

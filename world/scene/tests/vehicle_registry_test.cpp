@@ -560,6 +560,7 @@ TEST(VehicleRegistryRefresh, ReadyVehiclesUpdateTheFirstRecordOfTheirId)
     ASSERT_NE(loading, nullptr);
     loading->state = vehicle_state_loading;
     ready->vehicle->is_static = false;
+    ready->vehicle->has_no_sleep_component = true;
 
     registry.update_from_vehicles(vehicles);
     EXPECT_EQ(first.transform.column3(3).x, 10.0);
@@ -580,4 +581,76 @@ TEST(VehicleRegistryRefresh, ReadyVehiclesUpdateTheFirstRecordOfTheirId)
     registry.update_from_vehicles(vehicles);
     EXPECT_EQ(other.is_static, 1);
     EXPECT_EQ(vehicles.get_entry(other.id)->no_sleep, 0);
+}
+
+// The record's is_no_sleep follows the vehicle's no-sleep part, or the add-on's wish for a vehicle
+// an add-on spawned; the wish survives a save and a load.
+TEST(VehicleRegistryRefresh, NoSleepFollowsThePartOrTheAddOnsWish)
+{
+    struct no_sleep_case
+    {
+        const char* name;
+        bool part;
+        std::uint8_t wish;
+        std::uint8_t saved;
+        std::uint8_t expected;
+    };
+    const no_sleep_case cases[] = {
+        {"a vehicle with the part", true, 0, 0, 1},
+        {"the part gone: cleared", false, 0, 1, 0},
+        {"an add-on's vehicle without the part", false, 1, 1, 1},
+        {"an add-on's vehicle that may sleep", false, 0, 0, 0},
+    };
+    for (const no_sleep_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vehicle_registry registry;
+        c_vehicle_local_container vehicles(false);
+        vehicle_registry_record& record = registry.add_record(vx_mat4d{});
+        record.is_no_sleep = c.saved;
+        record.addon_no_sleep = c.wish;
+        vehicle_local_entry* entry = add_ready_vehicle(vehicles, record.id, {});
+        ASSERT_NE(entry, nullptr);
+        entry->vehicle->has_no_sleep_component = c.part;
+        registry.update_from_vehicles(vehicles);
+        EXPECT_EQ(record.is_no_sleep, c.expected);
+        EXPECT_EQ(entry->no_sleep, c.expected);
+        // Set, then cleared once the part goes.
+        entry->vehicle->has_no_sleep_component = true;
+        registry.update_from_vehicles(vehicles);
+        EXPECT_EQ(record.is_no_sleep, 1);
+        entry->vehicle->has_no_sleep_component = false;
+        registry.update_from_vehicles(vehicles);
+        EXPECT_EQ(record.is_no_sleep, c.wish);
+        EXPECT_EQ(entry->no_sleep, c.wish);
+    }
+
+    // Read back from a save: a record with add-on tags or a parent mission path keeps its saved
+    // flag as the wish; a player's record takes it only until its vehicle reports.
+    struct saved_case
+    {
+        const char* name;
+        const char* tags;
+        const char* mission;
+        std::uint8_t wish;
+    };
+    const saved_case saved[] = {
+        {"add-on tags", "keeper", "", 1},
+        {"a parent mission", "", "missions/a", 1},
+        {"a player's vehicle", "", "", 0},
+    };
+    for (const saved_case& c : saved)
+    {
+        SCOPED_TRACE(c.name);
+        vehicle_registry_record written;
+        written.is_no_sleep = 1;
+        written.addon_tags = vx_string(c.tags);
+        written.parent_mission_path = vx_string(c.mission);
+        const std::string text = record_xml(written);
+        vehicle_registry_record back;
+        read_xml(text, [&](vx_archive& a, vx_xml_node* root)
+                 { back.serialise(a, vx_xml_document::first_child(root, "vehicle")); });
+        EXPECT_EQ(back.is_no_sleep, 1);
+        EXPECT_EQ(back.addon_no_sleep, c.wish);
+    }
 }

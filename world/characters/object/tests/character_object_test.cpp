@@ -76,12 +76,12 @@ TEST(CharacterObjectDefaults, MembersStartAtTheirDefaults)
     EXPECT_EQ(link.flags & 0x10u, 0x10u);
     EXPECT_EQ(link.channel, -1);
     EXPECT_FLOAT_EQ(link.range, 500.0f);
-    EXPECT_EQ(link.enabled, 1);
-    EXPECT_EQ(link.audio_in, &character.radio_audio_in);
-    EXPECT_EQ(link.audio_out, &character.radio_audio_out);
-    EXPECT_EQ(link.data_in, &character.radio_data_in);
-    EXPECT_EQ(link.data_out, &character.radio_data_out);
-    EXPECT_EQ(link.signal, &character.radio_signal);
+    EXPECT_EQ(link.transmitting, 1);
+    EXPECT_EQ(link.audio_input, &character.radio_audio_in);
+    EXPECT_EQ(link.audio_output, &character.radio_audio_out);
+    EXPECT_EQ(link.composite_input, &character.radio_data_in);
+    EXPECT_EQ(link.composite_output, &character.radio_data_out);
+    EXPECT_EQ(link.strength_output, &character.radio_signal);
 }
 
 TEST(CharacterObjectDefaults, BlendsTakeTheirModesAndSteps)
