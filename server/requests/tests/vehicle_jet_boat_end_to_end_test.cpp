@@ -27,7 +27,7 @@ namespace
 constexpr double jet_running_rps = 5.0;
 constexpr std::chrono::milliseconds jet_boat_answer_limit{20000};
 constexpr std::uint32_t jet_boat_id = 1;
-constexpr std::uint32_t dry_id = 2;
+constexpr std::uint32_t jet_dry_id = 2;
 
 // What a saved state file tells of a jet boat.
 struct saved_jet_boat
@@ -111,7 +111,7 @@ protected:
         return client.pump_until(
             [&] {
                 return server_test::vehicle_added(client, jet_boat_id) &&
-                       server_test::vehicle_added(client, dry_id);
+                       server_test::vehicle_added(client, jet_dry_id);
             },
             jet_boat_answer_limit);
     }
@@ -164,18 +164,18 @@ TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
     pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const saved_jet_boat first = saved_jet_boat_of(state_file(jet_boat_id));
-    const saved_jet_boat dry_first = saved_jet_boat_of(state_file(dry_id));
+    const saved_jet_boat dry_first = saved_jet_boat_of(state_file(jet_dry_id));
     // The starter needs some 9 s to light the chamber and the shaft some 15 s more to spool up
     // past the exhaust's threshold: the boat is well under way 40 s after the first save.
     pump_for(admin, std::chrono::seconds(40));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const saved_jet_boat second = saved_jet_boat_of(state_file(jet_boat_id));
-    const saved_jet_boat dry_second = saved_jet_boat_of(state_file(dry_id));
+    const saved_jet_boat dry_second = saved_jet_boat_of(state_file(jet_dry_id));
 
     EXPECT_LT(second.jet_fuel, first.jet_fuel) << state_file(jet_boat_id);
     EXPECT_LT(second.jet_fuel, full_tank);
     EXPECT_GT(second.turbine_rps, jet_running_rps) << state_file(jet_boat_id);
-    EXPECT_LE(dry_second.fastest_rps, 1.5) << state_file(dry_id);
+    EXPECT_LE(dry_second.fastest_rps, 1.5) << state_file(jet_dry_id);
     EXPECT_EQ(dry_second.jet_fuel, 0.0);
     EXPECT_GE(second.charge, first.charge);
     EXPECT_LE(second.charge, 1.0);

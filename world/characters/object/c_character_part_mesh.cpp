@@ -32,9 +32,9 @@ character_bone_reference* c_character_part_mesh::add_bone_reference(std::string_
     reference.name.assign(name);
     reference.bone = 0;
     const auto& bones = instance.bones();
-    for (std::size_t i = 0; i < bones.size(); ++i)
+    for (std::uint32_t i = 0; i < bones.size(); ++i)
     {
-        if (bones[i].name == name)
+        if (bones.at(i).name.view() == name)
         {
             reference.bone = static_cast<std::int32_t>(i);
             break;
@@ -49,9 +49,9 @@ void c_character_part_mesh::resolve_bone_references()
     for (character_bone_reference& reference : m_bone_references)
     {
         reference.bone = 0;
-        for (std::size_t i = 0; i < bones.size(); ++i)
+        for (std::uint32_t i = 0; i < bones.size(); ++i)
         {
-            if (bones[i].name == reference.name)
+            if (bones.at(i).name.view() == reference.name)
             {
                 reference.bone = static_cast<std::int32_t>(i);
                 break;

@@ -375,7 +375,7 @@ void c_scene_object_character::collect_bone_segments(
         bool descended = false;
         for (std::uint32_t child = next_child; child < count; ++child)
         {
-            if (visited[child] || bones[child].parent != static_cast<std::int32_t>(parent))
+            if (visited[child] || bones.at(child).parent != static_cast<std::int32_t>(parent))
                 continue;
             visited[child] = true;
             next_child = child + 1;

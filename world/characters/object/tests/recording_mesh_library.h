@@ -44,14 +44,18 @@ public:
             entry.name.find("survivor_female.anim") != std::string::npos)
         {
             c_skinned_mesh_data data;
-            data.bones.resize(body_bones.size());
-            for (std::size_t i = 0; i < body_bones.size(); ++i)
+            const auto count = static_cast<std::uint32_t>(body_bones.size());
+            data.bones.set_count(count);
+            for (std::uint32_t i = 0; i < count; ++i)
             {
-                data.bones[i].name = body_bones[i];
-                if (i + 1 < body_bones.size())
-                    data.bones[i].children.push_back(static_cast<std::uint32_t>(i + 1));
+                data.bones.at(i).name = vx_string(std::string_view(body_bones[i]));
+                if (i + 1 < count)
+                {
+                    data.bones.at(i).values.set_count(1);
+                    data.bones.at(i).values.at(0) = i + 1;
+                }
             }
-            part.instance.build(data);
+            part.instance.build(nullptr, data);
         }
         part.mark_loaded(name);
         return true;
