@@ -151,7 +151,8 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
             }
             EXPECT_TRUE(d.logic_nodes.empty());
         }
-        else if (e.type == 30 || e.type == 6 || e.type == 46 || (e.type == 34 && d.jet_engine_component_type == 5) ||
+        else if (e.type == 30 || e.type == 6 || e.type == 46 ||
+                 (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small")
         {
             // Door frame pieces only shape openings; pipes and shafts only join the ports they face,

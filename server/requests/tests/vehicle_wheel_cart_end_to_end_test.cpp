@@ -146,14 +146,27 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string free_first = state(1);
     const std::string braked_first = state(2);
-    const std::string bad_first = state(3);
+    std::string bad_first = state(3);
+    // A loaded machine runs fewer ticks in 2 s than the cart needs to drop onto its wheels and
+    // settle: while a second's ticks still move it by more than a centimetre, the height check
+    // starts from a later save.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        pump_for(admin, std::chrono::seconds(1));
+        ASSERT_TRUE(save(admin)) << m_server->output();
+        const std::string later = state(3);
+        const bool settled = std::abs(cart_read(later).y - cart_read(bad_first).y) < 0.01;
+        bad_first = later;
+        if (settled)
+            break;
+    }
     pump_for(admin, std::chrono::seconds(10));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string free_second = state(1);
     const std::string braked_second = state(2);
     const std::string bad_second = state(3);
-    for (const std::string* text :
-         {&free_first, &braked_first, &bad_first, &free_second, &braked_second, &bad_second})
+    for (const std::string* text : {&free_first, &braked_first, static_cast<const std::string*>(&bad_first),
+                                    &free_second, &braked_second, &bad_second})
         EXPECT_FALSE(server_test::holds_nan(*text)) << *text;
 
     const cart_reading free_a = cart_read(free_first);

@@ -129,8 +129,13 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         const std::string written = write_text(vehicle, context);
         EXPECT_EQ(tree_of(write_text(copy, context)), tree_of(written));
         EXPECT_EQ(count_of(written, "<c"), count_of(text, "<c"));
-        // Files in the form this code writes come back as they are.
-        if (entry.path().filename() != "buoy.xml")
+        // Files in the form this code writes come back as they are. The others are hand-written
+        // short forms (default slots and properties left out; the bad-tread cart holds bad treads
+        // on purpose).
+        static const std::set<std::string> short_forms{
+            "buoy.xml",       "jet_boat.xml",          "jet_boat_dry.xml",
+            "wheel_cart.xml", "wheel_cart_braked.xml", "wheel_cart_bad_tread.xml"};
+        if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
         }
