@@ -118,18 +118,28 @@ vx_vec3 wheel_unit_axis(std::int32_t axis)
     return {0.0f, 0.0f, 1.0f};
 }
 
-std::int32_t wheel_axis_of(const c_component_definition* definition)
-{
-    const std::int32_t axis = definition != nullptr ? definition->constraint_axis : 2;
-    return axis >= 0 && axis <= 2 ? axis : 2;
-}
-
 bool wheel_authority(const c_vehicle_tick_context& context)
 {
     return context.peers == nullptr || context.peers->is_authority();
 }
 
 } // namespace
+
+std::int32_t wheel_spin_axis_of(const c_component_definition* definition)
+{
+    const std::int32_t axis = definition != nullptr ? definition->constraint_axis : 2;
+    return axis >= 0 && axis <= 2 ? axis : 2;
+}
+
+wheel_mirror_reversal wheel_mirror_reversal_of(const c_component_definition* definition, std::int32_t axis)
+{
+    const std::uint8_t m = definition != nullptr ? definition->mirror_flags : 0;
+    const bool x = (m & 1u) != 0;
+    const bool y = (m & 2u) != 0;
+    const bool z = (m & 4u) != 0;
+    const bool spin = axis == 0 ? (y != z) : (axis == 1 ? (x != z) : (x != y));
+    return {static_cast<std::uint8_t>(spin ? 1 : 0), static_cast<std::uint8_t>(x != y ? 1 : 0)};
+}
 
 std::uint32_t wheel_radius_warning_count()
 {
@@ -166,14 +176,10 @@ void c_scene_vehicle_component_wheel::bind_ports()
     input_torque.node = find(0, e_logic_node_mode::input, e_logic_node_type::power);
     input_float.node = find(0, e_logic_node_mode::input, e_logic_node_type::number);
     input_float_2.node = find(1, e_logic_node_mode::input, e_logic_node_type::number);
-    const std::uint8_t m = definition != nullptr ? definition->mirror_flags : 0;
-    const bool x = (m & 1u) != 0;
-    const bool y = (m & 2u) != 0;
-    const bool z = (m & 4u) != 0;
-    const std::int32_t axis = wheel_axis_of(definition);
-    const bool spin = axis == 0 ? (y != z) : (axis == 1 ? (x != z) : (x != y));
-    spin_reversed = spin ? 1 : 0;
-    steering_reversed = x != y ? 1 : 0;
+    const wheel_mirror_reversal reversal =
+        wheel_mirror_reversal_of(definition, wheel_spin_axis_of(definition));
+    spin_reversed = reversal.spin;
+    steering_reversed = reversal.steering;
 }
 
 void c_scene_vehicle_component_wheel::register_ports()
@@ -262,7 +268,7 @@ void c_scene_vehicle_component_wheel::create_physics(vx_physics_scene& scene,
         wheel_warn_radius(*definition);
         return;
     }
-    const std::int32_t axis = wheel_axis_of(definition);
+    const std::int32_t axis = wheel_spin_axis_of(definition);
     const bool mirrored_spin = ((definition->mirror_flags >> axis) & 1u) != 0;
     const vx_mat3 turn = orientation.to_mat3();
 
@@ -464,8 +470,8 @@ void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& cont
     frame.body_transform = frame.body_object->get_transform();
     frame.body_origin = frame.body_transform.translation();
     const vx_mat3 body_rotation = wheel_rotation_of(frame.body_transform);
-    frame.spin = vx_vec3d_from_vec3(body_rotation *
-                                    (orientation.to_mat3() * wheel_unit_axis(wheel_axis_of(definition))));
+    frame.spin = vx_vec3d_from_vec3(
+        body_rotation * (orientation.to_mat3() * wheel_unit_axis(wheel_spin_axis_of(definition))));
     const vx_mat4d& sphere_transform = body->get_transform();
     if (ghost != nullptr)
     {

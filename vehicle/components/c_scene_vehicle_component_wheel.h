@@ -148,3 +148,13 @@ private:
 
 // How many wheel definitions were refused a wheel body for their radius (one warning each).
 [[nodiscard]] std::uint32_t wheel_radius_warning_count();
+
+// The spin axis a wheel's definition names: 0-2; anything else, or no definition, 2.
+std::int32_t wheel_spin_axis_of(const c_component_definition* definition);
+// Whether the definition's mirror flags reverse a wheel's spin about `axis` and its steering.
+struct wheel_mirror_reversal
+{
+    std::uint8_t spin = 0;
+    std::uint8_t steering = 0;
+};
+wheel_mirror_reversal wheel_mirror_reversal_of(const c_component_definition* definition, std::int32_t axis);

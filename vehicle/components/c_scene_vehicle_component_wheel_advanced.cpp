@@ -7,6 +7,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/serialise/formats/physics_object_state.h"
 #include "engine/serialise/vx_serialise_context.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_slot_forms.h"
 #include "vehicle/components/vehicle_particle_sink.h"
@@ -30,12 +31,6 @@ constexpr std::array<c_scene_vehicle_component_wheel_advanced::tire_properties, 
 float advanced_finite_or(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
-}
-
-std::int32_t advanced_spin_axis_of(const c_component_definition* definition)
-{
-    const std::int32_t axis = definition != nullptr ? definition->constraint_axis : 2;
-    return axis >= 0 && axis <= 2 ? axis : 2;
 }
 
 // The half turn that mirrors the wheel across its spin axis.
@@ -104,14 +99,10 @@ void c_scene_vehicle_component_wheel_advanced::bind_ports()
     input_torque.node = find(0, e_logic_node_mode::input, e_logic_node_type::power);
     input_float.node = find(0, e_logic_node_mode::input, e_logic_node_type::number);
     input_float_2.node = find(1, e_logic_node_mode::input, e_logic_node_type::number);
-    const std::uint8_t m = definition != nullptr ? definition->mirror_flags : 0;
-    const bool x = (m & 1u) != 0;
-    const bool y = (m & 2u) != 0;
-    const bool z = (m & 4u) != 0;
-    const std::int32_t axis = advanced_spin_axis_of(definition);
-    const bool spin = axis == 0 ? (y != z) : (axis == 1 ? (x != z) : (x != y));
-    spin_reversed = spin ? 1 : 0;
-    steering_reversed = x != y ? 1 : 0;
+    const wheel_mirror_reversal reversal =
+        wheel_mirror_reversal_of(definition, wheel_spin_axis_of(definition));
+    spin_reversed = reversal.spin;
+    steering_reversed = reversal.steering;
     axle_horizontal = orientation.at(1, 1) == 0 ? 1 : 0;
 }
 
@@ -233,7 +224,7 @@ vx_mat4d c_scene_vehicle_component_wheel_advanced::local_frame(const vx_vec3& bo
     if (definition != nullptr)
     {
         mount += turn * definition->constraint_pos_parent;
-        const std::int32_t axis = advanced_spin_axis_of(definition);
+        const std::int32_t axis = wheel_spin_axis_of(definition);
         if (((definition->mirror_flags >> axis) & 1u) != 0)
         {
             turn = turn * advanced_mirror_half_turn(axis);

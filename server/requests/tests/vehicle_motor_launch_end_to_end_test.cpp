@@ -7,8 +7,8 @@
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
 #include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/boat_pair_server.h"
 #include "server/requests/tests/file_text.h"
-#include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -78,77 +78,10 @@ saved_launch saved_launch_of(const std::string& text)
     return saved;
 }
 
-class ServerMotorLaunch : public server_test::vehicle_end_to_end_server
+class ServerMotorLaunch : public server_test::boat_pair_server
 {
 protected:
-    ServerMotorLaunch() : vehicle_end_to_end_server(launch_answer_limit) {}
-
-    void SetUp() override
-    {
-        open_folder("mv_server_launch_");
-        write_config(admin.player_id());
-        start();
-        join(admin, "Keeper");
-    }
-
-    void spawn(const char* path, const vx_vec3d& at)
-    {
-        admin.queue_requests(
-            [path, at](c_client_to_server_request_queue& requests)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
-                request->transform.set_translation(at);
-                request->file_path = vx_string(path);
-                requests.push(std::move(request));
-            });
-    }
-
-    static bool both_added(c_server_test_client& client)
-    {
-        return client.pump_until(
-            [&] {
-                return server_test::vehicle_added(client, launch_id) &&
-                       server_test::vehicle_added(client, dry_id);
-            },
-            launch_answer_limit);
-    }
-
-    [[nodiscard]] std::string state_file(std::uint32_t id) const
-    {
-        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
-    }
-
-    // No text file below the server's folders, nor an inflated vehicle file, holds "nan" or "inf".
-    void expect_no_nan_in(const char* folder)
-    {
-        const std::filesystem::path root = std::filesystem::path(m_folder) / folder;
-        if (!std::filesystem::exists(root))
-            return;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        {
-            if (!entry.is_regular_file())
-                continue;
-            std::string text;
-            if (entry.path().extension() == ".xml")
-            {
-                text = file_text(entry.path().string());
-            }
-            else if (entry.path().filename().string().ends_with(".xml.bin"))
-            {
-                user_data_folder_override() = vx_string(m_folder.c_str());
-                vx_fair_mutex lock;
-                vx_string inflated;
-                const std::string relative =
-                    std::filesystem::relative(entry.path(), m_folder).replace_extension("").string();
-                ASSERT_TRUE(read_user_file_compressed(lock, vx_string(relative.c_str()), inflated))
-                    << relative;
-                text = std::string(inflated.view());
-            }
-            EXPECT_FALSE(server_test::holds_nan(text)) << entry.path();
-        }
-    }
-
-    c_server_test_client admin;
+    ServerMotorLaunch() : boat_pair_server("mv_server_launch_", launch_answer_limit, launch_id, dry_id) {}
 };
 
 TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsDryTwin)
