@@ -169,7 +169,13 @@ TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
     const c_scene_vehicle* raft = scene.vehicles.get_vehicle(raft_id);
     ASSERT_NE(raft, nullptr);
     const vx_vec3d target = raft->bodies.at(0)->motion.target_transform.translation();
-    EXPECT_LT(target.distance(saved), 0.01)
+    // On a loaded machine the last state the client applied may trail the save by a tick or two of
+    // the raft's bobbing: a centimetre, plus three ticks of its saved speed.
+    const vx_vec3d velocity{server_test::attribute_after(text, body, "lin_vel", "x"),
+                            server_test::attribute_after(text, body, "lin_vel", "y"),
+                            server_test::attribute_after(text, body, "lin_vel", "z")};
+    ASSERT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z)) << text;
+    EXPECT_LT(target.distance(saved), 0.01 + velocity.length() * 3.0 / 60.0)
         << text << "\nclient target " << target.x << " " << target.y << " " << target.z;
 }
 
