@@ -38,6 +38,15 @@ protected:
         join(admin, "Keeper");
     }
 
+    // Stops the server and starts it again on its saves, with `keeper` as its admin, joined.
+    void restart_for(c_server_test_client& keeper)
+    {
+        stop();
+        write_config(keeper.player_id());
+        start();
+        join(keeper, "Keeper");
+    }
+
     void spawn(const char* path, const vx_vec3d& at)
     {
         admin.queue_requests(

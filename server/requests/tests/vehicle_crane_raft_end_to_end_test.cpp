@@ -21,26 +21,6 @@ namespace
 
 constexpr std::chrono::milliseconds crane_answer_limit{20000};
 
-// The record of one component of the raft's first body: the element `<c_N ...>...</c_N>` whose
-// text holds `marker`; empty when none does.
-std::string crane_record(const std::string& state, const std::string& marker)
-{
-    const std::size_t body_end = state.find("</b_0>");
-    for (std::size_t at = state.find("<c_"); at != std::string::npos && at < body_end;
-         at = state.find("<c_", at + 1))
-    {
-        const std::size_t name_end = state.find_first_of(" />", at);
-        const std::string name = state.substr(at + 1, name_end - at - 1);
-        const std::size_t end = state.find("</" + name + ">", at);
-        if (end == std::string::npos || end > body_end)
-            continue;
-        const std::string record = state.substr(at, end - at);
-        if (record.find(marker) != std::string::npos)
-            return record;
-    }
-    return {};
-}
-
 // The number of attribute `name` anywhere in the record; NaN when absent.
 double crane_value(const std::string& record, const std::string& name)
 {
@@ -68,10 +48,10 @@ struct crane_reading
 crane_reading crane_read(const std::string& state)
 {
     crane_reading reading;
-    const std::string turntable = crane_record(state, "<input_1_axis value=\"0.2\"");
-    const std::string arm = crane_record(state, "<input_1_axis value=\"0.5\"");
-    const std::string winch = crane_record(state, "cable_position=");
-    const std::string battery = crane_record(state, "p_capacity=\"1000\"");
+    const std::string turntable = server_test::component_record(state, "<input_1_axis value=\"0.2\"");
+    const std::string arm = server_test::component_record(state, "<input_1_axis value=\"0.5\"");
+    const std::string winch = server_test::component_record(state, "cable_position=");
+    const std::string battery = server_test::component_record(state, "p_capacity=\"1000\"");
     reading.turns = server_test::attribute_after(turntable, 0, "output_float_0", "value");
     reading.arm_output = server_test::attribute_after(arm, 0, "output_float_0", "value");
     reading.arm_angle = std::abs(crane_value(arm, "prev_rotation"));

@@ -28,6 +28,26 @@
 namespace server_test
 {
 
+// The record of the first component of a saved state's first body whose text holds `marker`: the
+// element `<c_N ...>...</c_N>`; empty when none does.
+inline std::string component_record(const std::string& state, const std::string& marker)
+{
+    const std::size_t body_end = state.find("</b_0>");
+    for (std::size_t at = state.find("<c_"); at != std::string::npos && at < body_end;
+         at = state.find("<c_", at + 1))
+    {
+        const std::size_t name_end = state.find_first_of(" />", at);
+        const std::string name = state.substr(at + 1, name_end - at - 1);
+        const std::size_t end = state.find("</" + name + ">", at);
+        if (end == std::string::npos || end > body_end)
+            continue;
+        const std::string record = state.substr(at, end - at);
+        if (record.find(marker) != std::string::npos)
+            return record;
+    }
+    return {};
+}
+
 class vehicle_end_to_end_server : public ::testing::Test
 {
 protected:

@@ -122,11 +122,8 @@ TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
     expect_no_nan_in("working_server");
 
     // A restarted server brings the boat back with its fuel and its shaft running.
-    stop();
     c_server_test_client keeper;
-    write_config(keeper.player_id());
-    start();
-    join(keeper, "Keeper");
+    restart_for(keeper);
     ASSERT_TRUE(both_added(keeper)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const saved_jet_boat restored = saved_jet_boat_of(state_file(jet_boat_id));

@@ -130,11 +130,8 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
     expect_no_nan_in("working_server");
 
     // A restarted server brings the launch back with its fuel, its charge and its engine running.
-    stop();
     c_server_test_client keeper;
-    write_config(keeper.player_id());
-    start();
-    join(keeper, "Keeper");
+    restart_for(keeper);
     ASSERT_TRUE(both_added(keeper)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const saved_launch restored = saved_launch_of(state_file(launch_id));

@@ -6,8 +6,8 @@
 // launch turns on with its rudder still hard over.
 
 #include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/boat_pair_server.h"
 #include "server/requests/tests/file_text.h"
-#include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +23,6 @@ namespace
 constexpr std::chrono::milliseconds rudder_answer_limit{20000};
 constexpr std::uint32_t turning_id = 1;
 constexpr std::uint32_t straight_id = 2;
-
-// The record of the first component of the first body whose text holds `marker`; empty when none.
-std::string rudder_record(const std::string& state, const std::string& marker)
-{
-    const std::size_t body_end = state.find("</b_0>");
-    for (std::size_t at = state.find("<c_"); at != std::string::npos && at < body_end;
-         at = state.find("<c_", at + 1))
-    {
-        const std::size_t name_end = state.find_first_of(" />", at);
-        const std::string name = state.substr(at + 1, name_end - at - 1);
-        const std::size_t end = state.find("</" + name + ">", at);
-        if (end == std::string::npos || end > body_end)
-            continue;
-        const std::string record = state.substr(at, end - at);
-        if (record.find(marker) != std::string::npos)
-            return record;
-    }
-    return {};
-}
 
 // Attribute `name` of the record's own tag; `absent` when the record leaves it out (its default).
 double rudder_own_value(const std::string& record, const std::string& name, double absent)
@@ -82,12 +63,12 @@ rudder_saved_launch rudder_saved_launch_of(const std::string& text)
     const double x = server_test::attribute_after(text, state, "transform", "20");
     const double z = server_test::attribute_after(text, state, "transform", "22");
     saved.heading = std::atan2(x, z) * 180.0 / std::numbers::pi;
-    const std::string rudder = rudder_record(text, "<input_value ");
+    const std::string rudder = server_test::component_record(text, "<input_value ");
     saved.input_rotation = rudder_own_value(rudder, "input_rotation", 0.0);
     saved.rotation = rudder_own_value(rudder, "rotation", 0.0);
-    const std::string gyro = rudder_record(text, "<output_z_value");
+    const std::string gyro = server_test::component_record(text, "<output_z_value");
     saved.yaw_output = rudder_child_value(gyro, "output_z_value", "value", 0.0);
-    const std::string wheel = rudder_record(text, "<input_torque");
+    const std::string wheel = server_test::component_record(text, "<input_torque");
     saved.wheel_speed = rudder_own_value(wheel, "rotation_speed", 0.0);
     saved.wheel_angle = rudder_own_value(wheel, "prev_rotation", 0.0);
     saved.shaft_flow = rudder_child_value(wheel, "input_torque", "flow", 0.0);
@@ -104,34 +85,11 @@ double rudder_heading_change(double from, double to)
     return change;
 }
 
-class ServerRudderLaunch : public server_test::vehicle_end_to_end_server
+class ServerRudderLaunch : public server_test::boat_pair_server
 {
 protected:
-    ServerRudderLaunch() : vehicle_end_to_end_server(rudder_answer_limit) {}
-
-    void SetUp() override
+    ServerRudderLaunch() : boat_pair_server("mv_server_rudder_", rudder_answer_limit, turning_id, straight_id)
     {
-        open_folder("mv_server_rudder_");
-        write_config(admin.player_id());
-        start();
-        join(admin, "Keeper");
-    }
-
-    void spawn(const char* path, const vx_vec3d& at)
-    {
-        admin.queue_requests(
-            [path, at](c_client_to_server_request_queue& requests)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
-                request->transform.set_translation(at);
-                request->file_path = vx_string(path);
-                requests.push(std::move(request));
-            });
-    }
-
-    [[nodiscard]] std::string state_file(std::uint32_t id) const
-    {
-        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
     }
 
     struct rudder_run
@@ -218,11 +176,8 @@ protected:
         EXPECT_NEAR(turning.wheel_speed, turning.shaft_flow, std::fabs(turning.wheel_speed) * 0.01);
         EXPECT_NE(turning.wheel_angle, before.first_turning.wheel_angle);
 
-        stop();
         c_server_test_client keeper;
-        write_config(keeper.player_id());
-        start();
-        join(keeper, "Keeper");
+        restart_for(keeper);
         ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, turning_id); },
                                       rudder_answer_limit))
             << m_server->output();
@@ -236,8 +191,6 @@ protected:
             EXPECT_NEAR(saved->rotation, 0.7, 1e-6);
         }
     }
-
-    c_server_test_client admin;
 };
 
 // Two saves 5 s apart once the launches are under way (5 s after the spawn), and two after the

@@ -2,6 +2,23 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The index of the skeleton's bone named `name`; bone 0 when none is.
+std::int32_t bone_index_of(const c_skinned_mesh_instance& instance, std::string_view name)
+{
+    const auto& bones = instance.bones();
+    for (std::uint32_t i = 0; i < bones.size(); ++i)
+    {
+        if (bones.at(i).name.view() == name)
+            return static_cast<std::int32_t>(i);
+    }
+    return 0;
+}
+
+} // namespace
+
 void c_character_part_mesh::release(c_resource_manager_deferred* /*resources*/)
 {
     // The instance makes no GPU geometry yet, so there is nothing to queue.
@@ -30,34 +47,14 @@ character_bone_reference* c_character_part_mesh::add_bone_reference(std::string_
 {
     character_bone_reference& reference = m_bone_references.emplace_back();
     reference.name.assign(name);
-    reference.bone = 0;
-    const auto& bones = instance.bones();
-    for (std::uint32_t i = 0; i < bones.size(); ++i)
-    {
-        if (bones.at(i).name.view() == name)
-        {
-            reference.bone = static_cast<std::int32_t>(i);
-            break;
-        }
-    }
+    reference.bone = bone_index_of(instance, name);
     return &reference;
 }
 
 void c_character_part_mesh::resolve_bone_references()
 {
-    const auto& bones = instance.bones();
     for (character_bone_reference& reference : m_bone_references)
-    {
-        reference.bone = 0;
-        for (std::uint32_t i = 0; i < bones.size(); ++i)
-        {
-            if (bones.at(i).name.view() == reference.name)
-            {
-                reference.bone = static_cast<std::int32_t>(i);
-                break;
-            }
-        }
-    }
+        reference.bone = bone_index_of(instance, reference.name);
 }
 
 void c_character_part_mesh::mark_loaded(const vx_string& name)
