@@ -83,11 +83,13 @@ private:
     bubble_list* m_list;
 };
 
+// One per train island (the consist): its trucks, its speed in revolutions per second and the
+// fractional part of its travelled revolutions, advanced by the body tick.
 struct vehicle_train_group_state
 {
     vx_ring_array<c_scene_vehicle_component_base*> members;
     float speed = 0.0f;
-    // The group's train component; its leader gives the direction of travel.
+    // The island's first truck; its master gives the direction of travel.
     c_scene_vehicle_component_train* train = nullptr;
     // Drive input gathered by the members this tick, and last tick's.
     float gathered_input = 0.0f;

@@ -13,7 +13,10 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
+#include "vehicle/components/c_scene_vehicle_component_friction_block.h"
 #include "vehicle/components/c_scene_vehicle_component_rx.h"
+#include "vehicle/components/c_scene_vehicle_component_ski.h"
+#include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 
@@ -377,8 +380,14 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     // 8. Components with bodies of their own.
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
+        if (component->get_type() == e_vehicle_component_type::friction_block)
+            static_cast<c_scene_vehicle_component_friction_block*>(component)->physics_authority = authority;
         if (shape_makes_own_physics(*component, true))
         {
+            if (c_scene_vehicle_component_train* train = component->as_train())
+                train->physics_authority = authority;
+            if (component->get_type() == e_vehicle_component_type::ski)
+                static_cast<c_scene_vehicle_component_ski*>(component)->physics_authority = authority;
             if (c_scene_vehicle_component_force_emitter* emitter = component->as_force_emitter())
                 emitter->physics_authority = authority;
             if (component->get_type() == e_vehicle_component_type::wheel)

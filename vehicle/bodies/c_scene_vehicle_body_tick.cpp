@@ -747,11 +747,11 @@ void c_scene_vehicle_body::update_train_groups()
         group.previous_input = group.gathered_input;
         group.gathered_input = 0.0f;
         const c_scene_vehicle_component_train* train = group.train;
-        if (train == nullptr || train->leader == nullptr || physics_object == nullptr)
+        if (train == nullptr || train->master == nullptr || physics_object == nullptr)
         {
             continue;
         }
-        const c_scene_vehicle_component_train& lead = *train->leader;
+        const c_scene_vehicle_component_train& lead = *train->master;
         const vx_vec3d direction =
             physics_object->get_transform().transform_direction(widen(lead.orientation.column(2)));
         const vx_vec3d velocity = widen(physics_object->linear_velocity);
@@ -773,6 +773,7 @@ void c_scene_vehicle_body::update_train_groups()
                 speed += v / wheel_divisor;
             }
         }
+        group.speed = std::isfinite(speed) ? static_cast<float>(speed) : 0.0f;
         double angle = static_cast<double>(group.angle) + speed / 60.0;
         angle -= std::floor(angle);
         group.angle = std::isfinite(angle) ? static_cast<float>(angle) : 0.0f;

@@ -216,6 +216,8 @@ void build_steam_islands(c_scene_vehicle_body& body,
 
 void build_train_islands(c_scene_vehicle_body& body)
 {
+    // The groups point into the islands: both go together.
+    body.train_groups.destroy();
     body.train_islands.destroy();
     c_scene_vehicle_component_train* highest = nullptr;
     c_scene_vehicle_component_train* lowest = nullptr;
@@ -232,6 +234,8 @@ void build_train_islands(c_scene_vehicle_body& body)
             continue;
         }
         train->train_island = nullptr;
+        train->consist = nullptr;
+        train->on_track = 0;
         if (highest == nullptr || train->voxel_position.z > highest->voxel_position.z)
         {
             highest = train;
@@ -245,8 +249,8 @@ void build_train_islands(c_scene_vehicle_body& body)
     {
         return;
     }
-    highest->end_flag = 1;
-    lowest->end_flag = 1;
+    highest->on_track = 1;
+    lowest->on_track = 1;
     for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)
     {
         c_scene_vehicle_component_train* train = component->as_train();
@@ -254,13 +258,37 @@ void build_train_islands(c_scene_vehicle_body& body)
         {
             continue;
         }
-        train->leader = highest;
+        train->master = highest;
         if (train->train_island == nullptr)
         {
             body.train_islands.push_back(vx_make_owned<c_vehicle_train_island>());
             c_vehicle_train_island& island = *body.train_islands.back();
             island.first_member = train;
             c_vehicle_train_island::gather(body, train, island);
+        }
+    }
+    // One group per island, made once the list is complete so the trucks' pointers stay put.
+    for (const vx_owned_ptr<c_vehicle_train_island>& island : body.train_islands)
+    {
+        vehicle_train_group_state& group = body.train_groups.push_back({});
+        group.train = island->first_member;
+    }
+    for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)
+    {
+        c_scene_vehicle_component_train* train = component->as_train();
+        if (train == nullptr || train->train_island == nullptr)
+        {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < body.train_islands.size(); ++i)
+        {
+            if (body.train_islands.at(i).get() == train->train_island)
+            {
+                vehicle_train_group_state& group = body.train_groups.at(i);
+                group.members.push_back(train);
+                train->consist = &group;
+                break;
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Where components emit particles; the world's particle manager implements it.
 
+#include "effects_audio/effects/particle_batch.h"
 #include "effects_audio/effects/timed_light.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
@@ -39,6 +40,11 @@ public:
         handle->range = range;
         handle->ticks_left = ticks;
         handle->ticks_total = ticks;
+    }
+    // A free-particle batch (sparks) the holder fills; here one held by the caller only.
+    virtual void add_particle_batch(vx_shared_ptr<particle_batch>& handle)
+    {
+        handle = vx_make_shared<particle_batch>();
     }
     // A flame record the holder writes every tick; here one held by the caller only.
     virtual void add_exhaust_flame(vx_shared_ptr<exhaust_flame_record>& handle)

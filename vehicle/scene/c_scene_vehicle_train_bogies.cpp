@@ -90,11 +90,11 @@ c_scene_vehicle::set_train_connector(vx_physics_scene* physics, vx_physics_scene
         return train;
     }
     // The old slider goes before a new one is made.
-    if (train->slider != nullptr)
+    if (train->track_slider != nullptr)
     {
         if (physics != nullptr)
-            physics->destroy_constraint_slider(train->slider);
-        train->slider = nullptr;
+            physics->destroy_constraint_slider(train->track_slider);
+        train->track_slider = nullptr;
     }
     if (state == 0)
         return train;
@@ -124,7 +124,7 @@ c_scene_vehicle::set_train_connector(vx_physics_scene* physics, vx_physics_scene
     world_frame.m[10] = v.z;
     world_frame.set_translation(point);
     if (physics != nullptr && train->bogie != nullptr)
-        train->slider =
+        train->track_slider =
             physics->create_constraint_slider(train->bogie, world_anchor, bogie_frame, world_frame, 0);
     train->track_point = point;
     train->track_direction = direction;
@@ -152,7 +152,7 @@ void c_scene_vehicle::step_train_bogies(const vehicle_train_step& step)
         };
         const auto detach = [&] { change(vx_vec3d(), vx_vec3(0.0f, 0.0f, 1.0f), 0); };
 
-        if (t->slider != nullptr)
+        if (t->track_slider != nullptr)
         {
             const vehicle_track_node* o = tracks.node(t->track_from);
             const vehicle_track_node* p = tracks.node(t->track_to);
@@ -211,15 +211,15 @@ void c_scene_vehicle::step_train_bogies(const vehicle_train_step& step)
                 }
             }
             // Derailing at speed.
-            if (t->slider != nullptr && t->hinge != nullptr && step.vehicle_damage)
+            if (t->track_slider != nullptr && t->swivel != nullptr && step.vehicle_damage)
             {
-                const c_scene_vehicle_component_train* leader = t->leader != nullptr ? t->leader : t;
+                const c_scene_vehicle_component_train* master_truck = t->master != nullptr ? t->master : t;
                 float along_track = 0.0f;
-                if (leader->bogie != nullptr)
-                    along_track = std::fabs(dot(leader->bogie->linear_velocity, leader->track_direction));
+                if (master_truck->bogie != nullptr)
+                    along_track = std::fabs(dot(master_truck->bogie->linear_velocity, master_truck->track_direction));
                 // Standing still gives C = 1.
                 const float c = along_track > 0.0f ? std::clamp(20.0f / along_track, 0.0f, 1.0f) : 1.0f;
-                if (std::fabs(t->hinge->get_position()) > c * derail_angle)
+                if (std::fabs(t->swivel->get_position()) > c * derail_angle)
                 {
                     t->rail_cooldown = derail_cooldown_ticks;
                     detach();

@@ -390,7 +390,7 @@ TEST(BodyTick, EdgeCases)
                  return d;
              }();
              auto* train = place_component(w.body, 36, train_definition, {0, 0, 0})->as_train();
-             train->leader = train;
+             train->master = train;
              vehicle_train_group_state& group = w.body.train_groups.emplace_back();
              group.train = train;
              group.members.push_back(train);
@@ -415,7 +415,7 @@ TEST(BodyTick, EdgeCases)
                  return d;
              }();
              auto* train = place_component(w.body, 36, train_definition, {0, 0, 0})->as_train();
-             train->leader = train;
+             train->master = train;
              vehicle_train_group_state& group = w.body.train_groups.emplace_back();
              group.train = train;
              group.members.push_back(train);
@@ -434,7 +434,7 @@ TEST(BodyTick, EdgeCases)
                  return d;
              }();
              auto* train = place_component(w.body, 36, train_definition, {0, 0, 0})->as_train();
-             train->leader = train;
+             train->master = train;
              vehicle_train_group_state& group = w.body.train_groups.emplace_back();
              group.train = train;
              group.gathered_input = 1400.0f;

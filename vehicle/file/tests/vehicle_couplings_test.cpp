@@ -239,8 +239,8 @@ TEST(MachineIslands, ALoneTrainComponentLeadsItselfAndIsAnEnd)
     build_train_islands(f.body(0));
 
     ASSERT_EQ(f.body(0).train_islands.size(), 1u);
-    EXPECT_EQ(train.leader, &train);
-    EXPECT_EQ(train.end_flag, 1u);
+    EXPECT_EQ(train.master, &train);
+    EXPECT_EQ(train.on_track, 1u);
     EXPECT_EQ(train.train_island, f.body(0).train_islands.at(0).get());
     EXPECT_EQ(f.body(0).train_islands.at(0)->member_count, 1u);
     EXPECT_EQ(f.body(0).train_islands.at(0)->first_member, &train);

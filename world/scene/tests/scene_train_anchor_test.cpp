@@ -66,7 +66,7 @@ protected:
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle->bodies)
             body->physics_object = nullptr;
         train->bogie = nullptr;
-        train->slider = nullptr;
+        train->track_slider = nullptr;
     }
 
     // A bogie box turned over (its local -y axis up, as the re-rail probe wants) with its
@@ -134,10 +134,10 @@ TEST_P(SceneTrainAnchorHold, ASliderAgainstTheFixedObjectKeepsTheBogieOnItsRail)
         vehicle->set_train_connector(&scene->physics, nullptr, true, train->voxel_position, {0.0, 0.0, 0.0},
                                      vx_vec3(1.0f, 0.0f, 0.0f), 1);
     scene->physics.execute_events();
-    ASSERT_NE(train->slider, nullptr);
-    EXPECT_EQ(train->slider->object_a, train->bogie);
-    EXPECT_EQ(train->slider->object_b, test.held ? scene->physics.default_box() : nullptr);
-    EXPECT_EQ(train->slider->constraint != nullptr, test.held);
+    ASSERT_NE(train->track_slider, nullptr);
+    EXPECT_EQ(train->track_slider->object_a, train->bogie);
+    EXPECT_EQ(train->track_slider->object_b, test.held ? scene->physics.default_box() : nullptr);
+    EXPECT_EQ(train->track_slider->constraint != nullptr, test.held);
     EXPECT_EQ(train->track_from, test.through_scene ? 0 : -1);
 
     // Half a second of 200 N sideways on 10 kg, with gravity.
@@ -169,8 +169,8 @@ TEST_F(SceneTrainAnchor, TheBogieRunsOntoTheNextSegmentAndStaysHeld)
 {
     place_bogie(8.0);
     tick_vehicles();
-    ASSERT_NE(train->slider, nullptr);
-    vx_physics_constraint* first = train->slider;
+    ASSERT_NE(train->track_slider, nullptr);
+    vx_physics_constraint* first = train->track_slider;
     scene->physics.set_linear_velocity(train->bogie, vx_vec3(6.0f, 0.0f, 0.0f));
     // A second at 6 m/s along the rail, pushed sideways, the scene's vehicle step every tick.
     for (int i = 0; i < 60; ++i)
@@ -184,10 +184,10 @@ TEST_F(SceneTrainAnchor, TheBogieRunsOntoTheNextSegmentAndStaysHeld)
     EXPECT_NEAR(at.z, 0.0, 0.01);
     EXPECT_EQ(train->track_from, 1);
     EXPECT_EQ(train->track_to, 2);
-    ASSERT_NE(train->slider, nullptr);
-    EXPECT_NE(train->slider, first);
-    EXPECT_EQ(train->slider->object_b, scene->physics.default_box());
-    EXPECT_NE(train->slider->constraint, nullptr);
+    ASSERT_NE(train->track_slider, nullptr);
+    EXPECT_NE(train->track_slider, first);
+    EXPECT_EQ(train->track_slider->object_b, scene->physics.default_box());
+    EXPECT_NE(train->track_slider->constraint, nullptr);
     // The first slider went before the second was made: one left.
     EXPECT_EQ(scene->physics.registry().list<e_physics_list::slider_constraints>().size(), 1u);
 }
@@ -210,8 +210,8 @@ TEST_F(SceneTrainAnchor, TheFixedObjectLeavesWithThePhysicsWorldAfterItsSliders)
 {
     place_bogie(5.0);
     tick_vehicles();
-    ASSERT_NE(train->slider, nullptr);
-    ASSERT_NE(train->slider->constraint, nullptr);
+    ASSERT_NE(train->track_slider, nullptr);
+    ASSERT_NE(train->track_slider->constraint, nullptr);
     step_pushed(200.0f);
     anchor_watch watch;
     scene->physics.default_box()->add_destroy_callback(&watch, &on_anchor_destroyed);

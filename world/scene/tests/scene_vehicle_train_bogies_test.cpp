@@ -119,7 +119,7 @@ protected:
                           nullptr);
             }
         }
-        ASSERT_NE(train->slider, nullptr);
+        ASSERT_NE(train->track_slider, nullptr);
         train->track_from = from;
         train->track_to = to;
         train->bogie->transform.set_translation(at);
@@ -202,7 +202,7 @@ void VehicleTrainSegments::check_case()
         EXPECT_TRUE(sent.empty());
         EXPECT_EQ(train->track_from, test.from);
         EXPECT_EQ(train->track_to, test.to);
-        EXPECT_NE(train->slider, nullptr);
+        EXPECT_NE(train->track_slider, nullptr);
         return;
     }
     ASSERT_EQ(sent.size(), 1u);
@@ -214,11 +214,11 @@ void VehicleTrainSegments::check_case()
     EXPECT_EQ(event.point.z, test.point.z);
     if (test.state == 0)
     {
-        EXPECT_EQ(train->slider, nullptr);
+        EXPECT_EQ(train->track_slider, nullptr);
         EXPECT_EQ(event.direction.z, 1.0f);
         return;
     }
-    EXPECT_NE(train->slider, nullptr);
+    EXPECT_NE(train->track_slider, nullptr);
     EXPECT_EQ(train->track_from, test.new_from);
     EXPECT_EQ(train->track_to, test.new_to);
     EXPECT_EQ(train->track_point.x, test.point.x);
@@ -256,17 +256,17 @@ TEST_P(VehicleTrainDerailing, FastBogiesJumpTheRailsOnlyWithDamageOn)
 {
     const derail_case& test = GetParam();
     put_on(0, 1, {5.0, 0.0, 0.0});
-    train->hinge =
+    train->swivel =
         scene.create_constraint_hinge(train->bogie, train->body->physics_object, vx_mat4d(), vx_mat4d(), 1);
-    ASSERT_NE(train->hinge, nullptr);
-    train->hinge->position = test.hinge_angle;
+    ASSERT_NE(train->swivel, nullptr);
+    train->swivel->position = test.hinge_angle;
     train->bogie->linear_velocity = vx_vec3(test.speed, 0.0f, 3.0f);
     step.vehicle_damage = test.vehicle_damage;
     vehicle.step_train_bogies(step);
     if (!test.derails)
     {
         EXPECT_TRUE(sent.empty());
-        EXPECT_NE(train->slider, nullptr);
+        EXPECT_NE(train->track_slider, nullptr);
         EXPECT_EQ(train->rail_cooldown, 0u);
         return;
     }
@@ -275,7 +275,7 @@ TEST_P(VehicleTrainDerailing, FastBogiesJumpTheRailsOnlyWithDamageOn)
     EXPECT_EQ(sent[0].point.x, 0.0);
     EXPECT_EQ(sent[0].direction.x, 0.0f);
     EXPECT_EQ(sent[0].direction.z, 1.0f);
-    EXPECT_EQ(train->slider, nullptr);
+    EXPECT_EQ(train->track_slider, nullptr);
     EXPECT_EQ(train->rail_cooldown, 120u);
 }
 
@@ -306,7 +306,7 @@ TEST_F(VehicleTrainBogies, ADerailedBogieWaitsOutItsCooldownBeforeTheProbe)
     EXPECT_EQ(sent[0].direction.x, 1.0f);
     EXPECT_EQ(train->track_from, 0);
     EXPECT_EQ(train->track_to, 1);
-    EXPECT_NE(train->slider, nullptr);
+    EXPECT_NE(train->track_slider, nullptr);
 }
 
 struct probe_case
@@ -344,7 +344,7 @@ void VehicleTrainReRail::check_case()
         train->bogie->transform.set_translation(test.bogie);
     vehicle.step_train_bogies(step);
     EXPECT_EQ(!sent.empty(), test.rerails);
-    EXPECT_EQ(train->slider != nullptr, test.rerails);
+    EXPECT_EQ(train->track_slider != nullptr, test.rerails);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VehicleTrainReRail,
@@ -380,8 +380,8 @@ TEST_P(VehicleTrainSliderFrame, TheWorldFrameIsATurnWithTheBogieUpright)
                                           test.direction, 1),
               nullptr);
     train->definition = nullptr;
-    ASSERT_NE(train->slider, nullptr);
-    const vx_mat4d& f = train->slider->frame_b;
+    ASSERT_NE(train->track_slider, nullptr);
+    const vx_mat4d& f = train->track_slider->frame_b;
     const vx_vec3d d(f.m[0], f.m[1], f.m[2]);
     const vx_vec3d w(f.m[4], f.m[5], f.m[6]);
     const vx_vec3d v(f.m[8], f.m[9], f.m[10]);
@@ -409,11 +409,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, VehicleTrainSliderFrame,
 TEST_F(VehicleTrainBogies, ClientsNeverTouchConstraints)
 {
     put_on(0, 1, {5.0, 0.0, 0.0});
-    vx_physics_constraint* held = train->slider;
+    vx_physics_constraint* held = train->track_slider;
     ASSERT_EQ(vehicle.set_train_connector(&scene, anchor, false, train->voxel_position, {3.0, 0.0, 0.0},
                                           vx_vec3(0.0f, 0.0f, 1.0f), 0),
               train);
-    EXPECT_EQ(train->slider, held);
+    EXPECT_EQ(train->track_slider, held);
     EXPECT_EQ(train->connector_state, 0);
     EXPECT_EQ(train->track_point.x, 3.0);
     // A client's step does nothing, even past a segment's end.
@@ -421,7 +421,7 @@ TEST_F(VehicleTrainBogies, ClientsNeverTouchConstraints)
     step.authority = false;
     vehicle.step_train_bogies(step);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(train->slider, held);
+    EXPECT_EQ(train->track_slider, held);
     // No train component at a voxel: null.
     EXPECT_EQ(vehicle.set_train_connector(&scene, anchor, true, vx_vec3i(1, 1, 1), {},
                                           vx_vec3(1.0f, 0.0f, 0.0f), 1),
