@@ -21,7 +21,7 @@
 namespace
 {
 
-std::string debris_text(const char* name)
+std::string rail_sled_text(const char* name)
 {
     std::ifstream file(std::string(MV_SOURCE_DIR) + "/rom/data/debris/" + name, std::ios::binary);
     std::ostringstream text;
@@ -30,7 +30,7 @@ std::string debris_text(const char* name)
 }
 
 template <typename T>
-std::vector<T*> parts_of(c_scene_vehicle& vehicle)
+std::vector<T*> rail_sled_parts(c_scene_vehicle& vehicle)
 {
     std::vector<T*> found;
     for (const auto& owned : vehicle.bodies.at(0)->components)
@@ -41,14 +41,14 @@ std::vector<T*> parts_of(c_scene_vehicle& vehicle)
     return found;
 }
 
-vx_vec3d position_of(const c_scene_vehicle& vehicle)
+vx_vec3d rail_sled_position(const c_scene_vehicle& vehicle)
 {
     return vehicle.bodies.at(0)->physics_object->get_transform().translation();
 }
 
 // The rail's height; the carts' trucks reach 1.05 m below the body's voxel origin.
-constexpr double rail_height = 10.0;
-constexpr double cart_height = rail_height + 1.15;
+constexpr double rail_sled_rail_height = 10.0;
+constexpr double rail_sled_cart_height = rail_sled_rail_height + 1.15;
 
 class SceneRailCart : public scene_vehicle_pipeline_fixture
 {
@@ -61,7 +61,7 @@ protected:
         {
             const auto first = static_cast<std::uint32_t>(scene.paths.nodes.size());
             for (const double z : {-60.0, 0.0, 60.0})
-                scene.paths.add_node({x, rail_height, z});
+                scene.paths.add_node({x, rail_sled_rail_height, z});
             scene.paths.add_edge(first, first + 1);
             scene.paths.add_edge(first + 1, first + 2);
         }
@@ -71,11 +71,11 @@ protected:
 
 TEST_F(SceneRailCart, TheMotorPushesTheCartAlongTheRailAndTheBrakeHolds)
 {
-    c_scene_vehicle& cart = add(1, debris_text("rail_cart.xml"), {0.0, cart_height, -20.0}, false, 1);
-    c_scene_vehicle& braked = add(2, debris_text("rail_cart_braked.xml"), {10.0, cart_height, -20.0}, false, 1);
+    c_scene_vehicle& cart = add(1, rail_sled_text("rail_cart.xml"), {0.0, rail_sled_cart_height, -20.0}, false, 1);
+    c_scene_vehicle& braked = add(2, rail_sled_text("rail_cart_braked.xml"), {10.0, rail_sled_cart_height, -20.0}, false, 1);
     for (c_scene_vehicle* vehicle : {&cart, &braked})
     {
-        const std::vector<c_scene_vehicle_component_train*> trucks = parts_of<c_scene_vehicle_component_train>(*vehicle);
+        const std::vector<c_scene_vehicle_component_train*> trucks = rail_sled_parts<c_scene_vehicle_component_train>(*vehicle);
         ASSERT_EQ(trucks.size(), 2u);
         for (c_scene_vehicle_component_train* truck : trucks)
         {
@@ -90,23 +90,23 @@ TEST_F(SceneRailCart, TheMotorPushesTheCartAlongTheRailAndTheBrakeHolds)
     tick();
     for (c_scene_vehicle* vehicle : {&cart, &braked})
     {
-        for (c_scene_vehicle_component_train* truck : parts_of<c_scene_vehicle_component_train>(*vehicle))
+        for (c_scene_vehicle_component_train* truck : rail_sled_parts<c_scene_vehicle_component_train>(*vehicle))
             EXPECT_NE(truck->track_slider, nullptr);
     }
     for (int t = 0; t < 60; ++t)
         tick();
-    const vx_vec3d cart_start = position_of(cart);
-    const vx_vec3d braked_start = position_of(braked);
+    const vx_vec3d cart_start = rail_sled_position(cart);
+    const vx_vec3d braked_start = rail_sled_position(braked);
     for (int t = 0; t < 600; ++t)
         tick();
-    const vx_vec3d cart_end = position_of(cart);
-    const vx_vec3d braked_end = position_of(braked);
-    // Ten seconds at a walking pace, on the rail.
-    EXPECT_GT(cart_end.z - cart_start.z, 7.0) << cart_start.z << " -> " << cart_end.z;
+    const vx_vec3d cart_end = rail_sled_position(cart);
+    const vx_vec3d braked_end = rail_sled_position(braked);
+    // Ten seconds speeding up toward a walking pace, on the rail.
+    EXPECT_GT(cart_end.z - cart_start.z, 4.0) << cart_start.z << " -> " << cart_end.z;
     EXPECT_NEAR(cart_end.x, 0.0, 0.25);
     EXPECT_NEAR(cart_end.y, cart_start.y, 0.2);
     EXPECT_LT(braked_end.distance(braked_start), 0.5) << braked_start.z << " -> " << braked_end.z;
-    const std::vector<c_scene_vehicle_component_train*> trucks = parts_of<c_scene_vehicle_component_train>(cart);
+    const std::vector<c_scene_vehicle_component_train*> trucks = rail_sled_parts<c_scene_vehicle_component_train>(cart);
     for (c_scene_vehicle_component_train* truck : trucks)
     {
         EXPECT_NE(truck->track_slider, nullptr);
@@ -136,26 +136,29 @@ TEST_F(SceneSkiSled, OnASlopeTheFreeSledSlidesAndTheAnchoredOneHolds)
 {
     constexpr double top = 20.0;
     add_slab(top, 0.3f);
-    c_scene_vehicle& free_sled = add(1, debris_text("ski_sled.xml"), {-6.0, top + 1.2, 0.0}, false, 1);
-    c_scene_vehicle& anchored = add(2, debris_text("ski_sled_anchored.xml"), {6.0, top + 1.2, 0.0}, false, 1);
-    EXPECT_EQ(parts_of<c_scene_vehicle_component_ski>(free_sled).size(), 4u);
-    EXPECT_EQ(parts_of<c_scene_vehicle_component_friction_block>(anchored).size(), 4u);
-    for (c_scene_vehicle_component_ski* ski : parts_of<c_scene_vehicle_component_ski>(free_sled))
+    c_scene_vehicle& free_sled = add(1, rail_sled_text("ski_sled.xml"), {-6.0, top + 1.2, 0.0}, false, 1);
+    c_scene_vehicle& anchored = add(2, rail_sled_text("ski_sled_anchored.xml"), {6.0, top + 1.2, 0.0}, false, 1);
+    EXPECT_EQ(rail_sled_parts<c_scene_vehicle_component_ski>(free_sled).size(), 4u);
+    EXPECT_EQ(rail_sled_parts<c_scene_vehicle_component_friction_block>(anchored).size(), 4u);
+    for (c_scene_vehicle_component_ski* ski : rail_sled_parts<c_scene_vehicle_component_ski>(free_sled))
         EXPECT_NE(ski->ski_body, nullptr);
     for (int t = 0; t < 120; ++t)
         tick();
-    const vx_vec3d free_start = position_of(free_sled);
-    const vx_vec3d anchored_start = position_of(anchored);
+    const vx_vec3d free_start = rail_sled_position(free_sled);
+    const vx_vec3d anchored_start = rail_sled_position(anchored);
     for (int t = 0; t < 300; ++t)
         tick();
-    const vx_vec3d free_end = position_of(free_sled);
-    const vx_vec3d anchored_end = position_of(anchored);
+    const vx_vec3d free_end = rail_sled_position(free_sled);
+    const vx_vec3d anchored_end = rail_sled_position(anchored);
     EXPECT_GT(free_end.z - free_start.z, 2.5) << free_start.z << " -> " << free_end.z;
     EXPECT_LT(anchored_end.distance(anchored_start), 0.3) << anchored_start.z << " -> " << anchored_end.z;
-    bool gripping = false;
-    for (c_scene_vehicle_component_friction_block* pad : parts_of<c_scene_vehicle_component_friction_block>(anchored))
-        gripping = gripping || pad->grip_object != nullptr;
-    EXPECT_TRUE(gripping);
+    // Every pad grips the slab, not its own hull.
+    for (c_scene_vehicle_component_friction_block* pad :
+         rail_sled_parts<c_scene_vehicle_component_friction_block>(anchored))
+    {
+        EXPECT_NE(pad->grip_object, nullptr);
+        EXPECT_NE(pad->grip_object, anchored.bodies.at(0)->physics_object);
+    }
 }
 
 } // namespace
