@@ -47,6 +47,7 @@ const expected_definition expected[] = {
     {"fluid_tank_small", 24, 0},
     {"fluid_valve_flow", 24, 0},
     {"foghorn", 21, 0},
+    {"friction_block", 55, 0},
     {"gate_bool_and", 16, 0},
     {"gate_bool_blink", 16, 0},
     {"gate_bool_constant", 16, 0},
@@ -90,6 +91,7 @@ const expected_definition expected[] = {
     {"shaft_tee", 6, 0},
     {"sign", 28, 0},
     {"siren", 21, 0},
+    {"ski", 40, 0},
     {"small_light", 10, 0},
     {"solar", 31, 0},
     {"solid_rocket_nozzle_small", 47, 0},
@@ -98,6 +100,7 @@ const expected_definition expected[] = {
     {"torque_clutch", 33, 0},
     {"torque_gearbox", 33, 0},
     {"torque_meter", 33, 0},
+    {"train_wheels", 36, 0},
     {"water_inlet", 24, 0},
     {"water_pump", 25, 0},
     {"wheel_advanced_5_sus", 41, 0},
@@ -153,11 +156,11 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
         }
         else if (e.type == 30 || e.type == 6 || e.type == 46 ||
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
-                 std::string_view(e.file) == "solid_rocket_small")
+                 std::string_view(e.file) == "solid_rocket_small" || e.type == 55)
         {
             // Door frame pieces only shape openings; pipes and shafts only join the ports they face,
-            // jet ducts the jet parts at their ends; the no-sleep part and a plain booster segment
-            // have no ports.
+            // jet ducts the jet parts at their ends; the no-sleep part, a plain booster segment and
+            // a friction pad have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)
@@ -189,6 +192,10 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         std::uint32_t at_least;
     };
     const node_need needs[] = {
+        {"train_wheels", e_logic_node_type::power, true, 1},
+        {"train_wheels", e_logic_node_type::number, true, 1},
+        {"train_wheels", e_logic_node_type::on_off, false, 1},
+        {"ski", e_logic_node_type::number, true, 1},
         {"seat", e_logic_node_type::number, false, 2},
         {"seat", e_logic_node_type::on_off, false, 2},
         {"button_push", e_logic_node_type::on_off, false, 1},
