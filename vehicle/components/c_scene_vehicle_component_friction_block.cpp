@@ -176,8 +176,8 @@ void c_scene_vehicle_component_friction_block::simulate_tick(c_vehicle_tick_cont
         }
         if (scrape_emitter != nullptr)
         {
-            scrape_emitter->emit(h, vx_vec3(), vx_vec3(0.1f, 0.1f, 0.1f), vx_vec3(1.0f, 0.0f, 0.0f), 0.5f, 0.5f,
-                                 0.0f, 1.0f, 1.0f);
+            scrape_emitter->emit(h, vx_vec3(), vx_vec3(0.1f, 0.1f, 0.1f), vx_vec3(1.0f, 0.0f, 0.0f), 0.5f,
+                                 0.5f, 0.0f, 1.0f, 1.0f);
         }
     }
 }

@@ -82,9 +82,10 @@ e_vehicle_component_type c_scene_vehicle_component_ski::get_type() const
 
 void c_scene_vehicle_component_ski::bind_ports()
 {
-    input_float.node = definition != nullptr ? definition->find_logic_node_by_index(0, e_logic_node_mode::input,
-                                                                                    e_logic_node_type::number)
-                                             : nullptr;
+    input_float.node =
+        definition != nullptr
+            ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::number)
+            : nullptr;
 }
 
 void c_scene_vehicle_component_ski::register_ports()
@@ -163,7 +164,8 @@ vx_vec3 c_scene_vehicle_component_ski::body_side_axis() const
     return steer.transform_direction(turn * local);
 }
 
-void c_scene_vehicle_component_ski::create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_ski::create_physics(vx_physics_scene& scene,
+                                                   vx_physics_scene_object* body_object,
                                                    const vx_vec3& body_centre)
 {
     if (definition == nullptr || body_object == nullptr || ski_body != nullptr)
@@ -172,11 +174,11 @@ void c_scene_vehicle_component_ski::create_physics(vx_physics_scene& scene, vx_p
     }
     // 1-2. The mount in the body and in the world.
     const vx_mat3 turn = mount_rotation();
-    const vx_vec3 p = orientation.to_mat3() * definition->constraint_pos_parent +
-                      vx_vec3(static_cast<float>(voxel_position.x) * 0.25f,
-                              static_cast<float>(voxel_position.y) * 0.25f,
-                              static_cast<float>(voxel_position.z) * 0.25f) -
-                      body_centre;
+    const vx_vec3 p =
+        orientation.to_mat3() * definition->constraint_pos_parent +
+        vx_vec3(static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f) -
+        body_centre;
     vx_mat4d local;
     local.set_rotation(turn);
     local.set_translation(vx_vec3d_from_vec3(p));
@@ -187,8 +189,9 @@ void c_scene_vehicle_component_ski::create_physics(vx_physics_scene& scene, vx_p
     }
 
     // 3-5. The sub-body: two spheres along the ski's length.
-    ski_body = physics_authority ? scene.create_compound_shape(world.translation(), body_mass, 0, 0, false, false)
-                                 : scene.create_compound_shape(world.translation(), body_mass, 128, 160, false, true);
+    ski_body = physics_authority
+                   ? scene.create_compound_shape(world.translation(), body_mass, 0, 0, false, false)
+                   : scene.create_compound_shape(world.translation(), body_mass, 128, 160, false, true);
     if (ski_body == nullptr)
     {
         return;
@@ -408,7 +411,8 @@ void c_scene_vehicle_component_ski::simulate_tick(c_vehicle_tick_context& contex
         tracked->impulse = impulse;
         if (physics_authority)
         {
-            scene.apply_impulse_clamped(ski_body, impulse, offset, false, impulse_limit, context.impulse_scale);
+            scene.apply_impulse_clamped(ski_body, impulse, offset, false, impulse_limit,
+                                        context.impulse_scale);
             scene.apply_impulse_threshold(context.body_object, impulse * 5.0f, last_impulse,
                                           vx_vec3_from_vec3d(p - body_transform.translation()), impulse_limit,
                                           context.impulse_scale);

@@ -123,7 +123,8 @@ void c_scene_vehicle_component_train::unbind_named_parts()
     sound_set = nullptr;
 }
 
-void c_scene_vehicle_component_train::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_train::serialise(std::uint32_t flags, vx_archive& archive,
+                                                vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     if ((flags & 4u) != 0)
@@ -150,17 +151,18 @@ vx_mat4d c_scene_vehicle_component_train::local_frame(const vx_vec3& body_centre
     {
         lift.y = -lift.y;
     }
-    const vx_vec3 mount = vx_vec3(static_cast<float>(voxel_position.x) * 0.25f,
-                                  static_cast<float>(voxel_position.y) * 0.25f,
-                                  static_cast<float>(voxel_position.z) * 0.25f) -
-                          body_centre + turn * lift;
+    const vx_vec3 mount =
+        vx_vec3(static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f) -
+        body_centre + turn * lift;
     vx_mat4d frame;
     frame.set_rotation(turn);
     frame.set_translation(vx_vec3d_from_vec3(mount));
     return frame;
 }
 
-void c_scene_vehicle_component_train::create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_train::create_physics(vx_physics_scene& scene,
+                                                     vx_physics_scene_object* body_object,
                                                      const vx_vec3& body_centre)
 {
     if (!physics_authority || on_track == 0 || body_object == nullptr || bogie != nullptr)
@@ -173,8 +175,8 @@ void c_scene_vehicle_component_train::create_physics(vx_physics_scene& scene, vx
     {
         return;
     }
-    bogie = scene.create_box(world.translation(), vx_vec3(bogie_half_x, bogie_half_y, bogie_half_z), bogie_mass,
-                             bogie_group, bogie_mask, false, false);
+    bogie = scene.create_box(world.translation(), vx_vec3(bogie_half_x, bogie_half_y, bogie_half_z),
+                             bogie_mass, bogie_group, bogie_mask, false, false);
     if (bogie == nullptr)
     {
         return;
@@ -277,7 +279,8 @@ void c_scene_vehicle_component_train::simulate_tick(c_vehicle_tick_context& cont
 
     // 1-2. Heading and track speed.
     const float l = relative_heading();
-    const vx_vec3 velocity = context.body_object != nullptr ? context.body_object->linear_velocity : vx_vec3();
+    const vx_vec3 velocity =
+        context.body_object != nullptr ? context.body_object->linear_velocity : vx_vec3();
     const vx_vec3& along = master->track_direction;
     float t = -(velocity.x * along.x + velocity.y * along.y + velocity.z * along.z) * l / circumference;
     t = train_finite_or(t, 0.0f);
@@ -350,7 +353,8 @@ void c_scene_vehicle_component_train::simulate_tick(c_vehicle_tick_context& cont
         if ((pull.x != 0.0 || pull.y != 0.0 || pull.z != 0.0) && physics_authority &&
             context.physics_scene != nullptr && context.body_object != nullptr)
         {
-            context.physics_scene->apply_impulse(context.body_object, vx_vec3_from_vec3d(pull), vx_vec3(), true);
+            context.physics_scene->apply_impulse(context.body_object, vx_vec3_from_vec3d(pull), vx_vec3(),
+                                                 true);
         }
     }
     else

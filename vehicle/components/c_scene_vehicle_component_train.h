@@ -11,9 +11,9 @@
 //   physics   child "body" (the bogie's state), on the authority for an on-track truck with a
 //             bogie
 
+#include "effects_audio/sound_bank/sound_handle.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
-#include "effects_audio/sound_bank/sound_handle.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"

@@ -216,7 +216,8 @@ void c_scene_vehicle::step_train_bogies(const vehicle_train_step& step)
                 const c_scene_vehicle_component_train* master_truck = t->master != nullptr ? t->master : t;
                 float along_track = 0.0f;
                 if (master_truck->bogie != nullptr)
-                    along_track = std::fabs(dot(master_truck->bogie->linear_velocity, master_truck->track_direction));
+                    along_track =
+                        std::fabs(dot(master_truck->bogie->linear_velocity, master_truck->track_direction));
                 // Standing still gives C = 1.
                 const float c = along_track > 0.0f ? std::clamp(20.0f / along_track, 0.0f, 1.0f) : 1.0f;
                 if (std::fabs(t->swivel->get_position()) > c * derail_angle)

@@ -7,11 +7,11 @@
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/c_scene_vehicle_component_friction_block.h"
 #include "vehicle/components/c_scene_vehicle_component_ski.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_slot_forms.h"
-#include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/physics_owner_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
@@ -40,7 +40,8 @@ vx_array<std::uint8_t> ski_pad_write_record(e_archive_mode mode, Part& part)
 {
     vx_archive archive(mode, true);
     archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(ski_pad_all_flags, archive, element); }, false);
+        archive.root(), "c",
+        [&](vx_xml_node* element) { part.serialise(ski_pad_all_flags, archive, element); }, false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return output;
@@ -52,7 +53,8 @@ bool ski_pad_read_record(e_archive_mode mode, const vx_array<std::uint8_t>& inpu
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(ski_pad_all_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { part.serialise(ski_pad_all_flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -62,8 +64,9 @@ bool ski_pad_read_record(e_archive_mode mode, const vx_array<std::uint8_t>& inpu
 c_component_definition ski_definition(std::uint8_t mirror = 0)
 {
     component_definition_builder builder(40, 1);
-    builder.file_name("ski_test").mass(4.0f).logic_node({0, 0, 0}, e_logic_node_mode::input,
-                                                       e_logic_node_type::number, 0, "Steering");
+    builder.file_name("ski_test")
+        .mass(4.0f)
+        .logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::number, 0, "Steering");
     c_component_definition definition = builder.take();
     definition.wheel_radius = 0.5f;
     definition.mirror_flags = mirror;
@@ -103,7 +106,8 @@ struct ski_world
     // A contact on `object` at C + offset, its normal up.
     void touch(vx_physics_scene_object* object, const vx_vec3& offset)
     {
-        part.contact_probe->contacts.push_back({centre() + vx_vec3d_from_vec3(offset), {0.0f, 1.0f, 0.0f}, object});
+        part.contact_probe->contacts.push_back(
+            {centre() + vx_vec3d_from_vec3(offset), {0.0f, 1.0f, 0.0f}, object});
     }
 
     void tick()
@@ -185,7 +189,8 @@ TEST(ski_component, mirrors_and_spring)
         EXPECT_FLOAT_EQ(motor->maximum, 100.0f * 0.25f * 0.25f);
         EXPECT_FLOAT_EQ(motor->target_velocity, c.spring_target);
         EXPECT_NEAR(part.ski_body->get_transform().m[5], c.up_y, 1e-6);
-        const auto* limits = queued_command<vx_physics_scene::event_set_constraint_hinge_angular_limits>(scene);
+        const auto* limits =
+            queued_command<vx_physics_scene::event_set_constraint_hinge_angular_limits>(scene);
         ASSERT_NE(limits, nullptr);
         EXPECT_FLOAT_EQ(limits->lower, -0.2f);
         EXPECT_FLOAT_EQ(limits->upper, 0.2f);
@@ -241,12 +246,31 @@ TEST(ski_component, contacts_band_merge_and_sideways_impulse)
          0.0f,
          0.0f},
         {"too far below", {{0.0f, -0.5f, 0.0f}}, {}, true, false, 0.0f, 0.0f, 0.0f},
-        {"straight forward: no push", {{0.0f, -0.2f, 0.0f}}, {0.0f, 0.0f, 7.0f}, true, true, 0.2f, 0.0f, 0.0f},
-        {"sideways 10 reads as 5", {{0.0f, -0.2f, 0.0f}}, {10.0f, 0.0f, 0.0f}, true, true, 0.2f, -200.0f,
+        {"straight forward: no push",
+         {{0.0f, -0.2f, 0.0f}},
+         {0.0f, 0.0f, 7.0f},
+         true,
+         true,
+         0.2f,
+         0.0f,
+         0.0f},
+        {"sideways 10 reads as 5",
+         {{0.0f, -0.2f, 0.0f}},
+         {10.0f, 0.0f, 0.0f},
+         true,
+         true,
+         0.2f,
+         -200.0f,
          -1000.0f},
         {"sideways 2", {{0.0f, -0.2f, 0.0f}}, {2.0f, 0.0f, 0.0f}, true, true, 0.2f, -80.0f, -400.0f},
-        {"nothing pushed off the authority", {{0.0f, -0.2f, 0.0f}}, {10.0f, 0.0f, 0.0f}, false, true, 0.2f,
-         0.0f, 0.0f},
+        {"nothing pushed off the authority",
+         {{0.0f, -0.2f, 0.0f}},
+         {10.0f, 0.0f, 0.0f},
+         false,
+         true,
+         0.2f,
+         0.0f,
+         0.0f},
     };
     for (const contact_case& c : cases)
     {
@@ -316,9 +340,9 @@ TEST(ski_component, record_round_trips_and_clamps_the_spring)
     };
     for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
     {
-        for (const spring_case& c : {spring_case{0.6f, 0.6f}, spring_case{0.25f, 0.25f}, spring_case{3.0f, 1.0f},
-                                     spring_case{-1.0f, 0.0f},
-                                     spring_case{std::numeric_limits<float>::quiet_NaN(), 0.25f}})
+        for (const spring_case& c :
+             {spring_case{0.6f, 0.6f}, spring_case{0.25f, 0.25f}, spring_case{3.0f, 1.0f},
+              spring_case{-1.0f, 0.0f}, spring_case{std::numeric_limits<float>::quiet_NaN(), 0.25f}})
         {
             SCOPED_TRACE(std::to_string(c.written));
             ski written;
@@ -335,11 +359,13 @@ TEST(ski_component, record_round_trips_and_clamps_the_spring)
                     archive.root(), "c",
                     [&](vx_xml_node* element)
                     {
-                        written.c_scene_vehicle_component_extended_base::serialise(ski_pad_all_flags, archive, element);
+                        written.c_scene_vehicle_component_extended_base::serialise(ski_pad_all_flags, archive,
+                                                                                   element);
                         float raw = c.written;
                         archive.serialise_float(element, "spring_factor", raw, 0.25f);
                         const vx_serialise_context context(nullptr, nullptr, ski_pad_all_flags);
-                        serialise_child_logic_slot(archive, context, element, "input_float", written.input_float);
+                        serialise_child_logic_slot(archive, context, element, "input_float",
+                                                   written.input_float);
                     },
                     false);
                 ASSERT_TRUE(archive.copy_output(bytes));
@@ -490,7 +516,8 @@ TEST(friction_block_component, what_it_never_grips)
         pad_world world(0.1);
         friction_block neighbour;
         neighbour.body = body_at(0);
-        physics_owner_record part_owner{physics_owner_record::kind_vehicle_body, ski_pad_vehicle_id, 0, &neighbour};
+        physics_owner_record part_owner{physics_owner_record::kind_vehicle_body, ski_pad_vehicle_id, 0,
+                                        &neighbour};
         world.ground->user_data.store(&part_owner);
         world.tick();
         EXPECT_EQ(world.pad.grip_object, nullptr);
@@ -510,8 +537,9 @@ TEST(friction_block_component, record_round_trips_and_clamps_the_grip)
     };
     for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
     {
-        for (const grip_case& c : {grip_case{0.5f, 0.5f}, grip_case{1.0f, 1.0f}, grip_case{0.0f, 0.01f},
-                                   grip_case{7.0f, 1.0f}, grip_case{std::numeric_limits<float>::infinity(), 1.0f}})
+        for (const grip_case& c :
+             {grip_case{0.5f, 0.5f}, grip_case{1.0f, 1.0f}, grip_case{0.0f, 0.01f}, grip_case{7.0f, 1.0f},
+              grip_case{std::numeric_limits<float>::infinity(), 1.0f}})
         {
             SCOPED_TRACE(std::to_string(c.written));
             vx_array<std::uint8_t> bytes;
@@ -522,7 +550,8 @@ TEST(friction_block_component, record_round_trips_and_clamps_the_grip)
                     archive.root(), "c",
                     [&](vx_xml_node* element)
                     {
-                        written.c_scene_vehicle_component_extended_base::serialise(ski_pad_all_flags, archive, element);
+                        written.c_scene_vehicle_component_extended_base::serialise(ski_pad_all_flags, archive,
+                                                                                   element);
                         float raw = c.written;
                         archive.serialise_float(element, "grip_factor", raw, 1.0f);
                     },

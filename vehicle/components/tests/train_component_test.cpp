@@ -139,8 +139,8 @@ TEST(train_component, drive_slip_brake_and_sparks)
          4.0f * train_test_pi * 0.25f, 8, 0.25f * 60000.0f, 4.0f * train_test_pi},
         {"slip 2 weighs two thirds, no sparks", 0.0f, 2.0f / 0.995f, 0.0f, false, 2.0f / 3.0f,
          2.0f * train_test_pi * 2.0f / 3.0f, 0, 2.0f / 3.0f * 60000.0f, 2.0f * train_test_pi},
-        {"full brake while moving drives the slider toward 0", -train_test_pi, 1.0f / 0.995f, 1.0f, false, 1.0f / 3.0f,
-         0.0f, 0, 60000.0f / 3.0f, 0.0f},
+        {"full brake while moving drives the slider toward 0", -train_test_pi, 1.0f / 0.995f, 1.0f, false,
+         1.0f / 3.0f, 0.0f, 0, 60000.0f / 3.0f, 0.0f},
         {"full brake standing: a motor of zero strength", 0.0f, 0.0f, 1.0f, false, 0.0f, 0.0f, 0, 0.0f, 0.0f},
     };
     for (const drive_case& c : cases)
@@ -153,7 +153,8 @@ TEST(train_component, drive_slip_brake_and_sparks)
         EXPECT_EQ(world.truck.output_bool.value, c.output);
         EXPECT_NEAR(world.truck.drive_weight, c.weight, 1e-4);
         EXPECT_NEAR(world.truck.drive_momentum, c.momentum, 1e-3);
-        const std::uint32_t sparks = world.truck.spark_batch != nullptr ? world.truck.spark_batch->sparks.size() : 0;
+        const std::uint32_t sparks =
+            world.truck.spark_batch != nullptr ? world.truck.spark_batch->sparks.size() : 0;
         EXPECT_EQ(sparks, c.sparks);
         const train_slider_power* motor = queued_command<train_slider_power>(world.scene);
         ASSERT_NE(motor, nullptr);
@@ -281,7 +282,8 @@ TEST(train_component, bogie_only_on_the_authority_for_trucks_on_the_track)
         std::uint8_t on_track;
         bool made;
     };
-    for (const bogie_case& c : {bogie_case{true, 1, true}, bogie_case{true, 0, false}, bogie_case{false, 1, false}})
+    for (const bogie_case& c :
+         {bogie_case{true, 1, true}, bogie_case{true, 0, false}, bogie_case{false, 1, false}})
     {
         SCOPED_TRACE(std::to_string(c.authority) + " " + std::to_string(c.on_track));
         vx_physics_scene scene;
@@ -306,7 +308,8 @@ TEST(train_component, bogie_only_on_the_authority_for_trucks_on_the_track)
         EXPECT_EQ(box->half_extents, vx_vec3(1.6f, 0.225f, 1.25f));
         // At the voxel (1 m down), moved by the radius along the truck's y (up here).
         EXPECT_NEAR(box->get_transform().translation().y, 2.0 - 1.0 + 0.5, 1e-6);
-        const auto* limits = queued_command<vx_physics_scene::event_set_constraint_hinge_angular_limits>(scene);
+        const auto* limits =
+            queued_command<vx_physics_scene::event_set_constraint_hinge_angular_limits>(scene);
         ASSERT_NE(limits, nullptr);
         EXPECT_FLOAT_EQ(limits->lower, -0.31415927f);
         EXPECT_FLOAT_EQ(limits->upper, 0.31415927f);
@@ -321,8 +324,9 @@ TEST(train_component, bogie_only_on_the_authority_for_trucks_on_the_track)
         ASSERT_EQ(scene.events().size(), 3u);
         EXPECT_NE(dynamic_cast<const vx_physics_scene::event_destroy_constraint_hinge*>(scene.events().at(0)),
                   nullptr);
-        EXPECT_NE(dynamic_cast<const vx_physics_scene::event_destroy_constraint_slider*>(scene.events().at(1)),
-                  nullptr);
+        EXPECT_NE(
+            dynamic_cast<const vx_physics_scene::event_destroy_constraint_slider*>(scene.events().at(1)),
+            nullptr);
         EXPECT_NE(dynamic_cast<const vx_physics_scene::event_destroy_box*>(scene.events().at(2)), nullptr);
         scene.execute_events();
     }
@@ -332,7 +336,8 @@ vx_array<std::uint8_t> train_write_record(e_archive_mode mode, train& part)
 {
     vx_archive archive(mode, true);
     archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(train_all_flags, archive, element); }, false);
+        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(train_all_flags, archive, element); },
+        false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return output;

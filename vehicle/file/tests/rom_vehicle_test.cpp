@@ -132,11 +132,16 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         // Files in the form this code writes come back as they are. The others are hand-written
         // short forms (default slots and properties left out; the bad-tread cart holds bad treads
         // on purpose).
-        static const std::set<std::string> short_forms{
-            "buoy.xml",       "jet_boat.xml",          "jet_boat_dry.xml",
-            "wheel_cart.xml", "wheel_cart_braked.xml", "wheel_cart_bad_tread.xml",
-            "rail_cart.xml",  "rail_cart_braked.xml",  "ski_sled.xml",
-            "ski_sled_anchored.xml"};
+        static const std::set<std::string> short_forms{"buoy.xml",
+                                                       "jet_boat.xml",
+                                                       "jet_boat_dry.xml",
+                                                       "wheel_cart.xml",
+                                                       "wheel_cart_braked.xml",
+                                                       "wheel_cart_bad_tread.xml",
+                                                       "rail_cart.xml",
+                                                       "rail_cart_braked.xml",
+                                                       "ski_sled.xml",
+                                                       "ski_sled_anchored.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));

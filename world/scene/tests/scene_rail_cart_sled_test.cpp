@@ -71,11 +71,14 @@ protected:
 
 TEST_F(SceneRailCart, TheMotorPushesTheCartAlongTheRailAndTheBrakeHolds)
 {
-    c_scene_vehicle& cart = add(1, rail_sled_text("rail_cart.xml"), {0.0, rail_sled_cart_height, -20.0}, false, 1);
-    c_scene_vehicle& braked = add(2, rail_sled_text("rail_cart_braked.xml"), {10.0, rail_sled_cart_height, -20.0}, false, 1);
+    c_scene_vehicle& cart =
+        add(1, rail_sled_text("rail_cart.xml"), {0.0, rail_sled_cart_height, -20.0}, false, 1);
+    c_scene_vehicle& braked =
+        add(2, rail_sled_text("rail_cart_braked.xml"), {10.0, rail_sled_cart_height, -20.0}, false, 1);
     for (c_scene_vehicle* vehicle : {&cart, &braked})
     {
-        const std::vector<c_scene_vehicle_component_train*> trucks = rail_sled_parts<c_scene_vehicle_component_train>(*vehicle);
+        const std::vector<c_scene_vehicle_component_train*> trucks =
+            rail_sled_parts<c_scene_vehicle_component_train>(*vehicle);
         ASSERT_EQ(trucks.size(), 2u);
         for (c_scene_vehicle_component_train* truck : trucks)
         {
@@ -90,7 +93,8 @@ TEST_F(SceneRailCart, TheMotorPushesTheCartAlongTheRailAndTheBrakeHolds)
     tick();
     for (c_scene_vehicle* vehicle : {&cart, &braked})
     {
-        for (c_scene_vehicle_component_train* truck : rail_sled_parts<c_scene_vehicle_component_train>(*vehicle))
+        for (c_scene_vehicle_component_train* truck :
+             rail_sled_parts<c_scene_vehicle_component_train>(*vehicle))
             EXPECT_NE(truck->track_slider, nullptr);
     }
     for (int t = 0; t < 60; ++t)
@@ -106,7 +110,8 @@ TEST_F(SceneRailCart, TheMotorPushesTheCartAlongTheRailAndTheBrakeHolds)
     EXPECT_NEAR(cart_end.x, 0.0, 0.25);
     EXPECT_NEAR(cart_end.y, cart_start.y, 0.2);
     EXPECT_LT(braked_end.distance(braked_start), 0.5) << braked_start.z << " -> " << braked_end.z;
-    const std::vector<c_scene_vehicle_component_train*> trucks = rail_sled_parts<c_scene_vehicle_component_train>(cart);
+    const std::vector<c_scene_vehicle_component_train*> trucks =
+        rail_sled_parts<c_scene_vehicle_component_train>(cart);
     for (c_scene_vehicle_component_train* truck : trucks)
     {
         EXPECT_NE(truck->track_slider, nullptr);
@@ -137,7 +142,8 @@ TEST_F(SceneSkiSled, OnASlopeTheFreeSledSlidesAndTheAnchoredOneHolds)
     constexpr double top = 20.0;
     add_slab(top, 0.3f);
     c_scene_vehicle& free_sled = add(1, rail_sled_text("ski_sled.xml"), {-6.0, top + 1.2, 0.0}, false, 1);
-    c_scene_vehicle& anchored = add(2, rail_sled_text("ski_sled_anchored.xml"), {6.0, top + 1.2, 0.0}, false, 1);
+    c_scene_vehicle& anchored =
+        add(2, rail_sled_text("ski_sled_anchored.xml"), {6.0, top + 1.2, 0.0}, false, 1);
     EXPECT_EQ(rail_sled_parts<c_scene_vehicle_component_ski>(free_sled).size(), 4u);
     EXPECT_EQ(rail_sled_parts<c_scene_vehicle_component_friction_block>(anchored).size(), 4u);
     for (c_scene_vehicle_component_ski* ski : rail_sled_parts<c_scene_vehicle_component_ski>(free_sled))
