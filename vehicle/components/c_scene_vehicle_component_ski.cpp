@@ -231,6 +231,7 @@ void c_scene_vehicle_component_ski::create_physics(vx_physics_scene& scene,
     hinge_frame_ski = vx_mat4d();
     hinge_frame_ski.set_rotation(quarter);
     hinge = scene.create_constraint_hinge(body_object, ski_body, hinge_frame_vehicle, hinge_frame_ski, 1);
+    m_sent_steer_angle = 0.0f;
     if (hinge != nullptr)
     {
         scene.set_constraint_hinge_angular_limits(hinge, -pitch_limit, pitch_limit);
@@ -290,15 +291,17 @@ void c_scene_vehicle_component_ski::simulate_tick(c_vehicle_tick_context& contex
     }
     vx_physics_scene& scene = *context.physics_scene;
 
-    // 2. The hinge frame turned by the steering about the ski's up axis.
-    const vx_vec3 up = orientation.to_mat3() * vx_vec3(0.0f, 1.0f, 0.0f);
-    vx_mat4d steer;
-    steer.set_rotation_axis_angle(static_cast<double>(steer_angle), vx_vec3d_from_vec3(up));
-    vx_mat4d frame = hinge_frame_vehicle;
-    frame.set_rotation(steer.to_mat3() * hinge_frame_vehicle.to_mat3());
-    if (hinge != nullptr)
+    // 2. The hinge frame turned by the steering about the ski's up axis; sent only when the
+    // steering has changed since the last frame sent (a frame command allocates).
+    if (hinge != nullptr && steer_angle != m_sent_steer_angle)
     {
+        const vx_vec3 up = orientation.to_mat3() * vx_vec3(0.0f, 1.0f, 0.0f);
+        vx_mat4d steer;
+        steer.set_rotation_axis_angle(static_cast<double>(steer_angle), vx_vec3d_from_vec3(up));
+        vx_mat4d frame = hinge_frame_vehicle;
+        frame.set_rotation(steer.to_mat3() * hinge_frame_vehicle.to_mat3());
         scene.set_constraint_hinge_frames(hinge, frame, hinge_frame_ski);
+        m_sent_steer_angle = steer_angle;
     }
 
     // 3. The side axis in the world.

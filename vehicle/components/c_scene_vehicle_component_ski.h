@@ -98,4 +98,6 @@ public:
 
 private:
     vx_physics_scene* m_scene = nullptr;
+    // The steering angle of the hinge frames last sent (the frames made by create_physics: 0).
+    float m_sent_steer_angle = 0.0f;
 };

@@ -2,8 +2,8 @@
 // scene: 100, 200 and 400 sleds, each a chassis on four skis with four pads facing down under it.
 // After the sleds settle they are pushed along and across; measured: every ski's and pad's
 // simulate_tick (the probe contacts, the pads' rays, the impulses) per tick. budget_percent is
-// their time as a share of a 16.7 ms tick; allocations_per_tick counts heap allocations inside
-// the measured steps.
+// their wall time as a share of a 16.7 ms tick, budget_cpu_percent the same with this thread's
+// CPU time; allocations_per_tick counts heap allocations inside the measured steps.
 
 #include "bench_allocation_counter.h"
 #include "definitions/c_component_definition_library.h"
@@ -14,17 +14,27 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_friction_block.h"
 #include "vehicle/components/c_scene_vehicle_component_ski.h"
+#include "vehicle/components/physics_owner_record.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+// This thread's CPU time: on a shared machine the wall time also counts the time others ran.
+std::int64_t sled_thread_cpu_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 constexpr double sled_tick_budget_ns = 16.7e6;
 constexpr float sled_mass = 200.0f;
@@ -118,20 +128,25 @@ void BM_SkisAndPads(benchmark::State& state)
         scene.set_linear_velocity(one.body, {1.5f, 0.0f, 3.0f});
 
     std::chrono::nanoseconds total{0};
+    std::int64_t total_cpu = 0;
     std::uint64_t allocations = 0;
     for (auto _ : state)
     {
         scene.tick_synchronous(nullptr, 60, true);
         const std::uint64_t before = bench_allocation_count();
+        const std::int64_t cpu_start = sled_thread_cpu_ns();
         const auto start = std::chrono::steady_clock::now();
         step_parts();
         total += std::chrono::steady_clock::now() - start;
+        total_cpu += sled_thread_cpu_ns() - cpu_start;
         allocations += bench_allocation_count() - before;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["components"] = static_cast<double>(count * 8);
     state.counters["budget_percent"] =
         100.0 * static_cast<double>(total.count()) / iterations / sled_tick_budget_ns;
+    state.counters["budget_cpu_percent"] =
+        100.0 * static_cast<double>(total_cpu) / iterations / sled_tick_budget_ns;
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / iterations;
     std::uint64_t contacts = 0;
     std::uint64_t gripping = 0;

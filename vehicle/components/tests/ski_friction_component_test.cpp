@@ -159,6 +159,24 @@ TEST(ski_component, steering_follows_its_input)
     }
 }
 
+TEST(ski_component, hinge_frames_follow_the_steering_only_when_it_changes)
+{
+    using frames = vx_physics_scene::event_set_constraint_hinge_set_frames;
+    ski_world world;
+    world.tick();
+    EXPECT_EQ(queued_command_count<frames>(world.scene), 0u);
+    world.part.input_float.value = 0.5f;
+    world.tick();
+    ASSERT_EQ(queued_command_count<frames>(world.scene), 1u);
+    // The vehicle's frame turned by the steering, at the same place; the ski's frame as made.
+    const frames* sent = queued_command<frames>(world.scene);
+    EXPECT_TRUE(sent->frame_a.differs(world.part.hinge_frame_vehicle));
+    EXPECT_EQ(sent->frame_a.translation(), world.part.hinge_frame_vehicle.translation());
+    EXPECT_FALSE(sent->frame_b.differs(world.part.hinge_frame_ski));
+    world.tick();
+    EXPECT_EQ(queued_command_count<frames>(world.scene), 0u);
+}
+
 TEST(ski_component, mirrors_and_spring)
 {
     struct mirror_case
