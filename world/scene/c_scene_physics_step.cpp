@@ -8,6 +8,7 @@
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>
@@ -41,7 +42,10 @@ bool c_scene::read_back_physics_step()
         if (!record->live_object)
             continue;
         if (c_scene_object_character* character = record->live_object->as_character())
+        {
+            character_follow_logic_ragdoll(physics, *character);
             character->sync_after_physics(physics);
+        }
     }
     return true;
 }

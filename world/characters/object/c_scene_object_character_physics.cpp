@@ -668,3 +668,25 @@ bool character_owns_physics_object(const c_object_record& record, const vx_physi
         return owner != nullptr && owner == &character->owner_tag;
     return static_cast<const vx_physics_scene_object*>(record.live_object->physics_object) == &object;
 }
+
+void character_follow_logic_ragdoll(vx_physics_scene& physics, c_scene_object_character& character)
+{
+    if (!character.character || character.capsule_body == nullptr)
+        return;
+    const bool limp = character.character->has_ragdoll;
+    if (limp == (character.ragdoll_started != 0))
+        return;
+    if (limp)
+    {
+        character.start_ragdoll(physics);
+        return;
+    }
+    character.end_ragdoll(physics);
+    if (character.char_type == 0 && character.is_local_player == 0 &&
+        character.char_network_peer_id != c_scene_object_character::no_peer)
+    {
+        character.body_mode_kinematic = 1;
+        character.body_mode_walking = 0;
+        character.apply_collision_flags(physics);
+    }
+}

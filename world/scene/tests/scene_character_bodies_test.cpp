@@ -152,4 +152,34 @@ TEST_F(SceneCharacterBodies, APlayersShotsPassThroughEveryObjectOfItsOwnCharacte
     EXPECT_FALSE(scene.world_services.is_peer_character(5, *hit));
 }
 
+TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverAsTheLogicSays)
+{
+    session.add(4, "Ann");
+    c_object_record* player = scene.attach_peer_character(session, 4, vx_vec3d(0.0, floor_top + 0.83, 0.0));
+    c_object_record& mission = spawn(3.0, 2);
+    ASSERT_NE(player, nullptr);
+    for (c_object_record* record : {player, &mission})
+    {
+        SCOPED_TRACE(record == player ? "proxy" : "mission character");
+        c_scene_object_character& character = live(*record);
+        character.character = vx_make_owned<c_live_character>();
+        const std::int32_t standing = character.capsule_body->collision_flags;
+
+        character.character->has_ragdoll = true;
+        run(2);
+        EXPECT_EQ(character.ragdoll_started, 1);
+        EXPECT_EQ(character.ragdoll_bones.size(), 4u);
+        EXPECT_EQ(character.bone_hit_bodies[0], nullptr);
+        EXPECT_EQ(character.capsule_body->collision_flags, 6);
+
+        character.character->has_ragdoll = false;
+        run(2);
+        EXPECT_EQ(character.ragdoll_started, 0);
+        EXPECT_TRUE(character.ragdoll_bones.empty());
+        EXPECT_NE(character.bone_hit_bodies[0], nullptr);
+        // A proxy stays kinematic; the mission character walks again.
+        EXPECT_EQ(character.capsule_body->collision_flags, standing);
+    }
+}
+
 } // namespace
