@@ -152,6 +152,13 @@ vx_mat4d bone_capsule_transform(const vx_mat4d& world, const vx_mat4& posed,
     return transform_is_finite(out) ? out : world;
 }
 
+// A ghost that is already there queues nothing: a character at rest costs no commands.
+void place_ghost(vx_physics_scene& physics, vx_physics_scene_object* ghost, const vx_mat4d& transform)
+{
+    if (transform.differs(ghost->transform))
+        physics.set_transform_ghost(as_ghost(ghost), transform);
+}
+
 vx_mat3 transposed(const vx_mat3& m)
 {
     vx_mat3 out;
@@ -610,9 +617,9 @@ void c_scene_object_character::sync_after_physics(vx_physics_scene& physics)
     if (transform_is_finite(capsule_body->transform))
         transform = capsule_body->transform;
     if (ghost_overlap != nullptr)
-        physics.set_transform_ghost(as_ghost(ghost_overlap), transform);
+        place_ghost(physics, ghost_overlap, transform);
     if (ghost_ground != nullptr && third_body != nullptr)
-        physics.set_transform_ghost(as_ghost(ghost_ground), ground_ghost_transform(*third_body, 1.0));
+        place_ghost(physics, ghost_ground, ground_ghost_transform(*third_body, 1.0));
     bone_pose posed;
     std::uint32_t count = 0;
     if (!pose_body(*this, posed, count))
@@ -622,8 +629,8 @@ void c_scene_object_character::sync_after_physics(vx_physics_scene& physics)
     for (std::uint32_t i = 0; i < count; ++i)
     {
         if (bone_hit_bodies[i] != nullptr)
-            physics.set_transform_ghost(as_ghost(bone_hit_bodies[i]),
-                                        bone_capsule_transform(world, posed[i], body.bones().at(i)));
+            place_ghost(physics, bone_hit_bodies[i],
+                        bone_capsule_transform(world, posed[i], body.bones().at(i)));
     }
 }
 

@@ -21,9 +21,9 @@
 namespace
 {
 
-constexpr int character_count = 200;
-constexpr double tick_ms = 1000.0 / 60.0;
-constexpr float floor_top = 0.0f;
+constexpr int crowd_size = 200;
+constexpr double crowd_tick_ms = 1000.0 / 60.0;
+constexpr float crowd_floor_top = 0.0f;
 
 vx_owned_ptr<vx_physics_mesh_group> floor_group(float half)
 {
@@ -31,10 +31,10 @@ vx_owned_ptr<vx_physics_mesh_group> floor_group(float half)
     group->parts.set_count(1);
     vx_physics_mesh_part& part = group->parts.at(0);
     part.vertices.set_count(6);
-    const vx_vec3 a(-half, floor_top, -half);
-    const vx_vec3 b(half, floor_top, -half);
-    const vx_vec3 c(-half, floor_top, half);
-    const vx_vec3 d(half, floor_top, half);
+    const vx_vec3 a(-half, crowd_floor_top, -half);
+    const vx_vec3 b(half, crowd_floor_top, -half);
+    const vx_vec3 c(-half, crowd_floor_top, half);
+    const vx_vec3 d(half, crowd_floor_top, half);
     const vx_vec3 corners[6] = {a, b, c, b, d, c};
     for (std::uint32_t i = 0; i < 6; ++i)
         part.vertices.at(i) = corners[i];
@@ -55,9 +55,9 @@ struct standing_crowd
                          std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                               std::istreambuf_iterator<char>()};
-        for (int i = 0; i < character_count; ++i)
+        for (int i = 0; i < crowd_size; ++i)
         {
-            const vx_vec3d at(static_cast<double>(i % 20) * 2.0, floor_top + 0.78,
+            const vx_vec3d at(static_cast<double>(i % 20) * 2.0, crowd_floor_top + 0.78,
                               static_cast<double>(i / 20) * 2.0);
             auto& character =
                 characters.emplace_back(std::make_unique<c_scene_object_character>(nullptr, at, 2));
@@ -75,7 +75,7 @@ struct standing_crowd
                 }
             }
         }
-        for (int t = 0; t < 120; ++t)
+        for (int t = 0; t < 90; ++t)
             tick();
     }
     ~standing_crowd()
@@ -134,7 +134,7 @@ void BM_PhysicsStep(benchmark::State& state)
         ++ticks;
     }
     state.counters["step_share_of_tick_percent"] =
-        seconds * 1000.0 / static_cast<double>(ticks) / tick_ms * 100.0;
+        seconds * 1000.0 / static_cast<double>(ticks) / crowd_tick_ms * 100.0;
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
 
@@ -152,11 +152,11 @@ void BM_SyncShare(benchmark::State& state)
         ++ticks;
     }
     state.counters["sync_share_of_tick_percent"] =
-        seconds * 1000.0 / static_cast<double>(ticks) / tick_ms * 100.0;
+        seconds * 1000.0 / static_cast<double>(ticks) / crowd_tick_ms * 100.0;
 }
 
-BENCHMARK(BM_SyncAfterPhysics)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SyncShare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhysicsStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncAfterPhysics)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncShare)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStep)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
