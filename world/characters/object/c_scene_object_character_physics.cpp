@@ -152,11 +152,19 @@ vx_mat4d bone_capsule_transform(const vx_mat4d& world, const vx_mat4& posed,
     return transform_is_finite(out) ? out : world;
 }
 
-// A ghost that is already there queues nothing: a character at rest costs no commands.
+// A ghost already there (within 10 micrometres in every element) queues nothing: a character at
+// rest costs no commands.
 void place_ghost(vx_physics_scene& physics, vx_physics_scene_object* ghost, const vx_mat4d& transform)
 {
-    if (transform.differs(ghost->transform))
-        physics.set_transform_ghost(as_ghost(ghost), transform);
+    constexpr double still = 1e-5;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (!(std::abs(transform.m[i] - ghost->transform.m[i]) <= still))
+        {
+            physics.set_transform_ghost(as_ghost(ghost), transform);
+            return;
+        }
+    }
 }
 
 vx_mat3 transposed(const vx_mat3& m)

@@ -91,9 +91,11 @@ TEST_F(SceneCharacterBodies, AMissionCharacterFallsAndStandsOnTheFloor)
     run(60);
     EXPECT_LT((character.transform.translation() - settled).length(), 0.01);
     EXPECT_NEAR(character.transform.m[5], 1.0, 1e-4);
-    // The hit ghosts were placed after the last read-back.
+    // The hit ghosts follow the body after each read-back (a ghost within 10 micrometres of its
+    // place is left there).
     ASSERT_NE(character.bone_hit_bodies[0], nullptr);
-    EXPECT_NEAR(character.bone_hit_bodies[0]->transform.translation().y, settled.y - 0.06, 1e-6);
+    EXPECT_NEAR(character.bone_hit_bodies[0]->transform.translation().y, character.transform.m[13] - 0.06,
+                1e-5);
     scene.objects.destroy_record(record, scene.physics);
     scene.physics.execute_events();
     EXPECT_EQ(scene.physics.registry().list<e_physics_list::capsules>().size(), 0u);

@@ -117,6 +117,31 @@ void BM_SyncAfterPhysics(benchmark::State& state)
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
 
+// Every character moved a millimetre before each sync: every ghost follows.
+void BM_SyncAfterPhysicsMoving(benchmark::State& state)
+{
+    standing_crowd crowd(true);
+    std::uint64_t allocations = 0;
+    std::uint64_t ticks = 0;
+    double step = 0.001;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (auto& character : crowd.characters)
+            character->capsule_body->transform.m[12] += step;
+        step = -step;
+        state.ResumeTiming();
+        const std::uint64_t before = bench_allocation_count();
+        crowd.sync();
+        allocations += bench_allocation_count() - before;
+        ++ticks;
+        state.PauseTiming();
+        crowd.scene.execute_events();
+        state.ResumeTiming();
+    }
+    state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+}
+
 void BM_PhysicsStep(benchmark::State& state)
 {
     standing_crowd crowd(state.range(0) != 0);
@@ -156,6 +181,7 @@ void BM_SyncShare(benchmark::State& state)
 }
 
 BENCHMARK(BM_SyncAfterPhysics)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncAfterPhysicsMoving)->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncShare)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsStep)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
 
