@@ -175,8 +175,11 @@ bool c_logic_scene_world::scene_ai_world::find_character(std::int32_t object_id,
     if (record == nullptr || !record->live_object || record->type != dynamic_object_type_character)
         return false;
     position = record->transform.translation();
-    const c_scene_object& live = *record->live_object;
-    velocity = live.physics_object != nullptr ? live.physics_object->linear_velocity : vx_vec3{};
+    c_scene_object& live = *record->live_object;
+    const c_scene_object_character* character = live.as_character();
+    const vx_physics_scene_object* body =
+        character != nullptr ? character->capsule_body : live.physics_object;
+    velocity = body != nullptr ? body->linear_velocity : vx_vec3{};
     return true;
 }
 
