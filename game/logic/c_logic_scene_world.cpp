@@ -9,6 +9,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/script_chat_sink.h"
@@ -174,8 +175,11 @@ bool c_logic_scene_world::scene_ai_world::find_character(std::int32_t object_id,
     if (record == nullptr || !record->live_object || record->type != dynamic_object_type_character)
         return false;
     position = record->transform.translation();
-    const c_scene_object& live = *record->live_object;
-    velocity = live.physics_object != nullptr ? live.physics_object->linear_velocity : vx_vec3{};
+    c_scene_object& live = *record->live_object;
+    const c_scene_object_character* character = live.as_character();
+    const vx_physics_scene_object* body =
+        character != nullptr ? character->capsule_body : live.physics_object;
+    velocity = body != nullptr ? body->linear_velocity : vx_vec3{};
     return true;
 }
 
@@ -241,7 +245,8 @@ void make_live_character(c_object_record& record, vx_ring_array<c_particle_effec
     character->is_local_player = record.is_local_player;
     character->is_ai_controlled = record.is_ai;
     character->peer_id = record.char_network_peer_id;
-    character->rope_end_object = record.live_object->physics_object;
+    const c_scene_object_character* body = record.live_object->as_character();
+    character->rope_end_object = body != nullptr ? body->capsule_body : record.live_object->physics_object;
     character->transform = record.transform;
     character->last_tick_position = record.transform.translation();
     character->health = record.pseudo_health;

@@ -19,6 +19,7 @@ vx_owned_ptr<c_scene_object> c_scene_live_objects::make(c_object_record& record)
     services.radio_link_list = &m_scene.radios;
     services.sounds = &m_scene.character_sounds;
     services.audio_context = &m_scene.audio_context;
+    services.physics = &m_scene.physics;
     complete_character(*character, record, look, services);
     return character;
 }

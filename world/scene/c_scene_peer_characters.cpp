@@ -2,6 +2,7 @@
 
 #include "net/messages/network_roles.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
@@ -124,6 +125,8 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
     // A player's character is live while its player plays and never streams out.
     record->char_type = 0;
     sync_live_character(*record);
+    // Its player moves it now: a proxy unless that player is this process's own.
+    character_physics_rebind(physics, *record, !record->is_local_player);
     if (record->state != 4)
     {
         objects.unindex_record(*record);
@@ -156,6 +159,7 @@ c_object_record* c_scene::apply_peer_character(c_scene_peer_session& session, st
     sync_live_character(record);
     if (peer_id == session.local_peer_id())
         bind_local_player(session, record);
+    character_physics_rebind(physics, record, !record.is_local_player);
     if (!record.live_object)
         objects.spawn_object_client(record);
     record.network_name = peer->name();

@@ -7,6 +7,8 @@
 #include "engine/core/math/vx_vec.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
+#include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>
@@ -34,6 +36,17 @@ bool c_scene::read_back_physics_step()
         return false;
     physics.execute_events();
     physics.read_back();
+    // The characters' ghosts follow their bodies once the step has been read back.
+    for (c_object_record* record : objects.live_records())
+    {
+        if (!record->live_object)
+            continue;
+        if (c_scene_object_character* character = record->live_object->as_character())
+        {
+            character_follow_logic_ragdoll(physics, *character);
+            character->sync_after_physics(physics);
+        }
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_peer_sent_state.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_vehicle_local_container.h"
@@ -100,9 +101,14 @@ void c_scene_streaming::sync_one_state(const streaming_context& context)
     std::uint32_t count = 0;
     if (object != nullptr)
     {
-        // The live object's physics object is its only part that carries a state here.
-        const vx_physics_scene_object* physics =
-            object->live_object ? object->live_object->physics_object : nullptr;
+        // The live object's physics object is its only part that carries a state here; a
+        // character's is its capsule.
+        const vx_physics_scene_object* physics = nullptr;
+        if (object->live_object)
+        {
+            const c_scene_object_character* character = object->live_object->as_character();
+            physics = character != nullptr ? character->capsule_body : object->live_object->physics_object;
+        }
         if (physics != nullptr)
         {
             object->last_sync_tick = now;

@@ -2,6 +2,7 @@
 
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/server_to_client_events.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/environment/c_scene_ocean.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object.h"
@@ -64,6 +65,5 @@ bool scene_world_layer_services::is_peer_character(std::uint16_t peer_id,
     if (session == nullptr)
         return false;
     const c_object_record* record = find_peer_character(*session, peer_id);
-    return record != nullptr && record->live_object &&
-           static_cast<const vx_physics_scene_object*>(record->live_object->physics_object) == &object;
+    return record != nullptr && character_owns_physics_object(*record, object);
 }

@@ -7,6 +7,7 @@
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "settings/c_peer_sent_state.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/events/script_event.h"
 #include "world/scene/c_scene_streaming.h"
 
@@ -304,6 +305,8 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
     {
         character_detach_all(m_scene->physics, *character.live_object);
         character.live_object->without_player = 1;
+        // No player moves it any more: it walks (and falls) by itself.
+        character_physics_rebind(m_scene->physics, character, false);
     }
     character.without_player = 1;
 }

@@ -59,17 +59,6 @@ void c_scene_object_character::on_attach_hook(vx_physics_scene& physics, const v
     set_position(physics, moved.translation());
 }
 
-void c_scene_object_character::set_position(vx_physics_scene& /*physics*/, const vx_vec3d& position)
-{
-    // The bodies follow once the character has them.
-    transform.set_translation(position);
-}
-
-void c_scene_object_character::set_rotation(vx_physics_scene& /*physics*/, const vx_mat3& rotation)
-{
-    transform.set_rotation(rotation);
-}
-
 void c_scene_object_character::release_runtime(c_resource_manager_deferred* resources,
                                                vx_physics_scene* physics,
                                                vx_ring_array<link_endpoint*>* radio_link_list)
@@ -104,7 +93,9 @@ void c_scene_object_character::release_runtime(c_resource_manager_deferred* reso
             physics->destroy_constraint_slider(ladder_constraint);
         ladder_constraint = nullptr;
     }
-    // The character makes no physics objects yet; those it is given are forgotten here.
+    if (physics != nullptr)
+        destroy_physics(*physics);
+    // Without a scene the handles are only forgotten.
     capsule_body = nullptr;
     second_body = nullptr;
     third_body = nullptr;

@@ -73,11 +73,15 @@ struct character_look
     float pitch = 0.0f;
 };
 
-// One bone of the character's own ragdoll.
+// One bone of the character's own ragdoll: its capsule, the body it hangs on (null for the root)
+// and the joint to it, and the rotation from the capsule to the bone's animated orientation.
 struct character_ragdoll_bone
 {
     vx_physics_scene_object* body = nullptr;
     std::int32_t bone = 0;
+    vx_physics_scene_object* parent_body = nullptr;
+    vx_physics_constraint* joint = nullptr;
+    vx_mat3 local_frame;
 };
 
 // A step recorded for a follower.
@@ -224,6 +228,24 @@ public:
     // the translations of bone_matrices.
     void collect_bone_segments(std::int32_t bone, vx_ring_array<std::pair<vx_vec3, vx_vec3>>& segments) const;
 
+    // ---- physics bodies and ragdoll (c_scene_object_character_physics.cpp); all on the update
+    // thread, all through the scene's queued commands
+    void create_physics(vx_physics_scene& physics, bool remote);
+    // Harmless when there is nothing; empties the seat only when it holds this character.
+    void destroy_physics(vx_physics_scene& physics);
+    void create_hit_ghosts(vx_physics_scene& physics);
+    void start_ragdoll(vx_physics_scene& physics);
+    void end_ragdoll(vx_physics_scene& physics);
+    void apply_collision_flags(vx_physics_scene& physics);
+    void set_body_mode(vx_physics_scene& physics, bool walking);
+    // A position or matrix that is not all finite numbers changes nothing.
+    void move_to(vx_physics_scene& physics, const vx_vec3d& position);
+    void set_transform(vx_physics_scene& physics, const vx_mat4d& m);
+    void stop_motion(vx_physics_scene& physics);
+    // After the step has been read back, never while one runs.
+    void sync_after_physics(vx_physics_scene& physics);
+    void begin_drop_carried(vx_physics_scene& physics, const vx_vec3& offset);
+
     // ---- drawn transform and look angles
     [[nodiscard]] vx_mat4d get_world_transform(bool flag_a, bool flag_b) const;
     float look_angles(float& yaw, float& pitch) const;
@@ -298,6 +320,8 @@ public:
     std::array<vx_mat4, 5> attach_matrices;
     std::array<vx_mat4d, 3> view_transforms;
     vx_ring_array<character_ragdoll_bone> ragdoll_bones;
+    // 1 while the character is limp (from start_ragdoll to end_ragdoll), bones or not.
+    std::uint8_t ragdoll_started = 0;
     c_scene_vehicle_component_seat* seat = nullptr;
     c_scene_object_character* carrier = nullptr;
     c_scene_object* carried_object = nullptr;

@@ -62,4 +62,8 @@ void complete_character(c_scene_object_character& character, c_object_record& re
     const vx_vec3d position = character.transform.translation();
     character.replicated_position.position = position;
     character.replicated_position_previous.position = position;
+
+    if (services.physics != nullptr)
+        character.create_physics(*services.physics,
+                                 character.char_type == 0 && character.is_local_player == 0);
 }

@@ -1,0 +1,22 @@
+#pragma once
+// What the scene asks of a live character's bodies from outside the character: remaking them when
+// its player joins or leaves, and whether a physics object is one of them.
+
+class c_object_record;
+class c_scene_object_character;
+class vx_physics_scene;
+class vx_physics_scene_object;
+
+// Remakes the bodies of the record's live character: kinematic for a player on another process
+// (remote), walking otherwise, from the record's position. Nothing for a record without one.
+void character_physics_rebind(vx_physics_scene& physics, c_object_record& record, bool remote);
+
+// Whether the object belongs to the record's live object: any body, ghost or bone of a character
+// (through its owner tag), or the physics object of any other live object.
+[[nodiscard]] bool character_owns_physics_object(const c_object_record& record,
+                                                 const vx_physics_scene_object& object);
+
+// Until the game logic acts on the live character itself: the bodies go limp or recover as the
+// logic's character record of the object says (its ragdoll flag), once per read-back. A player's
+// proxy that recovers stays kinematic.
+void character_follow_logic_ragdoll(vx_physics_scene& physics, c_scene_object_character& character);

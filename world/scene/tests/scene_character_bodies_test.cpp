@@ -1,0 +1,187 @@
+// Characters' bodies in the world container, stepped as the world steps: commands, the step on the
+// physics worker, the read-back and the characters' sync after it.
+
+#include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "net/messages/network_roles.h"
+#include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
+#include "world/characters/tests/test_skeletons.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/tests/fake_scene_session.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Bodies get a small skeleton: a root and a chain above it, every bone shaped.
+class skeleton_meshes final : public character_mesh_library
+{
+public:
+    bool load(c_character_part_mesh& part, c_resource_manager_deferred*, const vx_string& name) override
+    {
+        const std::string_view n = name.view();
+        if (!n.ends_with("survivor_male.anim") && !n.ends_with("survivor_female.anim"))
+            return false;
+        build_test_skeleton(part.instance, test_chain(4));
+        part.mark_loaded(name);
+        return true;
+    }
+};
+
+class SceneCharacterBodies : public ::testing::Test
+{
+protected:
+    static constexpr double floor_top = 1.0;
+
+    SceneCharacterBodies()
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+        scene.live_objects.meshes = &meshes;
+        scene.physics.init_world();
+        vx_physics_mesh_part part = make_floor_part(0.0f, 0.0f, 30.0f, static_cast<float>(floor_top));
+        scene.physics.create_triangle_meshes_prebuilt(make_mesh_group({&part}));
+        scene.world_services.session = &session;
+    }
+    ~SceneCharacterBodies() override
+    {
+        scene.wait_physics_step();
+        network_roles_reset_for_tests();
+    }
+
+    void run(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            scene.physics.execute_events();
+            ASSERT_TRUE(scene.post_physics_step(60));
+            ASSERT_TRUE(scene.read_back_physics_step());
+        }
+    }
+    c_object_record& spawn(double x, std::int32_t type)
+    {
+        vx_mat4d at;
+        at.set_translation(vx_vec3d(x, floor_top + 0.83 + 3.0, 0.0));
+        c_object_record& record = scene.objects.create_character_record(at, {}, type);
+        scene.objects.spawn_object(record);
+        return record;
+    }
+    static c_scene_object_character& live(c_object_record& record)
+    {
+        return *record.live_object->as_character();
+    }
+
+    skeleton_meshes meshes;
+    fake_session session;
+    c_scene scene;
+};
+
+TEST_F(SceneCharacterBodies, AMissionCharacterFallsAndStandsOnTheFloor)
+{
+    c_object_record& record = spawn(0.0, 2);
+    c_scene_object_character& character = live(record);
+    ASSERT_NE(character.capsule_body, nullptr);
+    EXPECT_EQ(character.capsule_body->collision_flags, 0);
+    run(180);
+    // 0.83 of hanging wheel less the world's 0.05 of contact slop.
+    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.78, 0.01);
+    const vx_vec3d settled = character.transform.translation();
+    run(60);
+    EXPECT_LT((character.transform.translation() - settled).length(), 0.01);
+    EXPECT_NEAR(character.transform.m[5], 1.0, 1e-4);
+    // The hit ghosts follow the body after each read-back (a ghost within 10 micrometres of its
+    // place is left there).
+    ASSERT_NE(character.bone_hit_bodies[0], nullptr);
+    EXPECT_NEAR(character.bone_hit_bodies[0]->transform.translation().y, character.transform.m[13] - 0.06,
+                1e-5);
+    scene.objects.destroy_record(record, scene.physics);
+    scene.physics.execute_events();
+    EXPECT_EQ(scene.physics.registry().list<e_physics_list::capsules>().size(), 0u);
+    EXPECT_EQ(scene.physics.registry().list<e_physics_list::ghosts>().size(), 0u);
+}
+
+TEST_F(SceneCharacterBodies, APlayersCharacterIsAProxyUntilItsPlayerLeaves)
+{
+    session.add(4, "Ann");
+    c_object_record* record = scene.attach_peer_character(session, 4, vx_vec3d(0.0, floor_top + 2.83, 0.0));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->live_object);
+    c_scene_object_character& character = live(*record);
+    ASSERT_NE(character.capsule_body, nullptr);
+    EXPECT_EQ(character.capsule_body->collision_flags, 6);
+    const vx_vec3d placed = character.transform.translation();
+    run(60);
+    EXPECT_EQ(character.transform.translation(), placed);
+
+    // Left behind: it walks, and falls to the floor.
+    character_physics_rebind(scene.physics, *record, false);
+    EXPECT_EQ(character.capsule_body->collision_flags, 0);
+    run(150);
+    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.78, 0.01);
+}
+
+TEST_F(SceneCharacterBodies, APlayersShotsPassThroughEveryObjectOfItsOwnCharacterOnly)
+{
+    session.add(4, "Ann");
+    session.add(5, "Bob");
+    c_object_record* ann = scene.attach_peer_character(session, 4, vx_vec3d(0.0, floor_top + 0.83, 0.0));
+    c_object_record* bob = scene.attach_peer_character(session, 5, vx_vec3d(3.0, floor_top + 0.83, 0.0));
+    ASSERT_TRUE(ann != nullptr && bob != nullptr && ann != bob);
+    run(1);
+    const c_scene_object_character& own = live(*ann);
+    std::vector<const vx_physics_scene_object*> objects{own.capsule_body, own.second_body, own.third_body,
+                                                        own.ghost_overlap, own.ghost_ground};
+    for (const vx_physics_scene_object* ghost : own.bone_hit_bodies)
+    {
+        if (ghost != nullptr)
+            objects.push_back(ghost);
+    }
+    ASSERT_EQ(objects.size(), 9u);
+    for (const vx_physics_scene_object* object : objects)
+    {
+        EXPECT_TRUE(scene.world_services.is_peer_character(4, *object));
+        EXPECT_FALSE(scene.world_services.is_peer_character(5, *object));
+    }
+    // A ray down through Ann hits one of her objects, which her own shot passes.
+    vx_vec3d point;
+    vx_physics_scene_object* hit = nullptr;
+    ASSERT_TRUE(scene.physics.ray_cast_closest({{0.0, floor_top + 3.0, 0.0}, {0.0, floor_top - 1.0, 0.0}},
+                                               point, hit, -1, -1));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(scene.world_services.is_peer_character(4, *hit));
+    EXPECT_FALSE(scene.world_services.is_peer_character(5, *hit));
+}
+
+TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverAsTheLogicSays)
+{
+    session.add(4, "Ann");
+    c_object_record* player = scene.attach_peer_character(session, 4, vx_vec3d(0.0, floor_top + 0.83, 0.0));
+    c_object_record& mission = spawn(3.0, 2);
+    ASSERT_NE(player, nullptr);
+    for (c_object_record* record : {player, &mission})
+    {
+        SCOPED_TRACE(record == player ? "proxy" : "mission character");
+        c_scene_object_character& character = live(*record);
+        character.character = vx_make_owned<c_live_character>();
+        const std::int32_t standing = character.capsule_body->collision_flags;
+
+        character.character->has_ragdoll = true;
+        run(2);
+        EXPECT_EQ(character.ragdoll_started, 1);
+        EXPECT_EQ(character.ragdoll_bones.size(), 4u);
+        EXPECT_EQ(character.bone_hit_bodies[0], nullptr);
+        EXPECT_EQ(character.capsule_body->collision_flags, 6);
+
+        character.character->has_ragdoll = false;
+        run(2);
+        EXPECT_EQ(character.ragdoll_started, 0);
+        EXPECT_TRUE(character.ragdoll_bones.empty());
+        EXPECT_NE(character.bone_hit_bodies[0], nullptr);
+        // A proxy stays kinematic; the mission character walks again.
+        EXPECT_EQ(character.capsule_body->collision_flags, standing);
+    }
+}
+
+} // namespace
