@@ -627,7 +627,8 @@ std::vector<worn_description> worn_parts()
     return {
         {"survivor_female_hair_01.anim",
          female,
-         {{"head", {-0.11f, 0.1f, -0.13f}, {0.11f, 0.25f, 0.1f}}, {"head", {-0.1f, -0.05f, -0.14f}, {0.1f, 0.14f, -0.1f}}}},
+         {{"head", {-0.11f, 0.1f, -0.13f}, {0.11f, 0.25f, 0.1f}},
+          {"head", {-0.1f, -0.05f, -0.14f}, {0.1f, 0.14f, -0.1f}}}},
         {"survivor_male_beanie.anim", male, {{"head", {-0.11f, 0.16f, -0.12f}, {0.11f, 0.27f, 0.12f}}}},
         {"survivor_male_weapons_bomb_disposal_outfit.anim",
          male,

@@ -8,8 +8,8 @@ namespace
 {
 
 const std::array<const char*, c_creature_animation_set::slot_count> creature_slot_names{
-    "idle", "walk", "run",     "jump_idle", "sit",       "laydown",
-    "laydown_sit", "sit_idle", "swim_idle", "swim", "picked_up", "idle_happy",
+    "idle",        "walk",     "run",       "jump_idle", "sit",       "laydown",
+    "laydown_sit", "sit_idle", "swim_idle", "swim",      "picked_up", "idle_happy",
 };
 
 // The slot at an index, or null outside the slots.
@@ -84,7 +84,8 @@ void creature_animation_set_bind(c_creature_animation_set& set, const c_skinned_
         slot->name = vx_string(creature_slot_names[i]);
         set.slots.at(i) = std::move(slot);
     }
-    set.slots.at(c_creature_animation_set::sit)->follow_on = set.slots.at(c_creature_animation_set::sit_idle).get();
+    set.slots.at(c_creature_animation_set::sit)->follow_on =
+        set.slots.at(c_creature_animation_set::sit_idle).get();
     for (std::uint32_t i = 0; i < c_creature_animation_set::slot_count; ++i)
     {
         c_creature_animation_slot& slot = *set.slots.at(i);
@@ -93,12 +94,13 @@ void creature_animation_set_bind(c_creature_animation_set& set, const c_skinned_
     }
 }
 
-void creature_animation_set_update(c_creature_animation_set& set, float speed, float submersion, float walk_rate,
-                                   float run_rate, bool carried, bool happy, bool lying, bool seated,
-                                   bool on_ground)
+void creature_animation_set_update(c_creature_animation_set& set, float speed, float submersion,
+                                   float walk_rate, float run_rate, bool carried, bool happy, bool lying,
+                                   bool seated, bool on_ground)
 {
     set.blend = float_min(1.0f, set.blend + 1.0f / 30.0f);
-    const std::int32_t target = creature_target(set, speed, submersion, carried, happy, lying, seated, on_ground);
+    const std::int32_t target =
+        creature_target(set, speed, submersion, carried, happy, lying, seated, on_ground);
     if (target != set.current)
         switch_to(set, target);
 
@@ -120,7 +122,8 @@ void creature_animation_set_update(c_creature_animation_set& set, float speed, f
         {
             // The step is read as a signed 16-bit number here.
             const auto short_step = static_cast<std::int16_t>(step);
-            if (static_cast<std::int32_t>(slot->end_time) - static_cast<std::int32_t>(slot->time) < short_step)
+            if (static_cast<std::int32_t>(slot->end_time) - static_cast<std::int32_t>(slot->time) <
+                short_step)
             {
                 for (std::uint32_t i = 0; i < set.slots.size(); ++i)
                 {
@@ -162,12 +165,14 @@ creature_animation_pose creature_animation_set_pose(const c_creature_animation_s
     pose.blend = set.blend;
     if (const c_creature_animation_slot* slot = slot_at(set, set.previous))
     {
-        pose.previous_clip = slot->clip >= 0 ? mesh.animation_at(static_cast<std::uint32_t>(slot->clip)) : nullptr;
+        pose.previous_clip =
+            slot->clip >= 0 ? mesh.animation_at(static_cast<std::uint32_t>(slot->clip)) : nullptr;
         pose.previous_time = slot->time;
     }
     if (const c_creature_animation_slot* slot = slot_at(set, set.current))
     {
-        pose.current_clip = slot->clip >= 0 ? mesh.animation_at(static_cast<std::uint32_t>(slot->clip)) : nullptr;
+        pose.current_clip =
+            slot->clip >= 0 ? mesh.animation_at(static_cast<std::uint32_t>(slot->clip)) : nullptr;
         pose.current_time = slot->time;
     }
     return pose;

@@ -54,9 +54,9 @@ void creature_animation_set_bind(c_creature_animation_set& set, const c_skinned_
 
 // Once a tick: picks the slot, cross-fades and advances the times. An unbound set picks but
 // advances nothing; indices outside the slots are skipped.
-void creature_animation_set_update(c_creature_animation_set& set, float speed, float submersion, float walk_rate,
-                                   float run_rate, bool carried, bool happy, bool lying, bool seated,
-                                   bool on_ground);
+void creature_animation_set_update(c_creature_animation_set& set, float speed, float submersion,
+                                   float walk_rate, float run_rate, bool carried, bool happy, bool lying,
+                                   bool seated, bool on_ground);
 
 // What blend_pose takes: the previous slot's clip and time, the current one's, and the weight of
 // the current one. A clip is null for a slot index outside the slots or a clip position past

@@ -234,10 +234,12 @@ TEST(CharacterHealthAppliers, SyncAndEmotes)
     c_animation_controller& animation = remote.animation_controller;
     animation.init(mesh, 1.0f);
     const std::pair<std::int32_t, const animation_slot*> emotes[] = {
-        {0, animation.emote_wave},  {9, animation.emote_wave},        {-5, animation.emote_wave},
-        {1, animation.emote_yes},   {2, animation.emote_no},          {3, animation.emote_salute},
-        {4, animation.emote_point}, {5, animation.emote_point_aggressive}, {6, animation.emote_facepalm},
-        {7, animation.emote_crash}, {8, animation.dance_loop_action}};
+        {0, animation.emote_wave},       {9, animation.emote_wave},
+        {-5, animation.emote_wave},      {1, animation.emote_yes},
+        {2, animation.emote_no},         {3, animation.emote_salute},
+        {4, animation.emote_point},      {5, animation.emote_point_aggressive},
+        {6, animation.emote_facepalm},   {7, animation.emote_crash},
+        {8, animation.dance_loop_action}};
     for (const auto& [index, slot] : emotes)
     {
         rig.logic.apply_play_emote_index(rig.session, 5, index);

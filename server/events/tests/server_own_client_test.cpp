@@ -24,9 +24,9 @@
 #include "settings/c_game_settings.h"
 #include "settings/c_server_config.h"
 #include "settings/tests/app_test_support.h"
-#include "world/events/c_event_logic_to_game.h"
 #include "world/characters/c_live_character.h"
 #include "world/characters/tests/clip_mesh.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/scene_elements.h"
 
@@ -265,10 +265,10 @@ TEST_F(ServerOwnClient, AStaleMotionStateDoesNotCostTheChatLineBehindIt)
 }
 
 // The animation state events a client received about a peer, oldest first.
-std::vector<c_server_to_client_event_set_animation_state> animation_states_about(c_server_test_client& client,
-                                                                                  std::uint16_t peer)
+std::vector<const c_server_to_client_event_set_animation_state*>
+animation_states_about(c_server_test_client& client, std::uint16_t peer)
 {
-    std::vector<c_server_to_client_event_set_animation_state> found;
+    std::vector<const c_server_to_client_event_set_animation_state*> found;
     for (const auto& update : client.rings().server_updates)
     {
         for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
@@ -277,7 +277,7 @@ std::vector<c_server_to_client_event_set_animation_state> animation_states_about
             {
                 const auto& state = static_cast<const c_server_to_client_event_set_animation_state&>(*event);
                 if (state.peer_id == peer)
-                    found.push_back(state);
+                    found.push_back(&state);
             }
         }
     }
@@ -323,7 +323,7 @@ TEST_F(ServerOwnClient, AnAnimationStateIsCheckedRelayedAndReachesTheServersCopy
         [&]
         {
             const auto states = animation_states_about(second, a);
-            return !states.empty() && expected(states.back());
+            return !states.empty() && expected(*states.back());
         }))
         << log.text();
 
@@ -361,8 +361,8 @@ TEST_F(ServerOwnClient, AnAnimationStateIsCheckedRelayedAndReachesTheServersCopy
     }
     second.rings().server_updates.destroy();
     ASSERT_TRUE(run_until([&] { return animation_states_about(second, a).size() >= 3; })) << log.text();
-    for (const auto& state : animation_states_about(second, a))
-        EXPECT_TRUE(expected(state)) << state.state_a << " " << state.state_b;
+    for (const auto* state : animation_states_about(second, a))
+        EXPECT_TRUE(expected(*state)) << state->state_a << " " << state->state_b;
     EXPECT_EQ(lines(), 3u);
     EXPECT_NE(log.text().find(refused + "a locomotion mode outside 0-13"), std::string::npos);
     EXPECT_NE(log.text().find(refused + "a speed level outside 0-3"), std::string::npos);

@@ -32,8 +32,8 @@ struct controller_rig
     // Updates until the pair is settled on the target.
     void settle()
     {
-        for (int i = 0; i < 40 && (controller.current != controller.target || controller.blend_factor() != 1.0f);
-             ++i)
+        for (int i = 0;
+             i < 40 && (controller.current != controller.target || controller.blend_factor() != 1.0f); ++i)
             controller.update({});
     }
     // The clip position of a name in the mesh.
@@ -68,8 +68,23 @@ TEST(AnimationController, LocomotionTargetsAndTheirStepsATick)
         {"run times the run factor", 4, 3, false, false, {}, 1.0f, "ground_run", 2700},
         {"crouching still", 4, 0, true, false, {}, 1.0f, "crouch_idle", 300},
         {"crouching on the move", 4, 3, true, false, {}, 1.0f, "crouch_move", 1800},
-        {"swim underwater at speed 1 runs at 0.2", 6, 1, false, true, {1, 0, 0}, 1.0f, "swimming_underwater", 200},
-        {"swim underwater at speed 3 runs at full rate", 6, 1, false, true, {0, 3, 0}, 1.0f, "swimming_underwater",
+        {"swim underwater at speed 1 runs at 0.2",
+         6,
+         1,
+         false,
+         true,
+         {1, 0, 0},
+         1.0f,
+         "swimming_underwater",
+         200},
+        {"swim underwater at speed 3 runs at full rate",
+         6,
+         1,
+         false,
+         true,
+         {0, 3, 0},
+         1.0f,
+         "swimming_underwater",
          1000},
         {"swim at the surface, level 2", 6, 2, false, false, {5, 0, 0}, 1.0f, "swimming_surface", 1000},
         {"swim idle, level 1", 6, 1, false, false, {5, 0, 0}, 1.0f, "swimming_idle", 800},
@@ -242,8 +257,8 @@ TEST(AnimationController, ActionsPlayOnceAndHandOverToTheirFollowUps)
 
 TEST(AnimationController, LandingFromAJumpPlaysTheLandingOfTheSpeedLevel)
 {
-    for (const auto& [level, landing] : {std::pair{2, "jump_landing_jog"}, {0, "jump_landing_idle"}, {1,
-                                                                                                        "jump_landing_jog"}})
+    for (const auto& [level, landing] :
+         {std::pair{2, "jump_landing_jog"}, {0, "jump_landing_idle"}, {1, "jump_landing_jog"}})
     {
         controller_rig rig;
         c_animation_controller& controller = rig.controller;
@@ -272,8 +287,8 @@ TEST(AnimationController, OnALadderBothTimesFollowThePosition)
         std::uint16_t phase;
     };
     const ladder_case cases[] = {
-        {0.25f, 32767},   {0.5f, 0},      {0.0f, 0},        {0.75f, 32767},   {-0.25f, 32769},
-        {not_a_number, 0}, {infinity, 0}, {-infinity, 0},   {1e30f, 0},       {-1e30f, 0},
+        {0.25f, 32767},    {0.5f, 0},         {0.0f, 0},      {0.75f, 32767}, {-0.25f, 32769},
+        {not_a_number, 0}, {infinity, 0},     {-infinity, 0}, {1e30f, 0},     {-1e30f, 0},
         {-0.5f, 0},        {65535.9f, 52223}, // 65535.8984375: 0.3984375 x 131070
     };
     controller_rig rig;
@@ -409,9 +424,10 @@ TEST(AnimationController, SlotsBindByNameWithOnlyAToZFolded)
     EXPECT_EQ(controller.emote_wave->end_time, 65535);
 
     // The declaration order of the named members.
-    const char* const declared[] = {"emote_crash", "emote_wave", "emote_wave_big", "emote_point", "emote_yes",
-                                    "emote_no", "emote_facepalm", "emote_salute", "emote_point_aggressive",
-                                    "dance_loop", "dance_loop", "ground_idle"};
+    const char* const declared[] = {"emote_crash",    "emote_wave",   "emote_wave_big",
+                                    "emote_point",    "emote_yes",    "emote_no",
+                                    "emote_facepalm", "emote_salute", "emote_point_aggressive",
+                                    "dance_loop",     "dance_loop",   "ground_idle"};
     for (std::uint32_t i = 0; i < std::size(declared); ++i)
         EXPECT_EQ(controller.named_slot(i)->name.view(), std::string_view(declared[i])) << i;
     EXPECT_EQ(controller.named_slot(41), controller.idle_emote_anx_arm);
@@ -476,21 +492,22 @@ TEST(AnimationControllerRom, EverySlotFindsItsClipInOurSurvivorMeshes)
         for (const vx_owned_ptr<animation_slot>& slot : controller.slots)
         {
             ASSERT_GE(slot->clip, 2) << slot->name.c_str();
-            EXPECT_EQ(mesh.animations().at(static_cast<std::uint32_t>(slot->clip)).name.view(), slot->name.view());
+            EXPECT_EQ(mesh.animations().at(static_cast<std::uint32_t>(slot->clip)).name.view(),
+                      slot->name.view());
         }
         controller.set_speed_level(2);
         for (int i = 0; i < 16; ++i)
             controller.update({});
         EXPECT_EQ(controller.current, controller.ground_jog);
         std::array<vx_mat4, 32> pose{};
-        EXPECT_TRUE(mesh.blend_pose(mesh.animation_at(static_cast<std::uint32_t>(controller.current_animation())),
-                                    mesh.animation_at(static_cast<std::uint32_t>(controller.target_animation())),
-                                    controller.blend_factor(), controller.current_time(), controller.target_time(),
-                                    pose));
+        EXPECT_TRUE(mesh.blend_pose(
+            mesh.animation_at(static_cast<std::uint32_t>(controller.current_animation())),
+            mesh.animation_at(static_cast<std::uint32_t>(controller.target_animation())),
+            controller.blend_factor(), controller.current_time(), controller.target_time(), pose));
     }
-    for (const char* file : {"survivor_female_hair_01.anim", "survivor_male_beanie.anim",
-                             "survivor_male_weapons_bomb_disposal_outfit.anim",
-                             "survivor_male_weapons_tactical_vest.anim"})
+    for (const char* file :
+         {"survivor_female_hair_01.anim", "survivor_male_beanie.anim",
+          "survivor_male_weapons_bomb_disposal_outfit.anim", "survivor_male_weapons_tactical_vest.anim"})
     {
         SCOPED_TRACE(file);
         std::ifstream in(meshes + file, std::ios::binary);

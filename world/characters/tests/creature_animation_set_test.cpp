@@ -29,8 +29,8 @@ struct creature_situation
 void update(c_creature_animation_set& set, const creature_situation& s, float walk_rate = 1.0f,
             float run_rate = 1.0f)
 {
-    creature_animation_set_update(set, s.speed, s.submersion, walk_rate, run_rate, s.carried, s.happy, s.lying,
-                                  s.seated, s.on_ground);
+    creature_animation_set_update(set, s.speed, s.submersion, walk_rate, run_rate, s.carried, s.happy,
+                                  s.lying, s.seated, s.on_ground);
 }
 
 struct creature_rig
@@ -49,8 +49,9 @@ TEST(CreatureAnimationSet, BindingFindsTheFirstClipOfEachNameWithAToZFolded)
     creature_rig rig;
     ASSERT_EQ(rig.set.slots.size(), 12u);
     const std::int32_t clips[12] = {0, 1, 2, 0, 6, 0, 0, 7, 0, 8, 0, 0};
-    const char* const names[12] = {"idle",    "walk",     "run",       "jump_idle", "sit",       "laydown",
-                                   "laydown_sit", "sit_idle", "swim_idle", "swim",  "picked_up", "idle_happy"};
+    const char* const names[12] = {"idle",      "walk",    "run",         "jump_idle",
+                                   "sit",       "laydown", "laydown_sit", "sit_idle",
+                                   "swim_idle", "swim",    "picked_up",   "idle_happy"};
     for (std::uint32_t i = 0; i < 12; ++i)
     {
         const c_creature_animation_slot& slot = *rig.set.slots.at(i);
@@ -89,8 +90,10 @@ TEST(CreatureAnimationSet, TheSituationPicksTheSlot)
         {"0.5 runs", {.speed = 0.5f}, set_t::idle, set_t::run},
         {"just under 0.5 walks", {.speed = 0.4999f}, set_t::idle, set_t::walk},
         {"backwards walks", {.speed = -0.0101f}, set_t::idle, set_t::walk},
-        {"carried, even in water", {.speed = 1.0f, .submersion = 1.0f, .carried = true, .happy = true},
-         set_t::idle, set_t::picked_up},
+        {"carried, even in water",
+         {.speed = 1.0f, .submersion = 1.0f, .carried = true, .happy = true},
+         set_t::idle,
+         set_t::picked_up},
         {"happy in a seat", {.happy = true, .seated = true}, set_t::sit_idle, set_t::idle_happy},
         {"lying", {.lying = true, .seated = true}, set_t::idle, set_t::laydown},
         {"seated", {.seated = true}, set_t::idle, set_t::sit},

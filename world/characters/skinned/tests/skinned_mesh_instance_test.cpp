@@ -410,7 +410,8 @@ TEST(SkinnedMeshRom, SurvivorMeshesLoadWithTheCharactersBones)
         ASSERT_EQ(mesh.animations().size(), 43u);
         EXPECT_EQ(mesh.find_clip("idle"), 0);
         EXPECT_EQ(mesh.find_clip("walk"), 1);
-        for (const char* name : {"ground_idle", "ground_walk", "ground_jog", "jump", "emote_salute", "salute_idle"})
+        for (const char* name :
+             {"ground_idle", "ground_walk", "ground_jog", "jump", "emote_salute", "salute_idle"})
             EXPECT_GE(mesh.find_clip(name), 2) << name;
         for (const c_skinned_mesh_instance::animation& clip : mesh.animations())
             EXPECT_EQ(clip.tracks.size(), bones);
