@@ -43,10 +43,11 @@ constexpr std::uint32_t connector_hold_flag = 0x100000;
 // Most links walked when looking for a loop in a follow chain.
 constexpr std::uint32_t follow_chain_limit = 4096;
 
-// Emote index 1 to 8 to the animation controller's slot; any other index the default action.
-std::int32_t emote_action_slot(std::int32_t index)
+// Emote index 1 to 8 to the animation controller's named slot; any other index the default
+// action (emote_wave).
+std::uint32_t emote_action_slot(std::int32_t index)
 {
-    static constexpr std::int32_t slots[8] = {4, 5, 7, 3, 8, 6, 0, 9};
+    static constexpr std::uint32_t slots[8] = {4, 5, 7, 3, 8, 6, 0, 9};
     return index >= 1 && index <= 8 ? slots[index - 1] : 1;
 }
 
@@ -413,8 +414,8 @@ void c_game_logic::apply_play_emote_index(c_logic_peer_session& session, std::ui
 {
     if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
     {
-        found.character->animation_action_slot = emote_action_slot(emote_index);
-        ++found.character->animation_action_count;
+        c_animation_controller& animation = found.character->animation_controller;
+        animation.set_action(animation.named_slot(emote_action_slot(emote_index)));
     }
 }
 

@@ -178,13 +178,14 @@ void apply_animation_state(server_event_context& context,
     {
         return;
     }
-    character_animation_controller& animation = found.character->animation;
-    animation.set_state_a(e.state_a);
-    animation.set_state_b(e.state_b);
-    animation.set_overlay(e.overlay);
-    animation.set_flag_a(e.flag_a);
-    animation.set_flag_b(e.flag_b);
-    animation.plain_flag = e.flag_c;
+    // state_a is the speed level, state_b the locomotion mode; both read as signed 16-bit values.
+    c_animation_controller& animation = found.character->animation_controller;
+    animation.set_speed_level(static_cast<std::int16_t>(e.state_a));
+    animation.set_locomotion_mode(static_cast<std::int16_t>(e.state_b));
+    animation.set_carrying(e.overlay);
+    animation.set_crouching(e.flag_a);
+    animation.set_underwater(e.flag_b);
+    animation.is_grounded = e.flag_c;
 }
 
 void apply_input_ai(server_event_context& context, const c_server_to_client_event_set_input_ai& e)

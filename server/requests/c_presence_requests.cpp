@@ -30,9 +30,20 @@ void c_presence_requests::set_authoritative_transform(
     sender.transform_received = 1;
 }
 
-void c_presence_requests::set_animation_state(c_network_peer& sender,
+void c_presence_requests::set_animation_state(c_client_request_handler& handler, c_network_peer& sender,
                                               const c_client_to_server_request_set_animation_state& request)
 {
+    // Both values are signed on the wire, so -1 never reads as 65535.
+    if (request.value_a < 0 || request.value_a > animation_speed_level_max)
+    {
+        handler.drop_request(sender, "an animation state", "a speed level outside 0-3");
+        return;
+    }
+    if (request.value_b < 0 || request.value_b > animation_locomotion_mode_max)
+    {
+        handler.drop_request(sender, "an animation state", "a locomotion mode outside 0-13");
+        return;
+    }
     sender.animation_state.state_a = static_cast<std::uint16_t>(request.value_a);
     sender.animation_state.state_b = static_cast<std::uint16_t>(request.value_b);
     sender.animation_state.flags = {request.flag_a, request.flag_b, request.flag_c, request.flag_d};

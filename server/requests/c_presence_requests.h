@@ -6,6 +6,7 @@
 // statistics; only a change of the all-asleep flag is sent at once.
 
 #include <cstddef>
+#include <cstdint>
 
 class c_client_request_handler;
 class c_network_peer;
@@ -14,6 +15,10 @@ class c_client_to_server_request_set_animation_state;
 class c_client_to_server_request_set_sleep;
 class c_client_to_server_request_set_net_stats;
 class c_client_to_server_request_set_map_state;
+
+// The largest speed level and locomotion mode an animation state may carry.
+inline constexpr std::int16_t animation_speed_level_max = 3;
+inline constexpr std::int16_t animation_locomotion_mode_max = 13;
 
 // Indexes in c_network_peer::request_flags after the waiting-to-spawn flag.
 inline constexpr std::size_t asleep_flag = 2;
@@ -31,7 +36,9 @@ public:
     static void
     set_authoritative_transform(c_client_request_handler& handler, c_network_peer& sender,
                                 const c_client_to_server_request_set_authoritative_transform& request);
-    static void set_animation_state(c_network_peer& sender,
+    // 46: a speed level of 0-3 and a locomotion mode of 0-13, else refused (one rate-limited line)
+    // and the last good state kept.
+    static void set_animation_state(c_client_request_handler& handler, c_network_peer& sender,
                                     const c_client_to_server_request_set_animation_state& request);
     // 49: the sender's asleep flag, then the rule: every joined peer but peer 0 asleep. Every peer
     // hears the flag only when it changes.

@@ -175,11 +175,11 @@ void handle_player_request(c_client_request_handler& handler, c_network_peer& se
     Serve(handler, sender, static_cast<Request&>(request));
 }
 
-void handle_animation_state(c_client_request_handler&, c_network_peer& sender,
+void handle_animation_state(c_client_request_handler& handler, c_network_peer& sender,
                             c_client_to_server_request& request)
 {
     c_presence_requests::set_animation_state(
-        sender, static_cast<c_client_to_server_request_set_animation_state&>(request));
+        handler, sender, static_cast<c_client_to_server_request_set_animation_state&>(request));
 }
 
 void handle_damage_player(c_client_request_handler&, c_network_peer& sender,

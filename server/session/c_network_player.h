@@ -22,7 +22,8 @@ inline constexpr const char* player_name_fallback = "Player";
 // "[Server]" once spaces around it are trimmed (any case), becomes "Player".
 [[nodiscard]] vx_string make_player_name(std::string_view text);
 
-// Two u16 and four bytes, as a client reports them.
+// Two u16 and four bytes, as a client reports them: state_a is the speed level, state_b the
+// locomotion mode; the flags are crouching, underwater, grounded and carrying.
 struct c_player_animation_state
 {
     std::uint16_t state_a = 0;

@@ -11,7 +11,11 @@
 // The survivor meshes are low-poly human figures, a box per limb in two parts (clothing, render
 // kind 0; head and hands, render kind 1), coloured with the eight body key colours so that a
 // character's colour mapping recolours them; a skeleton with the bones a character looks up, a
-// capsule on every bone but the fingers, and the clips "idle" and "walk".
+// capsule on every bone but the fingers, and the clips "idle" and "walk" followed by one clip for
+// each name the character animation controller binds. Bones a clip leaves still get one key.
+//
+// The worn part meshes (hair, headgear, outfits) carry the survivor skeleton and boxes in the
+// white (belt) key colour, so a character's colour mapping recolours them.
 
 #include "world/characters/skinned/anim_file_writer.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
@@ -361,7 +365,10 @@ anim_mesh_description::clip survivor_clip(const char* name, std::size_t bones, A
     {
         anim_mesh_description::track& track = clip.tracks.emplace_back();
         track.bone = b;
+        bool moves = b == 1 && bob != 0.0f;
         for (std::uint32_t quarter = 0; quarter <= 4; ++quarter)
+            moves = moves || angle(b, static_cast<float>(quarter) / 4.0f) != angle(b, 0.0f);
+        for (std::uint32_t quarter = 0; quarter <= (moves ? 4u : 0u); ++quarter)
         {
             const auto frame = static_cast<std::uint16_t>(std::min<std::uint32_t>(quarter * 16384, 65535));
             const float phase = static_cast<float>(quarter) / 4.0f;
@@ -374,6 +381,73 @@ anim_mesh_description::clip survivor_clip(const char* name, std::size_t bones, A
     }
     return clip;
 }
+
+// A survivor clip as turns about x (radians): legs swing in opposite phase from a thigh angle,
+// knees bend (more on the way forward), arms swing against the legs from a raise, the right
+// elbow waves at twice the cycle, the chest bends, the head nods, the hips bob.
+struct survivor_motion
+{
+    const char* name;
+    float thigh;
+    float leg_swing;
+    float knee;
+    float knee_swing;
+    float arm_swing;
+    float right_raise;
+    float right_elbow;
+    float right_wave;
+    float left_raise;
+    float left_elbow;
+    float chest;
+    float head_nod;
+    float bob;
+};
+
+// thigh, swing, knee, knee swing, arm swing, right raise, right elbow, wave, left raise, left elbow,
+// chest, nod, bob.
+constexpr std::array<survivor_motion, 41> survivor_motions{{
+    {"ground_idle", 0, 0, 0, 0, 0.03f, 0, 0, 0, 0, 0, 0, 0, 0},
+    {"ground_walk", 0, 0.5f, 0, 0.4f, 0.4f, 0, -0.2f, 0, 0, -0.2f, 0, 0, 0.03f},
+    {"ground_jog", 0, 0.8f, 0.2f, 0.8f, 0.6f, 0, -1.2f, 0, 0, -1.2f, 0.15f, 0, 0.05f},
+    {"ground_run", 0, 1.0f, 0.3f, 1.1f, 0.8f, 0, -1.4f, 0, 0, -1.4f, 0.25f, 0, 0.07f},
+    {"ladder_move", -0.6f, 0.4f, 0.8f, 0.4f, 0.5f, -2.4f, -0.4f, 0, -2.4f, -0.4f, 0, 0, 0},
+    {"falling", 0, 0.1f, 0.3f, 0, 0.2f, -1.2f, 0, 0, -1.2f, 0, 0, 0, 0},
+    {"falling_jump", -0.3f, 0.1f, 0.6f, 0, 0.1f, -0.8f, -0.3f, 0, -0.8f, -0.3f, 0.1f, 0, 0},
+    {"jump", -0.6f, 0.2f, 0.9f, 0, 0.3f, -0.6f, -0.3f, 0, -0.6f, -0.3f, 0.2f, 0, 0.1f},
+    {"jump_landing_idle", -0.4f, 0, 0.8f, 0, 0, -0.3f, -0.2f, 0, -0.3f, -0.2f, 0.3f, 0, 0.08f},
+    {"jump_landing_jog", -0.3f, 0.4f, 0.6f, 0.4f, 0.4f, -0.2f, -0.9f, 0, -0.2f, -0.9f, 0.3f, 0, 0.06f},
+    {"climb_onto_surface", -1.2f, 0.3f, 1.2f, 0, 0.2f, -2.6f, -0.3f, 0, -2.6f, -0.3f, 0.4f, 0, 0.1f},
+    {"crouch_idle", -1.2f, 0, 1.8f, 0, 0.02f, -0.3f, -0.3f, 0, -0.3f, -0.3f, 0.4f, 0, 0},
+    {"crouch_move", -1.1f, 0.4f, 1.7f, 0.3f, 0.3f, -0.3f, -0.4f, 0, -0.3f, -0.4f, 0.4f, 0, 0.02f},
+    {"swimming_idle", 0, 0.3f, 0.2f, 0.2f, 0.5f, -1.4f, -0.3f, 0, -1.4f, -0.3f, 0, 0, 0.02f},
+    {"swimming_underwater", 0.2f, 0.4f, 0.1f, 0.3f, 0.9f, -2.8f, 0, 0, -2.8f, 0, -0.2f, 0, 0},
+    {"swimming_surface", 0.1f, 0.5f, 0.1f, 0.3f, 1.4f, -1.6f, -0.2f, 0, -1.6f, -0.2f, 0, 0, 0.02f},
+    {"carried", 0, 0.05f, 0.5f, 0, 0.1f, 0.2f, -0.4f, 0, 0.2f, -0.4f, -0.3f, 0, 0},
+    {"seated_idle", -1.57f, 0, 1.57f, 0, 0.02f, -0.3f, -0.8f, 0, -0.3f, -0.8f, 0, 0, 0},
+    {"seated_idle_driver", -1.57f, 0, 1.4f, 0, 0.02f, -0.9f, -0.6f, 0, -0.9f, -0.6f, 0.1f, 0, 0},
+    {"seated_standing", -0.2f, 0, 0.3f, 0, 0.02f, -0.9f, -0.9f, 0, -0.9f, -0.9f, 0.05f, 0, 0},
+    {"seated_lying", 0, 0, 0, 0, 0.01f, 0.1f, 0, 0, 0.1f, 0, 0, 0, 0},
+    {"seated_hanging", 0, 0.05f, 0.1f, 0, 0.02f, -3.0f, 0, 0, -3.0f, 0, 0, 0, 0},
+    {"sitting_driver_wheel", -1.57f, 0, 1.5f, 0, 0.05f, -1.1f, -0.5f, 0, -1.1f, -0.5f, 0.1f, 0, 0},
+    {"seated_standing_handle", -0.1f, 0, 0.2f, 0, 0.02f, -1.3f, -0.4f, 0, -1.3f, -0.4f, 0.05f, 0, 0},
+    {"salute_idle", 0, 0, 0, 0, 0, -2.2f, -2.0f, 0, 0, 0, 0, 0, 0},
+    {"carrying_mask", 0, 0, 0, 0, 0, -1.1f, -0.6f, 0, -1.1f, -0.6f, 0, 0, 0},
+    {"dance_loop", 0, 0.4f, 0.3f, 0.4f, 0.7f, -1.0f, -0.8f, 0.4f, -1.0f, -0.8f, 0.1f, 0.2f, 0.06f},
+    {"emote_wave_big", 0, 0, 0, 0, 0, -2.9f, -0.2f, 0.6f, 0, 0, 0, 0, 0},
+    {"emote_crash", -0.6f, 0, 1.2f, 0, 0, -1.8f, -1.5f, 0, -1.8f, -1.5f, 0.8f, 0, 0.1f},
+    {"emote_wave", 0, 0, 0, 0, 0, -2.6f, -0.8f, 0.5f, 0, 0, 0, 0, 0},
+    {"emote_point", 0, 0, 0, 0, 0, -1.5f, 0, 0, 0, 0, 0, 0, 0},
+    {"emote_yes", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.3f, 0},
+    {"emote_no", 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 0, 0, 0.1f, 0},
+    {"emote_facepalm", 0, 0, 0, 0, 0, -1.3f, -2.3f, 0, 0, 0, 0.2f, 0.1f, 0},
+    {"emote_salute", 0, 0, 0, 0, 0, -2.2f, -2.0f, 0.1f, 0, 0, 0, 0, 0},
+    {"emote_point_aggressive", 0, 0, 0, 0, 0, -1.6f, 0, 0.3f, 0, 0, 0.15f, 0, 0},
+    {"idle_emote_crossed_arms", 0, 0, 0, 0, 0.02f, -0.6f, -1.8f, 0, -0.6f, -1.8f, 0, 0, 0},
+    {"idle_emote_crossed_arms_anx1", 0, 0, 0, 0, 0.04f, -0.6f, -1.8f, 0.05f, -0.6f, -1.8f, 0, 0.05f, 0},
+    {"idle_emote_crossed_arms_anx2", 0, 0.05f, 0, 0, 0.04f, -0.6f, -1.8f, 0, -0.6f, -1.8f, 0.05f, 0.08f, 0},
+    {"idle_emote_anx_scratch_head", 0, 0, 0, 0, 0, -2.7f, -2.0f, 0.2f, 0, 0, 0, 0.05f, 0},
+    {"idle_emote_anx_arm", 0, 0, 0, 0, 0.03f, -0.5f, -1.2f, 0.1f, 0, -0.4f, 0, 0, 0},
+}};
 
 anim_mesh_description survivor_mesh(const survivor_description& d)
 {
@@ -460,7 +534,116 @@ anim_mesh_description survivor_mesh(const survivor_description& d)
             return 0.0f;
         },
         0.03f));
+    // One clip for each name the character controller binds.
+    for (const survivor_motion& m : survivor_motions)
+    {
+        mesh.clips.push_back(survivor_clip(
+            m.name, limbs.size(),
+            [&](std::uint32_t b, float phase)
+            {
+                const float wave = std::sin(phase * two_pi);
+                const float fast = std::sin(phase * 2.0f * two_pi);
+                if (is(b, "right_leg_upper"))
+                    return m.thigh - m.leg_swing * wave;
+                if (is(b, "left_leg_upper"))
+                    return m.thigh + m.leg_swing * wave;
+                if (is(b, "right_leg_lower"))
+                    return m.knee + m.knee_swing * std::max(0.0f, wave);
+                if (is(b, "left_leg_lower"))
+                    return m.knee + m.knee_swing * std::max(0.0f, -wave);
+                if (is(b, "right_shoulder"))
+                    return m.right_raise + m.arm_swing * wave;
+                if (is(b, "left_shoulder"))
+                    return m.left_raise - m.arm_swing * wave;
+                if (is(b, "right_elbow"))
+                    return m.right_elbow + m.right_wave * fast;
+                if (is(b, "left_elbow"))
+                    return m.left_elbow;
+                if (is(b, "chest"))
+                    return m.chest + 0.02f * wave;
+                if (is(b, "head"))
+                    return m.head_nod * fast;
+                return 0.0f;
+            },
+            m.bob));
+    }
     return mesh;
+}
+
+// A worn part: the survivor skeleton without clips or capsules, and white-keyed boxes on bones.
+struct worn_box
+{
+    const char* bone;
+    // Corners relative to the bone's bind position.
+    vx_vec3 lo;
+    vx_vec3 hi;
+};
+
+struct worn_description
+{
+    const char* file;
+    const survivor_description* body;
+    std::vector<worn_box> boxes;
+};
+
+anim_mesh_description worn_mesh(const worn_description& d)
+{
+    anim_mesh_description mesh;
+    const std::vector<limb_plan> limbs = survivor_skeleton(*d.body);
+    mesh.parts.resize(1);
+    mesh.parts[0].name = "worn";
+    std::vector<vx_vec3> world(limbs.size());
+    for (std::uint32_t b = 0; b < limbs.size(); ++b)
+    {
+        const limb_plan& limb = limbs[b];
+        const vx_vec3 base = limb.parent < 0 ? vx_vec3{} : world[static_cast<std::size_t>(limb.parent)];
+        world[b] = {base.x + limb.offset.x, base.y + limb.offset.y, base.z + limb.offset.z};
+        anim_mesh_description::bone& bone = mesh.bones.emplace_back();
+        bone.name = limb.name;
+        bone.translation = limb.offset;
+        for (std::uint32_t c = 0; c < limbs.size(); ++c)
+        {
+            if (limbs[c].parent == static_cast<std::int32_t>(b))
+                bone.children.push_back(c);
+        }
+    }
+    for (const worn_box& box : d.boxes)
+    {
+        for (std::uint32_t b = 0; b < limbs.size(); ++b)
+        {
+            if (std::strcmp(limbs[b].name, box.bone) != 0)
+                continue;
+            put_box(mesh.parts[0], {world[b].x + box.lo.x, world[b].y + box.lo.y, world[b].z + box.lo.z},
+                    {world[b].x + box.hi.x, world[b].y + box.hi.y, world[b].z + box.hi.z}, key_belt, b);
+        }
+    }
+    return mesh;
+}
+
+std::vector<worn_description> worn_parts()
+{
+    const survivor_description* male = &survivors[0];
+    const survivor_description* female = &survivors[1];
+    return {
+        {"survivor_female_hair_01.anim",
+         female,
+         {{"head", {-0.11f, 0.1f, -0.13f}, {0.11f, 0.25f, 0.1f}},
+          {"head", {-0.1f, -0.05f, -0.14f}, {0.1f, 0.14f, -0.1f}}}},
+        {"survivor_male_beanie.anim", male, {{"head", {-0.11f, 0.16f, -0.12f}, {0.11f, 0.27f, 0.12f}}}},
+        {"survivor_male_weapons_bomb_disposal_outfit.anim",
+         male,
+         {{"chest", {-0.22f, -0.02f, -0.15f}, {0.22f, 0.26f, 0.16f}},
+          {"stomach", {-0.2f, -0.02f, -0.14f}, {0.2f, 0.17f, 0.15f}},
+          {"head", {-0.14f, 0.0f, -0.15f}, {0.14f, 0.28f, 0.15f}},
+          {"right_shoulder", {-0.08f, -0.3f, -0.08f}, {0.08f, 0.02f, 0.08f}},
+          {"left_shoulder", {-0.08f, -0.3f, -0.08f}, {0.08f, 0.02f, 0.08f}},
+          {"right_leg_upper", {-0.1f, -0.46f, -0.1f}, {0.1f, 0.02f, 0.1f}},
+          {"left_leg_upper", {-0.1f, -0.46f, -0.1f}, {0.1f, 0.02f, 0.1f}}}},
+        {"survivor_male_weapons_tactical_vest.anim",
+         male,
+         {{"chest", {-0.19f, -0.02f, -0.12f}, {0.19f, 0.22f, 0.13f}},
+          {"stomach", {-0.17f, 0.0f, -0.11f}, {0.17f, 0.17f, 0.12f}}}},
+    };
 }
 
 int write_meshes(const std::filesystem::path& data_folder)
@@ -472,6 +655,8 @@ int write_meshes(const std::filesystem::path& data_folder)
         meshes.emplace_back(d.file, creature_mesh(d));
     for (const survivor_description& d : survivors)
         meshes.emplace_back(d.file, survivor_mesh(d));
+    for (const worn_description& d : worn_parts())
+        meshes.emplace_back(d.file, worn_mesh(d));
     for (const auto& [file, mesh] : meshes)
     {
         const std::vector<std::uint8_t> bytes = anim_file_write(mesh);

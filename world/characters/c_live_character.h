@@ -9,6 +9,7 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/formats/c_character_attach_state.h"
+#include "world/characters/c_animation_controller.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/characters/c_trail_point.h"
 #include "world/characters/character_input_record.h"
@@ -238,10 +239,6 @@ public:
     float parachute_sound_factor = 0.0f;
 
     // ---- what the server's events ask of the character model (recorded until it exists)
-    // The animation controller's action slot of the last emote or default action (-1 none), and
-    // how many actions were set.
-    std::int32_t animation_action_slot = -1;
-    std::uint32_t animation_action_count = 0;
     bool is_parachute_open = false;
     // Times the input state was cleared.
     std::uint32_t input_clears = 0;
@@ -266,7 +263,7 @@ public:
     // The two controller references: the AI controller, and a controller of the local input.
     std::optional<character_ai_controller> ai_controller;
     bool has_input_controller = false;
-    character_animation_controller animation;
+    c_animation_controller animation_controller;
 
     // ---- following: links by object id (0 none), never by pointer
     std::uint32_t leader_id = 0;

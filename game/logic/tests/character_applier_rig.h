@@ -240,8 +240,9 @@ public:
             out << c.object_id << " mode" << static_cast<int>(c.attach_mode) << " s" << c.is_seated << " l"
                 << c.is_on_ladder << " h" << c.holds[0].is_held << c.holds[1].is_held << " g"
                 << c.hold_grips[0] << c.hold_grips[1] << " c" << c.carried_object_id << " r" << c.has_ragdoll
-                << " th" << c.is_throwing << " pa" << c.is_parachute_open << " em" << c.animation_action_slot
-                << " k" << c.kind << " ha" << c.held_by_animal_id << " hc" << c.held_by_creature_id << " hdr"
+                << " th" << c.is_throwing << " pa" << c.is_parachute_open << " em"
+                << (c.animation_controller.action ? c.animation_controller.action->clip : -1) << " k"
+                << c.kind << " ha" << c.held_by_animal_id << " hc" << c.held_by_creature_id << " hdr"
                 << c.hit_damage_rate << " lead" << c.leader_id << " fol" << c.follower_id << "\n";
         }
         return out.str();

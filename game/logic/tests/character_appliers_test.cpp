@@ -9,6 +9,7 @@
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "world/characters/tests/clip_mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -224,13 +225,34 @@ TEST(CharacterHealthAppliers, SyncAndEmotes)
     rig.logic.apply_sync_character_health(remote.object_id, false, std::nanf(""), 1, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 30.0f);
 
-    const std::pair<std::int32_t, std::int32_t> emotes[] = {{0, 1}, {9, 1}, {-5, 1}, {1, 4},
-                                                            {4, 3}, {7, 0}, {8, 9}};
+    // Before the controller has clips an emote plays nothing.
+    rig.logic.apply_play_emote_index(rig.session, 5, 3);
+    EXPECT_EQ(remote.animation_controller.action, nullptr);
+
+    c_skinned_mesh_instance mesh;
+    build_clip_mesh(mesh, character_clip_names());
+    c_animation_controller& animation = remote.animation_controller;
+    animation.init(mesh, 1.0f);
+    const std::pair<std::int32_t, const animation_slot*> emotes[] = {
+        {0, animation.emote_wave},       {9, animation.emote_wave},
+        {-5, animation.emote_wave},      {1, animation.emote_yes},
+        {2, animation.emote_no},         {3, animation.emote_salute},
+        {4, animation.emote_point},      {5, animation.emote_point_aggressive},
+        {6, animation.emote_facepalm},   {7, animation.emote_crash},
+        {8, animation.dance_loop_action}};
     for (const auto& [index, slot] : emotes)
     {
         rig.logic.apply_play_emote_index(rig.session, 5, index);
-        EXPECT_EQ(remote.animation_action_slot, slot) << index;
+        EXPECT_EQ(animation.action, slot) << index;
+        EXPECT_EQ(animation.current_animation(), mesh.find_clip(slot->name.view())) << index;
     }
+    // The salute ends in its idle.
+    rig.logic.apply_play_emote_index(rig.session, 5, 3);
+    for (int tick = 0; tick < 62; ++tick)
+        animation.update({});
+    EXPECT_EQ(animation.action, nullptr);
+    EXPECT_EQ(animation.current, animation.salute_idle);
+    EXPECT_EQ(animation.current_animation(), mesh.find_clip("salute_idle"));
 }
 
 TEST(CharacterRespawnAppliers, TheLocalPeerAsksForItsHealthAnotherIsMoved)

@@ -6,6 +6,7 @@
 
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/characters/c_live_character.h"
+#include "world/characters/tests/clip_mesh.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
@@ -240,25 +241,47 @@ TEST(ServerCharacterEvents, APeerTransformMovesTheTargetAndKeepsThePreviousOne)
     EXPECT_EQ(stored.character.interpolation_counter, 4u);
 }
 
-TEST(ServerCharacterEvents, AnimationSettersReselectOnlyOnAChange)
+TEST(ServerCharacterEvents, AnimationStateReachesTheControllerThroughItsSetters)
 {
     player_rig player(remote_peer);
+    c_skinned_mesh_instance mesh;
+    build_clip_mesh(mesh, character_clip_names());
+    c_animation_controller& animation = player.character.animation_controller;
+    animation.init(mesh, 1.0f);
+    // The first event lands from a jump at a jog (speed level set before the mode); the second
+    // changes nothing, so the landing is not played again.
+    animation.set_locomotion_mode(3);
     for (int i = 0; i < 2; ++i)
     {
         auto& e = player.rig.add<c_server_to_client_event_set_animation_state>();
         e.peer_id = remote_peer;
-        e.state_a = 4;
-        e.state_b = 9;
-        e.flag_b = true;
+        e.state_a = 2;
+        e.state_b = 4;
         e.flag_c = true;
+        e.overlay = true;
     }
     player.rig.apply();
-    const character_animation_controller& animation = player.character.animation;
-    EXPECT_EQ(animation.state_a, 4);
-    EXPECT_EQ(animation.state_b, 9);
-    EXPECT_TRUE(animation.flag_b);
-    EXPECT_TRUE(animation.plain_flag);
-    EXPECT_EQ(animation.selections, 3u);
+    EXPECT_EQ(animation.speed_level, 2);
+    EXPECT_EQ(animation.locomotion_mode, 4);
+    EXPECT_EQ(animation.target, animation.ground_jog);
+    EXPECT_EQ(animation.action, animation.jump_landing_jog);
+    EXPECT_EQ(animation.overlay, animation.carrying_mask);
+    EXPECT_TRUE(animation.is_grounded);
+    EXPECT_FALSE(animation.is_crouching);
+
+    // Crouching and underwater flags reselect; 65535 reads as -1 and selects nothing.
+    auto& e = player.rig.add<c_server_to_client_event_set_animation_state>();
+    e.peer_id = remote_peer;
+    e.state_a = 0xFFFF;
+    e.state_b = 6;
+    e.flag_b = true;
+    player.rig.apply();
+    EXPECT_EQ(animation.speed_level, -1);
+    EXPECT_EQ(animation.locomotion_mode, 6);
+    EXPECT_TRUE(animation.is_underwater);
+    EXPECT_EQ(animation.target, animation.swimming_underwater);
+    EXPECT_EQ(animation.overlay, nullptr);
+    EXPECT_FALSE(animation.is_grounded);
 }
 
 TEST(ServerCharacterEvents, AiInputReachesOnlyACharacterWithAnAiController)

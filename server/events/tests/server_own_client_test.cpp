@@ -6,6 +6,7 @@
 #include "engine/platform/root/vx_platform.h"
 #include "game/states/running/c_logic_state_provider.h"
 #include "game/states/running/c_scene_server_hooks.h"
+#include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "net/transport/auth_identity.h"
@@ -23,6 +24,8 @@
 #include "settings/c_game_settings.h"
 #include "settings/c_server_config.h"
 #include "settings/tests/app_test_support.h"
+#include "world/characters/c_live_character.h"
+#include "world/characters/tests/clip_mesh.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/scene_elements.h"
@@ -259,6 +262,117 @@ TEST_F(ServerOwnClient, AStaleMotionStateDoesNotCostTheChatLineBehindIt)
     ASSERT_TRUE(run_until([&] { return chat_lines > 0; })) << log.text();
     EXPECT_EQ(chat_lines, 1u);
     EXPECT_GE(motion.seen, 1u);
+}
+
+// The animation state events a client received about a peer, oldest first.
+std::vector<const c_server_to_client_event_set_animation_state*>
+animation_states_about(c_server_test_client& client, std::uint16_t peer)
+{
+    std::vector<const c_server_to_client_event_set_animation_state*> found;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_set_animation_state::kind_id)
+            {
+                const auto& state = static_cast<const c_server_to_client_event_set_animation_state&>(*event);
+                if (state.peer_id == peer)
+                    found.push_back(&state);
+            }
+        }
+    }
+    return found;
+}
+
+void queue_animation_state(c_server_test_client& client, std::int16_t speed_level, std::int16_t mode,
+                           bool with_transform)
+{
+    client.queue_requests(
+        [=](c_client_to_server_request_queue& requests)
+        {
+            if (with_transform)
+            {
+                auto transform = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+                transform->world_position = {1.0, 2.0, 3.0};
+                transform->local_position = {1.0, 2.0, 3.0};
+                requests.push(std::move(transform));
+            }
+            auto animation = vx_make_owned<c_client_to_server_request_set_animation_state>();
+            animation->value_a = speed_level;
+            animation->value_b = mode;
+            animation->flag_c = true;
+            requests.push(std::move(animation));
+        });
+}
+
+TEST_F(ServerOwnClient, AnAnimationStateIsCheckedRelayedAndReachesTheServersCopyOfTheCharacter)
+{
+    join(first, "Keeper");
+    join(second, "Diver");
+    ASSERT_TRUE(run_until([&] { return first.own_character() != 0 && second.own_character() != 0; }))
+        << log.text();
+    const std::uint16_t a = first.session().local_peer_id();
+    // Speed level 2 (value_a), mode 4 (value_b), grounded.
+    queue_animation_state(first, 2, 4, true);
+    const auto expected = [&](const c_server_to_client_event_set_animation_state& e)
+    {
+        return e.peer_id == a && e.state_b == 4 && e.state_a == 2 && !e.flag_a && !e.flag_b && e.flag_c &&
+               !e.overlay;
+    };
+    ASSERT_TRUE(run_until(
+        [&]
+        {
+            const auto states = animation_states_about(second, a);
+            return !states.empty() && expected(*states.back());
+        }))
+        << log.text();
+
+    // The server's own client applied it to its copy of A's character.
+    const auto controller = [&]() -> c_animation_controller*
+    {
+        const c_network_player* player = listed(first);
+        if (player == nullptr || player->character == nullptr || !player->character->live_object ||
+            !player->character->live_object->character)
+            return nullptr;
+        return &player->character->live_object->character->animation_controller;
+    };
+    ASSERT_TRUE(run_until([&] { return controller() != nullptr && controller()->speed_level == 2; }))
+        << log.text();
+    EXPECT_EQ(controller()->locomotion_mode, 4);
+    EXPECT_TRUE(controller()->is_grounded);
+
+    // Out of range: mode 14, speed level 4, and 0xFFFF as value_a. One line each; the good state
+    // goes on being relayed.
+    const std::string refused = "Dropped an animation state of peer " + std::to_string(a) + ": ";
+    const auto lines = [&]
+    {
+        std::size_t n = 0;
+        for (std::size_t at = log.text().find(refused); at != std::string::npos;
+             at = log.text().find(refused, at + 1))
+            ++n;
+        return n;
+    };
+    std::size_t sent = 0;
+    for (const auto& [speed_level, mode] : {std::pair<std::int16_t, std::int16_t>{2, 14}, {4, 4}, {-1, 4}})
+    {
+        queue_animation_state(first, speed_level, mode, false);
+        ++sent;
+        ASSERT_TRUE(run_until([&] { return lines() == sent; })) << log.text();
+    }
+    second.rings().server_updates.destroy();
+    ASSERT_TRUE(run_until([&] { return animation_states_about(second, a).size() >= 3; })) << log.text();
+    for (const auto* state : animation_states_about(second, a))
+        EXPECT_TRUE(expected(*state)) << state->state_a << " " << state->state_b;
+    EXPECT_EQ(lines(), 3u);
+    EXPECT_NE(log.text().find(refused + "a locomotion mode outside 0-13"), std::string::npos);
+    EXPECT_NE(log.text().find(refused + "a speed level outside 0-3"), std::string::npos);
+
+    // With clips of our own bound, that state selects ground_jog.
+    c_skinned_mesh_instance mesh;
+    build_clip_mesh(mesh, character_clip_names());
+    controller()->init(mesh, 1.0f);
+    EXPECT_EQ(controller()->target, controller()->ground_jog);
+    EXPECT_EQ(controller()->speed_level, 2);
 }
 
 template <typename Event>

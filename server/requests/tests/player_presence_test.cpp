@@ -288,12 +288,12 @@ TEST_F(PlayerPresence, StoredValuesOfTransformAnimationStatisticsAndMap)
     EXPECT_EQ(a.body_id, 2u);
 
     auto animation = make<c_client_to_server_request_set_animation_state>();
-    animation->value_a = -2;
-    animation->value_b = 7;
+    animation->value_a = 3;
+    animation->value_b = 13;
     animation->flag_b = true;
     animation->flag_d = true;
     send(player_a, std::move(animation));
-    EXPECT_EQ(a.animation_state, (c_player_animation_state{0xFFFE, 7, {0, 1, 0, 1}}));
+    EXPECT_EQ(a.animation_state, (c_player_animation_state{3, 13, {0, 1, 0, 1}}));
 
     // A client tick ahead of the server's wraps.
     session.network_tick = 5;
@@ -316,6 +316,42 @@ TEST_F(PlayerPresence, StoredValuesOfTransformAnimationStatisticsAndMap)
     EXPECT_EQ(a.request_flags[map_open_flag], 1);
     EXPECT_EQ(session.find_connection(host_peer)->request_flags[map_open_flag], 0);
     EXPECT_EQ(addons.notices, (std::vector<std::string>{"map 4 open", "map 0 open"}));
+    EXPECT_EQ(total_events(), 0u);
+}
+
+TEST_F(PlayerPresence, AnAnimationStateOutsideItsRangesIsRefusedWithOneLineAndTheLastGoodOneKept)
+{
+    c_network_peer& a = *session.find_connection(player_a);
+    const auto send_state = [&](std::int16_t speed_level, std::int16_t mode)
+    {
+        auto request = make<c_client_to_server_request_set_animation_state>();
+        request->value_a = speed_level;
+        request->value_b = mode;
+        request->flag_c = true;
+        send(player_a, std::move(request));
+    };
+    send_state(2, 4);
+    const c_player_animation_state good{2, 4, {0, 0, 1, 0}};
+    ASSERT_EQ(a.animation_state, good);
+    struct refusal_case
+    {
+        std::int16_t speed_level;
+        std::int16_t mode;
+        const char* line;
+    };
+    const refusal_case cases[] = {
+        {2, 14, "Dropped an animation state of peer 4: a locomotion mode outside 0-13\n"},
+        {4, 4, "Dropped an animation state of peer 4: a speed level outside 0-3\n"},
+        {-1, 4, "Dropped an animation state of peer 4: a speed level outside 0-3\n"},
+        {2, -1, "Dropped an animation state of peer 4: a locomotion mode outside 0-13\n"},
+    };
+    for (const refusal_case& c : cases)
+    {
+        const std::size_t before = log.text().size();
+        send_state(c.speed_level, c.mode);
+        EXPECT_EQ(log.text().substr(before), c.line) << c.speed_level << " " << c.mode;
+        EXPECT_EQ(a.animation_state, good);
+    }
     EXPECT_EQ(total_events(), 0u);
 }
 

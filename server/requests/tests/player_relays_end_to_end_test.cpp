@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -180,6 +181,81 @@ TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFlood
     EXPECT_GE(relayed, 1u);
     // About 300 at full rate; a loaded machine still gives far more than a stalled tick would.
     EXPECT_GE(updates, 150u);
+}
+
+TEST_F(ServerPlayerRelays, AnAnimationStateIsCheckedAndTheLastGoodOneRelayed)
+{
+    const std::uint16_t from_a = peer_of(*a);
+    const auto send_state = [&](std::int16_t speed_level, std::int16_t mode)
+    {
+        a->queue_requests(
+            [=](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_set_animation_state>();
+                request->value_a = speed_level;
+                request->value_b = mode;
+                request->flag_c = true;
+                requests.push(std::move(request));
+            });
+    };
+    // {peer, mode 4, speed level 2, not crouching, not underwater, grounded, not carrying}.
+    const auto good = [&](const c_server_to_client_event_set_animation_state& e)
+    {
+        return e.peer_id == from_a && e.state_b == 4 && e.state_a == 2 && !e.flag_a && !e.flag_b &&
+               e.flag_c && !e.overlay;
+    };
+    const auto states_from_a = [&]
+    {
+        std::vector<const c_server_to_client_event_set_animation_state*> states;
+        each<c_server_to_client_event_set_animation_state>(b,
+                                                           [&](const auto& e)
+                                                           {
+                                                               if (e.peer_id == from_a)
+                                                                   states.push_back(&e);
+                                                           });
+        return states;
+    };
+    report_position(*a, {10.0, 2.0, 10.0});
+    send_state(2, 4);
+    ASSERT_TRUE(pump_both(
+        [&]
+        {
+            const auto states = states_from_a();
+            return !states.empty() && good(*states.back());
+        }))
+        << m_server->output();
+
+    // Mode 14, speed level 4 and 0xFFFF as value_a: one line each, naming A.
+    const std::string refused = "Dropped an animation state of peer " + std::to_string(from_a) + ": ";
+    const auto lines = [&]
+    {
+        const std::string& output = m_server->output();
+        std::size_t n = 0;
+        for (std::size_t at = output.find(refused); at != std::string::npos;
+             at = output.find(refused, at + 1))
+            ++n;
+        return n;
+    };
+    send_state(2, 14);
+    send_state(4, 4);
+    send_state(-1, 4);
+    ASSERT_TRUE(pump_both(
+        [&]
+        {
+            // Reads what the server wrote so far (the text never comes).
+            (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(5));
+            return lines() >= 3;
+        }))
+        << m_server->output();
+    b.rings().server_updates.destroy();
+    ASSERT_TRUE(pump_both([&] { return states_from_a().size() >= 3; })) << m_server->output();
+    (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(5));
+    for (const auto* state : states_from_a())
+        EXPECT_TRUE(good(*state)) << state->state_a << " " << state->state_b;
+    EXPECT_EQ(lines(), 3u) << m_server->output();
+    const std::string& output = m_server->output();
+    EXPECT_NE(output.find(refused + "a locomotion mode outside 0-13"), std::string::npos);
+    EXPECT_NE(output.find(refused + "a speed level outside 0-3"), std::string::npos);
 }
 
 TEST_F(ServerPlayerRelays, WhenBothPlayersSleepTheWorldClockRunsFast)

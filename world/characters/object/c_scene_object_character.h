@@ -19,6 +19,7 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/components/link_endpoint.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
+#include "world/characters/c_animation_controller.h"
 #include "world/characters/character_input_record.h"
 #include "world/characters/object/c_character_part_mesh.h"
 #include "world/characters/object/physics_owner_tag.h"
@@ -268,7 +269,7 @@ public:
     c_resource_handle render_target;
     std::int32_t char_type = 0;
     e_character_attach_mode attach_mode = e_character_attach_mode::attach_none;
-    character_animation_controller animation_controller;
+    c_animation_controller animation_controller;
     vx_physics_scene_object* capsule_body = nullptr;
     vx_physics_scene_object* second_body = nullptr;
     vx_physics_scene_object* third_body = nullptr;

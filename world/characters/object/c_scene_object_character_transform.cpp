@@ -99,7 +99,7 @@ vx_mat4d c_scene_object_character::world_transform_at(bool flag_a, bool flag_b, 
     float pitch = 0.0f;
     look_angles(yaw, pitch);
     if (allow_free_swim != 0 && is_diving != 0 && animation_controller.locomotion_mode == 6 &&
-        animation_controller.underwater)
+        animation_controller.is_underwater)
     {
         return make_transform(vx_mat3_rotation_y(yaw) * vx_mat3_rotation_x(pitch), transform.translation());
     }

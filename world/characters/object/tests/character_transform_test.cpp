@@ -94,7 +94,7 @@ TEST(CharacterWorldTransform, AttachedCases)
         c_scene_object_character character(nullptr, vx_vec3d(0.0, -3.0, 0.0), 1);
         character.allow_free_swim = 1;
         character.animation_controller.locomotion_mode = 6;
-        character.animation_controller.underwater = true;
+        character.animation_controller.is_underwater = true;
         character.facing = vx_vec3(0.0f, -1.0f, 1.0f);
         float yaw = 0.0f;
         float pitch = 0.0f;

@@ -41,8 +41,15 @@ std::pair<int, std::string> run_tool(const std::string& arguments)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-const char* const mesh_names[] = {"animal_badger.anim", "animal_bear_grizly.anim", "animal_hare_arctic.anim",
-                                  "survivor_male.anim", "survivor_female.anim"};
+const char* const mesh_names[] = {"animal_badger.anim",
+                                  "animal_bear_grizly.anim",
+                                  "animal_hare_arctic.anim",
+                                  "survivor_male.anim",
+                                  "survivor_female.anim",
+                                  "survivor_female_hair_01.anim",
+                                  "survivor_male_beanie.anim",
+                                  "survivor_male_weapons_bomb_disposal_outfit.anim",
+                                  "survivor_male_weapons_tactical_vest.anim"};
 
 void put_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -73,7 +80,7 @@ TEST(AnimTool, WritesOurMeshesAsCommittedAndChecksFiles)
     for (const char* name : {"survivor_male.anim: ", "survivor_female.anim: "})
     {
         EXPECT_NE(survivors.find(std::string(name) +
-                                 "2 parts, 456 vertices, 228 triangles, 20 bones, 2 clips, 17 shapes\n"),
+                                 "2 parts, 456 vertices, 228 triangles, 20 bones, 43 clips, 17 shapes\n"),
                   std::string::npos)
             << survivors;
     }

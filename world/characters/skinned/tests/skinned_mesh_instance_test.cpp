@@ -406,9 +406,13 @@ TEST(SkinnedMeshRom, SurvivorMeshesLoadWithTheCharactersBones)
         for (const c_skinned_mesh_instance::bone& bone : mesh.bones())
             EXPECT_EQ(bone.has_shape, bone.name.view().find("fingers") == std::string_view::npos)
                 << bone.name.c_str();
-        ASSERT_EQ(mesh.animations().size(), 2u);
+        // "idle" and "walk", then one clip for each name the character controller binds.
+        ASSERT_EQ(mesh.animations().size(), 43u);
         EXPECT_EQ(mesh.find_clip("idle"), 0);
         EXPECT_EQ(mesh.find_clip("walk"), 1);
+        for (const char* name :
+             {"ground_idle", "ground_walk", "ground_jog", "jump", "emote_salute", "salute_idle"})
+            EXPECT_GE(mesh.find_clip(name), 2) << name;
         for (const c_skinned_mesh_instance::animation& clip : mesh.animations())
             EXPECT_EQ(clip.tracks.size(), bones);
         ASSERT_EQ(mesh.parts().size(), 2u);
