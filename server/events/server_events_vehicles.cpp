@@ -574,11 +574,12 @@ bool apply_mirrored_vehicle_event(server_event_context& context, c_server_to_cli
         sync_vehicle_physics(context, vehicle_as<c_server_to_client_event_sync_vehicle_physics>(event));
         return true;
     case c_server_to_client_event_create_connection::kind_id:
-        scene.vehicles.apply_create_connection(vehicle_as<c_server_to_client_event_create_connection>(event));
+        scene.vehicles.apply_create_connection(vehicle_as<c_server_to_client_event_create_connection>(event),
+                                               &scene.physics);
         return true;
     case c_server_to_client_event_destroy_connection::kind_id:
         scene.vehicles.apply_destroy_connection(
-            vehicle_as<c_server_to_client_event_destroy_connection>(event));
+            vehicle_as<c_server_to_client_event_destroy_connection>(event), &scene.physics);
         return true;
     case c_server_to_client_event_set_train_connector_state::kind_id:
         scene.vehicles.apply_train_connector_state(

@@ -7,6 +7,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
+#include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>
@@ -41,14 +42,16 @@ void c_scene::apply_physics_results()
 {
     // Hard hits on rotors break blades on the authority when vehicles take damage; the peers
     // hear of each with the other vehicle contacts at the end of the next tick.
-    const bool rotor_hits = network_is_authority() && game_settings_get().difficulty.vehicle_damage;
+    const bool vehicle_damage = game_settings_get().difficulty.vehicle_damage;
+    const bool rotor_hits = network_is_authority() && vehicle_damage;
     vehicle_collision_step step;
     step.particles = &vehicle_services;
     step.announce = [this, &step](std::int32_t body_index, const vehicle_body_physics_contact& contact)
     {
-        pending_vehicle_contacts.push_back(
-            {contact.kind, step.vehicle_id, body_index, vx_vec3d_from_vec3(contact.position), contact.second,
-             contact.impulse, false, std::min(contact.impulse / 2000.0f, 4.0f)});
+        // Already on the body's list: step 35 does not queue it again.
+        pending_vehicle_contacts.push_back({contact.kind, step.vehicle_id, body_index,
+                                            vx_vec3d_from_vec3(contact.position), contact.second, contact.impulse,
+                                            false, std::min(contact.impulse / 2000.0f, 4.0f), true});
     };
     vx_log_output* finite_log = vehicle_tick_inputs(network_is_authority()).log;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
@@ -66,8 +69,13 @@ void c_scene::apply_physics_results()
         if (physics.simulation().has_world())
         {
             step.vehicle_id = entry->vehicle_id;
-            step.rotor_hits = rotor_hits && entry->is_invulnerable == 0;
+            step.rotor_hits = rotor_hits && entry->is_invulnerable == 0 &&
+                              entry->vehicle->tick_count > contact_ready_ticks;
+            // Hot contacts light the surfaces they reach.
+            vehicle_body_fire_map_steps fires(entry->vehicle_id, vehicle_damage, nullptr, &particles.fire_effects);
+            step.fires = &fires;
             entry->vehicle->step_physics_effects(physics, step);
+            step.fires = nullptr;
         }
     }
     // The object registry and fish copy their simulated transforms once their owners keep bodies.
