@@ -198,8 +198,12 @@ bool c_vehicle_local_container::apply_create_connection(vx_physics_scene* physic
         return false;
     c_scene_vehicle_component_base* first = a->vehicle->find_component_at_voxel(voxel_a);
     c_scene_vehicle_component_base* second = b->vehicle->find_component_at_voxel(voxel_b);
-    if (first == nullptr || second == nullptr || first->body == nullptr || second->body == nullptr)
+    // A component never couples with itself.
+    if (first == nullptr || second == nullptr || first == second || first->body == nullptr ||
+        second->body == nullptr)
+    {
         return false;
+    }
     c_scene_vehicle_body& body_a = *first->body;
     c_scene_vehicle_body& body_b = *second->body;
     if (auto* ca = first->as_connector(); ca != nullptr && second->as_connector() != nullptr)

@@ -345,14 +345,15 @@ TEST_F(SceneContacts, AnnouncedRecordsAreQueuedOnceOnTheAuthoritysBody)
     body.physics_contacts.clear_keeping_storage();
 }
 
-// A real world: a heavy box falls on a static tree and fells it; further substeps keep stepping
-// over the manifold whose points were cleared.
+// A real world with its "physics" worker: a heavy box falls on a static tree and fells it in a
+// step posted on the worker; further substeps keep stepping over the manifold whose points were
+// cleared.
 TEST(SceneContactsWorld, AFelledTreeLeavesTheWorldSteppingOn)
 {
     network_roles_reset_for_tests();
     set_network_roles(true, true);
     {
-        c_scene scene{c_scene::without_workers};
+        c_scene scene;
         scene.physics.init_world(&scene, &c_scene::on_physics_substep);
         tree_group group;
         group.key = 3;
@@ -368,8 +369,8 @@ TEST(SceneContactsWorld, AFelledTreeLeavesTheWorldSteppingOn)
         scene.physics.execute_events();
         for (int i = 0; i < 30; ++i)
         {
-            scene.physics.tick_synchronous(nullptr, 180, true);
-            scene.physics.execute_events();
+            ASSERT_TRUE(scene.post_physics_step(180));
+            EXPECT_TRUE(scene.read_back_physics_step());
         }
         EXPECT_GE(scene.trees.felling_queue().size(), 1u);
         EXPECT_EQ(scene.trees.felling_queue()[0].key, 3u);

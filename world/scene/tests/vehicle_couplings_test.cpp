@@ -66,6 +66,7 @@ c_component_definition_library& coupling_library()
         {
             component_definition_builder builder(44);
             builder.file_name("belt_gun").coupling({}, 2, "belt", "connector");
+            builder.get().weapon_type = 3;
             builder.get().weapon_belt_type = 2;
             add(*made, builder);
         }
@@ -197,12 +198,15 @@ TEST_F(VehicleCouplings, ConnectorsPullAndCoupleByTypeAndDistance)
         engage(k, true);
         clear_sent();
         search();
+        // Both search in turn: each pair's points go both ways twice, unless the first search
+        // coupled them.
+        const std::uint32_t searches = c.couples ? 1 : 2;
         EXPECT_EQ(!u->attract_points.empty(), c.pulls);
-        EXPECT_EQ(u->align_points.size(), c.alignment_points);
-        EXPECT_EQ(k->align_points.size(), c.alignment_points);
+        EXPECT_EQ(u->align_points.size(), c.alignment_points * searches);
+        EXPECT_EQ(k->align_points.size(), c.alignment_points * searches);
         if (c.pulls)
         {
-            ASSERT_EQ(u->attract_points.size(), 1u);
+            ASSERT_EQ(u->attract_points.size(), searches);
             EXPECT_NEAR(u->attract_points.at(0).point.y, 5.0 + c.apart, 1e-6);
             EXPECT_EQ(u->attract_points.at(0).mass, 100.0f);
         }
@@ -242,13 +246,16 @@ TEST_F(VehicleCouplings, OnlyTheAuthorityCouplesAndOnlyBetweenBodies)
     EXPECT_FALSE(u->attract_points.empty());
     EXPECT_TRUE(sent().empty());
 
-    // Two bodies of one vehicle can couple.
-    add(3, vehicle_text(body_text("conn3"), body_text("conn3")), {20.0, 5.0, 0.0});
+    // Two bodies of one vehicle can couple (their voxels 0.25 m apart).
+    add(3,
+        vehicle_text(body_text("conn3"), "<components><c d=\"conn3\"><o><vp x=\"1\"/></o></c></components>"),
+        {20.0, 5.0, 0.0});
     auto* first = component<c_scene_vehicle_component_connector>(3, 0);
     auto* second = component<c_scene_vehicle_component_connector>(3, 1);
     engage(first, true);
     engage(second, true);
     search();
+    ASSERT_NE(first, second);
     EXPECT_EQ(first->partner, second);
 
     // Damage ends the engage flag: the authority parts the pair and names that connector.
@@ -278,6 +285,7 @@ TEST_F(VehicleCouplings, AppliedEventsRefuseWhatDoesNotMatch)
     EXPECT_FALSE(vehicles.apply_create_connection(&physics, 1, at, 3, at)) << "another kind";
     EXPECT_FALSE(vehicles.apply_create_connection(&physics, 1, at, 4, at)) << "not ready";
     EXPECT_FALSE(vehicles.apply_create_connection(&physics, 1, {5, 5, 5}, 2, at)) << "no component there";
+    EXPECT_FALSE(vehicles.apply_create_connection(&physics, 1, at, 1, at)) << "itself";
     EXPECT_TRUE(vehicles.apply_create_connection(&physics, 1, at, 2, at));
     EXPECT_FALSE(vehicles.apply_create_connection(&physics, 2, at, 1, at)) << "already coupled";
     EXPECT_FALSE(vehicles.apply_destroy_connection(&physics, 9, at));
@@ -354,7 +362,7 @@ TEST_F(VehicleCouplings, DockingDoorsNeedTheSameDefinitionAndNuclearJoinsTheirCl
             search();
             EXPECT_EQ(reactor->partner != nullptr, c.couples);
             EXPECT_FALSE(reactor->attract_points.empty());
-            EXPECT_EQ(reactor->align_points.size(), 4u);
+            EXPECT_EQ(reactor->align_points.size(), c.couples ? 4u : 8u);
         }
         vehicles.remove_all(physics);
         physics.execute_events();
@@ -364,20 +372,24 @@ TEST_F(VehicleCouplings, DockingDoorsNeedTheSameDefinitionAndNuclearJoinsTheirCl
 TEST_F(VehicleCouplings, BeltFedWeaponsPairForOneTick)
 {
     add(1, vehicle_text(body_text("belt_gun")), {0.0, 5.0, 0.0});
-    c_scene_vehicle& second = add(2, vehicle_text(body_text("belt_gun", "-1,0,0,0,1,0,0,0,-1")), {0.09, 5.0, 0.0});
+    add(2, vehicle_text(body_text("belt_gun", "-1,0,0,0,1,0,0,0,-1")), {0.09, 5.0, 0.0});
     auto* w = component<c_scene_vehicle_component_weapon>(1);
     auto* x = component<c_scene_vehicle_component_weapon>(2);
     ASSERT_NE(w, nullptr);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(vehicles.belt_links.size(), 2u);
     vehicles.pair_belt_links();
     EXPECT_EQ(w->belt_partner, x);
     EXPECT_EQ(x->belt_partner, w);
 
-    // Moved 0.11 m apart: no partner in the next tick.
-    vx_mat4d moved;
-    moved.set_translation({0.11, 5.0, 0.0});
-    physics.set_transform(second.bodies.at(0)->physics_object, moved);
+    // 0.11 m apart: no partner in the next tick.
+    vehicles.remove_all(physics);
     physics.execute_events();
-    physics.read_back();
+    add(1, vehicle_text(body_text("belt_gun")), {0.0, 5.0, 0.0});
+    add(2, vehicle_text(body_text("belt_gun", "-1,0,0,0,1,0,0,0,-1")), {0.11, 5.0, 0.0});
+    w = component<c_scene_vehicle_component_weapon>(1);
+    x = component<c_scene_vehicle_component_weapon>(2);
+    w->belt_partner = x;
     vehicles.pair_belt_links();
     EXPECT_EQ(w->belt_partner, nullptr);
     EXPECT_EQ(x->belt_partner, nullptr);
