@@ -13,8 +13,8 @@ c_scene_vehicle_component_connector* c_scene_vehicle_component_connector::as_con
 }
 
 void c_scene_vehicle_component_connector::attach(vx_physics_scene*, vx_physics_scene_object*, const vx_vec3&,
-                                                 c_scene_vehicle_component_connector& other, vx_physics_scene_object*,
-                                                 const vx_vec3&)
+                                                 c_scene_vehicle_component_connector& other,
+                                                 vx_physics_scene_object*, const vx_vec3&)
 {
     partner = &other;
     other.partner = this;

@@ -11,8 +11,8 @@ c_scene_vehicle_component_door_dock* c_scene_vehicle_component_door_dock::as_doo
 }
 
 void c_scene_vehicle_component_door_dock::attach(vx_physics_scene*, vx_physics_scene_object*, const vx_vec3&,
-                                                 c_scene_vehicle_component_door_dock& other, vx_physics_scene_object*,
-                                                 const vx_vec3&)
+                                                 c_scene_vehicle_component_door_dock& other,
+                                                 vx_physics_scene_object*, const vx_vec3&)
 {
     partner = &other;
     other.partner = this;

@@ -103,8 +103,8 @@ float usable_power(float power)
 
 float link_endpoint_strength(const link_endpoint& listener, const link_endpoint& source)
 {
-    const float r = (usable_range(listener.range) + usable_range(source.range)) * usable_power(listener.power) *
-                    usable_power(source.power);
+    const float r = (usable_range(listener.range) + usable_range(source.range)) *
+                    usable_power(listener.power) * usable_power(source.power);
     // No reach: no link, and no division by it.
     if (!(r > 0.0f) || !std::isfinite(r))
         return 0.0f;

@@ -76,7 +76,10 @@ public:
     // Queues a tree to be felled; false when the queue is full ("busy"). Written by the contact
     // callback on "physics" while a step runs, read by the tick thread after it.
     bool fell_tree(std::uint64_t key, std::uint32_t tree_index);
-    [[nodiscard]] std::span<const tree_felling> felling_queue() const { return {m_fellings.data(), m_felling_count}; }
+    [[nodiscard]] std::span<const tree_felling> felling_queue() const
+    {
+        return {m_fellings.data(), m_felling_count};
+    }
     void clear_felling_queue() { m_felling_count = 0; }
 
     // In creation order.

@@ -524,8 +524,8 @@ public:
                               const vx_vec3& local_point, vehicle_contact_record& record) const;
     bool vehicle_body_impact(const vehicle_body_tag& owner, float factor, float mass, const vx_vec3d& world,
                              const vx_vec3& normal, vehicle_contact_record& record, bool& burning) const;
-    bool vehicle_body_touch(const vehicle_body_tag& owner, float mass, const vx_vec3d& world, const vx_vec3& normal,
-                            vehicle_contact_record& record, bool& burning) const;
+    bool vehicle_body_touch(const vehicle_body_tag& owner, float mass, const vx_vec3d& world,
+                            const vx_vec3& normal, vehicle_contact_record& record, bool& burning) const;
     // The body of a vehicle that contacts may harm: ready with bodies, not invulnerable, past
     // contact_ready_ticks ready ticks, the body with a physics object; else null.
     [[nodiscard]] const c_scene_vehicle_body* contact_vehicle_body(std::uint32_t vehicle_id,
@@ -537,8 +537,9 @@ public:
     vx_ring_array<const c_object_record*> fire_touched_characters;
 
 private:
-    bool vehicle_body_touch_with(const vehicle_body_tag& owner, float factor, float mass, const vx_vec3d& world,
-                                 const vx_vec3& normal, vehicle_contact_record& record, bool& burning) const;
+    bool vehicle_body_touch_with(const vehicle_body_tag& owner, float factor, float mass,
+                                 const vx_vec3d& world, const vx_vec3& normal, vehicle_contact_record& record,
+                                 bool& burning) const;
     void push_vehicle_contact(const vehicle_contact_record& record);
 
     vx_physics_contact_manifolds contact_manifolds;

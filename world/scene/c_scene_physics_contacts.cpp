@@ -33,10 +33,11 @@ std::uint64_t pair_hash(const vx_physics_scene_object* a, const vx_physics_scene
 
 bool finite_point(const vx_physics_contact_point_view& point)
 {
-    return std::isfinite(point.impulse) && vx_vec3_is_finite(point.local_a) && vx_vec3_is_finite(point.local_b) &&
-           std::isfinite(point.world_a.x) && std::isfinite(point.world_a.y) && std::isfinite(point.world_a.z) &&
-           std::isfinite(point.world_b.x) && std::isfinite(point.world_b.y) && std::isfinite(point.world_b.z) &&
-           vx_vec3_is_finite(point.normal);
+    return std::isfinite(point.impulse) && vx_vec3_is_finite(point.local_a) &&
+           vx_vec3_is_finite(point.local_b) && std::isfinite(point.world_a.x) &&
+           std::isfinite(point.world_a.y) && std::isfinite(point.world_a.z) &&
+           std::isfinite(point.world_b.x) && std::isfinite(point.world_b.y) &&
+           std::isfinite(point.world_b.z) && vx_vec3_is_finite(point.normal);
 }
 
 // The owner kind an object's user data names; 0 for none.
@@ -67,7 +68,8 @@ bool burning_at(const c_scene_vehicle_body& body, const vx_vec3i& voxel)
     if (body.fires.outer_map.find(voxel) != nullptr)
         return true;
     return std::any_of(body.fires.compartment_maps.begin(), body.fires.compartment_maps.end(),
-                       [&](const vx_owned_ptr<c_vehicle_fire_map>& map) { return map->find(voxel) != nullptr; });
+                       [&](const vx_owned_ptr<c_vehicle_fire_map>& map)
+                       { return map->find(voxel) != nullptr; });
 }
 
 // Ticks of the world clock whose phase puts an effect on the rhythm.
@@ -179,7 +181,8 @@ void c_scene::process_contact_manifolds(std::span<const vx_physics_contact_manif
         // Impacts on creatures.
         if (e != nullptr && f != nullptr && (ek == contact_owner_creature || fk == contact_owner_creature))
         {
-            const auto* creature = static_cast<const contact_object_owner*>(ek == contact_owner_creature ? e : f);
+            const auto* creature =
+                static_cast<const contact_object_owner*>(ek == contact_owner_creature ? e : f);
             if ((creature->definition_flags & contact_creature_impact_flag) != 0)
             {
                 for (const vx_physics_contact_point_view& point : manifold.points)
@@ -239,8 +242,8 @@ void c_scene::process_contact_manifolds(std::span<const vx_physics_contact_manif
                 if (!(severity > 0.1f))
                     continue;
             }
-            record_contact_pair(contact_pairs, point.impulse, u, v, point.local_a, point.local_b, point.world_a,
-                                point.normal, severity);
+            record_contact_pair(contact_pairs, point.impulse, u, v, point.local_a, point.local_b,
+                                point.world_a, point.normal, severity);
         }
     }
     for (const merged_contact& pair : contact_pairs.pairs())
@@ -260,8 +263,8 @@ void c_scene::apply_fire_contact(const void* fire_owner, const void* touched_own
                                  const vx_physics_contact_manifold_view& manifold, std::int32_t side)
 {
     const std::int32_t kind = owner_kind(touched_owner);
-    if (kind != contact_owner_vehicle_body && kind != contact_owner_character && kind != contact_owner_object &&
-        kind != contact_owner_creature)
+    if (kind != contact_owner_vehicle_body && kind != contact_owner_character &&
+        kind != contact_owner_object && kind != contact_owner_creature)
     {
         return;
     }
@@ -350,8 +353,8 @@ void c_scene::apply_contact_pair(const merged_contact& pair)
         }
         else if (kind == contact_owner_vehicle_body)
         {
-            made[s] = vehicle_body_touch(*static_cast<const vehicle_body_tag*>(owner), c, pair.world, pair.normal,
-                                         records[s], burning[s]);
+            made[s] = vehicle_body_touch(*static_cast<const vehicle_body_tag*>(owner), c, pair.world,
+                                         pair.normal, records[s], burning[s]);
         }
     }
     for (int s = 0; s < 2; ++s)
@@ -366,7 +369,8 @@ void c_scene::apply_contact_pair(const merged_contact& pair)
     }
 }
 
-const c_scene_vehicle_body* c_scene::contact_vehicle_body(std::uint32_t vehicle_id, std::uint32_t body_index) const
+const c_scene_vehicle_body* c_scene::contact_vehicle_body(std::uint32_t vehicle_id,
+                                                          std::uint32_t body_index) const
 {
     const vehicle_local_entry* entry = vehicles.get_entry(vehicle_id);
     if (entry == nullptr || !entry->is_ready_with_bodies() || entry->is_invulnerable != 0 ||
@@ -395,15 +399,17 @@ bool c_scene::vehicle_piece_impact(const contact_piece_owner& owner, float facto
     record.body_index = static_cast<std::int32_t>(owner.body_index);
     record.energy = energy;
     record.damage_scale = std::min(energy / 2000.0f, 4.0f);
-    const vx_vec3 voxel_point{static_cast<float>(owner.voxel.x) * 0.25f, static_cast<float>(owner.voxel.y) * 0.25f,
+    const vx_vec3 voxel_point{static_cast<float>(owner.voxel.x) * 0.25f,
+                              static_cast<float>(owner.voxel.y) * 0.25f,
                               static_cast<float>(owner.voxel.z) * 0.25f};
     record.position = vx_vec3d_from_vec3(voxel_point - body->centre_of_mass);
     record.second = local_point;
     return true;
 }
 
-bool c_scene::vehicle_body_impact(const vehicle_body_tag& owner, float factor, float mass, const vx_vec3d& world,
-                                  const vx_vec3& normal, vehicle_contact_record& record, bool& burning) const
+bool c_scene::vehicle_body_impact(const vehicle_body_tag& owner, float factor, float mass,
+                                  const vx_vec3d& world, const vx_vec3& normal,
+                                  vehicle_contact_record& record, bool& burning) const
 {
     if (!(factor > 0.0f))
         return false;
@@ -417,8 +423,8 @@ bool c_scene::vehicle_body_touch(const vehicle_body_tag& owner, float mass, cons
 }
 
 bool c_scene::vehicle_body_touch_with(const vehicle_body_tag& owner, float factor, float mass,
-                                      const vx_vec3d& world, const vx_vec3& normal, vehicle_contact_record& record,
-                                      bool& burning) const
+                                      const vx_vec3d& world, const vx_vec3& normal,
+                                      vehicle_contact_record& record, bool& burning) const
 {
     if (!game_settings_get().difficulty.vehicle_damage)
         return false;

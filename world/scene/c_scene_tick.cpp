@@ -728,8 +728,8 @@ void c_scene::tick_pending_announcements(c_scene_tick_state& state)
             c_scene_vehicle_body* body =
                 vehicles.get_body(contact.vehicle_id, static_cast<std::uint32_t>(contact.body_index));
             if (body != nullptr)
-                body->add_physics_contact(contact.kind, contact.energy, to_float(contact.position), contact.second,
-                                          contact.burning, contact.damage_scale);
+                body->add_physics_contact(contact.kind, contact.energy, to_float(contact.position),
+                                          contact.second, contact.burning, contact.damage_scale);
         }
     }
     if (dropped_vehicle_contacts != 0)

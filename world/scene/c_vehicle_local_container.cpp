@@ -17,6 +17,7 @@
 #include "vehicle/components/vehicle_currency_account.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -353,6 +354,8 @@ vehicle_local_entry* c_vehicle_local_container::add_vehicle(const vehicle_add_ar
     entry->is_invulnerable = arguments.is_invulnerable;
     entry->custom_tooltip = arguments.custom_tooltip;
     vehicle_local_entry* added = entry.get();
+    // The contact callback reads the entries while a step runs.
+    assert(!physics_step_in_flight.load());
     entries.push_back(std::move(entry));
     return added;
 }
@@ -461,6 +464,7 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         entry.vehicle->wait_body_tasks();
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }
+    assert(!physics_step_in_flight.load());
     entries.erase_at(*index);
     if (entries.empty())
         entries.destroy();

@@ -25,6 +25,7 @@
 #include "vehicle/scene/vehicle_harm_owner_registry.h"
 #include "world/scene/vehicle_carrier_index.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -361,6 +362,9 @@ public:
     vx_ring_array<c_scene_vehicle_component_base*> belt_links;
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
     vx_ring_array<c_scene_vehicle_component_base*> nuclear_links;
+    // Set by the scene from a step's post to its wait: the contact callback reads the entries on
+    // "physics" meanwhile, so none may be added or removed (checked in debug builds).
+    std::atomic<bool> physics_step_in_flight = false;
 
 private:
     struct coupling_search
@@ -374,10 +378,11 @@ private:
     void couple_nuclear(const coupling_search& search);
     template <typename C, typename Engaged>
     void couple_joins(const coupling_search& search, vx_ring_array<c_scene_vehicle_component_base*>& list,
-                      C* (c_scene_vehicle_component_base::*as)(), Engaged engaged, std::span<const vx_vec3> offsets,
-                      bool flip, bool same_definition, float join);
+                      C* (c_scene_vehicle_component_base::*as)(), Engaged engaged,
+                      std::span<const vx_vec3> offsets, bool flip, bool same_definition, float join);
     // Couples the pair (authority) and announces it, also when refused.
-    void couple(const coupling_search& search, c_scene_vehicle_component_base& a, c_scene_vehicle_component_base& b);
+    void couple(const coupling_search& search, c_scene_vehicle_component_base& a,
+                c_scene_vehicle_component_base& b);
     void announce_create(const coupling_search& search, const c_scene_vehicle_component_base& a,
                          const c_scene_vehicle_component_base& b);
     // Parts the component (authority) and announces it.

@@ -149,12 +149,23 @@ vx_vec3 belt_direction(const c_scene_vehicle_component_base& component, std::int
     vx_vec3 v{1.0f, 0.0f, 0.0f};
     switch (code)
     {
-    case 1: v = {-1.0f, 0.0f, 0.0f}; break;
-    case 2: v = {0.0f, 1.0f, 0.0f}; break;
-    case 3: v = {0.0f, -1.0f, 0.0f}; break;
-    case 4: v = {0.0f, 0.0f, 1.0f}; break;
-    case 5: v = {0.0f, 0.0f, -1.0f}; break;
-    default: break;
+    case 1:
+        v = {-1.0f, 0.0f, 0.0f};
+        break;
+    case 2:
+        v = {0.0f, 1.0f, 0.0f};
+        break;
+    case 3:
+        v = {0.0f, -1.0f, 0.0f};
+        break;
+    case 4:
+        v = {0.0f, 0.0f, 1.0f};
+        break;
+    case 5:
+        v = {0.0f, 0.0f, -1.0f};
+        break;
+    default:
+        break;
     }
     return world_direction(component, flipped(component, v));
 }
@@ -317,21 +328,23 @@ bool c_vehicle_local_container::apply_destroy_connection(vx_physics_scene* physi
     return false;
 }
 
-bool c_vehicle_local_container::apply_create_connection(const c_server_to_client_event_create_connection& event,
-                                                        vx_physics_scene* physics)
+bool c_vehicle_local_container::apply_create_connection(
+    const c_server_to_client_event_create_connection& event, vx_physics_scene* physics)
 {
-    return apply_create_connection(physics, event.vehicle_id_a, event.voxel_a, event.vehicle_id_b, event.voxel_b);
+    return apply_create_connection(physics, event.vehicle_id_a, event.voxel_a, event.vehicle_id_b,
+                                   event.voxel_b);
 }
 
-bool c_vehicle_local_container::apply_destroy_connection(const c_server_to_client_event_destroy_connection& event,
-                                                         vx_physics_scene* physics)
+bool c_vehicle_local_container::apply_destroy_connection(
+    const c_server_to_client_event_destroy_connection& event, vx_physics_scene* physics)
 {
     return apply_destroy_connection(physics, event.vehicle_id, event.voxel);
 }
 
 // ---- the search ------------------------------------------------------------------------
 
-void c_vehicle_local_container::announce_create(const coupling_search& search, const c_scene_vehicle_component_base& a,
+void c_vehicle_local_container::announce_create(const coupling_search& search,
+                                                const c_scene_vehicle_component_base& a,
                                                 const c_scene_vehicle_component_base& b)
 {
     if (search.session == nullptr)
@@ -371,7 +384,8 @@ void c_vehicle_local_container::part(const coupling_search& search, c_scene_vehi
                                                                           [&](auto& event)
                                                                           {
                                                                               event.vehicle_id = id;
-                                                                              event.voxel = component.voxel_position;
+                                                                              event.voxel =
+                                                                                  component.voxel_position;
                                                                           });
 }
 
@@ -473,8 +487,8 @@ void c_vehicle_local_container::couple_connectors(const coupling_search& search)
             const float join = u->join_distance;
             const float mass = pair_mass(*u, *k);
             const bool pin = type == 1 || type == 3 || type == 4;
-            const bool no_pull =
-                pin && ((u->definition->flags & no_pull_flag) != 0 || (k->definition->flags & no_pull_flag) != 0);
+            const bool no_pull = pin && ((u->definition->flags & no_pull_flag) != 0 ||
+                                         (k->definition->flags & no_pull_flag) != 0);
             if (d2 < range * range && !no_pull)
             {
                 u->attract_points.push_back({k->world_anchor, mass});
@@ -513,10 +527,11 @@ void c_vehicle_local_container::couple_connectors(const coupling_search& search)
 }
 
 template <typename C, typename Engaged>
-void c_vehicle_local_container::couple_joins(const coupling_search& search, vx_ring_array<c_scene_vehicle_component_base*>& list,
+void c_vehicle_local_container::couple_joins(const coupling_search& search,
+                                             vx_ring_array<c_scene_vehicle_component_base*>& list,
                                              C* (c_scene_vehicle_component_base::*as)(), Engaged engaged,
-                                             std::span<const vx_vec3> offsets, bool flip, bool same_definition,
-                                             float join)
+                                             std::span<const vx_vec3> offsets, bool flip,
+                                             bool same_definition, float join)
 {
     component_tree tree({}, tree_size, tree_min_item);
     for (std::uint32_t i = 0; i < list.size(); ++i)
@@ -545,8 +560,8 @@ void c_vehicle_local_container::couple_joins(const coupling_search& search, vx_r
         for (component_tree::item* item : m_coupling_found)
         {
             C* v = ((*item->data)->*as)();
-            if (v == u || !engaged(*v) || v->partner != nullptr || v->body == u->body || u->partner != nullptr ||
-                (same_definition && v->definition != u->definition))
+            if (v == u || !engaged(*v) || v->partner != nullptr || v->body == u->body ||
+                u->partner != nullptr || (same_definition && v->definition != u->definition))
             {
                 continue;
             }
@@ -572,16 +587,16 @@ void c_vehicle_local_container::couple_docking_doors(const coupling_search& sear
 {
     couple_joins(
         search, docking_doors, &c_scene_vehicle_component_base::as_door_dock,
-        [](const c_scene_vehicle_component_door_dock& door) { return door.is_attract; }, door_offsets, false, true,
-        0.25f);
+        [](const c_scene_vehicle_component_door_dock& door) { return door.is_attract; }, door_offsets, false,
+        true, 0.25f);
 }
 
 void c_vehicle_local_container::couple_nuclear(const coupling_search& search)
 {
     couple_joins(
         search, nuclear_links, &c_scene_vehicle_component_base::as_nuclear,
-        [](const c_scene_vehicle_component_nuclear& join) { return join.accepts_rod; }, square_offsets, true, false,
-        0.15f);
+        [](const c_scene_vehicle_component_nuclear& join) { return join.accepts_rod; }, square_offsets, true,
+        false, 0.15f);
 }
 
 void c_vehicle_local_container::clear_coupling_pulls()

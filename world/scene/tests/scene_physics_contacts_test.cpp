@@ -109,7 +109,15 @@ TEST_F(SceneContacts, ImpactsBecomeOneMergedRecordOnlyWhereTheRulesAllow)
         {"300 ready ticks are too few", true, true, 300, 0, false, {9000.0f}, 0, 0, 0.0f},
         {"an invulnerable vehicle takes none", true, true, 301, 1, false, {9000.0f}, 0, 0, 0.0f},
         {"301 ready ticks take the hit", true, true, 301, 0, false, {9000.0f}, 1, 0, 4.0f},
-        {"points merge with the largest impulse", true, true, 301, 0, false, {6000.0f, 9000.0f, 7000.0f}, 1, 0,
+        {"points merge with the largest impulse",
+         true,
+         true,
+         301,
+         0,
+         false,
+         {6000.0f, 9000.0f, 7000.0f},
+         1,
+         0,
          4.0f},
         {"a body impact needs severity above 5", true, true, 301, 0, false, {5000.0f}, 0, 0, 0.0f},
         {"a piece at 500 records nothing", true, true, 301, 0, true, {500.0f}, 0, 0, 0.0f},
@@ -360,7 +368,8 @@ TEST(SceneContactsWorld, AFelledTreeLeavesTheWorldSteppingOn)
         contact_tree_owner tree;
         tree.group.store(&group);
         tree.tree_index = 1;
-        vx_physics_scene_object_box* trunk = scene.physics.create_box({0, 0, 0}, {2, 2, 2}, 0.0f, 0, 0, false, false);
+        vx_physics_scene_object_box* trunk =
+            scene.physics.create_box({0, 0, 0}, {2, 2, 2}, 0.0f, 0, 0, false, false);
         trunk->user_data.store(&tree);
         vx_physics_scene_object_box* weight =
             scene.physics.create_box({0, 4, 0}, {1, 1, 1}, 20000.0f, 0, 0, false, true);

@@ -161,9 +161,10 @@ TEST_F(SceneVehicleFires, AHotContactLightsTheHullWhereItTouched)
     vehicle_contact_record burn;
     burn.vehicle_id = 7;
     burn.body_index = 0;
-    burn.position = vx_vec3d_from_vec3(vx_vec3{static_cast<float>(voxel.x) * 0.25f, static_cast<float>(voxel.y) * 0.25f,
-                                               static_cast<float>(voxel.z) * 0.25f} -
-                                       body.centre_of_mass);
+    burn.position =
+        vx_vec3d_from_vec3(vx_vec3{static_cast<float>(voxel.x) * 0.25f, static_cast<float>(voxel.y) * 0.25f,
+                                   static_cast<float>(voxel.z) * 0.25f} -
+                           body.centre_of_mass);
     burn.burning = true;
     scene.pending_vehicle_contacts.push_back(burn);
     c_scene_tick_state state{arguments, {}, 1, true, true};

@@ -78,7 +78,8 @@ c_component_definition_library& coupling_library()
 
 std::string body_text(const char* name, const char* rotation = "1,0,0,0,1,0,0,0,1")
 {
-    return std::string("<components><c d=\"") + name + "\"><o r=\"" + rotation + "\"><vp/></o></c></components>";
+    return std::string("<components><c d=\"") + name + "\"><o r=\"" + rotation +
+           "\"><vp/></o></c></components>";
 }
 
 std::string vehicle_text(const std::string& first, const std::string& second = {})
@@ -112,7 +113,8 @@ protected:
         auto vehicle = vx_make_owned<c_scene_vehicle>(arguments.transform);
         vehicle_load_inputs inputs;
         inputs.definitions = &coupling_library();
-        inputs.data = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        inputs.data =
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         vehicle->load_from_data(inputs);
         vehicle_local_entry* entry = vehicles.add_vehicle(arguments, std::move(vehicle));
         entry->state = vehicle_state_ready;
@@ -216,8 +218,8 @@ TEST_F(VehicleCouplings, ConnectorsPullAndCoupleByTypeAndDistance)
         if (c.couples)
         {
             ASSERT_EQ(sent(), (std::vector<std::uint32_t>{46}));
-            const auto& event = static_cast<const c_server_to_client_event_create_connection&>(
-                *session.peers[1].events[0]);
+            const auto& event =
+                static_cast<const c_server_to_client_event_create_connection&>(*session.peers[1].events[0]);
             EXPECT_EQ(event.vehicle_id_a, 1u) << "the searching connector first";
             EXPECT_EQ(event.vehicle_id_b, 2u);
             EXPECT_TRUE(session.peers[0].events.empty());
@@ -298,8 +300,9 @@ TEST_F(VehicleCouplings, AppliedEventsRefuseWhatDoesNotMatch)
 TEST_F(VehicleCouplings, MassComesBackOnlyWithoutAnotherCoupledConnector)
 {
     // Vehicle 1's body holds two connectors: one coupled to vehicle 2, one to vehicle 3.
-    add(1, vehicle_text("<components><c d=\"conn1\"><o><vp/></o></c><c d=\"conn3\"><o><vp x=\"4\"/></o></c>"
-                        "</components>"),
+    add(1,
+        vehicle_text("<components><c d=\"conn1\"><o><vp/></o></c><c d=\"conn3\"><o><vp x=\"4\"/></o></c>"
+                     "</components>"),
         {0.0, 5.0, 0.0});
     add(2, vehicle_text(body_text("conn1")), {0.0, 50.0, 0.0});
     add(3, vehicle_text(body_text("conn3")), {0.0, 90.0, 0.0});
