@@ -405,12 +405,17 @@ void apply_slot_event(c_server_event_state& state, const c_server_to_client_even
     }
 }
 
-// Seams for what the body, weapon and object views do not offer yet: a network contact on a body,
-// a weapon's detonation and a drill rod's physics object; each changes nothing until then.
-void apply_physics_contact_pending(c_scene_vehicle_body&,
-                                   const c_server_to_client_event_add_vehicle_physics_contact&)
+// A contact the authority announced goes on the body's list, which the body works through after
+// its next physics step (values that are not finite are skipped there).
+void apply_physics_contact(c_scene_vehicle_body& body,
+                           const c_server_to_client_event_add_vehicle_physics_contact& e)
 {
+    body.add_physics_contact(static_cast<std::int32_t>(e.value_a), e.amount, e.vector_a, e.vector_b, e.flag,
+                             e.value_b);
 }
+
+// Seams for what the weapon and object views do not offer yet: a weapon's detonation and a drill
+// rod's physics object; each changes nothing until then.
 void apply_weapon_detonate_pending(c_scene_vehicle_component_base&) {}
 void apply_drill_rod_constraints_pending(c_object_record&, const vx_mat4d&) {}
 
@@ -574,11 +579,12 @@ bool apply_mirrored_vehicle_event(server_event_context& context, c_server_to_cli
         sync_vehicle_physics(context, vehicle_as<c_server_to_client_event_sync_vehicle_physics>(event));
         return true;
     case c_server_to_client_event_create_connection::kind_id:
-        scene.vehicles.apply_create_connection(vehicle_as<c_server_to_client_event_create_connection>(event));
+        scene.vehicles.apply_create_connection(vehicle_as<c_server_to_client_event_create_connection>(event),
+                                               &scene.physics);
         return true;
     case c_server_to_client_event_destroy_connection::kind_id:
         scene.vehicles.apply_destroy_connection(
-            vehicle_as<c_server_to_client_event_destroy_connection>(event));
+            vehicle_as<c_server_to_client_event_destroy_connection>(event), &scene.physics);
         return true;
     case c_server_to_client_event_set_train_connector_state::kind_id:
         scene.vehicles.apply_train_connector_state(
@@ -715,7 +721,7 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
         {
             if (c_scene_vehicle_body* body = scene.vehicles.get_body(e.vehicle_id, e.body_index))
             {
-                apply_physics_contact_pending(*body, e);
+                apply_physics_contact(*body, e);
             }
         }
         break;

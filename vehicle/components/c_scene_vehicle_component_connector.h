@@ -1,7 +1,14 @@
 #pragma once
-// c_scene_vehicle_component_connector: the connector component (type 17). Only its type and cast so far.
+// c_scene_vehicle_component_connector: the connector component (type 17): the fields the
+// container's coupling search reads and writes, and the link to its partner.
 
+#include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/coupling_pull.h"
+
+class vx_physics_scene;
+class vx_physics_scene_object;
 
 class c_scene_vehicle_component_connector : public c_scene_vehicle_component_handle
 {
@@ -22,4 +29,26 @@ public:
     float track_length = 0.0f;
     // Ticks a held grab keeps the coupling trying (120 from the grab).
     std::int32_t hold_timer = 0;
+
+    // Links the pair, this connector the master. No constraint, sound or port link yet.
+    void attach(vx_physics_scene* scene, vx_physics_scene_object* body_object, const vx_vec3& body_offset,
+                c_scene_vehicle_component_connector& other, vx_physics_scene_object* other_body_object,
+                const vx_vec3& other_offset);
+    // Unlinks both sides.
+    void detach();
+    // Until the connector's own tick exists: the engage flag follows the first on/off input and
+    // is cleared by any damage.
+    void refresh_is_attracting();
+
+    // The connector wants to couple.
+    bool is_attracting = false;
+    // Set on the connector whose attach ran.
+    bool is_master = false;
+    float attract_range = 10.0f;
+    float join_distance = 0.25f;
+    // Written by the coupling search each tick for the connectors it considers.
+    vx_vec3d world_anchor;
+    // Filled by the coupling search each tick; emptied once read.
+    vx_ring_array<coupling_pull> attract_points;
+    vx_ring_array<coupling_pull> align_points;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/math/easing.h"
 #include "engine/core/vx_string.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+#include "vehicle/components/coupling_pull.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 #include <array>
@@ -13,6 +14,8 @@
 
 class c_vehicle_compartment;
 class vx_physics_constraint;
+class vx_physics_scene;
+class vx_physics_scene_object;
 
 class c_scene_vehicle_component_nuclear : public c_scene_vehicle_component_extended_base
 {
@@ -27,6 +30,17 @@ public:
     // pair (owned by the physics scene); null when unpaired.
     c_scene_vehicle_component_nuclear* partner = nullptr;
     vx_physics_constraint* pair_constraint = nullptr;
+    // Links the pair; no constraint yet.
+    void attach(vx_physics_scene* scene, vx_physics_scene_object* body_object, const vx_vec3& body_offset,
+                c_scene_vehicle_component_nuclear& other, vx_physics_scene_object* other_body_object,
+                const vx_vec3& other_offset);
+    // The engage flag of a fuel-rod join; true until the reactor's own tick decides.
+    bool accepts_rod = true;
+    // Written by the coupling search each tick.
+    vx_vec3d world_anchor;
+    // Filled by the coupling search each tick; emptied once read.
+    vx_ring_array<coupling_pull> attract_points;
+    vx_ring_array<coupling_pull> align_points;
 
     c_vehicle_logic_slot_output_f32 output_measure;
     c_vehicle_logic_slot_output_f32 output_measure_2;

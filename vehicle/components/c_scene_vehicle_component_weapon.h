@@ -28,6 +28,8 @@ public:
     float barrel_factor = 1.0f;
     c_scene_vehicle_component_weapon* barrel_owner = nullptr;
     bool barrel_reversed = false;
+    // The belt-fed weapon of another body whose belt end touches this one's, for this tick only.
+    c_scene_vehicle_component_weapon* belt_partner = nullptr;
 
     // Ammunition between the weapon and a held item slot: whether the weapon takes the slot's
     // ammunition (gives ammunition back into it), and with `apply` the move itself, which changes

@@ -85,9 +85,29 @@ bool link_endpoint_is_source(const link_endpoint& endpoint)
     return (endpoint.flags & link_endpoint_flag_transmitter) != 0 || endpoint.transmitting == 1;
 }
 
+namespace
+{
+
+// A range that is not finite reads 0; power is held to 0..1 (not a number: 0).
+float usable_range(float range)
+{
+    return std::isfinite(range) ? range : 0.0f;
+}
+
+float usable_power(float power)
+{
+    return power > 0.0f ? std::min(power, 1.0f) : 0.0f;
+}
+
+} // namespace
+
 float link_endpoint_strength(const link_endpoint& listener, const link_endpoint& source)
 {
-    const float r = (listener.range + source.range) * listener.power * source.power;
+    const float r = (usable_range(listener.range) + usable_range(source.range)) *
+                    usable_power(listener.power) * usable_power(source.power);
+    // No reach: no link, and no division by it.
+    if (!(r > 0.0f) || !std::isfinite(r))
+        return 0.0f;
     const double low = std::min(listener.position.y, source.position.y);
     const double high = std::max(listener.position.y, source.position.y);
     const float w = std::clamp(static_cast<float>((0.0 - low) / std::max(1.0, high - low)), 0.0f, 1.0f);
@@ -95,7 +115,8 @@ float link_endpoint_strength(const link_endpoint& listener, const link_endpoint&
     const double dy = listener.position.y - source.position.y;
     const double dz = listener.position.z - source.position.z;
     const auto d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-    return 1.0f - d / ((r * 0.25f - r) * w + r);
+    const float strength = 1.0f - d / ((r * 0.25f - r) * w + r);
+    return std::isfinite(strength) ? strength : 0.0f;
 }
 
 void radio_links_update(const vx_ring_array<link_endpoint*>& endpoints)

@@ -73,6 +73,8 @@ struct vehicle_collision_step
     // The authority, vehicle damage on, the vehicle not invulnerable.
     bool rotor_hits = false;
     std::function<void(std::int32_t body_index, const vehicle_body_physics_contact& contact)> announce;
+    // Where hot contacts light the body's surfaces; null: they light nothing.
+    vehicle_body_fire_steps* fires = nullptr;
 };
 
 // A point where the vehicle tick asks for the fire of a body to be put out.

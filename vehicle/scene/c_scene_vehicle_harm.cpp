@@ -51,6 +51,6 @@ void c_scene_vehicle::step_physics_effects(vx_physics_scene& physics, const vehi
             for (std::uint32_t i = count - queued; step.announce && i < count; ++i)
                 step.announce(index, body.physics_contacts.at(i));
         }
-        body.handle_collisions(&physics, step.particles, nullptr, nullptr, step.vehicle_id, index);
+        body.handle_collisions(&physics, step.particles, step.fires, nullptr, step.vehicle_id, index);
     }
 }

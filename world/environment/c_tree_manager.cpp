@@ -92,6 +92,14 @@ bool c_tree_manager::ignite_nearest_tree(const vx_vec3d& position, float radius)
     return nearest_group != nullptr && ignite_tree(nearest_group->key, nearest_tree);
 }
 
+bool c_tree_manager::fell_tree(std::uint64_t key, std::uint32_t tree_index)
+{
+    if (m_felling_count >= felling_queue_limit)
+        return false;
+    m_fellings[m_felling_count++] = {key, tree_index};
+    return true;
+}
+
 bool c_tree_manager::ignite_tree(std::uint64_t key, std::uint32_t tree_index)
 {
     tree_group* group = find_group(key);

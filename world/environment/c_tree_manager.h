@@ -9,7 +9,9 @@
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 class c_audio_context;
 class c_audio_positional_manager;
@@ -33,6 +35,15 @@ struct tree_group
     // World-space corners around every tree of the group (both 0 while it has none).
     vx_vec3d bounds_min;
     vx_vec3d bounds_max;
+    // How strongly the group's fire volumes burn what they touch; set by the forest fires.
+    float fire_intensity = 0.0f;
+};
+
+// A tree a heavy impact felled, waiting for the felling step.
+struct tree_felling
+{
+    std::uint64_t key = 0;
+    std::uint32_t tree_index = 0;
 };
 
 class c_tree_manager
@@ -61,6 +72,16 @@ public:
     // burn trees.
     void extinguish_near_strips(const particle_strip_set& /*strips*/) {}
 
+    static constexpr std::uint32_t felling_queue_limit = 64;
+    // Queues a tree to be felled; false when the queue is full ("busy"). Written by the contact
+    // callback on "physics" while a step runs, read by the tick thread after it.
+    bool fell_tree(std::uint64_t key, std::uint32_t tree_index);
+    [[nodiscard]] std::span<const tree_felling> felling_queue() const
+    {
+        return {m_fellings.data(), m_felling_count};
+    }
+    void clear_felling_queue() { m_felling_count = 0; }
+
     // In creation order.
     vx_ring_array<vx_owned_ptr<tree_group>> groups;
     // Tile keys of the groups with burning trees, in the order their first tree caught.
@@ -69,4 +90,8 @@ public:
     c_audio_context* sounds = nullptr;
     c_audio_positional_manager* audio = nullptr;
     vx_string ambience_name;
+
+private:
+    std::array<tree_felling, felling_queue_limit> m_fellings{};
+    std::uint32_t m_felling_count = 0;
 };

@@ -50,11 +50,6 @@ c_scene::~c_scene()
     }
 }
 
-void c_scene::on_physics_substep(btDynamicsWorld*, double)
-{
-    // Contacts are not reported to the world yet.
-}
-
 void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resources,
                     const c_scene_build_settings& settings)
 {

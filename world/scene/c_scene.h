@@ -69,6 +69,7 @@
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
+#include "world/scene/scene_physics_contacts.h"
 #include "world/scene/scene_projectile_effects.h"
 #include "world/scene/scene_rope_vehicles.h"
 #include "world/scene/scene_vehicle_component_services.h"
@@ -504,8 +505,45 @@ private:
     void tick_ropes(c_scene_tick_state& state);
     void tick_pending_announcements(c_scene_tick_state& state);
 
+public:
     // Called on "physics" after every substep, with the scene as the world's user info.
     static void on_physics_substep(btDynamicsWorld* world, double time_step);
+
+    // ---- physics contacts (authority only; on "physics" inside the step)
+    // The manifolds of one substep into the pending lists and the felling queue.
+    void process_contact_manifolds(std::span<const vx_physics_contact_manifold_view> manifolds);
+    void record_contact_pair(contact_pair_merge& merge, float impulse, vx_physics_scene_object* a,
+                             vx_physics_scene_object* b, const vx_vec3& local_a, const vx_vec3& local_b,
+                             const vx_vec3d& world, const vx_vec3& normal, float severity);
+    // Burns from a fire owner to what it touches; side 0 when the fire is the manifold's first body.
+    void apply_fire_contact(const void* fire_owner, const void* touched_owner,
+                            const vx_physics_contact_manifold_view& manifold, std::int32_t side);
+    void apply_contact_pair(const merged_contact& pair);
+    // One side's record; false when the vehicle is not eligible or the energy factor is not above 0.
+    bool vehicle_piece_impact(const contact_piece_owner& owner, float factor, float mass,
+                              const vx_vec3& local_point, vehicle_contact_record& record) const;
+    bool vehicle_body_impact(const vehicle_body_tag& owner, float factor, float mass, const vx_vec3d& world,
+                             const vx_vec3& normal, vehicle_contact_record& record, bool& burning) const;
+    bool vehicle_body_touch(const vehicle_body_tag& owner, float mass, const vx_vec3d& world,
+                            const vx_vec3& normal, vehicle_contact_record& record, bool& burning) const;
+    // The body of a vehicle that contacts may harm: ready with bodies, not invulnerable, past
+    // contact_ready_ticks ready ticks, the body with a physics object; else null.
+    [[nodiscard]] const c_scene_vehicle_body* contact_vehicle_body(std::uint32_t vehicle_id,
+                                                                   std::uint32_t body_index) const;
+
+    // Vehicle records over contact_vehicle_record_limit since the last announcement.
+    std::uint64_t dropped_vehicle_contacts = 0;
+    // Characters burnt since the last announcement: each burns once until then.
+    vx_ring_array<const c_object_record*> fire_touched_characters;
+
+private:
+    bool vehicle_body_touch_with(const vehicle_body_tag& owner, float factor, float mass,
+                                 const vx_vec3d& world, const vx_vec3& normal, vehicle_contact_record& record,
+                                 bool& burning) const;
+    void push_vehicle_contact(const vehicle_contact_record& record);
+
+    vx_physics_contact_manifolds contact_manifolds;
+    contact_pair_merge contact_pairs;
 
     // A record that the peer may take over, or null.
     [[nodiscard]] c_object_record* find_reusable_character(const c_scene_peer_session& session,

@@ -7,6 +7,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
+#include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/scene/c_scene.h"
@@ -19,6 +20,7 @@ std::optional<std::uint64_t> c_scene::wait_physics_step()
         return std::nullopt;
     const std::uint64_t start = time_now_ns();
     physics.wait_for_step();
+    vehicles.physics_step_in_flight.store(false);
     const std::uint64_t waited = time_now_ns() - start;
     physics_pending = 0;
     physics_unread = 1;
@@ -54,14 +56,16 @@ void c_scene::apply_physics_results()
 {
     // Hard hits on rotors break blades on the authority when vehicles take damage; the peers
     // hear of each with the other vehicle contacts at the end of the next tick.
-    const bool rotor_hits = network_is_authority() && game_settings_get().difficulty.vehicle_damage;
+    const bool vehicle_damage = game_settings_get().difficulty.vehicle_damage;
+    const bool rotor_hits = network_is_authority() && vehicle_damage;
     vehicle_collision_step step;
     step.particles = &vehicle_services;
     step.announce = [this, &step](std::int32_t body_index, const vehicle_body_physics_contact& contact)
     {
+        // Already on the body's list: step 35 does not queue it again.
         pending_vehicle_contacts.push_back(
             {contact.kind, step.vehicle_id, body_index, vx_vec3d_from_vec3(contact.position), contact.second,
-             contact.impulse, false, std::min(contact.impulse / 2000.0f, 4.0f)});
+             contact.impulse, false, std::min(contact.impulse / 2000.0f, 4.0f), true});
     };
     vx_log_output* finite_log = vehicle_tick_inputs(network_is_authority()).log;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
@@ -79,8 +83,14 @@ void c_scene::apply_physics_results()
         if (physics.simulation().has_world())
         {
             step.vehicle_id = entry->vehicle_id;
-            step.rotor_hits = rotor_hits && entry->is_invulnerable == 0;
+            step.rotor_hits =
+                rotor_hits && entry->is_invulnerable == 0 && entry->vehicle->tick_count > contact_ready_ticks;
+            // Hot contacts light the surfaces they reach.
+            vehicle_body_fire_map_steps fires(entry->vehicle_id, vehicle_damage, nullptr,
+                                              &particles.fire_effects);
+            step.fires = &fires;
             entry->vehicle->step_physics_effects(physics, step);
+            step.fires = nullptr;
         }
     }
     // The object registry and fish copy their simulated transforms once their owners keep bodies.
@@ -105,8 +115,12 @@ bool c_scene::post_physics_step(std::uint32_t rate)
     physics.execute_events();
     update_task.rate = static_cast<float>(rate);
     update_task.step_count = 1;
+    vehicles.physics_step_in_flight.store(true);
     if (!physics.post_step(*physics_worker, rate, network_is_authority()))
+    {
+        vehicles.physics_step_in_flight.store(false);
         return false;
+    }
     physics_pending = 1;
     return true;
 }

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -36,6 +37,14 @@ vx_vec3 to_float(const vx_vec3d& v)
 
 // Dropped explosion requests are counted on the console, a few lines an interval.
 rate_limited_log& explosion_log()
+{
+    static console_log_output console;
+    static rate_limited_log log(console);
+    return log;
+}
+
+// Contact records over the limit are counted on the console, a few lines an interval.
+rate_limited_log& contact_log()
 {
     static console_log_output console;
     static rate_limited_log log(console);
@@ -225,6 +234,7 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     context.fire_requests = &fire_requests;
     context.fire_effects = &particles.fire_effects;
     context.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
+    context.session = session;
     context.trains.announce = [session](const vehicle_train_connector_state& change)
     {
         if (session == nullptr)
@@ -708,9 +718,32 @@ void c_scene::tick_pending_announcements(c_scene_tick_state& state)
             }
         }
     }
-    pending_vehicle_contacts.destroy();
-    pending_character_damage.destroy();
-    pending_effects.destroy();
+    // The authority's own bodies take the records as a client's do, after the next step.
+    if (state.authority)
+    {
+        for (const vehicle_contact_record& contact : pending_vehicle_contacts)
+        {
+            if (contact.queued_here || contact.body_index < 0)
+                continue;
+            c_scene_vehicle_body* body =
+                vehicles.get_body(contact.vehicle_id, static_cast<std::uint32_t>(contact.body_index));
+            if (body != nullptr)
+                body->add_physics_contact(contact.kind, contact.energy, to_float(contact.position),
+                                          contact.second, contact.burning, contact.damage_scale);
+        }
+    }
+    if (dropped_vehicle_contacts != 0)
+    {
+        const std::string line = std::to_string(dropped_vehicle_contacts) +
+                                 " vehicle contact records over the step's limit of " +
+                                 std::to_string(contact_vehicle_record_limit) + " were dropped";
+        contact_log().write("vehicle contacts", line);
+        dropped_vehicle_contacts = 0;
+    }
+    pending_vehicle_contacts.clear_keeping_storage();
+    pending_character_damage.clear_keeping_storage();
+    pending_effects.clear_keeping_storage();
+    fire_touched_characters.clear_keeping_storage();
     particles.explosion_queue.clear_keeping_storage();
     particles.report_dropped_explosions(&explosion_log());
 }

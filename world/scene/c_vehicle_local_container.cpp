@@ -17,6 +17,7 @@
 #include "vehicle/components/vehicle_currency_account.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -353,6 +354,8 @@ vehicle_local_entry* c_vehicle_local_container::add_vehicle(const vehicle_add_ar
     entry->is_invulnerable = arguments.is_invulnerable;
     entry->custom_tooltip = arguments.custom_tooltip;
     vehicle_local_entry* added = entry.get();
+    // The contact callback reads the entries while a step runs.
+    assert(!physics_step_in_flight.load());
     entries.push_back(std::move(entry));
     return added;
 }
@@ -461,6 +464,7 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         entry.vehicle->wait_body_tasks();
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }
+    assert(!physics_step_in_flight.load());
     entries.erase_at(*index);
     if (entries.empty())
         entries.destroy();
@@ -673,21 +677,6 @@ bool c_vehicle_local_container::apply_sync_vehicle_physics(std::uint32_t id,
     return true;
 }
 
-bool c_vehicle_local_container::apply_create_connection(
-    const c_server_to_client_event_create_connection& event)
-{
-    const vehicle_local_entry* a = get_entry(event.vehicle_id_a);
-    const vehicle_local_entry* b = get_entry(event.vehicle_id_b);
-    return a != nullptr && b != nullptr && a->is_ready() && b->is_ready();
-}
-
-bool c_vehicle_local_container::apply_destroy_connection(
-    const c_server_to_client_event_destroy_connection& event)
-{
-    const vehicle_local_entry* entry = get_entry(event.vehicle_id);
-    return entry != nullptr && entry->is_ready();
-}
-
 bool c_vehicle_local_container::apply_train_connector_state(
     const c_server_to_client_event_set_train_connector_state& event)
 {
@@ -859,9 +848,12 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         vehicle.step_islands(context.islands);
         vehicle.propagate_logic_links();
     }
-    // Every vehicle has stepped: the radios pair, the rockets' wash reaches what it touches.
+    // Every vehicle has stepped: the radios pair, belts and couplings join, the rockets' wash
+    // reaches what it touches.
     if (scene_links.radio_links != nullptr)
         radio_links_update(*scene_links.radio_links);
+    pair_belt_links();
+    update_couplings(context.physics, context.authority, context.session);
     hand_on_rocket_wash();
     vehicle_train_step trains = context.trains;
     trains.physics = context.physics;
@@ -897,6 +889,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     pending_component_fires.destroy();
     finish_tick(context);
     extinguish_points.destroy();
+    clear_coupling_pulls();
 }
 
 void c_vehicle_local_container::hand_on_rocket_wash()

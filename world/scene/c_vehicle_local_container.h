@@ -12,6 +12,7 @@
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
@@ -24,6 +25,7 @@
 #include "vehicle/scene/vehicle_harm_owner_registry.h"
 #include "world/scene/vehicle_carrier_index.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,6 +33,7 @@
 #include <vector>
 
 class vx_log_output;
+class c_scene_peer_session;
 class vehicle_fire_requests;
 class c_particle_effect_fire;
 class vx_physics_scene;
@@ -187,6 +190,8 @@ struct vehicle_update_context
     vehicle_fire_requests* fire_requests = nullptr;
     vx_ring_array<c_particle_effect_fire*>* fire_effects = nullptr;
     bool vehicle_damage = true;
+    // Where the authority announces couplings made and broken (null: to none).
+    c_scene_peer_session* session = nullptr;
 };
 
 // The harm of one component's contacts on characters and creatures; creature damage goes to
@@ -300,11 +305,29 @@ public:
     bool apply_delta_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta);
     // Only in state 5: the compressed transform state becomes each body's target.
     bool apply_sync_vehicle_physics(std::uint32_t id, std::span<const std::uint8_t> block, std::int32_t tick);
-    // The couplings of two ready vehicles' connectors; both must be ready. The coupling of
-    // connectors does nothing yet, so nothing else changes.
-    bool apply_create_connection(const c_server_to_client_event_create_connection& event);
-    // Only in state 5.
-    bool apply_destroy_connection(const c_server_to_client_event_destroy_connection& event);
+    // ---- couplings (c_vehicle_local_container_couplings.cpp)
+    // Couples the component at voxel A of vehicle A with the one at voxel B of vehicle B: both
+    // entries ready, both components connectors, docking doors or nuclear joins of one kind and
+    // neither coupled already. False when refused.
+    bool apply_create_connection(vx_physics_scene* physics, std::uint32_t vehicle_a, const vx_vec3i& voxel_a,
+                                 std::uint32_t vehicle_b, const vx_vec3i& voxel_b);
+    // Parts the coupled component at the voxel (first entry with the id that has a vehicle, any
+    // state) from its partner; a connector's bodies get their mass back when no other connector
+    // of theirs is coupled. False when nothing was coupled there.
+    bool apply_destroy_connection(vx_physics_scene* physics, std::uint32_t vehicle_id, const vx_vec3i& voxel);
+    // The event forms a client applies.
+    bool apply_create_connection(const c_server_to_client_event_create_connection& event,
+                                 vx_physics_scene* physics = nullptr);
+    bool apply_destroy_connection(const c_server_to_client_event_destroy_connection& event,
+                                  vx_physics_scene* physics = nullptr);
+    // The coupling search of a tick: connectors, docking doors, nuclear joins. Pull and alignment
+    // points on every process; on the authority couplings are made and broken, each announced to
+    // every connected peer but peer 0 (`session` null: announced to none).
+    void update_couplings(vx_physics_scene* physics, bool authority, c_scene_peer_session* session);
+    // Belt-fed weapons of different bodies whose belt ends touch become partners for this tick.
+    void pair_belt_links();
+    // Empties every coupling component's pull and alignment lists (until their own tick reads them).
+    void clear_coupling_pulls();
     // Only in state 5 with bodies.
     bool apply_train_connector_state(const c_server_to_client_event_set_train_connector_state& event);
     // Only in state 5: an impulse on the body's physics object, velocity change limited to 150.
@@ -339,6 +362,36 @@ public:
     vx_ring_array<c_scene_vehicle_component_base*> belt_links;
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
     vx_ring_array<c_scene_vehicle_component_base*> nuclear_links;
+    // Set by the scene from a step's post to its wait: the contact callback reads the entries on
+    // "physics" meanwhile, so none may be added or removed (checked in debug builds).
+    std::atomic<bool> physics_step_in_flight = false;
+
+private:
+    struct coupling_search
+    {
+        vx_physics_scene* physics = nullptr;
+        bool authority = false;
+        c_scene_peer_session* session = nullptr;
+    };
+    void couple_connectors(const coupling_search& search);
+    void couple_docking_doors(const coupling_search& search);
+    void couple_nuclear(const coupling_search& search);
+    template <typename C, typename Engaged>
+    void couple_joins(const coupling_search& search, vx_ring_array<c_scene_vehicle_component_base*>& list,
+                      C* (c_scene_vehicle_component_base::*as)(), Engaged engaged,
+                      std::span<const vx_vec3> offsets, bool flip, bool same_definition, float join);
+    // Couples the pair (authority) and announces it, also when refused.
+    void couple(const coupling_search& search, c_scene_vehicle_component_base& a,
+                c_scene_vehicle_component_base& b);
+    void announce_create(const coupling_search& search, const c_scene_vehicle_component_base& a,
+                         const c_scene_vehicle_component_base& b);
+    // Parts the component (authority) and announces it.
+    void part(const coupling_search& search, c_scene_vehicle_component_base& component);
+    void restore_coupled_mass(vx_physics_scene* physics, c_scene_vehicle_body* body);
+    // The octree query results, kept between ticks.
+    vx_ring_array<vx_bounds_octree<c_scene_vehicle_component_base*>::item*> m_coupling_found;
+
+public:
     vx_ring_array<vehicle_component_fire> pending_component_fires;
     // The characters and creatures that the contact harm may reach, by their physics objects.
     vehicle_harm_owner_registry harm_owners;

@@ -16,6 +16,8 @@ struct vehicle_contact_record
     float energy = 0.0f;
     bool burning = false;
     float damage_scale = 0.0f;
+    // Already on the body's own contact list (the rotor-hit path): not queued again.
+    bool queued_here = false;
 };
 
 struct character_damage_record

@@ -146,3 +146,35 @@ TEST_F(SceneVehicleFires, WithoutARequestQueueTheEndIsDroppedAndTheFireStillStep
 }
 
 } // namespace
+
+// A burning contact announced at step 35 is queued on the authority's own hull and, after the
+// next physics step, lights the surface it touched.
+TEST_F(SceneVehicleFires, AHotContactLightsTheHullWhereItTouched)
+{
+    game_settings_get().difficulty.vehicle_damage = true;
+    c_scene_vehicle& launch = add(7, launch_text(), {30.0, 0.0, 0.0}, false, true);
+    c_scene_vehicle_body& body = *launch.bodies.at(0);
+    const vx_vec3i voxel = light_the_deck(launch);
+    body.fires.extinguish_all();
+    ASSERT_EQ(body.fires.count_cells(), 0);
+
+    vehicle_contact_record burn;
+    burn.vehicle_id = 7;
+    burn.body_index = 0;
+    burn.position =
+        vx_vec3d_from_vec3(vx_vec3{static_cast<float>(voxel.x) * 0.25f, static_cast<float>(voxel.y) * 0.25f,
+                                   static_cast<float>(voxel.z) * 0.25f} -
+                           body.centre_of_mass);
+    burn.burning = true;
+    scene.pending_vehicle_contacts.push_back(burn);
+    c_scene_tick_state state{arguments, {}, 1, true, true};
+    scene.run_tick_step(35, state);
+    ASSERT_EQ(body.physics_contacts.size(), 1u);
+    EXPECT_TRUE(body.physics_contacts.at(0).hot);
+    EXPECT_EQ(body.fires.count_cells(), 0) << "nothing burns before the physics results";
+    scene.physics.tick_synchronous(nullptr, 60, true);
+    scene.apply_physics_results();
+    EXPECT_GT(body.fires.count_cells(), 0);
+    EXPECT_TRUE(body.physics_contacts.empty());
+    body.fires.extinguish_all();
+}

@@ -501,7 +501,8 @@ TEST(VehicleLocalContainer, EventsOfReadyVehiclesAreDroppedInOtherStates)
 
     c_server_to_client_event_destroy_connection destroy;
     destroy.vehicle_id = 1;
-    EXPECT_TRUE(vehicles.apply_destroy_connection(destroy));
+    // A block is no coupling component: nothing to part.
+    EXPECT_FALSE(vehicles.apply_destroy_connection(destroy));
     destroy.vehicle_id = 2;
     EXPECT_FALSE(vehicles.apply_destroy_connection(destroy));
     c_server_to_client_event_create_connection create;
