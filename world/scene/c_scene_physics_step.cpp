@@ -8,6 +8,7 @@
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/scene_animals.h"
 
 #include <algorithm>
 
@@ -70,7 +71,9 @@ void c_scene::apply_physics_results()
             entry->vehicle->step_physics_effects(physics, step);
         }
     }
-    // The object registry and fish copy their simulated transforms once their owners keep bodies.
+    // Live animals follow their bodies; the rest of the registry and fish copy their simulated
+    // transforms once their owners keep bodies.
+    scene_sync_animals(*this, network_is_authority());
 }
 
 void c_scene::prepare_physics_step(std::uint64_t tick_number)
