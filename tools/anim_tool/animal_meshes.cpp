@@ -220,7 +220,7 @@ anim_mesh_description kraken_mesh()
     constexpr std::array<std::uint32_t, 8> segments{5, 6, 7, 6, 5, 6, 7, 6};
     constexpr std::array<const char*, 8> arm_names{"leg_a", "leg_b", "leg_c", "leg_d",
                                                    "leg_e", "leg_f", "leg_g", "leg_h"};
-    constexpr float segment_length = 1.4f;
+    constexpr float segment_length = 4.2f;
     const vx_color mantle{150, 40, 50, 255};
     const vx_color arm{180, 70, 70, 255};
 
@@ -230,22 +230,22 @@ anim_mesh_description kraken_mesh()
         body.name = "body";
         anim_mesh_description::bone& head = mesh.bones.emplace_back();
         head.name = "head";
-        head.translation = {0.0f, 2.2f, 0.0f};
+        head.translation = {0.0f, 6.6f, 0.0f};
         mesh.bones[0].children.push_back(1);
     }
     // The head's shape: the capsule ahead of the bone; the body's: centred on it.
     skinned_mesh_joint body_shape;
     body_shape.bone = 0;
-    body_shape.radius = 1.2f;
-    body_shape.height = 2.0f;
+    body_shape.radius = 3.6f;
+    body_shape.height = 6.0f;
     body_shape.swing_limit = 0.3f;
     body_shape.twist_limit = 0.2f;
     mesh.shapes.push_back(body_shape);
     skinned_mesh_joint head_shape;
     head_shape.bone = 1;
-    head_shape.translation = {0.0f, 0.5f, 0.0f};
-    head_shape.radius = 1.0f;
-    head_shape.height = 0.8f;
+    head_shape.translation = {0.0f, 1.5f, 0.0f};
+    head_shape.radius = 3.0f;
+    head_shape.height = 2.4f;
     // Twist about the bone's y.
     head_shape.joint_frame_1 = rotation_z(pi * 0.5f);
     head_shape.swing_limit = 0.2f;
@@ -254,8 +254,8 @@ anim_mesh_description kraken_mesh()
 
     anim_mesh_description::part& body_part = mesh.parts.emplace_back();
     body_part.name = "mantle";
-    put_box(body_part, {-1.2f, -1.6f, -1.2f}, {1.2f, 1.6f, 1.2f}, mantle, 0);
-    put_box(body_part, {-1.0f, 1.7f, -1.0f}, {1.0f, 3.4f, 1.0f}, mantle, 1);
+    put_box(body_part, {-3.6f, -4.8f, -3.6f}, {3.6f, 4.8f, 3.6f}, mantle, 0);
+    put_box(body_part, {-3.0f, 5.1f, -3.0f}, {3.0f, 10.2f, 3.0f}, mantle, 1);
     anim_mesh_description::part& arm_part = mesh.parts.emplace_back();
     arm_part.name = "arms";
 
@@ -264,15 +264,15 @@ anim_mesh_description kraken_mesh()
         const float angle = 2.0f * pi * static_cast<float>(a) / static_cast<float>(segments.size());
         const float cx = std::cos(angle);
         const float cz = std::sin(angle);
-        float radius = 0.35f;
+        float radius = 1.05f;
         // Model-space position of the segment's start.
-        vx_vec3 at{0.9f * cx, -1.2f, 0.9f * cz};
+        vx_vec3 at{3.4f * cx, -3.6f, 3.4f * cz};
         for (std::uint32_t s = 0; s < segments[a]; ++s)
         {
             const auto index = static_cast<std::uint32_t>(mesh.bones.size());
             anim_mesh_description::bone& bone = mesh.bones.emplace_back();
             bone.name = s == 0 ? arm_names[a] : std::string(arm_names[a]) + "_" + std::to_string(s);
-            const vx_vec3 step{0.12f * cx, -segment_length, 0.12f * cz};
+            const vx_vec3 step{0.36f * cx, -segment_length, 0.36f * cz};
             bone.translation = s == 0 ? at : step;
             const std::uint32_t parent = s == 0 ? 0 : index - 1;
             mesh.bones[parent].children.push_back(index);
@@ -290,7 +290,7 @@ anim_mesh_description kraken_mesh()
             mesh.shapes.push_back(shape);
             put_box(arm_part, {at.x - radius, at.y - segment_length, at.z - radius},
                     {at.x + radius, at.y, at.z + radius}, arm, index);
-            radius = std::max(0.1f, radius * 0.85f);
+            radius = std::max(0.3f, radius * 0.85f);
         }
     }
     // The one clip: the arms ripple about x, more towards their tips.
