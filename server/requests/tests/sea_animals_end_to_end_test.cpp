@@ -132,7 +132,9 @@ TEST_F(ServerSeaAnimals, AnimalsSwimSaveAndAStrayKindIsRefusedAtTheRestart)
     for (std::size_t i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(animals[i].values["animal_type"], kinds[i]) << animals[i].tag;
+        // Kind 0 is the key's default and left out.
+        EXPECT_EQ(animals[i].values.count("animal_type") != 0 ? animals[i].values["animal_type"] : "0", kinds[i])
+            << animals[i].tag;
         EXPECT_EQ(animals[i].values.count("animal_scale") != 0 ? animals[i].values["animal_scale"] : "1", scales[i])
             << animals[i].tag;
         EXPECT_EQ(animals[i].values["pseudo_health"], healths[i]) << animals[i].tag;
@@ -156,7 +158,7 @@ TEST_F(ServerSeaAnimals, AnimalsSwimSaveAndAStrayKindIsRefusedAtTheRestart)
     edited_tag.replace(edited_tag.find("animal_type=\"1\""), 15, "animal_type=\"7\"");
     text.replace(text.find(whale_tag), whale_tag.size(), edited_tag);
     std::ofstream(m_folder + sea_scene, std::ios::binary) << text;
-    const std::string whale_id = stopped[2].values["id"];
+    const std::string whale_id = stopped[2].values.at("id");
 
     start();
     join(third, "Late");
