@@ -576,7 +576,8 @@ int main(int argc, char** argv)
         return check_files(argc - 2, argv + 2);
     if (argc == 3 && std::strcmp(argv[1], "kraken") == 0)
         return write_kraken_source(argv[2]);
-    std::fprintf(stderr,
-                 "usage: anim_tool write <rom data folder> | anim_tool check <files>... | anim_tool kraken <file>\n");
+    std::fprintf(
+        stderr,
+        "usage: anim_tool write <rom data folder> | anim_tool check <files>... | anim_tool kraken <file>\n");
     return 2;
 }

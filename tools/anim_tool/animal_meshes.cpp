@@ -38,7 +38,8 @@ void put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3
                 p[axis] = sign > 0 ? hi[axis] : lo[axis];
                 p[u] = c[0] > 0 ? hi[u] : lo[u];
                 p[v] = c[1] > 0 ? hi[v] : lo[v];
-                anim_put_vertex(part.vertex_bytes, p, colour, normal, {static_cast<float>(bone), 1.0f, 0.0f, 0.0f});
+                anim_put_vertex(part.vertex_bytes, p, colour, normal,
+                                {static_cast<float>(bone), 1.0f, 0.0f, 0.0f});
             }
             if (sign > 0)
                 part.indices.insert(part.indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
@@ -57,7 +58,8 @@ vx_quat about_axis(const vx_vec3& axis, float angle)
 // Keys at the start, middle and end of the cycle: each bone turns about `axis` by angle(bone) at
 // the middle and back.
 template <typename Angle>
-anim_mesh_description::clip swing_clip(const std::string& name, std::size_t bones, const vx_vec3& axis, Angle angle)
+anim_mesh_description::clip swing_clip(const std::string& name, std::size_t bones, const vx_vec3& axis,
+                                       Angle angle)
 {
     anim_mesh_description::clip clip;
     clip.name = name;
@@ -131,8 +133,8 @@ anim_mesh_description fish_mesh(const fish_description& d)
         std::int32_t parent;
         float offset;
     };
-    const std::array<plan, 4> bones{{{"body", -1, 0.0f}, {"head", 0, 0.3f * l}, {"tail", 0, -0.25f * l},
-                                     {"tail_fin", 2, -0.2f * l}}};
+    const std::array<plan, 4> bones{
+        {{"body", -1, 0.0f}, {"head", 0, 0.3f * l}, {"tail", 0, -0.25f * l}, {"tail_fin", 2, -0.2f * l}}};
     for (std::uint32_t b = 0; b < bones.size(); ++b)
     {
         anim_mesh_description::bone& bone = mesh.bones.emplace_back();
@@ -146,7 +148,9 @@ anim_mesh_description fish_mesh(const fish_description& d)
     }
     anim_mesh_description::part& part = mesh.parts.emplace_back();
     part.name = "body";
-    const auto span_x = [&](float a, float b) { return f > 0 ? std::array<float, 2>{a, b} : std::array<float, 2>{-b, -a}; };
+    const auto span_x = [&](float a, float b) {
+        return f > 0 ? std::array<float, 2>{a, b} : std::array<float, 2>{-b, -a};
+    };
     const auto body = span_x(-0.25f * l, 0.3f * l);
     put_box(part, {body[0], -w, -w}, {body[1], w, w}, d.body, 0);
     put_box(part, {body[0], -w * 1.2f, -w * 0.8f}, {body[1], -w, w * 0.8f}, d.belly, 0);
@@ -165,26 +169,30 @@ anim_mesh_description fish_mesh(const fish_description& d)
         if (n == "swimming" || n == "swimming_aggressive")
         {
             const float a = n == "swimming" ? 0.25f : 0.5f;
-            mesh.clips.push_back(swing_clip(n, bones.size(), yaw, [a](std::uint32_t b) { return b >= 2 ? a : 0.0f; }));
+            mesh.clips.push_back(
+                swing_clip(n, bones.size(), yaw, [a](std::uint32_t b) { return b >= 2 ? a : 0.0f; }));
         }
         else if (n == "turn_right" || n == "turn_left")
         {
             const float a = n == "turn_right" ? -0.35f : 0.35f;
-            mesh.clips.push_back(swing_clip(n, bones.size(), yaw, [a](std::uint32_t b) { return b == 0 ? 0.0f : a; }));
+            mesh.clips.push_back(
+                swing_clip(n, bones.size(), yaw, [a](std::uint32_t b) { return b == 0 ? 0.0f : a; }));
         }
         else if (n == "attack_underwater")
         {
-            mesh.clips.push_back(
-                swing_clip(n, bones.size(), {0.0f, 0.0f, 1.0f}, [](std::uint32_t b) { return b == 1 ? 0.4f : 0.0f; }));
+            mesh.clips.push_back(swing_clip(n, bones.size(), {0.0f, 0.0f, 1.0f},
+                                            [](std::uint32_t b) { return b == 1 ? 0.4f : 0.0f; }));
         }
         else if (n == "beached")
         {
-            mesh.clips.push_back(swing_clip(n, bones.size(), yaw, [](std::uint32_t b) { return b >= 2 ? 0.8f : 0.0f; }));
+            mesh.clips.push_back(
+                swing_clip(n, bones.size(), yaw, [](std::uint32_t b) { return b >= 2 ? 0.8f : 0.0f; }));
         }
         else
         {
             // Deceased: on its back, still.
-            mesh.clips.push_back(swing_clip(n, bones.size(), roll, [](std::uint32_t b) { return b == 0 ? 0.01f : 0.0f; }));
+            mesh.clips.push_back(
+                swing_clip(n, bones.size(), roll, [](std::uint32_t b) { return b == 0 ? 0.01f : 0.0f; }));
             for (anim_mesh_description::track& track : mesh.clips.back().tracks)
             {
                 if (track.bone == 0)

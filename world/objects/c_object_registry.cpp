@@ -327,7 +327,8 @@ void c_object_registry::index_stored_records()
     std::uint32_t outside = 0;
     for (vx_owned_ptr<c_object_record>& record : m_records)
     {
-        if (record->state != 0 || record->is_removed_or_transient() || record->is_indexed || index_record(*record))
+        if (record->state != 0 || record->is_removed_or_transient() || record->is_indexed ||
+            index_record(*record))
             continue;
         if (animal_record_refused(*record))
         {

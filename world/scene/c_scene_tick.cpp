@@ -12,9 +12,9 @@
 #include "world/objects/object_flare_effects.h"
 #include "world/scene/c_path_graph_tracks.h"
 #include "world/scene/c_scene.h"
-#include "world/scene/scene_animals.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_script_operations.h"
+#include "world/scene/scene_animals.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
 
 #include <algorithm>

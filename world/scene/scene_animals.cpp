@@ -31,7 +31,8 @@ bool scene_animal_water::flooded_at(const vx_vec3d& point, double& level, vx_vec
     return false;
 }
 
-vx_owned_ptr<c_scene_object> scene_make_animal(c_scene& scene, c_object_record& record, animal_mesh_library* meshes)
+vx_owned_ptr<c_scene_object> scene_make_animal(c_scene& scene, c_object_record& record,
+                                               animal_mesh_library* meshes)
 {
     if (record.animal_type == 2 || record.animal_type == 3)
     {

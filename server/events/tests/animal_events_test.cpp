@@ -67,7 +67,8 @@ TEST(ServerAnimalEvents, SharkStateSetsTheDecisionFieldsAndKeepsThemForValuesTha
         auto& bad = rig.add<c_server_to_client_event_set_shark_state>();
         bad.object_id = 3;
         bad.vector = bad_direction ? vx_vec3{nan, 0.0f, 0.0f} : vx_vec3{1.0f, 0.0f, 0.0f};
-        bad.position = bad_direction ? vx_vec3d{} : vx_vec3d{std::numeric_limits<double>::infinity(), 0.0, 0.0};
+        bad.position =
+            bad_direction ? vx_vec3d{} : vx_vec3d{std::numeric_limits<double>::infinity(), 0.0, 0.0};
         bad.value = vx_x32::of(std::int32_t{5});
         rig.apply();
         EXPECT_EQ(shark.swim_direction, vx_vec3(0.0f, 0.0f, 1.0f));

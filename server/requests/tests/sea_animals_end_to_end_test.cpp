@@ -50,8 +50,8 @@ std::vector<saved_animal> saved_animals(const std::string& text)
         const std::size_t transform = text.find("<transform", at);
         const std::string element = text.substr(transform, text.find('>', transform) - transform);
         std::map<std::string, double> keys;
-        for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute); it != std::sregex_iterator();
-             ++it)
+        for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute);
+             it != std::sregex_iterator(); ++it)
             keys[(*it)[1]] = std::strtod((*it)[2].str().c_str(), nullptr);
         animal.position = {keys["30"], keys["31"], keys["32"]};
         found.push_back(animal);
@@ -133,9 +133,11 @@ TEST_F(ServerSeaAnimals, AnimalsSwimSaveAndAStrayKindIsRefusedAtTheRestart)
     {
         SCOPED_TRACE(i);
         // Kind 0 is the key's default and left out.
-        EXPECT_EQ(animals[i].values.count("animal_type") != 0 ? animals[i].values["animal_type"] : "0", kinds[i])
+        EXPECT_EQ(animals[i].values.count("animal_type") != 0 ? animals[i].values["animal_type"] : "0",
+                  kinds[i])
             << animals[i].tag;
-        EXPECT_EQ(animals[i].values.count("animal_scale") != 0 ? animals[i].values["animal_scale"] : "1", scales[i])
+        EXPECT_EQ(animals[i].values.count("animal_scale") != 0 ? animals[i].values["animal_scale"] : "1",
+                  scales[i])
             << animals[i].tag;
         EXPECT_EQ(animals[i].values["pseudo_health"], healths[i]) << animals[i].tag;
         EXPECT_TRUE(vx_vec3_is_finite(animals[i].position));
@@ -146,7 +148,8 @@ TEST_F(ServerSeaAnimals, AnimalsSwimSaveAndAStrayKindIsRefusedAtTheRestart)
 
     join(again, "Swimmer");
     std::vector<std::unique_ptr<c_object_record>> kept_again;
-    EXPECT_TRUE(again.pump_until([&] { return told_animals(again, kept_again).size() == 4; }, m_answer_limit));
+    EXPECT_TRUE(
+        again.pump_until([&] { return told_animals(again, kept_again).size() == 4; }, m_answer_limit));
 
     // The whale's record edited to a kind no animal has.
     stop();
@@ -163,7 +166,8 @@ TEST_F(ServerSeaAnimals, AnimalsSwimSaveAndAStrayKindIsRefusedAtTheRestart)
     start();
     join(third, "Late");
     std::vector<std::unique_ptr<c_object_record>> kept_third;
-    EXPECT_TRUE(third.pump_until([&] { return told_animals(third, kept_third).size() == 3; }, m_answer_limit));
+    EXPECT_TRUE(
+        third.pump_until([&] { return told_animals(third, kept_third).size() == 3; }, m_answer_limit));
     pump_for(third, std::chrono::milliseconds(1500));
     const std::map<std::uint32_t, c_object_record*> told = told_animals(third, kept_third);
     EXPECT_EQ(told.size(), 3u);

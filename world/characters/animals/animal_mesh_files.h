@@ -19,7 +19,8 @@ public:
     {
     }
 
-    bool load(c_skinned_mesh_instance& mesh, c_resource_manager_deferred* resources, const char* path) override;
+    bool load(c_skinned_mesh_instance& mesh, c_resource_manager_deferred* resources,
+              const char* path) override;
 
 private:
     struct file

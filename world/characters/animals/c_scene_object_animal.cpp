@@ -14,11 +14,12 @@
 namespace
 {
 
-constexpr std::array<const char*, 7> shark_slots{"swimming", "attack_underwater", "swimming_aggressive", "beached",
-                                                 "swimming", "swimming",          "deceased"};
+constexpr std::array<const char*, 7> shark_slots{
+    "swimming", "attack_underwater", "swimming_aggressive", "beached", "swimming", "swimming", "deceased"};
 constexpr std::array<const char*, 7> whale_slots{"swimming",   "swimming",  "swimming", "beached",
                                                  "turn_right", "turn_left", "deceased"};
-constexpr std::array<const char*, 7> kraken_slots{"dummy", "dummy", "dummy", "dummy", "dummy", "dummy", "dummy"};
+constexpr std::array<const char*, 7> kraken_slots{"dummy", "dummy", "dummy", "dummy",
+                                                  "dummy", "dummy", "dummy"};
 
 void write_line(vx_log_output* log, const std::string& line)
 {
@@ -75,7 +76,8 @@ const char* animal_mesh_path(std::int32_t kind, float size, bool halloween)
 
 c_scene_object_animal::c_scene_object_animal(c_object_record* owner, const vx_mat4d& record_transform,
                                              std::int32_t kind_, float size_)
-    : c_scene_object(record_transform.translation(), vx_string{}), owner_record(owner), kind(kind_), size(size_)
+    : c_scene_object(record_transform.translation(), vx_string{}), owner_record(owner), kind(kind_),
+      size(size_)
 {
     transform_track_init(track);
     target_position = record_transform.translation();
@@ -145,7 +147,8 @@ void c_scene_object_animal::setup(const animal_setup_context& context)
     track.transform = transform;
     if (!usable || context.physics == nullptr)
         return;
-    const std::size_t wake_points = kind == animal_kind_kraken ? wake_point_limit * bone_matrix_count : wake_point_limit;
+    const std::size_t wake_points =
+        kind == animal_kind_kraken ? wake_point_limit * bone_matrix_count : wake_point_limit;
     wake_trail_points.reserve(wake_points);
     wake_spray_points.reserve(wake_points);
     probes.set_capacity(probe_limit + 1);
@@ -156,8 +159,8 @@ void c_scene_object_animal::setup(const animal_setup_context& context)
             return;
         if (mesh.bones().size() > bone_matrix_count)
         {
-            write_line(context.log, "[WARNING] " + animal_name(owner_record) + ": the mesh \"" + path + "\" has " +
-                                        std::to_string(mesh.bones().size()) + " bones, above " +
+            write_line(context.log, "[WARNING] " + animal_name(owner_record) + ": the mesh \"" + path +
+                                        "\" has " + std::to_string(mesh.bones().size()) + " bones, above " +
                                         std::to_string(bone_matrix_count) + "; it is not drawn\n");
             mesh.release(context.resources);
             mesh.destroy();
@@ -214,7 +217,8 @@ void c_scene_object_animal::create_body(vx_physics_scene& physics, bool authorit
     const vx_vec3d at = transform.translation();
     if (authority)
     {
-        body = physics.create_capsule(at, capsule.radius, capsule.height, capsule.mass, 0, 0, false, false, 1);
+        body =
+            physics.create_capsule(at, capsule.radius, capsule.height, capsule.mass, 0, 0, false, false, 1);
         physics.set_transform(body, transform);
     }
     else
@@ -331,7 +335,8 @@ void c_scene_object_animal::draw_debug(vx_debug_drawer& drawer) const
     const vx_mat4d& frame = body != nullptr ? body->transform : transform;
     const auto world = [&](const vx_vec3& v) { return frame.transform_direction(vx_vec3d_from_vec3(v)); };
     drawer.draw_line(identity, at, at + world(local_forward) * 2.0, {255, 0, 0, 255});
-    drawer.draw_line(identity, at, at + world(vx_vec3_cross(local_forward, local_up)) * 2.0, {0, 255, 0, 255});
+    drawer.draw_line(identity, at, at + world(vx_vec3_cross(local_forward, local_up)) * 2.0,
+                     {0, 255, 0, 255});
     drawer.draw_line(identity, at, at + world(local_up) * 2.0, {0, 0, 255, 255});
     for (const animal_probe& probe : probes)
     {
@@ -348,8 +353,8 @@ void c_scene_object_animal::draw_debug(vx_debug_drawer& drawer) const
                                       ? state_colours[static_cast<std::size_t>(behaviour_state)]
                                       : vx_color{255, 255, 255, 255};
     const vx_vec3d box_centre = at + vx_vec3d{0.0, 2.0, 0.0};
-    drawer.draw_box_min_max(identity, box_centre - vx_vec3d{0.25, 0.25, 0.25}, box_centre + vx_vec3d{0.25, 0.25, 0.25},
-                            state_colour);
+    drawer.draw_box_min_max(identity, box_centre - vx_vec3d{0.25, 0.25, 0.25},
+                            box_centre + vx_vec3d{0.25, 0.25, 0.25}, state_colour);
     drawer.draw_line(identity, at, target_position, {255, 255, 255, 128});
     for (const kraken_body::debug_segment& segment : kraken.debug_segments)
         drawer.draw_line(identity, segment.from, segment.to, {255, 0, 255, 255});

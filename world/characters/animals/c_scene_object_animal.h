@@ -275,8 +275,8 @@ private:
     };
     [[nodiscard]] steering steering_of() const;
     void steer(const animal_tick_context& context);
-    void place_wake_points(const animal_tick_context& context, const vx_mat4d& capsule_transform, float radius,
-                           float height, const vx_vec3& linear_velocity, const vx_vec3& angular_velocity,
-                           float wake);
+    void place_wake_points(const animal_tick_context& context, const vx_mat4d& capsule_transform,
+                           float radius, float height, const vx_vec3& linear_velocity,
+                           const vx_vec3& angular_velocity, float wake);
     void make_slots(std::span<const char* const> names);
 };

@@ -210,9 +210,10 @@ float c_scene_object_animal::measure_water(const animal_tick_context& context, v
     return s;
 }
 
-void c_scene_object_animal::place_wake_points(const animal_tick_context& context, const vx_mat4d& capsule_transform,
-                                              float radius, float height, const vx_vec3& linear_velocity,
-                                              const vx_vec3& angular_velocity, float wake)
+void c_scene_object_animal::place_wake_points(const animal_tick_context& context,
+                                              const vx_mat4d& capsule_transform, float radius, float height,
+                                              const vx_vec3& linear_velocity, const vx_vec3& angular_velocity,
+                                              float wake)
 {
     wake_trail_points.clear();
     wake_spray_points.clear();
@@ -226,7 +227,8 @@ void c_scene_object_animal::place_wake_points(const animal_tick_context& context
         for (std::uint32_t i = 0; i < n; ++i)
         {
             const float theta = static_cast<float>(random_next() & 32767u) / 32767.0f * 2.0f * tick_pi;
-            const vx_vec3d local{0.0, f * std::cos(theta) * (radius + height * 0.5f), f * radius * std::sin(theta)};
+            const vx_vec3d local{0.0, f * std::cos(theta) * (radius + height * 0.5f),
+                                 f * radius * std::sin(theta)};
             const vx_vec3d x = capsule_transform.transform_point(local);
             const ocean_surface_sample surface = ocean_get_surface(context.ocean, x);
             wake_trail_points.push_back({x.x, surface.point.y, x.z});
@@ -294,8 +296,8 @@ void c_scene_object_animal::steer(const animal_tick_context& context)
     probe.side_offset = (static_cast<float>(k % 4u) - 1.5f) * c.probe_step;
     probe.up_offset = (static_cast<float>(k / 4u) - 1.5f) * c.probe_step;
     probe.start = position + vx_vec3d_from_vec3(f * (c.probe_start * sz));
-    probe.end = probe.start +
-                vx_vec3d_from_vec3((f + u * probe.up_offset + s * probe.side_offset) * (10.0f * sz));
+    probe.end =
+        probe.start + vx_vec3d_from_vec3((f + u * probe.up_offset + s * probe.side_offset) * (10.0f * sz));
     vx_vec3d hit_point;
     vx_physics_scene_object* hit_object = nullptr;
     if (vx_vec3_is_finite(probe.start) && vx_vec3_is_finite(probe.end) &&
@@ -410,8 +412,8 @@ void c_scene_object_animal::steer(const animal_tick_context& context)
             {
                 if (!blood_emitter || !blood_emitter->active)
                     blood_emitter = vx_make_shared<animal_blood_emitter>();
-                const vx_mat4d& side = hold_constraint->object_a == body ? hold_constraint->frame_a
-                                                                           : hold_constraint->frame_b;
+                const vx_mat4d& side =
+                    hold_constraint->object_a == body ? hold_constraint->frame_a : hold_constraint->frame_b;
                 blood_emitter->last_position = transform.transform_point(side.translation());
                 ++blood_emitter->particles_requested;
             }

@@ -53,9 +53,9 @@ float kraken_swim_phase(std::uint32_t tick)
            static_cast<float>(kraken_body::cycle_ticks);
 }
 
-vx_vec3 kraken_grab_impulse(const vx_vec3d& segment_position, const vx_vec3& segment_axis, std::uint32_t segment,
-                            const vx_vec3d& body_centre, const vx_vec3& body_axis, const vx_vec3d& far_point,
-                            const vx_vec3d& target)
+vx_vec3 kraken_grab_impulse(const vx_vec3d& segment_position, const vx_vec3& segment_axis,
+                            std::uint32_t segment, const vx_vec3d& body_centre, const vx_vec3& body_axis,
+                            const vx_vec3d& far_point, const vx_vec3d& target)
 {
     const vx_vec3d e = body_centre + vx_vec3d_from_vec3(body_axis) * 5.0;
     const auto i = static_cast<float>(segment);
@@ -82,8 +82,8 @@ float kraken_body::submersion_of_bone(std::uint32_t bone) const
     return entry >= 0 ? bone_entries.at(static_cast<std::uint32_t>(entry)).submersion : 0.0f;
 }
 
-vx_physics_scene_object_capsule* kraken_body::build(const build_context& context, c_skinned_mesh_instance& mesh,
-                                                    const vx_mat4d& base)
+vx_physics_scene_object_capsule* kraken_body::build(const build_context& context,
+                                                    c_skinned_mesh_instance& mesh, const vx_mat4d& base)
 {
     vx_physics_scene& physics = *context.physics;
     // 1. The arm references.
@@ -114,8 +114,10 @@ vx_physics_scene_object_capsule* kraken_body::build(const build_context& context
         const float mass = (1.3333f * r + h) * 2.0f * kraken_pi * r;
         const vx_mat4d at = capsule_transform(b);
         vx_physics_scene_object_capsule* capsule =
-            replicated ? physics.create_capsule(at.translation(), std::max(0.125f, r), h, mass, 128, 32, true, true, 1)
-                       : physics.create_capsule(at.translation(), std::max(0.125f, r), h, mass, 0, 0, false, true, 1);
+            replicated ? physics.create_capsule(at.translation(), std::max(0.125f, r), h, mass, 128, 32, true,
+                                                true, 1)
+                       : physics.create_capsule(at.translation(), std::max(0.125f, r), h, mass, 0, 0, false,
+                                                true, 1);
         capsule->user_data.store(context.owner_tag);
         physics.set_transform(capsule, at);
         if (replicated)
@@ -191,12 +193,15 @@ vx_physics_scene_object_capsule* kraken_body::build(const build_context& context
                     bones.at(item.bone).name.view() == arm_names[a])
                     arm_root_entries[a] = index;
             }
-            const vx_mat4d joint_world = base * vx_mat4d_from_mat4(m_world[item.bone]) * rotation_of(bone.joint_frame_1);
-            const vx_mat4d frame_a = item.parent->transform.inverse() * joint_world * rotation_of(bone.joint_frame_2);
+            const vx_mat4d joint_world =
+                base * vx_mat4d_from_mat4(m_world[item.bone]) * rotation_of(bone.joint_frame_1);
+            const vx_mat4d frame_a =
+                item.parent->transform.inverse() * joint_world * rotation_of(bone.joint_frame_2);
             const vx_mat4d frame_b = capsule->transform.inverse() * joint_world;
-            vx_physics_constraint* joint = physics.create_constraint_cone_twist(item.parent, capsule, frame_a, frame_b);
-            physics.set_constraint_cone_twist_limits(joint, bone.swing_limit, bone.swing_limit, 2.0f * bone.twist_limit,
-                                                     0.6f, 0.2f);
+            vx_physics_constraint* joint =
+                physics.create_constraint_cone_twist(item.parent, capsule, frame_a, frame_b);
+            physics.set_constraint_cone_twist_limits(joint, bone.swing_limit, bone.swing_limit,
+                                                     2.0f * bone.twist_limit, 0.6f, 0.2f);
             physics.set_constraint_cone_twist_damping(joint, 1.0f);
             bone_entries.back().joint = joint;
             nearest = capsule;
@@ -222,7 +227,8 @@ vx_physics_scene_object_capsule* kraken_body::build(const build_context& context
         destroy_bodies(physics);
         static console_log_output console;
         (context.log != nullptr ? *context.log : static_cast<vx_log_output&>(console))
-            .write("[WARNING] the kraken model has no \"head\" or \"body\" capsule; the kraken gets no body\n");
+            .write(
+                "[WARNING] the kraken model has no \"head\" or \"body\" capsule; the kraken gets no body\n");
         return nullptr;
     }
     head_transform = head_capsule->transform;
@@ -268,7 +274,8 @@ void kraken_body::arm_step(vx_physics_scene& physics, std::uint32_t tick, const 
     {
         if (impulse.x == 0.0f && impulse.y == 0.0f && impulse.z == 0.0f)
             return;
-        const vx_vec3 point = vx_vec3_from_vec3d(entry.capsule->transform.transform_direction({0.0, -5.0, 0.0}));
+        const vx_vec3 point =
+            vx_vec3_from_vec3d(entry.capsule->transform.transform_direction({0.0, -5.0, 0.0}));
         physics.apply_impulse(entry.capsule, impulse, point, true);
         arm_impulse_sum += impulse;
         const vx_vec3d from = entry.capsule->transform.translation();
@@ -317,7 +324,8 @@ void kraken_body::arm_step(vx_physics_scene& physics, std::uint32_t tick, const 
             walk(a, 3,
                  [&](const bone_entry& entry, std::uint32_t)
                  {
-                     const float along = vx_vec3_from_vec3d(entry.capsule->transform.translation() - c).dot(y);
+                     const float along =
+                         vx_vec3_from_vec3d(entry.capsule->transform.translation() - c).dot(y);
                      apply(entry, -y * (along * 0.1f * arm_impulse));
                  });
         }
@@ -332,8 +340,8 @@ void kraken_body::arm_step(vx_physics_scene& physics, std::uint32_t tick, const 
                  [&](const bone_entry& entry, std::uint32_t i)
                  {
                      const vx_vec3 axis = vx_vec3_from_vec3d(entry.capsule->transform.column3(1));
-                     apply(entry, kraken_grab_impulse(entry.capsule->transform.translation(), axis, i, centre, y,
-                                                      far, target) *
+                     apply(entry, kraken_grab_impulse(entry.capsule->transform.translation(), axis, i, centre,
+                                                      y, far, target) *
                                       0.3f);
                  });
         }
@@ -368,7 +376,8 @@ void kraken_body::water_step(vx_physics_scene& physics, const vehicle_ocean* oce
         const float fade = kraken_clamp01(1.0f - static_cast<float>(sample.point.y - q.y) / 10.0f) * s;
         const float k = kraken_clamp01(((d - 1.0f) - 0.8f * r) / (-1.6f * r));
         // 3.
-        const vx_vec3 push = ((sample.water_velocity * fade - vb) * s + vx_vec3{0.0f, s * capsule->mass * lift, 0.0f}) * 60.0f;
+        const vx_vec3 push =
+            ((sample.water_velocity * fade - vb) * s + vx_vec3{0.0f, s * capsule->mass * lift, 0.0f}) * 60.0f;
         physics.apply_impulse(capsule, push, {}, false);
         physics.set_damping(capsule, k * 0.7f + 0.05f, k * 0.93f + 0.05f);
         // 4.
@@ -382,7 +391,8 @@ void kraken_body::water_step(vx_physics_scene& physics, const vehicle_ocean* oce
                 const vx_vec3d local{0.0, f * std::cos(theta) * (r + h * 0.5f), f * r * std::sin(theta)};
                 const vx_vec3d x = capsule->transform.transform_point(local);
                 trail_points.push_back({x.x, ocean_get_surface(ocean, x).point.y, x.z});
-                const float v = vb.y + w.z * static_cast<float>(x.x - centre.x) - w.x * static_cast<float>(x.z - centre.z);
+                const float v = vb.y + w.z * static_cast<float>(x.x - centre.x) -
+                                w.x * static_cast<float>(x.z - centre.z);
                 if (v < -1.0f)
                     spray_points.push_back(x);
             }

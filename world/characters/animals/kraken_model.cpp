@@ -22,9 +22,9 @@ bool kraken_model_build(std::span<const std::uint8_t> image, c_skinned_mesh_inst
         reason = "the stored kraken model has no length";
         return false;
     }
-    const std::uint32_t length = static_cast<std::uint32_t>(image[0]) | static_cast<std::uint32_t>(image[1]) << 8 |
-                                 static_cast<std::uint32_t>(image[2]) << 16 |
-                                 static_cast<std::uint32_t>(image[3]) << 24;
+    const std::uint32_t length =
+        static_cast<std::uint32_t>(image[0]) | static_cast<std::uint32_t>(image[1]) << 8 |
+        static_cast<std::uint32_t>(image[2]) << 16 | static_cast<std::uint32_t>(image[3]) << 24;
     if (length > kraken_model_size_limit)
     {
         reason = "the stored kraken model states " + std::to_string(length) + " bytes, above the limit";

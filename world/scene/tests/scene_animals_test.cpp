@@ -121,7 +121,8 @@ TEST_F(SceneAnimals, RecordsOfKindsOrSizesWithoutABodyStayStoredOutOfTheIndexWit
 {
     const auto stored = [&](std::uint32_t id, std::int32_t kind, float size)
     {
-        c_object_record& record = scene.objects.create_record_unindexed(vx_mat4d{}, dynamic_object_type_animal);
+        c_object_record& record =
+            scene.objects.create_record_unindexed(vx_mat4d{}, dynamic_object_type_animal);
         (void)id;
         record.animal_type = kind;
         record.animal_scale = size;
@@ -133,9 +134,11 @@ TEST_F(SceneAnimals, RecordsOfKindsOrSizesWithoutABodyStayStoredOutOfTheIndexWit
     c_object_record* fine = stored(4, 1, 2.0f);
     scene.objects.index_stored_records();
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_NE(log.lines[0].find("animal record " + std::to_string(seven->id) + " has kind 7"), std::string::npos)
+    EXPECT_NE(log.lines[0].find("animal record " + std::to_string(seven->id) + " has kind 7"),
+              std::string::npos)
         << log.lines[0];
-    EXPECT_NE(log.lines[1].find("animal record " + std::to_string(nan->id) + " has kind 0"), std::string::npos)
+    EXPECT_NE(log.lines[1].find("animal record " + std::to_string(nan->id) + " has kind 0"),
+              std::string::npos)
         << log.lines[1];
     std::vector<c_object_record*> found;
     scene.objects.query_index({{-100.0, -100.0, -100.0}, {100.0, 100.0, 100.0}}, found);

@@ -23,7 +23,8 @@ namespace
 class source_meshes final : public animal_mesh_library
 {
 public:
-    bool load(c_skinned_mesh_instance& mesh, c_resource_manager_deferred* resources, const char* path) override
+    bool load(c_skinned_mesh_instance& mesh, c_resource_manager_deferred* resources,
+              const char* path) override
     {
         std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/data/" + path, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -42,8 +43,8 @@ struct sea
         {
             vx_mat4d m;
             m.set_translation(at);
-            records.push_back(std::make_unique<c_object_record>(static_cast<std::uint32_t>(records.size() + 1), m,
-                                                                dynamic_object_type_animal));
+            records.push_back(std::make_unique<c_object_record>(
+                static_cast<std::uint32_t>(records.size() + 1), m, dynamic_object_type_animal));
             animals.push_back(std::make_unique<c_scene_object_animal>(records.back().get(), m, kind, size));
             animal_setup_context context;
             context.physics = &physics;
@@ -65,16 +66,19 @@ struct sea
             animal->release(&physics, nullptr);
     }
 
-    // The animals' ticks in nanoseconds, then the physics step and the follow-up.
-    double tick(std::uint32_t n, double& step_ns)
+    // The animals' ticks in nanoseconds, then the physics step and the follow-up; the heap
+    // allocations of the animals' ticks are added to `allocations`.
+    double tick(std::uint32_t n, double& step_ns, std::uint64_t& allocations)
     {
         animal_tick_context context;
         context.physics = &physics;
         context.tick = n;
+        const std::uint64_t allocations_before = bench_allocation_count();
         const auto start = std::chrono::steady_clock::now();
         for (auto& animal : animals)
             animal->tick(context);
         const auto ticked = std::chrono::steady_clock::now();
+        allocations += bench_allocation_count() - allocations_before;
         physics.tick_synchronous(nullptr, 60, true);
         for (auto& animal : animals)
             animal->sync_after_physics(true);
@@ -94,23 +98,26 @@ void animals_ticking(benchmark::State& state)
     double step_ns = 0.0;
     std::uint32_t n = 0;
     // Past the first stroke cycle: lists and pools at their steady size.
+    std::uint64_t warm_up = 0;
     for (; n < 700; ++n)
-        (void)world.tick(n, step_ns);
+        (void)world.tick(n, step_ns, warm_up);
     double step_total = 0.0;
     double tick_total = 0.0;
     std::uint64_t ticks = 0;
-    const std::uint64_t allocations_before = bench_allocation_count();
+    std::uint64_t allocations = 0;
+    const std::uint64_t all_before = bench_allocation_count();
     for (auto _ : state)
     {
-        const double tick_ns = world.tick(n++, step_ns);
+        const double tick_ns = world.tick(n++, step_ns, allocations);
         state.SetIterationTime(tick_ns * 1e-9);
         tick_total += tick_ns;
         step_total += step_ns;
         ++ticks;
     }
-    const std::uint64_t allocations = bench_allocation_count() - allocations_before;
+    const std::uint64_t all = bench_allocation_count() - all_before;
     state.counters["physics_step_ms"] = step_total / static_cast<double>(ticks) * 1e-6;
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+    state.counters["allocations_per_tick_with_step"] = static_cast<double>(all) / static_cast<double>(ticks);
     std::uint32_t capsules = 0;
     std::uint32_t joints = 0;
     for (const auto& animal : world.animals)

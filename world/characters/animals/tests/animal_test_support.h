@@ -13,7 +13,8 @@
 class animal_source_meshes final : public animal_mesh_library
 {
 public:
-    bool load(c_skinned_mesh_instance& mesh, c_resource_manager_deferred* resources, const char* path) override
+    bool load(c_skinned_mesh_instance& mesh, c_resource_manager_deferred* resources,
+              const char* path) override
     {
         paths.emplace_back(path);
         std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/data/" + path, std::ios::binary);

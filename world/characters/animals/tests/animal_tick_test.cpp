@@ -134,11 +134,11 @@ struct probe_case
 TEST(AnimalTick, ProbeOffsetsRepeatEverySixteenTicks)
 {
     const probe_case cases[] = {
-        {animal_kind_shark, 1.0f, 0, -0.75f, -0.75f},   {animal_kind_shark, 1.0f, 5, -0.25f, -0.25f},
-        {animal_kind_shark, 1.0f, 15, 0.75f, 0.75f},    {animal_kind_shark, 1.0f, 16, -0.75f, -0.75f},
-        {animal_kind_shark, 1.0f, 18, 0.25f, -0.75f},   {animal_kind_whale, 1.0f, 7, 0.75f, -0.25f},
-        {animal_kind_shark, 11.0f, 0, -0.15f, -0.15f},  {animal_kind_shark, 11.0f, 9, -0.05f, 0.05f},
-        {animal_kind_kraken, 1.0f, 15, 0.15f, 0.15f},   {animal_kind_kraken, 1.0f, 34, 0.05f, -0.15f},
+        {animal_kind_shark, 1.0f, 0, -0.75f, -0.75f},  {animal_kind_shark, 1.0f, 5, -0.25f, -0.25f},
+        {animal_kind_shark, 1.0f, 15, 0.75f, 0.75f},   {animal_kind_shark, 1.0f, 16, -0.75f, -0.75f},
+        {animal_kind_shark, 1.0f, 18, 0.25f, -0.75f},  {animal_kind_whale, 1.0f, 7, 0.75f, -0.25f},
+        {animal_kind_shark, 11.0f, 0, -0.15f, -0.15f}, {animal_kind_shark, 11.0f, 9, -0.05f, 0.05f},
+        {animal_kind_kraken, 1.0f, 15, 0.15f, 0.15f},  {animal_kind_kraken, 1.0f, 34, 0.05f, -0.15f},
     };
     for (const probe_case& c : cases)
     {
@@ -189,19 +189,39 @@ TEST(AnimalTick, SteeringErrorsFollowTheProbesAndTheWantedDirection)
     const std::vector<std::pair<float, float>> six_left(6, {-0.75f, 0.0f});
     std::vector<std::pair<float, float>> even = {{-0.75f, 0.0f}, {-0.75f, 0.0f}, {-0.75f, 0.0f},
                                                  {0.75f, 0.0f},  {0.75f, 0.0f},  {0.75f, 0.0f}};
-    std::vector<std::pair<float, float>> few = {{-0.75f, 0.0f}, {-0.75f, 0.0f}, {0.75f, 0.0f}, {0.75f, 0.0f},
-                                                {0.75f, 0.0f}};
+    std::vector<std::pair<float, float>> few = {
+        {-0.75f, 0.0f}, {-0.75f, 0.0f}, {0.75f, 0.0f}, {0.75f, 0.0f}, {0.75f, 0.0f}};
     std::vector<std::pair<float, float>> below = {{-0.75f, -0.75f}, {-0.75f, -0.75f}, {-0.75f, -0.75f},
                                                   {0.75f, -0.75f},  {0.75f, -0.75f},  {0.75f, -0.75f}};
     const steer_case cases[] = {
         // Held probes of ten, the tick's own probe (a miss) among them.
-        {"left only, ratio above 0.5: yaw = left", six_left, 3, -50.0, {1, 0, 0}, std::sin(0.6f * q), 0.0f, false},
-        {"equal sums, ratio above 0.5: yaw = left", even, 3, -50.0, {1, 0, 0}, std::sin(0.3f * q), 0.0f, false},
+        {"left only, ratio above 0.5: yaw = left",
+         six_left,
+         3,
+         -50.0,
+         {1, 0, 0},
+         std::sin(0.6f * q),
+         0.0f,
+         false},
+        {"equal sums, ratio above 0.5: yaw = left",
+         even,
+         3,
+         -50.0,
+         {1, 0, 0},
+         std::sin(0.3f * q),
+         0.0f,
+         false},
         {"ratio 0.5: yaw = left - right", few, 4, -50.0, {1, 0, 0}, -std::sin(0.1f * q), 0.0f, false},
         {"no hits: the swim direction", {}, 9, -50.0, {0.6f, 0.8f, 0.0f}, 0.0f, 0.5f, false},
         {"behind: full strength", {}, 9, -50.0, {-1.0f, 0.0f, -0.001f}, 0.5f, -0.5f, false},
-        {"far below, an upward turn stays", below, 3, -50.0, {1, 0, 0}, std::cos(0.6f * q) * std::sin(0.3f * q),
-         std::sin(0.6f * q), false},
+        {"far below, an upward turn stays",
+         below,
+         3,
+         -50.0,
+         {1, 0, 0},
+         std::cos(0.6f * q) * std::sin(0.3f * q),
+         std::sin(0.6f * q),
+         false},
         // D.y = 0.1 before normalising: 0.1 / 0.8967 after.
         {"near the surface, up at most 0.1", below, 3, -2.0, {1, 0, 0}, 0.0f, 0.12f, true},
     };

@@ -3,9 +3,9 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/zlib_codec.h"
 #include "engine/physics/vx_physics_constraint.h"
-#include "engine/physics/vx_physics_world.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/physics/vx_physics_world.h"
 #include "world/characters/animals/c_scene_object_animal.h"
 #include "world/characters/animals/kraken_model.h"
 #include "world/characters/animals/tests/animal_test_support.h"
@@ -53,7 +53,8 @@ TEST(KrakenModel, TheStoredImageParsesWithItsNamedBonesAndAShapePerBone)
 {
     const std::span<const std::uint8_t> image = kraken_model_image();
     ASSERT_GT(image.size(), 4u);
-    const std::uint32_t length = image[0] | image[1] << 8 | image[2] << 16 | static_cast<std::uint32_t>(image[3]) << 24;
+    const std::uint32_t length =
+        image[0] | image[1] << 8 | image[2] << 16 | static_cast<std::uint32_t>(image[3]) << 24;
     vx_array<std::uint8_t> bytes;
     ASSERT_TRUE(zlib_inflate_exact(image.subspan(4), length, bytes));
     c_skinned_mesh_data data;
@@ -68,7 +69,8 @@ TEST(KrakenModel, TheStoredImageParsesWithItsNamedBonesAndAShapePerBone)
     std::set<std::string> names;
     for (const auto& bone : mesh.bones())
         names.insert(std::string(bone.name.view()));
-    for (const char* name : {"body", "head", "leg_a", "leg_b", "leg_c", "leg_d", "leg_e", "leg_f", "leg_g", "leg_h"})
+    for (const char* name :
+         {"body", "head", "leg_a", "leg_b", "leg_c", "leg_d", "leg_e", "leg_f", "leg_g", "leg_h"})
         EXPECT_EQ(names.count(name), 1u) << name;
     EXPECT_EQ(mesh.bones().at(0).name.view(), "body");
     // Depth first: every bone's parent comes before it.
@@ -82,7 +84,8 @@ TEST(KrakenModel, TheStoredImageParsesWithItsNamedBonesAndAShapePerBone)
 TEST(KrakenModel, ADamagedImageLeavesNoModel)
 {
     const std::span<const std::uint8_t> image = kraken_model_image();
-    std::vector<std::uint8_t> truncated(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2));
+    std::vector<std::uint8_t> truncated(image.begin(),
+                                        image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2));
     std::vector<std::uint8_t> too_long(image.begin(), image.end());
     too_long[3] = 0x02;
     std::vector<std::uint8_t> empty{1, 2};
@@ -111,7 +114,8 @@ TEST(KrakenBody, BuildMakesOneEntryPerShapedBoneWithArmRootsAndSteeringCapsules)
         for (std::uint32_t i = 0; i < body.bone_entries.size(); ++i)
         {
             const kraken_body::bone_entry& entry = body.bone_entries.at(i);
-            EXPECT_EQ(body.bone_entry_index(static_cast<std::uint32_t>(entry.bone_index)), static_cast<std::int32_t>(i));
+            EXPECT_EQ(body.bone_entry_index(static_cast<std::uint32_t>(entry.bone_index)),
+                      static_cast<std::int32_t>(i));
             EXPECT_EQ(entry.capsule->user_data.load(), &kraken->physics_owner_tag);
             EXPECT_EQ(entry.parent_capsule == nullptr, i == 0);
             EXPECT_EQ(entry.joint == nullptr, i == 0);
@@ -122,17 +126,21 @@ TEST(KrakenBody, BuildMakesOneEntryPerShapedBoneWithArmRootsAndSteeringCapsules)
         {
             const std::int32_t root = body.arm_root_entries[a];
             ASSERT_GE(root, 0);
-            const auto& bone = kraken->mesh.bones().at(body.bone_entries.at(static_cast<std::uint32_t>(root)).bone_index);
+            const auto& bone =
+                kraken->mesh.bones().at(body.bone_entries.at(static_cast<std::uint32_t>(root)).bone_index);
             EXPECT_EQ(bone.name.view(), std::string("leg_") + static_cast<char>('a' + a));
             // Each arm chains five to seven segments from its root.
             std::uint32_t segments = 0;
-            for (std::int32_t at = root; at >= 0; at = body.bone_entries.at(static_cast<std::uint32_t>(at)).first_child)
+            for (std::int32_t at = root; at >= 0;
+                 at = body.bone_entries.at(static_cast<std::uint32_t>(at)).first_child)
                 ++segments;
             EXPECT_GE(segments, 5u);
             EXPECT_LE(segments, 7u);
         }
         EXPECT_EQ(body.head_capsule,
-                  body.bone_entries.at(static_cast<std::uint32_t>(body.bone_entry_index(body.head_bone->bone_index))).capsule);
+                  body.bone_entries
+                      .at(static_cast<std::uint32_t>(body.bone_entry_index(body.head_bone->bone_index)))
+                      .capsule);
         kraken->release(&rig.physics, nullptr);
         EXPECT_TRUE(kraken->kraken.bone_entries.empty());
         EXPECT_EQ(kraken->body, nullptr);
@@ -194,7 +202,8 @@ TEST(KrakenArms, SwimStrokesOnlyLateInTheCycleFromTheNearPointThenTheFarOne)
         std::uint32_t tick;
         std::uint32_t segments;
     };
-    for (const stroke s : {stroke{0, 0}, stroke{381, 0}, stroke{382, 8}, stroke{525, 8}, stroke{599, 8}, stroke{600, 0}})
+    for (const stroke s :
+         {stroke{0, 0}, stroke{381, 0}, stroke{382, 8}, stroke{525, 8}, stroke{599, 8}, stroke{600, 0}})
     {
         body.arm_step(rig.physics, s.tick, {});
         EXPECT_EQ(body.debug_segments.size(), s.segments) << s.tick;
@@ -262,7 +271,8 @@ TEST(KrakenArms, GrabImpulsesFadeAlongEachArm)
     // Near the target the reach is sideways to the segment's own axis; from 50 m on straight at it.
     const vx_vec3 near = kraken_grab_impulse({0.0, 6.0, 0.0}, axis, 0, centre, axis, far, {0.0, 12.0, 5.0});
     EXPECT_NEAR(near.y, 0.0f, 1e-3f);
-    const vx_vec3 distant = kraken_grab_impulse({0.0, 6.0, 0.0}, axis, 0, centre, axis, far, {0.0, 106.0, 0.0});
+    const vx_vec3 distant =
+        kraken_grab_impulse({0.0, 6.0, 0.0}, axis, 0, centre, axis, far, {0.0, 106.0, 0.0});
     EXPECT_NEAR(distant.y, 15000.0f, 1.0f);
 }
 
