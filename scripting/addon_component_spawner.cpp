@@ -73,6 +73,23 @@ std::int32_t addon_component_object_type(std::int32_t component_type)
     }
 }
 
+addon_animal_kind addon_animal_kind_of(std::int32_t descriptor)
+{
+    switch (descriptor)
+    {
+    case 0:
+        return {0, 1.0f};
+    case 4:
+        return {0, 11.0f};
+    case 1:
+        return {1, 1.0f};
+    case 5:
+        return {4, 1.0f};
+    default:
+        return {3, 1.0f};
+    }
+}
+
 void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& context,
                                     addon_spawned_record& record, const addon_component_record& component,
                                     const vx_mat4d& placement, std::int32_t mode, std::int32_t file_kind,
@@ -144,6 +161,18 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
         spawn_creature_component(scene, context, record, component, world, mission_path, playlist_path,
                                  location_index);
         return;
+    case addon_component_animal:
+    {
+        const addon_animal_kind animal = addon_animal_kind_of(component.animal_type);
+        c_object_record* object = scene.objects.create_animal_record(world, animal.kind, animal.size);
+        if (object == nullptr)
+            return;
+        object->is_mission = true;
+        object->parent_mission_path = mission_path;
+        object->parent_mission_component_id = static_cast<std::int32_t>(component.id);
+        record.object = object;
+        return;
+    }
     default:
         break;
     }

@@ -11,6 +11,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
 #include "settings/c_game_settings.h"
+#include "world/characters/animals/c_scene_object_animal.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/map_render_data.h"
 #include "world/objects/c_object_record.h"
@@ -226,6 +227,53 @@ bool apply_object_event(c_scene& scene, c_server_to_client_event& event)
         return false;
     }
 }
+
+// ---- animals (every process: the host hears its own events too)
+namespace
+{
+
+// The live animal of a record with the id; null when it has none.
+c_scene_object_animal* live_animal(c_scene& scene, std::uint32_t object_id)
+{
+    c_object_record* record = scene.objects.find_record(object_id);
+    if (record == nullptr || !record->live_object)
+        return nullptr;
+    return record->live_object->as_animal();
+}
+
+bool apply_animal_event(c_scene& scene, c_server_to_client_event& event)
+{
+    switch (event.type_id)
+    {
+    case c_server_to_client_event_set_shark_state::kind_id:
+    {
+        // Values that are not finite keep the animal's old ones.
+        const auto& e = world_as<c_server_to_client_event_set_shark_state>(event);
+        c_scene_object_animal* animal = live_animal(scene, e.object_id);
+        if (animal == nullptr || !vx_vec3_is_finite(e.vector) || !vx_vec3_is_finite(e.position))
+            return true;
+        animal->swim_direction = e.vector;
+        animal->target_position = e.position;
+        animal->behaviour_state = static_cast<std::int32_t>(e.value.bits);
+        return true;
+    }
+    case c_server_to_client_event_launch_animal_from_perch::kind_id:
+    {
+        const auto& e = world_as<c_server_to_client_event_launch_animal_from_perch>(event);
+        c_object_record* record = scene.objects.find_record(e.object_id);
+        if (record == nullptr)
+            return true;
+        record->is_animal_perch = false;
+        if (c_scene_object_animal* animal = live_animal(scene, e.object_id))
+            animal->launch_from_perch(scene.physics);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 // ---- the map (every process: the lists are the map screen's)
 namespace
@@ -528,6 +576,10 @@ void apply_world_event(server_event_context& context, c_server_to_client_event& 
 {
     c_scene* scene = context.state.scene;
     if (scene == nullptr)
+    {
+        return;
+    }
+    if (apply_animal_event(*scene, event))
     {
         return;
     }

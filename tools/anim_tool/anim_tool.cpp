@@ -3,6 +3,8 @@
 //   anim_tool write <rom data folder>   writes the meshes described below into <folder>/meshes/
 //   anim_tool check <files>...          reads each file through the real reader and prints its
 //                                       counts or the refusal reason; exit 1 when any is refused
+//   anim_tool kraken <source file>      writes the kraken's stored image (4-byte little-endian
+//                                       length, zlib data) as a C++ source of two definitions
 //
 // The creature meshes are small four-legged figures: a box body, a skeleton of root, spine, neck,
 // head, tail and four legs, a capsule on every bone and the clips "idle", "walk", "run" and "sit",
@@ -17,6 +19,8 @@
 // The worn part meshes (hair, headgear, outfits) carry the survivor skeleton and boxes in the
 // white (belt) key colour, so a character's colour mapping recolours them.
 
+#include "engine/core/zlib_codec.h"
+#include "tools/anim_tool/animal_meshes.h"
 #include "world/characters/skinned/anim_file_writer.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
 
@@ -657,6 +661,8 @@ int write_meshes(const std::filesystem::path& data_folder)
         meshes.emplace_back(d.file, survivor_mesh(d));
     for (const worn_description& d : worn_parts())
         meshes.emplace_back(d.file, worn_mesh(d));
+    for (auto& animal : animal_meshes())
+        meshes.push_back(std::move(animal));
     for (const auto& [file, mesh] : meshes)
     {
         const std::vector<std::uint8_t> bytes = anim_file_write(mesh);
@@ -705,6 +711,46 @@ int check_files(int count, char** files)
     return status;
 }
 
+// The kraken image as a source file; rewritten only when its text changes.
+int write_kraken_source(const std::filesystem::path& path)
+{
+    const std::vector<std::uint8_t> bytes = anim_file_write(kraken_mesh());
+    vx_array<std::uint8_t> image;
+    if (!zlib_deflate({bytes.data(), bytes.size()}, image, 4))
+    {
+        std::fprintf(stderr, "the kraken image cannot be compressed\n");
+        return 1;
+    }
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    for (std::uint32_t i = 0; i < 4; ++i)
+        image.at(i) = static_cast<std::uint8_t>(length >> (8 * i));
+    std::string text = "// Written by the anim tool: the kraken's stored model.\n#include <cstdint>\n\n"
+                       "extern const std::uint8_t kraken_model_stored_bytes[];\n"
+                       "extern const std::uint32_t kraken_model_stored_size;\n"
+                       "const std::uint8_t kraken_model_stored_bytes[] = {";
+    for (std::uint32_t i = 0; i < image.size(); ++i)
+    {
+        if (i % 24 == 0)
+            text += "\n   ";
+        text += " " + std::to_string(image.at(i)) + ",";
+    }
+    text += "\n};\nconst std::uint32_t kraken_model_stored_size = " + std::to_string(image.size()) + ";\n";
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string old{std::istreambuf_iterator<char>(in), {}};
+        if (old == text)
+            return 0;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out)
+    {
+        std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -713,6 +759,10 @@ int main(int argc, char** argv)
         return write_meshes(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "check") == 0)
         return check_files(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: anim_tool write <rom data folder> | anim_tool check <files>...\n");
+    if (argc == 3 && std::strcmp(argv[1], "kraken") == 0)
+        return write_kraken_source(argv[2]);
+    std::fprintf(
+        stderr,
+        "usage: anim_tool write <rom data folder> | anim_tool check <files>... | anim_tool kraken <file>\n");
     return 2;
 }

@@ -45,6 +45,19 @@ c_object_registry::~c_object_registry()
     destroy_records();
 }
 
+namespace
+{
+
+// An animal record whose kind (0 to 4) or size (finite, above 0) can never go live with a body.
+bool animal_record_refused(const c_object_record& record)
+{
+    return record.type == dynamic_object_type_animal &&
+           (record.animal_type < 0 || record.animal_type > 4 || !std::isfinite(record.animal_scale) ||
+            !(record.animal_scale > 0.0f));
+}
+
+} // namespace
+
 void c_object_registry::make_live_object(c_object_record& record)
 {
     if (record.live_object)
@@ -223,7 +236,7 @@ bool c_object_registry::index_record(c_object_record& record)
     m_indexed_records.push_back(&record);
     record.is_indexed = true;
     const vx_vec3d at = record.position();
-    if (!vx_vec3_is_finite(at))
+    if (!vx_vec3_is_finite(at) || animal_record_refused(record))
         return false;
     const vx_vec3d half{index_half_extent, index_half_extent, index_half_extent};
     auto entry = vx_make_owned<object_index_entry>();
@@ -314,9 +327,19 @@ void c_object_registry::index_stored_records()
     std::uint32_t outside = 0;
     for (vx_owned_ptr<c_object_record>& record : m_records)
     {
-        if (record->state == 0 && !record->is_removed_or_transient() && !record->is_indexed &&
-            !index_record(*record))
-            ++outside;
+        if (record->state != 0 || record->is_removed_or_transient() || record->is_indexed ||
+            index_record(*record))
+            continue;
+        if (animal_record_refused(*record))
+        {
+            const std::string line = "[WARNING] animal record " + std::to_string(record->id) + " has kind " +
+                                     std::to_string(record->animal_type) + " and size " +
+                                     std::to_string(record->animal_scale) +
+                                     "; it stays stored and is saved as it is\n";
+            write_line(line.c_str());
+            continue;
+        }
+        ++outside;
     }
     if (outside != 0)
     {

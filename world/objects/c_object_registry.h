@@ -98,7 +98,8 @@ public:
     void release_live_object(c_object_record& record, vx_physics_scene* physics);
 
     // Puts a record in the index; nothing when it is there already. A record whose position is
-    // not finite joins the indexed list but not the tree; the result is then false.
+    // not finite, or an animal record of a kind outside 0 to 4 or a size that is not a number
+    // above 0, joins the indexed list but not the tree; the result is then false.
     bool index_record(c_object_record& record);
     // Takes a record out of the index, keeping the order of the rest; nothing when it is not there.
     void unindex_record(c_object_record& record);
@@ -116,7 +117,8 @@ public:
     // Releases the record's live object, takes it out of every list and deletes it.
     void destroy_record(c_object_record& record, vx_physics_scene& physics);
     // After loading: indexes every stored record that is not indexed, not removed and not
-    // transient. Records kept out of the tree (position not finite) are reported in one line.
+    // transient. Records kept out of the tree (position not finite) are reported in one line,
+    // animal records kept out for their kind or size in one line each.
     void index_stored_records();
 
     // The stored form (see above) under `parent`, both directions and modes. Reading XML appends

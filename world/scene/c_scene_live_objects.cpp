@@ -5,9 +5,12 @@
 #include "world/characters/object/character_completion.h"
 #include "world/objects/character_look.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/scene_animals.h"
 
 vx_owned_ptr<c_scene_object> c_scene_live_objects::make(c_object_record& record)
 {
+    if (record.type == dynamic_object_type_animal)
+        return scene_make_animal(m_scene, record, animal_meshes);
     if (!record.is_character())
         return vx_make_owned<c_scene_object>();
     auto character =
@@ -30,4 +33,6 @@ void c_scene_live_objects::release(c_object_record& record, vx_physics_scene* ph
         return;
     if (c_scene_object_character* character = record.live_object->as_character())
         character->release_runtime(m_scene.character_resources, physics, &m_scene.radios);
+    else if (c_scene_object_animal* animal = record.live_object->as_animal())
+        animal->release(physics, m_scene.character_resources);
 }

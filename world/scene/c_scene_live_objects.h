@@ -1,9 +1,11 @@
 #pragma once
 // c_scene_live_objects: the scene's maker of live objects. A character record's live object is a
 // c_scene_object_character, completed at once with its look, meshes, radio link and sound names,
-// and released before it goes; every other record gets a plain scene object.
+// and released before it goes; an animal record's is a set-up c_scene_object_animal (scene_animals);
+// every other record gets a plain scene object.
 
 #include "engine/core/vx_fair_mutex.h"
+#include "world/characters/animals/animal_mesh_files.h"
 #include "world/characters/object/character_mesh_library.h"
 #include "world/objects/c_object_registry.h"
 
@@ -19,10 +21,13 @@ public:
 
     // Where character meshes come from; tests put their own.
     character_mesh_library* meshes = &m_meshes;
+    // Where animal meshes come from; tests put their own.
+    animal_mesh_library* animal_meshes = &m_animal_meshes;
 
 private:
     c_scene& m_scene;
     // Mesh files are read on the update thread; this lock keeps the reads one at a time.
     vx_fair_mutex m_file_lock;
     character_mesh_files m_meshes;
+    animal_mesh_files m_animal_meshes{m_file_lock};
 };

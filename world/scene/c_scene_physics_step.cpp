@@ -11,6 +11,7 @@
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/scene_animals.h"
 
 #include <algorithm>
 
@@ -93,7 +94,9 @@ void c_scene::apply_physics_results()
             step.fires = nullptr;
         }
     }
-    // The object registry and fish copy their simulated transforms once their owners keep bodies.
+    // Live animals follow their bodies; the rest of the registry and fish copy their simulated
+    // transforms once their owners keep bodies.
+    scene_sync_animals(*this, network_is_authority());
 }
 
 void c_scene::prepare_physics_step(std::uint64_t tick_number)
