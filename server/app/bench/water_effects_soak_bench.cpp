@@ -308,6 +308,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         std::uint32_t seconds_below_goal = 0;
         std::uint64_t updates_total = 0;
         std::uint64_t projectiles = 0;
+        int first_silent_second = 0;
         double rss_at_mark_kb = 0.0;
         double rss_peak_kb = 0.0;
         double cpu_start = soak_cpu_seconds(server.pid());
@@ -338,6 +339,8 @@ void ServerWaterEffectsSoak(benchmark::State& state)
                 next_sample += std::chrono::seconds(1);
                 const double rss = soak_rss_kb(server.pid());
                 rss_peak_kb = std::max(rss_peak_kb, rss);
+                if (updates_this_second == 0 && first_silent_second == 0)
+                    first_silent_second = second;
                 if (second > 60 || total_s <= 60.0)
                 {
                     fewest_updates = std::min(fewest_updates, updates_this_second);
@@ -356,6 +359,12 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         const double wall_s = std::chrono::duration<double>(clock_type::now() - start).count();
         const double cpu_percent = 100.0 * (soak_cpu_seconds(server.pid()) - cpu_start) / wall_s;
         const double rss_end_kb = soak_rss_kb(server.pid());
+
+        // What the server said, for a run that went wrong.
+        server.drain();
+        const std::string& said = server.output();
+        std::fprintf(stderr, "server output (last part):\n%s\n",
+                     said.substr(said.size() > 6000 ? said.size() - 6000 : 0).c_str());
 
         // The save holds no number that is not one; a restart brings the launches back.
         const bool saved = server.save(*client);
@@ -420,6 +429,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         state.counters["rss_growth_percent_of_goal"] = 100.0 * growth_mb / soak_rss_growth_goal_mb;
         state.counters["fewest_updates_a_second"] = fewest_updates;
         state.counters["seconds_below_55"] = seconds_below_goal;
+        state.counters["first_second_without_updates"] = first_silent_second;
         state.counters["mean_updates_a_second"] = static_cast<double>(updates_total) / wall_s;
         state.counters["server_cpu_percent"] = cpu_percent;
         state.counters["projectiles_sent"] = static_cast<double>(projectiles);
