@@ -5,6 +5,7 @@
 
 #include "settings/c_game_settings.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -64,8 +65,33 @@ private:
 void c_scene::tile_activity_step(c_scene_peer_session& session)
 {
     scene_tile_peers peers(session);
-    // The world's vehicles hold no no-sleep component yet: none keeps tiles awake.
-    tiles.update_active_tiles(peers, {}, tile_drop_hold == 0);
+    // Ready no-sleep vehicles keep the tiles around theirs awake, as players do.
+    std::vector<vehicle_local_entry*> awake_entries;
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+    {
+        if (entry->no_sleep == 0 || !entry->is_ready_with_bodies())
+            continue;
+        const vx_vec3d position = entry->vehicle->transform.column3(3);
+        if (std::isfinite(position.x) && std::isfinite(position.z))
+            awake_entries.push_back(entry.get());
+    }
+    std::vector<vx_vec2i> cells;
+    std::vector<tile_awake_vehicle> awake;
+    cells.reserve(awake_entries.size());
+    awake.reserve(awake_entries.size());
+    for (vehicle_local_entry* entry : awake_entries)
+    {
+        const vx_vec3d position = entry->vehicle->transform.column3(3);
+        cells.push_back({entry->tile_x, entry->tile_z});
+        awake.push_back({position.x, position.z, &cells.back(), !entry->tile_placed});
+    }
+    tiles.update_active_tiles(peers, awake, tile_drop_hold == 0);
+    for (std::size_t i = 0; i < awake_entries.size(); ++i)
+    {
+        awake_entries[i]->tile_x = cells[i].x;
+        awake_entries[i]->tile_z = cells[i].y;
+        awake_entries[i]->tile_placed = true;
+    }
 }
 
 void c_scene::tile_streaming_step(bool authority)

@@ -134,8 +134,10 @@ struct vehicle_local_entry
     std::uint8_t no_sleep = 0;
     std::uint8_t is_editable = 0;
     std::uint8_t is_invulnerable = 0;
+    // The tile around which a no-sleep vehicle keeps the world awake; set once it is first seen.
     std::int32_t tile_x = 0;
     std::int32_t tile_z = 0;
+    bool tile_placed = false;
     // A delta arrived while the load was in flight: state_bytes is read into the vehicle once
     // the load has finished.
     bool is_state_unread = false;

@@ -62,4 +62,6 @@ struct tile_awake_vehicle
     double z = 0.0;
     // The vehicle record's tile cell; written when the vehicle leaves it.
     vx_vec2i* cell = nullptr;
+    // Seen for the first time: its cell is taken and its block activated wherever it is.
+    bool refresh = false;
 };

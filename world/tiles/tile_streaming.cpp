@@ -510,7 +510,7 @@ void c_world_tiles::update_active_tiles(c_tile_peer_list& peers, std::span<tile_
     // 3: awake vehicles.
     for (tile_awake_vehicle& vehicle : vehicles)
     {
-        if (vehicle.cell == nullptr || !left_cell(*vehicle.cell, vehicle.x, vehicle.z))
+        if (vehicle.cell == nullptr || (!vehicle.refresh && !left_cell(*vehicle.cell, vehicle.x, vehicle.z)))
             continue;
         const std::optional<vx_vec2i> cell = tile_cell_at(vx_vec3d{vehicle.x, 0.0, vehicle.z});
         if (!cell)

@@ -47,9 +47,12 @@ protected:
         join(keeper, "Keeper");
     }
 
-    void spawn(const char* path, const vx_vec3d& at)
+    void spawn(const char* path, const vx_vec3d& at) { spawn_by(admin, path, at); }
+
+    // Request 33 from another admin client.
+    static void spawn_by(c_server_test_client& client, const char* path, const vx_vec3d& at)
     {
-        admin.queue_requests(
+        client.queue_requests(
             [path, at](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();

@@ -7,10 +7,12 @@
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_rx.h"
 #include "vehicle/components/c_scene_vehicle_component_solid_rocket.h"
+#include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -77,6 +79,39 @@ TEST_F(SceneRadioRocket, BuoysAThousandMetresApartPairOnTheirChannel)
     EXPECT_EQ(scene.radios.size(), 1u);
     tick();
     EXPECT_EQ(heard->signal_strength.value, 0.0f);
+}
+
+// With no player on, a ready no-sleep vehicle keeps the tiles within two of its own awake (its
+// first sight places it, wherever it is in its tile); a vehicle that may sleep keeps none.
+TEST_F(SceneRadioRocket, ANoSleepBuoyKeepsTheTilesAroundItAwakeWithNobodyOn)
+{
+    (void)add(1, debris_text("radio_buoy_rx.xml"), {0.0, 0.0, 0.0}, false, 1);
+    (void)add(2, debris_text("radio_buoy_tx.xml"), {230.0, 0.0, 1440.0}, false, 1);
+    tick();
+    fake_session session;
+    session.add(0, "server");
+    scene.tile_activity_step(session);
+    EXPECT_EQ(scene.tiles.active_tiles.size(), 0u);
+
+    // The server tick copies the registry record's flag into the entry.
+    vehicle_local_entry* sender = scene.vehicles.get_entry(2);
+    ASSERT_NE(sender, nullptr);
+    sender->no_sleep = 1;
+    scene.tile_activity_step(session);
+    EXPECT_EQ(sender->tile_x, 0);
+    EXPECT_EQ(sender->tile_z, 1);
+    EXPECT_EQ(scene.tiles.active_tiles.size(), 25u);
+    for (const c_pseudo_data_tile* tile : scene.tiles.active_tiles)
+    {
+        EXPECT_LE(std::abs(tile->x), 2);
+        EXPECT_LE(std::abs(tile->z - 1), 2);
+    }
+    scene.tile_activity_step(session);
+    EXPECT_EQ(scene.tiles.active_tiles.size(), 25u);
+
+    sender->no_sleep = 0;
+    scene.tile_activity_step(session);
+    EXPECT_EQ(scene.tiles.active_tiles.size(), 0u);
 }
 
 TEST_F(SceneRadioRocket, TheRocketIgnitesAfterItsGateAndBurnsFlatlyUntilSpent)

@@ -1,0 +1,444 @@
+// A long-running server under water effects, as an administrator sees it: the real program with
+// its default settings, an admin's client that spawns ten motor launches 50 m apart on the open
+// water of the island's tiles (engines running, so hulls leave trails and propellers bubbles) and
+// then fires projectiles into the sea at its request budget, each making a splash and a bubble
+// trail. Once a second it samples the server's resident memory (VmRSS) and counts the updates the
+// client received. At the end a "?save" is checked for "nan"/"inf" and a restart for the launches.
+//
+// Figures (goals in brackets): resident memory at the 5th minute and at the end and its growth
+// between them [< 4 MB], the fewest updates received in a second after the first minute and the
+// seconds below 55 [none], the mean rate, the server's CPU share, the launches back after the
+// restart [10]. The run lasts MV_SOAK_MINUTES minutes (default 30); memory is taken at the 5th
+// minute, or at a sixth of the run when it is shorter. A line a minute goes to standard error.
+//
+// Run alone: server_app_bench --benchmark_filter=ServerWaterEffectsSoak
+
+#include "engine/platform/files.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/session/testing/c_server_test_client.h"
+#include "tests/server_process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using server_test::clock_type;
+
+constexpr int soak_launch_count = 10;
+constexpr double soak_rss_growth_goal_mb = 4.0;
+constexpr std::uint32_t soak_update_rate_goal = 55;
+// Request 91's budget per sender and tick; the client sends one request message every 16 ms.
+constexpr std::uint32_t soak_projectiles_per_message = 8;
+constexpr std::chrono::milliseconds soak_message_interval{16};
+constexpr std::chrono::milliseconds soak_answer_limit{30000};
+
+struct soak_folder
+{
+    soak_folder() : path(platform::make_temp_folder("mv_soak_") + "/") {}
+    ~soak_folder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    soak_folder(const soak_folder&) = delete;
+    soak_folder& operator=(const soak_folder&) = delete;
+    std::string path;
+    server_test::port_lease ports;
+};
+
+std::string soak_file_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Resident memory of a process in kB; 0 when it cannot be read.
+double soak_rss_kb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr);
+    }
+    return 0.0;
+}
+
+// User and system CPU time of a process, in seconds.
+double soak_cpu_seconds(pid_t pid)
+{
+    const std::string text = soak_file_text("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+    {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The chat lines equal to `line` among the client's held updates.
+std::size_t soak_chat_count(c_server_test_client& client, const std::string& line)
+{
+    std::size_t count = 0;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
+                continue;
+            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
+            if (std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The vehicle ids the client was told of, so far (updates are kept while this is asked).
+void soak_note_added(c_server_test_client& client, std::vector<bool>& added)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_add_vehicle::kind_id)
+                continue;
+            const std::uint32_t id =
+                static_cast<const c_server_to_client_event_add_vehicle&>(*event).vehicle_id;
+            if (id >= 1 && id < added.size())
+                added[id] = true;
+        }
+    }
+}
+
+// The number in attribute `name` of the first element `element` after `from`; NaN when none.
+double soak_attribute(const std::string& text, std::size_t from, const std::string& element,
+                      const std::string& name)
+{
+    const std::size_t at = text.find("<" + element + " ", from);
+    if (at == std::string::npos)
+        return std::nan("");
+    const std::string tag = text.substr(at, text.find('>', at) - at);
+    const std::size_t value = tag.find(" " + name + "=\"");
+    return value == std::string::npos ? std::nan("")
+                                      : std::strtod(tag.c_str() + value + name.size() + 3, nullptr);
+}
+
+// Side by side, 50 m apart, east of the island: the launches run west on parallel courses south
+// of it, along a chord of the admin's load circle, so that they stay loaded for most of the run.
+vx_vec3d soak_launch_spawn_point(int index)
+{
+    return {1600.0, 0.0, -300.0 - 50.0 * index};
+}
+
+bool soak_text_holds_nan(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* word : {"nan", "inf"})
+    {
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        {
+            const auto is_word_char = [](char c)
+            { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+            const bool open = at == 0 || !is_word_char(text[at - 1]);
+            const bool close = at + 3 >= text.size() || !is_word_char(text[at + 3]);
+            if (open && close)
+                return true;
+        }
+    }
+    return false;
+}
+
+class soak_server
+{
+public:
+    explicit soak_server(soak_folder& folder) : m_folder(folder) {}
+
+    bool start()
+    {
+        m_server = server_test::start_server(m_folder.ports, m_folder.path, MV_SERVER_BINARY,
+                                             {"+server_dir", m_folder.path, "+bind_ip", "127.0.0.1"},
+                                             MV_SOURCE_DIR, soak_answer_limit);
+        return m_server->started() && m_server->wait_for_output("Server created.\n", soak_answer_limit);
+    }
+    void stop()
+    {
+        if (m_server)
+        {
+            m_server->signal(SIGTERM);
+            (void)m_server->wait_exit(soak_answer_limit);
+            m_server.reset();
+        }
+    }
+    bool join(c_server_test_client& client)
+    {
+        client.join_when_admitted(true);
+        return client.connect(m_folder.ports.port(), "Keeper", "Harbour") &&
+               client.pump_until([&] { return !client.rings().server_updates.empty(); }, soak_answer_limit);
+    }
+    bool save(c_server_test_client& client)
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = soak_chat_count(client, done);
+        client.say("?save");
+        return client.pump_until([&] { return soak_chat_count(client, done) > before; }, soak_answer_limit);
+    }
+    // Reads what the server printed for up to a millisecond, so that its pipe never fills.
+    void drain() { (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(1)); }
+    [[nodiscard]] pid_t pid() const { return m_server->pid(); }
+    [[nodiscard]] const std::string& output() const { return m_server->output(); }
+
+private:
+    soak_folder& m_folder;
+    std::unique_ptr<server_test::server_process> m_server;
+};
+
+void soak_spawn_launch(c_server_test_client& client, const vx_vec3d& at)
+{
+    client.queue_requests(
+        [at](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+            request->transform.set_translation(at);
+            request->file_path = vx_string("data/debris/motor_launch.xml");
+            requests.push(std::move(request));
+        });
+}
+
+// One request message's worth of projectiles fired straight down into the sea north-east of the
+// island, off the launches' courses, each at its own point.
+void soak_fire(c_server_test_client& client, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> x(200.0, 700.0);
+    std::uniform_real_distribution<double> z(100.0, 300.0);
+    std::vector<vx_vec3d> points;
+    for (std::uint32_t i = 0; i < soak_projectiles_per_message; ++i)
+        points.push_back({x(random), 20.0, z(random)});
+    client.queue_requests(
+        [points](c_client_to_server_request_queue& requests)
+        {
+            for (const vx_vec3d& point : points)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_spawn_projectile>();
+                // A hand-held kinetic round: 600 ticks of life, no explosion.
+                request->kind = 3;
+                request->variant = 0;
+                request->position = point;
+                request->velocity = {0.0f, -120.0f, 0.0f};
+                request->vector = {0.0f, -1.0f, 0.0f};
+                request->owner_peer_id = 0xFFFF;
+                requests.push(std::move(request));
+            }
+        });
+}
+
+void ServerWaterEffectsSoak(benchmark::State& state)
+{
+    const char* text = std::getenv("MV_SOAK_MINUTES");
+    const double minutes = text != nullptr ? std::max(1.0, std::atof(text)) : 30.0;
+    const double total_s = minutes * 60.0;
+    const double memory_mark_s = std::min(300.0, total_s / 6.0);
+    for (auto _ : state)
+    {
+        soak_folder folder;
+        const std::string key_file = folder.path + "keeper.key";
+        auto client = std::make_unique<c_server_test_client>(key_file);
+        std::ofstream(folder.path + "server_config.xml", std::ios::binary)
+            << "<server_data port=\"" << folder.ports.port()
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << static_cast<std::int64_t>(client->player_id()) << "\"/></admins></server_data>";
+        soak_server server(folder);
+        if (!server.start() || !server.join(*client))
+        {
+            state.SkipWithError("the server did not start or the admin could not join");
+            break;
+        }
+        for (int i = 0; i < soak_launch_count; ++i)
+            soak_spawn_launch(*client, soak_launch_spawn_point(i));
+        std::vector<bool> added(soak_launch_count + 1, false);
+        const bool all_added = client->pump_until(
+            [&]
+            {
+                soak_note_added(*client, added);
+                return std::count(added.begin() + 1, added.end(), true) == soak_launch_count;
+            },
+            soak_answer_limit);
+        if (!all_added)
+        {
+            state.SkipWithError("the launches were not all spawned");
+            break;
+        }
+
+        std::mt19937 random(142);
+        const auto start = clock_type::now();
+        auto next_fire = start;
+        auto next_sample = start + std::chrono::seconds(1);
+        std::uint32_t updates_this_second = 0;
+        std::uint32_t fewest_updates = 1u << 30;
+        std::uint32_t seconds_below_goal = 0;
+        std::uint64_t updates_total = 0;
+        std::uint64_t projectiles = 0;
+        int first_silent_second = 0;
+        double rss_at_mark_kb = 0.0;
+        double rss_peak_kb = 0.0;
+        double cpu_start = soak_cpu_seconds(server.pid());
+        int second = 0;
+        while (second < static_cast<int>(total_s))
+        {
+            const auto now = clock_type::now();
+            if (now >= next_fire)
+            {
+                soak_fire(*client, random);
+                projectiles += soak_projectiles_per_message;
+                next_fire += soak_message_interval;
+                if (next_fire < now)
+                    next_fire = now + soak_message_interval;
+            }
+            client->pump();
+            // The updates are counted and dropped, so the client's own memory stays flat.
+            auto& updates = client->rings().server_updates;
+            while (!updates.empty())
+            {
+                (void)updates.pop_front();
+                ++updates_this_second;
+                ++updates_total;
+            }
+            if (now >= next_sample)
+            {
+                ++second;
+                next_sample += std::chrono::seconds(1);
+                const double rss = soak_rss_kb(server.pid());
+                rss_peak_kb = std::max(rss_peak_kb, rss);
+                if (updates_this_second == 0 && first_silent_second == 0)
+                    first_silent_second = second;
+                if (second > 60 || total_s <= 60.0)
+                {
+                    fewest_updates = std::min(fewest_updates, updates_this_second);
+                    if (updates_this_second < soak_update_rate_goal)
+                        ++seconds_below_goal;
+                }
+                if (second == static_cast<int>(memory_mark_s))
+                    rss_at_mark_kb = rss;
+                if (second % 60 == 0)
+                    std::fprintf(stderr, "minute %d: VmRSS %.1f MB, %u updates in the last second\n",
+                                 second / 60, rss / 1024.0, updates_this_second);
+                updates_this_second = 0;
+            }
+            server.drain();
+        }
+        const double wall_s = std::chrono::duration<double>(clock_type::now() - start).count();
+        const double cpu_percent = 100.0 * (soak_cpu_seconds(server.pid()) - cpu_start) / wall_s;
+        const double rss_end_kb = soak_rss_kb(server.pid());
+
+        // What the server said, for a run that went wrong.
+        server.drain();
+        const std::string& said = server.output();
+        std::fprintf(stderr, "server output (last part):\n%s\n",
+                     said.substr(said.size() > 6000 ? said.size() - 6000 : 0).c_str());
+
+        // The save holds no number that is not one; a restart brings the launches back.
+        const bool saved = server.save(*client);
+        bool holds_nan = false;
+        const std::filesystem::path saves = std::filesystem::path(folder.path) / "saves";
+        if (std::filesystem::exists(saves))
+        {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(saves))
+            {
+                if (entry.is_regular_file() && entry.path().extension() == ".xml" &&
+                    soak_text_holds_nan(soak_file_text(entry.path())))
+                {
+                    holds_nan = true;
+                    std::fprintf(stderr, "not a number in %s\n", entry.path().c_str());
+                }
+            }
+        }
+        // How far each launch ran from its spawn point.
+        double run_sum_m = 0.0;
+        int launches_run = 0;
+        for (int i = 0; i < soak_launch_count; ++i)
+        {
+            const std::string launch =
+                soak_file_text(saves / "autosave_server/vehicles" / (std::to_string(i + 1) + "_state.xml"));
+            const std::size_t body = launch.find("<b_0>");
+            if (body == std::string::npos)
+                continue;
+            const vx_vec3d spawn = soak_launch_spawn_point(i);
+            const double dx = soak_attribute(launch, body, "pos", "x") - spawn.x;
+            const double dz = soak_attribute(launch, body, "pos", "z") - spawn.z;
+            const double run_m = std::sqrt(dx * dx + dz * dz);
+            std::fprintf(stderr, "launch %d ran %.0f m (%.0f, %.0f)\n", i + 1, run_m, dx, dz);
+            if (std::isfinite(run_m))
+            {
+                run_sum_m += run_m;
+                ++launches_run;
+            }
+        }
+        client.reset();
+        server.stop();
+        client = std::make_unique<c_server_test_client>(key_file);
+        std::vector<bool> back(soak_launch_count + 1, false);
+        if (server.start() && server.join(*client))
+        {
+            (void)client->pump_until(
+                [&]
+                {
+                    soak_note_added(*client, back);
+                    return std::count(back.begin() + 1, back.end(), true) == soak_launch_count;
+                },
+                soak_answer_limit);
+        }
+        client.reset();
+        server.stop();
+
+        const double growth_mb = (rss_end_kb - rss_at_mark_kb) / 1024.0;
+        state.counters["minutes"] = minutes;
+        state.counters["rss_mark_mb"] = rss_at_mark_kb / 1024.0;
+        state.counters["rss_end_mb"] = rss_end_kb / 1024.0;
+        state.counters["rss_peak_mb"] = rss_peak_kb / 1024.0;
+        state.counters["rss_growth_mb"] = growth_mb;
+        state.counters["rss_growth_percent_of_goal"] = 100.0 * growth_mb / soak_rss_growth_goal_mb;
+        state.counters["fewest_updates_a_second"] = fewest_updates;
+        state.counters["seconds_below_55"] = seconds_below_goal;
+        state.counters["first_second_without_updates"] = first_silent_second;
+        state.counters["mean_updates_a_second"] = static_cast<double>(updates_total) / wall_s;
+        state.counters["server_cpu_percent"] = cpu_percent;
+        state.counters["projectiles_sent"] = static_cast<double>(projectiles);
+        state.counters["saved"] = saved ? 1 : 0;
+        state.counters["save_holds_nan"] = holds_nan ? 1 : 0;
+        state.counters["mean_launch_run_m"] = launches_run > 0 ? run_sum_m / launches_run : 0.0;
+        state.counters["launches_back"] = static_cast<double>(std::count(back.begin() + 1, back.end(), true));
+    }
+}
+BENCHMARK(ServerWaterEffectsSoak)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
