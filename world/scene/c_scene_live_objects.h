@@ -7,7 +7,10 @@
 #include "world/characters/object/character_mesh_library.h"
 #include "world/objects/c_object_registry.h"
 
+class c_object_record;
+class c_particle_effect_fire;
 class c_scene;
+class c_scene_object_character;
 
 class c_scene_live_objects final : public live_object_maker
 {
@@ -26,3 +29,9 @@ private:
     vx_fair_mutex m_file_lock;
     character_mesh_files m_meshes;
 };
+
+// What the game logic reads of a character's record when it goes live: its id, AI flag, place,
+// player and peer, and the fire list its flames show in. Health and the bleed-out timer stay on
+// the record.
+void bind_character_logic(c_scene_object_character& character, const c_object_record& record,
+                          vx_ring_array<c_particle_effect_fire*>& fire_effects);

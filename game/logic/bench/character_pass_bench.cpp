@@ -51,7 +51,7 @@ c_object_record& spawn(c_scene& scene, std::int32_t char_type, const vx_vec3d& p
     c_object_record& record = scene.objects.create_character_record(transform);
     record.char_type = char_type;
     record.pseudo_temp = 5.0f;
-    record.live_object = vx_make_owned<c_scene_object>();
+    record.live_object = vx_make_owned<c_scene_object_character>(&record, position, char_type);
     record.live_object->transform = transform;
     scene.objects.add_live(record);
     record.state = 4;
@@ -118,8 +118,8 @@ void BM_CharacterPass(benchmark::State& state)
     pass();
     for (std::uint32_t i = 0; i < players.size(); ++i)
     {
-        c_live_character& player = *players[i]->live_object->character;
-        c_live_character& follower = *ais[i * 4]->live_object->character;
+        c_scene_object_character& player = *players[i]->live_object->as_character();
+        c_scene_object_character& follower = *ais[i * 4]->live_object->as_character();
         player.follower_id = follower.object_id;
         follower.leader_id = player.object_id;
         follower.attach_mode = e_character_attach_mode::attach_following;
@@ -132,7 +132,7 @@ void BM_CharacterPass(benchmark::State& state)
         ++step;
         for (std::uint32_t i = 0; i < players.size(); ++i)
         {
-            c_live_character& player = *players[i]->live_object->character;
+            c_scene_object_character& player = *players[i]->live_object->as_character();
             const double angle = static_cast<double>(step) * 0.011 + i;
             const vx_vec3d centre(20.0 * i, 0.0, 0.0);
             player.previous_pose.local_position = player.position();
