@@ -29,16 +29,20 @@ public:
     bool load(c_character_part_mesh& part, c_resource_manager_deferred*, const vx_string& name) override
     {
         c_skinned_mesh_data data;
-        data.bones.resize(20);
-        for (std::size_t i = 0; i < data.bones.size(); ++i)
+        constexpr std::uint32_t count = 20;
+        data.bones.set_count(count);
+        for (std::uint32_t i = 0; i < count; ++i)
         {
-            data.bones[i].name = "bone_" + std::to_string(i);
-            if (i + 1 < data.bones.size())
-                data.bones[i].children.push_back(static_cast<std::uint32_t>(i + 1));
+            data.bones.at(i).name = vx_string(std::string_view("bone_" + std::to_string(i)));
+            if (i + 1 < count)
+            {
+                data.bones.at(i).values.set_count(1);
+                data.bones.at(i).values.at(0) = i + 1;
+            }
         }
-        data.bones[2].name = "head";
-        data.bones[3].name = "right_hand";
-        part.instance.build(data);
+        data.bones.at(2).name = vx_string("head");
+        data.bones.at(3).name = vx_string("right_hand");
+        part.instance.build(nullptr, data);
         part.mark_loaded(name);
         return true;
     }
