@@ -2,7 +2,7 @@
 
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include <cmath>
 
@@ -16,7 +16,7 @@ applier_character applier_find_character(c_logic_world& world, std::uint32_t obj
     c_object_record* record = applier_find_record(world, object_id);
     if (record == nullptr || record->type != dynamic_object_type_character || !record->live_object)
         return {};
-    c_live_character* character = world.find_live_character(object_id);
+    c_scene_object_character* character = world.find_live_character(object_id);
     if (character == nullptr)
         return {};
     return {record, character};
@@ -48,10 +48,10 @@ c_scene_object* applier_find_tile_object(c_logic_world& world, const vx_vec3d& p
 
 applier_character applier_find_local_player(c_logic_world& world)
 {
-    c_live_character* local = world.local_character();
+    c_scene_object_character* local = world.local_character();
     if (local == nullptr)
         return {};
-    c_object_record* record = applier_find_record(world, local->object_id);
+    c_object_record* record = applier_find_record(world, local->logic_state.object_id);
     if (record == nullptr)
         return {};
     return {record, local};

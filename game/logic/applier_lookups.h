@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class c_character_inventory;
-class c_live_character;
+class c_scene_object_character;
 class c_logic_peer_session;
 class c_logic_world;
 class c_object_record;
@@ -20,7 +20,7 @@ class c_scene_vehicle_component_base;
 struct applier_character
 {
     c_object_record* record = nullptr;
-    c_live_character* character = nullptr;
+    c_scene_object_character* character = nullptr;
     [[nodiscard]] explicit operator bool() const { return record != nullptr && character != nullptr; }
 };
 

@@ -1,7 +1,7 @@
 #include "game/logic/c_game_logic.h"
 
 #include "game/logic/character_item_steps.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/event_queues.h"
 
@@ -144,11 +144,11 @@ void c_game_logic::push_currency(logic_to_game_queue& events)
 
 void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_tick_settings& settings)
 {
-    c_live_character* local = m_world.local_character();
+    c_scene_object_character* local = m_world.local_character();
     if (local != nullptr)
     {
         m_world.character_actions(*local);
-        if (!local->is_seated)
+        if (!local->logic_state.is_seated)
         {
             push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
                                                                            [](auto& e) { e.is_shown = 0; });
@@ -160,8 +160,9 @@ void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_
     {
         return;
     }
-    local->is_first_person = !local->is_third_person && view_distance < 0.5f && !is_photo_mode &&
-                             settings.current_game_state != character_editor_state;
+    local->logic_state.is_first_person = !local->logic_state.is_third_person && view_distance < 0.5f &&
+                                         !is_photo_mode &&
+                                         settings.current_game_state != character_editor_state;
 }
 
 void c_game_logic::update_characters(logic_to_game_queue& events)
@@ -170,7 +171,7 @@ void c_game_logic::update_characters(logic_to_game_queue& events)
     const std::uint32_t count = m_world.character_count();
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        c_live_character& character = m_world.character_at(i);
+        c_scene_object_character& character = m_world.character_at(i);
         const bool changed = update_item_suppression(
             character, [&](std::uint32_t slot) { m_world.on_item_suppression_changed(character, slot); });
         if (changed && character.is_local_player)
@@ -179,9 +180,9 @@ void c_game_logic::update_characters(logic_to_game_queue& events)
                 events,
                 [&](auto& e)
                 {
-                    e.active_slot = character.inventory.get_active_index(false);
-                    std::copy(character.inventory.slots.begin(), character.inventory.slots.end(),
-                              e.slots.begin());
+                    e.active_slot = character.logic_state.inventory.get_active_index(false);
+                    std::copy(character.logic_state.inventory.slots.begin(),
+                              character.logic_state.inventory.slots.end(), e.slots.begin());
                 });
         }
         m_world.update_rope_end(character);
@@ -189,14 +190,14 @@ void c_game_logic::update_characters(logic_to_game_queue& events)
         if (!is_photo_mode)
         {
             const bool own = character.is_local_player && has_local;
-            update_held_item_aim(character, own ? view_yaw : character.look_yaw,
-                                 own ? view_pitch : character.look_pitch,
+            update_held_item_aim(character, own ? view_yaw : character.logic_state.look_yaw,
+                                 own ? view_pitch : character.logic_state.look_pitch,
                                  aim_reference_for(has_local, character), own ? &held_item_aim : nullptr);
         }
-        character.reload_blend.update();
+        character.logic_state.reload_blend.update();
         update_hold_pose(character);
-        character.raise_blend.set_target(raise_blend_target(character));
-        character.raise_blend.update();
+        character.logic_state.raise_blend.set_target(raise_blend_target(character));
+        character.logic_state.raise_blend.update();
         m_world.add_fire_exposure(character);
     }
 }
@@ -206,13 +207,13 @@ void c_game_logic::update_character_attachments()
     const std::uint32_t count = m_world.character_count();
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        c_live_character& character = m_world.character_at(i);
-        if (character.is_physics_attach_pending)
+        c_scene_object_character& character = m_world.character_at(i);
+        if (character.logic_state.is_physics_attach_pending)
         {
             m_world.reattach_character(character);
-            character.is_physics_attach_pending = false;
+            character.logic_state.is_physics_attach_pending = false;
         }
-        if (character.is_visual_rebuild_pending)
+        if (character.logic_state.is_visual_rebuild_pending)
         {
             m_world.rebuild_character_visuals(character);
         }
@@ -286,7 +287,7 @@ void c_game_logic::update_tiles_and_trees()
         m_world.tile_activity_step();
         m_world.tree_update();
     }
-    if (c_live_character* local = m_world.local_character())
+    if (c_scene_object_character* local = m_world.local_character())
     {
         m_world.trees_near(local->transform.translation());
     }
@@ -300,7 +301,7 @@ void c_game_logic::after_step(logic_to_game_queue& events)
 
 void c_game_logic::release_distant_controls(logic_to_game_queue& events)
 {
-    if (c_live_character* local = m_world.local_character())
+    if (c_scene_object_character* local = m_world.local_character())
     {
         m_world.release_distant_controls(*local, events);
     }
@@ -328,14 +329,14 @@ void c_game_logic::shake_volcano(logic_to_game_queue& events)
 
 void c_game_logic::update_listener()
 {
-    c_live_character* local = m_world.local_character();
-    const bool use_eye = local != nullptr && !is_photo_mode && !local->is_third_person;
-    m_world.set_listener(use_eye ? local->eye_position : view_position, view_rotation);
+    c_scene_object_character* local = m_world.local_character();
+    const bool use_eye = local != nullptr && !is_photo_mode && !local->logic_state.is_third_person;
+    m_world.set_listener(use_eye ? local->logic_state.eye_position : view_position, view_rotation);
 }
 
 void c_game_logic::update_breathing()
 {
-    if (c_live_character* local = m_world.local_character())
+    if (c_scene_object_character* local = m_world.local_character())
     {
         m_world.update_breathing(*local);
     }
@@ -343,7 +344,7 @@ void c_game_logic::update_breathing()
 
 void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
 {
-    c_live_character* local = m_world.local_character();
+    c_scene_object_character* local = m_world.local_character();
     push_new_event<c_event_logic_to_game_set_is_face_mask_visible>(events,
                                                                    [](auto& e) { e.is_visible = false; });
     push_new_event<c_event_logic_to_game_set_weather_ui>(events,
@@ -363,7 +364,10 @@ void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
                                                                      e.is_visible = false;
                                                                  });
     }
-    push_new_event<c_event_logic_to_game_set_trim_ui>(
-        events,
-        [&](auto& e) { e.is_visible = local != nullptr && local->is_seated && local->seat_has_trim; });
+    push_new_event<c_event_logic_to_game_set_trim_ui>(events,
+                                                      [&](auto& e) {
+                                                          e.is_visible = local != nullptr &&
+                                                                         local->logic_state.is_seated &&
+                                                                         local->logic_state.seat_has_trim;
+                                                      });
 }

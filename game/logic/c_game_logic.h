@@ -31,7 +31,7 @@
 struct ocean_event;
 class c_event_game_to_logic;
 class rate_limited_log;
-class c_live_character;
+class c_scene_object_character;
 class c_object_record;
 class c_scene_object;
 class c_scene_vehicle_component_base;
@@ -167,25 +167,25 @@ public:
     // The presence counts go to 0, then every live character takes its step.
     void tick_characters(c_logic_peer_session& session, logic_to_game_queue& events);
     // One step of one live character, with the reports its vital step sends.
-    void tick_character(c_object_record& record, c_live_character& character,
+    void tick_character(c_object_record& record, c_scene_object_character& character,
                         character_vital_reports& reports, logic_to_game_queue& events);
     // This process runs the character's vitals, ladder exits and parachute: its own player, or
     // any AI character on the authority.
-    [[nodiscard]] bool is_simulated_here(const c_live_character& character) const;
+    [[nodiscard]] bool is_simulated_here(const c_scene_object_character& character) const;
 
     // ---- attachments (c_game_logic_attachments.cpp): the live character follows its record
-    void sync_character_attachments(c_object_record& record, c_live_character& character,
+    void sync_character_attachments(c_object_record& record, c_scene_object_character& character,
                                     logic_to_game_queue& events);
     // A vehicle ladder (with its vehicle id and place) or a tile ladder (vehicle id -1).
-    void attach_character_to_ladder(c_object_record& record, c_live_character& character,
+    void attach_character_to_ladder(c_object_record& record, c_scene_object_character& character,
                                     c_scene_vehicle_component_ladder* ladder, c_scene_object* tile_ladder,
                                     std::int32_t vehicle_id, const c_vehicle_attachment& place);
-    void detach_character_from_ladder(c_object_record& record, c_live_character& character,
+    void detach_character_from_ladder(c_object_record& record, c_scene_object_character& character,
                                       const vx_vec3& exit_offset);
-    bool attach_character_to_seat(c_object_record& record, c_live_character& character,
+    bool attach_character_to_seat(c_object_record& record, c_scene_object_character& character,
                                   c_scene_vehicle_component_seat& seat, const c_vehicle_attachment& place,
                                   logic_to_game_queue& events);
-    void detach_character_from_seat(c_object_record& record, c_live_character& character,
+    void detach_character_from_seat(c_object_record& record, c_scene_object_character& character,
                                     logic_to_game_queue& events);
     // Frees every character seated, climbing or holding on the vehicle.
     void eject_characters_from_vehicle(std::uint32_t vehicle_id);
@@ -194,11 +194,11 @@ public:
     // Works out the point's world position again; unchanged when its frame is missing.
     void resolve_trail_point(c_trail_point& point);
     // The player's step of its follower's trail.
-    void record_trail(c_live_character& player);
+    void record_trail(c_scene_object_character& player);
     // One follow step of an AI character (state 5).
-    void follow_leader(c_object_record& record, c_live_character& character);
+    void follow_leader(c_object_record& record, c_scene_object_character& character);
     // Ends a lost character's following: its follower takes over its leader and its trail.
-    void end_following(c_object_record& record, c_live_character& character);
+    void end_following(c_object_record& record, c_scene_object_character& character);
 
     // ---- the presentation's events (c_game_logic_events.cpp)
     // Runs the entry of the event's type id; an id without an entry does nothing. Requests go on
@@ -209,8 +209,8 @@ public:
     void set_photo_mode(bool on, logic_to_game_queue& events);
     void reset_photo_mode(logic_to_game_queue& events, bool reset_ui);
     // The death screen and bed notices: each acts only on a change.
-    void set_death_screen(c_live_character* character, bool shown, logic_to_game_queue& events);
-    void set_in_bed(bool in_bed, c_live_character* character, logic_to_game_queue& events);
+    void set_death_screen(c_scene_object_character* character, bool shown, logic_to_game_queue& events);
+    void set_in_bed(bool in_bed, c_scene_object_character* character, logic_to_game_queue& events);
     void unlock_all_component_definitions() { m_world.unlock_all_component_definitions(); }
 
     // ---- relayed uses of vehicle controls (c_game_logic_vehicle_controls.cpp)
@@ -422,7 +422,7 @@ public:
                                 const c_inventory_slot& slot);
     void apply_item_use_state(logic_to_game_queue& events, c_object_record* record, std::uint32_t slot_index,
                               const c_inventory_slot& slot);
-    void fire_handheld_weapon(logic_to_game_queue& events, c_live_character& character,
+    void fire_handheld_weapon(logic_to_game_queue& events, c_scene_object_character& character,
                               const vx_vec3& muzzle_offset, float speed, float spread, std::int32_t kind);
 
     // ---- interaction state
@@ -573,39 +573,39 @@ private:
 
     // ---- parts of one character's step (c_game_logic_characters.cpp)
     // At a ladder's end the character asks to leave it, pushed along the view.
-    void leave_ladder_at_end(c_live_character& character);
+    void leave_ladder_at_end(c_scene_object_character& character);
     // A remote player moves along the line between its last two poses.
-    void smooth_remote_player(c_live_character& character);
-    void count_in_presence_zones(const c_live_character& character);
+    void smooth_remote_player(c_scene_object_character& character);
+    void count_in_presence_zones(const c_scene_object_character& character);
     // The vital step where damage is on, its result sent on; the countdown of the oxygen and
     // warmth sync runs either way.
-    void run_character_vitals(c_object_record& record, c_live_character& character,
+    void run_character_vitals(c_object_record& record, c_scene_object_character& character,
                               character_vital_reports& reports, logic_to_game_queue& events);
-    void apply_vital_result(c_object_record& record, c_live_character& character,
+    void apply_vital_result(c_object_record& record, c_scene_object_character& character,
                             c_scene_vehicle_component_seat* seat, const vital_step_result& result,
                             character_vital_reports& reports, logic_to_game_queue& events);
     // The character went down: it leaves its seat and attachments and is reported dead.
-    void take_character_down(c_object_record& record, c_live_character& character,
+    void take_character_down(c_object_record& record, c_scene_object_character& character,
                              c_scene_vehicle_component_seat* seat, const vital_step_result& result,
                              character_vital_reports& reports, logic_to_game_queue& events);
     // The hurt indicator and the health panel of the local player.
     void show_local_health(const c_object_record& record, const vital_step_result& result,
                            logic_to_game_queue& events);
     // Counts the bleed-out timer; when it runs out the first slots are dropped.
-    void tick_bleed_out(c_object_record& record, c_live_character& character, bool simulated);
+    void tick_bleed_out(c_object_record& record, c_scene_object_character& character, bool simulated);
     // Fall drag, the local player's parachute pull and the parachute's opening.
-    void tick_parachute(c_object_record& record, c_live_character& character);
+    void tick_parachute(c_object_record& record, c_scene_object_character& character);
 
     // ---- parts of the key handling (c_game_logic_interaction.cpp)
-    void use_seat_key(c_object_record& record, c_live_character& character);
+    void use_seat_key(c_object_record& record, c_scene_object_character& character);
     // Asks to seat the object in the hovered seat.
     void request_seat(std::uint32_t object_id);
-    void interact_press(logic_to_game_queue& events, c_object_record& record, c_live_character& character,
-                        bool is_right, bool may_edit);
-    void interact_release(c_object_record& record, c_live_character& character, bool is_right);
+    void interact_press(logic_to_game_queue& events, c_object_record& record,
+                        c_scene_object_character& character, bool is_right, bool may_edit);
+    void interact_release(c_object_record& record, c_scene_object_character& character, bool is_right);
     void use_vehicle_inventory(c_object_record& record, c_scene_vehicle_component_inventory& inventory);
     void interact_with_object(logic_to_game_queue& events, c_object_record& record,
-                              c_live_character& character, bool may_edit);
+                              c_scene_object_character& character, bool may_edit);
     void request_put_down(std::uint32_t own_id);
     void request_handle(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel, bool grab,
                         bool is_right);
@@ -617,17 +617,18 @@ private:
     void wake_component_body(const c_scene_vehicle_component_base& component);
 
     // A forced move of a character (fast travel, teleports).
-    void move_character(logic_to_game_queue& events, c_object_record& record, c_live_character& character,
-                        const vx_vec3d& position, std::int32_t value);
+    void move_character(logic_to_game_queue& events, c_object_record& record,
+                        c_scene_object_character& character, const vx_vec3d& position, std::int32_t value);
 
     // ---- event entries needing more than a line
-    void spawn_rogue_wave(const c_live_character& local);
+    void spawn_rogue_wave(const c_scene_object_character& local);
     void spawn_whirlpool();
     [[nodiscard]] vx_vec3d camera_ray_point();
-    void spawn_sea_monster(const c_live_character& local, std::uint32_t kind, float size);
-    void debug_spawn_vehicle(const c_live_character& local, const vx_string& path, std::int32_t source);
-    void give_equipment(c_live_character& local, std::int32_t item_type, float amount, std::int32_t uses,
-                        logic_to_game_queue& events);
+    void spawn_sea_monster(const c_scene_object_character& local, std::uint32_t kind, float size);
+    void debug_spawn_vehicle(const c_scene_object_character& local, const vx_string& path,
+                             std::int32_t source);
+    void give_equipment(c_scene_object_character& local, std::int32_t item_type, float amount,
+                        std::int32_t uses, logic_to_game_queue& events);
     // The camera's forward axis (third column of its rotation).
     [[nodiscard]] vx_vec3 camera_forward() const { return view_rotation.column(2); }
 

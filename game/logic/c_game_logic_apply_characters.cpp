@@ -18,7 +18,7 @@
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/character_attachment_ops.h"
 
@@ -64,31 +64,31 @@ void reset_vitals(c_object_record& record)
 }
 
 // Anything holds the character or is held by it.
-bool is_attached(const c_object_record& record, const c_live_character& character)
+bool is_attached(const c_object_record& record, const c_scene_object_character& character)
 {
     return record.attach_state != c_character_attach_state{} ||
-           character.attach_mode != e_character_attach_mode::attach_none || character.is_seated ||
-           character.is_on_ladder || character.holds[0].is_held || character.holds[1].is_held ||
-           character.carried_object_id != 0 || character.held_by_animal_id != 0 ||
-           character.held_by_creature_id != 0;
+           character.attach_mode != e_character_attach_mode::attach_none || character.logic_state.is_seated ||
+           character.logic_state.is_on_ladder || character.logic_state.holds[0].is_held ||
+           character.logic_state.holds[1].is_held || character.logic_state.carried_object_id != 0 ||
+           character.logic_state.held_by_animal_id != 0 || character.logic_state.held_by_creature_id != 0;
 }
 
 // Frees the character from every attachment; nothing when it has none.
-void detach_all(character_attachment_ops* ops, c_object_record& record, c_live_character& character)
+void detach_all(character_attachment_ops* ops, c_object_record& record, c_scene_object_character& character)
 {
     if (ops != nullptr && is_attached(record, character))
         ops->detach_all(record, character);
 }
 
-void place_character(c_object_record& record, c_live_character* character, const vx_vec3d& position)
+void place_character(c_object_record& record, c_scene_object_character* character, const vx_vec3d& position)
 {
     record.transform.set_translation(position);
     if (character != nullptr)
     {
         character->set_position(position);
-        character->last_tick_position = position;
-        character->target_pose = {position, 0, 0};
-        character->previous_pose = character->target_pose;
+        character->logic_state.last_tick_position = position;
+        character->replicated_position = {position, 0, 0};
+        character->replicated_position_previous = character->replicated_position;
     }
 }
 
@@ -110,7 +110,7 @@ void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, s
         record->attach_state.vehicle_seat = place;
         return;
     }
-    c_live_character* character =
+    c_scene_object_character* character =
         record->type == dynamic_object_type_character ? m_world.find_live_character(object_id) : nullptr;
     if (character == nullptr)
         return;
@@ -119,16 +119,17 @@ void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, s
                                                                   &c_scene_vehicle_component_base::as_seat);
     if (seat == nullptr)
         return;
-    if (character->is_seated)
+    if (character->logic_state.is_seated)
     {
-        if (character->seat_vehicle_id == vehicle_id && character->seat_body_index == body_index &&
-            character->seat_voxel == voxel)
+        if (character->logic_state.seat_vehicle_id == vehicle_id &&
+            character->logic_state.seat_body_index == body_index &&
+            character->logic_state.seat_voxel == voxel)
             return;
         detach_character_from_seat(*record, *character, events);
         record->attach_state.vehicle_seat = place;
     }
     character_attachment_ops* ops = m_world.attachment_ops();
-    if (ops != nullptr && character->carried_object_id != 0)
+    if (ops != nullptr && character->logic_state.carried_object_id != 0)
         ops->drop_held_object(*record, *character, false);
     if (!attach_character_to_seat(*record, *character, *seat, place, events))
         return;
@@ -136,9 +137,9 @@ void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, s
     {
         const vx_string name = seat->get_display_name();
         const auto vehicle = static_cast<std::int32_t>(vehicle_id);
-        if (character->kind == 0)
-            addons->playlists_on_player_sit(character->peer_id, vehicle, name);
-        addons->playlists_on_character_sit(character->object_id, vehicle, name);
+        if (character->kind() == 0)
+            addons->playlists_on_player_sit(character->char_network_peer_id, vehicle, name);
+        addons->playlists_on_character_sit(character->logic_state.object_id, vehicle, name);
     }
 }
 
@@ -152,22 +153,22 @@ void c_game_logic::apply_detach_character_from_seat(logic_to_game_queue& events,
         record->attach_state.vehicle_seat = {};
         return;
     }
-    c_live_character* character =
+    c_scene_object_character* character =
         record->type == dynamic_object_type_character ? m_world.find_live_character(object_id) : nullptr;
     if (character == nullptr)
         return;
-    if (character->is_seated)
+    if (character->logic_state.is_seated)
     {
-        const auto vehicle = static_cast<std::int32_t>(character->seat_vehicle_id);
-        c_scene_vehicle_component_seat* seat =
-            applier_find_component(m_world, character->seat_vehicle_id, character->seat_body_index,
-                                   character->seat_voxel, &c_scene_vehicle_component_base::as_seat);
+        const auto vehicle = static_cast<std::int32_t>(character->logic_state.seat_vehicle_id);
+        c_scene_vehicle_component_seat* seat = applier_find_component(
+            m_world, character->logic_state.seat_vehicle_id, character->logic_state.seat_body_index,
+            character->logic_state.seat_voxel, &c_scene_vehicle_component_base::as_seat);
         const vx_string name = seat != nullptr ? seat->get_display_name() : vx_string();
         if (c_addon_notifications* addons = m_world.addons())
         {
-            if (character->kind == 0)
-                addons->playlists_on_player_unsit(character->peer_id, vehicle, name);
-            addons->playlists_on_character_unsit(character->object_id, vehicle, name);
+            if (character->kind() == 0)
+                addons->playlists_on_player_unsit(character->char_network_peer_id, vehicle, name);
+            addons->playlists_on_character_unsit(character->logic_state.object_id, vehicle, name);
         }
         record->attach_state.vehicle_seat = {};
         detach_character_from_seat(*record, *character, events);
@@ -186,7 +187,7 @@ void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std
     if (!found)
         return;
     c_object_record& record = *found.record;
-    c_live_character& character = *found.character;
+    c_scene_object_character& character = *found.character;
     if (tile_ladder_id == -1)
     {
         if (vehicle_id == 0)
@@ -195,7 +196,7 @@ void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std
         record.attach_state.vehicle_ladder = place;
         c_scene_vehicle_component_ladder* ladder = applier_find_component(
             m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_ladder);
-        if (ladder != nullptr && !character.is_on_ladder)
+        if (ladder != nullptr && !character.logic_state.is_on_ladder)
             attach_character_to_ladder(record, character, ladder, nullptr,
                                        static_cast<std::int32_t>(vehicle_id), place);
         return;
@@ -206,7 +207,7 @@ void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std
     record.attach_state.scene_ladder = {ladder_id, true};
     // The ladder must lie in the character's own tile.
     c_scene_object* ladder = applier_find_tile_object(m_world, character.position(), ladder_id);
-    if (ladder != nullptr && ladder->as_ladder() != nullptr && !character.is_on_ladder)
+    if (ladder != nullptr && ladder->as_ladder() != nullptr && !character.logic_state.is_on_ladder)
         attach_character_to_ladder(record, character, nullptr, ladder, -1, {});
 }
 
@@ -217,7 +218,7 @@ void c_game_logic::apply_detach_character_from_ladder(std::uint32_t object_id, c
     const applier_character found = applier_find_character(m_world, object_id);
     if (!found)
         return;
-    if (found.character->is_on_ladder)
+    if (found.character->logic_state.is_on_ladder)
         detach_character_from_ladder(*found.record, *found.character, exit_offset);
     found.record->attach_state.scene_ladder = {};
     found.record->attach_state.vehicle_ladder = {};
@@ -235,7 +236,7 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     if (!found || ops == nullptr)
         return;
     c_object_record& record = *found.record;
-    c_live_character& character = *found.character;
+    c_scene_object_character& character = *found.character;
     // The primary hand is hold 0, the secondary hold 1.
     const std::uint32_t hold = is_secondary ? 1 : 0;
     c_vehicle_attachment& state =
@@ -243,9 +244,9 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     if (!is_attach)
     {
         state = {};
-        if (character.holds[hold].is_held)
+        if (character.logic_state.holds[hold].is_held)
             ops->release_handle(record, character, hold);
-        character.hold_grips[hold] = false;
+        character.logic_state.hold_grips[hold] = false;
         return;
     }
     if (vehicle_id == 0)
@@ -256,8 +257,8 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
         applier_find_any_component(m_world, vehicle_id, body_index, voxel);
     if (component == nullptr || component->as_handle() == nullptr)
         return;
-    character.hold_grips[hold] = is_hold;
-    const character_hold_link& link = character.holds[hold];
+    character.logic_state.hold_grips[hold] = is_hold;
+    const character_hold_link& link = character.logic_state.holds[hold];
     const bool holds_it =
         link.is_held && link.vehicle_id == vehicle_id && link.body_index == body_index && link.voxel == voxel;
     if (!holds_it)
@@ -282,16 +283,17 @@ void c_game_logic::apply_attach_character_to_character(logic_to_game_queue& even
     c_object_record* carried = applier_find_record(m_world, carried_id);
     if (!carrier || carried == nullptr || !carried->live_object)
         return;
-    if (carrier.character->carried_object_id == carried_id)
+    if (carrier.character->logic_state.carried_object_id == carried_id)
         return;
     if (carried->type == dynamic_object_type_character)
     {
-        c_live_character* target = m_world.find_live_character(carried_id);
+        c_scene_object_character* target = m_world.find_live_character(carried_id);
         if (target == nullptr)
             return;
-        target->has_ragdoll = false;
+        target->logic_state.has_ragdoll = false;
         carrier.record->attach_state.carrying_object = {carried_id, true};
-        if (target->carried_object_id == 0 && target->attach_mode == e_character_attach_mode::attach_seated)
+        if (target->logic_state.carried_object_id == 0 &&
+            target->attach_mode == e_character_attach_mode::attach_seated)
             apply_detach_character_from_seat(events, carried_id);
         ops->carry(*carrier.record, *carrier.character, *carried);
         return;
@@ -316,7 +318,7 @@ void c_game_logic::apply_character_follow_character(logic_to_game_queue& events,
     const applier_character follower = applier_find_character(m_world, follower_id);
     if (!leader || !follower)
         return;
-    c_live_character& c = *follower.character;
+    c_scene_object_character& c = *follower.character;
     if (c.attach_mode == e_character_attach_mode::attach_following)
     {
         end_following(*follower.record, c);
@@ -324,26 +326,26 @@ void c_game_logic::apply_character_follow_character(logic_to_game_queue& events,
     else if (c.attach_mode == e_character_attach_mode::attach_none)
     {
         // A leader that already follows the follower, however far down, would close a loop.
-        std::uint32_t link = leader.character->leader_id;
+        std::uint32_t link = leader.character->logic_state.leader_id;
         for (std::uint32_t steps = 0; link != 0 && steps < follow_chain_limit; ++steps)
         {
             if (link == follower_id)
                 return;
-            const c_live_character* up = m_world.find_live_character(link);
-            link = up != nullptr ? up->leader_id : 0;
+            const c_scene_object_character* up = m_world.find_live_character(link);
+            link = up != nullptr ? up->logic_state.leader_id : 0;
         }
-        c_live_character& b = *leader.character;
+        c_scene_object_character& b = *leader.character;
         c.attach_mode = e_character_attach_mode::attach_following;
-        c.leader_id = leader_id;
-        c.trail.destroy();
-        c.is_lost = false;
-        c.stuck_ticks = 0;
-        c.follower_id = b.follower_id != follower_id ? b.follower_id : 0;
-        if (c_live_character* previous = m_world.find_live_character(b.follower_id);
-            previous != nullptr && b.follower_id != follower_id)
-            previous->leader_id = follower_id;
-        b.follower_id = follower_id;
-        if (c.is_on_ladder)
+        c.logic_state.leader_id = leader_id;
+        c.logic_state.trail.destroy();
+        c.logic_state.is_lost = false;
+        c.logic_state.stuck_ticks = 0;
+        c.logic_state.follower_id = b.logic_state.follower_id != follower_id ? b.logic_state.follower_id : 0;
+        if (c_scene_object_character* previous = m_world.find_live_character(b.logic_state.follower_id);
+            previous != nullptr && b.logic_state.follower_id != follower_id)
+            previous->logic_state.leader_id = follower_id;
+        b.logic_state.follower_id = follower_id;
+        if (c.logic_state.is_on_ladder)
             detach_character_from_ladder(*follower.record, c, {});
     }
     // The leader's label is built by the look-at text; it goes out empty until then.
@@ -374,10 +376,10 @@ void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::ui
     const applier_character carrier = applier_find_character(m_world, carrier_id);
     if (ops == nullptr || !carrier)
         return;
-    c_live_character& character = *carrier.character;
+    c_scene_object_character& character = *carrier.character;
     if (!is_pickup)
     {
-        if (character.carried_object_id != 0)
+        if (character.logic_state.carried_object_id != 0)
             ops->drop_held_object(*carrier.record, character, true);
         carrier.record->attach_state.carrying_object = {};
         return;
@@ -387,7 +389,7 @@ void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::ui
         movable->type == dynamic_object_type_character || movable->type == dynamic_object_type_creature ||
         movable->type == dynamic_object_type_animal)
         return;
-    if (character.carried_object_id == movable_id)
+    if (character.logic_state.carried_object_id == movable_id)
         return;
     // Held by someone else: left alone.
     if (movable->live_object->attachment != nullptr)
@@ -406,7 +408,7 @@ void c_game_logic::apply_set_parachute_open(c_logic_peer_session& session, std::
                                             bool is_open)
 {
     if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
-        found.character->is_parachute_open = is_open;
+        found.character->parachute_open = is_open;
 }
 
 void c_game_logic::apply_play_emote_index(c_logic_peer_session& session, std::uint16_t peer_id,
@@ -433,11 +435,12 @@ void c_game_logic::apply_set_character_data(std::uint32_t object_id, float healt
         return;
     record->is_ai = is_ai_value;
     record->char_type = is_ai_flag ? 1 : 2;
-    c_live_character* character = record->live_object ? m_world.find_live_character(object_id) : nullptr;
+    c_scene_object_character* character =
+        record->live_object ? m_world.find_live_character(object_id) : nullptr;
     if (character == nullptr)
         return;
-    character->kind = 1;
-    character->is_ai_controlled = is_ai_value;
+    character->char_type = record->char_type;
+    character->logic_state.is_ai_controlled = is_ai_value;
     if (record->char_type != 2)
         return;
     if (character->attach_mode == e_character_attach_mode::attach_following)
@@ -451,8 +454,9 @@ void c_game_logic::apply_kill_character(std::uint32_t object_id)
     if (record == nullptr || record->type != dynamic_object_type_character)
         return;
     record->pseudo_health = 0.0f;
-    c_live_character* character = record->live_object ? m_world.find_live_character(object_id) : nullptr;
-    if (character != nullptr && !character->has_ragdoll &&
+    c_scene_object_character* character =
+        record->live_object ? m_world.find_live_character(object_id) : nullptr;
+    if (character != nullptr && !character->logic_state.has_ragdoll &&
         character->attach_mode != e_character_attach_mode::attach_carried)
     {
         character->start_ragdoll();
@@ -481,13 +485,14 @@ void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_
     if (record == nullptr || record->type != dynamic_object_type_character)
         return;
     reset_vitals(*record);
-    c_live_character* character = record->live_object ? m_world.find_live_character(record->id) : nullptr;
+    c_scene_object_character* character =
+        record->live_object ? m_world.find_live_character(record->id) : nullptr;
     if (character != nullptr)
     {
         detach_all(m_world.attachment_ops(), *record, *character);
-        character->has_ragdoll = false;
-        character->movement_input = 0;
-        ++character->input_clears;
+        character->logic_state.has_ragdoll = false;
+        character->logic_state.movement_input = 0;
+        ++character->logic_state.input_clears;
     }
     const applier_character local = applier_find_local_player(m_world);
     if (!local || local.record != record)
@@ -534,7 +539,7 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
     }
     if (record->type != dynamic_object_type_character)
         return;
-    c_live_character* character = m_world.find_live_character(object_id);
+    c_scene_object_character* character = m_world.find_live_character(object_id);
     if (character == nullptr)
         return;
     if (!is_revive)
@@ -546,11 +551,12 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
     if (record->pseudo_health > 0.0f || record->pseudo_incapacitated_ticks <= 0)
         return;
     const std::int32_t ticks = record->pseudo_incapacitated_ticks;
-    character->has_ragdoll = false;
-    if (character->attach_mode == e_character_attach_mode::attach_seated && character->is_seated)
+    character->logic_state.has_ragdoll = false;
+    if (character->attach_mode == e_character_attach_mode::attach_seated && character->logic_state.is_seated)
     {
-        const c_vehicle_attachment place{character->seat_vehicle_id, character->seat_body_index,
-                                         character->seat_voxel, true};
+        const c_vehicle_attachment place{character->logic_state.seat_vehicle_id,
+                                         character->logic_state.seat_body_index,
+                                         character->logic_state.seat_voxel, true};
         detach_all(m_world.attachment_ops(), *record, *character);
         if (c_scene_vehicle_component_seat* seat =
                 applier_find_component(m_world, place.vehicle_id, place.body_index, place.voxel_position,
@@ -562,7 +568,7 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
         detach_all(m_world.attachment_ops(), *record, *character);
         place_character(*record, character, record->position() + vx_vec3d(0.0, 0.8, 0.0));
     }
-    const bool is_local = character->is_local_player && character->kind == 0;
+    const bool is_local = character->is_local_player && character->kind() == 0;
     if (is_local && ticks <= 300)
         start_fade(events, 1.0f - static_cast<float>(ticks) / 300.0f, 0.0f, 120);
     record->time_alive = 0;
@@ -585,14 +591,14 @@ void c_game_logic::apply_damage_character(std::uint32_t object_id, float amount,
         return;
     if (record->type == dynamic_object_type_character)
     {
-        c_live_character* character = m_world.find_live_character(object_id);
+        c_scene_object_character* character = m_world.find_live_character(object_id);
         if (character == nullptr)
             return;
         const c_difficulty_settings& difficulty = game_settings_difficulty();
         if (record->char_type == 0 ? !difficulty.player_damage : !difficulty.npc_damage)
             return;
         if (emit_damage_effect(amount, 1.0f, is_direct, 0))
-            ++character->blood_bursts;
+            ++character->logic_state.blood_bursts;
         if (!is_simulated_here(*character))
             return;
         if (is_direct)
@@ -601,7 +607,7 @@ void c_game_logic::apply_damage_character(std::uint32_t object_id, float amount,
             return;
         }
         const std::int32_t vest = record->inventory_data.get_slot(c_character_inventory::outfit_slot).item;
-        character->hit_damage += vest_damage_multiplier(vest, flag_1, flag_2) * amount;
+        character->logic_state.hit_damage += vest_damage_multiplier(vest, flag_1, flag_2) * amount;
         return;
     }
     if (!m_role.is_authority)
@@ -632,9 +638,9 @@ void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_
         return;
     if (record->type == dynamic_object_type_character)
     {
-        if (c_live_character* character = m_world.find_live_character(object_id);
+        if (c_scene_object_character* character = m_world.find_live_character(object_id);
             character != nullptr && record->pseudo_health == 0.0f && health > 0.0f)
-            character->has_ragdoll = false;
+            character->logic_state.has_ragdoll = false;
         record->pseudo_oxygen = oxygen;
         record->pseudo_temp = temperature;
         record->pseudo_health = health;
@@ -677,18 +683,18 @@ void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint3
         if (!held || held.record == holder)
             return;
         if (is_animal)
-            held.character->hit_damage_rate = -1200.0f;
+            held.character->logic_state.hit_damage_rate = -1200.0f;
         held.record->attach_state.animal = {object_id, true};
-        const bool holds_it = is_animal ? held.character->held_by_animal_id == object_id
-                                        : held.character->held_by_creature_id == object_id;
+        const bool holds_it = is_animal ? held.character->logic_state.held_by_animal_id == object_id
+                                        : held.character->logic_state.held_by_creature_id == object_id;
         if (!holds_it)
             ops->hold_character(*holder, *held.record, *held.character, is_animal);
         return;
     }
     if (!held)
         return;
-    const bool was_held = is_animal ? held.character->held_by_animal_id == object_id
-                                    : held.character->held_by_creature_id == object_id;
+    const bool was_held = is_animal ? held.character->logic_state.held_by_animal_id == object_id
+                                    : held.character->logic_state.held_by_creature_id == object_id;
     std::optional<vx_vec3d> drop;
     if (!is_animal && was_held)
     {
@@ -712,7 +718,7 @@ bool c_game_logic::apply_use_workbench_message(c_logic_peer_session& session, st
                                                std::span<const std::uint8_t> compressed)
 {
     const applier_character local = applier_find_local_player(m_world);
-    if (!local || local.character->peer_id != peer_id || !finite3(position))
+    if (!local || local.character->char_network_peer_id != peer_id || !finite3(position))
         return false;
     if (!applier_find_peer_character(m_world, session, peer_id))
         return false;
@@ -724,7 +730,7 @@ bool c_game_logic::apply_use_workbench_message(c_logic_peer_session& session, st
     workbench_vehicle_bytes = std::move(bytes);
     workbench_edit_grid_id = edit_grid_id;
     is_editor_open_requested = true;
-    local.character->movement_input = 0;
-    ++local.character->input_clears;
+    local.character->logic_state.movement_input = 0;
+    ++local.character->logic_state.input_clears;
     return true;
 }

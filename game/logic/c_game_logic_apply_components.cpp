@@ -21,7 +21,7 @@
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 

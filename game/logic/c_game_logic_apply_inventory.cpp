@@ -14,7 +14,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "net/messages/client_to_server_requests.h"
 #include "settings/c_game_data.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 
@@ -109,7 +109,7 @@ void c_game_logic::apply_set_inventory_item(logic_to_game_queue& events, std::ui
     // The owner's process asks for the sound once; the server relays it to every peer.
     if (with_sound)
     {
-        const c_live_character* character = m_world.find_live_character(object_id);
+        const c_scene_object_character* character = m_world.find_live_character(object_id);
         if (character != nullptr && is_simulated_here(*character))
         {
             auto sfx = vx_make_owned<c_client_to_server_request_play_equipment_sfx>();
@@ -136,8 +136,8 @@ void c_game_logic::apply_set_active_inventory_slot(logic_to_game_queue& events, 
     record->inventory_data.active_index = slot_index;
     if (record->is_local_player)
         push_inventory_view(events, record->inventory_data);
-    if (c_live_character* character = m_world.find_live_character(object_id))
-        character->equipment_timers = {};
+    if (c_scene_object_character* character = m_world.find_live_character(object_id))
+        character->logic_state.equipment_timers = {};
 }
 
 void c_game_logic::apply_on_use_inventory_equipment(logic_to_game_queue& events, std::uint32_t object_id,
@@ -178,7 +178,7 @@ void c_game_logic::apply_leave_wardrobe(c_logic_peer_session& session, std::uint
     // The body mesh and visuals are rebuilt where they are drawn.
     if (!m_role.is_dedicated_server)
     {
-        if (c_live_character* character = m_world.find_live_character(record->id))
+        if (c_scene_object_character* character = m_world.find_live_character(record->id))
             m_world.rebuild_character_visuals(*character);
     }
 }
@@ -279,7 +279,7 @@ void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_
     const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(sound_name) : nullptr;
     if (entry == nullptr || entry->layers.size() == 0)
         return;
-    equipment_sound_channel& channel = found.character->equipment_sound;
+    equipment_sound_channel& channel = found.character->logic_state.equipment_sound;
     if (channel.entry != entry)
     {
         channel.entry = entry;
@@ -317,10 +317,10 @@ void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_
 
 void c_game_logic::apply_reload_handheld_equipment(std::uint32_t object_id, std::uint32_t value)
 {
-    c_live_character* character = m_world.find_live_character(object_id);
+    c_scene_object_character* character = m_world.find_live_character(object_id);
     if (character == nullptr)
         return;
-    character->handheld_loaded_amount = value;
+    character->logic_state.handheld_loaded_amount = value;
     // The blend restarts from its current weight when it was more than 0.1 away from 1.
-    character->reload_blend.set_target(1.0f);
+    character->logic_state.reload_blend.set_target(1.0f);
 }

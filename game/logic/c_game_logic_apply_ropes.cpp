@@ -9,7 +9,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/ropes/c_scene_ropes.h"
 #include "world/scene/c_scene.h"
@@ -63,7 +63,7 @@ void c_game_logic::apply_use_rope_hook(c_logic_peer_session& session, logic_to_g
     if (hook == nullptr)
         return;
     c_object_record& record = *found.record;
-    c_live_character& character = *found.character;
+    c_scene_object_character& character = *found.character;
     c_character_inventory& inventory = record.inventory_data;
     rope_hook_operations ropes(scene->ropes, &scene->physics, scene->rope_resources);
 

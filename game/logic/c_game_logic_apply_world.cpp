@@ -14,7 +14,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_attachment_ops.h"
@@ -97,21 +97,22 @@ void add_flash(c_scene& scene, rate_limited_log* log, const flash_record& flash)
 // with both interpolation targets at the position, motion and input stopped. The local player
 // tells the server its new transform and loses its seat labels.
 void c_game_logic::move_character(logic_to_game_queue& events, c_object_record& record,
-                                  c_live_character& character, const vx_vec3d& position, std::int32_t value)
+                                  c_scene_object_character& character, const vx_vec3d& position,
+                                  std::int32_t value)
 {
-    character.fast_travel_value = value;
-    if (character.is_seated)
+    character.logic_state.fast_travel_value = value;
+    if (character.logic_state.is_seated)
     {
         if (c_addon_notifications* addons = m_world.addons())
         {
-            c_scene_vehicle_component_seat* seat =
-                applier_find_component(m_world, character.seat_vehicle_id, character.seat_body_index,
-                                       character.seat_voxel, &c_scene_vehicle_component_base::as_seat);
+            c_scene_vehicle_component_seat* seat = applier_find_component(
+                m_world, character.logic_state.seat_vehicle_id, character.logic_state.seat_body_index,
+                character.logic_state.seat_voxel, &c_scene_vehicle_component_base::as_seat);
             const vx_string name = seat != nullptr ? seat->get_display_name() : vx_string();
-            const auto vehicle = static_cast<std::int32_t>(character.seat_vehicle_id);
-            if (character.kind == 0)
-                addons->playlists_on_player_unsit(character.peer_id, vehicle, name);
-            addons->playlists_on_character_unsit(character.object_id, vehicle, name);
+            const auto vehicle = static_cast<std::int32_t>(character.logic_state.seat_vehicle_id);
+            if (character.kind() == 0)
+                addons->playlists_on_player_unsit(character.char_network_peer_id, vehicle, name);
+            addons->playlists_on_character_unsit(character.logic_state.object_id, vehicle, name);
         }
     }
     if (character_attachment_ops* ops = m_world.attachment_ops())
@@ -119,13 +120,13 @@ void c_game_logic::move_character(logic_to_game_queue& events, c_object_record& 
     vx_mat4d placed;
     placed.set_translation(position);
     character.transform = placed;
-    character.last_tick_position = position;
-    character.target_pose = {position, 0, 0};
-    character.previous_pose = character.target_pose;
+    character.logic_state.last_tick_position = position;
+    character.replicated_position = {position, 0, 0};
+    character.replicated_position_previous = character.replicated_position;
     record.transform.set_translation(position);
     character.stop_motion();
-    character.movement_input = 0;
-    ++character.input_clears;
+    character.logic_state.movement_input = 0;
+    ++character.logic_state.input_clears;
     if (record.is_local_player)
     {
         push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
@@ -166,7 +167,8 @@ void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to
     c_object_record* record = record_of_peer(session, peer_id, &peer);
     if (record == nullptr)
         return;
-    c_live_character* character = record->live_object ? m_world.find_live_character(record->id) : nullptr;
+    c_scene_object_character* character =
+        record->live_object ? m_world.find_live_character(record->id) : nullptr;
     if (character == nullptr)
     {
         record->transform.set_translation(position);
@@ -186,9 +188,9 @@ void c_game_logic::apply_teleport_dynamic_object(logic_to_game_queue& events, st
     c_object_record* record = applier_find_record(m_world, object_id);
     if (record == nullptr)
         return;
-    c_live_character* character = record->type == dynamic_object_type_character && record->live_object
-                                      ? m_world.find_live_character(object_id)
-                                      : nullptr;
+    c_scene_object_character* character = record->type == dynamic_object_type_character && record->live_object
+                                              ? m_world.find_live_character(object_id)
+                                              : nullptr;
     if (character != nullptr)
         move_character(events, *record, *character, position, value);
     else
@@ -297,10 +299,10 @@ void c_game_logic::apply_spawn_emp(const vx_vec3d& position, std::uint32_t stren
     const std::uint32_t characters = m_world.character_count();
     for (std::uint32_t i = 0; i < characters; ++i)
     {
-        c_live_character& character = m_world.character_at(i);
+        c_scene_object_character& character = m_world.character_at(i);
         const std::int32_t amount = pulse_amount(
             pulse_share((character.position() - position).length(), inner_radius, outer_radius), strength);
-        character.pulse_counter = add_saturating(character.pulse_counter, amount);
+        character.emp_ticks = add_saturating(character.emp_ticks, amount);
     }
 }
 

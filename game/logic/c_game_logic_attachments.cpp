@@ -12,26 +12,26 @@
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/character_attachment_ops.h"
 
 namespace
 {
 
-bool is_player(const c_live_character& character)
+bool is_player(const c_scene_object_character& character)
 {
-    return character.kind == 0;
+    return character.kind() == 0;
 }
 
-bool is_local_player(const c_live_character& character)
+bool is_local_player(const c_scene_object_character& character)
 {
-    return character.kind == 0 && character.is_local_player;
+    return character.kind() == 0 && character.is_local_player;
 }
 
 } // namespace
 
-void c_game_logic::sync_character_attachments(c_object_record& record, c_live_character& character,
+void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_object_character& character,
                                               logic_to_game_queue& events)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
@@ -40,50 +40,53 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
     c_character_attach_state& state = record.attach_state;
 
     // ---- detach
-    if (!state.scene_ladder.is_attached && !state.vehicle_ladder.is_attached && character.is_on_ladder)
+    if (!state.scene_ladder.is_attached && !state.vehicle_ladder.is_attached &&
+        character.logic_state.is_on_ladder)
         detach_character_from_ladder(record, character, {});
-    if (!state.carrying_object.is_attached && character.carried_object_id != 0 && !character.is_throwing)
+    if (!state.carrying_object.is_attached && character.logic_state.carried_object_id != 0 &&
+        !character.is_throwing)
         ops->drop_held_object(record, character, false);
     if (!state.animal.is_attached)
     {
-        if (character.held_by_animal_id != 0)
+        if (character.logic_state.held_by_animal_id != 0)
             ops->release_character(record, character, true);
-        if (!state.animal.is_attached && character.held_by_creature_id != 0)
+        if (!state.animal.is_attached && character.logic_state.held_by_creature_id != 0)
             ops->release_character(record, character, false);
     }
-    if (!state.vehicle_seat.is_attached && character.is_seated)
+    if (!state.vehicle_seat.is_attached && character.logic_state.is_seated)
         detach_character_from_seat(record, character, events);
-    if (!state.vehicle_handle_left.is_attached && character.holds[0].is_held)
+    if (!state.vehicle_handle_left.is_attached && character.logic_state.holds[0].is_held)
         ops->release_handle(record, character, 0);
-    if (!state.vehicle_handle_right.is_attached && character.holds[1].is_held)
+    if (!state.vehicle_handle_right.is_attached && character.logic_state.holds[1].is_held)
         ops->release_handle(record, character, 1);
 
     // ---- attach
-    if (state.scene_ladder.is_attached && !character.is_on_ladder)
+    if (state.scene_ladder.is_attached && !character.logic_state.is_on_ladder)
     {
         if (c_scene_object* ladder =
                 m_world.find_tile_object(character.position(), state.scene_ladder.scene_object_id))
             attach_character_to_ladder(record, character, nullptr, ladder, -1, {});
     }
-    if (state.carrying_object.is_attached && character.carried_object_id == 0)
+    if (state.carrying_object.is_attached && character.logic_state.carried_object_id == 0)
     {
         c_object_record* target = m_world.find_object_record(state.carrying_object.scene_object_id);
         if (target != nullptr && target != &record && target->live_object)
         {
-            const bool is_live_character =
-                target->type != dynamic_object_type_character || target->live_object->character;
+            const bool is_live_character = target->type != dynamic_object_type_character ||
+                                           target->live_object->as_character() != nullptr;
             if (is_live_character)
                 ops->carry(record, character, *target);
         }
     }
-    if (state.animal.is_attached && character.held_by_animal_id == 0 && character.held_by_creature_id == 0)
+    if (state.animal.is_attached && character.logic_state.held_by_animal_id == 0 &&
+        character.logic_state.held_by_creature_id == 0)
     {
         c_object_record* holder = m_world.find_object_record(state.animal.scene_object_id);
         if (holder != nullptr && holder->live_object &&
             (holder->type == dynamic_object_type_animal || holder->type == dynamic_object_type_creature))
             ops->hold_character(*holder, record, character, holder->type == dynamic_object_type_animal);
     }
-    if (state.vehicle_seat.is_attached && !character.is_seated)
+    if (state.vehicle_seat.is_attached && !character.logic_state.is_seated)
     {
         const c_vehicle_attachment place = state.vehicle_seat;
         c_scene_vehicle_component_base* component =
@@ -97,13 +100,13 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
                 {
                     const auto vehicle_id = static_cast<std::int32_t>(place.vehicle_id);
                     if (is_player(character))
-                        addons->playlists_on_player_sit(character.peer_id, vehicle_id, name);
-                    addons->playlists_on_character_sit(character.object_id, vehicle_id, name);
+                        addons->playlists_on_player_sit(character.char_network_peer_id, vehicle_id, name);
+                    addons->playlists_on_character_sit(character.logic_state.object_id, vehicle_id, name);
                 }
             }
         }
     }
-    if (state.vehicle_ladder.is_attached && !character.is_on_ladder)
+    if (state.vehicle_ladder.is_attached && !character.logic_state.is_on_ladder)
     {
         const c_vehicle_attachment place = state.vehicle_ladder;
         c_scene_vehicle_component_base* component =
@@ -116,7 +119,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
     for (std::uint32_t hold = 0; hold < 2; ++hold)
     {
         const c_vehicle_attachment place = hold == 0 ? state.vehicle_handle_left : state.vehicle_handle_right;
-        if (!place.is_attached || character.holds[hold].is_held)
+        if (!place.is_attached || character.logic_state.holds[hold].is_held)
             continue;
         c_scene_vehicle_component_base* component =
             m_world.find_vehicle_component(place.vehicle_id, place.body_index, place.voxel_position);
@@ -125,7 +128,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
     }
 }
 
-void c_game_logic::attach_character_to_ladder(c_object_record& record, c_live_character& character,
+void c_game_logic::attach_character_to_ladder(c_object_record& record, c_scene_object_character& character,
                                               c_scene_vehicle_component_ladder* ladder,
                                               c_scene_object* tile_ladder, std::int32_t vehicle_id,
                                               const c_vehicle_attachment& place)
@@ -134,33 +137,33 @@ void c_game_logic::attach_character_to_ladder(c_object_record& record, c_live_ch
     if (ops == nullptr)
         return;
     ops->attach_to_ladder(record, character, ladder, tile_ladder, vehicle_id, place);
-    if (!character.is_on_ladder)
+    if (!character.logic_state.is_on_ladder)
         return;
     if (c_addon_notifications* addons = m_world.addons())
     {
         if (is_player(character))
-            addons->playlists_on_player_sit(character.peer_id, vehicle_id, vx_string());
-        addons->playlists_on_character_sit(character.object_id, vehicle_id, vx_string());
+            addons->playlists_on_player_sit(character.char_network_peer_id, vehicle_id, vx_string());
+        addons->playlists_on_character_sit(character.logic_state.object_id, vehicle_id, vx_string());
     }
 }
 
-void c_game_logic::detach_character_from_ladder(c_object_record& record, c_live_character& character,
+void c_game_logic::detach_character_from_ladder(c_object_record& record, c_scene_object_character& character,
                                                 const vx_vec3& exit_offset)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
-    if (ops == nullptr || !character.is_on_ladder)
+    if (ops == nullptr || !character.logic_state.is_on_ladder)
         return;
     const auto vehicle_id = static_cast<std::int32_t>(record.attach_state.vehicle_ladder.vehicle_id);
     ops->detach_from_ladder(record, character, exit_offset);
     if (c_addon_notifications* addons = m_world.addons())
     {
         if (is_player(character))
-            addons->playlists_on_player_unsit(character.peer_id, vehicle_id, vx_string());
-        addons->playlists_on_character_unsit(character.object_id, vehicle_id, vx_string());
+            addons->playlists_on_player_unsit(character.char_network_peer_id, vehicle_id, vx_string());
+        addons->playlists_on_character_unsit(character.logic_state.object_id, vehicle_id, vx_string());
     }
 }
 
-bool c_game_logic::attach_character_to_seat(c_object_record& record, c_live_character& character,
+bool c_game_logic::attach_character_to_seat(c_object_record& record, c_scene_object_character& character,
                                             c_scene_vehicle_component_seat& seat,
                                             const c_vehicle_attachment& place, logic_to_game_queue& events)
 {
@@ -172,7 +175,7 @@ bool c_game_logic::attach_character_to_seat(c_object_record& record, c_live_char
     if (seat.hat != 0)
     {
         record.visual_data.hat_mesh_override = seat.hat;
-        character.has_seat_hat = true;
+        character.logic_state.has_seat_hat = true;
         auto request = vx_make_owned<c_client_to_server_request_leave_wardrobe>();
         character_outfit_to_bytes(record.visual_data, request->outfit_data);
         m_world.push_request(std::move(request));
@@ -188,24 +191,24 @@ bool c_game_logic::attach_character_to_seat(c_object_record& record, c_live_char
     return true;
 }
 
-void c_game_logic::detach_character_from_seat(c_object_record& record, c_live_character& character,
+void c_game_logic::detach_character_from_seat(c_object_record& record, c_scene_object_character& character,
                                               logic_to_game_queue& events)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops == nullptr)
         return;
-    if (character.is_seated)
+    if (character.logic_state.is_seated)
     {
         // The seat's look is kept as the current one.
-        character.target_look_yaw = character.look_yaw;
-        character.target_look_pitch = character.look_pitch;
+        character.logic_state.target_look_yaw = character.logic_state.look_yaw;
+        character.logic_state.target_look_pitch = character.logic_state.look_pitch;
     }
     if (is_local_player(character))
     {
-        if (character.has_seat_hat)
+        if (character.logic_state.has_seat_hat)
         {
             record.visual_data.hat_mesh_override = 0;
-            character.has_seat_hat = false;
+            character.logic_state.has_seat_hat = false;
             auto request = vx_make_owned<c_client_to_server_request_leave_wardrobe>();
             character_outfit_to_bytes(record.visual_data, request->outfit_data);
             m_world.push_request(std::move(request));
@@ -224,8 +227,8 @@ void c_game_logic::eject_characters_from_vehicle(std::uint32_t vehicle_id)
     const std::uint32_t count = m_world.character_count();
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        c_live_character& character = m_world.character_at(i);
-        c_object_record* record = m_world.find_object_record(character.object_id);
+        c_scene_object_character& character = m_world.character_at(i);
+        c_object_record* record = m_world.find_object_record(character.logic_state.object_id);
         if (record == nullptr || record->type != dynamic_object_type_character)
             continue;
         const c_character_attach_state& state = record->attach_state;

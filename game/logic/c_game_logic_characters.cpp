@@ -17,7 +17,7 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/environment/presence_zone.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/character_attachment_ops.h"
@@ -36,41 +36,42 @@ constexpr std::int32_t item_parachute = 4;
 constexpr std::uint32_t bleed_out_dropped_slots = 10;
 
 // A pose in world space; false when its body is missing.
-bool pose_in_world(c_logic_motion_view& view, const character_network_pose& pose, vx_vec3d& world)
+bool pose_in_world(c_logic_motion_view& view, const character_replicated_position& pose, vx_vec3d& world)
 {
     if (pose.vehicle_id == 0)
     {
-        world = pose.local_position;
+        world = pose.position;
         return true;
     }
     vx_mat4d body;
     if (!view.find_body_transform(pose.vehicle_id, pose.body_id, body))
         return false;
-    world = vx_mat4d::transformed_point(body, pose.local_position);
+    world = vx_mat4d::transformed_point(body, pose.position);
     return true;
 }
 
-bool is_carried(const c_live_character& character)
+bool is_carried(const c_scene_object_character& character)
 {
     return character.attach_mode == e_character_attach_mode::attach_carried;
 }
 
-bool is_held(const c_live_character& character)
+bool is_held(const c_scene_object_character& character)
 {
     return character.attach_mode == e_character_attach_mode::attach_held;
 }
 
-bool counts_in_zone(const presence_zone& zone, const c_live_character& character)
+bool counts_in_zone(const presence_zone& zone, const c_scene_object_character& character)
 {
-    if (character.kind < 0 || character.kind > 31 || (zone.kind_mask & (1u << character.kind)) == 0)
+    if (character.kind() < 0 || character.kind() > 31 || (zone.kind_mask & (1u << character.kind())) == 0)
         return false;
     if (zone.vehicle_id == 0)
     {
-        if (character.linked_vehicle_id != 0)
+        if (character.logic_state.linked_vehicle_id != 0)
             return false;
     }
-    else if (character.linked_vehicle_id != zone.vehicle_id || character.linked_body_id != zone.body_id ||
-             character.linked_component_index != zone.component_index)
+    else if (character.logic_state.linked_vehicle_id != zone.vehicle_id ||
+             character.logic_state.linked_body_id != zone.body_id ||
+             character.logic_state.linked_component_index != zone.component_index)
     {
         return false;
     }
@@ -88,9 +89,9 @@ bool counts_in_zone(const presence_zone& zone, const c_live_character& character
 
 } // namespace
 
-bool c_game_logic::is_simulated_here(const c_live_character& character) const
+bool c_game_logic::is_simulated_here(const c_scene_object_character& character) const
 {
-    return character.is_local_player || (m_role.is_authority && character.kind != 0);
+    return character.is_local_player || (m_role.is_authority && character.kind() != 0);
 }
 
 void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_queue& events)
@@ -115,8 +116,8 @@ void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_
     const std::uint32_t count = m_world.character_count();
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        c_live_character& character = m_world.character_at(i);
-        c_object_record* record = m_world.find_object_record(character.object_id);
+        c_scene_object_character& character = m_world.character_at(i);
+        c_object_record* record = m_world.find_object_record(character.logic_state.object_id);
         if (record == nullptr || record->type != dynamic_object_type_character)
             continue;
         if (record->time_alive < std::numeric_limits<std::int32_t>::max())
@@ -126,27 +127,27 @@ void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_
     // Lost followers give up.
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        c_live_character& character = m_world.character_at(i);
-        if (!character.is_lost)
+        c_scene_object_character& character = m_world.character_at(i);
+        if (!character.logic_state.is_lost)
             continue;
-        if (c_object_record* record = m_world.find_object_record(character.object_id))
+        if (c_object_record* record = m_world.find_object_record(character.logic_state.object_id))
             end_following(*record, character);
     }
     m_character_session = nullptr;
 }
 
-void c_game_logic::tick_character(c_object_record& record, c_live_character& character,
+void c_game_logic::tick_character(c_object_record& record, c_scene_object_character& character,
                                   character_vital_reports& reports, logic_to_game_queue& events)
 {
-    const bool is_player = character.kind == 0;
+    const bool is_player = character.kind() == 0;
     const bool simulated = is_simulated_here(character);
 
     // 1.
     if (is_player)
-        character.last_tick_position = character.position();
+        character.logic_state.last_tick_position = character.position();
 
     // 2. Ladder end.
-    if (character.is_on_ladder && simulated)
+    if (character.logic_state.is_on_ladder && simulated)
         leave_ladder_at_end(character);
 
     // 3.
@@ -172,8 +173,8 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     {
         run_character_vitals(record, character, reports, events);
     }
-    else if (record.pseudo_health <= 0.0f && !character.has_ragdoll && !is_carried(character) &&
-             !character.is_seated)
+    else if (record.pseudo_health <= 0.0f && !character.logic_state.has_ragdoll && !is_carried(character) &&
+             !character.logic_state.is_seated)
     {
         character.start_ragdoll();
         if (character_attachment_ops* ops = m_world.attachment_ops())
@@ -181,7 +182,7 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     }
 
     // 8.
-    character.has_collided = false;
+    character.logic_state.has_collided = false;
 
     // 9. Bleed-out timer.
     tick_bleed_out(record, character, simulated);
@@ -198,12 +199,13 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     record.transform.set_translation(character.position());
 }
 
-void c_game_logic::leave_ladder_at_end(c_live_character& character)
+void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
 {
-    const float half = character.ladder_length * 0.5f;
-    if (!(character.ladder_slider < 0.1f - half || character.ladder_slider > half - 0.1f))
+    const float half = character.logic_state.ladder_length * 0.5f;
+    if (!(character.logic_state.ladder_slider < 0.1f - half ||
+          character.logic_state.ladder_slider > half - 0.1f))
         return;
-    const vx_vec3 axis = character.ladder_rotation.column(2);
+    const vx_vec3 axis = character.logic_state.ladder_rotation.column(2);
     const vx_vec3 view = view_rotation.column(2);
     vx_vec3 direction = view;
     direction.y = std::max(direction.y, 0.0f);
@@ -221,35 +223,35 @@ void c_game_logic::leave_ladder_at_end(c_live_character& character)
     if (character.is_local_player)
     {
         auto request = vx_make_owned<c_client_to_server_request_detach_from_ladder>();
-        request->vehicle_id = character.object_id;
+        request->vehicle_id = character.logic_state.object_id;
         request->position = impulse;
         m_world.push_request(std::move(request));
     }
-    else if (m_role.is_authority && character.kind != 0)
+    else if (m_role.is_authority && character.kind() != 0)
     {
         // The applier detaches it on every process, this one included.
         for (std::uint32_t i = 0; m_character_session != nullptr && i < m_character_session->peer_count();
              ++i)
         {
             if (c_server_to_client_event_list* list = m_character_session->peer_at(i).update_events())
-                queue_event_detach_character_from_ladder(*list, 0, character.object_id, impulse);
+                queue_event_detach_character_from_ladder(*list, 0, character.logic_state.object_id, impulse);
         }
     }
 }
 
-void c_game_logic::smooth_remote_player(c_live_character& character)
+void c_game_logic::smooth_remote_player(c_scene_object_character& character)
 {
-    ++character.interpolation_counter;
-    const double t = character.ticks_between_poses == 0
+    ++character.interpolation_step;
+    const double t = character.interpolation_ticks == 0
                          ? 1.0
-                         : static_cast<double>(character.interpolation_counter) /
-                               static_cast<double>(character.ticks_between_poses);
+                         : static_cast<double>(character.interpolation_step) /
+                               static_cast<double>(character.interpolation_ticks);
     vx_vec3d previous;
     vx_vec3d target;
     c_logic_motion_view& view = m_world.motion_view();
-    if (!is_held(character) && !character.is_seated &&
-        pose_in_world(view, character.previous_pose, previous) &&
-        pose_in_world(view, character.target_pose, target))
+    if (!is_held(character) && !character.logic_state.is_seated &&
+        pose_in_world(view, character.replicated_position_previous, previous) &&
+        pose_in_world(view, character.replicated_position, target))
     {
         const vx_vec3d position = previous + (target - previous) * t;
         if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
@@ -257,7 +259,7 @@ void c_game_logic::smooth_remote_player(c_live_character& character)
     }
 }
 
-void c_game_logic::count_in_presence_zones(const c_live_character& character)
+void c_game_logic::count_in_presence_zones(const c_scene_object_character& character)
 {
     if (vx_ring_array<presence_zone>* zones = m_world.presence_zones())
     {
@@ -269,7 +271,7 @@ void c_game_logic::count_in_presence_zones(const c_live_character& character)
     }
 }
 
-void c_game_logic::run_character_vitals(c_object_record& record, c_live_character& character,
+void c_game_logic::run_character_vitals(c_object_record& record, c_scene_object_character& character,
                                         character_vital_reports& reports, logic_to_game_queue& events)
 {
     const c_difficulty_settings& difficulty = game_settings_difficulty();
@@ -286,10 +288,11 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_live_characte
         settings.is_rain_suppressed = (game_settings_get().seasonal_flags & seasonal_flag_christmas) != 0;
         settings.is_sync_due = sync_countdown == 0;
         c_scene_vehicle_component_seat* seat = nullptr;
-        if (character.is_seated)
+        if (character.logic_state.is_seated)
         {
             c_scene_vehicle_component_base* component = m_world.find_vehicle_component(
-                character.seat_vehicle_id, character.seat_body_index, character.seat_voxel);
+                character.logic_state.seat_vehicle_id, character.logic_state.seat_body_index,
+                character.logic_state.seat_voxel);
             seat = component != nullptr ? component->as_seat() : nullptr;
         }
         if (seat != nullptr && seat->definition != nullptr)
@@ -304,12 +307,12 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_live_characte
     }
     // A burning character feeds its flames every tick it burns.
     if ((record.pseudo_debuffs & debuff_burning) != 0)
-        character.burning_effect.emit(character.position(), vx_vec3{}, 2.0f, 0.2f, 0.0f, false);
+        character.logic_state.burning_effect.emit(character.position(), vx_vec3{}, 2.0f, 0.2f, 0.0f, false);
     if (--sync_countdown < 0)
         sync_countdown = sync_countdown_start;
 }
 
-void c_game_logic::apply_vital_result(c_object_record& record, c_live_character& character,
+void c_game_logic::apply_vital_result(c_object_record& record, c_scene_object_character& character,
                                       c_scene_vehicle_component_seat* seat, const vital_step_result& result,
                                       character_vital_reports& reports, logic_to_game_queue& events)
 {
@@ -327,7 +330,7 @@ void c_game_logic::apply_vital_result(c_object_record& record, c_live_character&
     if (result.needs_sync)
         reports.report_health(record, result.sync);
     if (result.blood_size > 0.0f)
-        ++character.blood_bursts;
+        ++character.logic_state.blood_bursts;
     if (result.starts_ragdoll)
         character.start_ragdoll();
     if (result.has_gone_down)
@@ -338,21 +341,21 @@ void c_game_logic::apply_vital_result(c_object_record& record, c_live_character&
         show_local_health(record, result, events);
 }
 
-void c_game_logic::take_character_down(c_object_record& record, c_live_character& character,
+void c_game_logic::take_character_down(c_object_record& record, c_scene_object_character& character,
                                        c_scene_vehicle_component_seat* seat, const vital_step_result& result,
                                        character_vital_reports& reports, logic_to_game_queue& events)
 {
     if (result.detaches)
     {
-        if (character.is_seated && seat != nullptr)
+        if (character.logic_state.is_seated && seat != nullptr)
         {
             if (c_addon_notifications* addons = m_world.addons())
             {
                 const vx_string name = seat->get_display_name();
-                const auto vehicle_id = static_cast<std::int32_t>(character.seat_vehicle_id);
-                if (character.kind == 0)
-                    addons->playlists_on_player_unsit(character.peer_id, vehicle_id, name);
-                addons->playlists_on_character_unsit(character.object_id, vehicle_id, name);
+                const auto vehicle_id = static_cast<std::int32_t>(character.logic_state.seat_vehicle_id);
+                if (character.kind() == 0)
+                    addons->playlists_on_player_unsit(character.char_network_peer_id, vehicle_id, name);
+                addons->playlists_on_character_unsit(character.logic_state.object_id, vehicle_id, name);
             }
         }
         if (character_attachment_ops* ops = m_world.attachment_ops())
@@ -388,7 +391,8 @@ void c_game_logic::show_local_health(const c_object_record& record, const vital_
         });
 }
 
-void c_game_logic::tick_bleed_out(c_object_record& record, c_live_character& character, bool simulated)
+void c_game_logic::tick_bleed_out(c_object_record& record, c_scene_object_character& /*character*/,
+                                  bool simulated)
 {
     std::int32_t& timer = record.pseudo_incapacitated_ticks;
     const std::int32_t before = timer;
@@ -417,17 +421,16 @@ void c_game_logic::tick_bleed_out(c_object_record& record, c_live_character& cha
         }
     }
     timer = std::clamp(timer, 0, bleed_out_full_ticks);
-    character.bleed_out_timer = static_cast<float>(timer);
 }
 
-void c_game_logic::tick_parachute(c_object_record& record, c_live_character& character)
+void c_game_logic::tick_parachute(c_object_record& record, c_scene_object_character& character)
 {
     // 11. Fall drag.
     const bool has_parachute =
         record.inventory_data.slots[c_character_inventory::outfit_slot].item == item_parachute;
     record.parachute_factor =
         std::isfinite(record.parachute_factor) ? std::clamp(record.parachute_factor, 0.0f, 1.0f) : 0.0f;
-    character.fall_drag = has_parachute ? 0.1f - 0.09f * record.parachute_factor : 0.1f;
+    character.logic_state.fall_drag = has_parachute ? 0.1f - 0.09f * record.parachute_factor : 0.1f;
 
     // 12. The local player's parachute.
     if (character.is_local_player)
@@ -435,10 +438,10 @@ void c_game_logic::tick_parachute(c_object_record& record, c_live_character& cha
         if (record.is_parachute_active && record.is_parachute_open)
         {
             if (character.velocity.y < 0.0f && vx_vec3_is_finite(character.velocity))
-                character.impulse += character.velocity * (-60.0f * record.parachute_factor);
+                character.logic_state.impulse += character.velocity * (-60.0f * record.parachute_factor);
             const vx_vec3 wind = m_world.sample_wind(character.eyes());
             if (vx_vec3_is_finite(wind))
-                character.impulse += wind * (0.1f * record.parachute_factor * 60.0f);
+                character.logic_state.impulse += wind * (0.1f * record.parachute_factor * 60.0f);
         }
         else if (!record.is_parachute_active && record.is_parachute_open)
         {
@@ -449,12 +452,12 @@ void c_game_logic::tick_parachute(c_object_record& record, c_live_character& cha
     }
 
     // 13.
-    character.is_parachute_shown = record.is_parachute_open && record.is_parachute_active;
+    character.logic_state.is_parachute_shown = record.is_parachute_open && record.is_parachute_active;
     const float goal = record.is_parachute_open ? 1.0f : 0.0f;
     const float change = 0.025f;
     record.parachute_factor = record.parachute_factor < goal
                                   ? std::min(record.parachute_factor + change, goal)
                                   : std::max(record.parachute_factor - change, goal);
-    character.parachute_sound_open = record.is_parachute_open;
-    character.parachute_sound_factor = record.parachute_factor;
+    character.logic_state.parachute_sound_open = record.is_parachute_open;
+    character.logic_state.parachute_sound_factor = record.parachute_factor;
 }

@@ -6,9 +6,10 @@
 #include "definitions/inventory_item_table.h"
 #include "engine/core/safe_path.h"
 #include "net/messages/client_to_server_requests.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
+#include "world/objects/c_object_record.h"
 
 #include <algorithm>
 #include <array>
@@ -138,7 +139,7 @@ struct c_game_logic::game_event_handlers
     static void on_spawn_rogue_wave(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                     const c_event_game_to_logic_spawn_rogue_wave&)
     {
-        if (const c_live_character* local = w.local_character())
+        if (const c_scene_object_character* local = w.local_character())
             l.spawn_rogue_wave(*local);
     }
 
@@ -177,14 +178,14 @@ struct c_game_logic::game_event_handlers
     static void on_spawn_megalodon(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                    const c_event_game_to_logic_spawn_megalodon&)
     {
-        if (const c_live_character* local = w.local_character())
+        if (const c_scene_object_character* local = w.local_character())
             l.spawn_sea_monster(*local, 0, 11.0f);
     }
 
     static void on_spawn_kraken(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                 const c_event_game_to_logic_spawn_kraken&)
     {
-        if (const c_live_character* local = w.local_character())
+        if (const c_scene_object_character* local = w.local_character())
             l.spawn_sea_monster(*local, 4, 1.0f);
     }
 
@@ -226,11 +227,11 @@ struct c_game_logic::game_event_handlers
         l.view_distance = e.current_distance;
         l.view_mode_distance = e.mode_distance;
         l.view_zoom_progress = e.zoom_progress;
-        c_live_character* local = w.local_character();
+        c_scene_object_character* local = w.local_character();
         if (local != nullptr && !l.is_photo_mode)
         {
-            local->target_look_yaw = e.yaw;
-            local->target_look_pitch = e.pitch;
+            local->logic_state.target_look_yaw = e.yaw;
+            local->logic_state.target_look_pitch = e.pitch;
         }
     }
 
@@ -292,17 +293,17 @@ struct c_game_logic::game_event_handlers
     static void on_debug_spawn_vehicle(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                        const c_event_game_to_logic_debug_spawn_vehicle& e)
     {
-        if (const c_live_character* local = w.local_character())
+        if (const c_scene_object_character* local = w.local_character())
             l.debug_spawn_vehicle(*local, e.file_name, e.folder);
     }
 
     static void on_debug_spawn_character(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                          const c_event_game_to_logic_debug_spawn_character& e)
     {
-        const c_live_character* local = w.local_character();
+        const c_scene_object_character* local = w.local_character();
         if (local == nullptr)
             return;
-        const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0;
+        const vx_vec3d at = local->logic_state.eye_position + to_double(l.camera_forward()) * 5.0;
         push_request<c_client_to_server_request_debug_spawn_character>(
             w,
             [&](auto& r)
@@ -319,7 +320,7 @@ struct c_game_logic::game_event_handlers
     static void on_debug_spawn_dynamic_object(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                               const c_event_game_to_logic_debug_spawn_dynamic_object& e)
     {
-        const c_live_character* local = w.local_character();
+        const c_scene_object_character* local = w.local_character();
         if (local == nullptr)
             return;
         const float yaw = finite_or_zero(e.value);
@@ -331,18 +332,18 @@ struct c_game_logic::game_event_handlers
         yaw_rotation.m[8] = std::cos(yaw);
         vx_mat4d rotation;
         rotation.set_rotation(yaw_rotation);
-        const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0;
+        const vx_vec3d at = local->logic_state.eye_position + to_double(l.camera_forward()) * 5.0;
         (void)w.create_object_record(e.kind, placed_at(at) * rotation);
     }
 
     static void on_debug_spawn_animal(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                       const c_event_game_to_logic_debug_spawn_animal& e)
     {
-        const c_live_character* local = w.local_character();
+        const c_scene_object_character* local = w.local_character();
         if (local == nullptr)
             return;
         const vx_vec3d at =
-            local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
+            local->logic_state.eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
         push_request<c_client_to_server_request_debug_spawn_animal>(w,
                                                                     [&](auto& r)
                                                                     {
@@ -356,10 +357,10 @@ struct c_game_logic::game_event_handlers
     static void on_debug_spawn_creature(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                         const c_event_game_to_logic_debug_spawn_creature& e)
     {
-        const c_live_character* local = w.local_character();
+        const c_scene_object_character* local = w.local_character();
         if (local == nullptr)
             return;
-        const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0 +
+        const vx_vec3d at = local->logic_state.eye_position + to_double(l.camera_forward()) * 5.0 +
                             vx_vec3d(e.x, static_cast<double>(e.y) + 5.0, e.z);
         push_request<c_client_to_server_request_spawn_creature>(w,
                                                                 [&](auto& r)
@@ -374,11 +375,11 @@ struct c_game_logic::game_event_handlers
     static void on_debug_spawn_fish(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
                                     const c_event_game_to_logic_debug_spawn_fish&)
     {
-        const c_live_character* local = w.local_character();
+        const c_scene_object_character* local = w.local_character();
         if (local == nullptr)
             return;
         const vx_vec3d at =
-            local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
+            local->logic_state.eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
         push_request<c_client_to_server_request_spawn_fish>(w,
                                                             [&](auto& r)
                                                             {
@@ -392,13 +393,13 @@ struct c_game_logic::game_event_handlers
     static void on_spawn_emp(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
                              const c_event_game_to_logic_spawn_emp&)
     {
-        const c_live_character* local = w.local_character();
+        const c_scene_object_character* local = w.local_character();
         if (local == nullptr)
             return;
         push_request<c_client_to_server_request_spawn_emp>(w,
                                                            [&](auto& r)
                                                            {
-                                                               r.position = local->eye_position;
+                                                               r.position = local->logic_state.eye_position;
                                                                r.value = 1200;
                                                                r.radius = 100.0f;
                                                                r.value_b = 200.0f;
@@ -436,7 +437,7 @@ struct c_game_logic::game_event_handlers
     static void on_give_equipment(c_game_logic& l, c_logic_world& w, logic_to_game_queue& q,
                                   const c_event_game_to_logic_give_equipment& e)
     {
-        if (c_live_character* local = w.local_character())
+        if (c_scene_object_character* local = w.local_character())
             l.give_equipment(*local, e.item_type, e.amount, e.uses, q);
     }
 
@@ -534,13 +535,13 @@ vx_vec3d c_game_logic::camera_ray_point()
     return m_world.ray_cast_closest(start, end).value_or(end);
 }
 
-void c_game_logic::spawn_rogue_wave(const c_live_character& local)
+void c_game_logic::spawn_rogue_wave(const c_scene_object_character& local)
 {
-    const vx_vec3 wind = m_world.sample_wind(local.eye_position);
+    const vx_vec3 wind = m_world.sample_wind(local.logic_state.eye_position);
     vx_vec2 direction{wind.x, wind.z};
     // Calm (or broken) wind: (1, 0).
     direction.normalise();
-    const vx_vec3d at = local.eye_position - vx_vec3d(direction.x, 0.0, direction.y) * 4000.0;
+    const vx_vec3d at = local.logic_state.eye_position - vx_vec3d(direction.x, 0.0, direction.y) * 4000.0;
     push_request<c_client_to_server_request_spawn_rogue_wave>(m_world,
                                                               [&](auto& r)
                                                               {
@@ -572,9 +573,10 @@ void c_game_logic::spawn_whirlpool()
     }
 }
 
-void c_game_logic::spawn_sea_monster(const c_live_character& local, std::uint32_t kind, float size)
+void c_game_logic::spawn_sea_monster(const c_scene_object_character& local, std::uint32_t kind, float size)
 {
-    const std::optional<vx_vec2i> cell = m_world.pick_random_ocean_tile(local.eye_position, 0.0f, 1000.0f);
+    const std::optional<vx_vec2i> cell =
+        m_world.pick_random_ocean_tile(local.logic_state.eye_position, 0.0f, 1000.0f);
     if (!cell)
         return;
     const double r2 = tile_offset();
@@ -589,11 +591,11 @@ void c_game_logic::spawn_sea_monster(const c_live_character& local, std::uint32_
                                                                 });
 }
 
-void c_game_logic::debug_spawn_vehicle(const c_live_character& local, const vx_string& path,
+void c_game_logic::debug_spawn_vehicle(const c_scene_object_character& local, const vx_string& path,
                                        std::int32_t source)
 {
-    const vx_mat3 yaw = vx_mat3_rotation_y(local.look_yaw);
-    const vx_vec3d at = local.eye_position + to_double(yaw * vx_vec3(0.0f, 5.0f, 10.0f));
+    const vx_mat3 yaw = vx_mat3_rotation_y(local.logic_state.look_yaw);
+    const vx_vec3d at = local.logic_state.eye_position + to_double(yaw * vx_vec3(0.0f, 5.0f, 10.0f));
     if (source == 1)
     {
         // The file is read here and uploaded; the upload needs the vehicle file work, so a
@@ -612,7 +614,7 @@ void c_game_logic::debug_spawn_vehicle(const c_live_character& local, const vx_s
                                                                  });
 }
 
-void c_game_logic::give_equipment(c_live_character& local, std::int32_t item_type, float amount,
+void c_game_logic::give_equipment(c_scene_object_character& local, std::int32_t item_type, float amount,
                                   std::int32_t uses, logic_to_game_queue& events)
 {
     if (!inventory_item_is_valid(item_type))
@@ -621,16 +623,18 @@ void c_game_logic::give_equipment(c_live_character& local, std::int32_t item_typ
     slot.item = item_type;
     slot.oxygen = amount;
     slot.uses = uses;
-    const std::uint32_t index = local.has_large_item ? 0 : local.inventory.active_index;
-    if (index >= local.inventory.slots.size())
+    const std::uint32_t index =
+        local.logic_state.has_large_item ? 0 : local.logic_state.inventory.active_index;
+    if (index >= local.logic_state.inventory.slots.size())
         return;
-    local.inventory.slots[index] = slot;
+    local.logic_state.inventory.slots[index] = slot;
     push_new_event<c_event_logic_to_game_update_inventory_ui>(
         events,
         [&](auto& e)
         {
             e.active_slot = index;
-            std::copy(local.inventory.slots.begin(), local.inventory.slots.end(), e.slots.begin());
+            std::copy(local.logic_state.inventory.slots.begin(), local.logic_state.inventory.slots.end(),
+                      e.slots.begin());
         });
 }
 
@@ -654,7 +658,7 @@ void c_game_logic::set_photo_mode(bool on, logic_to_game_queue& events)
 {
     is_photo_mode = on;
     push_new_event<c_event_logic_to_game_set_is_photo_mode>(events, [&](auto& e) { e.is_photo_mode = on; });
-    c_live_character* local = m_world.local_character();
+    c_scene_object_character* local = m_world.local_character();
     if (on)
     {
         push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 5; });
@@ -662,7 +666,7 @@ void c_game_logic::set_photo_mode(bool on, logic_to_game_queue& events)
         if (local != nullptr)
         {
             is_photo_mode_character = true;
-            local->is_photo_mode = true;
+            local->logic_state.is_photo_mode = true;
             push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
         }
         return;
@@ -671,7 +675,7 @@ void c_game_logic::set_photo_mode(bool on, logic_to_game_queue& events)
     {
         push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
         is_photo_mode_character = false;
-        local->is_photo_mode = false;
+        local->logic_state.is_photo_mode = false;
         push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
     }
 }
@@ -691,7 +695,8 @@ void c_game_logic::reset_photo_mode(logic_to_game_queue& events, bool reset_ui)
         push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
 }
 
-void c_game_logic::set_death_screen(c_live_character* character, bool shown, logic_to_game_queue& events)
+void c_game_logic::set_death_screen(c_scene_object_character* character, bool shown,
+                                    logic_to_game_queue& events)
 {
     if (shown == is_death_screen)
         return;
@@ -701,11 +706,15 @@ void c_game_logic::set_death_screen(c_live_character* character, bool shown, log
         push_new_event<c_event_logic_to_game_set_is_death_screen>(events,
                                                                   [](auto& e) { e.is_death_screen = false; });
         if (character != nullptr)
-            character->third_person_view = 0;
+            character->logic_state.third_person_view = 0;
         return;
     }
-    if (!m_role.is_dedicated_server && character != nullptr && character->kind == 0)
-        character->bleed_out_timer = std::min(character->bleed_out_timer, 301.0f);
+    if (!m_role.is_dedicated_server && character != nullptr && character->kind() == 0 &&
+        character->owner_record != nullptr)
+    {
+        std::int32_t& timer = character->owner_record->pseudo_incapacitated_ticks;
+        timer = std::min(timer, 301);
+    }
     if (!m_role.is_dedicated_server && m_world.is_rogue_mode())
     {
         // The rogue name comes from a save file: only a plain save name is ever deleted.
@@ -718,10 +727,10 @@ void c_game_logic::set_death_screen(c_live_character* character, bool shown, log
     push_new_event<c_event_logic_to_game_set_is_death_screen>(events,
                                                               [](auto& e) { e.is_death_screen = true; });
     if (character != nullptr)
-        character->third_person_view = 1;
+        character->logic_state.third_person_view = 1;
 }
 
-void c_game_logic::set_in_bed(bool in_bed, c_live_character* character, logic_to_game_queue& events)
+void c_game_logic::set_in_bed(bool in_bed, c_scene_object_character* character, logic_to_game_queue& events)
 {
     if (character == nullptr || in_bed == is_in_bed)
         return;

@@ -18,7 +18,7 @@
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/tile/c_scene_object_interactable.h"
 
@@ -87,14 +87,14 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     if (!local)
         return;
     c_object_record& record = *local.record;
-    c_live_character& character = *local.character;
+    c_scene_object_character& character = *local.character;
     const bool is_press = state == 1;
     const bool may_edit = game_settings_get().vehicle_spawning && is_local_editor;
     const e_mode mode = character.attach_mode;
     c_scene_vehicle_component_base* component = hovered_component.component;
 
     // 1. Return to workbench.
-    if (action == action_return_to_workbench && is_press && may_edit && !character.is_seated &&
+    if (action == action_return_to_workbench && is_press && may_edit && !character.logic_state.is_seated &&
         !is_carrying_other(mode) && component != nullptr && !hovered_component.vehicle_has_occupants &&
         !hovered_component.vehicle_is_static)
     {
@@ -146,16 +146,17 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     if (action == action_camera_mode && is_press && !is_photo_mode)
     {
         const c_difficulty_settings& difficulty = game_settings_difficulty();
-        const bool allowed = character.is_seated ? difficulty.third_person_vehicle : difficulty.third_person;
+        const bool allowed =
+            character.logic_state.is_seated ? difficulty.third_person_vehicle : difficulty.third_person;
         if (!allowed || is_zoomed || is_night_vision)
         {
-            character.third_person_view = 0;
+            character.logic_state.third_person_view = 0;
         }
         else
         {
-            character.third_person_view = character.third_person_view != 0 ? 0 : 1;
+            character.logic_state.third_person_view = character.logic_state.third_person_view != 0 ? 0 : 1;
             if (is_in_bed)
-                is_cinematic_camera = character.third_person_view != 0;
+                is_cinematic_camera = character.logic_state.third_person_view != 0;
         }
     }
 
@@ -164,17 +165,17 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
         push_new_event<c_event_logic_to_game_toggle_map>(events, [](auto&) {});
 }
 
-void c_game_logic::use_seat_key(c_object_record& record, c_live_character& character)
+void c_game_logic::use_seat_key(c_object_record& record, c_scene_object_character& character)
 {
     const e_mode mode = character.attach_mode;
-    if (character.is_seated)
+    if (character.logic_state.is_seated)
     {
         auto request = vx_make_owned<c_client_to_server_request_detach_character_from_seat>();
         request->vehicle_id = record.id;
         m_world.push_request(std::move(request));
         return;
     }
-    if (character.is_on_ladder)
+    if (character.logic_state.is_on_ladder)
     {
         auto request = vx_make_owned<c_client_to_server_request_detach_from_ladder>();
         request->vehicle_id = record.id;
@@ -232,7 +233,7 @@ void c_game_logic::request_seat(std::uint32_t object_id)
 }
 
 void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& record,
-                                  c_live_character& character, bool is_right, bool may_edit)
+                                  c_scene_object_character& character, bool is_right, bool may_edit)
 {
     (is_right ? interact_right_held : interact_left_held) = true;
     if (record.pseudo_health <= 0.0f)
@@ -244,7 +245,7 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
     // 1. A button.
     if (is_dynamic && hovered_component.is_pressable)
     {
-        const vx_vec3d offset = hovered_component.world_position - character.eye_position;
+        const vx_vec3d offset = hovered_component.world_position - character.logic_state.eye_position;
         if (offset.x * offset.x + offset.y * offset.y + offset.z * offset.z > button_reach_squared)
             return;
         logic_held_button held{true, hovered_component.vehicle_id, hovered_component.body_index,
@@ -341,7 +342,8 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
         const std::int32_t seat_kind = seat->definition != nullptr ? seat->definition->seat_pose : 0;
         if (mode == e_mode::attach_carrying_character && seat->seated_character == nullptr)
         {
-            const c_object_record* carried = applier_find_record(m_world, character.carried_object_id);
+            const c_object_record* carried =
+                applier_find_record(m_world, character.logic_state.carried_object_id);
             if (carried != nullptr && m_world.find_live_character(carried->id) != nullptr &&
                 (carried->pseudo_health > 0.0f || seat_kind == 3))
             {
@@ -351,12 +353,12 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
         }
         else if (mode == e_mode::attach_none && seat->seated_character != nullptr)
         {
-            const c_live_character* seated = m_world.find_live_character(seat->seated_id);
-            if (seated != nullptr && seated->kind == 1)
+            const c_scene_object_character* seated = m_world.find_live_character(seat->seated_id);
+            if (seated != nullptr && seated->kind() == 1)
             {
                 auto request = vx_make_owned<c_client_to_server_request_attach_character_to_character>();
                 request->character_id = record.id;
-                request->target_id = seated->object_id;
+                request->target_id = seated->logic_state.object_id;
                 m_world.push_request(std::move(request));
                 attach_requested = true;
             }
@@ -406,7 +408,7 @@ void c_game_logic::use_vehicle_inventory(c_object_record& record,
 }
 
 void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_record& record,
-                                        c_live_character& character, bool may_edit)
+                                        c_scene_object_character& character, bool may_edit)
 {
     const e_mode mode = character.attach_mode;
     // A movable object or a character, by its record.
@@ -510,8 +512,8 @@ void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_re
 
     if (target != nullptr && target->type == dynamic_object_type_character && mode == e_mode::attach_none)
     {
-        const c_live_character* other = m_world.find_live_character(target->id);
-        if (other != nullptr && other->kind == 1 && other->attach_mode == e_mode::attach_seated)
+        const c_scene_object_character* other = m_world.find_live_character(target->id);
+        if (other != nullptr && other->kind() == 1 && other->attach_mode == e_mode::attach_seated)
         {
             interaction_cooldown = interaction_cooldown_ticks;
             auto request = vx_make_owned<c_client_to_server_request_attach_character_to_character>();
@@ -568,7 +570,8 @@ void c_game_logic::release_button(logic_held_button& button, const logic_held_bu
     button = {};
 }
 
-void c_game_logic::interact_release(c_object_record& record, c_live_character& character, bool is_right)
+void c_game_logic::interact_release(c_object_record& record, c_scene_object_character& character,
+                                    bool is_right)
 {
     (is_right ? interact_right_held : interact_left_held) = false;
     const bool quick = (is_right ? interact_right_ticks : interact_left_ticks) < quick_release_ticks;
@@ -580,7 +583,7 @@ void c_game_logic::interact_release(c_object_record& record, c_live_character& c
         const e_mode mode = character.attach_mode;
         bool to_step_4 = false;
         // 1. Letting go of a handle.
-        if (character.holds[hold].is_held && !grabbed)
+        if (character.logic_state.holds[hold].is_held && !grabbed)
         {
             request_handle(no_index, no_index, {}, false, is_right);
             to_step_4 = true;
@@ -590,8 +593,8 @@ void c_game_logic::interact_release(c_object_record& record, c_live_character& c
         if (!to_step_4 && interaction_cooldown <= 0 && target != nullptr &&
             target->type == dynamic_object_type_character && quick)
         {
-            const c_live_character* other = m_world.find_live_character(target->id);
-            if (other != nullptr && other->kind == 1 && is_free_or_carrying(mode) &&
+            const c_scene_object_character* other = m_world.find_live_character(target->id);
+            if (other != nullptr && other->kind() == 1 && is_free_or_carrying(mode) &&
                 (other->attach_mode == e_mode::attach_none || other->attach_mode == e_mode::attach_following))
             {
                 interaction_cooldown = interaction_cooldown_ticks;
@@ -606,7 +609,7 @@ void c_game_logic::interact_release(c_object_record& record, c_live_character& c
         if (!to_step_4)
         {
             c_scene_vehicle_component_base* component = hovered_component.component;
-            if (character.carried_object_id != 0 &&
+            if (character.logic_state.carried_object_id != 0 &&
                 (mode == e_mode::attach_carrying_character || mode == e_mode::attach_carrying_object ||
                  mode == e_mode::attach_carrying_creature))
             {
@@ -619,13 +622,14 @@ void c_game_logic::interact_release(c_object_record& record, c_live_character& c
                                                         ? connector->definition->connector_type
                                                         : 0;
                 const c_scene_vehicle_component_seat* seat =
-                    character.is_seated
-                        ? applier_find_component(m_world, character.seat_vehicle_id,
-                                                 character.seat_body_index, character.seat_voxel,
+                    character.logic_state.is_seated
+                        ? applier_find_component(m_world, character.logic_state.seat_vehicle_id,
+                                                 character.logic_state.seat_body_index,
+                                                 character.logic_state.seat_voxel,
                                                  &c_scene_vehicle_component_base::as_seat)
                         : nullptr;
                 const bool seat_blocks =
-                    character.is_seated &&
+                    character.logic_state.is_seated &&
                     (seat == nullptr || seat->definition == nullptr || seat->definition->seat_pose != 4);
                 if (!(connector != nullptr && (connector_kind == 5 || connector_kind == 6)) && !seat_blocks)
                 {
@@ -647,7 +651,7 @@ void c_game_logic::interact_release(c_object_record& record, c_live_character& c
         // 5. and 6. The hand's button.
         logic_held_button& button = is_right ? held_button_right : held_button_left;
         release_button(button, is_right ? held_button_left : held_button_right);
-        if (character.holds[hold].is_held)
+        if (character.logic_state.holds[hold].is_held)
             request_handle(0, 0, {}, true, is_right);
         // 7. The end of a throw, or a release aimed at nothing.
         if (is_throwing)

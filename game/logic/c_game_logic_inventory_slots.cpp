@@ -5,7 +5,7 @@
 
 #include "definitions/inventory_item_table.h"
 #include "net/messages/client_to_server_requests.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 
 #include <cmath>
@@ -17,9 +17,10 @@ namespace
 constexpr std::uint32_t drop_at_feet_category = 3;
 
 // One step of the project's linear congruential generator; the draw is bits 16..30 over 32767.
-float recoil_draw(std::uint32_t& seed)
+float recoil_draw(std::int32_t& seed_value)
 {
-    seed = seed * 214013u + 2531011u;
+    const std::uint32_t seed = static_cast<std::uint32_t>(seed_value) * 214013u + 2531011u;
+    seed_value = static_cast<std::int32_t>(seed);
     return static_cast<float>((seed >> 16) & 0x7fffu) / 32767.0f;
 }
 
@@ -45,9 +46,9 @@ void c_game_logic::select_inventory_slot(logic_to_game_queue& events, c_object_r
     if (new_index >= c_character_inventory::slot_count)
         return;
     c_character_inventory& inventory = record->inventory_data;
-    c_live_character* character = m_world.find_live_character(record->id);
+    c_scene_object_character* character = m_world.find_live_character(record->id);
     if (character != nullptr)
-        character->sway = {};
+        character->logic_state.sway = {};
     const std::uint32_t current = inventory.get_active_index(false);
     c_inventory_slot& slot = inventory.get_slot(current);
     if (slot.item != 0 &&
@@ -70,8 +71,8 @@ void c_game_logic::select_inventory_slot(logic_to_game_queue& events, c_object_r
         push_inventory_ui(events, inventory);
         if (character != nullptr)
         {
-            character->equipment_timers = {};
-            character->hold_pose_kind = 0;
+            character->logic_state.equipment_timers = {};
+            character->logic_state.hold_pose_kind = 0;
         }
     }
     const c_inventory_slot& active = inventory.get_slot(inventory.get_active_index(false));
@@ -94,12 +95,12 @@ void c_game_logic::discard_inventory_slot(c_object_record* record, std::uint32_t
         return;
     vx_mat4d transform = record->transform;
     vx_vec3 velocity;
-    if (const c_live_character* character = m_world.find_live_character(record->id))
+    if (const c_scene_object_character* character = m_world.find_live_character(record->id))
     {
         velocity = character->velocity;
         if (inventory_item_get_definition(slot.item).category == drop_at_feet_category)
         {
-            const double yaw = character->look_yaw;
+            const double yaw = character->logic_state.look_yaw;
             const double c = std::cos(yaw);
             const double s = std::sin(yaw);
             transform = vx_mat4d{};
@@ -115,7 +116,7 @@ void c_game_logic::discard_inventory_slot(c_object_record* record, std::uint32_t
             transform = vx_mat4d{};
             transform.set_rotation(look);
             const vx_vec3 forward = look.column(2);
-            transform.set_translation(character->eye_position +
+            transform.set_translation(character->logic_state.eye_position +
                                       vx_vec3d(forward.x, forward.y, forward.z) * 0.1);
         }
     }
@@ -136,14 +137,14 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
     record->inventory_data.get_slot(slot_index) = slot;
     const bool in_use = slot.is_active;
     const bool is_local = record->is_local_player;
-    c_live_character* character = m_world.find_live_character(record->id);
+    c_scene_object_character* character = m_world.find_live_character(record->id);
     switch (slot.item)
     {
     case 4: // Parachute
         if (!record->is_parachute_open && in_use)
             record->parachute_factor = 0.0f;
         else if (record->is_parachute_open && !in_use && character != nullptr)
-            character->is_parachute_open = false;
+            character->parachute_open = false;
         record->is_parachute_open = in_use;
         break;
     case 6:  // Binoculars
@@ -170,20 +171,20 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
     case 33: // Speargun
         if (in_use && character != nullptr)
         {
-            const float first = recoil_draw(character->recoil_seed);
-            const float second = recoil_draw(character->recoil_seed);
-            character->recoil_offset.y += (second * 0.1f + 0.1f) * -0.5f;
-            character->recoil_offset.z += (first * 0.2f - 0.1f) * 0.2f;
+            const float first = recoil_draw(character->kick_seed);
+            const float second = recoil_draw(character->kick_seed);
+            character->kick_offset.y += (second * 0.1f + 0.1f) * -0.5f;
+            character->kick_offset.z += (first * 0.2f - 0.1f) * 0.2f;
         }
         break;
     case 35: // Pistol
         if (in_use && character != nullptr)
         {
-            character->weapon_fire_cooldown_ticks = 6;
-            const float first = recoil_draw(character->recoil_seed);
-            const float second = recoil_draw(character->recoil_seed);
-            character->recoil_offset.y += (second * 0.05f + 0.05f) * -0.5f;
-            character->recoil_offset.z += first * 0.1f - 0.05f;
+            character->logic_state.weapon_fire_cooldown_ticks = 6;
+            const float first = recoil_draw(character->kick_seed);
+            const float second = recoil_draw(character->kick_seed);
+            character->kick_offset.y += (second * 0.05f + 0.05f) * -0.5f;
+            character->kick_offset.z += first * 0.1f - 0.05f;
         }
         break;
     default:
@@ -193,7 +194,7 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
         push_inventory_ui(events, record->inventory_data);
 }
 
-void c_game_logic::fire_handheld_weapon(logic_to_game_queue& events, c_live_character& character,
+void c_game_logic::fire_handheld_weapon(logic_to_game_queue& events, c_scene_object_character& character,
                                         const vx_vec3& muzzle_offset, float speed, float spread,
                                         std::int32_t kind)
 {
@@ -201,21 +202,21 @@ void c_game_logic::fire_handheld_weapon(logic_to_game_queue& events, c_live_char
         return;
     const vx_mat3 eye_rotation = character.look_rotation();
     const vx_vec3 offset = eye_rotation * muzzle_offset;
-    const vx_vec3d muzzle = character.eye_position + vx_vec3d(offset.x, offset.y, offset.z);
-    const float e = character.recoil_offset.length() * 0.5f + spread;
-    const float a = recoil_draw(character.recoil_seed);
-    const float b = recoil_draw(character.recoil_seed);
+    const vx_vec3d muzzle = character.logic_state.eye_position + vx_vec3d(offset.x, offset.y, offset.z);
+    const float e = character.kick_offset.length() * 0.5f + spread;
+    const float a = recoil_draw(character.kick_seed);
+    const float b = recoil_draw(character.kick_seed);
     const vx_mat3 aim = vx_mat3_from_euler(b * 2.0f * e - e, a * 2.0f * e - e, 0.0f);
     const vx_vec3 direction = aim.column(2);
     const vx_vec3 velocity = eye_rotation * (direction * speed);
-    m_world.spawn_projectile(kind, muzzle, velocity, character.peer_id);
+    m_world.spawn_projectile(kind, muzzle, velocity, character.char_network_peer_id);
     auto request = vx_make_owned<c_client_to_server_request_spawn_projectile>();
     request->kind = static_cast<std::uint32_t>(kind);
     request->variant = 0;
     request->position = muzzle - character.position();
     request->velocity = velocity;
     request->vector = direction;
-    request->owner_peer_id = character.peer_id;
+    request->owner_peer_id = character.char_network_peer_id;
     m_world.push_request(std::move(request));
     push_new_event<c_event_logic_to_game_add_camera_shake>(events,
                                                            [](auto& e)

@@ -4,7 +4,7 @@
 #include "game/logic/c_game_logic.h"
 
 #include "net/messages/server_to_client_events.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 
 #include <algorithm>
@@ -386,37 +386,37 @@ void c_game_logic::push_map_camera_transforms(logic_to_game_queue& events)
 
 void c_game_logic::update_local_view()
 {
-    c_live_character* character = m_world.local_character();
+    c_scene_object_character* character = m_world.local_character();
     if (character == nullptr || is_photo_mode)
     {
         return;
     }
     const vx_quat previous = vx_quat_from_mat3(view_rotation);
     view_transform.set_identity();
-    view_position = character->eye_position;
+    view_position = character->logic_state.eye_position;
     third_person_distance = std::numeric_limits<float>::max();
     limits = {};
 
-    if (character->is_third_person)
+    if (character->logic_state.is_third_person)
     {
-        const vx_vec3d origin =
-            character->is_seated ? m_world.seat_body_position(*character) : character->eye_position;
+        const vx_vec3d origin = character->logic_state.is_seated ? m_world.seat_body_position(*character)
+                                                                 : character->logic_state.eye_position;
         vx_vec3 back = view_rotation.column(2);
         back *= -1.0f;
-        third_person_distance =
-            m_world.third_person_hit_distance(origin, back, 1.1f * view_distance, character->is_seated);
+        third_person_distance = m_world.third_person_hit_distance(origin, back, 1.1f * view_distance,
+                                                                  character->logic_state.is_seated);
     }
-    const bool third_person = character->is_third_person || is_cinematic_camera;
-    if (character->is_seated)
+    const bool third_person = character->logic_state.is_third_person || is_cinematic_camera;
+    if (character->logic_state.is_seated)
     {
         limits = {true, true, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
-        if (character->seat_view_kind == 4)
+        if (character->logic_state.seat_view_kind == 4)
         {
             limits.yaw_min = -narrow_yaw_limit;
             limits.yaw_max = narrow_yaw_limit;
             limits.pitch_max = narrow_pitch_limit;
         }
-        else if (character->seat_view_kind == 3)
+        else if (character->logic_state.seat_view_kind == 3)
         {
             limits.yaw_min = -narrow_yaw_limit;
             limits.yaw_max = narrow_yaw_limit;
@@ -425,13 +425,14 @@ void c_game_logic::update_local_view()
         }
         view_rotation =
             third_person
-                ? vx_quat_slerp(previous, vx_quat_from_mat3(character->parent_rotation), 0.06f).to_mat3()
-                : character->parent_rotation;
+                ? vx_quat_slerp(previous, vx_quat_from_mat3(character->logic_state.parent_rotation), 0.06f)
+                      .to_mat3()
+                : character->logic_state.parent_rotation;
     }
-    else if (character->is_physics_attached && !third_person)
+    else if (character->logic_state.is_physics_attached && !third_person)
     {
         limits = {true, false, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
-        view_rotation = character->parent_rotation;
+        view_rotation = character->logic_state.parent_rotation;
     }
     view_transform.set_rotation(view_rotation);
     view_transform.set_translation(view_position);

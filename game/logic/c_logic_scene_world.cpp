@@ -11,6 +11,7 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/c_scene_live_objects.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/script_chat_sink.h"
 #include "world/script_operators/c_script_operators_base.h"
@@ -232,30 +233,6 @@ logic_currency c_logic_scene_world::currency()
     return {m_scene.game_data.currency, m_scene.game_data.research_points};
 }
 
-namespace
-{
-
-// The live character made for a record that goes live; its flames show in `fire_effects`.
-void make_live_character(c_object_record& record, vx_ring_array<c_particle_effect_fire*>& fire_effects)
-{
-    auto character = vx_make_owned<c_live_character>();
-    character->burning_effect.effect_list = &fire_effects;
-    character->object_id = record.id;
-    character->kind = record.char_type == 0 ? 0 : 1;
-    character->is_local_player = record.is_local_player;
-    character->is_ai_controlled = record.is_ai;
-    character->peer_id = record.char_network_peer_id;
-    const c_scene_object_character* body = record.live_object->as_character();
-    character->rope_end_object = body != nullptr ? body->capsule_body : record.live_object->physics_object;
-    character->transform = record.transform;
-    character->last_tick_position = record.transform.translation();
-    character->health = record.pseudo_health;
-    character->bleed_out_timer = static_cast<float>(record.pseudo_incapacitated_ticks);
-    record.live_object->character = std::move(character);
-}
-
-} // namespace
-
 std::uint32_t c_logic_scene_world::character_count()
 {
     m_characters.clear();
@@ -263,9 +240,13 @@ std::uint32_t c_logic_scene_world::character_count()
     {
         if (record->type != dynamic_object_type_character || !record->live_object)
             continue;
-        if (!record->live_object->character)
-            make_live_character(*record, m_scene.particles.fire_effects);
-        m_characters.push_back(record->live_object->character.get());
+        if (c_scene_object_character* character = record->live_object->as_character())
+        {
+            // A live object made outside the scene's spawn is bound on first sight.
+            if (character->logic_state.object_id == 0)
+                bind_character_logic(*character, *record, m_scene.particles.fire_effects);
+            m_characters.push_back(character);
+        }
     }
     m_fires.clear();
     for (const vx_shared_ptr<world_fire_node>& fire : m_scene.layers.fires)
@@ -276,7 +257,7 @@ std::uint32_t c_logic_scene_world::character_count()
     return static_cast<std::uint32_t>(m_characters.size());
 }
 
-c_live_character& c_logic_scene_world::character_at(std::uint32_t index)
+c_scene_object_character& c_logic_scene_world::character_at(std::uint32_t index)
 {
     // A caller that asks past the listing gets a detached character.
     return index < m_characters.size() ? *m_characters[index] : m_no_character;
@@ -287,12 +268,12 @@ c_object_record* c_logic_scene_world::find_object_record(std::uint32_t object_id
     return object_id != 0 ? m_scene.objects.find_record(object_id) : nullptr;
 }
 
-c_live_character* c_logic_scene_world::find_live_character(std::uint32_t object_id)
+c_scene_object_character* c_logic_scene_world::find_live_character(std::uint32_t object_id)
 {
     return m_attachments.live_character(object_id);
 }
 
-void c_logic_scene_world::sample_environment(const c_live_character& character,
+void c_logic_scene_world::sample_environment(const c_scene_object_character& character,
                                              character_environment_sample& sample)
 {
     const vx_vec3d position = character.position();
@@ -366,7 +347,7 @@ float c_logic_scene_world::third_person_hit_distance(const vx_vec3d& origin, con
     return length;
 }
 
-vx_vec3d c_logic_scene_world::seat_body_position(const c_live_character&)
+vx_vec3d c_logic_scene_world::seat_body_position(const c_scene_object_character&)
 {
     return {};
 }

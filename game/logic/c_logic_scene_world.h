@@ -10,7 +10,7 @@
 #include "game/logic/character_vitals.h"
 
 #include "net/messages/c_client_to_server_request.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene_character_attachments.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/scene_script_peers.h"
@@ -65,22 +65,22 @@ public:
     void read_back_physics() override;
     void apply_physics_results() override;
     [[nodiscard]] logic_currency currency() override;
-    [[nodiscard]] c_live_character* local_character() override { return nullptr; }
-    void character_actions(c_live_character&) override {}
+    [[nodiscard]] c_scene_object_character* local_character() override { return nullptr; }
+    void character_actions(c_scene_object_character&) override {}
     // Every live character record's live character (made on its first listing), in live order.
     [[nodiscard]] std::uint32_t character_count() override;
-    [[nodiscard]] c_live_character& character_at(std::uint32_t index) override;
-    void on_item_suppression_changed(c_live_character&, std::uint32_t) override {}
-    void update_rope_end(c_live_character&) override {}
-    void add_fire_exposure(c_live_character&) override {}
-    void reattach_character(c_live_character&) override {}
-    void rebuild_character_visuals(c_live_character&) override {}
+    [[nodiscard]] c_scene_object_character& character_at(std::uint32_t index) override;
+    void on_item_suppression_changed(c_scene_object_character&, std::uint32_t) override {}
+    void update_rope_end(c_scene_object_character&) override {}
+    void add_fire_exposure(c_scene_object_character&) override {}
+    void reattach_character(c_scene_object_character&) override {}
+    void rebuild_character_visuals(c_scene_object_character&) override {}
     void update_tooltips() override {}
     // On the authority: every live AI character seated in a vehicle drives its seat.
     void update_object_records(bool is_authority) override;
     [[nodiscard]] float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                   float length, bool is_seated) override;
-    [[nodiscard]] vx_vec3d seat_body_position(const c_live_character& character) override;
+    [[nodiscard]] vx_vec3d seat_body_position(const c_scene_object_character& character) override;
     void world_tick(const logic_world_tick_args& args) override;
     void prepare_physics_step(std::uint64_t network_tick) override;
     void post_physics_step(std::uint32_t rate) override;
@@ -91,10 +91,10 @@ public:
     void tree_update() override {}
     void trees_near(const vx_vec3d&) override {}
     void tile_and_tree_view_update(const vx_mat4d&, float) override {}
-    void after_step_updates(c_live_character*, logic_to_game_queue&) override {}
-    void release_distant_controls(c_live_character&, logic_to_game_queue&) override {}
+    void after_step_updates(c_scene_object_character*, logic_to_game_queue&) override {}
+    void release_distant_controls(c_scene_object_character&, logic_to_game_queue&) override {}
     void set_listener(const vx_vec3d&, const vx_mat3&) override {}
-    void update_breathing(c_live_character&) override {}
+    void update_breathing(c_scene_object_character&) override {}
     void fill_weather_ui(c_event_logic_to_game_set_weather_ui&) override {}
     void fill_wave_data_ui(c_event_logic_to_game_update_wave_data_ui&) override {}
     void fill_time_and_date(c_event_logic_to_game_set_time_and_date& event) override;
@@ -141,10 +141,11 @@ public:
 
     // ---- the character steps
     [[nodiscard]] c_object_record* find_object_record(std::uint32_t object_id) override;
-    [[nodiscard]] c_live_character* find_live_character(std::uint32_t object_id) override;
+    [[nodiscard]] c_scene_object_character* find_live_character(std::uint32_t object_id) override;
     // The flat sea, the weather record as it stands, the world layers' fires and heat zones;
     // radiation and forest fires read 0 until the world computes them.
-    void sample_environment(const c_live_character& character, character_environment_sample& sample) override;
+    void sample_environment(const c_scene_object_character& character,
+                            character_environment_sample& sample) override;
     [[nodiscard]] vx_ring_array<presence_zone>* presence_zones() override;
     [[nodiscard]] float clock_rate() override;
     [[nodiscard]] character_attachment_ops* attachment_ops() override { return &m_attachments; }
@@ -237,11 +238,11 @@ private:
     // The scripts' chat and events to the players, for the whole session.
     scene_script_peers m_script_peers;
     scene_ai_world m_ai_world;
-    c_live_character m_no_character;
+    c_scene_object_character m_no_character;
     c_scene_character_attachments m_attachments;
     // The live characters of the last listing, and the fires of the world as the vital step sees
     // them (listed with the characters).
-    std::vector<c_live_character*> m_characters;
+    std::vector<c_scene_object_character*> m_characters;
     std::vector<vital_fire> m_fires;
     // The ready entries, listed again by each vehicle_count().
     vx_ring_array<entry_vehicle> m_vehicles;

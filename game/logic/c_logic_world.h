@@ -26,7 +26,7 @@ class character_vital_reports;
 struct character_environment_sample;
 struct presence_zone;
 class c_event_game_to_logic_spawn_addon_location;
-class c_live_character;
+class c_scene_object_character;
 class c_scene_vehicle_component_base;
 class c_logic_motion_view;
 
@@ -70,19 +70,19 @@ public:
     virtual void apply_physics_results() = 0;
     [[nodiscard]] virtual logic_currency currency() = 0;
     // The live character of the local player's record, or null (always on a dedicated server).
-    [[nodiscard]] virtual c_live_character* local_character() = 0;
+    [[nodiscard]] virtual c_scene_object_character* local_character() = 0;
     // The character's own per-tick actions.
-    virtual void character_actions(c_live_character& character) = 0;
+    virtual void character_actions(c_scene_object_character& character) = 0;
     // Every live character, in the world's object order.
     [[nodiscard]] virtual std::uint32_t character_count() = 0;
-    [[nodiscard]] virtual c_live_character& character_at(std::uint32_t index) = 0;
-    virtual void on_item_suppression_changed(c_live_character& character, std::uint32_t slot) = 0;
+    [[nodiscard]] virtual c_scene_object_character& character_at(std::uint32_t index) = 0;
+    virtual void on_item_suppression_changed(c_scene_object_character& character, std::uint32_t slot) = 0;
     // The rope end held by the character follows its hand, or is let go.
-    virtual void update_rope_end(c_live_character& character) = 0;
+    virtual void update_rope_end(c_scene_object_character& character) = 0;
     // Adds the fire exposure of nearby burning vehicle bodies.
-    virtual void add_fire_exposure(c_live_character& character) = 0;
-    virtual void reattach_character(c_live_character& character) = 0;
-    virtual void rebuild_character_visuals(c_live_character& character) = 0;
+    virtual void add_fire_exposure(c_scene_object_character& character) = 0;
+    virtual void reattach_character(c_scene_object_character& character) = 0;
+    virtual void rebuild_character_visuals(c_scene_object_character& character) = 0;
     virtual void update_tooltips() = 0;
     // Per object record: seat pilots and sea creatures (authority only), rain shelter and ground
     // placement, other live objects' updates.
@@ -91,7 +91,7 @@ public:
     [[nodiscard]] virtual float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                           float length, bool is_seated) = 0;
     // The position of the vehicle body of the character's seat.
-    [[nodiscard]] virtual vx_vec3d seat_body_position(const c_live_character& character) = 0;
+    [[nodiscard]] virtual vx_vec3d seat_body_position(const c_scene_object_character& character) = 0;
     virtual void world_tick(const logic_world_tick_args& args) = 0;
     virtual void prepare_physics_step(std::uint64_t network_tick) = 0;
     virtual void post_physics_step(std::uint32_t rate) = 0;
@@ -108,11 +108,13 @@ public:
     virtual void tile_and_tree_view_update(const vx_mat4d& view_transform, float view_distance) = 0;
     // After a stepping tick: explosion, meteor and volcano shakes, per-character animation,
     // equipment and handle forces.
-    virtual void after_step_updates(c_live_character* local_character, logic_to_game_queue& events) = 0;
+    virtual void after_step_updates(c_scene_object_character* local_character,
+                                    logic_to_game_queue& events) = 0;
     // The keypad and held buttons too far from the eye are let go.
-    virtual void release_distant_controls(c_live_character& character, logic_to_game_queue& events) = 0;
+    virtual void release_distant_controls(c_scene_object_character& character,
+                                          logic_to_game_queue& events) = 0;
     virtual void set_listener(const vx_vec3d& position, const vx_mat3& rotation) = 0;
-    virtual void update_breathing(c_live_character& character) = 0;
+    virtual void update_breathing(c_scene_object_character& character) = 0;
     virtual void fill_weather_ui(c_event_logic_to_game_set_weather_ui& event) = 0;
     virtual void fill_wave_data_ui(c_event_logic_to_game_update_wave_data_ui& event) = 0;
     virtual void fill_time_and_date(c_event_logic_to_game_set_time_and_date& event) = 0;
@@ -179,12 +181,12 @@ public:
     // ---- what the character steps reach
     [[nodiscard]] virtual c_object_record* find_object_record(std::uint32_t /*object_id*/) { return nullptr; }
     // The live character of the record with the id; null when there is none.
-    [[nodiscard]] virtual c_live_character* find_live_character(std::uint32_t /*object_id*/)
+    [[nodiscard]] virtual c_scene_object_character* find_live_character(std::uint32_t /*object_id*/)
     {
         return nullptr;
     }
     // The sea, weather, temperatures, radiation, fires and heat zones at the character.
-    virtual void sample_environment(const c_live_character& /*character*/,
+    virtual void sample_environment(const c_scene_object_character& /*character*/,
                                     character_environment_sample& /*sample*/)
     {
     }

@@ -13,7 +13,7 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 
@@ -114,7 +114,7 @@ vx_vec3d c_server_request_work::character_position(const c_object_record& record
 {
     if (m_characters != nullptr)
     {
-        if (const c_live_character* character = m_characters->find_live_character(record.id))
+        if (const c_scene_object_character* character = m_characters->find_live_character(record.id))
             return character->position();
     }
     return record.position();

@@ -57,9 +57,9 @@ float wrap_angle(float angle)
     return wrapped >= pi ? -pi : wrapped;
 }
 
-bool item_slot_suppressed(const c_live_character& character, std::int32_t item)
+bool item_slot_suppressed(const c_scene_object_character& character, std::int32_t item)
 {
-    if (character.is_seated && character.is_third_person)
+    if (character.logic_state.is_seated && character.logic_state.is_third_person)
     {
         return true;
     }
@@ -68,17 +68,17 @@ bool item_slot_suppressed(const c_live_character& character, std::int32_t item)
         return false;
     }
     const bool water_item = item == item_c4 || item == item_speargun || item == item_speargun_ammo;
-    return (character.movement_state == character_movement_in_water && !water_item) ||
-           character.seat_has_occupant || character.is_on_ladder;
+    return (character.logic_state.movement_state == character_movement_in_water && !water_item) ||
+           character.logic_state.seat_has_occupant || character.logic_state.is_on_ladder;
 }
 
-void decay_item_sway(c_live_character& character)
+void decay_item_sway(c_scene_object_character& character)
 {
-    for (float& sway : character.sway)
+    for (float& sway : character.logic_state.sway)
     {
         sway *= 0.9f;
     }
-    for (std::int32_t& timer : character.equipment_timers)
+    for (std::int32_t& timer : character.logic_state.equipment_timers)
     {
         if (timer > 0)
         {
@@ -87,40 +87,40 @@ void decay_item_sway(c_live_character& character)
     }
 }
 
-e_aim_reference aim_reference_for(bool process_has_local_character, const c_live_character& character)
+e_aim_reference aim_reference_for(bool process_has_local_character, const c_scene_object_character& character)
 {
     if (!process_has_local_character)
     {
         return e_aim_reference::zero;
     }
-    return character.is_seated ? e_aim_reference::zero_with_parent : e_aim_reference::facing;
+    return character.logic_state.is_seated ? e_aim_reference::zero_with_parent : e_aim_reference::facing;
 }
 
-void update_held_item_aim(c_live_character& character, float look_yaw, float look_pitch,
+void update_held_item_aim(c_scene_object_character& character, float look_yaw, float look_pitch,
                           e_aim_reference reference, vx_mat3* held_item_aim)
 {
     float reference_yaw = 0.0f;
     float reference_pitch = 0.0f;
     if (reference == e_aim_reference::facing)
     {
-        reference_yaw = wrap_angle(character.look_yaw + pi);
-        reference_pitch = -character.look_pitch;
+        reference_yaw = wrap_angle(character.logic_state.look_yaw + pi);
+        reference_pitch = -character.logic_state.look_pitch;
     }
-    const std::int32_t active = character.inventory.get_active_slot(false).item;
+    const std::int32_t active = character.logic_state.inventory.get_active_slot(false).item;
     const aim_limits limits = limits_for(item_flags(active));
     const float yaw = std::clamp(wrap_angle(look_yaw - reference_yaw), -limits.yaw, limits.yaw);
     const float pitch = std::clamp(wrap_angle(look_pitch - reference_pitch), -limits.pitch, limits.pitch);
-    character.head_turn_limit = limits.yaw - 0.1f;
+    character.logic_state.head_turn_limit = limits.yaw - 0.1f;
 
     vx_mat3 aim = vx_mat3_rotation_y(yaw + reference_yaw);
     if (reference == e_aim_reference::zero_with_parent)
     {
-        aim = character.parent_rotation * aim;
+        aim = character.logic_state.parent_rotation * aim;
     }
-    const float reload = character.reload_blend.get();
+    const float reload = character.logic_state.reload_blend.get();
     aim = aim * vx_mat3_rotation_x((1.2f - pitch) * reload + pitch + reference_pitch);
 
-    character.previous_aim_rotation = character.aim_rotation;
+    character.logic_state.previous_aim_rotation = character.logic_state.aim_rotation;
     if (held_item_aim != nullptr)
     {
         const vx_quat blended =
@@ -128,29 +128,31 @@ void update_held_item_aim(c_live_character& character, float look_yaw, float loo
         aim = blended.to_mat3();
         *held_item_aim = aim;
     }
-    character.aim_rotation = aim;
+    character.logic_state.aim_rotation = aim;
 }
 
-void update_hold_pose(c_live_character& character)
+void update_hold_pose(c_scene_object_character& character)
 {
-    const std::uint32_t flags = item_flags(character.inventory.get_active_slot(false).item);
-    character.is_two_handed = (flags & item_flag_two_handed) != 0;
-    character.grip_blend.set_target((flags & item_flag_aimed) != 0 ? 1.0f : 0.0f);
-    character.grip_blend.update();
+    const std::uint32_t flags = item_flags(character.logic_state.inventory.get_active_slot(false).item);
+    character.two_handed = (flags & item_flag_two_handed) != 0;
+    character.logic_state.grip_blend.set_target((flags & item_flag_aimed) != 0 ? 1.0f : 0.0f);
+    character.logic_state.grip_blend.update();
 }
 
-float raise_blend_target(const c_live_character& character)
+float raise_blend_target(const c_scene_object_character& character)
 {
-    const c_inventory_slot& slot = character.inventory.get_slot(character.inventory.get_active_index(false));
+    const c_inventory_slot& slot =
+        character.logic_state.inventory.get_slot(character.logic_state.inventory.get_active_index(false));
     const std::int32_t locomotion = character.locomotion_class();
     if (slot.item == 0 || inventory_item_get_definition(slot.item).category == item_category_outfit ||
         slot.is_surpressed || (item_is_line(slot.item) && !slot.is_active) ||
         (locomotion == locomotion_running && slot.item != item_flashlight) ||
-        (character.movement_state == character_movement_in_water && locomotion != locomotion_still))
+        (character.logic_state.movement_state == character_movement_in_water &&
+         locomotion != locomotion_still))
     {
         return 0.0f;
     }
-    if (character.is_stance_raised)
+    if (character.logic_state.is_stance_raised)
     {
         return 1.0f;
     }

@@ -1,6 +1,6 @@
 #include "game/logic/character_vitals.h"
 
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 
 #include <algorithm>
@@ -31,13 +31,13 @@ vx_vec3 finite_velocity(const vx_vec3& velocity, const vx_vec3& fallback)
     return {};
 }
 
-void clear_damage_inputs(c_live_character& character)
+void clear_damage_inputs(c_scene_object_character& character)
 {
-    character.impact_damage_rate = 0.0f;
-    character.fire_damage_rate = 0.0f;
-    character.hit_damage_rate = 0.0f;
-    character.vehicle_fire_damage_rate = 0.0f;
-    character.hit_damage = 0.0f;
+    character.logic_state.impact_damage_rate = 0.0f;
+    character.logic_state.fire_damage_rate = 0.0f;
+    character.logic_state.hit_damage_rate = 0.0f;
+    character.logic_state.vehicle_fire_damage_rate = 0.0f;
+    character.logic_state.hit_damage = 0.0f;
 }
 
 void set_bit(std::int32_t& bits, std::int32_t bit, bool on)
@@ -61,12 +61,13 @@ struct fire_exposure
     float damage = 0.0f;
 };
 
-fire_exposure expose_to_fires(const c_live_character& character,
+fire_exposure expose_to_fires(const c_scene_object_character& character,
                               const character_environment_sample& environment)
 {
     fire_exposure exposure;
-    exposure.is_burning = character.fire_damage_rate != 0.0f || character.vehicle_fire_damage_rate != 0.0f;
-    exposure.is_near_heat = character.near_vehicle_fire;
+    exposure.is_burning = character.logic_state.fire_damage_rate != 0.0f ||
+                          character.logic_state.vehicle_fire_damage_rate != 0.0f;
+    exposure.is_near_heat = character.logic_state.near_vehicle_fire;
     const vx_vec3d position = character.position();
     for (const vital_fire& fire : environment.fires)
     {
@@ -98,13 +99,14 @@ fire_exposure expose_to_fires(const c_live_character& character,
 }
 
 // Bad inputs count as nothing; out-of-range saved values come back into range.
-void sanitise_vital_inputs(c_object_record& record, c_live_character& character)
+void sanitise_vital_inputs(c_object_record& record, c_scene_object_character& character)
 {
-    character.impact_damage_rate = finite_or(character.impact_damage_rate, 0.0f);
-    character.fire_damage_rate = finite_or(character.fire_damage_rate, 0.0f);
-    character.hit_damage_rate = finite_or(character.hit_damage_rate, 0.0f);
-    character.vehicle_fire_damage_rate = finite_or(character.vehicle_fire_damage_rate, 0.0f);
-    character.hit_damage = finite_or(character.hit_damage, 0.0f);
+    character.logic_state.impact_damage_rate = finite_or(character.logic_state.impact_damage_rate, 0.0f);
+    character.logic_state.fire_damage_rate = finite_or(character.logic_state.fire_damage_rate, 0.0f);
+    character.logic_state.hit_damage_rate = finite_or(character.logic_state.hit_damage_rate, 0.0f);
+    character.logic_state.vehicle_fire_damage_rate =
+        finite_or(character.logic_state.vehicle_fire_damage_rate, 0.0f);
+    character.logic_state.hit_damage = finite_or(character.logic_state.hit_damage, 0.0f);
     character.previous_velocity = finite_velocity(character.previous_velocity, {});
     character.velocity = finite_velocity(character.velocity, character.previous_velocity);
     if (!(record.pseudo_max_health > 0.0f) || !std::isfinite(record.pseudo_max_health))
@@ -117,7 +119,7 @@ void sanitise_vital_inputs(c_object_record& record, c_live_character& character)
     record.pseudo_dryness = bounded(record.pseudo_dryness, 100.0f, 0.0f, 100.0f);
     record.pseudo_radiation = bounded(record.pseudo_radiation, 0.0f, 0.0f, 100.0f);
     record.pseudo_health_factor = finite_or(record.pseudo_health_factor, 0.0f);
-    character.pending_oxygen = finite_or(character.pending_oxygen, 0.0f);
+    character.logic_state.pending_oxygen = finite_or(character.logic_state.pending_oxygen, 0.0f);
 }
 
 // The running sums of one vital step: health and oxygen per second, the blood intensity and the
@@ -132,18 +134,19 @@ struct vital_rates
 
 // Steps 1 to 3: the seat's healing (returned), the blood intensity of the damage rates, and the
 // health rate they make, which suffocation replaces.
-float vital_starting_rates(const c_live_character& character, const vital_step_settings& settings, float h0,
-                           float o0, std::int32_t b0, bool has_tank_air, float step, vital_rates& rates)
+float vital_starting_rates(const c_scene_object_character& character, const vital_step_settings& settings,
+                           float h0, float o0, std::int32_t b0, bool has_tank_air, float step,
+                           vital_rates& rates)
 {
     float s = 0.0f;
-    if (b0 > 0 && character.is_seated)
+    if (b0 > 0 && character.logic_state.is_seated)
     {
         s = finite_or(settings.seat_health_per_sec, 0.0f);
         if (!(s > 0.0f || h0 > 0.0f))
             s = 0.0f;
     }
-    rates.intensity = std::max({0.0f, std::abs(character.impact_damage_rate) * step * 0.1f,
-                                std::abs(character.hit_damage_rate) * step});
+    rates.intensity = std::max({0.0f, std::abs(character.logic_state.impact_damage_rate) * step * 0.1f,
+                                std::abs(character.logic_state.hit_damage_rate) * step});
     if (h0 > 0.0f && o0 <= 0.0f && !has_tank_air)
     {
         rates.debuffs |= debuff_suffocating;
@@ -151,8 +154,8 @@ float vital_starting_rates(const c_live_character& character, const vital_step_s
     }
     else
     {
-        rates.health = character.impact_damage_rate + s + character.fire_damage_rate +
-                       character.vehicle_fire_damage_rate + character.hit_damage_rate;
+        rates.health = character.logic_state.impact_damage_rate + s + character.logic_state.fire_damage_rate +
+                       character.logic_state.vehicle_fire_damage_rate + character.logic_state.hit_damage_rate;
         rates.debuffs &= ~debuff_suffocating;
     }
     return s;
@@ -160,7 +163,7 @@ float vital_starting_rates(const c_live_character& character, const vital_step_s
 
 // Fires and the forest fire burn through the outfit's share; the local player's burn overlay
 // grows while they do.
-fire_exposure vital_burn(c_live_character& character, const character_environment_sample& environment,
+fire_exposure vital_burn(c_scene_object_character& character, const character_environment_sample& environment,
                          const outfit_effects& effects, vital_rates& rates)
 {
     fire_exposure fire = expose_to_fires(character, environment);
@@ -168,7 +171,7 @@ fire_exposure vital_burn(c_live_character& character, const character_environmen
     set_bit(rates.debuffs, debuff_burning, fire.is_burning);
     rates.health -= fire.damage;
     if (character.is_local_player && fire.damage > 0.0f)
-        character.burn_overlay += (1.0f - character.burn_overlay) * 0.1f;
+        character.logic_state.burn_overlay += (1.0f - character.logic_state.burn_overlay) * 0.1f;
     return fire;
 }
 
@@ -197,8 +200,8 @@ void vital_blood(float intensity, const vital_step_settings& settings, float sub
 }
 
 // Oxygen per second: 50 in the air or on a diver's tank, -10 under water without one.
-float vital_breathing(c_live_character& character, c_inventory_slot& outfit, const outfit_effects& effects,
-                      bool is_diving, float step, vital_step_result& result)
+float vital_breathing(c_scene_object_character& character, c_inventory_slot& outfit,
+                      const outfit_effects& effects, bool is_diving, float step, vital_step_result& result)
 {
     if (character.submersion <= 0.95f)
         return 50.0f;
@@ -218,10 +221,10 @@ float vital_breathing(c_live_character& character, c_inventory_slot& outfit, con
 }
 
 // A sudden change of velocity hurts, at most once every 10 ticks.
-void vital_impact(c_live_character& character, float step, vital_rates& rates)
+void vital_impact(c_scene_object_character& character, float step, vital_rates& rates)
 {
-    if (character.impact_cooldown_ticks > 0)
-        --character.impact_cooldown_ticks;
+    if (character.impact_damage_cooldown > 0)
+        --character.impact_damage_cooldown;
     const vx_vec3& v = character.velocity;
     const vx_vec3& u = character.previous_velocity;
     const float horizontal_v = std::sqrt(v.x * v.x + v.z * v.z);
@@ -229,14 +232,14 @@ void vital_impact(c_live_character& character, float step, vital_rates& rates)
     float a = std::max(std::abs(v.y - u.y), 0.5f * std::abs(horizontal_v - horizontal_u));
     if (character.submersion == 1.0f && a > 3.0f)
         a = v.length();
-    const float limit = character.is_seated || character.is_on_ladder ? 50.0f : 12.0f;
+    const float limit = character.logic_state.is_seated || character.logic_state.is_on_ladder ? 50.0f : 12.0f;
     if (a > limit)
     {
         const float f = std::clamp((a - limit) / (30.0f - limit), 0.0f, 1.0f);
         const float g = std::floor(10.0f * f + 0.5f) / 10.0f;
-        if (character.impact_cooldown_ticks == 0)
+        if (character.impact_damage_cooldown == 0)
         {
-            character.impact_cooldown_ticks = 10;
+            character.impact_damage_cooldown = 10;
             const float D = (9.0f * g + 1.0f) * 10.0f;
             rates.intensity = std::max(rates.intensity, D * step);
             rates.health -= 60.0f * D;
@@ -245,7 +248,7 @@ void vital_impact(c_live_character& character, float step, vital_rates& rates)
 }
 
 // Rain wets, fire and heat dry; sets the wet bit and the character's wetness.
-void vital_dryness(c_object_record& record, c_live_character& character,
+void vital_dryness(c_object_record& record, c_scene_object_character& character,
                    const character_environment_sample& environment, const vital_step_settings& settings,
                    const fire_exposure& fire, float heat_zone_warmth, float submersion, float step,
                    vital_rates& rates)
@@ -256,7 +259,7 @@ void vital_dryness(c_object_record& record, c_live_character& character,
     {
         const float cold = std::min(std::max(-finite_or(environment.air_temperature, 15.0f), 0.0f), 5.0f);
         const float p = (1.0f - cold / 5.0f) * finite_or(environment.rain, 0.0f);
-        if (p > 0.1f && !character.sheltered)
+        if (p > 0.1f && !character.logic_state.sheltered)
         {
             const float wet = (p - 0.1f) / 0.9f;
             Y = -10.0f * wet * wet;
@@ -268,11 +271,11 @@ void vital_dryness(c_object_record& record, c_live_character& character,
         Y += 50.0f * heat_zone_warmth;
     record.pseudo_dryness = std::clamp(record.pseudo_dryness + Y * step, 0.0f, 100.0f);
     set_bit(rates.debuffs, debuff_wet, record.pseudo_dryness < 80.0f);
-    character.wetness = std::clamp((record.pseudo_dryness - 80.0f) / -80.0f, 0.0f, 1.0f);
+    character.logic_state.wetness = std::clamp((record.pseudo_dryness - 80.0f) / -80.0f, 0.0f, 1.0f);
 }
 
 // The body's temperature moves toward the felt one; sets the cold, freezing and heat bits.
-void vital_warmth(c_object_record& record, c_live_character& character,
+void vital_warmth(c_object_record& record, c_scene_object_character& character,
                   const character_environment_sample& environment, const outfit_effects& effects,
                   const fire_exposure& fire, float submersion, float step, vital_rates& rates)
 {
@@ -280,7 +283,7 @@ void vital_warmth(c_object_record& record, c_live_character& character,
     float m = effects.warming_step;
     if (fire.is_near_heat)
         m = std::max(m, 0.2f);
-    m *= 1.0f - character.wetness;
+    m *= 1.0f - character.logic_state.wetness;
     float E = A - record.pseudo_temp;
     if (submersion > 0.0f)
         E = std::clamp(E, -0.05f * effects.warmth_exchange, 0.25f);
@@ -292,17 +295,18 @@ void vital_warmth(c_object_record& record, c_live_character& character,
     set_bit(rates.debuffs, debuff_cold, record.pseudo_temp < 5.0f);
     set_bit(rates.debuffs, debuff_freezing, record.pseudo_temp <= 0.0f);
     set_bit(rates.debuffs, debuff_near_heat, fire.is_near_heat);
-    character.coldness = std::clamp((record.pseudo_temp - 5.0f) / -5.0f, 0.0f, 1.0f);
+    character.logic_state.coldness = std::clamp((record.pseudo_temp - 5.0f) / -5.0f, 0.0f, 1.0f);
     if ((rates.debuffs & debuff_freezing) != 0)
         rates.health -= 1.0f;
 }
 
 // Below the outfit's depth limit the pressure hurts, up to 10 per second.
-void vital_depth(const c_live_character& character, const character_environment_sample& environment,
+void vital_depth(const c_scene_object_character& character, const character_environment_sample& environment,
                  const outfit_effects& effects, vital_rates& rates)
 {
-    const double surface =
-        character.has_local_water_level ? character.local_water_level : environment.sea_surface;
+    const double surface = character.logic_state.has_local_water_level
+                               ? character.logic_state.local_water_level
+                               : environment.sea_surface;
     const double depth = surface - character.eyes().y;
     const double limit = effects.depth_limit;
     float P = 0.0f;
@@ -327,14 +331,15 @@ void vital_shorten_bleed_out(c_object_record& record)
 }
 
 // A character at no health is down; the first step down detaches it unless it stays put.
-void vital_going_down(const c_object_record& record, const c_live_character& character,
+void vital_going_down(const c_object_record& record, const c_scene_object_character& character,
                       const vital_step_settings& settings, vital_step_result& result)
 {
     if (record.pseudo_health > 0.0f)
         return;
     result.is_down = true;
-    const bool stays_put = settings.is_carried || (character.is_seated && settings.seat_pose == 3);
-    if (!stays_put && !settings.is_held && !character.has_ragdoll)
+    const bool stays_put =
+        settings.is_carried || (character.logic_state.is_seated && settings.seat_pose == 3);
+    if (!stays_put && !settings.is_held && !character.logic_state.has_ragdoll)
         result.starts_ragdoll = true;
     if (record.pseudo_previous_health > 0.0f)
     {
@@ -345,20 +350,20 @@ void vital_going_down(const c_object_record& record, const c_live_character& cha
 
 // Steps 12 to 15: the rates applied, the gradual payments made, the values clamped; returns the
 // health change of the rates and the hit.
-float vital_apply_rates(c_object_record& record, c_live_character& character, const vital_rates& rates,
-                        float step, float h0, float max_health)
+float vital_apply_rates(c_object_record& record, c_scene_object_character& character,
+                        const vital_rates& rates, float step, float h0, float max_health)
 {
     // 12. Apply.
-    const float health_change = rates.health * step - character.hit_damage;
+    const float health_change = rates.health * step - character.logic_state.hit_damage;
     record.pseudo_health += rates.health * step;
     record.pseudo_oxygen += rates.oxygen * step;
-    record.pseudo_health -= character.hit_damage;
+    record.pseudo_health -= character.logic_state.hit_damage;
 
     // 13. Gradual payments.
     if (record.pseudo_health > 0.0f && record.pseudo_health_factor != 0.0f)
         pay_gradually(record.pseudo_health_factor, record.pseudo_health);
-    if (character.pending_oxygen > 0.0f)
-        pay_gradually(character.pending_oxygen, record.pseudo_oxygen);
+    if (character.logic_state.pending_oxygen > 0.0f)
+        pay_gradually(character.logic_state.pending_oxygen, record.pseudo_oxygen);
 
     // 14. Damage while down shortens the bleed-out.
     vital_shorten_bleed_out(record);
@@ -405,7 +410,7 @@ outfit_effects outfit_effects_of(std::int32_t item_type)
     return effects;
 }
 
-vital_step_result update_character_vitals(c_object_record& record, c_live_character& character,
+vital_step_result update_character_vitals(c_object_record& record, c_scene_object_character& character,
                                           const character_environment_sample& environment,
                                           const vital_step_settings& settings)
 {

@@ -10,7 +10,7 @@
 #include <span>
 
 class c_object_record;
-class c_live_character;
+class c_scene_object_character;
 
 // Outfit item types with effects here; other outfits have a 20 m depth limit.
 inline constexpr std::int32_t outfit_diving_equipment = 1;
@@ -127,6 +127,6 @@ struct vital_step_result
 
 // One vital step (the caller runs it only for a character simulated here with its damage switch
 // on). The five damage inputs are cleared and the previous health stored in every case.
-vital_step_result update_character_vitals(c_object_record& record, c_live_character& character,
+vital_step_result update_character_vitals(c_object_record& record, c_scene_object_character& character,
                                           const character_environment_sample& environment,
                                           const vital_step_settings& settings);

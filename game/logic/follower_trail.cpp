@@ -1,7 +1,7 @@
 #include "game/logic/follower_trail.h"
 
 #include "game/logic/c_game_logic.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 
 #include <algorithm>
@@ -18,10 +18,10 @@ double horizontal_distance(const vx_vec3d& a, const vx_vec3d& b)
 }
 
 // Passes the point on to the character's own follower, if it has one.
-void pass_point_on(c_live_character* follower, const c_trail_point& point)
+void pass_point_on(c_scene_object_character* follower, const c_trail_point& point)
 {
     if (follower != nullptr && !follower->append_trail_point(point))
-        follower->is_lost = true;
+        follower->logic_state.is_lost = true;
 }
 
 } // namespace
@@ -68,21 +68,22 @@ void c_game_logic::resolve_trail_point(c_trail_point& point)
     }
 }
 
-void c_game_logic::record_trail(c_live_character& player)
+void c_game_logic::record_trail(c_scene_object_character& player)
 {
-    c_live_character* follower = m_world.find_live_character(player.follower_id);
+    c_scene_object_character* follower = m_world.find_live_character(player.logic_state.follower_id);
     if (follower == nullptr)
     {
-        player.follower_id = 0;
+        player.logic_state.follower_id = 0;
         return;
     }
-    for (c_trail_point& point : follower->trail)
+    for (c_trail_point& point : follower->logic_state.trail)
         resolve_trail_point(point);
     const vx_vec3d position = player.position();
     const bool is_far_from_last =
-        follower->trail.empty() ||
-        (follower->trail.back().world_position - position).length_squared() > trail_point_spacing_squared;
-    if (!is_far_from_last || player.is_on_ladder)
+        follower->logic_state.trail.empty() ||
+        (follower->logic_state.trail.back().world_position - position).length_squared() >
+            trail_point_spacing_squared;
+    if (!is_far_from_last || player.logic_state.is_on_ladder)
         return;
 
     c_trail_point point;
@@ -102,9 +103,10 @@ void c_game_logic::record_trail(c_live_character& player)
     if (player.has_jumped)
     {
         player.has_jumped = false;
-        if (player.jump_vehicle_id != 0)
+        if (player.logic_state.jump_vehicle_id != 0)
         {
-            has_point = in_body(player.jump_vehicle_id, player.jump_body_id, trail_point_jump_on_body);
+            has_point = in_body(player.logic_state.jump_vehicle_id, player.logic_state.jump_body_id,
+                                trail_point_jump_on_body);
         }
         else
         {
@@ -112,49 +114,51 @@ void c_game_logic::record_trail(c_live_character& player)
             point.local_position = position;
             has_point = true;
         }
-        player.jump_vehicle_id = 0;
-        player.jump_body_id = 0;
-        player.jump_value = 0;
+        player.logic_state.jump_vehicle_id = 0;
+        player.logic_state.jump_body_id = 0;
+        player.logic_state.jump_value = 0;
     }
-    else if (player.ground_vehicle_id != 0)
+    else if (player.logic_state.ground_vehicle_id != 0)
     {
-        has_point = in_body(player.ground_vehicle_id, player.ground_body_id, trail_point_body);
+        has_point = in_body(player.logic_state.ground_vehicle_id, player.logic_state.ground_body_id,
+                            trail_point_body);
     }
-    else if (player.is_on_ground && !player.is_on_dynamic_object && player.submersion == 0.0f)
+    else if (player.logic_state.is_on_ground && !player.logic_state.is_on_dynamic_object &&
+             player.submersion == 0.0f)
     {
         point.kind = trail_point_ground;
         point.local_position = position;
         has_point = true;
     }
     if (has_point && !follower->append_trail_point(point))
-        follower->is_lost = true;
+        follower->logic_state.is_lost = true;
 }
 
-void c_game_logic::follow_leader(c_object_record& record, c_live_character& character)
+void c_game_logic::follow_leader(c_object_record& record, c_scene_object_character& character)
 {
     if (character.attach_mode != e_character_attach_mode::attach_following)
         return;
-    for (c_trail_point& point : character.trail)
+    for (c_trail_point& point : character.logic_state.trail)
         resolve_trail_point(point);
-    const c_live_character* leader = m_world.find_live_character(character.leader_id);
+    const c_scene_object_character* leader = m_world.find_live_character(character.logic_state.leader_id);
     if (leader == nullptr)
     {
         character.attach_mode = e_character_attach_mode::attach_none;
-        character.leader_id = 0;
+        character.logic_state.leader_id = 0;
         return;
     }
-    if (character.stuck_ticks > follow_stuck_limit_ticks)
+    if (character.logic_state.stuck_ticks > follow_stuck_limit_ticks)
     {
-        character.is_lost = true;
+        character.logic_state.is_lost = true;
         return;
     }
 
     const vx_vec3d position = character.position();
     const double b = position.distance(leader->position());
-    const std::uint32_t n = character.trail.size();
+    const std::uint32_t n = character.logic_state.trail.size();
     const bool has_points = n > 0;
-    const double dP = has_points ? position.distance(character.trail.at(0).world_position) : 0.0;
-    const std::int32_t kind = has_points ? character.trail.at(0).kind : 0;
+    const double dP = has_points ? position.distance(character.logic_state.trail.at(0).world_position) : 0.0;
+    const std::int32_t kind = has_points ? character.logic_state.trail.at(0).kind : 0;
     bool moves = false;
     bool runs = false;
     if (!has_points)
@@ -162,29 +166,30 @@ void c_game_logic::follow_leader(c_object_record& record, c_live_character& char
         moves = b > 1.5;
         runs = b > 2.5;
         const bool blocked =
-            character.submersion > 0.0f ? leader->submersion == 0.0f : !character.is_on_ladder;
-        character.stuck_ticks = moves && blocked ? character.stuck_ticks + 1 : 0;
+            character.submersion > 0.0f ? leader->submersion == 0.0f : !character.logic_state.is_on_ladder;
+        character.logic_state.stuck_ticks = moves && blocked ? character.logic_state.stuck_ticks + 1 : 0;
     }
     else if (kind == trail_point_ladder_entry)
     {
         moves = dP > 0.5 || b > 2.0;
-        character.stuck_ticks = 0;
+        character.logic_state.stuck_ticks = 0;
     }
     else if (kind == trail_point_ladder_exit)
     {
         moves = true;
-        character.stuck_ticks = character.is_on_ladder ? 0 : character.stuck_ticks + 1;
+        character.logic_state.stuck_ticks =
+            character.logic_state.is_on_ladder ? 0 : character.logic_state.stuck_ticks + 1;
     }
     else if (kind == trail_point_ground || kind == trail_point_body || kind == trail_point_jump ||
              kind == trail_point_jump_on_body)
     {
         moves = n > 4 || b > 1.5;
         runs = n > 8 || b > 2.5;
-        character.stuck_ticks = moves ? character.stuck_ticks + 1 : 0;
+        character.logic_state.stuck_ticks = moves ? character.logic_state.stuck_ticks + 1 : 0;
     }
     else
     {
-        character.stuck_ticks = 0;
+        character.logic_state.stuck_ticks = 0;
     }
 
     // Far check.
@@ -193,19 +198,20 @@ void c_game_logic::follow_leader(c_object_record& record, c_live_character& char
         far = std::min(far, dP);
     if (far > follow_far_distance)
     {
-        if (!character.is_far_allowed)
+        if (!character.logic_state.is_far_allowed)
         {
-            character.is_lost = true;
+            character.logic_state.is_lost = true;
             return;
         }
     }
     else
     {
-        character.is_far_allowed = false;
+        character.logic_state.is_far_allowed = false;
     }
 
     if (moves)
-        character.move_towards(has_points ? character.trail.at(0).world_position : leader->position(), runs);
+        character.move_towards(
+            has_points ? character.logic_state.trail.at(0).world_position : leader->position(), runs);
     if (!has_points)
         return;
 
@@ -221,7 +227,7 @@ void c_game_logic::follow_leader(c_object_record& record, c_live_character& char
         break;
     case trail_point_jump:
     case trail_point_jump_on_body:
-        has_arrived = dP < 0.5 && character.is_on_ground;
+        has_arrived = dP < 0.5 && character.logic_state.is_on_ground;
         break;
     case trail_point_ground:
     case trail_point_body:
@@ -232,14 +238,14 @@ void c_game_logic::follow_leader(c_object_record& record, c_live_character& char
     }
     if (has_arrived)
     {
-        character.stuck_ticks = 0;
-        const c_trail_point point = character.trail.at(0);
+        character.logic_state.stuck_ticks = 0;
+        const c_trail_point point = character.logic_state.trail.at(0);
         if (kind == trail_point_ladder_exit)
         {
             detach_character_from_ladder(record, character, point.exit_offset);
             return;
         }
-        if (kind == trail_point_ladder_entry && !character.is_on_ladder)
+        if (kind == trail_point_ladder_entry && !character.logic_state.is_on_ladder)
         {
             if (point.vehicle_id != 0)
                 record.attach_state.vehicle_ladder = {point.vehicle_id, point.body_id,
@@ -248,54 +254,54 @@ void c_game_logic::follow_leader(c_object_record& record, c_live_character& char
                 record.attach_state.scene_ladder = {point.tile_object_id, true};
         }
         if (kind == trail_point_jump || kind == trail_point_jump_on_body)
-            character.movement_input |= movement_input_jump;
-        (void)character.trail.pop_front();
-        pass_point_on(m_world.find_live_character(character.follower_id), point);
+            character.logic_state.movement_input |= movement_input_jump;
+        (void)character.logic_state.trail.pop_front();
+        pass_point_on(m_world.find_live_character(character.logic_state.follower_id), point);
     }
 
     // Short cut past ground and body points, never beyond a ladder or jump point.
     const vx_vec3d now = character.position();
     std::uint32_t cut = 0;
-    for (std::uint32_t i = 0; i < character.trail.size(); ++i)
+    for (std::uint32_t i = 0; i < character.logic_state.trail.size(); ++i)
     {
-        const c_trail_point& point = character.trail.at(i);
+        const c_trail_point& point = character.logic_state.trail.at(i);
         if (is_trail_waypoint(point.kind))
             break;
         if (i > 0 && (point.world_position - now).length_squared() < 0.25)
             cut = i;
     }
     for (std::uint32_t i = 0; i < cut; ++i)
-        (void)character.trail.pop_front();
+        (void)character.logic_state.trail.pop_front();
 }
 
-void c_game_logic::end_following(c_object_record& record, c_live_character& character)
+void c_game_logic::end_following(c_object_record& record, c_scene_object_character& character)
 {
-    if (character.is_on_ladder)
+    if (character.logic_state.is_on_ladder)
         detach_character_from_ladder(record, character, {});
     character.attach_mode = e_character_attach_mode::attach_none;
-    c_live_character* follower = m_world.find_live_character(character.follower_id);
+    c_scene_object_character* follower = m_world.find_live_character(character.logic_state.follower_id);
     if (follower != nullptr)
     {
-        follower->leader_id = character.leader_id;
+        follower->logic_state.leader_id = character.logic_state.leader_id;
         // The remaining points come before the follower's own.
-        vx_ring_array<c_trail_point> trail = std::move(character.trail);
-        for (const c_trail_point& point : follower->trail)
+        vx_ring_array<c_trail_point> trail = std::move(character.logic_state.trail);
+        for (const c_trail_point& point : follower->logic_state.trail)
         {
             if (trail.size() >= character_trail_capacity)
                 break;
             trail.push_back(point);
         }
-        follower->trail = std::move(trail);
+        follower->logic_state.trail = std::move(trail);
     }
-    if (c_live_character* leader = m_world.find_live_character(character.leader_id))
+    if (c_scene_object_character* leader = m_world.find_live_character(character.logic_state.leader_id))
     {
-        if (leader->follower_id == character.object_id)
-            leader->follower_id = follower != nullptr ? follower->object_id : 0;
+        if (leader->logic_state.follower_id == character.logic_state.object_id)
+            leader->logic_state.follower_id = follower != nullptr ? follower->logic_state.object_id : 0;
     }
-    character.leader_id = 0;
-    character.follower_id = 0;
-    character.trail.destroy();
-    character.is_lost = false;
-    character.is_far_allowed = false;
-    character.stuck_ticks = 0;
+    character.logic_state.leader_id = 0;
+    character.logic_state.follower_id = 0;
+    character.logic_state.trail.destroy();
+    character.logic_state.is_lost = false;
+    character.logic_state.is_far_allowed = false;
+    character.logic_state.stuck_ticks = 0;
 }

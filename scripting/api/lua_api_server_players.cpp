@@ -7,7 +7,7 @@
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
 #include "scripting/c_playlist_lua_script.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/script_chat_sink.h"
 
 #include "net/messages/server_to_client_event_pushes.h"
@@ -148,7 +148,7 @@ int lua_api_server_get_player_look_direction(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::optional<script_peer> peer = server_find_peer(state, lua_api_peer_id(state, 1));
-    const c_live_character* character = peer && peer->has_player ? peer->character : nullptr;
+    const c_scene_object_character* character = peer && peer->has_player ? peer->character : nullptr;
     vx_vec3 direction;
     if (character != nullptr)
     {

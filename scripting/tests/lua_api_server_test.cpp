@@ -8,7 +8,7 @@
 #include "scripting/c_playlist_lua_script.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/script_chat_sink.h"
 #include "world/script_operators/c_script_operators_silent.h"
 
@@ -32,7 +32,7 @@ struct server_fake_peer
     std::string name;
     bool has_update = true;
     c_server_to_client_event_list events;
-    std::unique_ptr<c_live_character> character;
+    std::unique_ptr<c_scene_object_character> character;
 };
 
 class server_fake_session final : public script_chat_sink
@@ -389,13 +389,13 @@ TEST_P(ServerApiLookups, FindTheFirstRecordWithTheLow16Bits)
     far.peer.world_position = {10.0, 20.0, -30.0};
     far.peer.has_player = true;
     far.peer.character_id = 77;
-    far.character = std::make_unique<c_live_character>();
+    far.character = std::make_unique<c_scene_object_character>();
     // Peer 6 has a player record and a character whose look is not a number.
     server_fake_peer& lost = host.session.add(6, "Lost", true);
     lost.peer.has_player = true;
     lost.peer.character_id = 78;
-    lost.character = std::make_unique<c_live_character>();
-    lost.character->look_yaw = std::numeric_limits<float>::quiet_NaN();
+    lost.character = std::make_unique<c_scene_object_character>();
+    lost.character->logic_state.look_yaw = std::numeric_limits<float>::quiet_NaN();
     // Peer 5 has a player record whose character is stored (not live).
     host.session.peers[2]->peer.has_player = true;
     host.session.peers[2]->peer.character_id = 79;
@@ -433,15 +433,15 @@ TEST(ServerApiPlayers, LookDirectionFollowsYawAndPitch)
     ASSERT_TRUE(host.ready);
     server_fake_peer& peer = host.session.add(7, "Eve", true);
     peer.peer.has_player = true;
-    peer.character = std::make_unique<c_live_character>();
-    peer.character->look_yaw = std::numbers::pi_v<float> / 2.0f;
+    peer.character = std::make_unique<c_scene_object_character>();
+    peer.character->logic_state.look_yaw = std::numbers::pi_v<float> / 2.0f;
     const std::string yawed =
         host.eval("(function() local x, y, z = server.getPlayerLookDirection(7) return "
                   "math.abs(x - 1) < 1e-6 and math.abs(y) < 1e-6 and math.abs(z) < 1e-6 "
                   "end)()");
     EXPECT_EQ(yawed, "true");
-    peer.character->look_yaw = 0.0f;
-    peer.character->look_pitch = 0.3f;
+    peer.character->logic_state.look_yaw = 0.0f;
+    peer.character->logic_state.look_pitch = 0.3f;
     const std::string pitched =
         host.eval("(function() local x, y, z = server.getPlayerLookDirection(7) return "
                   "math.abs(x * x + y * y + z * z - 1) < 1e-6 and math.abs(y) > 0.2 and "

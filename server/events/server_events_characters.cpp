@@ -7,7 +7,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
 #include "server/session/c_network_session.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
@@ -37,7 +37,7 @@ vx_vec3i voxel_of(const vx_x32_3& values)
 struct player_character
 {
     c_object_record* record = nullptr;
-    c_live_character* character = nullptr;
+    c_scene_object_character* character = nullptr;
 };
 
 player_character find_player_character(server_event_context& context, std::uint16_t peer_id)
@@ -131,10 +131,10 @@ void apply_set_input(server_event_context& context, const c_server_to_client_eve
     {
         return;
     }
-    c_live_character* character = found.character;
+    c_scene_object_character* character = found.character;
     // The local client keeps its own input unless a controller drives its character.
-    if (e.peer_id == context.network.local_peer_id() && character != nullptr && !character->ai_controller &&
-        !character->has_input_controller)
+    if (e.peer_id == context.network.local_peer_id() && character != nullptr &&
+        !character->logic_state.ai_controller && !character->logic_state.has_input_controller)
     {
         return;
     }
@@ -142,9 +142,9 @@ void apply_set_input(server_event_context& context, const c_server_to_client_eve
     const float pitch = finite_value(e.input.look.y);
     if (character != nullptr)
     {
-        character_input_copy(character->input, e.input);
-        character->look_yaw = yaw;
-        character->look_pitch = pitch;
+        character_input_copy(character->logic_state.input, e.input);
+        character->logic_state.look_yaw = yaw;
+        character->logic_state.look_pitch = pitch;
     }
     else
     {
@@ -163,11 +163,11 @@ void apply_peer_transform(server_event_context& context, const c_server_to_clien
     {
         return;
     }
-    c_live_character& character = *found.character;
-    character.previous_pose = character.target_pose;
-    character.target_pose = {e.position, e.vehicle_id, e.body_index};
-    character.interpolation_counter = 0;
-    character.ticks_between_poses = context.state.transform_period;
+    c_scene_object_character& character = *found.character;
+    character.replicated_position_previous = character.replicated_position;
+    character.replicated_position = {e.position, e.vehicle_id, e.body_index};
+    character.interpolation_step = 0;
+    character.interpolation_ticks = context.state.transform_period;
 }
 
 void apply_animation_state(server_event_context& context,
@@ -195,11 +195,11 @@ void apply_input_ai(server_event_context& context, const c_server_to_client_even
         return;
     }
     const applier_character found = applier_find_character(*context.state.logic_world, e.object_id);
-    if (!found || !found.character->ai_controller)
+    if (!found || !found.character->logic_state.ai_controller)
     {
         return;
     }
-    character_ai_controller& controller = *found.character->ai_controller;
+    character_ai_controller& controller = *found.character->logic_state.ai_controller;
     for (std::size_t i = 0; i < controller.input_flags.size(); ++i)
     {
         controller.input_flags[i] = e.buttons.values[i];
@@ -212,8 +212,8 @@ void apply_input_buttons(server_event_context& context, const c_server_to_client
     const player_character found = find_player_character(context, e.peer_id);
     if (found.character != nullptr)
     {
-        static_assert(sizeof(e.buttons) == sizeof(found.character->input.buttons));
-        std::memcpy(found.character->input.buttons.data(), e.buttons.data(), sizeof(e.buttons));
+        static_assert(sizeof(e.buttons) == sizeof(found.character->logic_state.input.buttons));
+        std::memcpy(found.character->logic_state.input.buttons.data(), e.buttons.data(), sizeof(e.buttons));
     }
 }
 
@@ -222,7 +222,7 @@ void apply_input_axis(server_event_context& context, const c_server_to_client_ev
     const player_character found = find_player_character(context, e.peer_id);
     if (found.character != nullptr && e.axis_index < input_axis_count)
     {
-        found.character->input.axes[e.axis_index] = finite_value(e.value);
+        found.character->logic_state.input.axes[e.axis_index] = finite_value(e.value);
     }
 }
 
@@ -237,9 +237,9 @@ void apply_input_move(server_event_context& context, const c_server_to_client_ev
                                        finite_value(e.move[2]), finite_value(e.move[3])};
     if (found.character != nullptr)
     {
-        found.character->input.move = move;
-        found.character->look_yaw = move[2];
-        found.character->look_pitch = move[3];
+        found.character->logic_state.input.move = move;
+        found.character->logic_state.look_yaw = move[2];
+        found.character->logic_state.look_pitch = move[3];
     }
     found.record->char_orientation = {move[2], move[3]};
 }

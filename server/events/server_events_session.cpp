@@ -9,7 +9,7 @@
 #include "server/session/c_network_session.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
 
@@ -179,17 +179,17 @@ void apply_creative_settings(server_event_context& context,
     {
         return;
     }
-    c_live_character* local = context.state.logic_world->local_character();
+    c_scene_object_character* local = context.state.logic_world->local_character();
     if (local == nullptr)
     {
         return;
     }
     const c_difficulty_settings& d = game_settings_difficulty();
-    const bool seated = local->is_seated;
+    const bool seated = local->logic_state.is_seated;
     if ((seated && !d.third_person_vehicle) || (!seated && !d.third_person) || logic->first_person_locks[0] ||
         logic->first_person_locks[1])
     {
-        local->third_person_view = 0;
+        local->logic_state.third_person_view = 0;
     }
 }
 

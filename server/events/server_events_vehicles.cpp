@@ -14,7 +14,7 @@
 #include "server/events/c_server_event_applier.h"
 #include "server/session/c_network_session.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
 #include "world/projectiles/impact_request.h"
@@ -80,7 +80,7 @@ c_scene_vehicle* any_vehicle(c_scene& scene, std::uint32_t vehicle_id)
 }
 
 // The local player's live character, when this process has one.
-c_live_character* local_live_character(server_event_context& context)
+c_scene_object_character* local_live_character(server_event_context& context)
 {
     c_scene* scene = context.state.scene;
     if (scene == nullptr || scene->local_player == nullptr || !scene->local_player->live_object ||
@@ -129,7 +129,7 @@ void sync_vehicle_physics(server_event_context& context,
                           const c_server_to_client_event_sync_vehicle_physics& e)
 {
     c_scene& scene = *context.state.scene;
-    c_live_character* character = local_live_character(context);
+    c_scene_object_character* character = local_live_character(context);
     enum class tie : std::uint8_t
     {
         none,
@@ -140,21 +140,21 @@ void sync_vehicle_physics(server_event_context& context,
     std::uint32_t body_index = 0;
     if (character != nullptr)
     {
-        if (character->is_on_ladder &&
-            character->ladder_vehicle_id == static_cast<std::int32_t>(e.vehicle_id))
+        if (character->logic_state.is_on_ladder &&
+            character->logic_state.ladder_vehicle_id == static_cast<std::int32_t>(e.vehicle_id))
         {
             tied = tie::attached;
-            body_index = character->ladder_body_index;
+            body_index = character->logic_state.ladder_body_index;
         }
-        else if (character->is_seated && character->seat_vehicle_id == e.vehicle_id)
+        else if (character->logic_state.is_seated && character->logic_state.seat_vehicle_id == e.vehicle_id)
         {
             tied = tie::attached;
-            body_index = character->seat_body_index;
+            body_index = character->logic_state.seat_body_index;
         }
-        else if (character->ground_vehicle_id == e.vehicle_id && e.vehicle_id != 0)
+        else if (character->logic_state.ground_vehicle_id == e.vehicle_id && e.vehicle_id != 0)
         {
             tied = tie::standing;
-            body_index = character->ground_body_id;
+            body_index = character->logic_state.ground_body_id;
         }
     }
     vx_mat4d before;

@@ -45,7 +45,7 @@ script_peer c_script_session_adapter::peer_at(std::uint32_t index) const
     {
         peer.has_player = true;
         peer.character_id = character->id;
-        peer.character = character->live_object ? character->live_object->character.get() : nullptr;
+        peer.character = character->live_object ? character->live_object->as_character() : nullptr;
     }
     return peer;
 }

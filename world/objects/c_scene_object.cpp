@@ -156,8 +156,6 @@ void c_scene_object::unlink()
 
 void c_scene_object::release_physics(vx_physics_scene& physics)
 {
-    if (character != nullptr)
-        character->drop_carried_rope();
     if (physics_object != nullptr)
     {
         physics.destroy_capsule(physics_object);

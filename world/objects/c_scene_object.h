@@ -13,7 +13,6 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/xml_library.h"
-#include "world/characters/c_live_character.h"
 #include "world/objects/world_fire_node.h"
 
 #include <cmath>
@@ -215,9 +214,6 @@ public:
     vx_shared_ptr<flare_record> flare;
     vx_shared_ptr<glow_record> glow;
     vx_shared_ptr<world_fire_node> fire_node;
-    // The live character of a character record's live object; made when the record is first
-    // stepped live, freed with the live object.
-    vx_owned_ptr<c_live_character> character;
 
 protected:
     // The state record of a placed object: transform, then transform_local. A read that is not all

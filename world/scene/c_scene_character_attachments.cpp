@@ -4,6 +4,7 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/geometry/ladder_segment.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/tile/c_scene_object_ladder.h"
 #include "world/scene/c_scene.h"
 
@@ -41,17 +42,17 @@ vx_vec3 to_float(const vx_vec3d& v)
 
 } // namespace
 
-c_live_character* c_scene_character_attachments::live_character(std::uint32_t object_id) const
+c_scene_object_character* c_scene_character_attachments::live_character(std::uint32_t object_id) const
 {
     if (object_id == 0)
         return nullptr;
     c_object_record* record = m_scene.objects.find_record(object_id);
     if (record == nullptr || !record->live_object)
         return nullptr;
-    return record->live_object->character.get();
+    return record->live_object->as_character();
 }
 
-bool c_scene_character_attachments::sit_in_seat(c_object_record& record, c_live_character& character,
+bool c_scene_character_attachments::sit_in_seat(c_object_record& record, c_scene_object_character& character,
                                                 c_scene_vehicle_component_seat& seat,
                                                 const c_vehicle_attachment& place)
 {
@@ -61,24 +62,26 @@ bool c_scene_character_attachments::sit_in_seat(c_object_record& record, c_live_
         return false;
     }
     seat.seated_character = &character;
-    seat.seated_id = character.object_id;
-    seat.seated_peer_id = character.kind == 0 ? character.peer_id : c_scene_vehicle_component_seat::no_peer;
-    character.is_seated = true;
+    seat.seated_id = character.logic_state.object_id;
+    seat.seated_peer_id =
+        character.kind() == 0 ? character.char_network_peer_id : c_scene_vehicle_component_seat::no_peer;
+    character.logic_state.is_seated = true;
     character.attach_mode = e_character_attach_mode::attach_seated;
-    character.seat_vehicle_id = place.vehicle_id;
-    character.seat_body_index = place.body_index;
-    character.seat_voxel = place.voxel_position;
+    character.logic_state.seat_vehicle_id = place.vehicle_id;
+    character.logic_state.seat_body_index = place.body_index;
+    character.logic_state.seat_voxel = place.voxel_position;
     record.attach_state.vehicle_seat = place;
     record.attach_state.vehicle_seat.is_attached = true;
     return true;
 }
 
-void c_scene_character_attachments::leave_seat(c_object_record& record, c_live_character& character)
+void c_scene_character_attachments::leave_seat(c_object_record& record, c_scene_object_character& character)
 {
-    if (!character.is_seated)
+    if (!character.logic_state.is_seated)
         return;
     c_scene_vehicle_component_base* component = m_scene.vehicles.find_component(
-        character.seat_vehicle_id, character.seat_body_index, character.seat_voxel);
+        character.logic_state.seat_vehicle_id, character.logic_state.seat_body_index,
+        character.logic_state.seat_voxel);
     if (c_scene_vehicle_component_seat* seat = component != nullptr ? component->as_seat() : nullptr)
     {
         if (seat->seated_character == &character)
@@ -88,19 +91,19 @@ void c_scene_character_attachments::leave_seat(c_object_record& record, c_live_c
             seat->seated_peer_id = c_scene_vehicle_component_seat::no_peer;
         }
     }
-    character.is_seated = false;
+    character.logic_state.is_seated = false;
     if (character.attach_mode == e_character_attach_mode::attach_seated)
         character.attach_mode = e_character_attach_mode::attach_none;
-    character.seat_vehicle_id = 0;
+    character.logic_state.seat_vehicle_id = 0;
     record.attach_state.vehicle_seat = {};
 }
 
-void c_scene_character_attachments::attach_to_ladder(c_object_record&, c_live_character& character,
+void c_scene_character_attachments::attach_to_ladder(c_object_record&, c_scene_object_character& character,
                                                      c_scene_vehicle_component_ladder* ladder,
                                                      c_scene_object* tile_ladder, std::int32_t vehicle_id,
                                                      const c_vehicle_attachment& place)
 {
-    if (character.is_on_ladder || (ladder == nullptr && tile_ladder == nullptr))
+    if (character.logic_state.is_on_ladder || (ladder == nullptr && tile_ladder == nullptr))
         return;
     vx_vec3d centre = character.position();
     if (ladder != nullptr)
@@ -108,23 +111,23 @@ void c_scene_character_attachments::attach_to_ladder(c_object_record&, c_live_ch
         vx_mat4d body;
         if (!m_scene.vehicles.get_body_transform(place.vehicle_id, place.body_index, body))
             return;
-        character.ladder_rotation = rotation_of(body) * rotation_of(ladder->orientation);
+        character.logic_state.ladder_rotation = rotation_of(body) * rotation_of(ladder->orientation);
         if (ladder->segment != nullptr)
         {
-            character.ladder_length =
+            character.logic_state.ladder_length =
                 static_cast<float>(ladder->segment->top.distance(ladder->segment->bottom));
             centre = (ladder->segment->top + ladder->segment->bottom) * 0.5;
         }
         else
         {
-            character.ladder_length = 0.25f;
+            character.logic_state.ladder_length = 0.25f;
             centre = vx_mat4d::transformed_point(body, vx_vec3d(place.voxel_position.x * 0.25,
                                                                 place.voxel_position.y * 0.25,
                                                                 place.voxel_position.z * 0.25));
         }
-        character.ladder_body_index = place.body_index;
-        character.ladder_voxel = place.voxel_position;
-        character.ladder_tile_object_id = 0;
+        character.logic_state.ladder_body_index = place.body_index;
+        character.logic_state.ladder_voxel = place.voxel_position;
+        character.logic_state.ladder_tile_object_id = 0;
     }
     else
     {
@@ -134,69 +137,71 @@ void c_scene_character_attachments::attach_to_ladder(c_object_record&, c_live_ch
         frame.set_column(0, object.column(0));
         frame.set_column(1, object.column(2));
         frame.set_column(2, object.column(1));
-        character.ladder_rotation = frame;
+        character.logic_state.ladder_rotation = frame;
         const c_scene_object_ladder* as_ladder = tile_ladder->as_ladder();
         const float height = as_ladder != nullptr ? as_ladder->height : 1.0f;
-        character.ladder_length = height;
+        character.logic_state.ladder_length = height;
         centre = vx_mat4d::transformed_point(tile_ladder->transform, vx_vec3d(0.0, height * 0.5, 0.0));
-        character.ladder_tile_object_id = static_cast<std::uint32_t>(tile_ladder->index);
+        character.logic_state.ladder_tile_object_id = static_cast<std::uint32_t>(tile_ladder->index);
     }
-    const vx_vec3 axis = character.ladder_rotation.column(2);
+    const vx_vec3 axis = character.logic_state.ladder_rotation.column(2);
     const float slider = to_float(character.position() - centre).dot(axis);
-    character.ladder_slider = std::isfinite(slider) ? slider : 0.0f;
-    character.ladder_vehicle_id = vehicle_id;
-    character.is_on_ladder = true;
+    character.logic_state.ladder_slider = std::isfinite(slider) ? slider : 0.0f;
+    character.logic_state.ladder_vehicle_id = vehicle_id;
+    character.logic_state.is_on_ladder = true;
     leave_ladder_point(character, trail_point_ladder_entry, {});
 }
 
-void c_scene_character_attachments::detach_from_ladder(c_object_record& record, c_live_character& character,
+void c_scene_character_attachments::detach_from_ladder(c_object_record& record,
+                                                       c_scene_object_character& character,
                                                        const vx_vec3& exit_offset)
 {
-    if (!character.is_on_ladder)
+    if (!character.logic_state.is_on_ladder)
         return;
     leave_ladder_point(character, trail_point_ladder_exit, exit_offset);
     // A follower leaves where its leader left.
-    if (character.kind != 0 && !character.trail.empty() &&
-        character.trail.at(0).kind == trail_point_ladder_exit)
+    if (character.kind() != 0 && !character.logic_state.trail.empty() &&
+        character.logic_state.trail.at(0).kind == trail_point_ladder_exit)
     {
-        const c_trail_point point = character.trail.pop_front();
+        const c_trail_point point = character.logic_state.trail.pop_front();
         character.set_position(point.world_position);
-        character.look_yaw = point.exit_look_angles.x;
-        character.look_pitch = point.exit_look_angles.y;
-        if (c_live_character* follower = live_character(character.follower_id))
+        character.logic_state.look_yaw = point.exit_look_angles.x;
+        character.logic_state.look_pitch = point.exit_look_angles.y;
+        if (c_scene_object_character* follower = live_character(character.logic_state.follower_id))
             (void)follower->append_trail_point(point);
     }
-    character.is_on_ladder = false;
-    character.ladder_vehicle_id = 0;
-    character.ladder_tile_object_id = 0;
-    character.ladder_slider = 0.0f;
+    character.logic_state.is_on_ladder = false;
+    character.logic_state.ladder_vehicle_id = 0;
+    character.logic_state.ladder_tile_object_id = 0;
+    character.logic_state.ladder_slider = 0.0f;
     character.velocity += exit_offset;
     record.attach_state.vehicle_ladder = {};
     record.attach_state.scene_ladder = {};
 }
 
-void c_scene_character_attachments::leave_ladder_point(const c_live_character& character, std::int32_t kind,
-                                                       const vx_vec3& exit_offset)
+void c_scene_character_attachments::leave_ladder_point(const c_scene_object_character& character,
+                                                       std::int32_t kind, const vx_vec3& exit_offset)
 {
-    if (character.kind != 0)
+    if (character.kind() != 0)
         return;
-    c_live_character* follower = live_character(character.follower_id);
+    c_scene_object_character* follower = live_character(character.logic_state.follower_id);
     if (follower == nullptr)
         return;
     c_trail_point point;
     point.kind = kind;
     point.world_position = character.position();
     point.exit_offset = exit_offset;
-    point.exit_look_angles = {character.look_yaw, character.look_pitch};
-    if (character.ladder_vehicle_id > 0)
+    point.exit_look_angles = {character.logic_state.look_yaw, character.logic_state.look_pitch};
+    if (character.logic_state.ladder_vehicle_id > 0)
     {
         vx_mat4d body;
-        if (!m_scene.vehicles.get_body_transform(static_cast<std::uint32_t>(character.ladder_vehicle_id),
-                                                 character.ladder_body_index, body))
+        if (!m_scene.vehicles.get_body_transform(
+                static_cast<std::uint32_t>(character.logic_state.ladder_vehicle_id),
+                character.logic_state.ladder_body_index, body))
             return;
-        point.vehicle_id = static_cast<std::uint32_t>(character.ladder_vehicle_id);
-        point.body_id = character.ladder_body_index;
-        point.ladder_voxel_position = character.ladder_voxel;
+        point.vehicle_id = static_cast<std::uint32_t>(character.logic_state.ladder_vehicle_id);
+        point.body_id = character.logic_state.ladder_body_index;
+        point.ladder_voxel_position = character.logic_state.ladder_voxel;
         point.local_position = vx_mat4d::inverse_transformed_point(body, character.position());
     }
     else
@@ -209,42 +214,42 @@ void c_scene_character_attachments::leave_ladder_point(const c_live_character& c
     (void)follower->append_trail_point(point);
 }
 
-void c_scene_character_attachments::grab_handle(c_object_record& record, c_live_character& character,
+void c_scene_character_attachments::grab_handle(c_object_record& record, c_scene_object_character& character,
                                                 std::uint32_t hold, c_scene_vehicle_component_base&,
                                                 const c_vehicle_attachment& place)
 {
     if (hold > 1)
         return;
-    character_hold_link& link = character.holds[hold];
+    character_hold_link& link = character.logic_state.holds[hold];
     link = {true, place.vehicle_id, place.body_index, place.voxel_position};
     c_vehicle_attachment& state =
         hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right;
     state = place;
     state.is_attached = true;
     const std::uint32_t other = 1 - hold;
-    const character_hold_link& taken = character.holds[other];
+    const character_hold_link& taken = character.logic_state.holds[other];
     if (taken.is_held && taken.vehicle_id == link.vehicle_id && taken.body_index == link.body_index &&
         taken.voxel == link.voxel)
         release_handle(record, character, other);
 }
 
-void c_scene_character_attachments::release_handle(c_object_record& record, c_live_character& character,
-                                                   std::uint32_t hold)
+void c_scene_character_attachments::release_handle(c_object_record& record,
+                                                   c_scene_object_character& character, std::uint32_t hold)
 {
     if (hold > 1)
         return;
-    character.holds[hold] = {};
+    character.logic_state.holds[hold] = {};
     (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) = {};
 }
 
-void c_scene_character_attachments::carry(c_object_record& record, c_live_character& character,
+void c_scene_character_attachments::carry(c_object_record& record, c_scene_object_character& character,
                                           c_object_record& target)
 {
     drop_held_object(record, character, false);
     e_character_attach_mode mode = e_character_attach_mode::attach_carrying_object;
     if (target.type == dynamic_object_type_character)
     {
-        c_live_character* carried = target.live_object ? target.live_object->character.get() : nullptr;
+        c_scene_object_character* carried = target.live_object ? target.live_object->as_character() : nullptr;
         if (carried == nullptr)
             return;
         carried->attach_mode = e_character_attach_mode::attach_carried;
@@ -255,21 +260,21 @@ void c_scene_character_attachments::carry(c_object_record& record, c_live_charac
         mode = e_character_attach_mode::attach_carrying_creature;
     }
     character.attach_mode = mode;
-    character.carried_object_id = target.id;
+    character.logic_state.carried_object_id = target.id;
     record.attach_state.carrying_object = {target.id, true};
 }
 
-void c_scene_character_attachments::drop_held_object(c_object_record& record, c_live_character& character,
-                                                     bool)
+void c_scene_character_attachments::drop_held_object(c_object_record& record,
+                                                     c_scene_object_character& character, bool)
 {
-    if (character.carried_object_id == 0)
+    if (character.logic_state.carried_object_id == 0)
         return;
-    if (c_live_character* carried = live_character(character.carried_object_id))
+    if (c_scene_object_character* carried = live_character(character.logic_state.carried_object_id))
     {
         if (carried->attach_mode == e_character_attach_mode::attach_carried)
             carried->attach_mode = e_character_attach_mode::attach_none;
     }
-    character.carried_object_id = 0;
+    character.logic_state.carried_object_id = 0;
     character.is_throwing = false;
     if (character.attach_mode == e_character_attach_mode::attach_carrying_character ||
         character.attach_mode == e_character_attach_mode::attach_carrying_object ||
@@ -279,30 +284,32 @@ void c_scene_character_attachments::drop_held_object(c_object_record& record, c_
 }
 
 void c_scene_character_attachments::hold_character(c_object_record& holder, c_object_record& record,
-                                                   c_live_character& character, bool by_animal)
+                                                   c_scene_object_character& character, bool by_animal)
 {
     detach_all(record, character);
     character.attach_mode = e_character_attach_mode::attach_held;
     character.start_ragdoll();
-    (by_animal ? character.held_by_animal_id : character.held_by_creature_id) = holder.id;
+    (by_animal ? character.logic_state.held_by_animal_id : character.logic_state.held_by_creature_id) =
+        holder.id;
     record.attach_state.animal = {holder.id, true};
 }
 
-void c_scene_character_attachments::release_character(c_object_record& record, c_live_character& character,
-                                                      bool by_animal)
+void c_scene_character_attachments::release_character(c_object_record& record,
+                                                      c_scene_object_character& character, bool by_animal)
 {
-    std::uint32_t& holder = by_animal ? character.held_by_animal_id : character.held_by_creature_id;
+    std::uint32_t& holder =
+        by_animal ? character.logic_state.held_by_animal_id : character.logic_state.held_by_creature_id;
     if (holder == 0)
         return;
     holder = 0;
     if (character.attach_mode == e_character_attach_mode::attach_held)
         character.attach_mode = e_character_attach_mode::attach_none;
     if (record.pseudo_health > 0.0f)
-        character.has_ragdoll = false;
+        character.logic_state.has_ragdoll = false;
     record.attach_state.animal = {};
 }
 
-void c_scene_character_attachments::detach_all(c_object_record& record, c_live_character& character)
+void c_scene_character_attachments::detach_all(c_object_record& record, c_scene_object_character& character)
 {
     leave_seat(record, character);
     detach_from_ladder(record, character, {});

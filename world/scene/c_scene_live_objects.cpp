@@ -24,6 +24,7 @@ vx_owned_ptr<c_scene_object> c_scene_live_objects::make(c_object_record& record)
     services.audio_context = &m_scene.audio_context;
     services.physics = &m_scene.physics;
     complete_character(*character, record, look, services);
+    bind_character_logic(*character, record, m_scene.particles.fire_effects);
     return character;
 }
 
@@ -35,4 +36,18 @@ void c_scene_live_objects::release(c_object_record& record, vx_physics_scene* ph
         character->release_runtime(m_scene.character_resources, physics, &m_scene.radios);
     else if (c_scene_object_animal* animal = record.live_object->as_animal())
         animal->release(physics, m_scene.character_resources);
+}
+
+void bind_character_logic(c_scene_object_character& character, const c_object_record& record,
+                          vx_ring_array<c_particle_effect_fire*>& fire_effects)
+{
+    character_logic_state& logic = character.logic_state;
+    logic.object_id = record.id;
+    logic.is_ai_controlled = record.is_ai;
+    logic.burning_effect.effect_list = &fire_effects;
+    logic.rope_end_object = record.live_object ? record.live_object->physics_object : nullptr;
+    logic.last_tick_position = record.transform.translation();
+    character.transform = record.transform;
+    character.is_local_player = record.is_local_player ? 1 : 0;
+    character.char_network_peer_id = record.char_network_peer_id;
 }

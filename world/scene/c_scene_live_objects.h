@@ -9,7 +9,10 @@
 #include "world/characters/object/character_mesh_library.h"
 #include "world/objects/c_object_registry.h"
 
+class c_object_record;
+class c_particle_effect_fire;
 class c_scene;
+class c_scene_object_character;
 
 class c_scene_live_objects final : public live_object_maker
 {
@@ -31,3 +34,9 @@ private:
     character_mesh_files m_meshes;
     animal_mesh_files m_animal_meshes{m_file_lock};
 };
+
+// What the game logic reads of a character's record when it goes live: its id, AI flag, place,
+// player and peer, and the fire list its flames show in. Health and the bleed-out timer stay on
+// the record.
+void bind_character_logic(c_scene_object_character& character, const c_object_record& record,
+                          vx_ring_array<c_particle_effect_fire*>& fire_effects);

@@ -2,6 +2,7 @@
 
 #include "engine/physics/vx_physics_scene.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_vehicle_local_container.h"
 
@@ -69,8 +70,8 @@ std::uint32_t scene_damage_queues::cast_debug_damage_rays(const vx_ring_array<c_
     std::uint32_t added = 0;
     for (const c_object_record* record : live)
     {
-        const c_live_character* character =
-            record->live_object ? record->live_object->character.get() : nullptr;
+        const c_scene_object_character* character =
+            record->live_object ? record->live_object->as_character() : nullptr;
         if (character == nullptr)
             continue;
         vx_vec3 direction = character->look_rotation().column(2);

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string_view>
 
-class c_live_character;
+class c_scene_object_character;
 class vx_fair_mutex;
 
 // One peer record as the scripts read it. The views live while the record does, and are read
@@ -35,7 +35,7 @@ struct script_peer
     bool has_player = false;
     std::uint32_t character_id = 0;
     // The character's live form; null while it is stored or absent.
-    const c_live_character* character = nullptr;
+    const c_scene_object_character* character = nullptr;
 };
 
 // Fills one peer's share of the events; called once for each peer reached.

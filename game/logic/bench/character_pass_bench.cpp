@@ -51,7 +51,7 @@ c_object_record& spawn(c_scene& scene, std::int32_t char_type, const vx_vec3d& p
     c_object_record& record = scene.objects.create_character_record(transform);
     record.char_type = char_type;
     record.pseudo_temp = 5.0f;
-    record.live_object = vx_make_owned<c_scene_object>();
+    record.live_object = vx_make_owned<c_scene_object_character>(&record, position, char_type);
     record.live_object->transform = transform;
     scene.objects.add_live(record);
     record.state = 4;
@@ -118,12 +118,12 @@ void BM_CharacterPass(benchmark::State& state)
     pass();
     for (std::uint32_t i = 0; i < players.size(); ++i)
     {
-        c_live_character& player = *players[i]->live_object->character;
-        c_live_character& follower = *ais[i * 4]->live_object->character;
-        player.follower_id = follower.object_id;
-        follower.leader_id = player.object_id;
+        c_scene_object_character& player = *players[i]->live_object->as_character();
+        c_scene_object_character& follower = *ais[i * 4]->live_object->as_character();
+        player.logic_state.follower_id = follower.logic_state.object_id;
+        follower.logic_state.leader_id = player.logic_state.object_id;
         follower.attach_mode = e_character_attach_mode::attach_following;
-        follower.is_far_allowed = true;
+        follower.logic_state.is_far_allowed = true;
     }
     // Players walk circles of 3 m radius at about 2 m/s through their network poses.
     std::uint64_t step = 0;
@@ -132,14 +132,14 @@ void BM_CharacterPass(benchmark::State& state)
         ++step;
         for (std::uint32_t i = 0; i < players.size(); ++i)
         {
-            c_live_character& player = *players[i]->live_object->character;
+            c_scene_object_character& player = *players[i]->live_object->as_character();
             const double angle = static_cast<double>(step) * 0.011 + i;
             const vx_vec3d centre(20.0 * i, 0.0, 0.0);
-            player.previous_pose.local_position = player.position();
-            player.target_pose.local_position =
+            player.replicated_position_previous.position = player.position();
+            player.replicated_position.position =
                 centre + vx_vec3d(3.0 * std::cos(angle), 0.0, 3.0 * std::sin(angle));
-            player.interpolation_counter = 0;
-            player.ticks_between_poses = 1;
+            player.interpolation_step = 0;
+            player.interpolation_ticks = 1;
         }
     };
     for (int t = 0; t < 600; ++t)

@@ -7,6 +7,7 @@
 #include "game/logic/c_logic_scene_world.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -664,7 +665,7 @@ TEST(AiSceneWorld, SeatedAiCharactersCostOnlyTheirCountdownWhileNoSeatExists)
     scene.physics.execute_events();
     c_logic_scene_world world{scene, nullptr};
     c_object_record& record = scene.objects.create_character_record({});
-    record.live_object = vx_make_owned<c_scene_object>();
+    record.live_object = vx_make_owned<c_scene_object_character>(&record, vx_vec3d(), record.char_type);
     scene.objects.add_live(record);
     record.is_ai = true;
     record.attach_state.vehicle_seat.is_attached = true;

@@ -19,94 +19,99 @@
 class applier_rig_ops final : public character_attachment_ops
 {
 public:
-    bool sit_in_seat(c_object_record& record, c_live_character& character, c_scene_vehicle_component_seat&,
-                     const c_vehicle_attachment& place) override
+    bool sit_in_seat(c_object_record& record, c_scene_object_character& character,
+                     c_scene_vehicle_component_seat&, const c_vehicle_attachment& place) override
     {
         calls.push_back("sit_in_seat");
-        character.is_seated = true;
+        character.logic_state.is_seated = true;
         character.attach_mode = e_character_attach_mode::attach_seated;
-        character.seat_vehicle_id = place.vehicle_id;
-        character.seat_body_index = place.body_index;
-        character.seat_voxel = place.voxel_position;
+        character.logic_state.seat_vehicle_id = place.vehicle_id;
+        character.logic_state.seat_body_index = place.body_index;
+        character.logic_state.seat_voxel = place.voxel_position;
         record.attach_state.vehicle_seat = place;
         record.attach_state.vehicle_seat.is_attached = true;
         return true;
     }
-    void leave_seat(c_object_record& record, c_live_character& character) override
+    void leave_seat(c_object_record& record, c_scene_object_character& character) override
     {
-        if (!character.is_seated)
+        if (!character.logic_state.is_seated)
             return;
         calls.push_back("leave_seat");
-        character.is_seated = false;
+        character.logic_state.is_seated = false;
         character.attach_mode = e_character_attach_mode::attach_none;
         record.attach_state.vehicle_seat = {};
     }
-    void attach_to_ladder(c_object_record&, c_live_character& character, c_scene_vehicle_component_ladder*,
-                          c_scene_object*, std::int32_t vehicle_id, const c_vehicle_attachment&) override
+    void attach_to_ladder(c_object_record&, c_scene_object_character& character,
+                          c_scene_vehicle_component_ladder*, c_scene_object*, std::int32_t vehicle_id,
+                          const c_vehicle_attachment&) override
     {
         calls.push_back("attach_to_ladder");
-        character.is_on_ladder = true;
-        character.ladder_vehicle_id = vehicle_id;
+        character.logic_state.is_on_ladder = true;
+        character.logic_state.ladder_vehicle_id = vehicle_id;
     }
-    void detach_from_ladder(c_object_record&, c_live_character& character, const vx_vec3&) override
+    void detach_from_ladder(c_object_record&, c_scene_object_character& character, const vx_vec3&) override
     {
         calls.push_back("detach_from_ladder");
-        character.is_on_ladder = false;
+        character.logic_state.is_on_ladder = false;
     }
-    void grab_handle(c_object_record& record, c_live_character& character, std::uint32_t hold,
+    void grab_handle(c_object_record& record, c_scene_object_character& character, std::uint32_t hold,
                      c_scene_vehicle_component_base&, const c_vehicle_attachment& place) override
     {
         calls.push_back("grab_handle " + std::to_string(hold));
-        character.holds[hold] = {true, place.vehicle_id, place.body_index, place.voxel_position};
+        character.logic_state.holds[hold] = {true, place.vehicle_id, place.body_index, place.voxel_position};
         (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) =
             place;
     }
-    void release_handle(c_object_record& record, c_live_character& character, std::uint32_t hold) override
+    void release_handle(c_object_record& record, c_scene_object_character& character,
+                        std::uint32_t hold) override
     {
         calls.push_back("release_handle " + std::to_string(hold));
-        character.holds[hold] = {};
+        character.logic_state.holds[hold] = {};
         (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) = {};
     }
-    void carry(c_object_record& record, c_live_character& character, c_object_record& target) override
+    void carry(c_object_record& record, c_scene_object_character& character, c_object_record& target) override
     {
         calls.push_back("carry " + std::to_string(target.id));
-        character.carried_object_id = target.id;
+        character.logic_state.carried_object_id = target.id;
         character.attach_mode = target.type == dynamic_object_type_character
                                     ? e_character_attach_mode::attach_carrying_character
                                     : e_character_attach_mode::attach_carrying_object;
         record.attach_state.carrying_object = {target.id, true};
     }
-    void drop_held_object(c_object_record& record, c_live_character& character, bool is_throw) override
+    void drop_held_object(c_object_record& record, c_scene_object_character& character,
+                          bool is_throw) override
     {
         calls.push_back(is_throw ? "drop thrown" : "drop");
-        character.carried_object_id = 0;
+        character.logic_state.carried_object_id = 0;
         character.attach_mode = e_character_attach_mode::attach_none;
         record.attach_state.carrying_object = {};
     }
-    void hold_character(c_object_record& holder, c_object_record& record, c_live_character& character,
+    void hold_character(c_object_record& holder, c_object_record& record, c_scene_object_character& character,
                         bool by_animal) override
     {
         calls.push_back(by_animal ? "held by animal" : "held by creature");
-        (by_animal ? character.held_by_animal_id : character.held_by_creature_id) = holder.id;
+        (by_animal ? character.logic_state.held_by_animal_id : character.logic_state.held_by_creature_id) =
+            holder.id;
         character.attach_mode = e_character_attach_mode::attach_held;
         record.attach_state.animal = {holder.id, true};
     }
-    void release_character(c_object_record& record, c_live_character& character, bool by_animal) override
+    void release_character(c_object_record& record, c_scene_object_character& character,
+                           bool by_animal) override
     {
         calls.push_back(by_animal ? "released by animal" : "released by creature");
-        (by_animal ? character.held_by_animal_id : character.held_by_creature_id) = 0;
+        (by_animal ? character.logic_state.held_by_animal_id : character.logic_state.held_by_creature_id) = 0;
         character.attach_mode = e_character_attach_mode::attach_none;
         record.attach_state.animal = {};
     }
-    void detach_all(c_object_record& record, c_live_character& character) override
+    void detach_all(c_object_record& record, c_scene_object_character& character) override
     {
         calls.push_back("detach_all");
-        character.is_seated = false;
-        character.is_on_ladder = false;
-        character.holds = {};
-        character.carried_object_id = 0;
-        character.held_by_animal_id = 0;
-        character.held_by_creature_id = 0;
+        character.logic_state.is_seated = false;
+        character.logic_state.is_on_ladder = false;
+        character.logic_state.holds = {};
+        character.logic_state.carried_object_id = 0;
+        character.logic_state.held_by_animal_id = 0;
+        character.logic_state.held_by_creature_id = 0;
         character.attach_mode = e_character_attach_mode::attach_none;
         record.attach_state.clear();
     }
@@ -169,19 +174,20 @@ public:
     applier_rig& operator=(const applier_rig&) = delete;
 
     // A live character with its record; kind 0 a player (with a peer), 1 an AI character.
-    c_live_character& add_character(std::int32_t kind, std::uint16_t peer = 0xFFFF, bool local = false)
+    c_scene_object_character& add_character(std::int32_t kind, std::uint16_t peer = 0xFFFF,
+                                            bool local = false)
     {
         const auto id = static_cast<std::uint32_t>(100 + records.size());
         c_object_record& record = records.emplace_back(id, vx_mat4d{}, dynamic_object_type_character);
         record.char_type = kind;
         record.live_object = vx_make_owned<c_scene_object>();
         record.is_local_player = local;
-        c_live_character& character = characters.emplace_back();
-        character.object_id = id;
-        character.kind = kind;
-        character.peer_id = peer;
+        c_scene_object_character& character = characters.emplace_back();
+        character.logic_state.object_id = id;
+        character.char_type = kind;
+        character.char_network_peer_id = peer;
         character.is_local_player = local;
-        character.is_ai_controlled = kind == 1;
+        character.logic_state.is_ai_controlled = kind == 1;
         world.records.push_back(&record);
         world.characters.push_back(&character);
         if (peer != 0xFFFF)
@@ -199,9 +205,9 @@ public:
         world.records.push_back(&record);
         return record;
     }
-    c_object_record& record_of(const c_live_character& character)
+    c_object_record& record_of(const c_scene_object_character& character)
     {
-        return *world.find_object_record(character.object_id);
+        return *world.find_object_record(character.logic_state.object_id);
     }
 
     // A component of the kind at the voxel of the rig's vehicle (body 0), named by its definition.
@@ -235,15 +241,17 @@ public:
                 << a.vehicle_handle_right.is_attached << " c" << a.carrying_object.scene_object_id << " an"
                 << a.animal.scene_object_id << "\n";
         }
-        for (const c_live_character& c : characters)
+        for (const c_scene_object_character& c : characters)
         {
-            out << c.object_id << " mode" << static_cast<int>(c.attach_mode) << " s" << c.is_seated << " l"
-                << c.is_on_ladder << " h" << c.holds[0].is_held << c.holds[1].is_held << " g"
-                << c.hold_grips[0] << c.hold_grips[1] << " c" << c.carried_object_id << " r" << c.has_ragdoll
-                << " th" << c.is_throwing << " pa" << c.is_parachute_open << " em"
-                << (c.animation_controller.action ? c.animation_controller.action->clip : -1) << " k"
-                << c.kind << " ha" << c.held_by_animal_id << " hc" << c.held_by_creature_id << " hdr"
-                << c.hit_damage_rate << " lead" << c.leader_id << " fol" << c.follower_id << "\n";
+            out << c.logic_state.object_id << " mode" << static_cast<int>(c.attach_mode) << " s"
+                << c.logic_state.is_seated << " l" << c.logic_state.is_on_ladder << " h"
+                << c.logic_state.holds[0].is_held << c.logic_state.holds[1].is_held << " g"
+                << c.logic_state.hold_grips[0] << c.logic_state.hold_grips[1] << " c"
+                << c.logic_state.carried_object_id << " r" << c.logic_state.has_ragdoll << " th"
+                << c.is_throwing << " pa" << c.parachute_open << " em" << (c.animation_controller.action ? c.animation_controller.action->clip : -1)
+                << " k" << c.kind() << " ha" << c.logic_state.held_by_animal_id << " hc"
+                << c.logic_state.held_by_creature_id << " hdr" << c.logic_state.hit_damage_rate << " lead"
+                << c.logic_state.leader_id << " fol" << c.logic_state.follower_id << "\n";
         }
         return out.str();
     }
@@ -273,7 +281,7 @@ public:
     c_game_logic logic;
     logic_to_game_queue events;
     std::deque<c_object_record> records;
-    std::deque<c_live_character> characters;
+    std::deque<c_scene_object_character> characters;
     std::vector<std::unique_ptr<c_component_definition>> definitions;
     std::vector<std::unique_ptr<c_scene_vehicle_component_base>> owned_components;
 };

@@ -26,17 +26,18 @@ const std::uint32_t label_event = c_event_logic_to_game_set_interactable_label::
 TEST(CharacterSeatAppliers, ALoadingVehicleKeepsTheSeatUntilItIsReady)
 {
     applier_rig rig;
-    c_live_character& player = rig.add_character(0, 3);
-    rig.logic.apply_attach_character_to_seat(rig.events, player.object_id, rig_vehicle, 0, {0, 1, 0});
+    c_scene_object_character& player = rig.add_character(0, 3);
+    rig.logic.apply_attach_character_to_seat(rig.events, player.logic_state.object_id, rig_vehicle, 0,
+                                             {0, 1, 0});
     EXPECT_TRUE(rig.record_of(player).attach_state.vehicle_seat.is_attached);
-    EXPECT_FALSE(player.is_seated);
+    EXPECT_FALSE(player.logic_state.is_seated);
     EXPECT_TRUE(rig.addons.calls.empty());
 
     // The vehicle is ready: the attachment step seats it once, with the callbacks.
     rig.place<c_scene_vehicle_component_seat>({0, 1, 0}, "helm");
     rig.logic.sync_character_attachments(rig.record_of(player), player, rig.events);
     rig.logic.sync_character_attachments(rig.record_of(player), player, rig.events);
-    EXPECT_TRUE(player.is_seated);
+    EXPECT_TRUE(player.logic_state.is_seated);
     EXPECT_EQ(rig.ops.calls, (std::vector<std::string>{"sit_in_seat"}));
     EXPECT_EQ(rig.addons.calls.size(), 2u);
 }
@@ -45,22 +46,25 @@ TEST(CharacterSeatAppliers, SeatingRaisesTheCallbacksAndLeavingClearsTheSeat)
 {
     applier_rig rig;
     auto& helm = rig.place<c_scene_vehicle_component_seat>({0, 1, 0}, "helm");
-    c_live_character& player = rig.add_character(0, 3);
-    c_live_character& ai = rig.add_character(1);
-    rig.logic.apply_attach_character_to_seat(rig.events, player.object_id, rig_vehicle, 0, {0, 1, 0});
-    EXPECT_TRUE(player.is_seated);
+    c_scene_object_character& player = rig.add_character(0, 3);
+    c_scene_object_character& ai = rig.add_character(1);
+    rig.logic.apply_attach_character_to_seat(rig.events, player.logic_state.object_id, rig_vehicle, 0,
+                                             {0, 1, 0});
+    EXPECT_TRUE(player.logic_state.is_seated);
     const std::string name(helm.get_display_name().view());
-    EXPECT_EQ(rig.addons.calls,
-              (std::vector<std::string>{"player_sit 3 40 " + name,
-                                        "character_sit " + std::to_string(player.object_id) + " 40"}));
+    EXPECT_EQ(
+        rig.addons.calls,
+        (std::vector<std::string>{"player_sit 3 40 " + name,
+                                  "character_sit " + std::to_string(player.logic_state.object_id) + " 40"}));
     rig.addons.calls.clear();
     // An AI character raises only the character callback; the seat is taken, so it is not seated.
-    rig.logic.apply_attach_character_to_seat(rig.events, ai.object_id, rig_vehicle, 0, {0, 1, 0});
+    rig.logic.apply_attach_character_to_seat(rig.events, ai.logic_state.object_id, rig_vehicle, 0, {0, 1, 0});
 
-    rig.logic.apply_detach_character_from_seat(rig.events, player.object_id);
-    EXPECT_FALSE(player.is_seated);
+    rig.logic.apply_detach_character_from_seat(rig.events, player.logic_state.object_id);
+    EXPECT_FALSE(player.logic_state.is_seated);
     EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_seat.is_attached);
-    EXPECT_EQ(rig.addons.calls.back(), "character_unsit " + std::to_string(player.object_id) + " 40");
+    EXPECT_EQ(rig.addons.calls.back(),
+              "character_unsit " + std::to_string(player.logic_state.object_id) + " 40");
 }
 
 TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
@@ -71,9 +75,9 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
         // Leader and follower by index into the three characters; -1 for the same one.
         int leader;
         int follower;
-        std::function<void(applier_rig&, std::vector<c_live_character*>&)> before;
+        std::function<void(applier_rig&, std::vector<c_scene_object_character*>&)> before;
         bool queues_label;
-        std::function<void(std::vector<c_live_character*>&)> check;
+        std::function<void(std::vector<c_scene_object_character*>&)> check;
     };
     const std::vector<follow_case> cases = {
         {"leader is the follower",
@@ -90,52 +94,61 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
          [](auto& c)
          {
              EXPECT_EQ(c[1]->attach_mode, e_character_attach_mode::attach_following);
-             EXPECT_EQ(c[1]->leader_id, c[0]->object_id);
-             EXPECT_EQ(c[0]->follower_id, c[1]->object_id);
+             EXPECT_EQ(c[1]->logic_state.leader_id, c[0]->logic_state.object_id);
+             EXPECT_EQ(c[0]->logic_state.follower_id, c[1]->logic_state.object_id);
          }},
         {"a following follower stops and the label still goes out", 0, 1,
          [](applier_rig& rig, auto& c)
-         { rig.logic.apply_character_follow_character(rig.events, c[0]->object_id, c[1]->object_id); },
+         {
+             rig.logic.apply_character_follow_character(rig.events, c[0]->logic_state.object_id,
+                                                        c[1]->logic_state.object_id);
+         },
          true,
          [](auto& c)
          {
              EXPECT_EQ(c[1]->attach_mode, e_character_attach_mode::attach_none);
-             EXPECT_EQ(c[0]->follower_id, 0u);
+             EXPECT_EQ(c[0]->logic_state.follower_id, 0u);
          }},
         {"a leader already behind the follower would close a loop", 1, 0,
          [](applier_rig& rig, auto& c)
          {
              // 0 leads 1, 1 leads 2; 2 asking to lead 0 is refused further down.
-             rig.logic.apply_character_follow_character(rig.events, c[0]->object_id, c[1]->object_id);
-             rig.logic.apply_character_follow_character(rig.events, c[1]->object_id, c[2]->object_id);
+             rig.logic.apply_character_follow_character(rig.events, c[0]->logic_state.object_id,
+                                                        c[1]->logic_state.object_id);
+             rig.logic.apply_character_follow_character(rig.events, c[1]->logic_state.object_id,
+                                                        c[2]->logic_state.object_id);
          },
          false, [](auto& c) { EXPECT_EQ(c[0]->attach_mode, e_character_attach_mode::attach_none); }},
         {"a new follower takes over the leader's old follower", 0, 2,
          [](applier_rig& rig, auto& c)
-         { rig.logic.apply_character_follow_character(rig.events, c[0]->object_id, c[1]->object_id); },
+         {
+             rig.logic.apply_character_follow_character(rig.events, c[0]->logic_state.object_id,
+                                                        c[1]->logic_state.object_id);
+         },
          true,
          [](auto& c)
          {
-             EXPECT_EQ(c[0]->follower_id, c[2]->object_id);
-             EXPECT_EQ(c[2]->follower_id, c[1]->object_id);
-             EXPECT_EQ(c[1]->leader_id, c[2]->object_id);
+             EXPECT_EQ(c[0]->logic_state.follower_id, c[2]->logic_state.object_id);
+             EXPECT_EQ(c[2]->logic_state.follower_id, c[1]->logic_state.object_id);
+             EXPECT_EQ(c[1]->logic_state.leader_id, c[2]->logic_state.object_id);
          }},
     };
     for (const follow_case& test : cases)
     {
         SCOPED_TRACE(test.name);
         applier_rig rig;
-        std::vector<c_live_character*> c = {&rig.add_character(0, 1), &rig.add_character(1),
-                                            &rig.add_character(1)};
+        std::vector<c_scene_object_character*> c = {&rig.add_character(0, 1), &rig.add_character(1),
+                                                    &rig.add_character(1)};
         if (test.before)
             test.before(rig, c);
         (void)rig.drain_events();
         const bool loop_case = test.leader == 1 && test.follower == 0;
         if (loop_case)
-            rig.logic.apply_character_follow_character(rig.events, c[2]->object_id, c[0]->object_id);
+            rig.logic.apply_character_follow_character(rig.events, c[2]->logic_state.object_id,
+                                                       c[0]->logic_state.object_id);
         else
-            rig.logic.apply_character_follow_character(rig.events, c[test.leader]->object_id,
-                                                       c[test.follower]->object_id);
+            rig.logic.apply_character_follow_character(rig.events, c[test.leader]->logic_state.object_id,
+                                                       c[test.follower]->logic_state.object_id);
         EXPECT_EQ(rig.drain_events(),
                   test.queues_label ? std::vector<std::uint32_t>{label_event} : std::vector<std::uint32_t>{});
         test.check(c);
@@ -164,13 +177,13 @@ TEST(CharacterDamageAppliers, VestsFlagsAndSwitches)
     {
         SCOPED_TRACE(test.name);
         applier_rig rig(logic_role{false, false});
-        c_live_character& player = rig.add_character(0, 2, true);
+        c_scene_object_character& player = rig.add_character(0, 2, true);
         game_settings_difficulty().player_damage = test.player_damage;
         rig.record_of(player).inventory_data.slots[10].item = test.vest;
-        rig.logic.apply_damage_character(player.object_id, 10.0f, false, test.flag_1, test.flag_2, {},
-                                         {0, 1, 0});
-        EXPECT_FLOAT_EQ(player.hit_damage, test.pending);
-        EXPECT_EQ(player.blood_bursts, test.player_damage ? 1u : 0u);
+        rig.logic.apply_damage_character(player.logic_state.object_id, 10.0f, false, test.flag_1, test.flag_2,
+                                         {}, {0, 1, 0});
+        EXPECT_FLOAT_EQ(player.logic_state.hit_damage, test.pending);
+        EXPECT_EQ(player.logic_state.blood_bursts, test.player_damage ? 1u : 0u);
         EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 100.0f);
     }
 }
@@ -179,15 +192,16 @@ TEST(CharacterDamageAppliers, OnlyTheSimulatingProcessTakesTheHit)
 {
     // A remote player's client owns its health; this client shows the burst only.
     applier_rig rig(logic_role{false, false});
-    c_live_character& remote = rig.add_character(0, 5);
-    rig.logic.apply_damage_character(remote.object_id, 40.0f, true, false, false, {}, {0, 1, 0});
+    c_scene_object_character& remote = rig.add_character(0, 5);
+    rig.logic.apply_damage_character(remote.logic_state.object_id, 40.0f, true, false, false, {}, {0, 1, 0});
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 100.0f);
     // The authority takes an AI character's direct hit.
     applier_rig authority;
-    c_live_character& ai = authority.add_character(1);
-    authority.logic.apply_damage_character(ai.object_id, 40.0f, true, false, false, {}, {0, 1, 0});
+    c_scene_object_character& ai = authority.add_character(1);
+    authority.logic.apply_damage_character(ai.logic_state.object_id, 40.0f, true, false, false, {},
+                                           {0, 1, 0});
     EXPECT_FLOAT_EQ(authority.record_of(ai).pseudo_health, 60.0f);
-    EXPECT_EQ(ai.blood_bursts, 0u);
+    EXPECT_EQ(ai.logic_state.blood_bursts, 0u);
 }
 
 TEST(CharacterDamageAppliers, BurstStrengthAndVestTable)
@@ -208,21 +222,21 @@ TEST(CharacterDamageAppliers, BurstStrengthAndVestTable)
 TEST(CharacterHealthAppliers, SyncAndEmotes)
 {
     applier_rig rig(logic_role{false, false});
-    c_live_character& local = rig.add_character(0, 2, true);
-    c_live_character& remote = rig.add_character(0, 5);
-    rig.logic.apply_sync_character_health(local.object_id, true, 3.0f, 100, 50.0f, 20.0f);
+    c_scene_object_character& local = rig.add_character(0, 2, true);
+    c_scene_object_character& remote = rig.add_character(0, 5);
+    rig.logic.apply_sync_character_health(local.logic_state.object_id, true, 3.0f, 100, 50.0f, 20.0f);
     EXPECT_FLOAT_EQ(rig.record_of(local).pseudo_health, 100.0f);
 
     rig.record_of(remote).pseudo_health = 0.0f;
-    remote.has_ragdoll = true;
-    rig.logic.apply_sync_character_health(remote.object_id, true, 30.0f, 36000, 50.0f, 20.0f);
-    EXPECT_FALSE(remote.has_ragdoll);
+    remote.logic_state.has_ragdoll = true;
+    rig.logic.apply_sync_character_health(remote.logic_state.object_id, true, 30.0f, 36000, 50.0f, 20.0f);
+    EXPECT_FALSE(remote.logic_state.has_ragdoll);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 30.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_oxygen, 50.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_temp, 20.0f);
     EXPECT_TRUE(rig.record_of(remote).pseudo_damaged);
     // Not a number: ignored.
-    rig.logic.apply_sync_character_health(remote.object_id, false, std::nanf(""), 1, 1.0f, 1.0f);
+    rig.logic.apply_sync_character_health(remote.logic_state.object_id, false, std::nanf(""), 1, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 30.0f);
 
     // Before the controller has clips an emote plays nothing.
@@ -258,28 +272,28 @@ TEST(CharacterHealthAppliers, SyncAndEmotes)
 TEST(CharacterRespawnAppliers, TheLocalPeerAsksForItsHealthAnotherIsMoved)
 {
     applier_rig rig(logic_role{false, false});
-    c_live_character& local = rig.add_character(0, 2, true);
-    c_live_character& remote = rig.add_character(0, 5);
-    for (c_live_character* character : {&local, &remote})
+    c_scene_object_character& local = rig.add_character(0, 2, true);
+    c_scene_object_character& remote = rig.add_character(0, 5);
+    for (c_scene_object_character* character : {&local, &remote})
     {
         c_object_record& record = rig.record_of(*character);
         record.pseudo_health = 0.0f;
         record.pseudo_temp = 2.0f;
         record.pseudo_radiation = 40.0f;
         record.pseudo_incapacitated_ticks = 0;
-        character->has_ragdoll = true;
+        character->logic_state.has_ragdoll = true;
     }
     rig.logic.apply_respawn_character(rig.session, rig.events, 5, {10.0, 20.0, 30.0});
     EXPECT_TRUE(rig.world.requests.empty());
     EXPECT_EQ(remote.position(), vx_vec3d(10.0, 20.0, 30.0));
-    EXPECT_FALSE(remote.has_ragdoll);
+    EXPECT_FALSE(remote.logic_state.has_ragdoll);
 
     rig.logic.apply_respawn_character(rig.session, rig.events, 2, {1.0, 2.0, 3.0});
     EXPECT_EQ(local.position(), vx_vec3d(1.0, 2.0, 3.0));
     ASSERT_EQ(rig.request_types(), (std::vector<std::uint32_t>{55}));
     const auto& sync =
         static_cast<const c_client_to_server_request_sync_character_health&>(*rig.world.requests[0]);
-    EXPECT_EQ(sync.character_id, local.object_id);
+    EXPECT_EQ(sync.character_id, local.logic_state.object_id);
     EXPECT_FLOAT_EQ(sync.health, 100.0f);
     EXPECT_EQ(sync.value, 36000u);
     EXPECT_FLOAT_EQ(sync.value_a, 100.0f);
@@ -308,18 +322,19 @@ TEST(CharacterRecoverAppliers, ReviveReseatsAndFades)
         SCOPED_TRACE(test.name);
         applier_rig rig(logic_role{false, false});
         rig.place<c_scene_vehicle_component_seat>({0, 1, 0});
-        c_live_character& local = rig.add_character(0, 2, true);
+        c_scene_object_character& local = rig.add_character(0, 2, true);
         if (test.seated)
-            rig.logic.apply_attach_character_to_seat(rig.events, local.object_id, rig_vehicle, 0, {0, 1, 0});
+            rig.logic.apply_attach_character_to_seat(rig.events, local.logic_state.object_id, rig_vehicle, 0,
+                                                     {0, 1, 0});
         c_object_record& record = rig.record_of(local);
         record.pseudo_health = 0.0f;
         record.pseudo_incapacitated_ticks = test.ticks;
-        local.has_ragdoll = true;
+        local.logic_state.has_ragdoll = true;
         rig.logic.is_death_screen = true;
         (void)rig.drain_events();
-        rig.logic.apply_recover_character(rig.events, local.object_id, 5.0f, true);
-        EXPECT_FALSE(local.has_ragdoll);
-        EXPECT_EQ(local.is_seated, test.seated);
+        rig.logic.apply_recover_character(rig.events, local.logic_state.object_id, 5.0f, true);
+        EXPECT_FALSE(local.logic_state.has_ragdoll);
+        EXPECT_EQ(local.logic_state.is_seated, test.seated);
         EXPECT_FLOAT_EQ(record.pseudo_health, 10.0f);
         EXPECT_EQ(record.pseudo_incapacitated_ticks, 36000);
         EXPECT_EQ(rig.logic.is_fading, test.fades);
@@ -334,10 +349,10 @@ TEST(CharacterRecoverAppliers, ReviveReseatsAndFades)
 TEST(CharacterRecoverAppliers, PendingHealingOnlyWhereSimulated)
 {
     applier_rig rig(logic_role{false, false});
-    c_live_character& local = rig.add_character(0, 2, true);
-    c_live_character& remote = rig.add_character(0, 5);
-    rig.logic.apply_recover_character(rig.events, local.object_id, 5.0f, false);
-    rig.logic.apply_recover_character(rig.events, remote.object_id, 5.0f, false);
+    c_scene_object_character& local = rig.add_character(0, 2, true);
+    c_scene_object_character& remote = rig.add_character(0, 5);
+    rig.logic.apply_recover_character(rig.events, local.logic_state.object_id, 5.0f, false);
+    rig.logic.apply_recover_character(rig.events, remote.logic_state.object_id, 5.0f, false);
     EXPECT_FLOAT_EQ(rig.record_of(local).pseudo_health_factor, 5.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health_factor, 0.0f);
 }
@@ -345,22 +360,22 @@ TEST(CharacterRecoverAppliers, PendingHealingOnlyWhereSimulated)
 TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
 {
     applier_rig rig;
-    c_live_character& player = rig.add_character(0, 3);
-    c_live_character& ai = rig.add_character(1);
+    c_scene_object_character& player = rig.add_character(0, 3);
+    c_scene_object_character& ai = rig.add_character(1);
     // A player's record never becomes an AI character.
-    rig.logic.apply_set_character_data(player.object_id, 70.0f, true, true);
+    rig.logic.apply_set_character_data(player.logic_state.object_id, 70.0f, true, true);
     EXPECT_EQ(rig.record_of(player).char_type, 0);
     EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 70.0f);
     // Type 2 frees it from everything.
     ai.attach_mode = e_character_attach_mode::attach_seated;
-    rig.logic.apply_set_character_data(ai.object_id, 50.0f, false, false);
+    rig.logic.apply_set_character_data(ai.logic_state.object_id, 50.0f, false, false);
     EXPECT_EQ(rig.record_of(ai).char_type, 2);
     EXPECT_EQ(ai.attach_mode, e_character_attach_mode::attach_none);
 
     rig.logic.spawn_menu_state = 2;
     rig.logic.wardrobe_mode = 3;
-    rig.logic.apply_kill_character(player.object_id);
-    EXPECT_TRUE(player.has_ragdoll);
+    rig.logic.apply_kill_character(player.logic_state.object_id);
+    EXPECT_TRUE(player.logic_state.has_ragdoll);
     EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 0.0f);
     // Not the local player's: the wardrobe stays.
     EXPECT_EQ(rig.logic.wardrobe_mode, 3);
@@ -370,17 +385,17 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     connector.definition->flags = 0x100000;
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, true, true);
     EXPECT_EQ(connector.hold_timer, 120);
-    EXPECT_TRUE(player.holds[0].is_held);
-    EXPECT_TRUE(player.hold_grips[0]);
+    EXPECT_TRUE(player.logic_state.holds[0].is_held);
+    EXPECT_TRUE(player.logic_state.hold_grips[0]);
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, false, false);
-    EXPECT_FALSE(player.holds[0].is_held);
+    EXPECT_FALSE(player.logic_state.holds[0].is_held);
     EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached);
 
     c_object_record& crate = rig.add_object(dynamic_object_type_crate);
-    rig.logic.apply_pickup_movable_object(ai.object_id, crate.id, true);
-    EXPECT_EQ(ai.carried_object_id, crate.id);
-    rig.logic.apply_pickup_movable_object(ai.object_id, crate.id, false);
-    EXPECT_EQ(ai.carried_object_id, 0u);
+    rig.logic.apply_pickup_movable_object(ai.logic_state.object_id, crate.id, true);
+    EXPECT_EQ(ai.logic_state.carried_object_id, crate.id);
+    rig.logic.apply_pickup_movable_object(ai.logic_state.object_id, crate.id, false);
+    EXPECT_EQ(ai.logic_state.carried_object_id, 0u);
     EXPECT_EQ(rig.ops.calls.back(), "drop thrown");
     rig.logic.apply_set_throwing(rig.session, 3, true);
     EXPECT_TRUE(player.is_throwing);
@@ -389,20 +404,20 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
 TEST(CharacterAnimalAppliers, TowHoldAndDropPoint)
 {
     applier_rig rig;
-    c_live_character& player = rig.add_character(0, 3);
+    c_scene_object_character& player = rig.add_character(0, 3);
     c_object_record& shark = rig.add_object(dynamic_object_type_animal);
     shark.animal_type = 0;
     shark.animal_scale = 12.0f;
-    rig.logic.apply_set_animal_dragging(shark.id, player.object_id, true);
-    EXPECT_EQ(player.held_by_animal_id, 0u);
+    rig.logic.apply_set_animal_dragging(shark.id, player.logic_state.object_id, true);
+    EXPECT_EQ(player.logic_state.held_by_animal_id, 0u);
 
     c_object_record& dog = rig.add_object(dynamic_object_type_animal);
     dog.animal_scale = 1.0f;
-    rig.logic.apply_set_animal_dragging(dog.id, player.object_id, true);
-    EXPECT_EQ(player.held_by_animal_id, dog.id);
-    EXPECT_FLOAT_EQ(player.hit_damage_rate, -1200.0f);
-    rig.logic.apply_set_animal_dragging(dog.id, player.object_id, false);
-    EXPECT_EQ(player.held_by_animal_id, 0u);
+    rig.logic.apply_set_animal_dragging(dog.id, player.logic_state.object_id, true);
+    EXPECT_EQ(player.logic_state.held_by_animal_id, dog.id);
+    EXPECT_FLOAT_EQ(player.logic_state.hit_damage_rate, -1200.0f);
+    rig.logic.apply_set_animal_dragging(dog.id, player.logic_state.object_id, false);
+    EXPECT_EQ(player.logic_state.held_by_animal_id, 0u);
 
     c_object_record& creature = rig.add_object(dynamic_object_type_creature);
     player.set_position({5.0, 10.0, 5.0});
@@ -412,11 +427,11 @@ TEST(CharacterAnimalAppliers, TowHoldAndDropPoint)
         EXPECT_DOUBLE_EQ(to.y, 9.2);
         return vx_vec3d(5.0, 9.5, 5.0);
     };
-    rig.logic.apply_set_animal_dragging(creature.id, player.object_id, true);
-    EXPECT_EQ(player.held_by_creature_id, creature.id);
-    EXPECT_FLOAT_EQ(player.hit_damage_rate, -1200.0f); // unchanged by a creature
-    rig.logic.apply_set_animal_dragging(creature.id, player.object_id, false);
-    EXPECT_EQ(player.held_by_creature_id, 0u);
+    rig.logic.apply_set_animal_dragging(creature.id, player.logic_state.object_id, true);
+    EXPECT_EQ(player.logic_state.held_by_creature_id, creature.id);
+    EXPECT_FLOAT_EQ(player.logic_state.hit_damage_rate, -1200.0f); // unchanged by a creature
+    rig.logic.apply_set_animal_dragging(creature.id, player.logic_state.object_id, false);
+    EXPECT_EQ(player.logic_state.held_by_creature_id, 0u);
     EXPECT_DOUBLE_EQ(player.position().y, 10.3);
 }
 
@@ -424,7 +439,7 @@ TEST(CharacterAnimalAppliers, TowHoldAndDropPoint)
 // first did and sends nothing more.
 TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
 {
-    using step = std::function<void(applier_rig&, c_live_character&, c_live_character&)>;
+    using step = std::function<void(applier_rig&, c_scene_object_character&, c_scene_object_character&)>;
     struct twice_case
     {
         const char* name;
@@ -432,20 +447,21 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
         step apply;
     };
     const step seat = [](auto& rig, auto& p, auto&) {
-        rig.logic.apply_attach_character_to_seat(rig.events, p.object_id, rig_vehicle, 0, {0, 1, 0});
+        rig.logic.apply_attach_character_to_seat(rig.events, p.logic_state.object_id, rig_vehicle, 0,
+                                                 {0, 1, 0});
     };
     const step ladder = [](auto& rig, auto& p, auto&) {
-        rig.logic.apply_attach_character_to_ladder(p.object_id, rig_vehicle, 0, {0, 3, 0}, -1);
+        rig.logic.apply_attach_character_to_ladder(p.logic_state.object_id, rig_vehicle, 0, {0, 3, 0}, -1);
     };
     const std::vector<twice_case> cases = {
         {"seat", {}, seat},
         {"unseat", seat,
          [](auto& rig, auto& p, auto&)
-         { rig.logic.apply_detach_character_from_seat(rig.events, p.object_id); }},
+         { rig.logic.apply_detach_character_from_seat(rig.events, p.logic_state.object_id); }},
         {"vehicle ladder", {}, ladder},
         {"ladder exit", ladder,
          [](auto& rig, auto& p, auto&) {
-             rig.logic.apply_detach_character_from_ladder(p.object_id, {0, 10, 0});
+             rig.logic.apply_detach_character_from_ladder(p.logic_state.object_id, {0, 10, 0});
          }},
         {"handle",
          {},
@@ -462,7 +478,10 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
         {"carry",
          {},
          [](auto& rig, auto& p, auto& a)
-         { rig.logic.apply_attach_character_to_character(rig.events, p.object_id, a.object_id); }},
+         {
+             rig.logic.apply_attach_character_to_character(rig.events, p.logic_state.object_id,
+                                                           a.logic_state.object_id);
+         }},
         {"throwing", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_set_throwing(rig.session, 3, true); }},
         {"parachute",
          {},
@@ -470,9 +489,11 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
         {"character data",
          {},
          [](auto& rig, auto&, auto& a)
-         { rig.logic.apply_set_character_data(a.object_id, 40.0f, false, false); }},
+         { rig.logic.apply_set_character_data(a.logic_state.object_id, 40.0f, false, false); }},
         {"emote", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_play_emote_index(rig.session, 3, 2); }},
-        {"kill", {}, [](auto& rig, auto&, auto& a) { rig.logic.apply_kill_character(a.object_id); }},
+        {"kill",
+         {},
+         [](auto& rig, auto&, auto& a) { rig.logic.apply_kill_character(a.logic_state.object_id); }},
         {"revive",
          [](auto& rig, auto&, auto& a)
          {
@@ -480,11 +501,12 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
              rig.record_of(a).pseudo_incapacitated_ticks = 500;
          },
          [](auto& rig, auto&, auto& a)
-         { rig.logic.apply_recover_character(rig.events, a.object_id, 0.0f, true); }},
+         { rig.logic.apply_recover_character(rig.events, a.logic_state.object_id, 0.0f, true); }},
         {"health sync",
          {},
-         [](auto& rig, auto&, auto& a)
-         { rig.logic.apply_sync_character_health(a.object_id, true, 20.0f, 36000, 80.0f, 12.0f); }},
+         [](auto& rig, auto&, auto& a) {
+             rig.logic.apply_sync_character_health(a.logic_state.object_id, true, 20.0f, 36000, 80.0f, 12.0f);
+         }},
         {"respawn",
          {},
          [](auto& rig, auto&, auto&) {
@@ -493,12 +515,12 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
         {"animal hold",
          {},
          [](auto& rig, auto& p, auto&)
-         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, true); }},
+         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.logic_state.object_id, true); }},
         {"animal release",
          [](auto& rig, auto& p, auto&)
-         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, true); },
+         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.logic_state.object_id, true); },
          [](auto& rig, auto& p, auto&)
-         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, false); }},
+         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.logic_state.object_id, false); }},
     };
     for (const twice_case& test : cases)
     {
@@ -509,8 +531,8 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
         rig.place<c_scene_vehicle_component_seat>({0, 1, 0});
         rig.place<c_scene_vehicle_component_ladder>({0, 3, 0});
         rig.place<c_scene_vehicle_component_handle>({1, 0, 0});
-        c_live_character& player = rig.add_character(0, 3);
-        c_live_character& ai = rig.add_character(1);
+        c_scene_object_character& player = rig.add_character(0, 3);
+        c_scene_object_character& ai = rig.add_character(1);
         if (test.setup)
             test.setup(rig, player, ai);
         test.apply(rig, player, ai);
@@ -530,18 +552,19 @@ TEST(CharacterAppliersInput, UnknownIdsAndNonFiniteValuesChangeNothing)
 {
     applier_rig rig;
     rig.place<c_scene_vehicle_component_seat>({0, 1, 0});
-    c_live_character& player = rig.add_character(0, 3);
+    c_scene_object_character& player = rig.add_character(0, 3);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::string before = rig.snapshot();
     rig.logic.apply_attach_character_to_seat(rig.events, 9999, rig_vehicle, 0, {0, 1, 0});
-    rig.logic.apply_attach_character_to_seat(rig.events, player.object_id, rig_vehicle, 7, {0, 1, 0});
-    rig.logic.apply_detach_character_from_ladder(player.object_id, {nan, 0, 0});
-    rig.logic.apply_damage_character(player.object_id, nan, true, false, false, {}, {});
-    rig.logic.apply_damage_character(player.object_id, 5.0f, true, false, false, {nan, 0, 0}, {});
-    rig.logic.apply_recover_character(rig.events, player.object_id, std::numeric_limits<float>::infinity(),
-                                      false);
+    rig.logic.apply_attach_character_to_seat(rig.events, player.logic_state.object_id, rig_vehicle, 7,
+                                             {0, 1, 0});
+    rig.logic.apply_detach_character_from_ladder(player.logic_state.object_id, {nan, 0, 0});
+    rig.logic.apply_damage_character(player.logic_state.object_id, nan, true, false, false, {}, {});
+    rig.logic.apply_damage_character(player.logic_state.object_id, 5.0f, true, false, false, {nan, 0, 0}, {});
+    rig.logic.apply_recover_character(rig.events, player.logic_state.object_id,
+                                      std::numeric_limits<float>::infinity(), false);
     rig.logic.apply_respawn_character(rig.session, rig.events, 3, {0.0, std::nan(""), 0.0});
-    rig.logic.apply_set_character_data(player.object_id, nan, false, false);
+    rig.logic.apply_set_character_data(player.logic_state.object_id, nan, false, false);
     rig.logic.apply_play_emote_index(rig.session, 99, 3);
     rig.logic.apply_kill_character(0);
     // The body index 7 does not exist: the seat is remembered for a later try, nothing else.

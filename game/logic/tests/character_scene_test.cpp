@@ -110,20 +110,23 @@ protected:
         return component;
     }
 
-    // A live character record; its live character is made by the first tick's listing.
+    // A live character record; the first tick's listing binds its live character.
     c_object_record& spawn(std::int32_t char_type, const vx_vec3d& position)
     {
         vx_mat4d transform;
         transform.set_translation(position);
         c_object_record& record = scene.objects.create_character_record(transform);
         record.char_type = char_type;
-        record.live_object = vx_make_owned<c_scene_object>();
+        record.live_object = vx_make_owned<c_scene_object_character>(&record, position, char_type);
         record.live_object->transform = transform;
         scene.objects.add_live(record);
         record.state = 4;
         return record;
     }
-    static c_live_character& live(c_object_record& record) { return *record.live_object->character; }
+    static c_scene_object_character& live(c_object_record& record)
+    {
+        return *record.live_object->as_character();
+    }
 
     void tick(std::uint32_t ticks = 1)
     {
@@ -168,19 +171,19 @@ TEST_F(CharacterSceneTest, SeatOnALoadingVehicleSeatsOnceItIsReady)
     c_object_record& record = spawn(1, {0.0, 11.0, 0.0});
     record.attach_state.vehicle_seat = {6, 0, {0, 1, 0}, true};
     tick(3);
-    EXPECT_FALSE(live(record).is_seated);
+    EXPECT_FALSE(live(record).logic_state.is_seated);
     EXPECT_TRUE(addons.heard.empty());
     EXPECT_TRUE(record.attach_state.vehicle_seat.is_attached);
     entry.state = vehicle_state_ready;
     tick(3);
-    EXPECT_TRUE(live(record).is_seated);
+    EXPECT_TRUE(live(record).logic_state.is_seated);
     EXPECT_EQ(seat.seated_id, record.id);
     EXPECT_EQ(addons.heard, std::vector<std::string>{"sit " + std::to_string(record.id) + " 6"});
 
     // The record lets go: the character leaves, once.
     record.attach_state.vehicle_seat.is_attached = false;
     tick(2);
-    EXPECT_FALSE(live(record).is_seated);
+    EXPECT_FALSE(live(record).logic_state.is_seated);
     EXPECT_FALSE(seat.is_occupied());
 }
 
@@ -199,12 +202,12 @@ TEST_F(CharacterSceneTest, MissingTargetsChangeNothingAndAreRetried)
     {
         record.attach_state.vehicle_seat = place;
         tick();
-        EXPECT_FALSE(live(record).is_seated);
+        EXPECT_FALSE(live(record).logic_state.is_seated);
         EXPECT_EQ(record.attach_state.vehicle_seat, place);
     }
     record.attach_state.vehicle_seat = {6, 0, {0, 1, 0}, true};
     tick();
-    EXPECT_TRUE(live(record).is_seated);
+    EXPECT_TRUE(live(record).logic_state.is_seated);
 }
 
 TEST_F(CharacterSceneTest, HoldsThrowsAndEjection)
@@ -216,50 +219,50 @@ TEST_F(CharacterSceneTest, HoldsThrowsAndEjection)
     c_object_record& record = spawn(1, {0.0, 11.0, 0.0});
     record.attach_state.vehicle_handle_left = {6, 0, {0, 1, 0}, true};
     tick();
-    ASSERT_TRUE(live(record).holds[0].is_held);
+    ASSERT_TRUE(live(record).logic_state.holds[0].is_held);
 
     // Hold 1 takes the handle hold 0 has: hold 0 lets go.
     record.attach_state.vehicle_handle_right = {6, 0, {0, 1, 0}, true};
     tick();
-    EXPECT_TRUE(live(record).holds[1].is_held);
-    EXPECT_FALSE(live(record).holds[0].is_held);
+    EXPECT_TRUE(live(record).logic_state.holds[1].is_held);
+    EXPECT_FALSE(live(record).logic_state.holds[0].is_held);
     EXPECT_FALSE(record.attach_state.vehicle_handle_left.is_attached);
 
     // Seated on vehicle 7, holding on vehicle 6: ejecting 6 frees it from both.
     record.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
     tick();
-    ASSERT_TRUE(live(record).is_seated);
+    ASSERT_TRUE(live(record).logic_state.is_seated);
     logic.eject_characters_from_vehicle(6);
-    EXPECT_FALSE(live(record).holds[1].is_held);
+    EXPECT_FALSE(live(record).logic_state.holds[1].is_held);
     EXPECT_FALSE(record.attach_state.vehicle_handle_right.is_attached);
-    EXPECT_FALSE(live(record).is_seated);
+    EXPECT_FALSE(live(record).logic_state.is_seated);
     EXPECT_FALSE(record.attach_state.vehicle_seat.is_attached);
     // A vehicle it has nothing on leaves it alone.
     record.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
     tick();
     logic.eject_characters_from_vehicle(6);
-    EXPECT_TRUE(live(record).is_seated);
+    EXPECT_TRUE(live(record).logic_state.is_seated);
 
     // A thrown carry keeps its pointer until the throw ends.
     c_object_record& crate = scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_crate);
     crate.live_object = vx_make_owned<c_scene_object>();
     record.attach_state.carrying_object = {crate.id, true};
     tick();
-    ASSERT_EQ(live(record).carried_object_id, crate.id);
+    ASSERT_EQ(live(record).logic_state.carried_object_id, crate.id);
     live(record).is_throwing = true;
     record.attach_state.carrying_object.is_attached = false;
     tick();
-    EXPECT_EQ(live(record).carried_object_id, crate.id);
+    EXPECT_EQ(live(record).logic_state.carried_object_id, crate.id);
     live(record).is_throwing = false;
     tick();
-    EXPECT_EQ(live(record).carried_object_id, 0u);
+    EXPECT_EQ(live(record).logic_state.carried_object_id, 0u);
 }
 
 // An AI character made live 70 m under the sea with "npc_damage" on.
 TEST_F(CharacterSceneTest, DeepWaterTakesAnAiCharacterDownOnce)
 {
     game_settings_difficulty().npc_damage = true;
-    c_object_record& record = spawn(1, {0.0, -70.0 - c_live_character::eye_height, 0.0});
+    c_object_record& record = spawn(1, {0.0, -70.0 - c_scene_object_character::eye_height, 0.0});
     tick();
     live(record).submersion = 1.0f;
     tick(59);
@@ -290,7 +293,7 @@ TEST_F(CharacterSceneTest, DeepWaterTakesAnAiCharacterDownOnce)
     }
     EXPECT_EQ(record.pseudo_health, 0.0f);
     EXPECT_EQ(deaths, 1u);
-    EXPECT_TRUE(live(record).has_ragdoll);
+    EXPECT_TRUE(live(record).logic_state.has_ragdoll);
     const std::int32_t timer = record.pseudo_incapacitated_ticks;
     EXPECT_LT(timer, 36000);
     tick(10);
@@ -305,10 +308,10 @@ TEST_F(CharacterSceneTest, FollowerWalksTheTrailOntoARaft)
     c_object_record& player_record = spawn(0, {0.0, 0.0, 0.0});
     c_object_record& follower_record = spawn(1, {-2.0, 0.0, 0.0});
     tick();
-    c_live_character& player = live(player_record);
-    c_live_character& follower = live(follower_record);
-    player.follower_id = follower.object_id;
-    follower.leader_id = player.object_id;
+    c_scene_object_character& player = live(player_record);
+    c_scene_object_character& follower = live(follower_record);
+    player.logic_state.follower_id = follower.logic_state.object_id;
+    follower.logic_state.leader_id = player.logic_state.object_id;
     follower.attach_mode = e_character_attach_mode::attach_following;
 
     // The player walks 3 m/s along x onto the raft (top at y = 1) as its network poses say.
@@ -318,12 +321,12 @@ TEST_F(CharacterSceneTest, FollowerWalksTheTrailOntoARaft)
         for (std::uint32_t i = 0; i < ticks; ++i)
         {
             const vx_vec3d next = at + (to - at) * (1.0 / static_cast<double>(ticks - i));
-            player.previous_pose.local_position = at;
-            player.target_pose.local_position = next;
-            player.interpolation_counter = 0;
-            player.ticks_between_poses = 1;
+            player.replicated_position_previous.position = at;
+            player.replicated_position.position = next;
+            player.interpolation_step = 0;
+            player.interpolation_ticks = 1;
             // On the raft it stands on body 0 of vehicle 9.
-            player.ground_vehicle_id = next.x >= 28.0 ? 9 : 0;
+            player.logic_state.ground_vehicle_id = next.x >= 28.0 ? 9 : 0;
             at = next;
             tick();
         }
@@ -331,8 +334,8 @@ TEST_F(CharacterSceneTest, FollowerWalksTheTrailOntoARaft)
     walk_to({27.9, 0.0, 0.0}, 560);
     walk_to({30.0, 1.0, 0.0}, 40);
     tick(240);
-    EXPECT_FALSE(follower.is_lost);
-    EXPECT_EQ(follower.leader_id, player.object_id);
+    EXPECT_FALSE(follower.logic_state.is_lost);
+    EXPECT_EQ(follower.logic_state.leader_id, player.logic_state.object_id);
     EXPECT_LT(follower.position().distance(player.position()), 3.0);
     EXPECT_GT(follower.position().x, 26.0);
 
@@ -341,22 +344,22 @@ TEST_F(CharacterSceneTest, FollowerWalksTheTrailOntoARaft)
     for (int i = 1; i <= 80; ++i)
     {
         hull.transform.set_translation({30.0, 0.5, 0.05 * i});
-        player.previous_pose = {{0.0, 0.5, 0.0}, 9, 0};
-        player.target_pose = player.previous_pose;
+        player.replicated_position_previous = {{0.0, 0.5, 0.0}, 9, 0};
+        player.replicated_position = player.replicated_position_previous;
         tick();
     }
     EXPECT_NEAR(player.position().z, 4.0, 1e-6);
     EXPECT_GT(follower.position().z, 1.0);
-    EXPECT_FALSE(follower.is_lost);
+    EXPECT_FALSE(follower.logic_state.is_lost);
 
     // The player teleports 50 m away.
-    player.ground_vehicle_id = 0;
-    player.previous_pose = {{80.0, 0.0, 0.0}, 0, 0};
-    player.target_pose = player.previous_pose;
+    player.logic_state.ground_vehicle_id = 0;
+    player.replicated_position_previous = {{80.0, 0.0, 0.0}, 0, 0};
+    player.replicated_position = player.replicated_position_previous;
     tick(300);
-    EXPECT_EQ(follower.leader_id, 0u);
+    EXPECT_EQ(follower.logic_state.leader_id, 0u);
     EXPECT_EQ(follower.attach_mode, e_character_attach_mode::attach_none);
-    EXPECT_EQ(player.follower_id, 0u);
+    EXPECT_EQ(player.logic_state.follower_id, 0u);
 }
 
 } // namespace

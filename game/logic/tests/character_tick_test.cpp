@@ -20,49 +20,56 @@ namespace
 class recording_attachment_ops final : public character_attachment_ops
 {
 public:
-    bool sit_in_seat(c_object_record&, c_live_character& character, c_scene_vehicle_component_seat&,
+    bool sit_in_seat(c_object_record&, c_scene_object_character& character, c_scene_vehicle_component_seat&,
                      const c_vehicle_attachment&) override
     {
         calls.push_back("sit_in_seat");
-        character.is_seated = true;
+        character.logic_state.is_seated = true;
         return true;
     }
-    void leave_seat(c_object_record&, c_live_character& character) override
+    void leave_seat(c_object_record&, c_scene_object_character& character) override
     {
         calls.push_back("leave_seat");
-        character.is_seated = false;
+        character.logic_state.is_seated = false;
     }
-    void attach_to_ladder(c_object_record&, c_live_character& character, c_scene_vehicle_component_ladder*,
-                          c_scene_object*, std::int32_t, const c_vehicle_attachment&) override
+    void attach_to_ladder(c_object_record&, c_scene_object_character& character,
+                          c_scene_vehicle_component_ladder*, c_scene_object*, std::int32_t,
+                          const c_vehicle_attachment&) override
     {
         calls.push_back("attach_to_ladder");
-        character.is_on_ladder = true;
+        character.logic_state.is_on_ladder = true;
     }
-    void detach_from_ladder(c_object_record&, c_live_character& character, const vx_vec3&) override
+    void detach_from_ladder(c_object_record&, c_scene_object_character& character, const vx_vec3&) override
     {
         calls.push_back("detach_from_ladder");
-        character.is_on_ladder = false;
+        character.logic_state.is_on_ladder = false;
     }
-    void grab_handle(c_object_record&, c_live_character&, std::uint32_t, c_scene_vehicle_component_base&,
-                     const c_vehicle_attachment&) override
+    void grab_handle(c_object_record&, c_scene_object_character&, std::uint32_t,
+                     c_scene_vehicle_component_base&, const c_vehicle_attachment&) override
     {
         calls.push_back("grab_handle");
     }
-    void release_handle(c_object_record&, c_live_character&, std::uint32_t) override
+    void release_handle(c_object_record&, c_scene_object_character&, std::uint32_t) override
     {
         calls.push_back("release_handle");
     }
-    void carry(c_object_record&, c_live_character&, c_object_record&) override { calls.push_back("carry"); }
-    void drop_held_object(c_object_record&, c_live_character&, bool) override { calls.push_back("drop"); }
-    void hold_character(c_object_record&, c_object_record&, c_live_character&, bool) override
+    void carry(c_object_record&, c_scene_object_character&, c_object_record&) override
+    {
+        calls.push_back("carry");
+    }
+    void drop_held_object(c_object_record&, c_scene_object_character&, bool) override
+    {
+        calls.push_back("drop");
+    }
+    void hold_character(c_object_record&, c_object_record&, c_scene_object_character&, bool) override
     {
         calls.push_back("hold_character");
     }
-    void release_character(c_object_record&, c_live_character&, bool) override
+    void release_character(c_object_record&, c_scene_object_character&, bool) override
     {
         calls.push_back("release_character");
     }
-    void detach_all(c_object_record&, c_live_character&) override { calls.push_back("detach_all"); }
+    void detach_all(c_object_record&, c_scene_object_character&) override { calls.push_back("detach_all"); }
 
     std::vector<std::string> calls;
 };
@@ -82,30 +89,30 @@ protected:
     ~CharacterTickTest() override { game_settings_difficulty() = c_difficulty_settings{}; }
 
     // A live character with its record, 10 m above a sea at 0; kind 0 a player, 1 an AI.
-    c_live_character& add(std::int32_t kind, bool local = false)
+    c_scene_object_character& add(std::int32_t kind, bool local = false)
     {
         const auto id = static_cast<std::uint32_t>(records.size() + 1);
         c_object_record& record = records.emplace_back(id, vx_mat4d{}, dynamic_object_type_character);
         record.char_type = kind;
         record.time_alive = 1000;
         record.pseudo_temp = 5.0f;
-        c_live_character& character = characters.emplace_back();
-        character.object_id = id;
-        character.kind = kind;
+        c_scene_object_character& character = characters.emplace_back();
+        character.logic_state.object_id = id;
+        character.char_type = kind;
         character.is_local_player = local;
         character.set_position({0.0, 10.0, 0.0});
         // A remote player stays where its poses say.
-        character.previous_pose.local_position = character.position();
-        character.target_pose.local_position = character.position();
+        character.replicated_position_previous.position = character.position();
+        character.replicated_position.position = character.position();
         world.records.push_back(&record);
         world.characters.push_back(&character);
         if (local)
             world.local = &character;
         return character;
     }
-    c_object_record& record_of(const c_live_character& character)
+    c_object_record& record_of(const c_scene_object_character& character)
     {
-        return records.at(character.object_id - 1);
+        return records.at(character.logic_state.object_id - 1);
     }
 
     void step(std::uint32_t ticks = 1)
@@ -141,23 +148,23 @@ protected:
     logic_to_game_queue events;
     c_game_logic logic{world, {true, true}};
     std::deque<c_object_record> records;
-    std::deque<c_live_character> characters;
+    std::deque<c_scene_object_character> characters;
 };
 
 TEST_F(CharacterTickTest, RemotePlayerIsOnlySmoothed)
 {
-    c_live_character& player = add(0);
+    c_scene_object_character& player = add(0);
     c_object_record& record = record_of(player);
     // Deep water, past the ladder's top, a parachute closing: all the owner's business.
     player.set_position({0.0, -80.0, 0.0});
     player.submersion = 1.0f;
-    player.is_on_ladder = true;
-    player.ladder_length = 2.0f;
-    player.ladder_slider = 1.5f;
+    player.logic_state.is_on_ladder = true;
+    player.logic_state.ladder_length = 2.0f;
+    player.logic_state.ladder_slider = 1.5f;
     record.is_parachute_open = true;
-    player.previous_pose.local_position = {0.0, -80.0, 0.0};
-    player.target_pose.local_position = {10.0, -80.0, 0.0};
-    player.ticks_between_poses = 10;
+    player.replicated_position_previous.position = {0.0, -80.0, 0.0};
+    player.replicated_position.position = {10.0, -80.0, 0.0};
+    player.interpolation_ticks = 10;
     step(5);
     EXPECT_EQ(record.pseudo_health, 100.0f);
     EXPECT_EQ(record.pseudo_oxygen, 100.0f);
@@ -166,17 +173,17 @@ TEST_F(CharacterTickTest, RemotePlayerIsOnlySmoothed)
     EXPECT_EQ(events_of<c_server_to_client_event_sync_character_health>(1), 0u);
     EXPECT_NEAR(player.position().x, 5.0, 1e-9);
     // No pause between poses: straight to the target.
-    player.ticks_between_poses = 0;
+    player.interpolation_ticks = 0;
     step();
     EXPECT_NEAR(player.position().x, 10.0, 1e-9);
 }
 
 TEST_F(CharacterTickTest, AiPastTheLadderTopLeavesThroughTheEvent)
 {
-    c_live_character& ai = add(1);
-    ai.is_on_ladder = true;
-    ai.ladder_length = 4.0f;
-    ai.ladder_slider = 1.95f;
+    c_scene_object_character& ai = add(1);
+    ai.logic_state.is_on_ladder = true;
+    ai.logic_state.ladder_length = 4.0f;
+    ai.logic_state.ladder_slider = 1.95f;
     record_of(ai).attach_state.vehicle_ladder.is_attached = true;
     logic.view_rotation = vx_mat3_rotation_y(0.0f);
     step();
@@ -186,25 +193,25 @@ TEST_F(CharacterTickTest, AiPastTheLadderTopLeavesThroughTheEvent)
         const auto& event = static_cast<const c_server_to_client_event_detach_character_from_ladder&>(
             *session.peers.at(peer).events.at(0));
         EXPECT_EQ(event.peer_id, 0);
-        EXPECT_EQ(event.vehicle_id, ai.object_id);
+        EXPECT_EQ(event.vehicle_id, ai.logic_state.object_id);
         EXPECT_NEAR(event.position.length(), 400.0f, 0.01f);
     }
     // The applier detaches it, not the step.
-    EXPECT_TRUE(ai.is_on_ladder);
+    EXPECT_TRUE(ai.logic_state.is_on_ladder);
     EXPECT_TRUE(ops.calls.empty());
 }
 
 TEST_F(CharacterTickTest, LadderExitFallsBackToTheFacingAndNeverDividesByZero)
 {
-    c_live_character& ai = add(1);
-    ai.is_on_ladder = true;
-    ai.ladder_length = 4.0f;
-    ai.ladder_slider = -1.95f;
+    c_scene_object_character& ai = add(1);
+    ai.logic_state.is_on_ladder = true;
+    ai.logic_state.ladder_length = 4.0f;
+    ai.logic_state.ladder_slider = -1.95f;
     record_of(ai).attach_state.vehicle_ladder.is_attached = true;
     // The view looks straight along the ladder's axis (z).
-    ai.ladder_rotation = vx_mat3_rotation_y(0.0f);
+    ai.logic_state.ladder_rotation = vx_mat3_rotation_y(0.0f);
     logic.view_rotation = vx_mat3_rotation_y(0.0f);
-    ai.look_yaw = 0.0f;
+    ai.logic_state.look_yaw = 0.0f;
     step();
     ASSERT_EQ(events_of<c_server_to_client_event_detach_character_from_ladder>(1), 1u);
     const auto& event = static_cast<const c_server_to_client_event_detach_character_from_ladder&>(
@@ -215,7 +222,7 @@ TEST_F(CharacterTickTest, LadderExitFallsBackToTheFacingAndNeverDividesByZero)
 
 TEST_F(CharacterTickTest, BleedOutTimerChargesAndDrains)
 {
-    c_live_character& ai = add(1);
+    c_scene_object_character& ai = add(1);
     c_object_record& record = record_of(ai);
     record.pseudo_incapacitated_ticks = 35990;
     step(20);
@@ -234,19 +241,19 @@ TEST_F(CharacterTickTest, BleedOutTimerChargesAndDrains)
     const auto& first =
         static_cast<const c_client_to_server_request_discard_inventory_item&>(*world.requests.at(0));
     EXPECT_EQ(first.slot_index, 2u);
-    EXPECT_EQ(first.value, ai.object_id);
+    EXPECT_EQ(first.value, ai.logic_state.object_id);
     step(5);
     EXPECT_EQ(requests_of<c_client_to_server_request_discard_inventory_item>(), 2u);
 }
 
 TEST_F(CharacterTickTest, PresenceZonesCountByKindAndComponent)
 {
-    c_live_character& walker = add(1);
-    c_live_character& inside = add(1);
-    inside.linked_vehicle_id = 5;
-    inside.linked_body_id = 0;
-    inside.linked_component_index = 3;
-    c_live_character& player = add(0);
+    c_scene_object_character& walker = add(1);
+    c_scene_object_character& inside = add(1);
+    inside.logic_state.linked_vehicle_id = 5;
+    inside.logic_state.linked_body_id = 0;
+    inside.logic_state.linked_component_index = 3;
+    c_scene_object_character& player = add(0);
     (void)walker;
     (void)player;
     presence_zone world_zone;
@@ -280,7 +287,7 @@ TEST_F(CharacterTickTest, PresenceZonesCountByKindAndComponent)
 
 TEST_F(CharacterTickTest, ClosedParachuteIsReportedEveryTickUntilCleared)
 {
-    c_live_character& player = add(0, true);
+    c_scene_object_character& player = add(0, true);
     c_object_record& record = record_of(player);
     record.is_parachute_open = true;
     record.is_parachute_active = false;
@@ -289,12 +296,12 @@ TEST_F(CharacterTickTest, ClosedParachuteIsReportedEveryTickUntilCleared)
     record.is_parachute_open = false;
     step(3);
     EXPECT_EQ(requests_of<c_client_to_server_request_set_parachute_open>(), 3u);
-    EXPECT_FALSE(player.is_parachute_shown);
+    EXPECT_FALSE(player.logic_state.is_parachute_shown);
 }
 
 TEST_F(CharacterTickTest, OpenParachuteBrakesAndDrifts)
 {
-    c_live_character& player = add(0, true);
+    c_scene_object_character& player = add(0, true);
     c_object_record& record = record_of(player);
     record.inventory_data.slots[c_character_inventory::outfit_slot] = c_inventory_slot::construct_item(4);
     record.is_parachute_open = true;
@@ -303,19 +310,19 @@ TEST_F(CharacterTickTest, OpenParachuteBrakesAndDrifts)
     player.velocity = {0.0f, -10.0f, 0.0f};
     world.wind = {2.0f, 0.0f, 0.0f};
     step();
-    EXPECT_NEAR(player.impulse.y, 300.0f, 0.01f);
-    EXPECT_NEAR(player.impulse.x, 6.0f, 0.01f);
+    EXPECT_NEAR(player.logic_state.impulse.y, 300.0f, 0.01f);
+    EXPECT_NEAR(player.logic_state.impulse.x, 6.0f, 0.01f);
     EXPECT_NEAR(record.parachute_factor, 0.525f, 1e-6f);
-    EXPECT_NEAR(player.fall_drag, 0.1f - 0.09f * 0.5f, 1e-6f);
-    EXPECT_TRUE(player.is_parachute_shown);
+    EXPECT_NEAR(player.logic_state.fall_drag, 0.1f - 0.09f * 0.5f, 1e-6f);
+    EXPECT_TRUE(player.logic_state.is_parachute_shown);
 }
 
 TEST_F(CharacterTickTest, DownPlayerOfAnotherProcessFallsAsRagdoll)
 {
-    c_live_character& player = add(0);
+    c_scene_object_character& player = add(0);
     record_of(player).pseudo_health = 0.0f;
     step();
-    EXPECT_TRUE(player.has_ragdoll);
+    EXPECT_TRUE(player.logic_state.has_ragdoll);
     EXPECT_EQ(ops.calls, std::vector<std::string>{"detach_all"});
     // No report from here: the owner sends it.
     EXPECT_EQ(events_of<c_server_to_client_event_kill_character>(1), 0u);
@@ -325,7 +332,7 @@ TEST_F(CharacterTickTest, DownPlayerOfAnotherProcessFallsAsRagdoll)
 
 TEST_F(CharacterTickTest, SharedCountdownSyncsOxygenEvery61Ticks)
 {
-    c_live_character& ai = add(1);
+    c_scene_object_character& ai = add(1);
     ai.set_position({0.0, -5.0, 0.0});
     ai.submersion = 1.0f;
     step(122);
@@ -335,21 +342,21 @@ TEST_F(CharacterTickTest, SharedCountdownSyncsOxygenEvery61Ticks)
 
 TEST_F(CharacterTickTest, GoingDownIsReportedOnce)
 {
-    c_live_character& ai = add(1);
-    ai.hit_damage = 200.0f;
+    c_scene_object_character& ai = add(1);
+    ai.logic_state.hit_damage = 200.0f;
     step();
-    ai.hit_damage = 10.0f;
+    ai.logic_state.hit_damage = 10.0f;
     step(3);
     EXPECT_EQ(events_of<c_server_to_client_event_kill_character>(1), 1u);
-    EXPECT_TRUE(ai.has_ragdoll);
+    EXPECT_TRUE(ai.logic_state.has_ragdoll);
     EXPECT_EQ(ops.calls, std::vector<std::string>{"detach_all"});
 }
 
 TEST_F(CharacterTickTest, ClientReportsThroughRequests)
 {
     c_game_logic client{world, {false, false}};
-    c_live_character& player = add(0, true);
-    player.hit_damage = 200.0f;
+    c_scene_object_character& player = add(0, true);
+    player.logic_state.hit_damage = 200.0f;
     client.last_tick = session.tick;
     ++session.tick;
     client.tick_characters(session, events);

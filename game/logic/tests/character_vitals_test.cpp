@@ -1,7 +1,7 @@
 // The vital step over a record and a live character, without a world.
 
 #include "game/logic/character_vitals.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@ struct vital_fixture
         record.char_type = 1;
         record.time_alive = 1000;
         record.pseudo_temp = 5.0f;
-        character.object_id = record.id;
-        character.kind = 1;
+        character.logic_state.object_id = record.id;
+        character.char_type = 1;
         // Dry land, 10 m above the sea.
         character.set_position({0.0, 10.0, 0.0});
     }
@@ -31,7 +31,7 @@ struct vital_fixture
     // Eyes `depth` metres under a sea at 0, head under water.
     void submerge(double depth)
     {
-        character.set_position({0.0, -depth - c_live_character::eye_height, 0.0});
+        character.set_position({0.0, -depth - c_scene_object_character::eye_height, 0.0});
         character.submersion = 1.0f;
     }
 
@@ -48,7 +48,7 @@ struct vital_fixture
     }
 
     c_object_record record{7, vx_mat4d{}, dynamic_object_type_character};
-    c_live_character character;
+    c_scene_object_character character;
     character_environment_sample environment;
     vital_step_settings settings;
     std::function<void(vital_fixture&)> before_each;
@@ -58,13 +58,13 @@ TEST(CharacterVitals, FirstSecondDiscardsDamage)
 {
     vital_fixture f;
     f.record.time_alive = 60;
-    f.character.hit_damage = 50.0f;
-    f.character.fire_damage_rate = -100.0f;
+    f.character.logic_state.hit_damage = 50.0f;
+    f.character.logic_state.fire_damage_rate = -100.0f;
     const vital_step_result result = f.run();
     EXPECT_FALSE(result.has_run);
     EXPECT_EQ(f.record.pseudo_health, 100.0f);
-    EXPECT_EQ(f.character.hit_damage, 0.0f);
-    EXPECT_EQ(f.character.fire_damage_rate, 0.0f);
+    EXPECT_EQ(f.character.logic_state.hit_damage, 0.0f);
+    EXPECT_EQ(f.character.logic_state.fire_damage_rate, 0.0f);
 }
 
 // Rates over one second of 60 ticks.
@@ -125,7 +125,7 @@ TEST(CharacterVitals, RatesOverOneSecond)
          [](vital_fixture& f)
          {
              f.record.pseudo_health = 50.0f;
-             f.character.is_seated = true;
+             f.character.logic_state.is_seated = true;
              f.settings.seat_health_per_sec = 5.0f;
          },
          55.0f, 100.0f, 0.0f},
@@ -177,7 +177,7 @@ TEST(CharacterVitals, ImpactsByThreshold)
     {
         SCOPED_TRACE(c.name);
         vital_fixture f;
-        f.character.is_seated = c.is_seated;
+        f.character.logic_state.is_seated = c.is_seated;
         f.character.velocity = {0.0f, -c.speed_change, 0.0f};
         const vital_step_result result = f.run();
         EXPECT_NEAR(100.0f - f.record.pseudo_health, c.damage, 0.01f);
@@ -224,10 +224,10 @@ TEST(CharacterVitals, RainWetsOnlyAboveFreezingAndUnsheltered)
         vital_fixture f;
         f.environment.rain = 1.0f;
         f.environment.air_temperature = c.temperature;
-        f.character.sheltered = c.sheltered;
+        f.character.logic_state.sheltered = c.sheltered;
         f.run(60);
         EXPECT_EQ(f.record.pseudo_dryness < 100.0f, c.wets);
-        EXPECT_EQ(f.character.wetness > 0.0f, f.record.pseudo_dryness < 80.0f);
+        EXPECT_EQ(f.character.logic_state.wetness > 0.0f, f.record.pseudo_dryness < 80.0f);
     }
 }
 
@@ -242,7 +242,7 @@ TEST(CharacterVitals, SyncsHealthAtOnceAndOxygenOnlyWhenDue)
     EXPECT_TRUE(due.needs_sync);
     EXPECT_EQ(due.sync.oxygen, f.record.pseudo_oxygen);
     f.settings.is_sync_due = false;
-    f.character.hit_damage = 1.0f;
+    f.character.logic_state.hit_damage = 1.0f;
     const vital_step_result hit = f.run();
     EXPECT_TRUE(hit.needs_sync);
     EXPECT_TRUE(hit.sync.is_damaged);
@@ -265,14 +265,14 @@ TEST(CharacterVitals, GoingDownOnce)
         {"in a pose-3 seat",
          [](vital_fixture& f)
          {
-             f.character.is_seated = true;
+             f.character.logic_state.is_seated = true;
              f.settings.seat_pose = 3;
          },
          false, false},
         {"in another seat",
          [](vital_fixture& f)
          {
-             f.character.is_seated = true;
+             f.character.logic_state.is_seated = true;
              f.settings.seat_pose = 1;
          },
          true, true},
@@ -283,14 +283,14 @@ TEST(CharacterVitals, GoingDownOnce)
         SCOPED_TRACE(c.name);
         vital_fixture f;
         c.setup(f);
-        f.character.hit_damage = 150.0f;
+        f.character.logic_state.hit_damage = 150.0f;
         const vital_step_result first = f.run();
         EXPECT_TRUE(first.has_gone_down);
         EXPECT_TRUE(first.is_down);
         EXPECT_EQ(first.starts_ragdoll, c.ragdoll);
         EXPECT_EQ(first.detaches, c.detaches);
         EXPECT_EQ(f.record.pseudo_health, 0.0f);
-        f.character.hit_damage = 5.0f;
+        f.character.logic_state.hit_damage = 5.0f;
         const vital_step_result second = f.run();
         EXPECT_TRUE(second.is_down);
         EXPECT_FALSE(second.has_gone_down);
@@ -303,12 +303,12 @@ TEST(CharacterVitals, DamageWhileDownShortensTheBleedOut)
     f.record.pseudo_health = 0.0f;
     f.record.pseudo_previous_health = 0.0f;
     f.record.pseudo_incapacitated_ticks = 10000;
-    f.character.hit_damage = 20.0f;
+    f.character.logic_state.hit_damage = 20.0f;
     const vital_step_result result = f.run();
     // -20 x 10 for a character without a player.
     EXPECT_EQ(f.record.pseudo_incapacitated_ticks, 9800);
     EXPECT_TRUE(result.needs_sync);
-    f.character.hit_damage = 5000.0f;
+    f.character.logic_state.hit_damage = 5000.0f;
     f.run();
     EXPECT_EQ(f.record.pseudo_incapacitated_ticks, bleed_out_damage_floor);
 }
@@ -413,8 +413,8 @@ TEST(CharacterVitals, BadValuesNeverSpread)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     f.record.pseudo_temp = 37.0f;
     f.record.pseudo_oxygen = nan;
-    f.character.fire_damage_rate = nan;
-    f.character.hit_damage = std::numeric_limits<float>::infinity();
+    f.character.logic_state.fire_damage_rate = nan;
+    f.character.logic_state.hit_damage = std::numeric_limits<float>::infinity();
     f.character.velocity = {nan, 0.0f, 0.0f};
     const vital_fire tiny{{0.0, 10.0, 0.0}, 0.0f, 1.0f, true};
     f.environment.fires = {&tiny, 1};

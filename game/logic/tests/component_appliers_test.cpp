@@ -153,7 +153,7 @@ TEST_F(ComponentAppliers, VehicleInventoryExchangesWithTheCharacterSlot)
     for (const exchange_case& c : cases)
     {
         applier_rig local_rig;
-        c_live_character& player = local_rig.add_character(0, 4, true);
+        c_scene_object_character& player = local_rig.add_character(0, 4, true);
         auto& inventory = local_rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
         inventory.item_data = c.held;
         c_object_record& record = local_rig.record_of(player);
@@ -172,7 +172,7 @@ TEST_F(ComponentAppliers, VehicleInventoryExchangesWithTheCharacterSlot)
 
 TEST_F(ComponentAppliers, AnItemTakenIntoAnEmptySlotBecomesTheLocalPlayersActiveOne)
 {
-    c_live_character& player = rig.add_character(0, 4, true);
+    c_scene_object_character& player = rig.add_character(0, 4, true);
     auto& inventory = rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
     inventory.item_data = c_inventory_slot::construct_item(6);
     rig.logic.apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
@@ -186,7 +186,7 @@ TEST_F(ComponentAppliers, AnotherPlayersExchangeOnAClientAsksForNoSound)
 {
     applier_rig client_rig(logic_role{false, false});
     client_rig.add_character(0, 1, true);
-    c_live_character& other = client_rig.add_character(0, 2, false);
+    c_scene_object_character& other = client_rig.add_character(0, 2, false);
     auto& inventory = client_rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
     inventory.item_data = c_inventory_slot::construct_item(6);
     client_rig.logic.apply_use_vehicle_inventory(client_rig.session, client_rig.events, 2,
@@ -309,7 +309,7 @@ TEST_F(ComponentAppliers, CoalMovesBetweenTheSlotAndTheFurnaceStore)
     for (const coal_case& c : cases)
     {
         applier_rig local_rig;
-        c_live_character& player = local_rig.add_character(0, 4, true);
+        c_scene_object_character& player = local_rig.add_character(0, 4, true);
         c_object_record& record = local_rig.record_of(player);
         // A marker the applier overwrites when it writes the slot back.
         record.inventory_data.get_slot(2) = c_inventory_slot::construct_item(11);
@@ -334,7 +334,7 @@ TEST_F(ComponentAppliers, CoalMovesBetweenTheSlotAndTheFurnaceStore)
 
 TEST_F(ComponentAppliers, AmmunitionBeltsWriteTheSlotBackThroughTheCharacter)
 {
-    c_live_character& player = rig.add_character(0, 4, true);
+    c_scene_object_character& player = rig.add_character(0, 4, true);
     c_object_record& record = rig.record_of(player);
     rig.place<c_scene_vehicle_component_weapon>({6, 0, 0});
     c_inventory_slot belt = c_inventory_slot::construct_item(42);

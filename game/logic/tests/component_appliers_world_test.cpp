@@ -60,7 +60,7 @@ public:
                 body->physics_object = nullptr;
         }
         if (character != nullptr)
-            character->rope_end_object = nullptr;
+            character->logic_state.rope_end_object = nullptr;
         game_settings_get().infinite_money = false;
         network_roles_reset_for_tests();
     }
@@ -104,18 +104,18 @@ public:
         c_object_record& record = scene.objects.create_character_record(transform);
         record.char_type = 0;
         record.is_local_player = true;
-        record.live_object = vx_make_owned<c_scene_object>();
+        record.live_object = vx_make_owned<c_scene_object_character>(&record, position, 0);
         record.live_object->transform = transform;
         scene.objects.add_live(record);
         record.state = 4;
-        record.live_object->character = vx_make_owned<c_live_character>();
-        character = record.live_object->character.get();
-        character->object_id = record.id;
-        character->kind = 0;
-        character->peer_id = player_peer;
+        character = record.live_object->as_character();
+        character->logic_state.object_id = record.id;
+        character->char_type = 0;
+        character->char_network_peer_id = player_peer;
         character->is_local_player = true;
         character->transform = transform;
-        character->rope_end_object = scene.physics.create_sphere(position, 0.2f, 0.0f, 0, 0, false);
+        character->logic_state.rope_end_object =
+            scene.physics.create_sphere(position, 0.2f, 0.0f, 0, 0, false);
         scene.physics.execute_events();
         session.add(player_peer).character = &record;
         return record;
@@ -138,7 +138,7 @@ public:
     logic_to_game_queue events;
     c_game_logic logic{world, {true, false}};
     std::vector<std::unique_ptr<c_component_definition>> definitions;
-    c_live_character* character = nullptr;
+    c_scene_object_character* character = nullptr;
 };
 
 c_inventory_slot rope_item(std::int32_t item, std::int32_t uses)

@@ -19,27 +19,27 @@ protected:
     {
         leader = &add(0, {0.0, 0.0, 0.0});
         follower = &add(1, {-1.0, 0.0, 0.0});
-        leader->follower_id = follower->object_id;
-        follower->leader_id = leader->object_id;
+        leader->logic_state.follower_id = follower->logic_state.object_id;
+        follower->logic_state.leader_id = leader->logic_state.object_id;
         follower->attach_mode = e_character_attach_mode::attach_following;
     }
 
-    c_live_character& add(std::int32_t kind, const vx_vec3d& position)
+    c_scene_object_character& add(std::int32_t kind, const vx_vec3d& position)
     {
         const auto id = static_cast<std::uint32_t>(records.size() + 1);
         c_object_record& record = records.emplace_back(id, vx_mat4d{}, dynamic_object_type_character);
         record.char_type = kind;
-        c_live_character& character = characters.emplace_back();
-        character.object_id = id;
-        character.kind = kind;
+        c_scene_object_character& character = characters.emplace_back();
+        character.logic_state.object_id = id;
+        character.char_type = kind;
         character.set_position(position);
         world.records.push_back(&record);
         world.characters.push_back(&character);
         return character;
     }
-    c_object_record& record_of(const c_live_character& character)
+    c_object_record& record_of(const c_scene_object_character& character)
     {
-        return records.at(character.object_id - 1);
+        return records.at(character.logic_state.object_id - 1);
     }
 
     // Ground points on a line along x at the spacing.
@@ -52,7 +52,7 @@ protected:
             point.kind = kind;
             point.local_position = {from_x + spacing * i, 0.0, 0.0};
             point.world_position = point.local_position;
-            follower->trail.push_back(point);
+            follower->logic_state.trail.push_back(point);
         }
     }
     void follow() { logic.follow_leader(record_of(*follower), *follower); }
@@ -60,9 +60,9 @@ protected:
     fake_world world;
     c_game_logic logic{world, {true, true}};
     std::deque<c_object_record> records;
-    std::deque<c_live_character> characters;
-    c_live_character* leader = nullptr;
-    c_live_character* follower = nullptr;
+    std::deque<c_scene_object_character> characters;
+    c_scene_object_character* leader = nullptr;
+    c_scene_object_character* follower = nullptr;
 };
 
 TEST_F(FollowerTrailTest, WalkingLeavesAPointEveryQuarterMetre)
@@ -72,25 +72,25 @@ TEST_F(FollowerTrailTest, WalkingLeavesAPointEveryQuarterMetre)
         leader->set_position({0.05 * i, 0.0, 0.0});
         logic.record_trail(*leader);
     }
-    ASSERT_GE(follower->trail.size(), 6u);
-    for (std::uint32_t i = 1; i < follower->trail.size(); ++i)
+    ASSERT_GE(follower->logic_state.trail.size(), 6u);
+    for (std::uint32_t i = 1; i < follower->logic_state.trail.size(); ++i)
     {
-        const double gap =
-            follower->trail.at(i).world_position.distance(follower->trail.at(i - 1).world_position);
+        const double gap = follower->logic_state.trail.at(i).world_position.distance(
+            follower->logic_state.trail.at(i - 1).world_position);
         EXPECT_GT(gap, 0.25);
         EXPECT_LE(gap, 0.3 + 1e-9);
-        EXPECT_EQ(follower->trail.at(i).kind, trail_point_ground);
+        EXPECT_EQ(follower->logic_state.trail.at(i).kind, trail_point_ground);
     }
-    const std::uint32_t laid = follower->trail.size();
+    const std::uint32_t laid = follower->logic_state.trail.size();
     // Standing, climbing or swimming lays nothing.
     logic.record_trail(*leader);
-    leader->is_on_ladder = true;
+    leader->logic_state.is_on_ladder = true;
     leader->set_position({5.0, 0.0, 0.0});
     logic.record_trail(*leader);
-    leader->is_on_ladder = false;
+    leader->logic_state.is_on_ladder = false;
     leader->submersion = 0.5f;
     logic.record_trail(*leader);
-    EXPECT_EQ(follower->trail.size(), laid);
+    EXPECT_EQ(follower->logic_state.trail.size(), laid);
 }
 
 TEST_F(FollowerTrailTest, JumpsAndBodyPointsKeepTheirFrames)
@@ -98,26 +98,26 @@ TEST_F(FollowerTrailTest, JumpsAndBodyPointsKeepTheirFrames)
     fake_vehicle& raft = world.vehicles.emplace_back(9, 1);
     raft.place(0, {100.0, 0.0, 0.0});
     leader->set_position({101.0, 1.0, 0.0});
-    leader->ground_vehicle_id = 9;
+    leader->logic_state.ground_vehicle_id = 9;
     logic.record_trail(*leader);
     leader->set_position({102.0, 1.0, 0.0});
     leader->has_jumped = true;
-    leader->jump_vehicle_id = 9;
+    leader->logic_state.jump_vehicle_id = 9;
     logic.record_trail(*leader);
-    ASSERT_EQ(follower->trail.size(), 2u);
-    EXPECT_EQ(follower->trail.at(0).kind, trail_point_body);
-    EXPECT_EQ(follower->trail.at(1).kind, trail_point_jump_on_body);
+    ASSERT_EQ(follower->logic_state.trail.size(), 2u);
+    EXPECT_EQ(follower->logic_state.trail.at(0).kind, trail_point_body);
+    EXPECT_EQ(follower->logic_state.trail.at(1).kind, trail_point_jump_on_body);
     EXPECT_FALSE(leader->has_jumped);
-    EXPECT_EQ(leader->jump_vehicle_id, 0u);
+    EXPECT_EQ(leader->logic_state.jump_vehicle_id, 0u);
     // The raft drifts: its points follow it.
     raft.place(0, {110.0, 0.0, 5.0});
     follow();
-    EXPECT_NEAR(follower->trail.at(0).world_position.x, 111.0, 1e-9);
-    EXPECT_NEAR(follower->trail.at(0).world_position.z, 5.0, 1e-9);
+    EXPECT_NEAR(follower->logic_state.trail.at(0).world_position.x, 111.0, 1e-9);
+    EXPECT_NEAR(follower->logic_state.trail.at(0).world_position.z, 5.0, 1e-9);
     // A missing body keeps the last position.
     world.vehicles.clear();
     follow();
-    EXPECT_NEAR(follower->trail.at(0).world_position.x, 111.0, 1e-9);
+    EXPECT_NEAR(follower->logic_state.trail.at(0).world_position.x, 111.0, 1e-9);
 }
 
 struct pace_case
@@ -140,31 +140,31 @@ TEST_F(FollowerTrailTest, WalksOrRunsByPointsAndDistance)
     {
         SCOPED_TRACE(c.name);
         follower->set_position({-1.0, 0.0, 0.0});
-        follower->trail.destroy();
-        follower->has_move_goal = false;
-        follower->is_move_running = false;
+        follower->logic_state.trail.destroy();
+        follower->logic_state.has_move_goal = false;
+        follower->logic_state.is_move_running = false;
         leader->set_position({c.leader_x, 0.0, 0.0});
         lay_points(c.points, 0.0, 0.1);
         follow();
-        EXPECT_EQ(follower->has_move_goal, c.moves);
-        EXPECT_EQ(follower->is_move_running, c.runs);
-        EXPECT_FALSE(follower->is_lost);
+        EXPECT_EQ(follower->logic_state.has_move_goal, c.moves);
+        EXPECT_EQ(follower->logic_state.is_move_running, c.runs);
+        EXPECT_FALSE(follower->logic_state.is_lost);
     }
 }
 
 TEST_F(FollowerTrailTest, TeleportedLeaderLosesItUnlessFarIsAllowed)
 {
     leader->set_position({20.0, 0.0, 0.0});
-    follower->is_far_allowed = true;
+    follower->logic_state.is_far_allowed = true;
     follow();
-    EXPECT_FALSE(follower->is_lost);
-    EXPECT_TRUE(follower->is_far_allowed);
+    EXPECT_FALSE(follower->logic_state.is_lost);
+    EXPECT_TRUE(follower->logic_state.is_far_allowed);
     leader->set_position({2.0, 0.0, 0.0});
     follow();
-    EXPECT_FALSE(follower->is_far_allowed);
+    EXPECT_FALSE(follower->logic_state.is_far_allowed);
     leader->set_position({20.0, 0.0, 0.0});
     follow();
-    EXPECT_TRUE(follower->is_lost);
+    EXPECT_TRUE(follower->logic_state.is_lost);
 }
 
 TEST_F(FollowerTrailTest, ShortCutStopsAtLadderAndJumpPoints)
@@ -176,23 +176,23 @@ TEST_F(FollowerTrailTest, ShortCutStopsAtLadderAndJumpPoints)
     lay_points(1, 3.0, 1.0, trail_point_jump);
     lay_points(3, 4.0, 1.0);
     follow();
-    ASSERT_GE(follower->trail.size(), 1u);
+    ASSERT_GE(follower->logic_state.trail.size(), 1u);
     // Standing at the third point: the two before it are cut, the jump is kept.
-    EXPECT_EQ(follower->trail.at(0).world_position.x, 2.0);
-    follower->trail.destroy();
+    EXPECT_EQ(follower->logic_state.trail.at(0).world_position.x, 2.0);
+    follower->logic_state.trail.destroy();
     lay_points(1, 0.0, 1.0);
     lay_points(1, 1.0, 1.0, trail_point_ladder_entry);
     lay_points(2, 2.0, 1.0);
     follower->set_position({3.0, 0.0, 0.0});
     follow();
-    EXPECT_EQ(follower->trail.at(0).world_position.x, 0.0);
+    EXPECT_EQ(follower->logic_state.trail.at(0).world_position.x, 0.0);
 }
 
 TEST_F(FollowerTrailTest, ArrivalPassesPointsOnAndClimbs)
 {
-    c_live_character& third = add(1, {-3.0, 0.0, 0.0});
-    follower->follower_id = third.object_id;
-    third.leader_id = follower->object_id;
+    c_scene_object_character& third = add(1, {-3.0, 0.0, 0.0});
+    follower->logic_state.follower_id = third.logic_state.object_id;
+    third.logic_state.leader_id = follower->logic_state.object_id;
     leader->set_position({5.0, 0.0, 0.0});
     follower->set_position({0.0, 0.0, 0.0});
     c_trail_point ladder;
@@ -204,11 +204,11 @@ TEST_F(FollowerTrailTest, ArrivalPassesPointsOnAndClimbs)
     // Without a vehicle frame the point keeps its world position.
     ladder.local_position = {};
     world.vehicles.emplace_back(4, 2).place(1, {0.2, 0.0, 0.0});
-    follower->trail.push_back(ladder);
+    follower->logic_state.trail.push_back(ladder);
     follow();
-    EXPECT_TRUE(follower->trail.empty());
-    ASSERT_EQ(third.trail.size(), 1u);
-    EXPECT_EQ(third.trail.at(0).kind, trail_point_ladder_entry);
+    EXPECT_TRUE(follower->logic_state.trail.empty());
+    ASSERT_EQ(third.logic_state.trail.size(), 1u);
+    EXPECT_EQ(third.logic_state.trail.at(0).kind, trail_point_ladder_entry);
     const c_vehicle_attachment& climb = record_of(*follower).attach_state.vehicle_ladder;
     EXPECT_TRUE(climb.is_attached);
     EXPECT_EQ(climb.vehicle_id, 4u);
@@ -222,50 +222,50 @@ TEST_F(FollowerTrailTest, StuckOrFullTrailGivesUp)
     lay_points(10, 5.0, 0.1);
     // Walking without reaching a point.
     follower->move_towards({-1.0, 0.0, 0.0}, false);
-    for (int i = 0; i < 241 && !follower->is_lost; ++i)
+    for (int i = 0; i < 241 && !follower->logic_state.is_lost; ++i)
     {
         follower->set_position({-1.0, 0.0, 0.0});
         follow();
     }
-    EXPECT_FALSE(follower->is_lost);
+    EXPECT_FALSE(follower->logic_state.is_lost);
     follower->set_position({-1.0, 0.0, 0.0});
     follow();
-    EXPECT_TRUE(follower->is_lost);
+    EXPECT_TRUE(follower->logic_state.is_lost);
 
-    follower->is_lost = false;
-    follower->stuck_ticks = 0;
-    follower->trail.destroy();
+    follower->logic_state.is_lost = false;
+    follower->logic_state.stuck_ticks = 0;
+    follower->logic_state.trail.destroy();
     lay_points(character_trail_capacity, 100.0, 0.0);
     leader->set_position({0.0, 0.0, 50.0});
     logic.record_trail(*leader);
-    EXPECT_EQ(follower->trail.size(), character_trail_capacity);
-    EXPECT_TRUE(follower->is_lost);
+    EXPECT_EQ(follower->logic_state.trail.size(), character_trail_capacity);
+    EXPECT_TRUE(follower->logic_state.is_lost);
 }
 
 TEST_F(FollowerTrailTest, DepartedLinksClearAndTheChainCloses)
 {
-    c_live_character& third = add(1, {-3.0, 0.0, 0.0});
-    follower->follower_id = third.object_id;
-    third.leader_id = follower->object_id;
+    c_scene_object_character& third = add(1, {-3.0, 0.0, 0.0});
+    follower->logic_state.follower_id = third.logic_state.object_id;
+    third.logic_state.leader_id = follower->logic_state.object_id;
     third.attach_mode = e_character_attach_mode::attach_following;
     lay_points(2, 0.0, 0.5);
-    third.trail.push_back(c_trail_point{});
+    third.logic_state.trail.push_back(c_trail_point{});
     logic.end_following(record_of(*follower), *follower);
-    EXPECT_EQ(third.leader_id, leader->object_id);
-    EXPECT_EQ(leader->follower_id, third.object_id);
-    EXPECT_EQ(third.trail.size(), 3u);
+    EXPECT_EQ(third.logic_state.leader_id, leader->logic_state.object_id);
+    EXPECT_EQ(leader->logic_state.follower_id, third.logic_state.object_id);
+    EXPECT_EQ(third.logic_state.trail.size(), 3u);
     EXPECT_EQ(follower->attach_mode, e_character_attach_mode::attach_none);
-    EXPECT_EQ(follower->leader_id, 0u);
+    EXPECT_EQ(follower->logic_state.leader_id, 0u);
 
     // The leader's record leaves the world: the follower stops at its next step, the leader
     // forgets a follower that is gone.
     world.characters.erase(world.characters.begin());
     logic.follow_leader(record_of(third), third);
     EXPECT_EQ(third.attach_mode, e_character_attach_mode::attach_none);
-    EXPECT_EQ(third.leader_id, 0u);
+    EXPECT_EQ(third.logic_state.leader_id, 0u);
     world.characters.clear();
     logic.record_trail(*leader);
-    EXPECT_EQ(leader->follower_id, 0u);
+    EXPECT_EQ(leader->logic_state.follower_id, 0u);
 }
 
 } // namespace

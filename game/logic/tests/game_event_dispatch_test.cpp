@@ -5,6 +5,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
+#include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ std::string request_text(c_client_to_server_request& request)
 }
 
 // The logic's presentation state, printed field by field, so that a row lists what changed.
-std::vector<std::pair<std::string, std::string>> state_of(const c_game_logic& l, const c_live_character& c)
+std::vector<std::pair<std::string, std::string>> state_of(const c_game_logic& l,
+                                                          const c_scene_object_character& c)
 {
     auto b = [](bool v) { return std::string(v ? "1" : "0"); };
     auto f = [](float v)
@@ -99,9 +101,9 @@ std::vector<std::pair<std::string, std::string>> state_of(const c_game_logic& l,
             {"is_scene_paused", b(l.is_scene_paused)},
             {"is_scene_step", b(l.is_scene_step)},
             {"is_flying", b(l.is_flying)},
-            {"character.is_photo_mode", b(c.is_photo_mode)},
-            {"character.target_look_yaw", f(c.target_look_yaw)},
-            {"character.slot_1", std::to_string(c.inventory.slots[1].item)}};
+            {"character.is_photo_mode", b(c.logic_state.is_photo_mode)},
+            {"character.target_look_yaw", f(c.logic_state.target_look_yaw)},
+            {"character.slot_1", std::to_string(c.logic_state.inventory.slots[1].item)}};
 }
 
 void drain(logic_to_game_queue& events)
@@ -117,9 +119,9 @@ struct event_rig
 {
     event_rig()
     {
-        character.eye_position = {10.0, 20.0, 30.0};
-        character.inventory.active_index = 1;
-        character.object_id = 7;
+        character.logic_state.eye_position = {10.0, 20.0, 30.0};
+        character.logic_state.inventory.active_index = 1;
+        character.logic_state.object_id = 7;
         character.is_local_player = true;
         world.local = &character;
         world.records.push_back(&record);
@@ -155,7 +157,7 @@ struct event_rig
     fake_world world;
     c_game_logic logic{world, logic_role{true, false}};
     logic_to_game_queue events;
-    c_live_character character;
+    c_scene_object_character character;
     c_object_record record{7, vx_mat4d{}, dynamic_object_type_character};
 };
 
@@ -532,22 +534,22 @@ TEST_F(GameEventDispatch, GivenEquipmentTakesTheActiveOrTheFirstSlot)
     event.item_type = 7;
     event.amount = 0.5f;
     event.uses = 3;
-    character.inventory.active_index = 4;
+    character.logic_state.inventory.active_index = 4;
     logic.handle_game_event(events, event);
-    EXPECT_EQ(character.inventory.slots[4].item, 7);
-    EXPECT_EQ(character.inventory.slots[4].uses, 3);
-    character.has_large_item = true;
+    EXPECT_EQ(character.logic_state.inventory.slots[4].item, 7);
+    EXPECT_EQ(character.logic_state.inventory.slots[4].uses, 3);
+    character.logic_state.has_large_item = true;
     logic.handle_game_event(events, event);
-    EXPECT_EQ(character.inventory.slots[0].item, 7);
+    EXPECT_EQ(character.logic_state.inventory.slots[0].item, 7);
 
     // An item type outside the item table changes nothing and announces nothing.
     for (const std::int32_t bad : {-1, 79, 100000})
     {
         drain(events);
         event.item_type = bad;
-        const c_character_inventory before = character.inventory;
+        const c_character_inventory before = character.logic_state.inventory;
         logic.handle_game_event(events, event);
-        EXPECT_EQ(character.inventory, before);
+        EXPECT_EQ(character.logic_state.inventory, before);
         vx_owned_ptr<c_event_logic_to_game> pushed;
         EXPECT_FALSE(events.pop(pushed));
     }
@@ -641,14 +643,14 @@ TEST_P(DeathScreen, DeletesOnlyAPlainRogueSaveOffADedicatedServer)
     while (events.pop(pushed))
         effects.push_back("event " + std::to_string(pushed->get_type()));
     EXPECT_EQ(effects, c.effects);
-    EXPECT_EQ(character.third_person_view, 1);
+    EXPECT_EQ(character.logic_state.third_person_view, 1);
     // A second call with the same value does nothing.
     local_logic.set_death_screen(&character, true, events);
     EXPECT_FALSE(events.pop(pushed));
     local_logic.set_death_screen(&character, false, events);
     ASSERT_TRUE(events.pop(pushed));
     EXPECT_EQ(pushed->get_type(), c_event_logic_to_game_set_is_death_screen::type_id);
-    EXPECT_EQ(character.third_person_view, 0);
+    EXPECT_EQ(character.logic_state.third_person_view, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -664,12 +666,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameEventDispatch, DeathScreenCapsTheBleedOutOfAPlayerAndGetsOutOfBed)
 {
     c_game_logic client(world, logic_role{false, false});
-    character.bleed_out_timer = 900.0f;
+    // The record is the only store of the bleed-out timer.
+    c_object_record record;
+    record.pseudo_incapacitated_ticks = 900;
+    character.owner_record = &record;
     client.set_in_bed(true, &character, events);
     drain(events);
     world.requests.clear();
     client.set_death_screen(&character, true, events);
-    EXPECT_EQ(character.bleed_out_timer, 301.0f);
+    EXPECT_EQ(record.pseudo_incapacitated_ticks, 301);
     EXPECT_FALSE(client.is_in_bed);
     ASSERT_EQ(world.requests.size(), 1u);
     EXPECT_EQ(request_text(*world.requests[0]), "request 49 0");

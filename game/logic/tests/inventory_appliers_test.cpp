@@ -65,7 +65,7 @@ c_inventory_slot item_slot(std::int32_t item, std::int32_t uses = 0)
 
 TEST_F(InventoryAppliers, SlotsAreStoredWithinTheInventoryAndTheItemTable)
 {
-    c_live_character& player = rig.add_character(0, 1, true);
+    c_scene_object_character& player = rig.add_character(0, 1, true);
     c_object_record& record = rig.record_of(player);
     struct slot_case
     {
@@ -82,9 +82,9 @@ TEST_F(InventoryAppliers, SlotsAreStoredWithinTheInventoryAndTheItemTable)
     for (const slot_case& c : cases)
     {
         const c_character_inventory before = record.inventory_data;
-        rig.logic.apply_set_inventory_item(rig.events, player.object_id, c.index, c.slot, false);
+        rig.logic.apply_set_inventory_item(rig.events, player.logic_state.object_id, c.index, c.slot, false);
         const c_character_inventory once = record.inventory_data;
-        rig.logic.apply_set_inventory_item(rig.events, player.object_id, c.index, c.slot, false);
+        rig.logic.apply_set_inventory_item(rig.events, player.logic_state.object_id, c.index, c.slot, false);
         EXPECT_EQ(record.inventory_data, once) << c.what;
         EXPECT_EQ(record.inventory_data != before, c.stored) << c.what;
     }
@@ -94,12 +94,12 @@ TEST_F(InventoryAppliers, SlotsAreStoredWithinTheInventoryAndTheItemTable)
     // The active slot: assigned, the local view refreshed, past the slots ignored.
     for (int application = 0; application < 2; ++application)
     {
-        player.equipment_timers = {5, 6};
-        rig.logic.apply_set_active_inventory_slot(rig.events, player.object_id, 4);
+        player.logic_state.equipment_timers = {5, 6};
+        rig.logic.apply_set_active_inventory_slot(rig.events, player.logic_state.object_id, 4);
         EXPECT_EQ(record.inventory_data.active_index, 4u);
-        EXPECT_EQ(player.equipment_timers[0], 0);
+        EXPECT_EQ(player.logic_state.equipment_timers[0], 0);
     }
-    rig.logic.apply_set_active_inventory_slot(rig.events, player.object_id, 11);
+    rig.logic.apply_set_active_inventory_slot(rig.events, player.logic_state.object_id, 11);
     EXPECT_EQ(record.inventory_data.active_index, 4u);
     EXPECT_EQ(rig.drain_events(),
               (std::vector<std::uint32_t>{c_event_logic_to_game_update_inventory_ui::type_id,
@@ -108,27 +108,27 @@ TEST_F(InventoryAppliers, SlotsAreStoredWithinTheInventoryAndTheItemTable)
 
 TEST_F(InventoryAppliers, TheEquipSoundIsAskedForOnlyByTheCharactersOwnProcess)
 {
-    c_live_character& own = rig.add_character(0, 1, true);
-    c_live_character& other = rig.add_character(0, 2, false);
-    rig.logic.apply_set_inventory_item(rig.events, other.object_id, 2, item_slot(6), true);
+    c_scene_object_character& own = rig.add_character(0, 1, true);
+    c_scene_object_character& other = rig.add_character(0, 2, false);
+    rig.logic.apply_set_inventory_item(rig.events, other.logic_state.object_id, 2, item_slot(6), true);
     EXPECT_TRUE(rig.request_types().empty());
-    rig.logic.apply_set_inventory_item(rig.events, own.object_id, 2, item_slot(6), true);
+    rig.logic.apply_set_inventory_item(rig.events, own.logic_state.object_id, 2, item_slot(6), true);
     EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{request_equipment_sound});
 }
 
 TEST_F(InventoryAppliersOnTheAuthority, AnAiCharactersEquipSoundComesFromTheAuthority)
 {
-    c_live_character& ai = rig.add_character(1);
-    c_live_character& player = rig.add_character(0, 3, false);
-    rig.logic.apply_set_inventory_item(rig.events, player.object_id, 2, item_slot(6), true);
+    c_scene_object_character& ai = rig.add_character(1);
+    c_scene_object_character& player = rig.add_character(0, 3, false);
+    rig.logic.apply_set_inventory_item(rig.events, player.logic_state.object_id, 2, item_slot(6), true);
     EXPECT_TRUE(rig.request_types().empty());
-    rig.logic.apply_set_inventory_item(rig.events, ai.object_id, 2, item_slot(6), true);
+    rig.logic.apply_set_inventory_item(rig.events, ai.logic_state.object_id, 2, item_slot(6), true);
     EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{request_equipment_sound});
 }
 
 TEST_F(InventoryAppliers, LeavingTheWardrobeReadsAWholeOutfitOnly)
 {
-    c_live_character& player = rig.add_character(0, 1, true);
+    c_scene_object_character& player = rig.add_character(0, 1, true);
     rig.add_character(0, 2, false);
     c_object_record& record = rig.record_of(player);
 
@@ -253,7 +253,7 @@ TEST_F(InventoryAppliersOnTheAuthority, AResearchEchoKeepsTheProgressTheTickMade
 
 TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
 {
-    c_live_character& player = rig.add_character(0, 1, true);
+    c_scene_object_character& player = rig.add_character(0, 1, true);
     c_component_definition& binoculars = add_definition("inventory_equipment_binoculars");
     sfx_data& sustained = binoculars.sfx_datas.push_back(sfx_data{});
     sustained.name = vx_string("equip");
@@ -289,13 +289,14 @@ TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
     };
     for (const sound_case& c : cases)
     {
-        rig.logic.apply_play_equipment_sfx(player.object_id, c.item, vx_string(c.name), c.start, 0.8f, 1.2f);
-        EXPECT_EQ(player.equipment_sound.state, c.state) << c.what;
-        EXPECT_EQ(player.equipment_sound.phase, c.phase) << c.what;
-        EXPECT_FLOAT_EQ(player.equipment_sound.volume, c.volume) << c.what;
+        rig.logic.apply_play_equipment_sfx(player.logic_state.object_id, c.item, vx_string(c.name), c.start,
+                                           0.8f, 1.2f);
+        EXPECT_EQ(player.logic_state.equipment_sound.state, c.state) << c.what;
+        EXPECT_EQ(player.logic_state.equipment_sound.phase, c.phase) << c.what;
+        EXPECT_FLOAT_EQ(player.logic_state.equipment_sound.volume, c.volume) << c.what;
         EXPECT_EQ(scene.audio.play_requests, c.queued) << c.what;
     }
-    EXPECT_EQ(player.equipment_sound.position, vx_vec3d(3.0, 4.0, 5.0));
+    EXPECT_EQ(player.logic_state.equipment_sound.position, vx_vec3d(3.0, 4.0, 5.0));
     // The table forgets this library.
     c_component_definition_library empty;
     inventory_item_table_resolve_definitions(empty);
@@ -303,7 +304,7 @@ TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
 
 TEST_F(InventoryAppliers, AHandheldReloadTakesTheAmountAndBlendsTheAnimationToOne)
 {
-    c_live_character& player = rig.add_character(0, 1, true);
+    c_scene_object_character& player = rig.add_character(0, 1, true);
     struct reload_case
     {
         const char* what;
@@ -321,23 +322,23 @@ TEST_F(InventoryAppliers, AHandheldReloadTakesTheAmountAndBlendsTheAnimationToOn
     };
     for (const reload_case& c : cases)
     {
-        player.reload_blend.value = c.weight;
-        player.reload_blend.target = c.target;
-        player.reload_blend.step = c.step;
-        rig.logic.apply_reload_handheld_equipment(player.object_id, 12);
-        EXPECT_EQ(player.handheld_loaded_amount, 12u) << c.what;
-        EXPECT_EQ(player.reload_blend.target, 1.0f) << c.what;
-        EXPECT_EQ(player.reload_blend.step, c.restarts ? 0.0f : c.step) << c.what;
+        player.logic_state.reload_blend.value = c.weight;
+        player.logic_state.reload_blend.target = c.target;
+        player.logic_state.reload_blend.step = c.step;
+        rig.logic.apply_reload_handheld_equipment(player.logic_state.object_id, 12);
+        EXPECT_EQ(player.logic_state.handheld_loaded_amount, 12u) << c.what;
+        EXPECT_EQ(player.logic_state.reload_blend.target, 1.0f) << c.what;
+        EXPECT_EQ(player.logic_state.reload_blend.step, c.restarts ? 0.0f : c.step) << c.what;
         if (c.target != 1.0f)
         {
-            EXPECT_EQ(player.reload_blend.start, c.weight) << c.what;
-            EXPECT_FLOAT_EQ(player.reload_blend.change, 1.0f - c.weight) << c.what;
+            EXPECT_EQ(player.logic_state.reload_blend.start, c.weight) << c.what;
+            EXPECT_FLOAT_EQ(player.logic_state.reload_blend.change, 1.0f - c.weight) << c.what;
         }
-        player.handheld_loaded_amount = 0;
+        player.logic_state.handheld_loaded_amount = 0;
     }
     // A missing character: nothing.
     rig.logic.apply_reload_handheld_equipment(999, 30);
-    EXPECT_EQ(player.handheld_loaded_amount, 0u);
+    EXPECT_EQ(player.logic_state.handheld_loaded_amount, 0u);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ struct key_rig : applier_rig
         key(action, 0);
     }
 
-    c_live_character& local;
+    c_scene_object_character& local;
     c_object_record& record;
     std::deque<c_scene_object_interactable> interactables;
     std::deque<c_scene_object_ladder> ladders;
@@ -84,7 +84,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
         {"use seat while seated always unseats",
          [](key_rig& rig)
          {
-             rig.local.is_seated = true;
+             rig.local.logic_state.is_seated = true;
              c_scene_object_ladder& ladder = rig.ladders.emplace_back();
              rig.world.tile_objects.push_back(&ladder);
              rig.logic.hovered_object.tile_object = &ladder;
@@ -172,7 +172,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
         {"a release after 20 ticks leads no one",
          [](key_rig& rig)
          {
-             rig.logic.hovered_object.record_id = rig.add_character(1).object_id;
+             rig.logic.hovered_object.record_id = rig.add_character(1).logic_state.object_id;
              rig.logic.interact_left_ticks = 20;
              rig.key(c_game_logic::action_interact_left, 0);
          },
@@ -180,7 +180,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
         {"a quick release leads an AI character",
          [](key_rig& rig)
          {
-             rig.logic.hovered_object.record_id = rig.add_character(1).object_id;
+             rig.logic.hovered_object.record_id = rig.add_character(1).logic_state.object_id;
              rig.key(c_game_logic::action_interact_left, 0);
          },
          {18}},
@@ -249,7 +249,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
          [](key_rig& rig)
          {
              rig.logic.is_photo_mode = true;
-             rig.local.is_seated = true;
+             rig.local.logic_state.is_seated = true;
              rig.key(c_game_logic::action_use_seat, 1);
              rig.tap(c_game_logic::action_interact_left);
          },
@@ -282,7 +282,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
          [](key_rig& rig)
          {
              rig.local.attach_mode = e_character_attach_mode::attach_carrying_object;
-             rig.local.carried_object_id = 555;
+             rig.local.logic_state.carried_object_id = 555;
              rig.key(c_game_logic::action_interact_right, 1);
              EXPECT_TRUE(rig.logic.is_throwing);
              rig.logic.hovered_object.record_id = 555;
@@ -294,16 +294,16 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
         {"camera mode with binoculars ends in first person",
          [](key_rig& rig)
          {
-             rig.local.third_person_view = 1;
+             rig.local.logic_state.third_person_view = 1;
              rig.logic.is_zoomed = true;
              rig.key(c_game_logic::action_camera_mode, 1);
          },
          {},
-         [](key_rig& rig) { EXPECT_EQ(rig.local.third_person_view, 0); }},
+         [](key_rig& rig) { EXPECT_EQ(rig.local.logic_state.third_person_view, 0); }},
         {"camera mode flips the view",
          [](key_rig& rig) { rig.key(c_game_logic::action_camera_mode, 1); },
          {},
-         [](key_rig& rig) { EXPECT_EQ(rig.local.third_person_view, 1); }},
+         [](key_rig& rig) { EXPECT_EQ(rig.local.logic_state.third_person_view, 1); }},
     };
     for (const key_case& test : cases)
     {
@@ -367,8 +367,8 @@ TEST(InventorySlotOperations, TheTwoDropTransforms)
 {
     key_rig rig;
     rig.local.set_position({10.0, 2.0, 20.0});
-    rig.local.eye_position = {10.0, 3.6, 20.0};
-    rig.local.look_yaw = 0.5f;
+    rig.local.logic_state.eye_position = {10.0, 3.6, 20.0};
+    rig.local.logic_state.look_yaw = 0.5f;
     rig.record.inventory_data.active_index = 2;
     c_inventory_slot outfit = c_inventory_slot::construct_item(74);
     ASSERT_EQ(inventory_item_get_definition(74).category, 3u);
@@ -423,23 +423,23 @@ TEST(InventorySlotOperations, ItemUseStates)
         {35,
          [](key_rig& rig)
          {
-             EXPECT_EQ(rig.local.weapon_fire_cooldown_ticks, 6);
-             EXPECT_NEAR(rig.local.recoil_offset.y, -0.0382923f, 1e-6f);
-             EXPECT_NEAR(rig.local.recoil_offset.z, -0.0498138f, 1e-6f);
-             EXPECT_EQ(rig.local.recoil_seed, 3289278137u);
+             EXPECT_EQ(rig.local.logic_state.weapon_fire_cooldown_ticks, 6);
+             EXPECT_NEAR(rig.local.kick_offset.y, -0.0382923f, 1e-6f);
+             EXPECT_NEAR(rig.local.kick_offset.z, -0.0498138f, 1e-6f);
+             EXPECT_EQ(static_cast<std::uint32_t>(rig.local.kick_seed), 3289278137u);
          }},
         {33,
          [](key_rig& rig)
          {
-             EXPECT_NEAR(rig.local.recoil_offset.y, (0.531693f * 0.1f + 0.1f) * -0.5f, 1e-6f);
-             EXPECT_NEAR(rig.local.recoil_offset.z, (0.0018616f * 0.2f - 0.1f) * 0.2f, 1e-6f);
+             EXPECT_NEAR(rig.local.kick_offset.y, (0.531693f * 0.1f + 0.1f) * -0.5f, 1e-6f);
+             EXPECT_NEAR(rig.local.kick_offset.z, (0.0018616f * 0.2f - 0.1f) * 0.2f, 1e-6f);
          }},
     };
     for (const use_case& test : cases)
     {
         SCOPED_TRACE(test.item);
         key_rig rig;
-        rig.local.recoil_seed = 7;
+        rig.local.kick_seed = 7;
         c_inventory_slot slot = c_inventory_slot::construct_item(test.item);
         slot.is_active = true;
         rig.logic.apply_item_use_state(rig.events, &rig.record, 4, slot);
@@ -448,7 +448,7 @@ TEST(InventorySlotOperations, ItemUseStates)
     }
     // Binoculars of another character change nothing of the local view.
     key_rig rig;
-    c_live_character& other = rig.add_character(0, 6);
+    c_scene_object_character& other = rig.add_character(0, 6);
     c_inventory_slot binoculars = c_inventory_slot::construct_item(6);
     binoculars.is_active = true;
     rig.logic.apply_item_use_state(rig.events, &rig.record_of(other), 4, binoculars);
@@ -458,8 +458,8 @@ TEST(InventorySlotOperations, ItemUseStates)
 TEST(InventorySlotOperations, FiringSpreadsByTheSeed)
 {
     key_rig rig;
-    rig.local.recoil_seed = 7;
-    rig.local.peer_id = 2;
+    rig.local.kick_seed = 7;
+    rig.local.char_network_peer_id = 2;
     rig.logic.fire_handheld_weapon(rig.events, rig.local, {0.0f, 0.0f, 1.0f}, 100.0f, 0.1f, 3);
     ASSERT_EQ(rig.request_types(), (request_list{91}));
     const auto& shot =
@@ -496,7 +496,7 @@ TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
     EXPECT_EQ(buffer(rig.logic), vehicle);
     EXPECT_EQ(rig.logic.workbench_edit_grid_id, 31u);
     EXPECT_TRUE(rig.logic.is_editor_open_requested);
-    EXPECT_EQ(rig.local.input_clears, 1u);
+    EXPECT_EQ(rig.local.logic_state.input_clears, 1u);
 
     // Declared far over the limit: refused before anything is allocated.
     std::vector<std::uint8_t> huge = block;
@@ -525,7 +525,7 @@ TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
         EXPECT_FALSE(
             rig.logic.apply_use_workbench_message(rig.session, test.peer, {}, test.grid, *test.bytes));
         EXPECT_EQ(buffer(rig.logic), vehicle);
-        EXPECT_EQ(rig.local.input_clears, 1u);
+        EXPECT_EQ(rig.local.logic_state.input_clears, 1u);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "game/logic/character_vitals.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "settings/c_peer_sent_state.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/environment/presence_zone.h"
 #include "world/objects/c_object_record.h"
 
@@ -110,18 +110,18 @@ public:
     void read_back_physics() override { calls.push_back("read_back_physics"); }
     void apply_physics_results() override { calls.push_back("apply_physics_results"); }
     logic_currency currency() override { return {1234, 56}; }
-    c_live_character* local_character() override { return local; }
-    void character_actions(c_live_character&) override { calls.push_back("character_actions"); }
+    c_scene_object_character* local_character() override { return local; }
+    void character_actions(c_scene_object_character&) override { calls.push_back("character_actions"); }
     std::uint32_t character_count() override { return static_cast<std::uint32_t>(characters.size()); }
-    c_live_character& character_at(std::uint32_t index) override { return *characters[index]; }
-    void on_item_suppression_changed(c_live_character&, std::uint32_t slot) override
+    c_scene_object_character& character_at(std::uint32_t index) override { return *characters[index]; }
+    void on_item_suppression_changed(c_scene_object_character&, std::uint32_t slot) override
     {
         calls.push_back("suppression_changed " + std::to_string(slot));
     }
-    void update_rope_end(c_live_character&) override {}
-    void add_fire_exposure(c_live_character&) override {}
-    void reattach_character(c_live_character&) override { calls.push_back("reattach_character"); }
-    void rebuild_character_visuals(c_live_character&) override {}
+    void update_rope_end(c_scene_object_character&) override {}
+    void add_fire_exposure(c_scene_object_character&) override {}
+    void reattach_character(c_scene_object_character&) override { calls.push_back("reattach_character"); }
+    void rebuild_character_visuals(c_scene_object_character&) override {}
     void update_tooltips() override { calls.push_back("update_tooltips"); }
     void update_object_records(bool authority) override
     {
@@ -131,7 +131,7 @@ public:
     {
         return length;
     }
-    vx_vec3d seat_body_position(const c_live_character&) override { return {}; }
+    vx_vec3d seat_body_position(const c_scene_object_character&) override { return {}; }
     void world_tick(const logic_world_tick_args& args) override
     {
         calls.push_back("world_tick");
@@ -158,16 +158,16 @@ public:
     {
         calls.push_back("tile_and_tree_view_update");
     }
-    void after_step_updates(c_live_character*, logic_to_game_queue&) override
+    void after_step_updates(c_scene_object_character*, logic_to_game_queue&) override
     {
         calls.push_back("after_step_updates");
     }
-    void release_distant_controls(c_live_character&, logic_to_game_queue&) override
+    void release_distant_controls(c_scene_object_character&, logic_to_game_queue&) override
     {
         calls.push_back("release_distant_controls");
     }
     void set_listener(const vx_vec3d&, const vx_mat3&) override { calls.push_back("set_listener"); }
-    void update_breathing(c_live_character&) override { calls.push_back("update_breathing"); }
+    void update_breathing(c_scene_object_character&) override { calls.push_back("update_breathing"); }
     void fill_weather_ui(c_event_logic_to_game_set_weather_ui&) override {}
     void fill_wave_data_ui(c_event_logic_to_game_update_wave_data_ui&) override {}
     void fill_time_and_date(c_event_logic_to_game_set_time_and_date&) override {}
@@ -331,18 +331,18 @@ public:
         }
         return nullptr;
     }
-    c_live_character* find_live_character(std::uint32_t object_id) override
+    c_scene_object_character* find_live_character(std::uint32_t object_id) override
     {
         if (object_id == 0)
             return nullptr;
-        for (c_live_character* character : characters)
+        for (c_scene_object_character* character : characters)
         {
-            if (character->object_id == object_id)
+            if (character->logic_state.object_id == object_id)
                 return character;
         }
         return nullptr;
     }
-    void sample_environment(const c_live_character&, character_environment_sample& sample) override
+    void sample_environment(const c_scene_object_character&, character_environment_sample& sample) override
     {
         sample = environment;
     }
@@ -377,8 +377,8 @@ public:
     bool step_pending = false;
     std::uint32_t posted_rate = 0;
     std::uint64_t wait_ns = 500000;
-    c_live_character* local = nullptr;
-    std::vector<c_live_character*> characters;
+    c_scene_object_character* local = nullptr;
+    std::vector<c_scene_object_character*> characters;
     logic_world_tick_args last_world_tick;
     bool has_player = false;
     vx_mat4d player_transform;

@@ -28,12 +28,12 @@ protected:
     }
 
     // A seated live character, as the rig's attachment operations seat it.
-    void seat(c_live_character& character)
+    void seat(c_scene_object_character& character)
     {
         c_object_record& record = rig.record_of(character);
         record.attach_state.vehicle_seat = {applier_rig::vehicle, 0, {1, 2, 3}, true};
-        character.is_seated = true;
-        character.seat_vehicle_id = applier_rig::vehicle;
+        character.logic_state.is_seated = true;
+        character.logic_state.seat_vehicle_id = applier_rig::vehicle;
         character.attach_mode = e_character_attach_mode::attach_seated;
     }
 
@@ -79,18 +79,18 @@ protected:
 
 TEST_F(WorldAppliers, FastTravelMovesTheLocalPlayerOutOfItsSeat)
 {
-    c_live_character& player = rig.add_character(0, 1, true);
+    c_scene_object_character& player = rig.add_character(0, 1, true);
     seat(player);
     const vx_vec3d target(120.0, 4.0, -30.0);
     rig.logic.apply_fast_travel(rig.events, target, 7);
     const std::string once = rig.snapshot();
     EXPECT_EQ(rig.addons.calls, (std::vector<std::string>{"player_unsit 1 40", "character_unsit 100 40"}));
-    EXPECT_FALSE(player.is_seated);
+    EXPECT_FALSE(player.logic_state.is_seated);
     EXPECT_EQ(player.position(), target);
-    EXPECT_EQ(player.target_pose.local_position, target);
-    EXPECT_EQ(player.previous_pose.local_position, target);
+    EXPECT_EQ(player.replicated_position.position, target);
+    EXPECT_EQ(player.replicated_position_previous.position, target);
     EXPECT_EQ(rig.record_of(player).transform.translation(), target);
-    EXPECT_EQ(player.fast_travel_value, 7);
+    EXPECT_EQ(player.logic_state.fast_travel_value, 7);
     EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{request_authoritative_transform});
     const std::vector<std::uint32_t> events = rig.drain_events();
     EXPECT_NE(std::find(events.begin(), events.end(), c_event_logic_to_game_hide_map::type_id), events.end());
@@ -128,15 +128,15 @@ TEST_F(WorldAppliersOnTheAuthority, ItsOwnRogueWaveEventLeavesTheRecord)
 
 TEST_F(WorldAppliersOnTheAuthority, ATeleportedPlayerIsFreedPlacedAndItsPeerMarked)
 {
-    c_live_character& player = rig.add_character(0, 3, false);
+    c_scene_object_character& player = rig.add_character(0, 3, false);
     seat(player);
     rig.record_of(player).time_alive = 500;
     const vx_vec3d target(-8.0, 2.0, 9.5);
     rig.logic.apply_teleport_player(rig.session, rig.events, 3, target, 1);
     const std::string once = rig.snapshot();
     EXPECT_EQ(rig.addons.calls, (std::vector<std::string>{"player_unsit 3 40", "character_unsit 100 40"}));
-    EXPECT_EQ(player.target_pose.local_position, target);
-    EXPECT_EQ(player.previous_pose.local_position, target);
+    EXPECT_EQ(player.replicated_position.position, target);
+    EXPECT_EQ(player.replicated_position_previous.position, target);
     EXPECT_EQ(rig.record_of(player).time_alive, 0);
     EXPECT_TRUE(rig.session.peers.front().teleported);
     // Another peer's player: no transform request from the authority.
@@ -155,7 +155,7 @@ TEST_F(WorldAppliersOnTheAuthority, ATeleportedPlayerIsFreedPlacedAndItsPeerMark
 
 TEST_F(WorldAppliers, AClientsTeleportMarksNoPeer)
 {
-    c_live_character& player = rig.add_character(0, 3, false);
+    c_scene_object_character& player = rig.add_character(0, 3, false);
     rig.logic.apply_teleport_player(rig.session, rig.events, 3, vx_vec3d(1.0, 1.0, 1.0), 0);
     EXPECT_EQ(player.position(), vx_vec3d(1.0, 1.0, 1.0));
     EXPECT_FALSE(rig.session.peers.front().teleported);
@@ -172,7 +172,7 @@ TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
     volcano->keyed = true;
     volcano->eruption_anim_prev = 0.6f;
     scene.volcanoes.push_back(std::move(volcano));
-    c_live_character& player = rig.add_character(0, 5, true);
+    c_scene_object_character& player = rig.add_character(0, 5, true);
 
     struct world_case
     {
@@ -255,19 +255,19 @@ TEST_F(WorldAppliers, APulseSharesItsStrengthByDistance)
     for (const pulse_case& c : cases)
     {
         applier_rig pulse_rig;
-        c_live_character& character = pulse_rig.add_character(1);
+        c_scene_object_character& character = pulse_rig.add_character(1);
         character.set_position(vx_vec3d(c.distance, 0.0, 0.0));
         pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), c.strength, c.inner, c.outer);
-        EXPECT_EQ(character.pulse_counter, c.expected) << c.what;
+        EXPECT_EQ(character.emp_ticks, c.expected) << c.what;
     }
     // The counter adds without wrapping.
     applier_rig pulse_rig;
-    c_live_character& character = pulse_rig.add_character(1);
-    character.pulse_counter = 2147483000;
+    c_scene_object_character& character = pulse_rig.add_character(1);
+    character.emp_ticks = 2147483000;
     pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), 4000, 1.0f, 2.0f);
-    EXPECT_EQ(character.pulse_counter, 2147483647);
+    EXPECT_EQ(character.emp_ticks, 2147483647);
     pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), 4000, std::nanf(""), 2.0f);
-    EXPECT_EQ(character.pulse_counter, 2147483647);
+    EXPECT_EQ(character.emp_ticks, 2147483647);
 }
 
 TEST_F(WorldAppliers, ExplosionsQueueUpToTheLimit)

@@ -46,7 +46,7 @@ void peer_zero_update(benchmark::State& state)
     auto rig = std::make_unique<event_application_rig>();
     for (std::uint16_t peer = 1; peer <= player_count; ++peer)
     {
-        c_live_character& character = rig->characters.add_character(0, peer);
+        c_scene_object_character& character = rig->characters.add_character(0, peer);
         rig->network.add_player(peer, "Player", false, false, false).character =
             &rig->characters.record_of(character);
     }

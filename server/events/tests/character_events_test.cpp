@@ -5,7 +5,7 @@
 #include "server/events/tests/event_application_rig.h"
 
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/tests/clip_mesh.h"
 #include "world/objects/c_object_record.h"
 
@@ -41,7 +41,7 @@ struct player_rig
     c_object_record& record() { return rig.characters.record_of(character); }
 
     event_application_rig rig;
-    c_live_character& character;
+    c_scene_object_character& character;
 };
 
 c_character_input_state sample_input()
@@ -102,15 +102,15 @@ TEST(ServerCharacterEvents, SetInputReachesTheCharacterUnlessTheLocalClientKeeps
     {
         SCOPED_TRACE(c.name);
         player_rig player(c.peer_id, c.live, c.peer_id == local_peer);
-        player.character.has_input_controller = c.controlled;
+        player.character.logic_state.has_input_controller = c.controlled;
         auto& event = player.rig.add<c_server_to_client_event_set_input>();
         event.peer_id = c.peer_id;
         event.input = c.input;
         player.rig.apply();
-        const character_input_record& input = player.character.input;
+        const character_input_record& input = player.character.logic_state.input;
         EXPECT_EQ(input.axes, c.axes);
-        EXPECT_EQ(player.character.look_yaw, c.look[0]);
-        EXPECT_EQ(player.character.look_pitch, c.look[1]);
+        EXPECT_EQ(player.character.logic_state.look_yaw, c.look[0]);
+        EXPECT_EQ(player.character.logic_state.look_pitch, c.look[1]);
         if (c.copied)
         {
             EXPECT_EQ(input.buttons[0], 0x08);
@@ -134,7 +134,7 @@ TEST(ServerCharacterEvents, InputOfACharacterThatIsNotLiveGoesToItsRecord)
     player.rig.apply();
     EXPECT_EQ(player.record().char_orientation.x, 1.5f);
     EXPECT_EQ(player.record().char_orientation.y, -0.5f);
-    EXPECT_EQ(player.character.input.axes[0], 0.0f);
+    EXPECT_EQ(player.character.logic_state.input.axes[0], 0.0f);
 }
 
 TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
@@ -155,9 +155,9 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
          },
          [](player_rig& p)
          {
-             EXPECT_EQ(p.character.input.buttons[0], 0xFF);
-             EXPECT_EQ(p.character.input.buttons[15], 0x01);
-             EXPECT_EQ(p.character.input.axes, (std::array<float, 8>{}));
+             EXPECT_EQ(p.character.logic_state.input.buttons[0], 0xFF);
+             EXPECT_EQ(p.character.logic_state.input.buttons[15], 0x01);
+             EXPECT_EQ(p.character.logic_state.input.axes, (std::array<float, 8>{}));
          }},
         {"axis 7",
          [](auto& rig)
@@ -167,7 +167,7 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
              e.axis_index = 7;
              e.value = 0.5f;
          },
-         [](player_rig& p) { EXPECT_EQ(p.character.input.axes[7], 0.5f); }},
+         [](player_rig& p) { EXPECT_EQ(p.character.logic_state.input.axes[7], 0.5f); }},
         {"axis 8 changes nothing",
          [](auto& rig)
          {
@@ -176,7 +176,7 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
              e.axis_index = 8;
              e.value = 0.5f;
          },
-         [](player_rig& p) { EXPECT_EQ(p.character.input.axes, (std::array<float, 8>{})); }},
+         [](player_rig& p) { EXPECT_EQ(p.character.logic_state.input.axes, (std::array<float, 8>{})); }},
         {"an axis that is not finite becomes 0",
          [](auto& rig)
          {
@@ -185,7 +185,7 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
              e.axis_index = 2;
              e.value = not_a_number;
          },
-         [](player_rig& p) { EXPECT_EQ(p.character.input.axes[2], 0.0f); }},
+         [](player_rig& p) { EXPECT_EQ(p.character.logic_state.input.axes[2], 0.0f); }},
         {"movement and look",
          [](auto& rig)
          {
@@ -195,9 +195,10 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
          },
          [](player_rig& p)
          {
-             EXPECT_EQ(p.character.input.move, (std::array<float, 4>{0.5f, 0.0f, 0.25f, -0.125f}));
-             EXPECT_EQ(p.character.look_yaw, 0.25f);
-             EXPECT_EQ(p.character.look_pitch, -0.125f);
+             EXPECT_EQ(p.character.logic_state.input.move,
+                       (std::array<float, 4>{0.5f, 0.0f, 0.25f, -0.125f}));
+             EXPECT_EQ(p.character.logic_state.look_yaw, 0.25f);
+             EXPECT_EQ(p.character.logic_state.look_pitch, -0.125f);
              EXPECT_EQ(p.record().char_orientation.x, 0.25f);
              EXPECT_EQ(p.record().char_orientation.y, -0.125f);
          }},
@@ -216,7 +217,7 @@ TEST(ServerCharacterEvents, APeerTransformMovesTheTargetAndKeepsThePreviousOne)
 {
     player_rig player(remote_peer);
     player.rig.state.transform_period = 10;
-    player.character.interpolation_counter = 4;
+    player.character.interpolation_step = 4;
     for (const double x : {1.0, 2.0, static_cast<double>(not_a_number)})
     {
         auto& e = player.rig.add<c_server_to_client_event_set_peer_transform>();
@@ -226,19 +227,19 @@ TEST(ServerCharacterEvents, APeerTransformMovesTheTargetAndKeepsThePreviousOne)
         e.body_index = std::isnan(x) ? 0u : static_cast<std::uint32_t>(x);
     }
     player.rig.apply();
-    EXPECT_EQ(player.character.previous_pose.local_position.x, 1.0);
-    EXPECT_EQ(player.character.target_pose.local_position.x, 2.0);
-    EXPECT_EQ(player.character.target_pose.vehicle_id, 7u);
-    EXPECT_EQ(player.character.target_pose.body_id, 2u);
-    EXPECT_EQ(player.character.interpolation_counter, 0u);
-    EXPECT_EQ(player.character.ticks_between_poses, 10u);
+    EXPECT_EQ(player.character.replicated_position_previous.position.x, 1.0);
+    EXPECT_EQ(player.character.replicated_position.position.x, 2.0);
+    EXPECT_EQ(player.character.replicated_position.vehicle_id, 7u);
+    EXPECT_EQ(player.character.replicated_position.body_id, 2u);
+    EXPECT_EQ(player.character.interpolation_step, 0u);
+    EXPECT_EQ(player.character.interpolation_ticks, 10u);
 
     // Without a live character nothing changes.
     player_rig stored(remote_peer, false);
     stored.rig.add<c_server_to_client_event_set_peer_transform>().peer_id = remote_peer;
-    stored.character.interpolation_counter = 4;
+    stored.character.interpolation_step = 4;
     stored.rig.apply();
-    EXPECT_EQ(stored.character.interpolation_counter, 4u);
+    EXPECT_EQ(stored.character.interpolation_step, 4u);
 }
 
 TEST(ServerCharacterEvents, AnimationStateReachesTheControllerThroughItsSetters)
@@ -290,23 +291,23 @@ TEST(ServerCharacterEvents, AiInputReachesOnlyACharacterWithAnAiController)
     {
         SCOPED_TRACE(has_controller);
         event_application_rig rig;
-        c_live_character& ai = rig.characters.add_character(1);
+        c_scene_object_character& ai = rig.characters.add_character(1);
         if (has_controller)
-            ai.ai_controller.emplace();
+            ai.logic_state.ai_controller.emplace();
         auto& e = rig.add<c_server_to_client_event_set_input_ai>();
-        e.object_id = ai.object_id;
+        e.object_id = ai.logic_state.object_id;
         e.buttons.values[0] = true;
         e.buttons.values[47] = true;
         e.buttons.values[48] = true;
         rig.add<c_server_to_client_event_set_input_ai>().object_id = 999;
         rig.apply();
-        EXPECT_EQ(ai.ai_controller.has_value(), has_controller);
+        EXPECT_EQ(ai.logic_state.ai_controller.has_value(), has_controller);
         if (has_controller)
         {
-            EXPECT_TRUE(ai.ai_controller->input_flags[0]);
-            EXPECT_FALSE(ai.ai_controller->input_flags[1]);
-            EXPECT_TRUE(ai.ai_controller->input_flags[47]);
-            EXPECT_EQ(ai.ai_controller->mode, 1);
+            EXPECT_TRUE(ai.logic_state.ai_controller->input_flags[0]);
+            EXPECT_FALSE(ai.logic_state.ai_controller->input_flags[1]);
+            EXPECT_TRUE(ai.logic_state.ai_controller->input_flags[47]);
+            EXPECT_EQ(ai.logic_state.ai_controller->mode, 1);
         }
     }
 }
@@ -408,13 +409,13 @@ TEST(ServerCharacterEvents, RelayedAttachmentsReachTheLogicWithTheirFieldsInPlac
 {
     event_application_rig rig;
     rig.characters.place<c_scene_vehicle_component_seat>({0, 1, 0}, "helm");
-    c_live_character& player = rig.characters.add_character(0, remote_peer);
+    c_scene_object_character& player = rig.characters.add_character(0, remote_peer);
     // The seat event names the character first, then the vehicle, body and voxel.
     auto seat = [&]
     {
         auto& e = rig.add<c_server_to_client_event_attach_character_to_seat>();
         e.peer_id = remote_peer;
-        e.vehicle_id = player.object_id;
+        e.vehicle_id = player.logic_state.object_id;
         e.body_index = applier_rig::vehicle;
         e.value_a = vx_x32::of(0u);
         e.position = {vx_x32::of(0), vx_x32::of(1), vx_x32::of(0)};
@@ -422,26 +423,26 @@ TEST(ServerCharacterEvents, RelayedAttachmentsReachTheLogicWithTheirFieldsInPlac
     seat();
     seat();
     rig.apply();
-    EXPECT_TRUE(player.is_seated);
-    EXPECT_EQ(player.seat_vehicle_id, applier_rig::vehicle);
+    EXPECT_TRUE(player.logic_state.is_seated);
+    EXPECT_EQ(player.logic_state.seat_vehicle_id, applier_rig::vehicle);
     EXPECT_EQ(rig.characters.ops.calls, std::vector<std::string>{"sit_in_seat"});
 
     auto& leave = rig.add<c_server_to_client_event_detach_character_from_seat>();
     leave.peer_id = remote_peer;
-    leave.vehicle_id = player.object_id;
+    leave.vehicle_id = player.logic_state.object_id;
     rig.apply();
-    EXPECT_FALSE(player.is_seated);
+    EXPECT_FALSE(player.logic_state.is_seated);
 }
 
 TEST(ServerCharacterEvents, DamageAndHealthReachTheLogicOnce)
 {
     event_application_rig rig;
-    c_live_character& ai = rig.characters.add_character(1);
-    c_live_character& remote = rig.characters.add_character(0, remote_peer);
-    for (c_live_character* target : {&ai, &remote})
+    c_scene_object_character& ai = rig.characters.add_character(1);
+    c_scene_object_character& remote = rig.characters.add_character(0, remote_peer);
+    for (c_scene_object_character* target : {&ai, &remote})
     {
         auto& e = rig.add<c_server_to_client_event_damage_character>();
-        e.character_id = target->object_id;
+        e.character_id = target->logic_state.object_id;
         e.amount = 15.0f;
         e.flag_a = true;
         e.vector_b = {0.0f, 1.0f, 0.0f};
@@ -452,7 +453,7 @@ TEST(ServerCharacterEvents, DamageAndHealthReachTheLogicOnce)
     EXPECT_EQ(rig.characters.record_of(remote).pseudo_health, 100.0f);
 
     auto& sync = rig.add<c_server_to_client_event_sync_character_health>();
-    sync.character_id = remote.object_id;
+    sync.character_id = remote.logic_state.object_id;
     sync.health = 40.0f;
     sync.value_a = 36000;
     sync.value_b = 90.0f;

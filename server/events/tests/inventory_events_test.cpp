@@ -94,12 +94,12 @@ struct inventory_event_world
             s.inventories.push_back(record.inventory_data);
             s.looks.push_back(record.visual_data);
         }
-        for (const c_live_character& character : rig.characters.characters)
+        for (const c_scene_object_character& character : rig.characters.characters)
         {
             s.positions.push_back(
                 {character.transform[12], character.transform[13], character.transform[14]});
-            s.sounds.push_back(character.equipment_sound.state);
-            s.sounds.push_back(character.equipment_sound.phase);
+            s.sounds.push_back(character.logic_state.equipment_sound.state);
+            s.sounds.push_back(character.logic_state.equipment_sound.phase);
         }
         s.wardrobe_mode = rig.characters.logic.wardrobe_mode;
         s.unlocked = {hull->is_unlocked, wheel->is_unlocked};
@@ -108,8 +108,8 @@ struct inventory_event_world
     }
 
     event_application_rig rig;
-    c_live_character& local;
-    c_live_character& remote;
+    c_scene_object_character& local;
+    c_scene_object_character& remote;
     c_object_record& resting;
     c_component_definition* hull = nullptr;
     c_component_definition* wheel = nullptr;
@@ -139,7 +139,7 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
          [](auto& w)
          {
              auto& e = w.rig.template add<c_server_to_client_event_set_inventory_item>();
-             e.character_id = w.remote.object_id;
+             e.character_id = w.remote.logic_state.object_id;
              e.slot_index = 2;
              e.slot = inventory_item(6);
          },
@@ -148,7 +148,7 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
          [](auto& w)
          {
              auto& e = w.rig.template add<c_server_to_client_event_set_active_inventory_slot>();
-             e.character_id = w.remote.object_id;
+             e.character_id = w.remote.logic_state.object_id;
              e.slot_index = 3;
          },
          [](auto& w) { EXPECT_EQ(w.rig.characters.record_of(w.remote).inventory_data.active_index, 3u); }},
@@ -156,7 +156,7 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
          [](auto& w)
          {
              auto& e = w.rig.template add<c_server_to_client_event_on_use_inventory_equipment>();
-             e.character_id = w.remote.object_id;
+             e.character_id = w.remote.logic_state.object_id;
              e.slot_index = 1;
              e.slot = inventory_item(6, true);
          },
@@ -179,7 +179,7 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
          [](auto& w)
          {
              auto& e = w.rig.template add<c_server_to_client_event_play_equipment_sfx>();
-             e.character_id = w.local.object_id;
+             e.character_id = w.local.logic_state.object_id;
              e.value = 6;
              e.sound_name = vx_string("equip");
              e.flag = true;
@@ -188,8 +188,8 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
          },
          [](auto& w)
          {
-             EXPECT_EQ(w.local.equipment_sound.state, 1);
-             EXPECT_FLOAT_EQ(w.local.equipment_sound.volume, 0.4f);
+             EXPECT_EQ(w.local.logic_state.equipment_sound.state, 1);
+             EXPECT_FLOAT_EQ(w.local.logic_state.equipment_sound.volume, 0.4f);
          }},
         {"82 moves the peer's character",
          [](auto& w)

@@ -512,15 +512,15 @@ TEST(ServerSessionEvents, TheSettingsEventLeavesThirdPersonOnlyWhereAllowed)
         SCOPED_TRACE(c.name);
         game_settings_reset_for_tests();
         event_application_rig rig;
-        c_live_character& local = rig.characters.add_character(0, 2, true);
-        local.is_seated = c.seated;
-        local.third_person_view = 1;
+        c_scene_object_character& local = rig.characters.add_character(0, 2, true);
+        local.logic_state.is_seated = c.seated;
+        local.logic_state.third_person_view = 1;
         rig.characters.logic.first_person_locks[1] = c.lock;
         auto& settings = rig.add<c_server_to_client_event_sync_creative_menu_settings>().settings;
         settings[17] = c.third_person;
         settings[18] = c.third_person_vehicle;
         rig.apply();
-        EXPECT_EQ(local.third_person_view, c.view);
+        EXPECT_EQ(local.logic_state.third_person_view, c.view);
     }
     game_settings_reset_for_tests();
 }

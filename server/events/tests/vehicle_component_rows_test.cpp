@@ -13,7 +13,7 @@
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ public:
             for (const vx_owned_ptr<c_scene_vehicle_body>& each : entry->vehicle->bodies)
                 each->physics_object = nullptr;
         }
-        character->rope_end_object = nullptr;
+        character->logic_state.rope_end_object = nullptr;
         game_settings_get().infinite_money = false;
         network_roles_reset_for_tests();
     }
@@ -122,7 +122,7 @@ public:
     std::vector<std::unique_ptr<c_component_definition>> definitions;
     c_scene_vehicle_body* body = nullptr;
     c_object_record* player = nullptr;
-    c_live_character* character = nullptr;
+    c_scene_object_character* character = nullptr;
 
     c_server_config config;
     event_rig_log log;
@@ -140,18 +140,18 @@ private:
         c_object_record& record = scene.objects.create_character_record(transform);
         record.char_type = 0;
         record.is_local_player = true;
-        record.live_object = vx_make_owned<c_scene_object>();
+        record.live_object = vx_make_owned<c_scene_object_character>(&record, position, 0);
         record.live_object->transform = transform;
         scene.objects.add_live(record);
         record.state = 4;
-        record.live_object->character = vx_make_owned<c_live_character>();
-        character = record.live_object->character.get();
-        character->object_id = record.id;
-        character->kind = 0;
-        character->peer_id = rows_peer;
+        character = record.live_object->as_character();
+        character->logic_state.object_id = record.id;
+        character->char_type = 0;
+        character->char_network_peer_id = rows_peer;
         character->is_local_player = true;
         character->transform = transform;
-        character->rope_end_object = scene.physics.create_sphere(position, 0.2f, 0.0f, 0, 0, false);
+        character->logic_state.rope_end_object =
+            scene.physics.create_sphere(position, 0.2f, 0.0f, 0, 0, false);
         scene.physics.execute_events();
         session.add(rows_peer).character = &record;
         player = &record;
@@ -314,9 +314,10 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
          [](component_event_world& w) -> std::function<std::int64_t()>
          {
              auto& e = w.add<c_server_to_client_event_reload_handheld_equipment>();
-             e.value_a = w.character->object_id;
+             e.value_a = w.character->logic_state.object_id;
              e.value_b = 7;
-             return [&w] { return static_cast<std::int64_t>(w.character->handheld_loaded_amount); };
+             return [&w]
+             { return static_cast<std::int64_t>(w.character->logic_state.handheld_loaded_amount); };
          },
          0, 7},
         {"172 a weld joins the rod's joint list with its vehicle and voxel",

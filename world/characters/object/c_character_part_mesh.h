@@ -1,27 +1,20 @@
 #pragma once
-// c_character_part_mesh: one of a character's worn meshes. It holds the skinned mesh instance with
-// the two things the character asks of it beyond loading: the colour keys set before each load and
-// the bone references looked up by name. References live as long as the part and follow each new
-// skeleton by name; a name the skeleton lacks resolves to bone 0.
+// c_character_part_mesh: one of a character's worn meshes: the skinned mesh instance, whether it
+// holds a mesh and which. The colour keys set before each load and the bone references looked up
+// by name live on the instance; references live as long as the part and follow each new skeleton
+// by name; a name the skeleton lacks resolves to bone 0.
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
 
 #include <cstdint>
-#include <deque>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 class c_resource_manager_deferred;
 
-struct character_bone_reference
-{
-    std::string name;
-    std::int32_t bone = 0;
-};
+// A bone found by name on a part's instance; it follows every new skeleton.
+using character_bone_reference = c_skinned_mesh_instance::bone_reference;
 
 class c_character_part_mesh
 {
@@ -29,22 +22,28 @@ public:
     // The part gives back its GPU objects and counts as not loaded; bones and clips stay, so
     // references keep their bones until the next load.
     void release(c_resource_manager_deferred* resources);
-    // A key already set takes the new colour; a key mapped to itself is removed.
-    void set_colour_mapping(const vx_color& key, const vx_color& colour);
-    // A reference to the bone of that name, resolved at once and again after every load.
-    character_bone_reference* add_bone_reference(std::string_view name);
-    // Called once the instance holds a new skeleton.
-    void resolve_bone_references();
+    // A key already set takes the new colour; a key mapped to itself is removed (the instance's
+    // colour map).
+    void set_colour_mapping(const vx_color& key, const vx_color& colour)
+    {
+        instance.set_colour_mapping(key, colour);
+    }
+    // A reference to the bone of that name, resolved at once and again at every build of the
+    // instance.
+    character_bone_reference* add_bone_reference(std::string_view name)
+    {
+        return instance.add_bone_reference(vx_string(name));
+    }
     // The instance took a mesh of this name.
     void mark_loaded(const vx_string& name);
 
     [[nodiscard]] bool is_loaded() const { return m_loaded; }
     [[nodiscard]] const vx_string& mesh_name() const { return m_name; }
-    [[nodiscard]] const std::vector<std::pair<vx_color, vx_color>>& colour_keys() const
+    [[nodiscard]] const vx_ring_array<c_skinned_mesh_instance::colour_mapping>& colour_keys() const
     {
-        return m_colour_keys;
+        return instance.colour_map();
     }
-    [[nodiscard]] std::size_t bone_reference_count() const { return m_bone_references.size(); }
+    [[nodiscard]] std::size_t bone_reference_count() const { return instance.bone_references().size(); }
     [[nodiscard]] std::uint32_t bone_count() const
     {
         return static_cast<std::uint32_t>(instance.bones().size());
@@ -56,8 +55,5 @@ public:
 private:
     bool m_loaded = false;
     vx_string m_name;
-    std::vector<std::pair<vx_color, vx_color>> m_colour_keys;
-    // A deque keeps the references where they are while more are added.
-    std::deque<character_bone_reference> m_bone_references;
     std::uint32_t m_release_count = 0;
 };

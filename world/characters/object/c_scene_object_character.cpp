@@ -8,7 +8,9 @@
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/objects/world_fire_node.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace
 {
@@ -78,6 +80,8 @@ void c_scene_object_character::release_runtime(c_resource_manager_deferred* reso
     if (m_runtime_released)
         return;
     m_runtime_released = true;
+    // A carried rope lets go before the object its end hangs on goes.
+    drop_carried_rope();
     for (c_character_part_mesh& part : part_meshes)
         part.release(resources);
     if (render_target.object != nullptr && render_target.manager != nullptr)
@@ -110,4 +114,77 @@ void c_scene_object_character::release_runtime(c_resource_manager_deferred* reso
         splash_effect->finished = 1;
         splash_effect = nullptr;
     }
+}
+
+std::int32_t c_scene_object_character::locomotion_class() const
+{
+    if (logic_state.speed_squared <= 0.0f)
+    {
+        return locomotion_still;
+    }
+    if (logic_state.movement_state == character_movement_in_water)
+    {
+        return locomotion_walking;
+    }
+    if (logic_state.speed_squared < 0.6f)
+    {
+        return locomotion_slow;
+    }
+    return logic_state.speed_squared > 1.75f ? locomotion_running : locomotion_walking;
+}
+
+vx_mat3 c_scene_object_character::look_rotation() const
+{
+    return vx_mat3_rotation_y(logic_state.look_yaw) * vx_mat3_rotation_x(logic_state.look_pitch);
+}
+
+void c_scene_object_character::move_towards(const vx_vec3d& goal, bool run)
+{
+    constexpr double walk_per_tick = 1.4 / 60.0;
+    constexpr double run_per_tick = 4.0 / 60.0;
+    logic_state.has_move_goal = true;
+    logic_state.is_move_running = run;
+    logic_state.move_goal = goal;
+    const vx_vec3d from = position();
+    const vx_vec3d offset = goal - from;
+    const double distance = offset.length();
+    const double step = run ? run_per_tick : walk_per_tick;
+    if (!(distance > step))
+    {
+        if (std::isfinite(distance))
+            set_position(goal);
+        return;
+    }
+    set_position(from + offset * (step / distance));
+}
+
+void c_scene_object_character::stop_motion()
+{
+    velocity = {};
+    previous_velocity = {};
+}
+
+void c_scene_object_character::update_submersion(double surface_height)
+{
+    const double feet = position().y;
+    const double depth = surface_height - feet;
+    const double value = depth / eye_height;
+    submersion = std::isfinite(value) ? static_cast<float>(std::clamp(value, 0.0, 1.0)) : 0.0f;
+}
+
+bool c_scene_object_character::append_trail_point(const c_trail_point& point)
+{
+    if (logic_state.trail.size() >= character_trail_capacity)
+        return false;
+    logic_state.trail.push_back(point);
+    return true;
+}
+
+void c_scene_object_character::drop_carried_rope()
+{
+    let_go_of_rope();
+    m_held_rope = nullptr;
+    logic_state.rope_end_object = nullptr;
+    if (action_state == rope_carrying_state)
+        action_state = 0;
 }

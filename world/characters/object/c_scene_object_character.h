@@ -22,6 +22,7 @@
 #include "world/characters/c_animation_controller.h"
 #include "world/characters/character_input_record.h"
 #include "world/characters/object/c_character_part_mesh.h"
+#include "world/characters/object/character_logic_state.h"
 #include "world/characters/object/physics_owner_tag.h"
 #include "world/characters/rope_character.h"
 #include "world/objects/c_scene_object.h"
@@ -40,9 +41,9 @@ class vx_physics_scene_object;
 struct c_character_visual_data;
 struct c_inventory_slot;
 struct character_sound_names;
-struct ladder_segment;
 struct world_fire_node;
 class character_mesh_library;
+struct ladder_segment;
 
 // A line of the AI's developer view.
 struct character_debug_line
@@ -52,10 +53,13 @@ struct character_debug_line
     std::uint32_t colour = 0;
 };
 
-// A replicated transform: position and two angles.
+// A replicated transform: position and two angles. The position is in the frame of a vehicle
+// body (vehicle id 0: world space).
 struct character_replicated_position
 {
     vx_vec3d position;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
     float yaw = 0.0f;
     float pitch = 0.0f;
 };
@@ -170,6 +174,8 @@ public:
     static constexpr std::uint32_t carry_depth_limit = 8;
 
     c_scene_object_character(c_object_record* owner, const vx_vec3d& position, std::int32_t type);
+    // Without a record, at the origin, a player's character.
+    c_scene_object_character() : c_scene_object_character(nullptr, vx_vec3d(), 0) {}
     ~c_scene_object_character() override;
 
     // ---- overrides of the scene object
@@ -179,15 +185,21 @@ public:
     void set_rotation(vx_physics_scene& physics, const vx_mat3& rotation) override;
 
     // ---- the far end of a carried rope
-    [[nodiscard]] vx_physics_scene_object* rope_physics_object() const override { return capsule_body; }
+    [[nodiscard]] vx_physics_scene_object* rope_physics_object() const override
+    {
+        return capsule_body != nullptr ? capsule_body : logic_state.rope_end_object;
+    }
     [[nodiscard]] vx_vec3d rope_world_position() const override { return transform.translation(); }
     [[nodiscard]] std::uint16_t rope_peer_id() const override { return char_network_peer_id; }
     [[nodiscard]] rope_record* held_rope() const override { return m_held_rope; }
     void set_held_rope(rope_record* rope) override { m_held_rope = rope; }
     void set_action_state(std::uint32_t state) override { action_state = state; }
+    // Lets go of a carried rope before the object it hangs on goes.
+    void drop_carried_rope();
 
-    // Gives back the part meshes, the render target, the ladder, the physics objects and the
-    // splash, and takes the radio link out of the list. A second call does nothing more.
+    // Lets go of a carried rope, gives back the part meshes, the render target, the ladder, the
+    // physics objects and the splash, and takes the radio link out of the list. A second call
+    // does nothing more.
     void release_runtime(c_resource_manager_deferred* resources, vx_physics_scene* physics,
                          vx_ring_array<link_endpoint*>* radio_link_list);
 
@@ -246,6 +258,28 @@ public:
     // After the step has been read back, never while one runs.
     void sync_after_physics(vx_physics_scene& physics);
     void begin_drop_carried(vx_physics_scene& physics, const vx_vec3& offset);
+
+    // ---- what the game logic reads and moves
+    [[nodiscard]] vx_vec3d position() const { return transform.translation(); }
+    // Moves the transform only.
+    void set_position(const vx_vec3d& position) { transform.set_translation(position); }
+    // 0 a player's character, 1 any other.
+    [[nodiscard]] std::int32_t kind() const { return char_type == 0 ? 0 : 1; }
+    // The eyes stand this far above the feet.
+    static constexpr double eye_height = 1.6;
+    [[nodiscard]] vx_vec3d eyes() const { return position() + vx_vec3d(0.0, eye_height, 0.0); }
+    // The rotation of the logic's look angles (yaw about y, then pitch).
+    [[nodiscard]] vx_mat3 look_rotation() const;
+    // The locomotion class from the movement state and the squared speed.
+    [[nodiscard]] std::int32_t locomotion_class() const;
+    // Walks (1.4 m/s) or runs (4 m/s) one tick towards the goal, never past it.
+    void move_towards(const vx_vec3d& goal, bool run);
+    void stop_motion();
+    void start_ragdoll() { logic_state.has_ragdoll = true; }
+    // Submersion from the water surface: 0 with the feet above it, 1 with the eyes below it.
+    void update_submersion(double surface_height);
+    // Appends a trail point; false (nothing kept) when the trail is full.
+    bool append_trail_point(const c_trail_point& point);
 
     // ---- drawn transform and look angles
     [[nodiscard]] vx_mat4d get_world_transform(bool flag_a, bool flag_b) const;
@@ -423,6 +457,8 @@ public:
     vx_vec3 item_second_hand_offset;
     arm_chain arm_right;
     arm_chain arm_left;
+    // What the game logic keeps beyond the members above.
+    character_logic_state logic_state;
 
     // The rope's action state (rope_carrying_state while it carries a rope).
     std::uint32_t action_state = 0;

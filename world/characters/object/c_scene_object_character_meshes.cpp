@@ -139,15 +139,11 @@ void c_scene_object_character::load_body_mesh(c_resource_manager_deferred* resou
                                  std::to_string(body.bone_count()) + " bones; it is not posed\n";
         console_log_output().write(line.c_str());
     }
-    // References are taken once; every later load resolves them again by name.
+    // References are taken once; every later build of the instance resolves them again by name.
     if (named_bones[0] == nullptr)
     {
         for (std::uint32_t i = 0; i < named_bone_count; ++i)
             named_bones[i] = body.add_bone_reference(named_bone_names[i]);
-    }
-    else
-    {
-        body.resolve_bone_references();
     }
     skeleton_bound = 0;
 }

@@ -4,6 +4,7 @@
 // only after the physics step has been waited for and empties what nothing consumed at its end.
 
 #include "net/messages/network_roles.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
@@ -139,14 +140,14 @@ TEST_F(SceneDamageQueues, ACharactersDebugRayAlongItsLookDamagesTheHull)
 {
     scene.vehicles.get_entry(damage_hull_id)->is_invulnerable = 1;
     c_object_record& looking = scene.objects.create_character_record(vx_mat4d());
-    looking.live_object = vx_make_owned<c_scene_object>();
-    looking.live_object->character = vx_make_owned<c_live_character>();
-    c_live_character& character = *looking.live_object->character;
-    character.set_position(damage_hull_at + vx_vec3d{damage_hull_face_x - 4.0,
-                                                     damage_hull_wall_y - c_live_character::eye_height, 0.0});
-    character.look_yaw = std::numbers::pi_v<float> / 2.0f;
+    looking.live_object = vx_make_owned<c_scene_object_character>(&looking, vx_vec3d(), 0);
+    c_scene_object_character& character = *looking.live_object->as_character();
+    character.set_position(
+        damage_hull_at +
+        vx_vec3d{damage_hull_face_x - 4.0, damage_hull_wall_y - c_scene_object_character::eye_height, 0.0});
+    character.logic_state.look_yaw = std::numbers::pi_v<float> / 2.0f;
     if (character.look_rotation().column(2).x < 0.0f)
-        character.look_yaw = -character.look_yaw;
+        character.logic_state.look_yaw = -character.logic_state.look_yaw;
     scene.objects.add_live(looking);
     // A record without a live character casts nothing.
     c_object_record& crate = scene.objects.create_record_unindexed(vx_mat4d(), dynamic_object_type_crate);
@@ -163,7 +164,7 @@ TEST_F(SceneDamageQueues, ACharactersDebugRayAlongItsLookDamagesTheHull)
     EXPECT_FLOAT_EQ(entry.amount, 1000.0f);
 
     // Looking away, it misses.
-    character.look_yaw = -character.look_yaw;
+    character.logic_state.look_yaw = -character.logic_state.look_yaw;
     EXPECT_EQ(scene.damage_queues.cast_debug_damage_rays(scene.objects.live_records(), scene.physics,
                                                          scene.vehicles),
               0u);

@@ -29,18 +29,19 @@ public:
     bool load(c_character_part_mesh& part, c_resource_manager_deferred*, const vx_string& name) override
     {
         c_skinned_mesh_data data;
-        data.bones.set_count(20);
-        for (std::uint32_t i = 0; i < data.bones.size(); ++i)
+        constexpr std::uint32_t count = 20;
+        data.bones.set_count(count);
+        for (std::uint32_t i = 0; i < count; ++i)
         {
             data.bones.at(i).name = vx_string(std::string_view("bone_" + std::to_string(i)));
-            if (i + 1 < data.bones.size())
+            if (i + 1 < count)
             {
                 data.bones.at(i).values.set_count(1);
                 data.bones.at(i).values.at(0) = i + 1;
             }
         }
-        data.bones.at(2).name = vx_string(std::string_view("head"));
-        data.bones.at(3).name = vx_string(std::string_view("right_hand"));
+        data.bones.at(2).name = vx_string("head");
+        data.bones.at(3).name = vx_string("right_hand");
         part.instance.build(nullptr, data);
         part.mark_loaded(name);
         return true;

@@ -188,13 +188,15 @@ TEST(CharacterPartMesh, KeyMappedToItselfIsRemovedOthersStay)
     part.set_colour_mapping(skin_key, vx_color(4, 5, 6, 255));
     part.set_colour_mapping(white, vx_color(7, 8, 9, 255));
     ASSERT_EQ(part.colour_keys().size(), 2u);
-    EXPECT_EQ(part.colour_keys()[0].second, vx_color(7, 8, 9, 255));
+    EXPECT_EQ(part.colour_keys().at(0).value, vx_color(7, 8, 9, 255));
     part.set_colour_mapping(white, white);
     ASSERT_EQ(part.colour_keys().size(), 1u);
-    EXPECT_EQ(part.colour_keys()[0].first, skin_key);
-    // Mapping a key not set to itself adds nothing.
+    EXPECT_EQ(part.colour_keys().at(0).key, skin_key);
+    // The keys are the instance's own: mapping a key not set to itself appends an entry that
+    // changes no colour.
     part.set_colour_mapping(feet_key, feet_key);
-    EXPECT_EQ(part.colour_keys().size(), 1u);
+    ASSERT_EQ(part.colour_keys().size(), 2u);
+    EXPECT_EQ(part.instance.colour_map().at(1).value, feet_key);
 }
 
 TEST_F(CharacterMeshes, BodyKeysInOrderAndNamedBones)
@@ -219,11 +221,11 @@ TEST_F(CharacterMeshes, BodyKeysInOrderAndNamedBones)
     EXPECT_EQ(load.colour_keys, expected);
     EXPECT_EQ(character.skeleton_bound, 0);
     // Bones are root, chest, head, right_hand; every other name resolves to bone 0.
-    const std::int32_t expected_bones[] = {0, 3, 2, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0};
+    const std::uint32_t expected_bones[] = {0, 3, 2, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0};
     for (std::uint32_t i = 0; i < c_scene_object_character::named_bone_count; ++i)
     {
         ASSERT_NE(character.named_bones[i], nullptr);
-        EXPECT_EQ(character.named_bones[i]->bone, expected_bones[i]) << i;
+        EXPECT_EQ(character.named_bones[i]->bone_index, expected_bones[i]) << i;
     }
 }
 
@@ -237,8 +239,8 @@ TEST_F(CharacterMeshes, HundredReloadsKeepFourteenReferencesFollowingTheSkeleton
     EXPECT_EQ(character.named_bones[2], head);
     library.body_bones = {"root", "head"};
     character.load_body_mesh(nullptr, library);
-    EXPECT_EQ(head->bone, 1);
-    EXPECT_EQ(character.named_bones[3]->bone, 0);
+    EXPECT_EQ(head->bone_index, 1u);
+    EXPECT_EQ(character.named_bones[3]->bone_index, 0u);
 }
 
 TEST_F(CharacterMeshes, EmptyNameReleasesThePartAndKeepsItsBones)
@@ -387,7 +389,7 @@ TEST(CharacterBodyLimits, BodyPastThirtyTwoBonesStaysWithinItsMatrices)
     character.load_body_mesh(nullptr, library);
     EXPECT_EQ(character.part_meshes[8].bone_count(), 40u);
     // The reference resolves by name; segments stop at the 32 posed matrices.
-    EXPECT_EQ(character.named_bones[2]->bone, 39);
+    EXPECT_EQ(character.named_bones[2]->bone_index, 39u);
     vx_ring_array<std::pair<vx_vec3, vx_vec3>> segments;
     character.collect_bone_segments(0, segments);
     EXPECT_EQ(segments.size(), 31u);

@@ -38,7 +38,8 @@ public:
             }
         }
         entry.name = std::string(name.view());
-        entry.colour_keys = part.colour_keys();
+        for (const c_skinned_mesh_instance::colour_mapping& mapping : part.colour_keys())
+            entry.colour_keys.emplace_back(mapping.key, mapping.value);
         loads.push_back(entry);
         if (entry.name.find("survivor_male.anim") != std::string::npos ||
             entry.name.find("survivor_female.anim") != std::string::npos)

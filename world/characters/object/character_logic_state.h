@@ -1,23 +1,22 @@
 #pragma once
-// c_live_character: the live state of a spawned character as the per-tick logic reads and writes
-// it. A stand-in holding only those fields until the full character simulation replaces it; the
-// inventory is the real one.
+// character_logic_state: what the game logic keeps on a live character beyond the members of
+// the character object, until the character simulation takes it over. The inventory is the real
+// one.
 
 #include "effects_audio/effects/c_particle_effect_fire.h"
 #include "engine/core/math/easing.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
-#include "engine/serialise/formats/c_character_attach_state.h"
-#include "world/characters/c_animation_controller.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/characters/c_trail_point.h"
 #include "world/characters/character_input_record.h"
-#include "world/characters/rope_character.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+
+class vx_physics_scene_object;
 
 inline constexpr std::int32_t character_movement_in_water = 6;
 
@@ -27,8 +26,6 @@ inline constexpr std::int32_t locomotion_slow = 1;
 inline constexpr std::int32_t locomotion_walking = 2;
 inline constexpr std::int32_t locomotion_running = 3;
 
-// A pose as the network last gave it: a position in the frame of a vehicle body (vehicle id 0:
-// world space).
 // The held equipment's sound channel; on the server it is state only.
 struct equipment_sound_channel
 {
@@ -44,13 +41,6 @@ struct equipment_sound_channel
     vx_vec3d position;
 };
 
-struct character_network_pose
-{
-    vx_vec3d local_position;
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_id = 0;
-};
-
 // A hand hold on a vehicle handle, named by its place.
 struct character_hold_link
 {
@@ -63,29 +53,10 @@ struct character_hold_link
 // Most trail points a follower keeps; a leader that gets further ahead loses it.
 inline constexpr std::uint32_t character_trail_capacity = 1024;
 
-class c_live_character final : public rope_character
+struct character_logic_state
 {
-public:
-    c_live_character();
-
-    // ---- the far end of a carried rope
-    [[nodiscard]] vx_physics_scene_object* rope_physics_object() const override { return rope_end_object; }
-    [[nodiscard]] vx_vec3d rope_world_position() const override { return position(); }
-    [[nodiscard]] std::uint16_t rope_peer_id() const override { return peer_id; }
-    [[nodiscard]] rope_record* held_rope() const override { return carried_rope; }
-    void set_held_rope(rope_record* rope) override { carried_rope = rope; }
-    void set_action_state(std::uint32_t state) override { action_state = state; }
-    // Lets go of a carried rope before the object it hangs on goes.
-    void drop_carried_rope();
-
-    // The locomotion class from the movement state and the squared speed.
-    [[nodiscard]] std::int32_t locomotion_class() const;
-
     std::uint32_t object_id = 0;
-    bool is_local_player = false;
     bool is_ai_controlled = false;
-    float health = 100.0f;
-    vx_mat4d transform;
     vx_vec3d eye_position;
     c_character_inventory inventory;
 
@@ -122,30 +93,24 @@ public:
     vx_mat3 previous_aim_rotation;
     // The handheld equipment's loaded amount; reload_blend is its equipment animation blend.
     std::uint32_t handheld_loaded_amount = 0;
-    c_math_blend_value<float> reload_blend;
-    c_math_blend_value<float> grip_blend;
-    c_math_blend_value<float> raise_blend;
-    c_math_blend_value<float> first_person_blend;
+    c_math_blend_value<float> reload_blend{0.0f, 20.0f, e_blend_mode_linear, e_blend_kind_power};
+    c_math_blend_value<float> grip_blend{0.0f, 20.0f, e_blend_mode_linear, e_blend_kind_power};
+    c_math_blend_value<float> raise_blend{0.0f, 20.0f, e_blend_mode_linear, e_blend_kind_power};
+    c_math_blend_value<float> first_person_blend{0.0f, 20.0f, e_blend_mode_linear, e_blend_kind_power};
     std::int32_t hold_pose_kind = 0;
     std::array<vx_vec3, 3> hold_offsets{};
-    bool is_two_handed = false;
     std::int32_t animation_tick = 0;
 
     // ---- presentation notices
-    // 0 player, 1 non-player character.
-    std::int32_t kind = 0;
     bool is_photo_mode = false;
     // The look angles the view asks for.
     float target_look_yaw = 0.0f;
     float target_look_pitch = 0.0f;
     std::uint8_t third_person_view = 0;
-    float bleed_out_timer = 0.0f;
     // The record's large-item flag: given equipment goes to slot 0.
     bool has_large_item = false;
 
     // ---- who simulates it, and what holds it
-    e_character_attach_mode attach_mode = e_character_attach_mode::attach_none;
-    std::uint16_t peer_id = 0xFFFF;
     // The ladder: -1 as vehicle id for a tile ladder, whose object id is kept too. The frame is
     // the ladder's rotation in the world (body rotation times the ladder's own orientation); the
     // slider runs from -length / 2 to length / 2 along its third axis.
@@ -166,15 +131,11 @@ public:
     bool has_seat_hat = false;
     // The object it carries (0 none), and a throw of it still under way.
     std::uint32_t carried_object_id = 0;
-    bool is_throwing = false;
     // The animal or creature holding it as a ragdoll (0 none).
     std::uint32_t held_by_animal_id = 0;
     std::uint32_t held_by_creature_id = 0;
 
     // ---- motion
-    // Capsule velocity of this tick and of the previous one.
-    vx_vec3 velocity;
-    vx_vec3 previous_velocity;
     vx_vec3d last_tick_position;
     bool is_on_ground = true;
     bool is_on_dynamic_object = false;
@@ -195,24 +156,15 @@ public:
     // Impulses given this tick; the character simulation takes them.
     vx_vec3 impulse;
 
-    // ---- network poses of a remote character
-    character_network_pose previous_pose;
-    character_network_pose target_pose;
-    std::uint32_t interpolation_counter = 0;
-    std::uint32_t ticks_between_poses = 0;
-
     // ---- vital inputs, cleared by every vital step
     float impact_damage_rate = 0.0f;
     float fire_damage_rate = 0.0f;
     float hit_damage_rate = 0.0f;
     float vehicle_fire_damage_rate = 0.0f;
     float hit_damage = 0.0f;
-    // 0 dry .. 1 head under water.
-    float submersion = 0.0f;
     bool sheltered = false;
     bool has_local_water_level = false;
     double local_water_level = 0.0;
-    std::int32_t impact_cooldown_ticks = 0;
     bool near_vehicle_fire = false;
     // The flames of a burning character, bound to the particle manager's fire list when the
     // character goes live.
@@ -239,31 +191,21 @@ public:
     float parachute_sound_factor = 0.0f;
 
     // ---- what the server's events ask of the character model (recorded until it exists)
-    bool is_parachute_open = false;
     // Times the input state was cleared.
     std::uint32_t input_clears = 0;
-    // Electromagnetic pulse received, added without wrapping; and the last fast-travel value.
-    std::int32_t pulse_counter = 0;
+    // The held equipment's sound channel as the logic plays it.
     equipment_sound_channel equipment_sound;
     std::int32_t fast_travel_value = 0;
-    // Recoil of the held weapon: the seed of its draws and the offset it builds up.
-    std::uint32_t recoil_seed = 0;
-    vx_vec3 recoil_offset;
     std::int32_t weapon_fire_cooldown_ticks = 0;
 
     // ---- ropes
     // The capsule of its live object, where a carried rope hangs; not owned, null without one.
     vx_physics_scene_object* rope_end_object = nullptr;
-    // The rope it carries; not owned, the world's ropes set and clear it.
-    rope_record* carried_rope = nullptr;
-    // The character's action state (rope_carrying_state while it carries a rope).
-    std::uint32_t action_state = 0;
     // ---- input and animation as the server's events set them
     character_input_record input;
     // The two controller references: the AI controller, and a controller of the local input.
     std::optional<character_ai_controller> ai_controller;
     bool has_input_controller = false;
-    c_animation_controller animation_controller;
 
     // ---- following: links by object id (0 none), never by pointer
     std::uint32_t leader_id = 0;
@@ -273,20 +215,4 @@ public:
     std::int32_t stuck_ticks = 0;
     bool is_far_allowed = false;
     bool is_lost = false;
-
-    [[nodiscard]] vx_vec3d position() const { return transform.translation(); }
-    void set_position(const vx_vec3d& position) { transform.set_translation(position); }
-    // The eyes stand this far above the feet.
-    static constexpr double eye_height = 1.6;
-    [[nodiscard]] vx_vec3d eyes() const { return position() + vx_vec3d(0.0, eye_height, 0.0); }
-    // The rotation of the current look angles (yaw about y, then pitch).
-    [[nodiscard]] vx_mat3 look_rotation() const;
-    // Walks (1.4 m/s) or runs (4 m/s) one tick towards the goal, never past it.
-    void move_towards(const vx_vec3d& goal, bool run);
-    void stop_motion();
-    void start_ragdoll() { has_ragdoll = true; }
-    // Submersion from the water surface: 0 with the feet above it, 1 with the eyes below it.
-    void update_submersion(double surface_height);
-    // Appends a trail point; false (nothing kept) when the trail is full.
-    bool append_trail_point(const c_trail_point& point);
 };
