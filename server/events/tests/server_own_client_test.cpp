@@ -24,7 +24,7 @@
 #include "settings/c_game_settings.h"
 #include "settings/c_server_config.h"
 #include "settings/tests/app_test_support.h"
-#include "world/characters/c_live_character.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/tests/clip_mesh.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
@@ -332,9 +332,9 @@ TEST_F(ServerOwnClient, AnAnimationStateIsCheckedRelayedAndReachesTheServersCopy
     {
         const c_network_player* player = listed(first);
         if (player == nullptr || player->character == nullptr || !player->character->live_object ||
-            !player->character->live_object->character)
+            player->character->live_object->as_character() == nullptr)
             return nullptr;
-        return &player->character->live_object->character->animation_controller;
+        return &player->character->live_object->as_character()->animation_controller;
     };
     ASSERT_TRUE(run_until([&] { return controller() != nullptr && controller()->speed_level == 2; }))
         << log.text();

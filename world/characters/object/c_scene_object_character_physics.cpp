@@ -686,9 +686,9 @@ bool character_owns_physics_object(const c_object_record& record, const vx_physi
 
 void character_follow_logic_ragdoll(vx_physics_scene& physics, c_scene_object_character& character)
 {
-    if (!character.character || character.capsule_body == nullptr)
+    if (character.capsule_body == nullptr)
         return;
-    const bool limp = character.character->has_ragdoll;
+    const bool limp = character.logic_state.has_ragdoll;
     if (limp == (character.ragdoll_started != 0))
         return;
     if (limp)

@@ -164,17 +164,16 @@ TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverAsTheLogicSays)
     {
         SCOPED_TRACE(record == player ? "proxy" : "mission character");
         c_scene_object_character& character = live(*record);
-        character.character = vx_make_owned<c_live_character>();
         const std::int32_t standing = character.capsule_body->collision_flags;
 
-        character.character->has_ragdoll = true;
+        character.logic_state.has_ragdoll = true;
         run(2);
         EXPECT_EQ(character.ragdoll_started, 1);
         EXPECT_EQ(character.ragdoll_bones.size(), 4u);
         EXPECT_EQ(character.bone_hit_bodies[0], nullptr);
         EXPECT_EQ(character.capsule_body->collision_flags, 6);
 
-        character.character->has_ragdoll = false;
+        character.logic_state.has_ragdoll = false;
         run(2);
         EXPECT_EQ(character.ragdoll_started, 0);
         EXPECT_TRUE(character.ragdoll_bones.empty());
