@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <shared_mutex>
 
 // ---- merge map -------------------------------------------------------------------------
 
@@ -152,6 +153,7 @@ void c_scene::on_physics_substep(btDynamicsWorld* world, double)
     if (scene == nullptr || !network_is_authority())
         return;
     scene->contact_manifolds.read(*world);
+    const std::shared_lock guard(scene->vehicles.entries_guard);
     scene->process_contact_manifolds(scene->contact_manifolds.manifolds());
 }
 

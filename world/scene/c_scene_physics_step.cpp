@@ -21,7 +21,6 @@ std::optional<std::uint64_t> c_scene::wait_physics_step()
         return std::nullopt;
     const std::uint64_t start = time_now_ns();
     physics.wait_for_step();
-    vehicles.physics_step_in_flight.store(false);
     const std::uint64_t waited = time_now_ns() - start;
     physics_pending = 0;
     physics_unread = 1;
@@ -118,10 +117,8 @@ bool c_scene::post_physics_step(std::uint32_t rate)
     physics.execute_events();
     update_task.rate = static_cast<float>(rate);
     update_task.step_count = 1;
-    vehicles.physics_step_in_flight.store(true);
     if (!physics.post_step(*physics_worker, rate, network_is_authority()))
     {
-        vehicles.physics_step_in_flight.store(false);
         return false;
     }
     physics_pending = 1;

@@ -354,8 +354,7 @@ vehicle_local_entry* c_vehicle_local_container::add_vehicle(const vehicle_add_ar
     entry->is_invulnerable = arguments.is_invulnerable;
     entry->custom_tooltip = arguments.custom_tooltip;
     vehicle_local_entry* added = entry.get();
-    // The contact callback reads the entries while a step runs.
-    assert(!physics_step_in_flight.load());
+    const std::unique_lock guard(entries_guard);
     entries.push_back(std::move(entry));
     return added;
 }
@@ -445,6 +444,7 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
             entry.load_task->wait_while_in_flight();
         release_spent_load(std::move(entry.load_task));
     }
+    const std::unique_lock guard(entries_guard);
     if (entry.vehicle)
     {
         // Door seals of other vehicles against this one let go before its bodies leave (a
@@ -464,7 +464,6 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         entry.vehicle->wait_body_tasks();
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }
-    assert(!physics_step_in_flight.load());
     entries.erase_at(*index);
     if (entries.empty())
         entries.destroy();

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <vector>
 
@@ -364,9 +365,9 @@ public:
     vx_ring_array<c_scene_vehicle_component_base*> belt_links;
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
     vx_ring_array<c_scene_vehicle_component_base*> nuclear_links;
-    // Set by the scene from a step's post to its wait: the contact callback reads the entries on
-    // "physics" meanwhile, so none may be added or removed (checked in debug builds).
-    std::atomic<bool> physics_step_in_flight = false;
+    // The contact callback reads the entries on "physics" while a step runs; it holds this shared,
+    // and adding or removing an entry holds it alone.
+    mutable std::shared_mutex entries_guard;
 
 private:
     struct coupling_search

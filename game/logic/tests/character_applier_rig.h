@@ -248,8 +248,9 @@ public:
                 << c.logic_state.holds[0].is_held << c.logic_state.holds[1].is_held << " g"
                 << c.logic_state.hold_grips[0] << c.logic_state.hold_grips[1] << " c"
                 << c.logic_state.carried_object_id << " r" << c.logic_state.has_ragdoll << " th"
-                << c.is_throwing << " pa" << c.parachute_open << " em" << (c.animation_controller.action ? c.animation_controller.action->clip : -1)
-                << " k" << c.kind() << " ha" << c.logic_state.held_by_animal_id << " hc"
+                << c.is_throwing << " pa" << c.parachute_open << " em"
+                << (c.animation_controller.action ? c.animation_controller.action->clip : -1) << " k"
+                << c.kind() << " ha" << c.logic_state.held_by_animal_id << " hc"
                 << c.logic_state.held_by_creature_id << " hdr" << c.logic_state.hit_damage_rate << " lead"
                 << c.logic_state.leader_id << " fol" << c.logic_state.follower_id << "\n";
         }
