@@ -31,6 +31,26 @@ private:
     bool m_solid_only;
 };
 
+// Keeps the nearest hit on an object the filter accepts. Refused objects are dropped before the
+// narrow phase, and each hit taken shortens the ray for the objects still to come.
+class vx_ray_first_callback final : public btCollisionWorld::RayResultCallback
+{
+public:
+    vx_ray_first_callback(const vx_physics_segment& segment, vx_physics_ray_filter filter, const void* context)
+        : m_segment(segment), m_filter(filter), m_context(context)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world_space) override;
+
+    vx_physics_ray_hit hit;
+
+private:
+    const vx_physics_segment& m_segment;
+    vx_physics_ray_filter m_filter;
+    const void* m_context;
+};
+
 namespace
 {
 // A segment worth casting: finite, of some length.
@@ -104,6 +124,50 @@ btScalar vx_ray_hit_list_callback::addSingleResult(btCollisionWorld::LocalRayRes
     return m_closestHitFraction;
 }
 
+bool vx_ray_first_callback::needsCollision(btBroadphaseProxy* proxy) const
+{
+    if (!RayResultCallback::needsCollision(proxy))
+    {
+        return false;
+    }
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return m_filter(object != nullptr ? vx_physics_scene_object::from_bullet(object) : nullptr, m_context);
+}
+
+btScalar vx_ray_first_callback::addSingleResult(btCollisionWorld::LocalRayResult& result,
+                                                bool normal_in_world_space)
+{
+    const btCollisionObject* object = result.m_collisionObject;
+    const double fraction = result.m_hitFraction;
+    const vx_vec3d& start = m_segment.start;
+    const vx_vec3d& end = m_segment.end;
+    const vx_vec3d point(start.x + (end.x - start.x) * fraction, start.y + (end.y - start.y) * fraction,
+                         start.z + (end.z - start.z) * fraction);
+    if (!vx_vec3_is_finite(point))
+    {
+        return m_closestHitFraction;
+    }
+    const double ox = point.x - start.x;
+    const double oy = point.y - start.y;
+    const double oz = point.z - start.z;
+    const auto distance_squared = static_cast<float>(ox * ox + oy * oy + oz * oz);
+    // An equal distance keeps the hit found first, as the sorted list does.
+    if (m_collisionObject != nullptr && !(distance_squared < hit.distance_squared))
+    {
+        return m_closestHitFraction;
+    }
+    m_collisionObject = object;
+    const btVector3 normal = normal_in_world_space
+                                 ? result.m_hitNormalLocal
+                                 : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    hit.object = vx_physics_scene_object::from_bullet(object);
+    hit.point = point;
+    hit.normal = vx_vec3_from_bt(normal);
+    hit.distance_squared = distance_squared;
+    m_closestHitFraction = result.m_hitFraction;
+    return m_closestHitFraction;
+}
+
 bool vx_physics_query::ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,
                                         vx_physics_scene_object*& object, std::int32_t group,
                                         std::int32_t mask)
@@ -141,6 +205,25 @@ bool vx_physics_query::ray_cast_all_solid(const vx_physics_segment& segment,
     m_simulation.assert_no_step();
     btCollisionWorld& world = m_simulation.world();
     return is_castable(segment) && cast_all(world, segment, hits, group, mask, true);
+}
+
+bool vx_physics_query::ray_cast_first(const vx_physics_segment& segment, std::int32_t group,
+                                      std::int32_t mask, vx_physics_ray_filter filter, const void* context,
+                                      vx_physics_ray_hit& hit)
+{
+    m_simulation.assert_no_step();
+    btCollisionWorld& world = m_simulation.world();
+    if (filter == nullptr || !is_castable(segment))
+    {
+        return false;
+    }
+    vx_ray_first_callback callback(segment, filter, context);
+    if (!cast(world, segment, callback, group, mask))
+    {
+        return false;
+    }
+    hit = callback.hit;
+    return true;
 }
 
 bool vx_physics_query::overlap_sphere(const vx_vec3d& centre, float radius,
