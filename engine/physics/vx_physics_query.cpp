@@ -36,7 +36,8 @@ private:
 class vx_ray_first_callback final : public btCollisionWorld::RayResultCallback
 {
 public:
-    vx_ray_first_callback(const vx_physics_segment& segment, vx_physics_ray_filter filter, const void* context)
+    vx_ray_first_callback(const vx_physics_segment& segment, vx_physics_ray_filter filter,
+                          const void* context)
         : m_segment(segment), m_filter(filter), m_context(context)
     {
     }
@@ -81,8 +82,7 @@ bool cast(btCollisionWorld& world, const vx_physics_segment& segment,
 
 // Every hit of the segment appended to the list nearest first; true when one was taken.
 bool cast_all(btCollisionWorld& world, const vx_physics_segment& segment,
-              vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group, std::int32_t mask,
-              bool solid_only)
+              vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group, std::int32_t mask, bool solid_only)
 {
     vx_ray_hit_list_callback callback(segment, hits, solid_only);
     return cast(world, segment, callback, group, mask);
@@ -194,8 +194,7 @@ bool vx_physics_query::ray_cast_all(const vx_physics_segment& segment,
 {
     m_simulation.assert_no_step();
     btCollisionWorld& world = m_simulation.world();
-    return is_castable(segment) &&
-           cast_all(world, segment, hits, group, mask, false);
+    return is_castable(segment) && cast_all(world, segment, hits, group, mask, false);
 }
 
 bool vx_physics_query::ray_cast_all_solid(const vx_physics_segment& segment,

@@ -188,8 +188,7 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
         // 5. Ground probes: along the body's down, and, while the body stands fairly upright,
         // along the world's down turned into the wheel's plane.
         suspension_hit hit;
-        bool found =
-            suspension_probe(*scene, body, mount, mount + vx_vec3d_from_vec3(down) * reach, hit);
+        bool found = suspension_probe(*scene, body, mount, mount + vx_vec3d_from_vec3(down) * reach, hit);
         if (-down.y > 0.7f)
         {
             vx_vec3 across = vx_vec3_cross(spin, vx_vec3(0.0f, -1.0f, 0.0f));

@@ -108,7 +108,7 @@ static void sample_track_key(const c_skinned_mesh_instance::track& track, std::u
     if (prev_rotation != nullptr && next_rotation != nullptr)
     {
         rotation = vx_quat_slerp_inline(prev_rotation->rotation, next_rotation->rotation,
-                                 fraction(t, prev_rotation->frame, next_rotation->frame));
+                                        fraction(t, prev_rotation->frame, next_rotation->frame));
     }
     else if (prev_rotation != nullptr)
     {
