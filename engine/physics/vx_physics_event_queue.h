@@ -22,7 +22,7 @@ public:
     void push_event(vx_owned_ptr<vx_physics_event> command) { m_events.push_back(std::move(command)); }
     // Slots of storage a batch may leave behind for the next tick's commands; a larger block
     // (a burst of commands) is freed after its batch.
-    static constexpr std::uint32_t kept_slots = 8192;
+    static constexpr std::uint32_t kept_slots = 32768;
 
     // Runs every command in push order (commands pushed meanwhile run in the same pass), then
     // deletes them all. The storage stays for the next tick up to kept_slots, so a steady tick
