@@ -317,6 +317,10 @@ void vx_physics_scene::event_set_constraint_hinge_power::execute(vx_physics_scen
     }
 }
 
+// Sent every tick by wheels: it must come from the pool, not the heap.
+static_assert(sizeof(vx_physics_scene::event_set_constraint_hinge_set_frames) <=
+              vx_physics_event_pool::largest_pooled);
+
 void vx_physics_scene::event_set_constraint_hinge_set_frames::execute(vx_physics_scene&)
 {
     if (btHingeConstraint* hinge = target())

@@ -9,9 +9,10 @@
 class vx_physics_event_pool
 {
 public:
-    // Block sizes are rounded up to this step; larger commands go to the heap directly.
+    // Block sizes are rounded up to this step; larger commands go to the heap directly. The
+    // largest class holds commands of two double matrices (hinge frames).
     static constexpr std::size_t size_step = 16;
-    static constexpr std::size_t largest_pooled = 256;
+    static constexpr std::size_t largest_pooled = 512;
     // Blocks kept per size class; a freed block beyond this goes back to the heap.
     static constexpr std::uint32_t kept_per_class = 16384;
 

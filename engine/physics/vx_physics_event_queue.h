@@ -20,8 +20,13 @@ public:
 
     // Appends the command at the back; the queue owns it.
     void push_event(vx_owned_ptr<vx_physics_event> command) { m_events.push_back(std::move(command)); }
+    // Slots of storage a batch may leave behind for the next tick's commands; a larger block
+    // (a burst of commands) is freed after its batch.
+    static constexpr std::uint32_t kept_slots = 32768;
+
     // Runs every command in push order (commands pushed meanwhile run in the same pass), then
-    // deletes them all and frees the storage.
+    // deletes them all. The storage stays for the next tick up to kept_slots, so a steady tick
+    // queues its commands without allocating.
     void execute_events(vx_physics_scene& scene)
     {
         // The count is read again before every command.
@@ -29,7 +34,10 @@ public:
         {
             m_events.at(i)->execute(scene);
         }
-        m_events.destroy();
+        if (m_events.capacity() > kept_slots)
+            m_events.destroy();
+        else
+            m_events.clear_keeping_storage();
     }
     // Deletes every queued command without running it.
     void clear() noexcept { m_events.destroy(); }

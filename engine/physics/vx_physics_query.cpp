@@ -11,13 +11,45 @@
 #include <cmath>
 #include <utility>
 
-// Bullet's all-hits callback that passes over sensors: objects without contact response and
-// ghost objects are not reported.
-class vx_raycast_result_callback final : public btCollisionWorld::AllHitsRayResultCallback
+// Takes every hit of a cast straight into the caller's list, each sorted into place nearest first
+// (equal distances keep their order). It keeps no arrays of its own, so a list reused from cast to
+// cast makes a cast allocate nothing. With `solid_only` it passes over sensors: objects without
+// contact response and ghost objects are not reported.
+class vx_ray_hit_list_callback final : public btCollisionWorld::RayResultCallback
 {
 public:
-    using AllHitsRayResultCallback::AllHitsRayResultCallback;
+    vx_ray_hit_list_callback(const vx_physics_segment& segment, vx_ring_array<vx_physics_ray_hit>& hits,
+                             bool solid_only)
+        : m_segment(segment), m_hits(hits), m_solid_only(solid_only)
+    {
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world_space) override;
+
+private:
+    const vx_physics_segment& m_segment;
+    vx_ring_array<vx_physics_ray_hit>& m_hits;
+    bool m_solid_only;
+};
+
+// Keeps the nearest hit on an object the filter accepts. Refused objects are dropped before the
+// narrow phase, and each hit taken shortens the ray for the objects still to come.
+class vx_ray_first_callback final : public btCollisionWorld::RayResultCallback
+{
+public:
+    vx_ray_first_callback(const vx_physics_segment& segment, vx_physics_ray_filter filter,
+                          const void* context)
+        : m_segment(segment), m_filter(filter), m_context(context)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world_space) override;
+
+    vx_physics_ray_hit hit;
+
+private:
+    const vx_physics_segment& m_segment;
+    vx_physics_ray_filter m_filter;
+    const void* m_context;
 };
 
 namespace
@@ -48,62 +80,92 @@ bool cast(btCollisionWorld& world, const vx_physics_segment& segment,
     return callback.hasHit();
 }
 
-// Appends the callback's hits, each sorted into place nearest first (equal distances keep
-// their order).
-void append_hits(const vx_physics_segment& segment,
-                 const btCollisionWorld::AllHitsRayResultCallback& callback,
-                 vx_ring_array<vx_physics_ray_hit>& hits)
-{
-    const vx_vec3d delta(segment.end.x - segment.start.x, segment.end.y - segment.start.y,
-                         segment.end.z - segment.start.z);
-    for (int i = 0; i < callback.m_collisionObjects.size(); ++i)
-    {
-        const double fraction = callback.m_hitFractions[i];
-        vx_physics_ray_hit hit;
-        hit.object = vx_physics_scene_object::from_bullet(callback.m_collisionObjects[i]);
-        hit.point = vx_vec3d(segment.start.x + delta.x * fraction, segment.start.y + delta.y * fraction,
-                             segment.start.z + delta.z * fraction);
-        hit.normal = vx_vec3_from_bt(callback.m_hitNormalWorld[i]);
-        const double ox = hit.point.x - segment.start.x;
-        const double oy = hit.point.y - segment.start.y;
-        const double oz = hit.point.z - segment.start.z;
-        hit.distance_squared = static_cast<float>(ox * ox + oy * oy + oz * oz);
-        hits.push_back(hit);
-        for (std::uint32_t j = hits.size() - 1;
-             j > 0 && hits.at(j - 1).distance_squared > hits.at(j).distance_squared; --j)
-        {
-            std::swap(hits.at(j - 1), hits.at(j));
-        }
-    }
-}
-
-// Every hit the callback of type C takes, appended nearest first. The callback is made per cast:
-// its arrays come from the physics allocator, which a callback kept past a thread's end would
-// outlive.
-template <typename C>
+// Every hit of the segment appended to the list nearest first; true when one was taken.
 bool cast_all(btCollisionWorld& world, const vx_physics_segment& segment,
-              vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group, std::int32_t mask)
+              vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group, std::int32_t mask, bool solid_only)
 {
-    C callback(to_bt(segment.start), to_bt(segment.end));
-    if (!cast(world, segment, callback, group, mask))
-    {
-        return false;
-    }
-    append_hits(segment, callback, hits);
-    return true;
+    vx_ray_hit_list_callback callback(segment, hits, solid_only);
+    return cast(world, segment, callback, group, mask);
 }
 } // namespace
 
-btScalar vx_raycast_result_callback::addSingleResult(btCollisionWorld::LocalRayResult& result,
-                                                     bool normal_in_world_space)
+btScalar vx_ray_hit_list_callback::addSingleResult(btCollisionWorld::LocalRayResult& result,
+                                                   bool normal_in_world_space)
 {
     const btCollisionObject* object = result.m_collisionObject;
-    if ((object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0 ||
-        object->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
+    if (m_solid_only && ((object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0 ||
+                         object->getInternalType() == btCollisionObject::CO_GHOST_OBJECT))
     {
         return m_closestHitFraction;
     }
-    return AllHitsRayResultCallback::addSingleResult(result, normal_in_world_space);
+    m_collisionObject = object;
+    const btVector3 normal = normal_in_world_space
+                                 ? result.m_hitNormalLocal
+                                 : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    const double fraction = result.m_hitFraction;
+    const vx_vec3d& start = m_segment.start;
+    const vx_vec3d& end = m_segment.end;
+    vx_physics_ray_hit hit;
+    hit.object = vx_physics_scene_object::from_bullet(object);
+    hit.point = vx_vec3d(start.x + (end.x - start.x) * fraction, start.y + (end.y - start.y) * fraction,
+                         start.z + (end.z - start.z) * fraction);
+    hit.normal = vx_vec3_from_bt(normal);
+    const double ox = hit.point.x - start.x;
+    const double oy = hit.point.y - start.y;
+    const double oz = hit.point.z - start.z;
+    hit.distance_squared = static_cast<float>(ox * ox + oy * oy + oz * oz);
+    m_hits.push_back(hit);
+    for (std::uint32_t j = m_hits.size() - 1;
+         j > 0 && m_hits.at(j - 1).distance_squared > m_hits.at(j).distance_squared; --j)
+    {
+        std::swap(m_hits.at(j - 1), m_hits.at(j));
+    }
+    // Every hit along the whole segment is wanted.
+    return m_closestHitFraction;
+}
+
+bool vx_ray_first_callback::needsCollision(btBroadphaseProxy* proxy) const
+{
+    if (!RayResultCallback::needsCollision(proxy))
+    {
+        return false;
+    }
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return m_filter(object != nullptr ? vx_physics_scene_object::from_bullet(object) : nullptr, m_context);
+}
+
+btScalar vx_ray_first_callback::addSingleResult(btCollisionWorld::LocalRayResult& result,
+                                                bool normal_in_world_space)
+{
+    const btCollisionObject* object = result.m_collisionObject;
+    const double fraction = result.m_hitFraction;
+    const vx_vec3d& start = m_segment.start;
+    const vx_vec3d& end = m_segment.end;
+    const vx_vec3d point(start.x + (end.x - start.x) * fraction, start.y + (end.y - start.y) * fraction,
+                         start.z + (end.z - start.z) * fraction);
+    if (!vx_vec3_is_finite(point))
+    {
+        return m_closestHitFraction;
+    }
+    const double ox = point.x - start.x;
+    const double oy = point.y - start.y;
+    const double oz = point.z - start.z;
+    const auto distance_squared = static_cast<float>(ox * ox + oy * oy + oz * oz);
+    // An equal distance keeps the hit found first, as the sorted list does.
+    if (m_collisionObject != nullptr && !(distance_squared < hit.distance_squared))
+    {
+        return m_closestHitFraction;
+    }
+    m_collisionObject = object;
+    const btVector3 normal = normal_in_world_space
+                                 ? result.m_hitNormalLocal
+                                 : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    hit.object = vx_physics_scene_object::from_bullet(object);
+    hit.point = point;
+    hit.normal = vx_vec3_from_bt(normal);
+    hit.distance_squared = distance_squared;
+    m_closestHitFraction = result.m_hitFraction;
+    return m_closestHitFraction;
 }
 
 bool vx_physics_query::ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,
@@ -132,8 +194,7 @@ bool vx_physics_query::ray_cast_all(const vx_physics_segment& segment,
 {
     m_simulation.assert_no_step();
     btCollisionWorld& world = m_simulation.world();
-    return is_castable(segment) &&
-           cast_all<btCollisionWorld::AllHitsRayResultCallback>(world, segment, hits, group, mask);
+    return is_castable(segment) && cast_all(world, segment, hits, group, mask, false);
 }
 
 bool vx_physics_query::ray_cast_all_solid(const vx_physics_segment& segment,
@@ -142,7 +203,26 @@ bool vx_physics_query::ray_cast_all_solid(const vx_physics_segment& segment,
 {
     m_simulation.assert_no_step();
     btCollisionWorld& world = m_simulation.world();
-    return is_castable(segment) && cast_all<vx_raycast_result_callback>(world, segment, hits, group, mask);
+    return is_castable(segment) && cast_all(world, segment, hits, group, mask, true);
+}
+
+bool vx_physics_query::ray_cast_first(const vx_physics_segment& segment, std::int32_t group,
+                                      std::int32_t mask, vx_physics_ray_filter filter, const void* context,
+                                      vx_physics_ray_hit& hit)
+{
+    m_simulation.assert_no_step();
+    btCollisionWorld& world = m_simulation.world();
+    if (filter == nullptr || !is_castable(segment))
+    {
+        return false;
+    }
+    vx_ray_first_callback callback(segment, filter, context);
+    if (!cast(world, segment, callback, group, mask))
+    {
+        return false;
+    }
+    hit = callback.hit;
+    return true;
 }
 
 bool vx_physics_query::overlap_sphere(const vx_vec3d& centre, float radius,

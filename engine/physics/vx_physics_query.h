@@ -31,6 +31,10 @@ struct vx_physics_ray_hit
     float distance_squared = 0.0f;
 };
 
+// Whether a cast may stop at an object (null for a Bullet object without a scene object), from
+// the object alone; `context` is the caller's.
+using vx_physics_ray_filter = bool (*)(const vx_physics_scene_object* object, const void* context);
+
 // The queries of one scene's world. Each waits for nothing: no step may run (checked).
 class vx_physics_query
 {
@@ -47,6 +51,12 @@ public:
     // As ray_cast_all, passing over ghosts and objects without contact response.
     bool ray_cast_all_solid(const vx_physics_segment& segment, vx_ring_array<vx_physics_ray_hit>& hits,
                             std::int32_t group, std::int32_t mask);
+    // The nearest hit on an object the filter accepts, at a finite point: the same hit as the first
+    // of ray_cast_all's list that the filter accepts, but objects it refuses are never tested
+    // against the segment and nothing beyond the nearest hit so far is. False, `hit` untouched,
+    // when there is none.
+    bool ray_cast_first(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
+                        vx_physics_ray_filter filter, const void* context, vx_physics_ray_hit& hit);
     // Appends the scene objects whose bounds overlap the sphere's box (filtered as a static
     // object); true when the list holds anything afterwards.
     bool overlap_sphere(const vx_vec3d& centre, float radius,

@@ -161,8 +161,6 @@ public:
     float last_slip = 0.0f;
 
 private:
-    // The probe's hits, reused every tick.
-    vx_ring_array<vx_physics_ray_hit> m_hits;
     vx_physics_scene* m_scene = nullptr;
     // The hinge frame last sent, to send again only on a change.
     vx_mat4d m_sent_frame;

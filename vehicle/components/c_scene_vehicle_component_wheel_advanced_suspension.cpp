@@ -73,50 +73,48 @@ struct suspension_slip
 
 } // namespace
 
-// The first hit of the segment that the wheel stands on: advanced wheels (its own sphere among
-// them), characters and objects without a live body are passed over.
-static bool suspension_probe(vx_physics_scene& scene, vx_ring_array<vx_physics_ray_hit>& hits,
-                             const vx_physics_scene_object* own_sphere, const vx_vec3d& from,
-                             const vx_vec3d& to, suspension_hit& taken)
+// Whether the wheel may stand on an object: advanced wheels (its own sphere among them),
+// characters and objects without a live body are passed over.
+static bool suspension_accepts(const vx_physics_scene_object* object, const void* own_sphere)
 {
-    hits.clear_keeping_storage();
-    if (!scene.ray_cast_all({from, to}, hits, c_scene_vehicle_component_wheel_advanced::probe_group,
-                            c_scene_vehicle_component_wheel_advanced::probe_mask))
+    if (object == nullptr || object == own_sphere)
     {
         return false;
     }
-    for (const vx_physics_ray_hit& hit : hits)
+    if (const void* owner = object->user_data.load(); owner != nullptr)
     {
-        vx_physics_scene_object* object = hit.object;
-        if (object == nullptr || object == own_sphere)
+        const std::int32_t kind = *static_cast<const std::int32_t*>(owner);
+        if (kind == physics_owner_record::kind_character)
         {
-            continue;
+            return false;
         }
-        if (const void* owner = object->user_data.load(); owner != nullptr)
+        if (kind == physics_owner_record::kind_vehicle_body)
         {
-            const std::int32_t kind = *static_cast<const std::int32_t*>(owner);
-            if (kind == physics_owner_record::kind_character)
+            c_scene_vehicle_component_base* component =
+                static_cast<const physics_owner_record*>(owner)->component;
+            if (component != nullptr && component->as_wheel_advanced() != nullptr)
             {
-                continue;
-            }
-            if (kind == physics_owner_record::kind_vehicle_body)
-            {
-                c_scene_vehicle_component_base* component =
-                    static_cast<const physics_owner_record*>(owner)->component;
-                if (component != nullptr && component->as_wheel_advanced() != nullptr)
-                {
-                    continue;
-                }
+                return false;
             }
         }
-        if (!object->body || !vx_vec3_is_finite(hit.point))
-        {
-            continue;
-        }
-        taken = {object, hit.point, static_cast<double>(hit.distance_squared)};
-        return true;
     }
-    return false;
+    return static_cast<bool>(object->body);
+}
+
+// The first hit of the segment, nearest first, that the wheel stands on. Objects it cannot stand
+// on are never tested against the segment.
+static bool suspension_probe(vx_physics_scene& scene, const vx_physics_scene_object* own_sphere,
+                             const vx_vec3d& from, const vx_vec3d& to, suspension_hit& taken)
+{
+    vx_physics_ray_hit hit;
+    if (!scene.ray_cast_first({from, to}, c_scene_vehicle_component_wheel_advanced::probe_group,
+                              c_scene_vehicle_component_wheel_advanced::probe_mask, suspension_accepts,
+                              own_sphere, hit))
+    {
+        return false;
+    }
+    taken = {hit.object, hit.point, static_cast<double>(hit.distance_squared)};
+    return true;
 }
 
 void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_context& context)
@@ -190,15 +188,14 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
         // 5. Ground probes: along the body's down, and, while the body stands fairly upright,
         // along the world's down turned into the wheel's plane.
         suspension_hit hit;
-        bool found =
-            suspension_probe(*scene, m_hits, body, mount, mount + vx_vec3d_from_vec3(down) * reach, hit);
+        bool found = suspension_probe(*scene, body, mount, mount + vx_vec3d_from_vec3(down) * reach, hit);
         if (-down.y > 0.7f)
         {
             vx_vec3 across = vx_vec3_cross(spin, vx_vec3(0.0f, -1.0f, 0.0f));
             across.normalise();
             const vx_vec3 plane_down = vx_vec3_cross(across, spin);
             suspension_hit second;
-            if (suspension_probe(*scene, m_hits, body, mount, mount + vx_vec3d_from_vec3(plane_down) * reach,
+            if (suspension_probe(*scene, body, mount, mount + vx_vec3d_from_vec3(plane_down) * reach,
                                  second) &&
                 (!found || second.distance_squared < hit.distance_squared))
             {

@@ -1,5 +1,7 @@
 #include "engine/core/math/vx_mat.h"
 
+#include "engine/core/math/vx_quat_slerp_inline.h"
+
 #include <cmath>
 
 namespace
@@ -652,23 +654,7 @@ vx_quat vx_quat_from_mat4(const vx_mat4& m)
     return vx_quat_from_mat3(m.to_mat3());
 }
 
-vx_quat vx_quat_slerp(const vx_quat& a, const vx_quat& b_in, float t)
+vx_quat vx_quat_slerp(const vx_quat& a, const vx_quat& b, float t)
 {
-    vx_quat b = b_in;
-    float d = a.dot(b);
-    if (d < 0.0f)
-    {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        d = -d;
-    }
-    float wa = 1.0f - t;
-    float wb = t;
-    if (1.0f - d > 0.0001f)
-    {
-        const float theta = std::acos(d);
-        const float s = std::sin(theta);
-        wa = std::sin((1.0f - t) * theta) / s;
-        wb = std::sin(t * theta) / s;
-    }
-    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+    return vx_quat_slerp_inline(a, b, t);
 }

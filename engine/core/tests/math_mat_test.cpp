@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -469,6 +470,35 @@ TEST(MathMat, Slerp)
     {
         EXPECT_EQ(vx_quat_slerp(u, nu, t), u) << t;
     }
+}
+
+// The sine weights against a double-precision reference over the whole range of angles the
+// shorter arc leaves (0 to 180 degrees of rotation) and of t; both ends exact at every angle.
+TEST(MathMat, SlerpWeightsMatchTheSineFormula)
+{
+    double worst = 0.0;
+    for (int step = 1; step < 400; ++step)
+    {
+        // Half-angle from just past the linear threshold to just short of a quarter turn.
+        const double half = 0.0142 + (pi_f / 2.0 - 0.0142) * (step / 400.0);
+        const vx_quat a(0.0f, 0.0f, 0.0f, 1.0f);
+        const vx_quat b(0.0f, static_cast<float>(std::sin(half)), 0.0f, static_cast<float>(std::cos(half)));
+        const double theta = std::acos(static_cast<double>(a.dot(b)));
+        for (int k = 0; k <= 20; ++k)
+        {
+            const float t = static_cast<float>(k) / 20.0f;
+            const vx_quat q = vx_quat_slerp(a, b, t);
+            const double wa = std::sin((1.0 - t) * theta) / std::sin(theta);
+            const double wb = std::sin(t * theta) / std::sin(theta);
+            worst = std::max(worst, std::abs(q.w - (wa + wb * b.w)));
+            worst = std::max(worst, std::abs(q.y - wb * b.y));
+            if (k == 0)
+                EXPECT_EQ(q, a) << step;
+            if (k == 20)
+                EXPECT_EQ(q, b) << step;
+        }
+    }
+    EXPECT_LT(worst, 1e-6);
 }
 
 TEST(MathMat3i, QuarterTurnTable)

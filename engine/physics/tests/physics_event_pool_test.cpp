@@ -25,8 +25,13 @@ struct event_pool_case
 TEST(PhysicsEventPool, BlocksReturnToTheirSizeClassAndAreHandedOutAgain)
 {
     const event_pool_case cases[] = {
-        {"smallest", 1, true},       {"one step", 16, true},        {"just above a step", 17, true},
-        {"impulse sized", 48, true}, {"largest pooled", 256, true}, {"just too large", 257, false},
+        {"smallest", 1, true},
+        {"one step", 16, true},
+        {"just above a step", 17, true},
+        {"impulse sized", 48, true},
+        {"two double matrices", 272, true},
+        {"largest pooled", 512, true},
+        {"just too large", 513, false},
         {"large", 4096, false},
     };
     for (const event_pool_case& c : cases)

@@ -121,6 +121,91 @@ TEST_F(QueryFixture, EqualDistancesKeepBulletsOrder)
     EXPECT_TRUE(hits.at(0).object == twin || hits.at(1).object == twin);
 }
 
+// A filter that refuses the boxes listed in its context (a null-terminated array).
+bool refuse_listed(const vx_physics_scene_object* object, const void* context)
+{
+    for (auto* const* refused = static_cast<vx_physics_scene_object* const*>(context); *refused != nullptr;
+         ++refused)
+    {
+        if (object == *refused)
+        {
+            return false;
+        }
+    }
+    return object != nullptr;
+}
+
+TEST_F(QueryFixture, FirstCastTakesTheNearestHitTheFilterAccepts)
+{
+    struct first_case
+    {
+        const char* name;
+        vx_physics_segment segment;
+        std::vector<double> refused_x;
+        double expected_x; // 0: nothing taken
+    };
+    const std::vector<first_case> cases = {
+        {"nearest", {{0, 10, 0}, {20, 10, 0}}, {}, 5},
+        {"nearest refused", {{0, 10, 0}, {20, 10, 0}}, {5}, 10},
+        {"two refused", {{0, 10, 0}, {20, 10, 0}}, {5, 10}, 15},
+        {"backward", {{20, 10, 0}, {0, 10, 0}}, {15}, 10},
+        {"all refused", {{0, 10, 0}, {20, 10, 0}}, {5, 10, 15}, 0},
+        {"accepted box out of reach", {{0, 10, 0}, {7, 10, 0}}, {5}, 0},
+    };
+    for (const first_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<vx_physics_scene_object*> refused;
+        for (double x : c.refused_x)
+            refused.push_back(box_at(x));
+        refused.push_back(nullptr);
+
+        vx_physics_ray_hit hit;
+        hit.distance_squared = -1.0f;
+        const bool taken =
+            scene.ray_cast_first(c.segment, all_groups, all_masks, refuse_listed, refused.data(), hit);
+        if (c.expected_x == 0)
+        {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(hit.object, nullptr);
+            EXPECT_EQ(hit.distance_squared, -1.0f);
+            continue;
+        }
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(hit.object, box_at(c.expected_x));
+
+        // The same hit as the first accepted one of the whole list.
+        vx_ring_array<vx_physics_ray_hit> hits;
+        ASSERT_TRUE(scene.ray_cast_all(c.segment, hits, all_groups, all_masks));
+        const vx_physics_ray_hit* first = nullptr;
+        for (const vx_physics_ray_hit& each : hits)
+        {
+            if (refuse_listed(each.object, refused.data()))
+            {
+                first = &each;
+                break;
+            }
+        }
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(hit.object, first->object);
+        EXPECT_EQ(hit.point, first->point);
+        EXPECT_EQ(hit.normal, first->normal);
+        EXPECT_EQ(hit.distance_squared, first->distance_squared);
+    }
+}
+
+TEST_F(QueryFixture, FirstCastHonoursGroupsAndRefusesNothingToCast)
+{
+    vx_physics_scene_object* none[] = {nullptr};
+    vx_physics_ray_hit hit;
+    // A mask that no box's group passes.
+    EXPECT_FALSE(scene.ray_cast_first({{0, 10, 0}, {20, 10, 0}}, all_groups, 0, refuse_listed, none, hit));
+    EXPECT_FALSE(
+        scene.ray_cast_first({{5, 10, 0}, {5, 10, 0}}, all_groups, all_masks, refuse_listed, none, hit));
+    EXPECT_FALSE(scene.ray_cast_first({{0, 10, 0}, {20, 10, 0}}, all_groups, all_masks, nullptr, none, hit));
+    EXPECT_EQ(hit.object, nullptr);
+}
+
 TEST_F(QueryFixture, NothingToCastLeavesTheOutputsAlone)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -324,10 +324,23 @@ TEST_F(PhysicsSceneFixture, CommandsRunInPushOrderIncludingThoseQueuedByACommand
     scene.push<recording_event>(log, 1, 3);
     scene.push<recording_event>(log, 2, 0);
     scene.execute_events();
-    // 3 was queued by 1 and ran in the same pass; all are deleted after the batch.
+    // 3 was queued by 1 and ran in the same pass; all are deleted after the batch, whose block
+    // stays for the next tick's commands.
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3, -1, -2, -3}));
     EXPECT_EQ(scene.events().size(), 0u);
+    EXPECT_EQ(scene.events().capacity(), 32u);
+}
+
+TEST_F(PhysicsSceneFixture, ABurstOfCommandsFreesItsBlockAfterTheBatch)
+{
+    std::vector<int> log;
+    const std::uint32_t burst = vx_physics_event_queue::kept_slots + 1;
+    for (std::uint32_t i = 0; i < burst; ++i)
+        scene.push<recording_event>(log, 1, 0);
+    scene.execute_events();
+    EXPECT_EQ(scene.events().size(), 0u);
     EXPECT_EQ(scene.events().capacity(), 0u);
+    EXPECT_EQ(log.size(), 2u * burst);
 }
 
 TEST(PhysicsSceneTeardown, UnexecutedCommandsAreDeletedWithoutRunning)

@@ -14,6 +14,7 @@ namespace
 {
 
 std::atomic<std::int64_t> live_blocks{0};
+std::atomic<std::uint64_t> allocated_blocks{0};
 std::once_flag install_once;
 std::atomic<bool> installed{false};
 
@@ -67,6 +68,7 @@ void* physics_block_alloc_aligned(std::size_t bytes, int alignment)
         std::abort();
     }
     live_blocks.fetch_add(1, std::memory_order_relaxed);
+    allocated_blocks.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
@@ -87,4 +89,9 @@ void physics_block_free(void* block)
 std::int64_t physics_blocks_live()
 {
     return live_blocks.load(std::memory_order_relaxed);
+}
+
+std::uint64_t physics_blocks_allocated()
+{
+    return allocated_blocks.load(std::memory_order_relaxed);
 }

@@ -24,3 +24,5 @@ void physics_block_free(void* block);
 
 // Blocks handed out and not yet released.
 [[nodiscard]] std::int64_t physics_blocks_live();
+// Blocks handed out since the program started.
+[[nodiscard]] std::uint64_t physics_blocks_allocated();

@@ -6,10 +6,12 @@
 // ticks before timing; then one tick of emit_point, simulate_tick and post_tick of every part and
 // step_physics_effects of every exhaust (its wash ghost and hits). The physics step between ticks
 // is not timed. budget_percent is the time as a share of a 16.7 ms tick; allocs_per_tick the heap
-// allocations of one tick (the goal is none); impulses_per_tick the thrust impulses queued.
+// allocations of one tick (the goal is none), physics_blocks_per_tick the blocks Bullet took in it;
+// impulses_per_tick the thrust impulses queued.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/platform/root/physics_memory_hooks.h"
 #include "vehicle/components/c_scene_vehicle_component_jet_engine.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/testing/component_definition_builder.h"
@@ -30,6 +32,8 @@ namespace
 
 constexpr double jet_tick_budget_ns = 16.7e6;
 constexpr int jet_warm_up_ticks = 600;
+// Bullet's blocks come through the counted hooks from before the first scene, as in the server.
+const bool jet_hooks_installed = (install_physics_memory_hooks(), true);
 
 c_component_definition bench_jet_definition(e_jet_stage stage)
 {
@@ -134,6 +138,7 @@ void BM_JetEngineTick(benchmark::State& state)
 
     std::uint64_t ticks = 0;
     std::uint64_t allocations = 0;
+    std::uint64_t physics_blocks = 0;
     std::uint64_t impulses = 0;
     std::chrono::nanoseconds total{0};
     for (auto _ : state)
@@ -143,8 +148,10 @@ void BM_JetEngineTick(benchmark::State& state)
             impulses_before += boat->parts[5]->impulses_applied;
         const auto start = std::chrono::steady_clock::now();
         const std::uint64_t before = bench_allocation_count();
+        const std::uint64_t blocks_before = physics_blocks_allocated();
         bench_jet_tick(services, scene, boats);
         allocations += bench_allocation_count() - before;
+        physics_blocks += physics_blocks_allocated() - blocks_before;
         total += std::chrono::steady_clock::now() - start;
         ++ticks;
         state.PauseTiming();
@@ -162,6 +169,8 @@ void BM_JetEngineTick(benchmark::State& state)
 
     const double per_tick = static_cast<double>(std::max<std::uint64_t>(ticks, 1));
     state.counters["allocs_per_tick"] = static_cast<double>(allocations) / per_tick;
+    state.counters["physics_blocks_per_tick"] =
+        jet_hooks_installed ? static_cast<double>(physics_blocks) / per_tick : -1.0;
     state.counters["impulses_per_tick"] = static_cast<double>(impulses) / per_tick;
     state.counters["budget_percent"] =
         100.0 * static_cast<double>(total.count()) / per_tick / jet_tick_budget_ns;

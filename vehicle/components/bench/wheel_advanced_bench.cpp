@@ -2,8 +2,10 @@
 // physics scene: 100 carts of four sprung wheels (400), 200 carts (800), and 100 tracked vehicles
 // of sixteen track wheels (1,600). After the carts settle and are pushed off, measured: every
 // wheel's simulate_tick (both probes, spring, bump stop, friction, sphere placement), post_tick
-// and step_physics_effects per tick. budget_percent is their time as a share of a 16.7 ms tick;
-// allocations_per_tick counts heap allocations inside the measured steps.
+// and step_physics_effects per tick. budget_percent is their time as a share of a 16.7 ms tick
+// (cpu_budget_percent the same from the thread's processor time);
+// allocations_per_tick counts heap allocations inside the measured steps, physics_blocks_per_tick
+// the blocks Bullet took meanwhile (the rays' own storage).
 
 #include "bench_allocation_counter.h"
 #include "definitions/c_component_definition_library.h"
@@ -12,12 +14,14 @@
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/platform/root/physics_memory_hooks.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +29,18 @@
 namespace
 {
 
+// The calling thread's processor time: steadier than the wall clock on a shared machine.
+std::chrono::nanoseconds advanced_thread_time()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 constexpr double advanced_tick_budget_ns = 16.7e6;
 constexpr float advanced_cart_mass = 200.0f;
+// Bullet's blocks come through the counted hooks from before the first scene, as in the server.
+const bool advanced_hooks_installed = (install_physics_memory_hooks(), true);
 
 // The axle (local y) along the body's x, outward on either side.
 vx_mat3i advanced_axle(bool right)
@@ -117,22 +131,32 @@ void BM_WheelAdvancedSteps(benchmark::State& state)
         scene.set_linear_velocity(body, {0.0f, 0.0f, 4.0f});
 
     std::chrono::nanoseconds total{0};
+    std::chrono::nanoseconds total_cpu{0};
     std::uint64_t allocations = 0;
+    std::uint64_t physics_blocks = 0;
     for (auto _ : state)
     {
         scene.tick_synchronous(nullptr, 60, true);
         const std::uint64_t before = bench_allocation_count();
+        const std::uint64_t blocks_before = physics_blocks_allocated();
         const auto start = std::chrono::steady_clock::now();
+        const auto start_cpu = advanced_thread_time();
         physics_effects();
         step_wheels();
+        total_cpu += advanced_thread_time() - start_cpu;
         total += std::chrono::steady_clock::now() - start;
         allocations += bench_allocation_count() - before;
+        physics_blocks += physics_blocks_allocated() - blocks_before;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["wheels"] = static_cast<double>(carts * wheels_per_cart);
     state.counters["budget_percent"] =
         100.0 * static_cast<double>(total.count()) / iterations / advanced_tick_budget_ns;
+    state.counters["cpu_budget_percent"] =
+        100.0 * static_cast<double>(total_cpu.count()) / iterations / advanced_tick_budget_ns;
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / iterations;
+    state.counters["physics_blocks_per_tick"] =
+        advanced_hooks_installed ? static_cast<double>(physics_blocks) / iterations : -1.0;
     double speed = 0.0;
     for (vx_physics_scene_object_box* body : bodies)
         speed += body->linear_velocity.z;

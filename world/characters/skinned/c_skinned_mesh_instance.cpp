@@ -1,6 +1,7 @@
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
 
 #include "engine/core/data_file.h"
+#include "engine/core/math/vx_quat_slerp_inline.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
 
@@ -95,16 +96,19 @@ bool invertible(const vx_mat4& m)
 
 } // namespace
 
-vx_mat4 c_skinned_mesh_instance::track::sample(std::uint16_t t) const
+// The rotation and translation of a track at frame t: the keys around t interpolated (rotation by
+// slerp, translation linearly), the nearest key outside them, identity and zero without keys.
+static void sample_track_key(const c_skinned_mesh_instance::track& track, std::uint16_t t, vx_quat& rotation,
+                             vx_vec3& translation)
 {
-    const rotation_key* prev_rotation = nullptr;
-    const rotation_key* next_rotation = nullptr;
-    keys_around(rotation_keys, t, prev_rotation, next_rotation);
-    vx_quat rotation;
+    const c_skinned_mesh_instance::rotation_key* prev_rotation = nullptr;
+    const c_skinned_mesh_instance::rotation_key* next_rotation = nullptr;
+    keys_around(track.rotation_keys, t, prev_rotation, next_rotation);
+    rotation = vx_quat();
     if (prev_rotation != nullptr && next_rotation != nullptr)
     {
-        rotation = vx_quat_slerp(prev_rotation->rotation, next_rotation->rotation,
-                                 fraction(t, prev_rotation->frame, next_rotation->frame));
+        rotation = vx_quat_slerp_inline(prev_rotation->rotation, next_rotation->rotation,
+                                        fraction(t, prev_rotation->frame, next_rotation->frame));
     }
     else if (prev_rotation != nullptr)
     {
@@ -115,10 +119,10 @@ vx_mat4 c_skinned_mesh_instance::track::sample(std::uint16_t t) const
         rotation = next_rotation->rotation;
     }
 
-    const position_key* prev_position = nullptr;
-    const position_key* next_position = nullptr;
-    keys_around(position_keys, t, prev_position, next_position);
-    vx_vec3 translation;
+    const c_skinned_mesh_instance::position_key* prev_position = nullptr;
+    const c_skinned_mesh_instance::position_key* next_position = nullptr;
+    keys_around(track.position_keys, t, prev_position, next_position);
+    translation = vx_vec3();
     if (prev_position != nullptr && next_position != nullptr)
     {
         const float f = fraction(t, prev_position->frame, next_position->frame);
@@ -134,6 +138,13 @@ vx_mat4 c_skinned_mesh_instance::track::sample(std::uint16_t t) const
     {
         translation = next_position->position;
     }
+}
+
+vx_mat4 c_skinned_mesh_instance::track::sample(std::uint16_t t) const
+{
+    vx_quat rotation;
+    vx_vec3 translation;
+    sample_track_key(*this, t, rotation, translation);
     return key_transform(rotation, translation);
 }
 
@@ -452,13 +463,17 @@ vx_mat4 c_skinned_mesh_instance::blended_key(const animation& clip_a, const anim
                                              std::uint32_t i, float weight, std::uint16_t time_a,
                                              std::uint16_t time_b) const
 {
-    const vx_mat4 key_b = clip_b.tracks.at(i).sample(time_b);
+    vx_quat rotation_b;
+    vx_vec3 b;
+    sample_track_key(clip_b.tracks.at(i), time_b, rotation_b, b);
     if (weight >= 0.999f || &clip_a == &clip_b)
-        return key_b;
-    const vx_mat4 key_a = clip_a.tracks.at(i).sample(time_a);
-    const vx_quat rotation = vx_quat_slerp(vx_quat_from_mat4(key_a), vx_quat_from_mat4(key_b), weight);
-    const vx_vec3 a = key_a.translation();
-    const vx_vec3 b = key_b.translation();
+        return key_transform(rotation_b, b);
+    // The sampled rotations are blended as they are: the key matrices they give hold the same
+    // rotations, so no matrix is turned back into a quaternion.
+    vx_quat rotation_a;
+    vx_vec3 a;
+    sample_track_key(clip_a.tracks.at(i), time_a, rotation_a, a);
+    const vx_quat rotation = vx_quat_slerp_inline(rotation_a, rotation_b, weight);
     return key_transform(
         rotation, {a.x + (b.x - a.x) * weight, a.y + (b.y - a.y) * weight, a.z + (b.z - a.z) * weight});
 }
