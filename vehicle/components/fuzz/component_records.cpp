@@ -21,6 +21,7 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_winch.h"
 #include "vehicle/components/component_record.h"
+#include "vehicle/components/fuzz/component_record_round_trip.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
 #include <array>
@@ -226,29 +227,7 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
     return component;
 }
 
-vx_array<std::uint8_t> write(c_scene_vehicle_component_base& component, std::uint32_t flags)
-{
-    vx_archive writer(e_archive_mode::binary, true, e_binary_format::snapshot);
-    component.serialise(flags, writer, writer.root());
-    vx_array<std::uint8_t> output;
-    fuzz_require(writer.copy_output(output));
-    return output;
-}
-
-// Reads the bytes into a new component of the kind; true when they read whole.
-bool read(c_scene_vehicle_component_base& component, std::span<const std::uint8_t> input, std::uint32_t flags,
-          e_binary_format format)
-{
-    vx_archive reader(e_archive_mode::binary, false, format);
-    fuzz_require(reader.load_input(input));
-    component.serialise(flags, reader, reader.root());
-    return !reader.overrun() && reader.get_stream()->bytes_left() == 0;
-}
-
-bool same(const vx_array<std::uint8_t>& a, const vx_array<std::uint8_t>& b)
-{
-    return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
-}
+using component_record_fuzz::read;
 
 } // namespace
 
@@ -319,15 +298,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(indicator->siren_intensity >= 0.0f && indicator->siren_intensity <= 1.0f);
     }
 
-    first->data_version = 3;
-    const vx_array<std::uint8_t> once = write(*first, flags);
-    std::unique_ptr<c_scene_vehicle_component_base> second = make(kind);
-    fuzz_require(read(*second, std::span<const std::uint8_t>(once.data(), once.size()), flags,
-                      e_binary_format::snapshot));
-    const vx_array<std::uint8_t> twice = write(*second, flags);
-    std::unique_ptr<c_scene_vehicle_component_base> third = make(kind);
-    fuzz_require(read(*third, std::span<const std::uint8_t>(twice.data(), twice.size()), flags,
-                      e_binary_format::snapshot));
-    fuzz_require(same(write(*third, flags), twice));
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind); });
     return 0;
 }

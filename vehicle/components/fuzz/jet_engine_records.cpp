@@ -7,6 +7,7 @@
 #include "cmake/fuzz_require.h"
 #include "vehicle/components/c_scene_vehicle_component_jet_engine.h"
 #include "vehicle/components/component_record.h"
+#include "vehicle/components/fuzz/component_record_round_trip.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
 #include <array>
@@ -54,27 +55,7 @@ std::unique_ptr<jet> make(std::uint32_t index)
     return part;
 }
 
-vx_array<std::uint8_t> write(jet& part, std::uint32_t flags)
-{
-    vx_archive writer(e_archive_mode::binary, true, e_binary_format::snapshot);
-    part.serialise(flags, writer, writer.root());
-    vx_array<std::uint8_t> output;
-    fuzz_require(writer.copy_output(output));
-    return output;
-}
-
-bool read(jet& part, std::span<const std::uint8_t> input, std::uint32_t flags, e_binary_format format)
-{
-    vx_archive reader(e_archive_mode::binary, false, format);
-    fuzz_require(reader.load_input(input));
-    part.serialise(flags, reader, reader.root());
-    return !reader.overrun() && reader.get_stream()->bytes_left() == 0;
-}
-
-bool same(const vx_array<std::uint8_t>& a, const vx_array<std::uint8_t>& b)
-{
-    return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
-}
+using component_record_fuzz::read;
 
 } // namespace
 
@@ -94,15 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(std::isfinite(value));
     fuzz_require(std::isfinite(first->rps) && std::fabs(first->rps) <= jet::rps_ceiling);
 
-    first->data_version = 3;
-    const vx_array<std::uint8_t> once = write(*first, flags);
-    std::unique_ptr<jet> second = make(index);
-    fuzz_require(read(*second, std::span<const std::uint8_t>(once.data(), once.size()), flags,
-                      e_binary_format::snapshot));
-    const vx_array<std::uint8_t> twice = write(*second, flags);
-    std::unique_ptr<jet> third = make(index);
-    fuzz_require(read(*third, std::span<const std::uint8_t>(twice.data(), twice.size()), flags,
-                      e_binary_format::snapshot));
-    fuzz_require(same(write(*third, flags), twice));
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(index); });
     return 0;
 }
