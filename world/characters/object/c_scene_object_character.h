@@ -249,6 +249,7 @@ public:
     void create_hit_ghosts(vx_physics_scene& physics);
     void start_ragdoll(vx_physics_scene& physics);
     void end_ragdoll(vx_physics_scene& physics);
+    void set_limp(vx_physics_scene& physics, bool limp);
     void apply_collision_flags(vx_physics_scene& physics);
     void set_body_mode(vx_physics_scene& physics, bool walking);
     // A position or matrix that is not all finite numbers changes nothing.

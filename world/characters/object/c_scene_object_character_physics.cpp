@@ -413,6 +413,23 @@ void add_ragdoll_bone(ragdoll_build& build, std::uint32_t parent_entry)
 
 } // namespace
 
+// The ragdoll's flags and modes: limp bodies are kinematic, a standing one walks; either way the
+// capsules stop turning.
+void c_scene_object_character::set_limp(vx_physics_scene& physics, bool limp)
+{
+    ragdoll_started = limp ? 1 : 0;
+    body_mode_kinematic = limp ? 1 : 0;
+    body_mode_walking = limp ? 0 : 1;
+    for (vx_physics_scene_object* body : {capsule_body, second_body})
+    {
+        if (body == nullptr)
+            continue;
+        physics.set_angular_factor(body, 0.0f);
+        physics.set_angular_velocity(body, vx_vec3());
+    }
+    apply_collision_flags(physics);
+}
+
 void c_scene_object_character::start_ragdoll(vx_physics_scene& physics)
 {
     end_ragdoll(physics);
@@ -422,17 +439,7 @@ void c_scene_object_character::start_ragdoll(vx_physics_scene& physics)
             physics.destroy_ghost(as_ghost(ghost));
         ghost = nullptr;
     }
-    ragdoll_started = 1;
-    body_mode_kinematic = 1;
-    body_mode_walking = 0;
-    for (vx_physics_scene_object* body : {capsule_body, second_body})
-    {
-        if (body == nullptr)
-            continue;
-        physics.set_angular_factor(body, 0.0f);
-        physics.set_angular_velocity(body, vx_vec3());
-    }
-    apply_collision_flags(physics);
+    set_limp(physics, true);
 
     bone_pose posed;
     std::uint32_t count = 0;
@@ -469,17 +476,7 @@ void c_scene_object_character::end_ragdoll(vx_physics_scene& physics)
         entry.body = nullptr;
     }
     ragdoll_bones.destroy();
-    ragdoll_started = 0;
-    body_mode_kinematic = 0;
-    body_mode_walking = 1;
-    for (vx_physics_scene_object* body : {capsule_body, second_body})
-    {
-        if (body == nullptr)
-            continue;
-        physics.set_angular_factor(body, 0.0f);
-        physics.set_angular_velocity(body, vx_vec3());
-    }
-    apply_collision_flags(physics);
+    set_limp(physics, false);
 }
 
 // ---- modes
