@@ -230,8 +230,6 @@ void scene_addon_holder::spawn_playlist_env_mod_locations(c_scene& scene, const 
             {
                 if (!entry)
                     continue;
-                if (!entry)
-                    continue;
                 addon_component_record& component = *entry;
                 if (component.component_type == addon_component_vehicle)
                     set_vehicle_file(component, playlist.folder_path, playlist.file_store);

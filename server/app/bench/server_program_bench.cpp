@@ -3,6 +3,7 @@
 // 2% of one core). The idle window is MV_IDLE_SECONDS seconds (default 60).
 
 #include "engine/platform/files.h"
+#include "server/app/bench/process_cpu_seconds.h"
 #include "tests/server_process.h"
 
 #include <benchmark/benchmark.h>
@@ -43,25 +44,6 @@ std::vector<std::string> start_in(const server_folder& folder)
     std::ofstream(folder.path + "server_config.xml")
         << "<server_data port=\"" << folder.ports.port() << "\"/>";
     return {"+server_dir", folder.path, "+bind_ip", "127.0.0.1"};
-}
-
-// User and system CPU time of a process, in seconds.
-double cpu_seconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-    {
-        if (i == 14)
-            user = std::stoull(field);
-        if (i == 15)
-            system = std::stoull(field);
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void ServerStartUpToCreated(benchmark::State& state)
@@ -107,10 +89,10 @@ void ServerIdleCpu(benchmark::State& state)
         }
         // Let start-up work settle before measuring.
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const double before = cpu_seconds(server.pid());
+        const double before = process_cpu_seconds(server.pid());
         const auto start = clock_type::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const double used = cpu_seconds(server.pid()) - before;
+        const double used = process_cpu_seconds(server.pid()) - before;
         const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
         const double percent = 100.0 * used / wall;
         state.counters["idle_cpu_percent"] = percent;

@@ -16,6 +16,7 @@
 #include "engine/platform/files.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/app/bench/process_cpu_seconds.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "tests/server_process.h"
 
@@ -82,27 +83,6 @@ double soak_rss_kb(pid_t pid)
             return std::strtod(line.c_str() + 6, nullptr);
     }
     return 0.0;
-}
-
-// User and system CPU time of a process, in seconds.
-double soak_cpu_seconds(pid_t pid)
-{
-    const std::string text = soak_file_text("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-    {
-        if (i == 14)
-            user = std::stoull(field);
-        if (i == 15)
-            system = std::stoull(field);
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The chat lines equal to `line` among the client's held updates.
@@ -311,7 +291,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         int first_silent_second = 0;
         double rss_at_mark_kb = 0.0;
         double rss_peak_kb = 0.0;
-        double cpu_start = soak_cpu_seconds(server.pid());
+        double cpu_start = process_cpu_seconds(server.pid());
         int second = 0;
         while (second < static_cast<int>(total_s))
         {
@@ -357,7 +337,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             server.drain();
         }
         const double wall_s = std::chrono::duration<double>(clock_type::now() - start).count();
-        const double cpu_percent = 100.0 * (soak_cpu_seconds(server.pid()) - cpu_start) / wall_s;
+        const double cpu_percent = 100.0 * (process_cpu_seconds(server.pid()) - cpu_start) / wall_s;
         const double rss_end_kb = soak_rss_kb(server.pid());
 
         // What the server said, for a run that went wrong.

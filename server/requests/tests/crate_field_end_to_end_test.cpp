@@ -125,7 +125,8 @@ protected:
     {
         open_folder("mv_server_crate_field_");
         install_addon("crate_field", "crate_field", {"playlist.xml", "script.lua"},
-                      {admin.player_id(), again.player_id()});
+                      {admin.player_id(), again.player_id(), spare[0].player_id(), spare[1].player_id(),
+                       spare[2].player_id()});
         start();
     }
 
@@ -136,14 +137,53 @@ protected:
 
     c_server_test_client admin;
     c_server_test_client again;
+    // Keepers of the worlds made again when the first puts no crate near the spawn point.
+    std::array<c_server_test_client, 3> spare;
 };
+
+// The distance over the ground from the saved player's character to the nearest crate; very large
+// without either.
+double nearest_crate_distance(const std::vector<saved_object>& objects)
+{
+    const saved_object* own = nullptr;
+    for (const saved_object& object : objects)
+        if (object.type == dynamic_object_type_character)
+            own = &object;
+    double nearest = 1e30;
+    if (own != nullptr)
+        for (const saved_object& object : objects)
+            if (object.type == dynamic_object_type_crate)
+                nearest = std::min(nearest, std::hypot(object.position[0] - own->position[0],
+                                                       object.position[2] - own->position[2]));
+    return nearest;
+}
+
+// A crate this near the spawn point is surely within the streaming reach of a client there.
+constexpr double field_sure_reach = 2000.0;
 
 TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachAClientNearThem)
 {
-    join(admin, "Keeper");
-    ASSERT_TRUE(save_as(*this, admin, "a", field_answer_limit)) << m_server->output();
-    const std::string first_text = saved_dynamics("a");
-    const std::vector<saved_object> first = saved_objects(first_text);
+    // The field's placements are ocean tiles drawn at random (the draws are seeded from the clock),
+    // so now and then none lies near the spawn point: such a world is made again, a few times at most.
+    c_server_test_client* keeper = &admin;
+    std::string first_text;
+    std::vector<saved_object> first;
+    for (std::size_t attempt = 0;; ++attempt)
+    {
+        join(*keeper, "Keeper");
+        ASSERT_TRUE(save_as(*this, *keeper, "a", field_answer_limit)) << m_server->output();
+        first_text = saved_dynamics("a");
+        first = saved_objects(first_text);
+        if (nearest_crate_distance(first) <= field_sure_reach || attempt == spare.size())
+            break;
+        stop();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder + "saves", ec);
+        ASSERT_FALSE(ec) << ec.message();
+        start();
+        keeper = &spare[attempt];
+    }
+    c_server_test_client& watcher = *keeper;
     ASSERT_GE(first.size(), field_records);
     ASSERT_EQ(first.front().id, 1u);
     for (std::size_t i = 1; i < first.size(); ++i)
@@ -159,7 +199,7 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     {
         std::size_t told = 0;
         std::size_t matched = 0;
-        for (const auto& update : admin.rings().server_updates)
+        for (const auto& update : watcher.rings().server_updates)
         {
             for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
             {
@@ -186,7 +226,7 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     const auto diagnosis = [&]
     {
         std::size_t adds = 0;
-        for (const auto& update : admin.rings().server_updates)
+        for (const auto& update : watcher.rings().server_updates)
             for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
                 adds += event->type_id == c_server_to_client_event_add_object::kind_id ? 1 : 0;
         const saved_object* own = nullptr;
@@ -205,9 +245,9 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     };
     // The field's crates spread over 840 m of their tile, so some of the nearest placement lie
     // within the streaming distance of the spawn point.
-    ASSERT_TRUE(admin.pump_until([&] { return crates_told().first >= 10; }, field_stream_limit))
+    ASSERT_TRUE(watcher.pump_until([&] { return crates_told().first >= 10; }, field_stream_limit))
         << diagnosis();
-    pump_for(admin, std::chrono::milliseconds(500));
+    pump_for(watcher, std::chrono::milliseconds(500));
     const auto [told, matched] = crates_told();
     EXPECT_EQ(matched, told) << "every crate told lies where the save put it";
 
