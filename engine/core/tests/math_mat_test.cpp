@@ -493,9 +493,13 @@ TEST(MathMat, SlerpWeightsMatchTheSineFormula)
             worst = std::max(worst, std::abs(q.w - (wa + wb * b.w)));
             worst = std::max(worst, std::abs(q.y - wb * b.y));
             if (k == 0)
+            {
                 EXPECT_EQ(q, a) << step;
+            }
             if (k == 20)
+            {
                 EXPECT_EQ(q, b) << step;
+            }
         }
     }
     EXPECT_LT(worst, 1e-6);
