@@ -211,7 +211,9 @@ protected:
             << "away " << away_ticks << " ticks\n"
             << state_file(listener_id);
         if (timing.away >= std::chrono::seconds(60))
+        {
             EXPECT_GE(first.sender - back.sender, 0.001);
+        }
         expect_strength_from_the_ranges();
 
         spawn_by(*keeper, "data/debris/sounding_rocket.xml", {-40.0, 2.0, 40.0});
@@ -272,7 +274,9 @@ protected:
             << "joined at tick " << restart_joined_at << "\n"
             << state_file(sender_id);
         if (timing.away >= std::chrono::seconds(60))
+        {
             EXPECT_GE(restart_sender - restarted.sender, 0.001);
+        }
         expect_strength_from_the_ranges();
         expect_sender_kept_awake();
 

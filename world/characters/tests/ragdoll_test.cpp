@@ -94,7 +94,9 @@ TEST_F(RagdollBuild, ShapedBonesBecomeCapsulesJoinedDepthFirstToTheirNearestShap
         EXPECT_EQ(joined_to(entry), parents[i]) << "bone " << order[i];
         EXPECT_EQ(entry.parent == nullptr, i == 0);
         if (entry.parent != nullptr)
+        {
             EXPECT_EQ(entry.parent->bone_index, static_cast<std::uint32_t>(parents[i]));
+        }
         EXPECT_EQ(entry.body->collision_group, creature_group);
         EXPECT_EQ(entry.body->collision_mask, creature_mask);
         EXPECT_EQ(entry.body->user_data.load(), &tag);

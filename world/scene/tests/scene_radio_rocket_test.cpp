@@ -152,7 +152,9 @@ TEST_F(SceneRadioRocket, TheRocketIgnitesAfterItsGateAndBurnsFlatlyUntilSpent)
         ++ticks;
         ASSERT_EQ(network.fuel_burned - before, 7u) << ticks;
         if (ticks == 120)
+        {
             EXPECT_GE(vehicle_height(rocket) - launch, 10.0);
+        }
     }
     EXPECT_EQ(ticks, 350u);
     tick();

@@ -116,7 +116,9 @@ TEST_F(SceneRailCart, TheMotorPushesTheCartAlongTheRailAndTheBrakeHolds)
     {
         EXPECT_NE(truck->track_slider, nullptr);
         if (truck == truck->master)
+        {
             EXPECT_GT(truck->rotation_speed, 0.0f);
+        }
     }
 }
 

@@ -244,7 +244,9 @@ TEST(AnimalTick, SteeringErrorsFollowTheProbesAndTheWantedDirection)
         else
         {
             if (c.yaw != 0.0f)
+            {
                 EXPECT_NEAR(shark->last_yaw_error, c.yaw, 2e-3f) << c.name;
+            }
             EXPECT_NEAR(shark->last_pitch_error, c.pitch, 2e-3f) << c.name;
         }
         shark->release(&rig.physics, nullptr);

@@ -167,7 +167,9 @@ TEST_F(CharacterMeshes, OutfitColourRules)
         EXPECT_EQ(key_of(*load, skin_key), look.color_skin);
         EXPECT_EQ(key_of(*load, white).has_value(), c.item_colour);
         if (c.item_colour)
+        {
             EXPECT_EQ(key_of(*load, white), outfit_slot.color);
+        }
         EXPECT_EQ(load->colour_keys.size(), 1u + (c.item_colour ? 1u : 0u) + (c.body_colours ? 6u : 0u));
         if (c.body_colours)
         {

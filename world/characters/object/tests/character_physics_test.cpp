@@ -195,7 +195,9 @@ TEST_F(CharacterBodies, CreateMakesThreeBodiesTwoJointsTwoGhostsAndAHitGhostPerS
     for (const vx_physics_scene_object* ghost : character.bone_hit_bodies)
     {
         if (ghost != nullptr)
+        {
             EXPECT_EQ(filter(ghost), std::pair(0x820, 0x20));
+        }
     }
     EXPECT_DOUBLE_EQ(capsule->body->getFriction(), 0.0);
     EXPECT_DOUBLE_EQ(lower->body->getFriction(), 0.0);
