@@ -1,5 +1,6 @@
 #include "game/logic/character_vitals.h"
 
+#include "engine/core/math/finite_or.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 
@@ -10,11 +11,6 @@ namespace
 {
 
 constexpr std::int32_t vital_first_second_ticks = 60;
-
-float finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // A saved or replicated value brought back into its range; not-a-number takes the fallback.
 float bounded(float value, float fallback, float low, float high)

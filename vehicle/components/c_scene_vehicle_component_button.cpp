@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_button.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_slot_forms.h"
@@ -21,16 +22,11 @@ vx_string button_number(const char* format, float number)
     return vx_string::construct_float(number, format);
 }
 
-float button_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
 void button_float(vx_archive& archive, vx_xml_node* element, const char* name, float& value,
                   float default_value)
 {
     archive.serialise_float(element, name, value, default_value);
-    value = button_finite_or(value, default_value);
+    value = finite_or(value, default_value);
 }
 
 } // namespace
@@ -459,7 +455,7 @@ bool c_scene_vehicle_component_button::step_lever(bool state, bool cut_off)
     {
         output_value = high;
     }
-    float_output.value = button_finite_or(output_value, 0.0f);
+    float_output.value = finite_or(output_value, 0.0f);
     return state;
 }
 
@@ -469,15 +465,15 @@ bool c_scene_vehicle_component_button::step_keypad(bool state)
     {
         if (new_value_pending)
         {
-            float_output.value = button_finite_or(output_value, 0.0f);
+            float_output.value = finite_or(output_value, 0.0f);
             new_value_pending = false;
         }
         return state;
     }
     if (new_value_pending)
     {
-        float_output.value = button_finite_or(output_value, 0.0f);
-        float_output_2.value = button_finite_or(output_value_2, 0.0f);
+        float_output.value = finite_or(output_value, 0.0f);
+        float_output_2.value = finite_or(output_value_2, 0.0f);
         new_value_pending = false;
         pulse_ticks = 1;
         return true;

@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "definitions/c_component_definition.h"
@@ -24,11 +25,6 @@ namespace
 
 // What one storage port exchanges with its pool per tick at most.
 constexpr float electric_pool_share_limit = 10.0f;
-
-float electric_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // The port's pool store during the tick, or null.
 c_vehicle_charge_store* electric_store_of(const c_vehicle_electric_slot& port)
@@ -112,12 +108,12 @@ bool c_scene_vehicle_component_electric::is_kind(e_electric_kind kind) const
 
 float c_scene_vehicle_component_electric::max_force() const
 {
-    return definition != nullptr ? electric_finite_or(definition->force_emitter_max_force, 0.0f) : 0.0f;
+    return definition != nullptr ? finite_or(definition->force_emitter_max_force, 0.0f) : 0.0f;
 }
 
 float c_scene_vehicle_component_electric::magnitude() const
 {
-    return definition != nullptr ? electric_finite_or(definition->electric_magnitude, 0.0f) : 0.0f;
+    return definition != nullptr ? finite_or(definition->electric_magnitude, 0.0f) : 0.0f;
 }
 
 void c_scene_vehicle_component_electric::bind_ports()
@@ -137,8 +133,7 @@ void c_scene_vehicle_component_electric::bind_ports()
     {
     case e_electric_kind::battery:
         electric_a.p_charge = spawn_charge;
-        electric_a.p_capacity =
-            std::max(0.0f, electric_finite_or(definition->electric_charge_capacity, 0.0f));
+        electric_a.p_capacity = std::max(0.0f, finite_or(definition->electric_charge_capacity, 0.0f));
         break;
     case e_electric_kind::generator:
         electric_a.p_charge = 0.0f;
@@ -224,7 +219,7 @@ void c_scene_vehicle_component_electric::serialise(std::uint32_t flags, vx_archi
         archive.serialise_bool(element, "default_state", default_state, false);
         archive.serialise_float(element, "spawn_charge", spawn_charge, 1.0f);
         if (reading)
-            spawn_charge = std::clamp(electric_finite_or(spawn_charge, 1.0f), 0.0f, 1.0f);
+            spawn_charge = std::clamp(finite_or(spawn_charge, 1.0f), 0.0f, 1.0f);
     }
     if ((flags & 4u) == 0)
         return;
@@ -240,8 +235,8 @@ void c_scene_vehicle_component_electric::serialise(std::uint32_t flags, vx_archi
     archive.serialise_bool(element, "input_state", input_state, false);
     if (reading)
     {
-        throttle = std::clamp(electric_finite_or(throttle, 0.0f), -1.0f, 1.0f);
-        rotations_per_second = electric_finite_or(rotations_per_second, 0.0f);
+        throttle = std::clamp(finite_or(throttle, 0.0f), -1.0f, 1.0f);
+        rotations_per_second = finite_or(rotations_per_second, 0.0f);
     }
 }
 
@@ -404,8 +399,8 @@ void c_scene_vehicle_component_electric::post_tick(c_vehicle_tick_context& conte
 
 void c_scene_vehicle_component_electric::simulate_motor(c_vehicle_tick_context& context)
 {
-    rotations_per_second = electric_finite_or(rotations_per_second, 0.0f);
-    throttle = std::clamp(electric_finite_or(input_throttle.value, 0.0f), -1.0f, 1.0f);
+    rotations_per_second = finite_or(rotations_per_second, 0.0f);
+    throttle = std::clamp(finite_or(input_throttle.value, 0.0f), -1.0f, 1.0f);
     const float target = damage != 0 ? 0.0f : (throttle >= 0.0f ? motor_target_speed : -motor_target_speed);
     const float reach = std::abs(throttle);
     float push = std::clamp((target - rotations_per_second) * reach, -2.0f * reach, 2.0f * reach);
@@ -420,7 +415,7 @@ void c_scene_vehicle_component_electric::simulate_motor(c_vehicle_tick_context& 
     {
         float speed = rotations_per_second;
         torque.exchange(max_force(), rotations_per_second, speed);
-        rotations_per_second = electric_finite_or(speed, 0.0f);
+        rotations_per_second = finite_or(speed, 0.0f);
     }
 
     const float speed = std::abs(rotations_per_second);
@@ -444,12 +439,12 @@ void c_scene_vehicle_component_electric::simulate_motor(c_vehicle_tick_context& 
 
 void c_scene_vehicle_component_electric::simulate_generator(c_vehicle_tick_context& /*context*/)
 {
-    rotations_per_second = electric_finite_or(rotations_per_second, 0.0f);
+    rotations_per_second = finite_or(rotations_per_second, 0.0f);
     if (torque.network != nullptr)
     {
         float speed = rotations_per_second;
         torque.exchange(max_force(), rotations_per_second, speed);
-        rotations_per_second = electric_finite_or(speed, 0.0f);
+        rotations_per_second = finite_or(speed, 0.0f);
     }
     const float speed = std::abs(rotations_per_second);
     const float g = std::min(speed / 560.0f, 0.25f);
@@ -472,7 +467,7 @@ void c_scene_vehicle_component_electric::simulate_battery(const c_vehicle_tick_c
         output_value.value = 0.0f;
         return;
     }
-    electric_a.p_capacity = std::max(0.0f, electric_finite_or(definition->electric_charge_capacity, 0.0f));
+    electric_a.p_capacity = std::max(0.0f, finite_or(definition->electric_charge_capacity, 0.0f));
     output_value.value = battery_level();
 }
 
@@ -519,8 +514,8 @@ void c_scene_vehicle_component_electric::simulate_solar_panel(c_vehicle_tick_con
     vehicle_rain_and_fog weather;
     if (context.world_layers != nullptr)
         weather = context.world_layers->rain_and_fog_at(tick_context_world_position(context, voxel_position));
-    const float rain = std::clamp(electric_finite_or(weather.rain, 0.0f), 0.0f, 1.0f);
-    const float fog = std::clamp(electric_finite_or(weather.fog, 0.0f), 0.0f, 1.0f);
+    const float rain = std::clamp(finite_or(weather.rain, 0.0f), 0.0f, 1.0f);
+    const float fog = std::clamp(finite_or(weather.fog, 0.0f), 0.0f, 1.0f);
     const float power = (1.0f - rain) * (1.0f - fog) * facing * 0.0001f * daylight;
     c_vehicle_charge_store* store = electric_store_of(electric_a);
     if (power > 0.0f && store != nullptr)

@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/random.h"
 #include "vehicle/components/c_audio_setup.h"
 #include "vehicle/components/c_named_part_context.h"
@@ -24,12 +25,6 @@ constexpr std::int32_t engine_explosion_effect = 14;
 constexpr std::uint32_t engine_overheat_period = 300;
 constexpr std::uint32_t engine_fire_damage = 2;
 constexpr std::uint32_t engine_dead_damage = 20;
-
-// A finite value, or the fallback.
-float engine_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // A share moved over what was asked; only a positive request divides.
 float engine_share(float moved, float asked)
@@ -104,7 +99,7 @@ bool c_scene_vehicle_component_engine::has_animated_parts() const
 
 float c_scene_vehicle_component_engine::max_force() const
 {
-    return definition != nullptr ? engine_finite_or(definition->engine_max_force, 0.0f) : 0.0f;
+    return definition != nullptr ? finite_or(definition->engine_max_force, 0.0f) : 0.0f;
 }
 
 void c_scene_vehicle_component_engine::bind_ports()
@@ -193,8 +188,8 @@ void c_scene_vehicle_component_engine::serialise(std::uint32_t flags, vx_archive
         archive.serialise_float(element, "rps_limit", rps_limit, 20.0f);
         if (reading)
         {
-            max_force_scale = std::clamp(engine_finite_or(max_force_scale, 1.0f), 0.0f, 1.0f);
-            rps_limit = std::clamp(engine_finite_or(rps_limit, 20.0f), 5.0f, 100.0f);
+            max_force_scale = std::clamp(finite_or(max_force_scale, 1.0f), 0.0f, 1.0f);
+            rps_limit = std::clamp(finite_or(rps_limit, 20.0f), 5.0f, 100.0f);
         }
     }
     if ((flags & 4u) == 0)
@@ -216,9 +211,9 @@ void c_scene_vehicle_component_engine::serialise(std::uint32_t flags, vx_archive
     archive.serialise_bool(element, "fire", fire, false);
     if (reading)
     {
-        throttle = std::clamp(engine_finite_or(throttle, 0.0f), 0.0f, 1.0f);
-        rps = engine_finite_or(rps, 0.0f);
-        temp = engine_finite_or(temp, 0.0f);
+        throttle = std::clamp(finite_or(throttle, 0.0f), 0.0f, 1.0f);
+        rps = finite_or(rps, 0.0f);
+        temp = finite_or(temp, 0.0f);
     }
 }
 
@@ -272,7 +267,7 @@ void c_scene_vehicle_component_engine::simulate_tick(c_vehicle_tick_context& con
     const vx_vec3 point{static_cast<float>(voxel_position.x) * 0.25f,
                         static_cast<float>(voxel_position.y) * 0.25f,
                         static_cast<float>(voxel_position.z) * 0.25f};
-    rps = engine_finite_or(rps, 0.0f);
+    rps = finite_or(rps, 0.0f);
 
     // 1-2: starter input and the crank.
     is_on = input_on_off.value;
@@ -288,7 +283,7 @@ void c_scene_vehicle_component_engine::simulate_tick(c_vehicle_tick_context& con
         crank_angle = 0.0f;
 
     // 3: throttle and limiter.
-    throttle = engine_finite_or(input_1_axis.value, 0.0f);
+    throttle = finite_or(input_1_axis.value, 0.0f);
     const float limit = damage > 0 ? 1.25f * rps_limit : rps_limit;
     if (rps > limit)
         throttle = 0.0f;
@@ -329,11 +324,11 @@ void c_scene_vehicle_component_engine::simulate_tick(c_vehicle_tick_context& con
     if (rps > 2.0f && damage < engine_dead_damage)
         rps += throttle * (damage == 0 ? 0.1f : 0.06f) * (rps + 1.0f);
     rps *= 0.99f;
-    rps = engine_finite_or(rps, 0.0f);
+    rps = finite_or(rps, 0.0f);
 
     // 17: the torque network.
     torque.exchange(inertia, rps, rps);
-    rps = engine_finite_or(rps, 0.0f);
+    rps = finite_or(rps, 0.0f);
 
     step_sounds(context, world, starter_level);
 }
@@ -416,8 +411,8 @@ void c_scene_vehicle_component_engine::exchange_heat(c_vehicle_tick_context& con
     }
     ambient_temperature.update();
     temp += (ambient_temperature.get() - temp) * 0.001f;
-    temp = engine_finite_or(temp, 20.0f);
-    coolant.temp = engine_finite_or(coolant.temp, 20.0f);
+    temp = finite_or(temp, 20.0f);
+    coolant.temp = finite_or(coolant.temp, 20.0f);
 }
 
 void c_scene_vehicle_component_engine::step_overheating(c_vehicle_tick_context& context,

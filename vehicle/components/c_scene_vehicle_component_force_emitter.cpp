@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "definitions/c_component_definition.h"
@@ -20,11 +21,6 @@
 
 namespace
 {
-
-float emitter_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 std::uint32_t emitter_clamp_blades(std::uint32_t count)
 {
@@ -139,7 +135,7 @@ void c_scene_vehicle_component_force_emitter::serialise(std::uint32_t flags, vx_
         archive.serialise_float(element, "blade_length", blade_length, 0.5f);
         blade_count = emitter_clamp_blades(blade_count);
         if (reading)
-            blade_length = emitter_finite_or(blade_length, 0.5f);
+            blade_length = finite_or(blade_length, 0.5f);
     }
     if ((flags & 4u) == 0)
         return;
@@ -163,12 +159,12 @@ void c_scene_vehicle_component_force_emitter::serialise(std::uint32_t flags, vx_
     archive.serialise_s32(element, "rotor_repair_ticks", rotor_repair_ticks, 0);
     if (reading)
     {
-        input_value.x = std::clamp(emitter_finite_or(input_value.x, 0.0f), -1.0f, 1.0f);
-        input_value.y = std::clamp(emitter_finite_or(input_value.y, 0.0f), -1.0f, 1.0f);
-        collective = std::clamp(emitter_finite_or(collective, 0.0f), -1.0f, 1.0f);
-        prop_vel = emitter_finite_or(prop_vel, 0.0f);
-        render_rotation_vel = emitter_finite_or(render_rotation_vel, 0.0f);
-        prop_rot = emitter_finite_or(prop_rot, 0.0f);
+        input_value.x = std::clamp(finite_or(input_value.x, 0.0f), -1.0f, 1.0f);
+        input_value.y = std::clamp(finite_or(input_value.y, 0.0f), -1.0f, 1.0f);
+        collective = std::clamp(finite_or(collective, 0.0f), -1.0f, 1.0f);
+        prop_vel = finite_or(prop_vel, 0.0f);
+        render_rotation_vel = finite_or(render_rotation_vel, 0.0f);
+        prop_rot = finite_or(prop_rot, 0.0f);
         prop_rot = std::fmod(prop_rot, 2.0f * 3.14159265358979f);
         prev_prop_rot = prop_rot;
         rotor_repair_ticks = std::max(rotor_repair_ticks, 0);
@@ -277,7 +273,7 @@ float c_scene_vehicle_component_force_emitter::effective_max_force() const
 {
     if (definition == nullptr)
         return 0.0f;
-    const float force = emitter_finite_or(definition->force_emitter_max_force, 0.0f);
+    const float force = finite_or(definition->force_emitter_max_force, 0.0f);
     if (!has_blade_mesh())
         return force;
     return force * static_cast<float>(present_blade_count()) * 0.125f;

@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_gyro.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -22,11 +23,6 @@ constexpr std::array<const char*, 4> gyro_input_keys = {"input_x_value", "input_
                                                         "input_w_value"};
 constexpr std::array<const char*, 4> gyro_output_keys = {"output_x_value", "output_y_value", "output_z_value",
                                                          "output_w_value"};
-
-float gyro_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 logic_gate_panel_row gyro_slider(const char* label, const char* field)
 {
@@ -129,11 +125,10 @@ void c_scene_vehicle_component_gyro::serialise(std::uint32_t flags, vx_archive& 
         archive.serialise_vec3(element, "delta_damping", delta_damping, vx_vec3(1.0f, 1.0f, 1.0f));
         if (reading)
         {
-            throttle_min = gyro_finite_or(throttle_min, 0.01f);
-            throttle_max = gyro_finite_or(throttle_max, 1.0f);
-            delta_damping =
-                vx_vec3(gyro_finite_or(delta_damping.x, 1.0f), gyro_finite_or(delta_damping.y, 1.0f),
-                        gyro_finite_or(delta_damping.z, 1.0f));
+            throttle_min = finite_or(throttle_min, 0.01f);
+            throttle_max = finite_or(throttle_max, 1.0f);
+            delta_damping = vx_vec3(finite_or(delta_damping.x, 1.0f), finite_or(delta_damping.y, 1.0f),
+                                    finite_or(delta_damping.z, 1.0f));
         }
     }
     if ((flags & 4u) == 0)
@@ -156,13 +151,13 @@ void c_scene_vehicle_component_gyro::serialise(std::uint32_t flags, vx_archive& 
     archive.serialise_u32(element, "damage_counter", damage_counter, 0);
     if (reading)
     {
-        axis_value = vx_vec4(gyro_finite_or(axis_value.x, 0.0f), gyro_finite_or(axis_value.y, 0.0f),
-                             gyro_finite_or(axis_value.z, 0.0f), gyro_finite_or(axis_value.w, 1.0f));
-        vel_value = vx_vec3(gyro_finite_or(vel_value.x, 0.0f), gyro_finite_or(vel_value.y, 0.0f),
-                            gyro_finite_or(vel_value.z, 0.0f));
+        axis_value = vx_vec4(finite_or(axis_value.x, 0.0f), finite_or(axis_value.y, 0.0f),
+                             finite_or(axis_value.z, 0.0f), finite_or(axis_value.w, 1.0f));
+        vel_value =
+            vx_vec3(finite_or(vel_value.x, 0.0f), finite_or(vel_value.y, 0.0f), finite_or(vel_value.z, 0.0f));
         for (c_vehicle_logic_slot_output_f32& output : outputs)
         {
-            output.value = gyro_finite_or(output.value, 0.0f);
+            output.value = finite_or(output.value, 0.0f);
         }
     }
 }
@@ -207,7 +202,7 @@ void c_scene_vehicle_component_gyro::simulate_tick(c_vehicle_tick_context& conte
     }
 
     // 3. Commands.
-    const auto command = [this](std::uint32_t i) { return gyro_finite_or(inputs[i].value, 0.0f); };
+    const auto command = [this](std::uint32_t i) { return finite_or(inputs[i].value, 0.0f); };
     axis_value = vx_vec4(std::clamp(command(0), -1.0f, 1.0f), std::clamp(command(1), -1.0f, 1.0f),
                          std::clamp(command(2), -1.0f, 1.0f), std::clamp(command(3), -4.0f, 4.0f));
 
@@ -250,13 +245,12 @@ void c_scene_vehicle_component_gyro::simulate_tick(c_vehicle_tick_context& conte
             x_mixed = x - 2.0f * (hold_x - tilt_x);
             y_mixed = y - 2.0f * (hold_z - tilt_z);
         }
-        const auto finite_clamp = [](float value)
-        { return std::clamp(gyro_finite_or(value, 0.0f), -1.0f, 1.0f); };
+        const auto finite_clamp = [](float value) { return std::clamp(finite_or(value, 0.0f), -1.0f, 1.0f); };
         outputs[0].value = finite_clamp((local_spin.z + x_mixed) * delta_damping.x);
         outputs[1].value = finite_clamp(2.0f * (y_mixed - local_spin.x) * delta_damping.y);
         outputs[2].value = finite_clamp((2.0f * axis_value.z - local_spin.y) * delta_damping.z);
-        const float climb = std::clamp(
-            gyro_finite_or((10.0f * axis_value.w - local_velocity.y) * 0.5f + 0.5f, 0.5f), 0.0f, 1.0f);
+        const float climb =
+            std::clamp(finite_or((10.0f * axis_value.w - local_velocity.y) * 0.5f + 0.5f, 0.5f), 0.0f, 1.0f);
         outputs[3].value = throttle_min + (throttle_max - throttle_min) * climb;
     }
 

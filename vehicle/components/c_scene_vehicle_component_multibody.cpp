@@ -2,6 +2,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "effects_audio/records/sfx_data.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -37,11 +38,6 @@ constexpr std::array<multibody_gear_entry, 6> multibody_gear_table{{
     {"1:16", 16.0f},
     {"1:32", 32.0f},
 }};
-
-float multibody_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 vx_vec3 multibody_voxel_metres(const vx_vec3i& voxel)
 {
@@ -238,7 +234,7 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
         archive.serialise_float(element, "input_velocity", input_velocity, 1.0f);
         if (reading)
         {
-            max_force_scalar = std::clamp(multibody_finite_or(max_force_scalar, 1.0f), 0.0f, 1.0f);
+            max_force_scalar = std::clamp(finite_or(max_force_scalar, 1.0f), 0.0f, 1.0f);
             input_velocity =
                 std::isfinite(input_velocity) ? std::clamp(input_velocity, speed_min, speed_max) : 1.0f;
         }
@@ -262,11 +258,11 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
     archive.serialise_child(element, "contained_volume", contained_volume);
     if (reading)
     {
-        prev_rotation = multibody_finite_or(prev_rotation, 0.0f);
-        total_rotation = multibody_finite_or(total_rotation, 0.0f);
-        axis_value = multibody_finite_or(axis_value, 0.0f);
-        output_float_0.value = multibody_finite_or(output_float_0.value, 0.0f);
-        input_1_axis.value = multibody_finite_or(input_1_axis.value, 0.0f);
+        prev_rotation = finite_or(prev_rotation, 0.0f);
+        total_rotation = finite_or(total_rotation, 0.0f);
+        axis_value = finite_or(axis_value, 0.0f);
+        output_float_0.value = finite_or(output_float_0.value, 0.0f);
+        input_1_axis.value = finite_or(input_1_axis.value, 0.0f);
     }
 }
 
@@ -297,7 +293,7 @@ void c_scene_vehicle_component_multibody::create_joint(vx_physics_scene& scene,
     const vx_mat3 rotation = r * multibody_axis_matrix(kind, axis);
     const vx_mat4d frame_a = multibody_frame(rotation, a);
     const vx_mat4d frame_b = multibody_frame(rotation, b);
-    const float range = multibody_finite_or(definition->constraint_range_of_motion, 0.0f);
+    const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
 
     if (kind == 0)
     {
@@ -413,7 +409,7 @@ void c_scene_vehicle_component_multibody::link_torque_ports()
 
 float c_scene_vehicle_component_multibody::power_factor(const c_vehicle_tick_context& context) const
 {
-    return multibody_finite_or(electric.supply_factor(context.settings, false), 0.0f);
+    return finite_or(electric.supply_factor(context.settings, false), 0.0f);
 }
 
 vx_vec3d c_scene_vehicle_component_multibody::world_position(const c_vehicle_tick_context& context) const
@@ -430,13 +426,13 @@ void c_scene_vehicle_component_multibody::simulate_tick(c_vehicle_tick_context&)
     c_fluid_contents record;
     if (has_flag(multibody_flag_pumpjack))
     {
-        const float range = multibody_finite_or(definition->constraint_range_of_motion, 0.0f);
+        const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
         const float s = (definition->mirror_flags & 2u) != 0 ? -1.0f : 1.0f;
         const float t =
             range > 0.0f ? std::clamp((s * pump_position + range / 2.0f) / range, 0.0f, 1.0f) : 0.0f;
         const float valve = std::clamp(contained_volume.vol_total - 10.0f * t, 0.0f, 1.0f);
         fluid.exchange_with_tank(point, contained_volume, contained_volume.vol_total,
-                                 multibody_finite_or(definition->pump_pressure, 0.0f), valve, false, true,
+                                 finite_or(definition->pump_pressure, 0.0f), valve, false, true,
                                  fluid_type_mask_all, record);
         return;
     }
@@ -450,8 +446,8 @@ void c_scene_vehicle_component_multibody::set_motor(vx_physics_scene& scene, boo
 {
     if (joint == nullptr)
         return;
-    const float m = multibody_finite_or(maximum, 0.0f);
-    const float v = multibody_finite_or(target, 0.0f);
+    const float m = finite_or(maximum, 0.0f);
+    const float v = finite_or(target, 0.0f);
     if (constraint_kind() == e_constraint::slider)
         scene.set_constraint_slider_power(joint, on, m, v);
     else
@@ -470,7 +466,7 @@ void c_scene_vehicle_component_multibody::post_tick(c_vehicle_tick_context& cont
         update_sound(context, sound, false, 0.0f, 1.0f);
         return;
     }
-    const float p = multibody_finite_or(joint->get_position(), 0.0f);
+    const float p = finite_or(joint->get_position(), 0.0f);
     const float delta = p - prev_rotation;
     prev_rotation = p;
     if (kind == e_constraint::slider)
@@ -507,26 +503,26 @@ void c_scene_vehicle_component_multibody::step_slider(c_vehicle_tick_context& co
     const float e = flip_direction ? -1.0f : 1.0f;
     const float f = gear_ratio_divisor(gear_ratio);
     const float pf = power_factor(context);
-    const float max_force = multibody_finite_or(definition->max_motor_force, 0.0f);
-    const float max_speed = multibody_finite_or(definition->max_motor_speed, 0.0f);
-    const float range = multibody_finite_or(definition->constraint_range_of_motion, 0.0f);
+    const float max_force = finite_or(definition->max_motor_force, 0.0f);
+    const float max_speed = finite_or(definition->max_motor_speed, 0.0f);
+    const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
     const float d = std::abs(delta);
 
-    total_rotation = multibody_finite_or(total_rotation + delta, 0.0f);
+    total_rotation = finite_or(total_rotation + delta, 0.0f);
     result.pitch = std::clamp(d / 0.1f + 0.3f, 0.0f, 1.0f);
     result.volume = std::clamp(std::max(0.0f, d - 0.01f) / 0.1f, 0.0f, 1.0f);
     result.moving = d > 0.01f;
 
     if (has_flag(multibody_flag_powered))
     {
-        const float h = e * multibody_finite_or(input_1_axis.value, 0.0f);
-        axis_value = multibody_finite_or(axis_value + (h - axis_value) * pf, 0.0f);
+        const float h = e * finite_or(input_1_axis.value, 0.0f);
+        axis_value = finite_or(axis_value + (h - axis_value) * pf, 0.0f);
         if (has_flag(multibody_flag_velocity))
         {
             result.activate = std::abs(axis_value * power_scale) > 1.0e-5f;
             result.moving = std::abs(axis_value) > 0.01f;
             axis_value = std::clamp(axis_value, -1.0f, 1.0f);
-            const float v = std::clamp(multibody_finite_or(axis_value * max_speed / f, 0.0f), -10.0f, 10.0f);
+            const float v = std::clamp(finite_or(axis_value * max_speed / f, 0.0f), -10.0f, 10.0f);
             set_motor(scene, true, f * max_force * power_scale * pf, v);
             (void)electric.draw_power(context.settings, std::abs(v) * 0.01f);
         }
@@ -540,19 +536,17 @@ void c_scene_vehicle_component_multibody::step_slider(c_vehicle_tick_context& co
             const float step = e * input_velocity * pf;
             const float v = (in_1 ? step : 0.0f) - (in_0 ? step : 0.0f);
             set_motor(scene, true, f * max_force * power_scale, v * max_speed / f);
-            (void)electric.draw_power(context.settings,
-                                      multibody_finite_or(std::abs(v * max_speed) * 0.01f, 0.0f));
+            (void)electric.draw_power(context.settings, finite_or(std::abs(v * max_speed) * 0.01f, 0.0f));
         }
         else
         {
             // Without a travel there is no position to steer toward.
             const float position_term = range > 0.0f ? p / (range / 2.0f) : 0.0f;
-            const float u = std::clamp(multibody_finite_or((axis_value - position_term) * 10.0f, 0.0f),
-                                       -input_velocity, input_velocity);
+            const float u = std::clamp(finite_or((axis_value - position_term) * 10.0f, 0.0f), -input_velocity,
+                                       input_velocity);
             result.moving = std::abs(u) > 0.01f;
             set_motor(scene, true, f * max_force * power_scale, u * max_speed / f);
-            (void)electric.draw_power(context.settings,
-                                      multibody_finite_or(std::abs(u * max_speed) * 0.01f, 0.0f));
+            (void)electric.draw_power(context.settings, finite_or(std::abs(u * max_speed) * 0.01f, 0.0f));
             result.threshold = true;
             result.threshold_value = axis_value;
         }
@@ -584,16 +578,16 @@ void c_scene_vehicle_component_multibody::step_hinge(c_vehicle_tick_context& con
     const float e = flip_direction ? -1.0f : 1.0f;
     const float f = gear_ratio_divisor(gear_ratio);
     const float pf = power_factor(context);
-    const float max_force = multibody_finite_or(definition->max_motor_force, 0.0f);
-    const float max_speed = multibody_finite_or(definition->max_motor_speed, 0.0f);
-    const float range = multibody_finite_or(definition->constraint_range_of_motion, 0.0f);
+    const float max_force = finite_or(definition->max_motor_force, 0.0f);
+    const float max_speed = finite_or(definition->max_motor_speed, 0.0f);
+    const float range = finite_or(definition->constraint_range_of_motion, 0.0f);
 
     const float pi = std::numbers::pi_v<float>;
     if (delta > pi)
         delta -= multibody_two_pi;
     else if (delta < -pi)
         delta += multibody_two_pi;
-    total_rotation = multibody_finite_or(
+    total_rotation = finite_or(
         std::floor((total_rotation + delta - p) / multibody_two_pi + 0.5f) * multibody_two_pi + p, 0.0f);
     const float d = std::abs(delta);
     result.pitch = std::clamp(d / 0.1f + 0.3f, 0.0f, 1.0f);
@@ -602,12 +596,12 @@ void c_scene_vehicle_component_multibody::step_hinge(c_vehicle_tick_context& con
 
     if (has_flag(multibody_flag_powered) && damage == 0)
     {
-        const float h = e * multibody_finite_or(input_1_axis.value, 0.0f);
-        axis_value = multibody_finite_or(axis_value + (h - axis_value) * pf, 0.0f);
+        const float h = e * finite_or(input_1_axis.value, 0.0f);
+        axis_value = finite_or(axis_value + (h - axis_value) * pf, 0.0f);
         if (has_flag(multibody_flag_velocity))
         {
             result.activate = std::abs(axis_value * power_scale) > 1.0e-5f;
-            const float v = std::clamp(multibody_finite_or(axis_value * max_speed / f, 0.0f), -10.0f, 10.0f);
+            const float v = std::clamp(finite_or(axis_value * max_speed / f, 0.0f), -10.0f, 10.0f);
             set_motor(scene, true, f * f * max_force * power_scale * pf, v * multibody_two_pi);
             (void)electric.draw_power(context.settings,
                                       std::abs(multibody_two_pi * v) * 0.099999994f * max_force_scalar);
@@ -617,8 +611,7 @@ void c_scene_vehicle_component_multibody::step_hinge(c_vehicle_tick_context& con
         else
         {
             const float a = range / 2.0f * multibody_two_pi * axis_value;
-            const float u =
-                std::clamp(multibody_finite_or((a - p) * 10.0f, 0.0f), -input_velocity, input_velocity);
+            const float u = std::clamp(finite_or((a - p) * 10.0f, 0.0f), -input_velocity, input_velocity);
             set_motor(scene, true, f * f * max_force * power_scale, u * max_speed / f);
             (void)electric.draw_power(context.settings, std::abs(u) * 0.01f);
             result.threshold = true;

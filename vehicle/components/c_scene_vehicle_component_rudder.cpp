@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -18,11 +19,6 @@
 
 namespace
 {
-
-float rudder_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // The rotation by `angle` about the axis; the identity for an axis that is zero or not finite.
 vx_mat3 rudder_turn(const vx_vec3& axis, float angle)
@@ -114,8 +110,8 @@ float c_scene_vehicle_component_rudder::range_min() const
     {
         return 0.0f;
     }
-    const float a = rudder_finite_or(definition->dynamic_min_rotation, 0.0f);
-    const float b = rudder_finite_or(definition->dynamic_max_rotation, 0.0f);
+    const float a = finite_or(definition->dynamic_min_rotation, 0.0f);
+    const float b = finite_or(definition->dynamic_max_rotation, 0.0f);
     return std::min(a, b);
 }
 
@@ -125,8 +121,8 @@ float c_scene_vehicle_component_rudder::range_max() const
     {
         return 0.0f;
     }
-    const float a = rudder_finite_or(definition->dynamic_min_rotation, 0.0f);
-    const float b = rudder_finite_or(definition->dynamic_max_rotation, 0.0f);
+    const float a = finite_or(definition->dynamic_min_rotation, 0.0f);
+    const float b = finite_or(definition->dynamic_max_rotation, 0.0f);
     return std::max(a, b);
 }
 
@@ -145,8 +141,8 @@ void c_scene_vehicle_component_rudder::serialise(std::uint32_t flags, vx_archive
     archive.serialise_float(element, "input_rotation", input_rotation, 0.0f);
     if (!archive.is_writing())
     {
-        input_rotation = std::clamp(rudder_finite_or(input_rotation, 0.0f), -1.0f, 1.0f);
-        rotation = rudder_finite_or(rotation, (range_min() + range_max()) * 0.5f);
+        input_rotation = std::clamp(finite_or(input_rotation, 0.0f), -1.0f, 1.0f);
+        rotation = finite_or(rotation, (range_min() + range_max()) * 0.5f);
     }
 }
 
@@ -171,7 +167,7 @@ void c_scene_vehicle_component_rudder::reset_runtime()
 void c_scene_vehicle_component_rudder::move_surface(const c_vehicle_tick_context& context)
 {
     // 1. Command.
-    float command = damage != 0 ? 0.0f : rudder_finite_or(input_value.value, 0.0f);
+    float command = damage != 0 ? 0.0f : finite_or(input_value.value, 0.0f);
     if (reverse_rotation)
     {
         command = -command;
@@ -188,14 +184,14 @@ void c_scene_vehicle_component_rudder::move_surface(const c_vehicle_tick_context
     if (power > 0.0f)
     {
         const float served = input_electric.draw_power(context.settings, power);
-        input_rotation += std::clamp(rudder_finite_or(served, 0.0f), 0.0f, 1.0f) * delta;
+        input_rotation += std::clamp(finite_or(served, 0.0f), 0.0f, 1.0f) * delta;
     }
 
     // 3. Angle.
     const float min_rotation =
-        definition != nullptr ? rudder_finite_or(definition->dynamic_min_rotation, 0.0f) : 0.0f;
+        definition != nullptr ? finite_or(definition->dynamic_min_rotation, 0.0f) : 0.0f;
     const float max_rotation =
-        definition != nullptr ? rudder_finite_or(definition->dynamic_max_rotation, 0.0f) : 0.0f;
+        definition != nullptr ? finite_or(definition->dynamic_max_rotation, 0.0f) : 0.0f;
     rotation = std::clamp(min_rotation + (input_rotation + 1.0f) * 0.5f * (max_rotation - min_rotation),
                           range_min(), range_max());
 }

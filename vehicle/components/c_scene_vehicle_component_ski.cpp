@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_ski.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -24,14 +25,9 @@ namespace
 constexpr float ski_pi = std::numbers::pi_v<float>;
 constexpr float default_spring_factor = 0.25f;
 
-float ski_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
 float settle_spring_factor(float value)
 {
-    return std::clamp(ski_finite_or(value, default_spring_factor), 0.0f, 1.0f);
+    return std::clamp(finite_or(value, default_spring_factor), 0.0f, 1.0f);
 }
 
 bool mirrored(const c_component_definition* definition, std::uint32_t bit)
@@ -211,7 +207,7 @@ void c_scene_vehicle_component_ski::create_physics(vx_physics_scene& scene,
     scene.set_gravity(ski_body, body_gravity);
 
     // 6. The probe.
-    const float radius = std::max(ski_finite_or(definition->wheel_radius, 0.0f), 0.01f);
+    const float radius = std::max(finite_or(definition->wheel_radius, 0.0f), 0.01f);
     vx_owned_ptr<btSphereShape> sphere = vx_make_owned<btSphereShape>(static_cast<btScalar>(radius));
     vx_owned_ptr<btConvexShape> shape = std::move(sphere);
     contact_probe = scene.create_ghost(std::move(shape), 544, -1);
@@ -279,7 +275,7 @@ void c_scene_vehicle_component_ski::register_in_vehicle(c_vehicle_tick_lists& li
 void c_scene_vehicle_component_ski::simulate_tick(c_vehicle_tick_context& context)
 {
     // 1. Steering; a damaged ski keeps its angle.
-    const float target = -std::clamp(ski_finite_or(input_float.value, 0.0f), -1.0f, 1.0f);
+    const float target = -std::clamp(finite_or(input_float.value, 0.0f), -1.0f, 1.0f);
     if (std::fabs(steer_angle - target) > 0.001f && damage == 0)
     {
         steer_angle = target;
@@ -332,7 +328,7 @@ void c_scene_vehicle_component_ski::simulate_tick(c_vehicle_tick_context& contex
         contact.seen = false;
     }
     const vx_vec3d centre = ski_transform.translation();
-    const float r = ski_finite_or(definition->wheel_radius, 0.0f);
+    const float r = finite_or(definition->wheel_radius, 0.0f);
     const float band = 0.6f * r;
 
     // 6. Each touched object once, its contacts within the band merged.

@@ -2,6 +2,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "effects_audio/effects/particle_batch.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -23,11 +24,6 @@ namespace
 {
 
 constexpr float train_pi = std::numbers::pi_v<float>;
-
-float train_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 float x_mirror_sign(const c_component_definition* definition)
 {
@@ -134,7 +130,7 @@ void c_scene_vehicle_component_train::serialise(std::uint32_t flags, vx_archive&
         serialise_child_logic_slot(archive, context, element, "input_float", input_float);
         serialise_child_logic_slot(archive, context, element, "output_bool", output_bool);
         archive.serialise_float(element, "rotation_speed", rotation_speed, 0.0f);
-        rotation_speed = train_finite_or(rotation_speed, 0.0f);
+        rotation_speed = finite_or(rotation_speed, 0.0f);
     }
     if ((flags & 2u) != 0 && physics_authority && on_track != 0 && bogie != nullptr && m_scene != nullptr)
     {
@@ -145,7 +141,7 @@ void c_scene_vehicle_component_train::serialise(std::uint32_t flags, vx_archive&
 vx_mat4d c_scene_vehicle_component_train::local_frame(const vx_vec3& body_centre) const
 {
     const vx_mat3 turn = orientation.to_mat3();
-    const float radius = definition != nullptr ? train_finite_or(definition->wheel_radius, 0.0f) : 0.0f;
+    const float radius = definition != nullptr ? finite_or(definition->wheel_radius, 0.0f) : 0.0f;
     vx_vec3 lift(0.0f, radius, 0.0f);
     if (definition != nullptr && (definition->mirror_flags & 2u) != 0)
     {
@@ -268,7 +264,7 @@ void c_scene_vehicle_component_train::simulate_tick(c_vehicle_tick_context& cont
     {
         return;
     }
-    const float radius = train_finite_or(definition->wheel_radius, 0.0f);
+    const float radius = finite_or(definition->wheel_radius, 0.0f);
     // The track speed divides by the circumference.
     if (!(radius > 0.0f))
     {
@@ -283,32 +279,32 @@ void c_scene_vehicle_component_train::simulate_tick(c_vehicle_tick_context& cont
         context.body_object != nullptr ? context.body_object->linear_velocity : vx_vec3();
     const vx_vec3& along = master->track_direction;
     float t = -(velocity.x * along.x + velocity.y * along.y + velocity.z * along.z) * l / circumference;
-    t = train_finite_or(t, 0.0f);
+    t = finite_or(t, 0.0f);
     rotation_speed = t;
 
     // 3. Release factor: 1 with the brake off.
-    const float u = std::clamp(1.0f - train_finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
+    const float u = std::clamp(1.0f - finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
 
     // 4. Drive from the torque network.
     float a = t;
     if (input_torque.network != nullptr)
     {
-        input_torque.exchange(train_finite_or(definition->force_emitter_max_force, 0.0f), t, a);
-        a = train_finite_or(a, 0.0f);
+        input_torque.exchange(finite_or(definition->force_emitter_max_force, 0.0f), t, a);
+        a = finite_or(a, 0.0f);
         rotation_speed = a;
     }
 
     // 5. A consist turns together.
     if (consist != nullptr && consist_members() > 1)
     {
-        a = train_finite_or(consist->speed, 0.0f);
+        a = finite_or(consist->speed, 0.0f);
         rotation_speed = a;
-        const float turns = train_finite_or(consist->angle, 0.0f);
+        const float turns = finite_or(consist->angle, 0.0f);
         wheel_angle = (turns - std::floor(turns)) * 2.0f * train_pi;
     }
     else
     {
-        wheel_angle = train_finite_or(wheel_angle + a / 60.0f * u * 2.0f * train_pi, 0.0f);
+        wheel_angle = finite_or(wheel_angle + a / 60.0f * u * 2.0f * train_pi, 0.0f);
         wheel_angle = std::fmod(wheel_angle, 2.0f * train_pi);
     }
 
@@ -381,7 +377,7 @@ void c_scene_vehicle_component_train::simulate_tick(c_vehicle_tick_context& cont
         return;
     }
     const vx_mat4d frame = context.body_object->get_transform() * local_frame(context.centre_of_mass);
-    const float height = train_finite_or(definition->wheel_suspension_height, 0.0f);
+    const float height = finite_or(definition->wheel_suspension_height, 0.0f);
     const float sign = slip > 0.0f ? 1.0f : -1.0f;
     const vx_vec3 spread(draw_uniform(-0.1f, 0.1f), draw_uniform(0.0f, 0.2f), draw_uniform(-0.1f, 0.1f));
     const vx_vec3 direction = spread + along * sign;

@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
@@ -18,11 +19,6 @@
 
 namespace
 {
-
-float water_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 using water_kind = e_water_component_type;
 
@@ -234,9 +230,9 @@ void c_scene_vehicle_component_water::serialise(std::uint32_t flags, vx_archive&
             if (fluid_type >= fluid_type_count)
                 fluid_type = 1;
             fluid_filter = filter & fluid_type_mask_all;
-            audio_base_pitch = water_finite_or(audio_base_pitch, 1.0f);
+            audio_base_pitch = finite_or(audio_base_pitch, 1.0f);
         }
-        fluid_fill = std::clamp(water_finite_or(fluid_fill, 1.0f), 0.0f, 1.0f);
+        fluid_fill = std::clamp(finite_or(fluid_fill, 1.0f), 0.0f, 1.0f);
     }
     if ((flags & 4u) == 0)
         return;
@@ -259,8 +255,8 @@ void c_scene_vehicle_component_water::serialise(std::uint32_t flags, vx_archive&
                                    contained_volume_secondary);
     if (reading)
     {
-        input_rotation.x = water_finite_or(input_rotation.x, 0.0f);
-        input_rotation.y = water_finite_or(input_rotation.y, 0.0f);
+        input_rotation.x = finite_or(input_rotation.x, 0.0f);
+        input_rotation.y = finite_or(input_rotation.y, 0.0f);
     }
 }
 
@@ -318,7 +314,7 @@ void c_scene_vehicle_component_water::fill_spawner()
         if (fluid_type < fluid_type_count && fluid_type != 1 && fluid_type != 2)
         {
             // A fill that is not finite (never so after a read) fills nothing.
-            const float amount = capacity() * std::clamp(water_finite_or(fluid_fill, 0.0f), 0.0f, 1.0f);
+            const float amount = capacity() * std::clamp(finite_or(fluid_fill, 0.0f), 0.0f, 1.0f);
             contained_volume.volumes[fluid_type] += amount;
             contained_volume.vol_total += amount;
         }

@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_constraint.h"
@@ -55,11 +56,6 @@ void wheel_warn_radius(const c_component_definition& definition)
                   definition.file_name.c_str());
     console_log_output console;
     console.write(line);
-}
-
-float wheel_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
 }
 
 // Every owner record of the world starts with its kind; a vehicle body's (kind 1) goes on with
@@ -233,9 +229,9 @@ void c_scene_vehicle_component_wheel::serialise(std::uint32_t flags, vx_archive&
         if (reading)
         {
             is_on = on ? 1 : 0;
-            steering_rotation = std::clamp(wheel_finite_or(steering_rotation, 0.0f), -1.0f, 1.0f);
-            prev_rotation = wheel_finite_or(prev_rotation, 0.0f);
-            rotation_speed = wheel_finite_or(rotation_speed, 0.0f);
+            steering_rotation = std::clamp(finite_or(steering_rotation, 0.0f), -1.0f, 1.0f);
+            prev_rotation = finite_or(prev_rotation, 0.0f);
+            rotation_speed = finite_or(rotation_speed, 0.0f);
         }
     }
     if ((flags & 2u) != 0 && body != nullptr && m_scene != nullptr)
@@ -330,7 +326,7 @@ void c_scene_vehicle_component_wheel::create_physics(vx_physics_scene& scene,
     hinge_frame_wheel.set_rotation(mirrored_spin ? wheel_half_turn_z() * axis_turn : axis_turn);
     hinge = scene.create_constraint_hinge(body_object, body, hinge_frame_body, hinge_frame_wheel, 1);
     m_sent_steering = 0.0f;
-    prev_rotation = hinge != nullptr ? wheel_finite_or(hinge->get_position(), 0.0f) : 0.0f;
+    prev_rotation = hinge != nullptr ? finite_or(hinge->get_position(), 0.0f) : 0.0f;
 }
 
 void c_scene_vehicle_component_wheel::release_physics(vx_physics_scene& scene)
@@ -406,7 +402,7 @@ vx_mat4d c_scene_vehicle_component_wheel::steered_hinge_frame() const
 {
     vx_mat4d frame = hinge_frame_body;
     const vx_vec3 steer_axis = orientation.to_mat3() * vx_vec3(0.0f, 0.0f, 1.0f);
-    const float angle = wheel_finite_or(steering_rotation, 0.0f);
+    const float angle = finite_or(steering_rotation, 0.0f);
     frame.set_rotation(vx_mat3_from_axis_angle(angle, steer_axis) * hinge_frame_body.to_mat3());
     return frame;
 }
@@ -438,12 +434,12 @@ struct wheel_skid
 void c_scene_vehicle_component_wheel::simulate_tick(c_vehicle_tick_context& context)
 {
     // 1. Steering.
-    float steering = damage > 0 ? steering_rotation : wheel_finite_or(input_float_2.value, 0.0f);
+    float steering = damage > 0 ? steering_rotation : finite_or(input_float_2.value, 0.0f);
     if (steering_reversed != 0)
     {
         steering = -steering;
     }
-    steering_rotation = std::clamp(wheel_finite_or(steering, 0.0f), -1.0f, 1.0f);
+    steering_rotation = std::clamp(finite_or(steering, 0.0f), -1.0f, 1.0f);
 
     m_last_slip = 0.0f;
     const vx_vec3d component_world = tick_context_world_position(context, voxel_position);
@@ -707,8 +703,7 @@ void c_scene_vehicle_component_wheel::post_tick(c_vehicle_tick_context& context)
 {
     // 1. Brake.
     is_on = input_bool.value ? 1 : 0;
-    const float brake =
-        input_bool.value ? 1.0f : std::clamp(wheel_finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
+    const float brake = input_bool.value ? 1.0f : std::clamp(finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
     if (damage > 0)
     {
         is_on = 0;
@@ -716,8 +711,7 @@ void c_scene_vehicle_component_wheel::post_tick(c_vehicle_tick_context& context)
 
     // 2. Measured speed from the wrapped angle step.
     const float sign = spin_reversed != 0 ? -1.0f : 1.0f;
-    const float angle =
-        hinge != nullptr ? wheel_finite_or(hinge->get_position(), prev_rotation) : prev_rotation;
+    const float angle = hinge != nullptr ? finite_or(hinge->get_position(), prev_rotation) : prev_rotation;
     float step = angle - prev_rotation;
     if (step > wheel_pi)
     {
@@ -728,7 +722,7 @@ void c_scene_vehicle_component_wheel::post_tick(c_vehicle_tick_context& context)
         step += 2.0f * wheel_pi;
     }
     prev_rotation = angle;
-    const float measured = wheel_finite_or(step * 60.0f * sign, 0.0f);
+    const float measured = finite_or(step * 60.0f * sign, 0.0f);
 
     // 3. Torque exchange.
     float target = measured;
@@ -736,10 +730,10 @@ void c_scene_vehicle_component_wheel::post_tick(c_vehicle_tick_context& context)
     if (input_torque.network != nullptr)
     {
         const float share = definition != nullptr && definition->revision == 1 ? 0.175f : 0.05f;
-        input_torque.mass = definition != nullptr ? wheel_finite_or(definition->mass, 0.0f) * share : 0.0f;
+        input_torque.mass = definition != nullptr ? finite_or(definition->mass, 0.0f) * share : 0.0f;
         input_torque.demand = measured;
-        target = wheel_finite_or(input_torque.flow, 0.0f);
-        drive = 1000.0f * wheel_finite_or(input_torque.network_mass, 0.0f);
+        target = finite_or(input_torque.flow, 0.0f);
+        drive = 1000.0f * finite_or(input_torque.network_mass, 0.0f);
     }
 
     // 4. The hinge motor: drive and brake.

@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -27,11 +28,6 @@ constexpr std::array<c_scene_vehicle_component_wheel_advanced::tire_properties, 
     {0.1875f, 0.995f, 1},
     {0.125f, 1.0f, 2},
 }};
-
-float advanced_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // The half turn that mirrors the wheel across its spin axis.
 vx_mat3 advanced_mirror_half_turn(std::int32_t axis)
@@ -122,8 +118,8 @@ bool c_scene_vehicle_component_wheel_advanced::is_track_wheel() const
 
 float c_scene_vehicle_component_wheel_advanced::effective_radius() const
 {
-    const float radius = definition != nullptr ? advanced_finite_or(definition->wheel_radius, 0.0f) : 0.0f;
-    const float size = std::clamp(advanced_finite_or(wheel_size, 1.0f), 0.0f, 8.0f);
+    const float radius = definition != nullptr ? finite_or(definition->wheel_radius, 0.0f) : 0.0f;
+    const float size = std::clamp(finite_or(wheel_size, 1.0f), 0.0f, 8.0f);
     const float effective = (radius - 0.125f) + 0.125f * size;
     return std::isfinite(effective) ? std::max(effective, smallest_radius) : smallest_radius;
 }
@@ -160,11 +156,11 @@ void c_scene_vehicle_component_wheel_advanced::serialise(std::uint32_t flags, vx
     const auto settle = [this]()
     {
         tire_type = sanitise_tire_type(static_cast<std::int32_t>(tire_type));
-        grip_factor = std::max(advanced_finite_or(grip_factor, 1.0f), 0.0f);
-        stiffness_factor = std::max(advanced_finite_or(stiffness_factor, 0.4f), 0.0f);
-        damping_factor = std::max(advanced_finite_or(damping_factor, 0.11f), 0.0f);
-        wheel_size = std::clamp(advanced_finite_or(wheel_size, 1.0f), 0.0f, 8.0f);
-        tyre_pressure = std::max(advanced_finite_or(tyre_pressure, 1.0f), 0.0f);
+        grip_factor = std::max(finite_or(grip_factor, 1.0f), 0.0f);
+        stiffness_factor = std::max(finite_or(stiffness_factor, 0.4f), 0.0f);
+        damping_factor = std::max(finite_or(damping_factor, 0.11f), 0.0f);
+        wheel_size = std::clamp(finite_or(wheel_size, 1.0f), 0.0f, 8.0f);
+        tyre_pressure = std::max(finite_or(tyre_pressure, 1.0f), 0.0f);
         if (definition != nullptr && definition->revision == 1)
         {
             grip_factor = std::min(grip_factor, 1.0f);
@@ -204,9 +200,9 @@ void c_scene_vehicle_component_wheel_advanced::serialise(std::uint32_t flags, vx
         if (reading)
         {
             is_on = on ? 1 : 0;
-            steering_rotation = std::clamp(advanced_finite_or(steering_rotation, 0.0f), -1.0f, 1.0f);
-            prev_rotation = std::clamp(advanced_finite_or(prev_rotation, 0.0f), -advanced_pi, advanced_pi);
-            rotation_speed = advanced_finite_or(rotation_speed, 0.0f);
+            steering_rotation = std::clamp(finite_or(steering_rotation, 0.0f), -1.0f, 1.0f);
+            prev_rotation = std::clamp(finite_or(prev_rotation, 0.0f), -advanced_pi, advanced_pi);
+            rotation_speed = finite_or(rotation_speed, 0.0f);
         }
     }
     if ((flags & 2u) != 0 && body != nullptr && m_scene != nullptr)
@@ -299,7 +295,7 @@ void c_scene_vehicle_component_wheel_advanced::create_physics(vx_physics_scene& 
     if (physics_authority)
     {
         hinge = scene.create_constraint_hinge(body_object, body, hinge_frame_body, hinge_frame_wheel, 1);
-        prev_rotation = hinge != nullptr ? advanced_finite_or(hinge->get_position(), 0.0f) : 0.0f;
+        prev_rotation = hinge != nullptr ? finite_or(hinge->get_position(), 0.0f) : 0.0f;
     }
 }
 

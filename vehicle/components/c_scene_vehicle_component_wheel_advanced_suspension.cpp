@@ -2,6 +2,7 @@
 // friction, the sphere's placement, sound and smoke, then the spin, the torque exchange and the
 // rolling loss.
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -23,11 +24,6 @@ constexpr float suspension_impulse_limit = 7.5000005f;
 constexpr float friction_impulse_limit = 4.0f;
 // How far the hinge frame may lag the wheel, in metres.
 constexpr double frame_tolerance = 0.001;
-
-float suspension_finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 vx_vec3 suspension_unit_axis(std::int32_t axis)
 {
@@ -140,8 +136,7 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
 
     // 1. Brake.
     is_on = input_bool.value ? 1 : 0;
-    float brake =
-        input_bool.value ? 1.0f : std::clamp(suspension_finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
+    float brake = input_bool.value ? 1.0f : std::clamp(finite_or(input_float.value, 0.0f), 0.0f, 1.0f);
     if (damage > 0)
     {
         is_on = 0;
@@ -157,12 +152,12 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
     {
         // 3. Sound position and steering.
         const vx_vec3d component_world = tick_context_world_position(context, voxel_position);
-        float steering = damage > 0 ? steering_rotation : suspension_finite_or(input_float_2.value, 0.0f);
+        float steering = damage > 0 ? steering_rotation : finite_or(input_float_2.value, 0.0f);
         if (steering_reversed != 0)
         {
             steering = -steering;
         }
-        steering_rotation = std::clamp(suspension_finite_or(steering, 0.0f), -1.0f, 1.0f);
+        steering_rotation = std::clamp(finite_or(steering, 0.0f), -1.0f, 1.0f);
         const vx_mat3 turn = orientation.to_mat3();
         const vx_mat3 steer = vx_mat3_from_axis_angle(steering_rotation, turn * vx_vec3(0.0f, 0.0f, 1.0f));
         vx_mat4d frame = hinge_frame_body;
@@ -241,7 +236,7 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
                 }
                 const vx_vec3 at_body = vx_vec3_from_vec3d(p - chassis_position);
                 const vx_vec3 at_ground = vx_vec3_from_vec3d(p - ground.get_transform().translation());
-                const float pressure = suspension_finite_or(tyre_pressure, 1.0f);
+                const float pressure = finite_or(tyre_pressure, 1.0f);
                 const auto push = [&](float value, const vx_shared_ptr<vx_vec3>& record)
                 {
                     if (!std::isfinite(value))
@@ -402,8 +397,8 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
 
     // 11. Spin.
     const float sign = spin_reversed != 0 ? -1.0f : 1.0f;
-    rotation_speed = suspension_finite_or(rotation_speed, 0.0f);
-    prev_rotation = suspension_finite_or(prev_rotation + rotation_speed / 60.0f * 2.0f * suspension_pi, 0.0f);
+    rotation_speed = finite_or(rotation_speed, 0.0f);
+    prev_rotation = finite_or(prev_rotation + rotation_speed / 60.0f * 2.0f * suspension_pi, 0.0f);
     if (prev_rotation > suspension_pi)
     {
         prev_rotation -= 2.0f * suspension_pi;
@@ -415,11 +410,11 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
     prev_rotation = std::clamp(prev_rotation, -suspension_pi, suspension_pi);
 
     // 12. Torque exchange.
-    const float own_mass = definition != nullptr ? suspension_finite_or(definition->mass, 0.0f) : 0.0f;
+    const float own_mass = definition != nullptr ? finite_or(definition->mass, 0.0f) : 0.0f;
     mass = own_mass;
     if (input_torque.network != nullptr)
     {
-        mass = suspension_finite_or(input_torque.network_mass, 0.0f);
+        mass = finite_or(input_torque.network_mass, 0.0f);
         float port_mass = own_mass;
         if (no_suspension && revision_1)
         {
@@ -431,9 +426,9 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
         }
         input_torque.mass = port_mass;
         input_torque.demand = sign * rotation_speed;
-        rotation_speed = sign * suspension_finite_or(input_torque.flow, 0.0f);
+        rotation_speed = sign * finite_or(input_torque.flow, 0.0f);
     }
 
     // 13. Rolling loss and brake.
-    rotation_speed = suspension_finite_or((1.0f - brake) * rolling_factor() * rotation_speed, 0.0f);
+    rotation_speed = finite_or((1.0f - brake) * rolling_factor() * rotation_speed, 0.0f);
 }

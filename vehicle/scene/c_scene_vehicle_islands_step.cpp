@@ -1,5 +1,6 @@
 // The machine islands' per-tick step: engine speed and sounds, coolant heat and wear, piston
 // cams; and the engine islands announced as point sources.
+#include "engine/core/math/finite_or.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/vehicle_world_layers.h"
 #include "vehicle/scene/c_scene_vehicle.h"
@@ -19,11 +20,6 @@ vx_vec3d island_world_position(const c_scene_vehicle& vehicle, const c_scene_veh
     if (body != nullptr && body->physics_object != nullptr)
         return body->physics_object->get_transform().transform_point(local);
     return vehicle.transform.transform_point(local);
-}
-
-float finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
 }
 
 } // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// A value read from outside, kept only when it is a finite number.
+
+#include <cmath>
+
+inline float finite_or(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
