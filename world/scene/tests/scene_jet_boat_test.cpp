@@ -62,16 +62,8 @@ double jet_fuel_of(const jet_boat_parts& parts)
     return parts.tank->contained_volume.vol(e_fluid_type::jet_fuel);
 }
 
-class SceneJetBoat : public scene_vehicle_pipeline_fixture
+class SceneJetBoat : public scene_spent_supplies_fixture
 {
-protected:
-    void SetUp() override
-    {
-        scene_vehicle_pipeline_fixture::SetUp();
-        game_settings_get().infinite_batteries = false;
-        game_settings_get().infinite_fuel = false;
-        game_settings_get().engine_overheating = false;
-    }
 };
 
 TEST_F(SceneJetBoat, BurnsItsJetFuelKeepsItsBatteryFullAndLeavesTheDryTwinBehind)

@@ -63,16 +63,8 @@ double diesel_of(const launch_parts& parts)
     return parts.tank->contained_volume.vol(e_fluid_type::diesel);
 }
 
-class SceneMotorLaunch : public scene_vehicle_pipeline_fixture
+class SceneMotorLaunch : public scene_spent_supplies_fixture
 {
-protected:
-    void SetUp() override
-    {
-        scene_vehicle_pipeline_fixture::SetUp();
-        game_settings_get().infinite_batteries = false;
-        game_settings_get().infinite_fuel = false;
-        game_settings_get().engine_overheating = false;
-    }
 };
 
 TEST_F(SceneMotorLaunch, RunsOnItsDieselChargesItsBatteryAndLeavesTheDryTwinBehind)

@@ -78,16 +78,8 @@ double heading_change(double from, double to)
     return change;
 }
 
-class SceneRudderLaunch : public scene_vehicle_pipeline_fixture
+class SceneRudderLaunch : public scene_spent_supplies_fixture
 {
-protected:
-    void SetUp() override
-    {
-        scene_vehicle_pipeline_fixture::SetUp();
-        game_settings_get().infinite_batteries = false;
-        game_settings_get().infinite_fuel = false;
-        game_settings_get().engine_overheating = false;
-    }
 };
 
 TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCourse)

@@ -140,3 +140,16 @@ protected:
     c_scene_tick_arguments arguments;
     std::uint64_t network_tick = 0;
 };
+
+// Fuel and batteries are spent; engines do not overheat.
+class scene_spent_supplies_fixture : public scene_vehicle_pipeline_fixture
+{
+protected:
+    void SetUp() override
+    {
+        scene_vehicle_pipeline_fixture::SetUp();
+        game_settings_get().infinite_batteries = false;
+        game_settings_get().infinite_fuel = false;
+        game_settings_get().engine_overheating = false;
+    }
+};
