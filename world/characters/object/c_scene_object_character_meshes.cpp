@@ -80,6 +80,16 @@ vx_vec3d random_segment_point(const vx_ring_array<std::pair<vx_vec3, vx_vec3>>& 
     return world.transform_point(vx_vec3d(local.x, local.y, local.z));
 }
 
+// A worn part whose white key takes one colour.
+void load_white_keyed_part(c_scene_object_character& character, c_resource_manager_deferred* resources,
+                           character_mesh_library& library, std::uint32_t index, const vx_color& colour,
+                           const vx_string& path)
+{
+    c_character_part_mesh& part = character.part_meshes[index];
+    part.set_colour_mapping(key_white, colour);
+    character.load_part_mesh(resources, library, part, path);
+}
+
 } // namespace
 
 bool character_mesh_files::load(c_character_part_mesh& part, c_resource_manager_deferred* resources,
@@ -172,74 +182,64 @@ void c_scene_object_character::load_equipment_headgear(c_resource_manager_deferr
     const auto& hats = male ? headgear_hats_male : headgear_hats_female;
     for (std::uint32_t i = 0; i < hats.size(); ++i)
         load_part_mesh(resources, library, part_meshes[i], character_hat_mesh_path(hats[i]));
-    c_character_part_mesh& gas_mask = part_meshes[part_gas_mask];
-    gas_mask.set_colour_mapping(key_white, gas_mask_colour);
-    load_part_mesh(resources, library, gas_mask,
-                   character_mask_mesh_path(male ? gas_mask_male : gas_mask_female));
+    load_white_keyed_part(*this, resources, library, part_gas_mask, gas_mask_colour,
+                          character_mask_mesh_path(male ? gas_mask_male : gas_mask_female));
 }
 
 void c_scene_object_character::load_hat_mesh(c_resource_manager_deferred* resources,
                                              character_mesh_library& library)
 {
     const c_character_visual_data& look = look_of(visual_data);
-    c_character_part_mesh& part = part_meshes[part_hat];
-    part.set_colour_mapping(key_white, look.color_mesh_hat);
-    load_part_mesh(resources, library, part,
-                   look.hat_mesh != 0 ? character_hat_mesh_path(look.hat_mesh) : vx_string());
+    load_white_keyed_part(*this, resources, library, part_hat, look.color_mesh_hat,
+                          look.hat_mesh != 0 ? character_hat_mesh_path(look.hat_mesh) : vx_string());
 }
 
 void c_scene_object_character::load_glasses_mesh(c_resource_manager_deferred* resources,
                                                  character_mesh_library& library)
 {
     const c_character_visual_data& look = look_of(visual_data);
-    c_character_part_mesh& part = part_meshes[part_glasses];
-    part.set_colour_mapping(key_white, look.color_glasses);
-    load_part_mesh(resources, library, part, character_glasses_mesh_path(look.glasses_mesh));
+    load_white_keyed_part(*this, resources, library, part_glasses, look.color_glasses,
+                          character_glasses_mesh_path(look.glasses_mesh));
 }
 
 void c_scene_object_character::load_mask_mesh(c_resource_manager_deferred* resources,
                                               character_mesh_library& library)
 {
     const c_character_visual_data& look = look_of(visual_data);
-    c_character_part_mesh& part = part_meshes[part_mask];
-    part.set_colour_mapping(key_white, look.color_mesh_mask);
-    load_part_mesh(resources, library, part, character_mask_mesh_path(look.mask_mesh));
+    load_white_keyed_part(*this, resources, library, part_mask, look.color_mesh_mask,
+                          character_mask_mesh_path(look.mask_mesh));
 }
 
 void c_scene_object_character::load_hair_mesh(c_resource_manager_deferred* resources,
                                               character_mesh_library& library)
 {
     const c_character_visual_data& look = look_of(visual_data);
-    c_character_part_mesh& part = part_meshes[part_hair];
-    part.set_colour_mapping(key_white, look.color_mesh_hair);
-    load_part_mesh(resources, library, part, character_hair_mesh_path(look.hair_mesh));
+    load_white_keyed_part(*this, resources, library, part_hair, look.color_mesh_hair,
+                          character_hair_mesh_path(look.hair_mesh));
 }
 
 void c_scene_object_character::load_eyebrows_mesh(c_resource_manager_deferred* resources,
                                                   character_mesh_library& library)
 {
     const c_character_visual_data& look = look_of(visual_data);
-    c_character_part_mesh& part = part_meshes[part_eyebrows];
-    part.set_colour_mapping(key_white, look.color_mesh_hair);
-    load_part_mesh(resources, library, part, character_eyebrows_mesh_path(look.upper_mesh));
+    load_white_keyed_part(*this, resources, library, part_eyebrows, look.color_mesh_hair,
+                          character_eyebrows_mesh_path(look.upper_mesh));
 }
 
 void c_scene_object_character::load_moustache_mesh(c_resource_manager_deferred* resources,
                                                    character_mesh_library& library)
 {
     const c_character_visual_data& look = look_of(visual_data);
-    c_character_part_mesh& part = part_meshes[part_moustache];
-    part.set_colour_mapping(key_white, look.color_mesh_hair);
-    load_part_mesh(resources, library, part, character_moustache_mesh_path(look.mid_mesh));
+    load_white_keyed_part(*this, resources, library, part_moustache, look.color_mesh_hair,
+                          character_moustache_mesh_path(look.mid_mesh));
 }
 
 void c_scene_object_character::load_beard_mesh(c_resource_manager_deferred* resources,
                                                character_mesh_library& library)
 {
     const c_character_visual_data& look = look_of(visual_data);
-    c_character_part_mesh& part = part_meshes[part_beard];
-    part.set_colour_mapping(key_white, look.color_mesh_hair);
-    load_part_mesh(resources, library, part, character_beard_mesh_path(look.lower_mesh));
+    load_white_keyed_part(*this, resources, library, part_beard, look.color_mesh_hair,
+                          character_beard_mesh_path(look.lower_mesh));
 }
 
 void c_scene_object_character::load_jacket_mesh(c_resource_manager_deferred* resources,
