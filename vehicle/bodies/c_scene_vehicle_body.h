@@ -200,7 +200,8 @@ public:
     // body and listed in the scene's ladder list.
     void build_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list);
     // Removes this body's segments from the scene's ladder list and deletes them.
-    void release_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list);
+    // The climbers of each segment let go first (their joints through `physics` when given).
+    void release_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list, vx_physics_scene* physics);
     // The tracked wheels' tread loops, built anew.
     void build_tread_loops();
     // Jet engine parts joined through ducts and junctions.

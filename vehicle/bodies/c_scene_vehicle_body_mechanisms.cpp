@@ -326,10 +326,12 @@ void c_scene_vehicle_body::build_ladder_segments(vx_ring_array<ladder_segment*>&
     }
 }
 
-void c_scene_vehicle_body::release_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list)
+void c_scene_vehicle_body::release_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list,
+                                                   vx_physics_scene* physics)
 {
     for (const auto& segment : owned_ladder_segments)
     {
+        segment->release_occupants(physics);
         for (std::uint32_t i = 0; i < ladder_list.size(); ++i)
         {
             if (ladder_list.at(i) == segment.get())

@@ -1,10 +1,12 @@
 #pragma once
 // ladder_segment: one climbable line, registered by ladder objects, tiles and vehicle ladders.
-// The characters climbing it are listed as occupants (not owned).
+// The characters climbing it are listed as occupants (not owned); an owner that goes drops them
+// first (`release_occupants`), and a segment destroyed with climbers left drops them itself.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/geometry/ladder_occupant.h"
 
 struct ladder_segment
 {
@@ -15,10 +17,31 @@ struct ladder_segment
     const void* owner = nullptr;
     // Length plus 2.
     float reach = 0.0f;
-    vx_ring_array<void*> occupants;
+    vx_ring_array<ladder_occupant*> occupants;
+
+    ladder_segment() = default;
+    // A copy is the same line with nobody on it.
+    ladder_segment(const ladder_segment& other)
+        : bottom(other.bottom), top(other.top), orientation(other.orientation), owner(other.owner),
+          reach(other.reach)
+    {
+    }
+    ladder_segment& operator=(const ladder_segment&) = delete;
+    ~ladder_segment() { release_occupants(nullptr); }
+
+    // Every climber forgets the segment (in list order), and the list is left empty.
+    void release_occupants(vx_physics_scene* physics)
+    {
+        vx_ring_array<ladder_occupant*> leaving;
+        leaving.swap(occupants);
+        for (std::uint32_t i = 0; i < leaving.size(); ++i)
+        {
+            leaving.at(i)->leave_gone_ladder(*this, physics);
+        }
+    }
 
     // Removes the first entry of the character, keeping the order of the others.
-    void remove_occupant(const void* character)
+    void remove_occupant(const ladder_occupant* character)
     {
         for (std::uint32_t i = 0; i < occupants.size(); ++i)
         {

@@ -766,7 +766,7 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
         }
         // The segments go whichever list they were given to.
         vx_ring_array<ladder_segment*> no_list;
-        body.release_ladder_segments(links.ladders != nullptr ? *links.ladders : no_list);
+        body.release_ladder_segments(links.ladders != nullptr ? *links.ladders : no_list, physics);
         // Then the body's own release: named parts, its panel records and its physics object.
         if (physics != nullptr)
             body.release(nullptr, *physics);

@@ -59,12 +59,14 @@ void move_to_tile(vx_physics_scene& physics, c_scene_object& object, std::int32_
                                   static_cast<double>(z) * 1000.0 + local.z});
 }
 
-void remove_ladder(vx_ring_array<ladder_segment*>& ladders, c_scene_object_ladder& ladder)
+void remove_ladder(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladders,
+                   c_scene_object_ladder& ladder)
 {
     if (!ladder.segment_added)
     {
         return;
     }
+    ladder.segment.release_occupants(&physics);
     for (std::uint32_t i = 0; i < ladders.size(); ++i)
     {
         if (ladders.at(i) == &ladder.segment)
@@ -213,7 +215,7 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                 }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_ladder>)
                 {
-                    remove_ladder(ladder_list, entry);
+                    remove_ladder(physics, ladder_list, entry);
                 }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_logic_audio>)
                 {
@@ -510,7 +512,7 @@ void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
     lights_tube.destroy();
     each_object(screens, [&](c_scene_object_screen& screen) { screen.release_gpu(resources); });
     screens.destroy();
-    each_object(ladders, [&](c_scene_object_ladder& ladder) { remove_ladder(ladder_list, ladder); });
+    each_object(ladders, [&](c_scene_object_ladder& ladder) { remove_ladder(physics, ladder_list, ladder); });
     ladders.destroy();
     fires.destroy();
     mission_zones.destroy();

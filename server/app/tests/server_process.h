@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,34 @@ namespace server_test
 {
 
 using clock_type = std::chrono::steady_clock;
+
+// While it lives, programs started get a small address-sanitizer quarantine: what the sanitizer
+// keeps of freed memory (to catch late uses) is no memory the server holds, and a test that reads
+// the server's resident size must not count it.
+class small_sanitizer_quarantine
+{
+public:
+    small_sanitizer_quarantine()
+    {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        m_had = options != nullptr;
+        m_saved = m_had ? options : "";
+        setenv("ASAN_OPTIONS", (m_saved + (m_saved.empty() ? "" : ":") + "quarantine_size_mb=1").c_str(), 1);
+    }
+    ~small_sanitizer_quarantine()
+    {
+        if (m_had)
+            setenv("ASAN_OPTIONS", m_saved.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+    }
+    small_sanitizer_quarantine(const small_sanitizer_quarantine&) = delete;
+    small_sanitizer_quarantine& operator=(const small_sanitizer_quarantine&) = delete;
+
+private:
+    bool m_had = false;
+    std::string m_saved;
+};
 
 // The lowest port of the system's ephemeral range (where sockets bound to port 0 land).
 inline std::uint16_t ephemeral_range_start()
@@ -235,6 +264,22 @@ public:
 
     [[nodiscard]] const std::string& output() const { return m_output; }
     [[nodiscard]] pid_t pid() const { return m_pid; }
+    // The program's resident memory in KiB, from /proc; 0 when it cannot be read.
+    [[nodiscard]] std::uint64_t resident_kib() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        std::string word;
+        while (status >> word)
+        {
+            if (word == "VmRSS:")
+            {
+                std::uint64_t kib = 0;
+                status >> kib;
+                return kib;
+            }
+        }
+        return 0;
+    }
 
 private:
     // False at the end of the output or when nothing came within the time.

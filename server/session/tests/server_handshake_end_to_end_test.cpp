@@ -392,23 +392,6 @@ TEST_F(ServerHandshake, PlayerJoinsAtOnceThroughBindingAndConnectFloods)
     EXPECT_EQ(answers, 1u);
 }
 
-// The server's resident memory in KiB, from /proc; 0 when it cannot be read.
-std::uint64_t resident_kib(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    while (status >> word)
-    {
-        if (word == "VmRSS:")
-        {
-            std::uint64_t kib = 0;
-            status >> kib;
-            return kib;
-        }
-    }
-    return 0;
-}
-
 // From one socket on its own address: connect requests with fresh tokens, each accept answered
 // with its token (the address proven), and never a handshake; on its own thread until stopped.
 class table_filler
@@ -515,16 +498,8 @@ private:
 TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTheConnectionTable)
 {
     {
-        // What the address sanitizer keeps of freed memory (to catch late uses) is no memory the
-        // server holds: kept small for this server, its resident size shows what it holds.
-        const char* options = std::getenv("ASAN_OPTIONS");
-        const std::string saved = options != nullptr ? options : "";
-        setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "quarantine_size_mb=1").c_str(), 1);
+        const server_test::small_sanitizer_quarantine quarantine;
         start(4);
-        if (options != nullptr)
-            setenv("ASAN_OPTIONS", saved.c_str(), 1);
-        else
-            unsetenv("ASAN_OPTIONS");
         if (HasFatalFailure())
             return;
     }
@@ -536,7 +511,7 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
         ASSERT_TRUE(first.admitted());
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::uint64_t rss_before = resident_kib(m_server->pid());
+    const std::uint64_t rss_before = m_server->resident_kib();
     table_filler filler({platform::udp_loopback, m_port}, 0x7F010101u);
     ASSERT_TRUE(filler.opened());
     const auto fill_start = std::chrono::steady_clock::now();
@@ -557,7 +532,7 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
     // The address makes new connections as fast as its connect request bucket lets it: a burst of
     // 16, then 8 a second.
     EXPECT_GT(filler.proofs(), 150u) << "the filler's address was proven";
-    const std::uint64_t rss_after = resident_kib(m_server->pid());
+    const std::uint64_t rss_after = m_server->resident_kib();
     ASSERT_NE(rss_before, 0u);
     EXPECT_LT(rss_after, rss_before + 16u * 1024u) << rss_before << " KiB before, " << rss_after << " after";
     // Each hit was logged, a few lines at most.

@@ -187,8 +187,19 @@ TEST(BodyLadderSegments, OneCellGapJoinsWhenFreeAround)
         EXPECT_DOUBLE_EQ(segment.bottom.y, 0.5);
         EXPECT_DOUBLE_EQ(segment.bottom.z, 0.0);
         EXPECT_DOUBLE_EQ(segment.top.z, 0.5);
-        // Release takes the segment out of the scene's list and forgets it on the ladders.
-        fixture.body.release_ladder_segments(scene_ladders);
+        // Release tells the climbers, takes the segment out of the scene's list and forgets it on
+        // the ladders.
+        struct climber final : ladder_occupant
+        {
+            void leave_gone_ladder(const ladder_segment& gone, vx_physics_scene*) override
+            {
+                segment = &gone;
+            }
+            const ladder_segment* segment = nullptr;
+        } on_it;
+        scene_ladders.at(0)->occupants.push_back(&on_it);
+        fixture.body.release_ladder_segments(scene_ladders, nullptr);
+        EXPECT_EQ(on_it.segment, &segment);
         EXPECT_TRUE(scene_ladders.empty());
         EXPECT_EQ(lower.segment, nullptr);
         EXPECT_TRUE(fixture.body.owned_ladder_segments.empty());

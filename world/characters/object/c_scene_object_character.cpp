@@ -55,6 +55,20 @@ c_scene_object_character::~c_scene_object_character()
     assert(ladder == nullptr && ladder_constraint == nullptr);
 }
 
+void c_scene_object_character::leave_gone_ladder(const ladder_segment& segment, vx_physics_scene* physics)
+{
+    if (ladder != &segment)
+        return;
+    ladder = nullptr;
+    logic_state.is_on_ladder = false;
+    if (ladder_constraint != nullptr)
+    {
+        if (physics != nullptr)
+            physics->destroy_constraint_slider(ladder_constraint);
+        ladder_constraint = nullptr;
+    }
+}
+
 void c_scene_object_character::on_attach_hook(vx_physics_scene& physics, const vx_mat4d& parent_transform)
 {
     const vx_mat4d moved = vx_mat4d::product(parent_transform, transform);
@@ -89,9 +103,9 @@ void c_scene_object_character::release_runtime(c_resource_manager_deferred* reso
     if (ladder != nullptr)
     {
         ladder->remove_occupant(this);
-        ladder = nullptr;
+        leave_gone_ladder(*ladder, physics);
     }
-    if (ladder_constraint != nullptr)
+    else if (ladder_constraint != nullptr)
     {
         if (physics != nullptr)
             physics->destroy_constraint_slider(ladder_constraint);

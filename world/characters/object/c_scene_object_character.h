@@ -19,6 +19,7 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/components/link_endpoint.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
+#include "vehicle/geometry/ladder_occupant.h"
 #include "world/characters/c_animation_controller.h"
 #include "world/characters/character_input_record.h"
 #include "world/characters/object/c_character_part_mesh.h"
@@ -150,7 +151,7 @@ struct arm_chain
     std::array<vx_vec3, 3> hints{};
 };
 
-class c_scene_object_character final : public c_scene_object, public rope_character
+class c_scene_object_character final : public c_scene_object, public rope_character, public ladder_occupant
 {
 public:
     static constexpr std::uint32_t part_count = 19;
@@ -202,6 +203,8 @@ public:
     // does nothing more.
     void release_runtime(c_resource_manager_deferred* resources, vx_physics_scene* physics,
                          vx_ring_array<link_endpoint*>* radio_link_list);
+    // The ladder's owner goes: off the ladder, its slider destroyed.
+    void leave_gone_ladder(const ladder_segment& segment, vx_physics_scene* physics) override;
 
     // ---- meshes, sounds and body effects
     void load_body_mesh(c_resource_manager_deferred* resources, character_mesh_library& library);

@@ -1,6 +1,8 @@
 #include "effects_audio/effects/c_water_effects.h"
+#include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/object/c_scene_object_character.h"
 
@@ -12,6 +14,13 @@
 
 namespace
 {
+
+// A climber that only counts the segments that told it they were going.
+struct counting_occupant final : ladder_occupant
+{
+    void leave_gone_ladder(const ladder_segment&, vx_physics_scene*) override { ++told; }
+    int told = 0;
+};
 
 struct blend_case
 {
@@ -169,7 +178,7 @@ TEST_F(CharacterRelease, GivesBackEveryPartTargetLadderAndSplash)
     ASSERT_NE(character->render_target.object, nullptr);
     const std::uint32_t queued_before = resources.queued_count();
 
-    int other = 0;
+    counting_occupant other;
     ladder_segment segment;
     segment.occupants.push_back(&other);
     segment.occupants.push_back(character.get());
@@ -198,6 +207,61 @@ TEST_F(CharacterRelease, GivesBackEveryPartTargetLadderAndSplash)
     for (const c_character_part_mesh& part : character->part_meshes)
         EXPECT_EQ(part.release_count(), 1u);
     character.reset();
+}
+
+// Whichever way the ladder goes (its owner lets its climbers go, or the segment is destroyed with
+// them on it), the character is off it, its slider destroyed once, and nothing points back.
+TEST_F(CharacterRelease, ALadderThatGoesTakesItsClimbersOff)
+{
+    using slider_destroy = vx_physics_scene::event_destroy_constraint_slider;
+    for (const bool owner_releases : {true, false})
+    {
+        SCOPED_TRACE(owner_releases);
+        vx_physics_scene scene;
+        c_scene_object_character character(nullptr, vx_vec3d(), 0);
+        counting_occupant other;
+        {
+            auto segment = std::make_unique<ladder_segment>();
+            segment->occupants.push_back(&character);
+            segment->occupants.push_back(&other);
+            character.ladder = segment.get();
+            character.logic_state.is_on_ladder = true;
+            character.ladder_constraint =
+                scene.create_constraint_slider(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+            if (owner_releases)
+            {
+                segment->release_occupants(&scene);
+                EXPECT_TRUE(segment->occupants.empty());
+            }
+        }
+        EXPECT_EQ(character.ladder, nullptr);
+        EXPECT_EQ(character.ladder_constraint, nullptr);
+        EXPECT_FALSE(character.logic_state.is_on_ladder);
+        EXPECT_EQ(other.told, 1);
+        // Without a scene (the segment's own destructor) the slider is only forgotten.
+        EXPECT_EQ(queued_command_count<slider_destroy>(scene), owner_releases ? 1u : 0u);
+        // The character's own release afterwards touches no segment.
+        character.release_runtime(nullptr, &scene, nullptr);
+        EXPECT_EQ(queued_command_count<slider_destroy>(scene), owner_releases ? 1u : 0u);
+    }
+}
+
+// A copied segment is the same line with nobody on it.
+TEST(LadderSegmentCopy, KeepsTheLineAndNoClimbers)
+{
+    counting_occupant climber;
+    ladder_segment segment;
+    segment.top = vx_vec3d(0.0, 3.0, 0.0);
+    segment.reach = 5.0f;
+    segment.occupants.push_back(&climber);
+    {
+        const ladder_segment copy(segment);
+        EXPECT_EQ(copy.top, segment.top);
+        EXPECT_FLOAT_EQ(copy.reach, 5.0f);
+        EXPECT_TRUE(copy.occupants.empty());
+    }
+    EXPECT_EQ(climber.told, 0);
+    segment.remove_occupant(&climber);
 }
 
 TEST_F(CharacterRelease, WithoutTargetQueuesNothing)

@@ -1,0 +1,1 @@
+-- The crowd is placed by its location alone; the script has nothing to do.
