@@ -65,9 +65,8 @@ void expect_defaults_written(const c_server_config& config, const attribute_list
         names.push_back(name);
     }
     EXPECT_EQ(names, default_written_keys());
-    for (const char* absent :
-         {"infinite_money", "sharks", "megalodon", "auto_refuel", "crash_report_url", "vehicle_tick_threads",
-          "autosave_iterations"})
+    for (const char* absent : {"infinite_money", "sharks", "megalodon", "auto_refuel", "crash_report_url",
+                               "vehicle_tick_threads", "autosave_iterations"})
     {
         EXPECT_EQ(find_attribute(file, absent), nullptr) << absent;
     }

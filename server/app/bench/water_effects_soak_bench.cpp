@@ -141,7 +141,8 @@ double soak_attribute(const std::string& text, std::size_t from, const std::stri
 std::string soak_autosave_attribute()
 {
     const char* text = std::getenv("MV_SOAK_AUTOSAVE_ITERATIONS");
-    return text != nullptr ? " autosave_iterations=\"" + std::to_string(std::atoi(text)) + "\"" : std::string();
+    return text != nullptr ? " autosave_iterations=\"" + std::to_string(std::atoi(text)) + "\""
+                           : std::string();
 }
 
 // The launches' last positions the client was told of (event 126), by vehicle id.
@@ -153,9 +154,11 @@ void soak_note_positions(c_server_test_client& client, std::vector<std::optional
         {
             if (event->type_id != c_server_to_client_event_set_vehicle_body_motion_state::kind_id)
                 continue;
-            const auto& motion = static_cast<const c_server_to_client_event_set_vehicle_body_motion_state&>(*event);
+            const auto& motion =
+                static_cast<const c_server_to_client_event_set_vehicle_body_motion_state&>(*event);
             if (motion.vehicle_id >= 1 && motion.vehicle_id < positions.size() && !motion.bodies.empty() &&
-                (motion.bodies.at(0).kind == body_motion_full || motion.bodies.at(0).kind == body_motion_narrow))
+                (motion.bodies.at(0).kind == body_motion_full ||
+                 motion.bodies.at(0).kind == body_motion_narrow))
                 positions[motion.vehicle_id] = motion.bodies.at(0).position;
         }
     }
@@ -310,9 +313,8 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         const std::string key_file = folder.path + "keeper.key";
         auto client = std::make_unique<c_server_test_client>(key_file);
         std::ofstream(folder.path + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << folder.ports.port()
-            << "\" password=\"Harbour\" max_players=\"4\"" << soak_autosave_attribute()
-            << "><admins><id value=\""
+            << "<server_data port=\"" << folder.ports.port() << "\" password=\"Harbour\" max_players=\"4\""
+            << soak_autosave_attribute() << "><admins><id value=\""
             << static_cast<std::int64_t>(client->player_id()) << "\"/></admins></server_data>";
         soak_server server(folder);
         if (!server.start() || !server.join(*client))

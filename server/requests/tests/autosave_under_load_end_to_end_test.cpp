@@ -58,8 +58,9 @@ protected:
     {
         open_folder("mv_server_autosave_");
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" autosave_iterations=\""
-            << autosave_every << "\"><admins><id value=\"" << static_cast<std::int64_t>(admin.player_id())
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\" autosave_iterations=\"" << autosave_every
+            << "\"><admins><id value=\"" << static_cast<std::int64_t>(admin.player_id())
             << "\"/></admins></server_data>";
         // What the address sanitizer keeps of freed memory is no memory the server holds: kept
         // small for this server, its resident size shows what it holds.

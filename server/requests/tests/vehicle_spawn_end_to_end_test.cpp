@@ -168,8 +168,7 @@ TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
             requests.push(std::move(request));
         });
     const std::string refusal = "Vehicle placement refused (request 33, peer ";
-    ASSERT_TRUE(pump_until(
-        [&] { return m_server->wait_for_output(refusal, std::chrono::milliseconds(20)); }))
+    ASSERT_TRUE(pump_until([&] { return m_server->wait_for_output(refusal, std::chrono::milliseconds(20)); }))
         << m_server->output();
     spawn(admin, "data/debris/raft.xml");
     ASSERT_TRUE(pump_until([&] { return server_test::vehicle_added(admin, 1); })) << m_server->output();
