@@ -137,12 +137,12 @@ TEST(ConnectionObjects, LossyPipeStillDeliversInOrder)
     EXPECT_EQ(s.host_events_of(e_host_event::connected).size(), 1u);
 }
 
-// A long session: more messages than the 16-bit packet ids count, both ways, a few each step as
-// a server's updates and a client's requests go; every one arrives whole and in order, and
-// nothing is left waiting to be sent or acknowledged.
+// A long session over a lossy pipe: more messages than the 16-bit packet ids count, both ways, a
+// few each step as a server's updates and a client's requests go; every one arrives whole and in
+// order, and the connection stays.
 TEST(ConnectionObjects, MessagesKeepFlowingPastTheWrapOfThePacketIds)
 {
-    lossy_session s;
+    lossy_session s({}, {.drop = 0.02, .delay_ms = 2, .jitter_ms = 4});
     test_client& a = s.add_client();
     connect_all(s);
     ASSERT_TRUE(a.has(e_client_event::connected));

@@ -178,4 +178,69 @@ TEST_F(ServerAutosaveUnderLoad, UpdatesKeepComingThroughEverySaveAndMemoryStaysF
     EXPECT_EQ(m_server->output().find("Disconnected peer"), std::string::npos) << m_server->output();
 }
 
+// The admin's character goes far off and back, so that the launches stream out (their state files
+// written on the state worker) and in again while the periodic saves go on: the tick never stops.
+TEST_F(ServerAutosaveUnderLoad, UpdatesKeepComingWhileTheLaunchesStreamOutAndInThroughSaves)
+{
+    const vx_vec3d near{1600.0, 5.0, -350.0};
+    const vx_vec3d far{-3500.0, 5.0, -350.0};
+    for (int i = 0; i < autosave_launches; ++i)
+        spawn_launch({1600.0, 0.0, -300.0 - 50.0 * i});
+    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, autosave_launches); },
+                                 autosave_answer_limit))
+        << m_server->output();
+    while (!admin.rings().server_updates.empty())
+        (void)admin.rings().server_updates.pop_front();
+
+    auto last_update = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest_gap{};
+    // Pumps, reporting the character at `at`, until every launch was added (or removed) again.
+    const auto stream = [&](const vx_vec3d& at, std::uint32_t kind)
+    {
+        int seen = 0;
+        auto next_report = std::chrono::steady_clock::now();
+        return admin.pump_until(
+            [&]
+            {
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= next_report)
+                {
+                    admin.queue_requests(
+                        [at](c_client_to_server_request_queue& requests)
+                        {
+                            auto request =
+                                vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+                            request->local_position = at;
+                            request->world_position = at;
+                            requests.push(std::move(request));
+                        });
+                    next_report = now + std::chrono::milliseconds(250);
+                }
+                auto& held = admin.rings().server_updates;
+                if (!held.empty())
+                    last_update = now;
+                while (!held.empty())
+                {
+                    const vx_owned_ptr<c_network_message_server_to_client_update> update = held.pop_front();
+                    for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+                        seen += event->type_id == kind ? 1 : 0;
+                }
+                longest_gap = std::max(longest_gap, now - last_update);
+                (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(0));
+                return seen >= autosave_launches;
+            },
+            std::chrono::seconds(60));
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_TRUE(stream(far, c_server_to_client_event_remove_vehicle::kind_id)) << m_server->output();
+        ASSERT_TRUE(stream(near, c_server_to_client_event_add_vehicle::kind_id)) << m_server->output();
+    }
+    EXPECT_LT(longest_gap, autosave_gap_limit)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(longest_gap).count() << " ms\n"
+        << m_server->output();
+    EXPECT_TRUE(std::filesystem::exists(m_folder + "saves/autosave_server/vehicles/1_state.xml"));
+}
+
 } // namespace
