@@ -177,7 +177,8 @@ TEST(ConnectionObjects, MessagesKeepFlowingPastTheWrapOfThePacketIds)
         s.host_events.clear();
         if (sent == total && to_client + to_host == before)
         {
-            s.run(1000);
+            // Past three resends of a packet lost three times.
+            s.run(8000);
             ASSERT_TRUE(!a.events.empty() || !s.host_events.empty())
                 << "stalled at " << to_client << " to the client and " << to_host << " to the host";
         }
