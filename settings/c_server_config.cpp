@@ -135,6 +135,8 @@ const std::array keys{
     written_when(e_write::only_when_not_empty, key("crash_report_url", &config::crash_report_url, "")),
     written_when(e_write::only_when_not_zero, clamped("vehicle_tick_threads", &config::vehicle_tick_threads,
                                                       u32(0), e_clamp::range, 0, 64)),
+    written_when(e_write::only_when_not_zero, clamped("autosave_iterations", &config::autosave_iterations,
+                                                      u32(0), e_clamp::range, 0, 100000000)),
     written_when(e_write::only_when_not_zero,
                  clamped("microcontroller_http_port_first", &config::microcontroller_http_port_first, u32(0),
                          e_clamp::range, 0, 65535)),

@@ -106,6 +106,8 @@ public:
     std::uint32_t fish_spawn_rate = 0;
     // Threads of the "vehicle_tick" pool; 0: the hardware threads less two, at least one.
     std::uint32_t vehicle_tick_threads = 0;
+    // Main-loop iterations between two periodic saves; 0: 36000.
+    std::uint32_t autosave_iterations = 0;
     // Microcontroller scripts may reach 127.0.0.1 on these ports; a first of 0 or a first above the
     // last: never.
     std::uint32_t microcontroller_http_port_first = 0;

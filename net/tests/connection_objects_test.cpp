@@ -137,6 +137,57 @@ TEST(ConnectionObjects, LossyPipeStillDeliversInOrder)
     EXPECT_EQ(s.host_events_of(e_host_event::connected).size(), 1u);
 }
 
+// A long session over a lossy pipe: more messages than the 16-bit packet ids count, both ways, a
+// few each step as a server's updates and a client's requests go; every one arrives whole and in
+// order, and the connection stays.
+TEST(ConnectionObjects, MessagesKeepFlowingPastTheWrapOfThePacketIds)
+{
+    lossy_session s({}, {.drop = 0.02, .delay_ms = 2, .jitter_ms = 4});
+    test_client& a = s.add_client();
+    connect_all(s);
+    ASSERT_TRUE(a.has(e_client_event::connected));
+    constexpr std::uint32_t total = 70000;
+    std::uint32_t sent = 0;
+    std::uint32_t to_client = 0;
+    std::uint32_t to_host = 0;
+    while (sent < total || (to_client < total || to_host < total))
+    {
+        for (std::uint32_t i = 0; i < 8 && sent < total; ++i, ++sent)
+        {
+            s.host.send_to_peer(1, test_block(40, static_cast<std::uint8_t>(sent)), 0);
+            a.object.queue_send(test_block(30, static_cast<std::uint8_t>(sent)), 0);
+        }
+        const std::uint32_t before = to_client + to_host;
+        s.step(16);
+        for (const auto& e : a.events)
+        {
+            if (e.kind == e_client_event::message)
+            {
+                ASSERT_TRUE(same_bytes(e.data, test_block(40, static_cast<std::uint8_t>(to_client))))
+                    << to_client;
+                ++to_client;
+            }
+        }
+        a.events.clear();
+        for (const host_transport_event* e : s.host_events_of(e_host_event::message))
+        {
+            ASSERT_TRUE(same_bytes(e->data, test_block(30, static_cast<std::uint8_t>(to_host)))) << to_host;
+            ++to_host;
+        }
+        s.host_events.clear();
+        if (sent == total && to_client + to_host == before)
+        {
+            // Past three resends of a packet lost three times.
+            s.run(8000);
+            ASSERT_TRUE(!a.events.empty() || !s.host_events.empty())
+                << "stalled at " << to_client << " to the client and " << to_host << " to the host";
+        }
+    }
+    EXPECT_EQ(to_client, total);
+    EXPECT_EQ(to_host, total);
+    EXPECT_EQ(s.host.connection_count(), 1u);
+}
+
 // Silence of exactly 60000 ms keeps a connection, 60001 ms ends it.
 TEST(ConnectionObjects, TimeOutBounds)
 {

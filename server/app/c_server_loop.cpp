@@ -22,8 +22,8 @@ c_server_loop_clock& server_loop_system_clock()
     return clock;
 }
 
-c_server_loop::c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks)
-    : m_clock(clock), m_hooks(hooks)
+c_server_loop::c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks, std::uint64_t save_every)
+    : m_clock(clock), m_hooks(hooks), m_save_interval(save_every != 0 ? save_every : save_interval)
 {
     m_second_mark = m_clock.now_ms();
     m_frame_anchor = m_clock.now_ms();
@@ -50,7 +50,7 @@ void c_server_loop::step()
         m_second_count = 0;
         m_hooks.second_passed(m_loop_rate);
     }
-    if (m_iteration_count % save_interval == 0)
+    if (m_iteration_count % m_save_interval == 0)
     {
         m_hooks.periodic_save();
     }

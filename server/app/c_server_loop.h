@@ -4,8 +4,8 @@
 //
 // One step: the hooks' iteration; count it; pace to a 16 ms grid (sleep until the frame anchor
 // when the clock is behind it; the anchor then advances by 16 ms but never to more than 100 ms
-// past the clock); once a second the loop rate and the traffic; every 36000 iterations the
-// periodic save; every 60 iterations the panel moment.
+// past the clock); once a second the loop rate and the traffic; every 36000 iterations (or the
+// configured count) the periodic save; every 60 iterations the panel moment.
 //
 // The clock is 64-bit milliseconds, so neither the grid nor the uptime wraps.
 
@@ -46,7 +46,8 @@ public:
     static constexpr std::uint64_t panel_interval = 60;
 
     // Reads the clock for the second mark, then once more for the frame anchor and the start time.
-    c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks);
+    // `save_every` iterations between periodic saves; 0: save_interval.
+    c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks, std::uint64_t save_every = 0);
 
     void step();
 
@@ -64,4 +65,5 @@ private:
     std::uint64_t m_second_mark = 0;
     std::uint64_t m_frame_anchor = 0;
     std::uint64_t m_start_time = 0;
+    std::uint64_t m_save_interval = save_interval;
 };

@@ -248,7 +248,7 @@ public:
     // The main loop, until a stop signal.
     void run()
     {
-        c_server_loop loop(server_loop_system_clock(), *this);
+        c_server_loop loop(server_loop_system_clock(), *this, m_config.autosave_iterations);
         m_loop = &loop;
         while (g_stop_requested == 0)
         {

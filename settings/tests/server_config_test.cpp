@@ -65,8 +65,8 @@ void expect_defaults_written(const c_server_config& config, const attribute_list
         names.push_back(name);
     }
     EXPECT_EQ(names, default_written_keys());
-    for (const char* absent :
-         {"infinite_money", "sharks", "megalodon", "auto_refuel", "crash_report_url", "vehicle_tick_threads"})
+    for (const char* absent : {"infinite_money", "sharks", "megalodon", "auto_refuel", "crash_report_url",
+                               "vehicle_tick_threads", "autosave_iterations"})
     {
         EXPECT_EQ(find_attribute(file, absent), nullptr) << absent;
     }
@@ -191,6 +191,12 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
          {
              EXPECT_EQ(c.vehicle_tick_threads, 64u);
              EXPECT_EQ(attribute(f, "vehicle_tick_threads"), "64");
+         }},
+        {"autosave iterations set", server_data("autosave_iterations=\"600\""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(c.autosave_iterations, 600u);
+             EXPECT_EQ(attribute(f, "autosave_iterations"), "600");
          }},
         {"microcontroller script keys",
          server_data("microcontroller_http_port_first=\"8000\" microcontroller_http_port_last=\"8010\" "
@@ -348,6 +354,8 @@ const refused_config_case refused_config_cases[] = {
      "2: addon_http_port_last \"65536\" is not a whole number from 0 to 65535"},
     {"vehicle_tick_threads above the range", server_data("vehicle_tick_threads=\"900\""),
      "2: vehicle_tick_threads \"900\" is not a whole number from 0 to 64"},
+    {"autosave_iterations negative", server_data("autosave_iterations=\"-1\""),
+     "2: autosave_iterations \"-1\" is not a whole number from 0 to 100000000"},
     {"microcontroller_script_budget_ms zero", server_data("microcontroller_script_budget_ms=\"0\""),
      "2: microcontroller_script_budget_ms \"0\" is not a whole number from 1 to 1000"},
     {"physics_timestep 90", server_data("physics_timestep=\"90\""),

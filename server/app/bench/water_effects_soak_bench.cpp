@@ -10,6 +10,9 @@
 // seconds below 55 [none], the mean rate, the server's CPU share, the launches back after the
 // restart [10]. The run lasts MV_SOAK_MINUTES minutes (default 30); memory is taken at the 5th
 // minute, or at a sixth of the run when it is shorter. A line a minute goes to standard error.
+// The admin's character follows the fleet (its reported position is the launches' centre), so
+// the launches stay within its load circle. MV_SOAK_AUTOSAVE_ITERATIONS, when set, is the
+// server's periodic save interval in main-loop iterations (36000 otherwise).
 //
 // Run alone: server_app_bench --benchmark_filter=ServerWaterEffectsSoak
 
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -133,8 +137,63 @@ double soak_attribute(const std::string& text, std::size_t from, const std::stri
                                       : std::strtod(tag.c_str() + value + name.size() + 3, nullptr);
 }
 
+// MV_SOAK_AUTOSAVE_ITERATIONS, when set, as the configuration's periodic save interval.
+std::string soak_autosave_attribute()
+{
+    const char* text = std::getenv("MV_SOAK_AUTOSAVE_ITERATIONS");
+    return text != nullptr ? " autosave_iterations=\"" + std::to_string(std::atoi(text)) + "\""
+                           : std::string();
+}
+
+// The launches' last positions the client was told of (event 126), by vehicle id.
+void soak_note_positions(c_server_test_client& client, std::vector<std::optional<vx_vec3d>>& positions)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_set_vehicle_body_motion_state::kind_id)
+                continue;
+            const auto& motion =
+                static_cast<const c_server_to_client_event_set_vehicle_body_motion_state&>(*event);
+            if (motion.vehicle_id >= 1 && motion.vehicle_id < positions.size() && !motion.bodies.empty() &&
+                (motion.bodies.at(0).kind == body_motion_full ||
+                 motion.bodies.at(0).kind == body_motion_narrow))
+                positions[motion.vehicle_id] = motion.bodies.at(0).position;
+        }
+    }
+}
+
+// The admin's character stands where the launches are (their centre), so that the fleet stays
+// within its load circle however far the launches run.
+void soak_follow_fleet(c_server_test_client& client, const std::vector<std::optional<vx_vec3d>>& positions)
+{
+    vx_vec3d sum;
+    int count = 0;
+    for (const std::optional<vx_vec3d>& position : positions)
+    {
+        if (position && std::isfinite(position->x) && std::isfinite(position->z))
+        {
+            sum.x += position->x;
+            sum.z += position->z;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return;
+    const vx_vec3d centre{sum.x / count, 5.0, sum.z / count};
+    client.queue_requests(
+        [centre](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+            request->local_position = centre;
+            request->world_position = centre;
+            requests.push(std::move(request));
+        });
+}
+
 // Side by side, 50 m apart, east of the island: the launches run west on parallel courses south
-// of it, along a chord of the admin's load circle, so that they stay loaded for most of the run.
+// of it; the admin's character goes with them.
 vx_vec3d soak_launch_spawn_point(int index)
 {
     return {1600.0, 0.0, -300.0 - 50.0 * index};
@@ -254,8 +313,8 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         const std::string key_file = folder.path + "keeper.key";
         auto client = std::make_unique<c_server_test_client>(key_file);
         std::ofstream(folder.path + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << folder.ports.port()
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << "<server_data port=\"" << folder.ports.port() << "\" password=\"Harbour\" max_players=\"4\""
+            << soak_autosave_attribute() << "><admins><id value=\""
             << static_cast<std::int64_t>(client->player_id()) << "\"/></admins></server_data>";
         soak_server server(folder);
         if (!server.start() || !server.join(*client))
@@ -279,6 +338,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             break;
         }
 
+        std::vector<std::optional<vx_vec3d>> fleet(soak_launch_count + 1);
         std::mt19937 random(142);
         const auto start = clock_type::now();
         auto next_fire = start;
@@ -306,6 +366,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             }
             client->pump();
             // The updates are counted and dropped, so the client's own memory stays flat.
+            soak_note_positions(*client, fleet);
             auto& updates = client->rings().server_updates;
             while (!updates.empty())
             {
@@ -317,10 +378,17 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             {
                 ++second;
                 next_sample += std::chrono::seconds(1);
+                soak_follow_fleet(*client, fleet);
                 const double rss = soak_rss_kb(server.pid());
                 rss_peak_kb = std::max(rss_peak_kb, rss);
                 if (updates_this_second == 0 && first_silent_second == 0)
+                {
                     first_silent_second = second;
+                    server.drain();
+                    const std::string& said = server.output();
+                    std::fprintf(stderr, "no update in second %d; the server said last:\n%s\n", second,
+                                 said.substr(said.size() > 3000 ? said.size() - 3000 : 0).c_str());
+                }
                 if (second > 60 || total_s <= 60.0)
                 {
                     fewest_updates = std::min(fewest_updates, updates_this_second);
@@ -389,9 +457,16 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         std::vector<bool> back(soak_launch_count + 1, false);
         if (server.start() && server.join(*client))
         {
+            // The new character is put where the fleet was left.
+            auto next_report = clock_type::now();
             (void)client->pump_until(
                 [&]
                 {
+                    if (clock_type::now() >= next_report)
+                    {
+                        soak_follow_fleet(*client, fleet);
+                        next_report += std::chrono::seconds(1);
+                    }
                     soak_note_added(*client, back);
                     return std::count(back.begin() + 1, back.end(), true) == soak_launch_count;
                 },

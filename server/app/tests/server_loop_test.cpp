@@ -138,4 +138,17 @@ TEST(ServerLoop, PanelEverySixtyAndOneSaveAtThirtySixThousand)
     EXPECT_EQ(f.loop.uptime_ms(), 36000u * 16);
 }
 
+// A configured count replaces the 36000; 0 keeps it.
+TEST(ServerLoop, AConfiguredSaveIntervalSavesAtItsMultiples)
+{
+    fake_clock clock;
+    recording_hooks hooks{clock};
+    c_server_loop loop{clock, hooks, 250};
+    for (int i = 0; i < 1000; ++i)
+    {
+        loop.step();
+    }
+    EXPECT_EQ(hooks.saves, (std::vector<std::uint64_t>{250, 500, 750, 1000}));
+}
+
 } // namespace

@@ -155,4 +155,28 @@ TEST_F(ServerVehicleSpawn, PathOutsideTheGameDataMakesNoWorkingFile)
     EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/1.xml"));
 }
 
+// A raft asked for at x = z = 10^300 is refused with one line naming the request and the peer; no
+// vehicle record comes of it, and a raft asked for afterwards takes the first id.
+TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
+{
+    admin.queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+            request->transform.set_translation({1e300, 0.0, 1e300});
+            request->file_path = vx_string("data/debris/raft.xml");
+            requests.push(std::move(request));
+        });
+    const std::string refusal = "Vehicle placement refused (request 33, peer ";
+    ASSERT_TRUE(pump_until([&] { return m_server->wait_for_output(refusal, std::chrono::milliseconds(20)); }))
+        << m_server->output();
+    spawn(admin, "data/debris/raft.xml");
+    ASSERT_TRUE(pump_until([&] { return server_test::vehicle_added(admin, 1); })) << m_server->output();
+    const std::string& said = m_server->output();
+    const std::size_t at = said.find(refusal);
+    EXPECT_NE(said.find("): the position is outside the map\n", at), std::string::npos) << said;
+    EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/2.xml.bin"));
+}
+
 } // namespace
