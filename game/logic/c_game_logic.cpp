@@ -223,6 +223,8 @@ void c_game_logic::update_character_attachments()
 void c_game_logic::update_object_records()
 {
     m_world.update_object_records(m_role.is_authority);
+    if (m_role.is_authority)
+        m_world.update_sea_animals(animal_random);
 }
 
 void c_game_logic::run_world_tick(std::uint64_t network_tick)

@@ -18,6 +18,7 @@
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
 #include "game/logic/logic_script_operations.h"
+#include "game/logic/sea_animal_behaviour.h"
 #include "world/events/event_queues.h"
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
@@ -541,6 +542,8 @@ public:
     bool is_seat_label_plain = false;
     // Seconds since the previous logic tick, for this tick's character steps.
     float character_dt = 0.0f;
+    // The generator of every sea-animal draw; seeded from the world seed at session start.
+    std::uint32_t animal_random = sea_animal_seed_offset;
 
 private:
     // One handler per event kind, registered in one table (c_game_logic_events.cpp).

@@ -87,6 +87,8 @@ public:
     // Per object record: seat pilots and sea creatures (authority only), rain shelter and ground
     // placement, other live objects' updates.
     virtual void update_object_records(bool is_authority) = 0;
+    // Every live sea animal's behaviour, its draws from `random`; called on the authority only.
+    virtual void update_sea_animals(std::uint32_t& /*random*/) {}
     // Distance to the nearest hit behind the view origin, up to `length`; `length` when none.
     [[nodiscard]] virtual float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                           float length, bool is_seated) = 0;
