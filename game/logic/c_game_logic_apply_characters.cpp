@@ -20,8 +20,8 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/characters/animals/c_scene_object_animal.h"
 #include "world/characters/object/c_scene_object_character.h"
-#include "world/scene/c_scene.h"
 #include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
 #include "world/scene/character_attachment_ops.h"
 
 #include <algorithm>
@@ -710,9 +710,11 @@ void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint3
             return;
         }
         const vehicle_local_entry* entry = scene->vehicles.get_entry(other_id);
-        if (entry == nullptr || !entry->is_ready_with_bodies() || entry->vehicle->bodies.at(0)->physics_object == nullptr)
+        if (entry == nullptr || !entry->is_ready_with_bodies() ||
+            entry->vehicle->bodies.at(0)->physics_object == nullptr)
             return;
-        animal->grab_vehicle(scene->physics, *entry->vehicle->bodies.at(0)->physics_object, entry->vehicle.get());
+        animal->grab_vehicle(scene->physics, *entry->vehicle->bodies.at(0)->physics_object,
+                             entry->vehicle.get());
         return;
     }
     // A release without a target lets go of whatever the animal holds.

@@ -81,7 +81,8 @@ void broadcast_handle_force(held_things_world& world, const held_handle& handle,
 }
 
 // An impulse on the handle's body, repeated to every remote peer.
-void push_vehicle(held_things_world& world, const held_handle& handle, const vx_vec3& impulse, const vx_vec3& point)
+void push_vehicle(held_things_world& world, const held_handle& handle, const vx_vec3& impulse,
+                  const vx_vec3& point)
 {
     if (!held_finite(impulse) || !held_finite(point))
         return;
@@ -100,11 +101,12 @@ void hold_movable(held_things_world& world, c_scene_object_character& character,
         world.drop_held_object(character);
         return;
     }
-    if (!std::isfinite(object.mass_value) || !(object.mass_value > 0.0f) || !held_finite(object.linear_velocity) ||
-        !held_finite(object.angular_velocity))
+    if (!std::isfinite(object.mass_value) || !(object.mass_value > 0.0f) ||
+        !held_finite(object.linear_velocity) || !held_finite(object.angular_velocity))
         return;
     const vx_mat3 frame = character.transform.to_mat3() * yaw_rotation(character.logic_state.look_yaw);
-    const float reach = 2.2f - static_cast<float>(std::clamp<std::int32_t>(object.carry_count, 0, 125)) * 0.01f;
+    const float reach =
+        2.2f - static_cast<float>(std::clamp<std::int32_t>(object.carry_count, 0, 125)) * 0.01f;
     const float lift = std::clamp((character.logic_state.look_pitch - 0.1f) * -4.0f, -0.1f, 4.0f);
     vx_vec3 d = frame.column(2) * reach + vx_vec3(0.0f, lift, 0.0f);
     d.normalise();
@@ -124,7 +126,8 @@ void hold_movable(held_things_world& world, c_scene_object_character& character,
             const vx_vec3 a = body_axis(object.transform, columns[i]);
             const vx_vec3 h = vx_mat3_transform(frame, character.carry_axes[i]);
             const vx_vec3 j =
-                (h - a - (object.linear_velocity + vx_vec3_cross(object.angular_velocity, a)) * 0.1f) * (m * 10.0f);
+                (h - a - (object.linear_velocity + vx_vec3_cross(object.angular_velocity, a)) * 0.1f) *
+                (m * 10.0f);
             if (held_finite(j))
                 world.impulse_object(object, j, a, held_alignment_limit, m);
         }
@@ -132,7 +135,8 @@ void hold_movable(held_things_world& world, c_scene_object_character& character,
     if (length > 0.0f)
     {
         const vx_vec3 pull = e * (std::min(length, 0.5f) / length * m * 250.0f);
-        const vx_vec3 at = held_to_float(object.transform.transform_direction(vx_vec3d_from_vec3(object.local_grab_point)));
+        const vx_vec3 at =
+            held_to_float(object.transform.transform_direction(vx_vec3d_from_vec3(object.local_grab_point)));
         world.impulse_object(object, pull, at, held_pull_limit, std::nullopt);
         world.impulse_character(character, pull * -0.25f, {}, held_pull_limit);
     }
@@ -150,8 +154,8 @@ void character_pull_handle(held_things_world& world, c_scene_object_character& c
                            const held_handle& handle, bool firm_grip, bool is_authority)
 {
     const float m_e = handle.effective_mass;
-    if (!std::isfinite(m_e) || m_e < 0.0f || !held_finite(handle.point) || !held_finite(handle.linear_velocity) ||
-        !held_finite(handle.angular_velocity))
+    if (!std::isfinite(m_e) || m_e < 0.0f || !held_finite(handle.point) ||
+        !held_finite(handle.linear_velocity) || !held_finite(handle.angular_velocity))
         return;
     const float pull_max = std::min((m_e + 0.1f) * 40.0f, 800.0f);
     const float align_gain = std::min(m_e * 0.5f + 0.1f, 100.0f);
@@ -176,8 +180,8 @@ void character_pull_handle(held_things_world& world, c_scene_object_character& c
     if (firm_grip)
     {
         const float yaw = character.logic_state.look_yaw;
-        const float pitch =
-            std::clamp(character.logic_state.look_pitch, -std::numbers::pi_v<float> / 4, std::numbers::pi_v<float> / 4);
+        const float pitch = std::clamp(character.logic_state.look_pitch, -std::numbers::pi_v<float> / 4,
+                                       std::numbers::pi_v<float> / 4);
         const vx_mat3 frame = character.transform.to_mat3() * yaw_rotation(yaw) * pitch_rotation(pitch);
         target = h + vx_vec3d_from_vec3(vx_mat3_transform(frame, {0.0f, 0.4f, 1.0f}));
         if (is_authority)
@@ -189,7 +193,8 @@ void character_pull_handle(held_things_world& world, c_scene_object_character& c
                 const vx_vec3 a = body_axis(handle.body_transform, columns[i]);
                 const vx_vec3 wanted = vx_mat3_transform(turn, character.carry_axes[i]);
                 const vx_vec3 at = r + a;
-                vx_vec3 j = (wanted - a - (handle.linear_velocity + vx_vec3_cross(handle.angular_velocity, at)) * 0.1f) *
+                vx_vec3 j = (wanted - a -
+                             (handle.linear_velocity + vx_vec3_cross(handle.angular_velocity, at)) * 0.1f) *
                             align_gain;
                 if (i == 0)
                     j.y *= 4.0f;
@@ -216,7 +221,8 @@ void character_pull_handle(held_things_world& world, c_scene_object_character& c
         push_vehicle(world, handle, -force, r);
 }
 
-void character_update_held_things(held_things_world& world, c_scene_object_character& character, bool is_authority)
+void character_update_held_things(held_things_world& world, c_scene_object_character& character,
+                                  bool is_authority)
 {
     if (std::optional<held_movable> object = world.held_object(character))
         hold_movable(world, character, *object);

@@ -72,8 +72,8 @@ public:
     // The object's angular velocity set and the object woken.
     virtual void set_object_spin(const held_movable& object, const vx_vec3& angular_velocity) = 0;
     // The body through the vehicle container; nothing when it is gone.
-    virtual void impulse_vehicle_body(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3& impulse,
-                                      const vx_vec3& point, float limit) = 0;
+    virtual void impulse_vehicle_body(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                      const vx_vec3& impulse, const vx_vec3& point, float limit) = 0;
 
 protected:
     ~held_things_world() = default;

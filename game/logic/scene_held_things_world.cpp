@@ -76,7 +76,8 @@ std::optional<held_handle> scene_held_things_world::held_handle_of(c_scene_objec
     handle.vehicle_id = link.vehicle_id;
     handle.body_index = link.body_index;
     handle.body_transform = object.get_transform();
-    const vx_vec3d local(link.voxel.x * 0.25 - body->centre_of_mass.x, link.voxel.y * 0.25 - body->centre_of_mass.y,
+    const vx_vec3d local(link.voxel.x * 0.25 - body->centre_of_mass.x,
+                         link.voxel.y * 0.25 - body->centre_of_mass.y,
                          link.voxel.z * 0.25 - body->centre_of_mass.z);
     handle.point = handle.body_transform.transform_point(local);
     handle.linear_velocity = object.linear_velocity;

@@ -16,7 +16,8 @@ class character_attachment_ops;
 class scene_held_things_world final : public held_things_world
 {
 public:
-    scene_held_things_world(c_scene& scene, c_scene_peer_session* session, character_attachment_ops& attachments)
+    scene_held_things_world(c_scene& scene, c_scene_peer_session* session,
+                            character_attachment_ops& attachments)
         : m_scene(scene), m_session(session), m_attachments(attachments)
     {
     }

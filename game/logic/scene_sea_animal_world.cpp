@@ -24,8 +24,8 @@ constexpr std::int32_t sea_map_cell_limit = 128;
 
 std::optional<sea_animal_prey> scene_prey_of(const c_object_record& record)
 {
-    if (!record.live_object || (record.type != dynamic_object_type_character &&
-                                record.type != dynamic_object_type_creature))
+    if (!record.live_object ||
+        (record.type != dynamic_object_type_character && record.type != dynamic_object_type_creature))
         return std::nullopt;
     sea_animal_prey prey;
     prey.object_id = record.id;
@@ -156,7 +156,8 @@ std::optional<vx_vec2i> scene_sea_animal_world::island_tile_at(const vx_vec3d& p
     return vx_vec2i{tile->x, tile->z};
 }
 
-std::optional<vx_vec2i> scene_sea_animal_world::nearest_open_ocean_tile(const vx_vec3d& position, double radius)
+std::optional<vx_vec2i> scene_sea_animal_world::nearest_open_ocean_tile(const vx_vec3d& position,
+                                                                        double radius)
 {
     const std::optional<vx_vec2i> cell = tile_cell_at(position);
     if (!cell || !(radius >= 0.0) || !std::isfinite(radius))
@@ -198,7 +199,8 @@ std::optional<sea_animal_ray_hit> scene_sea_animal_world::ray_cast(const vx_vec3
         return std::nullopt;
     sea_animal_ray_hit hit;
     const void* owner = object != nullptr ? object->user_data.load() : nullptr;
-    if (owner != nullptr && *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
+    if (owner != nullptr &&
+        *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
     {
         const auto* record = static_cast<const physics_owner_record*>(owner);
         hit.vehicle_id = record->vehicle_id;

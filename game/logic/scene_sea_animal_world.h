@@ -13,7 +13,9 @@ class c_scene_peer_session;
 class scene_sea_animal_world final : public sea_animal_world
 {
 public:
-    scene_sea_animal_world(c_scene& scene, c_scene_peer_session* session) : m_scene(scene), m_session(session) {}
+    scene_sea_animal_world(c_scene& scene, c_scene_peer_session* session) : m_scene(scene), m_session(session)
+    {
+    }
 
     // Every live animal's behaviour (authority only), the peers listed once for the pass.
     void update_all(std::uint32_t& random);
@@ -26,13 +28,15 @@ public:
     [[nodiscard]] sea_animal_vehicle vehicle_at(std::uint32_t index) override;
     [[nodiscard]] std::optional<sea_animal_vehicle> find_vehicle(std::uint32_t vehicle_id) override;
     [[nodiscard]] bool is_invulnerable(std::uint32_t vehicle_id) override;
-    [[nodiscard]] bool body_local_point(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3d& world,
-                                        vx_vec3d& local) override;
+    [[nodiscard]] bool body_local_point(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                        const vx_vec3d& world, vx_vec3d& local) override;
     void add_vehicle_contact(const vehicle_contact_record& record) override;
     [[nodiscard]] std::optional<float> terrain_height(const vx_vec3d& position) override;
     [[nodiscard]] std::optional<vx_vec2i> island_tile_at(const vx_vec3d& position) override;
-    [[nodiscard]] std::optional<vx_vec2i> nearest_open_ocean_tile(const vx_vec3d& position, double radius) override;
-    [[nodiscard]] std::optional<sea_animal_ray_hit> ray_cast(const vx_vec3d& from, const vx_vec3d& to) override;
+    [[nodiscard]] std::optional<vx_vec2i> nearest_open_ocean_tile(const vx_vec3d& position,
+                                                                  double radius) override;
+    [[nodiscard]] std::optional<sea_animal_ray_hit> ray_cast(const vx_vec3d& from,
+                                                             const vx_vec3d& to) override;
     [[nodiscard]] std::uint32_t peer_count() override { return static_cast<std::uint32_t>(m_peers.size()); }
     [[nodiscard]] std::uint16_t peer_id(std::uint32_t index) override;
     void send(std::uint32_t index, vx_owned_ptr<c_server_to_client_event> event) override;

@@ -12,7 +12,8 @@ class scene_view_world final : public view_world
 public:
     explicit scene_view_world(c_scene& scene) : m_scene(scene) {}
 
-    [[nodiscard]] bool tile_enclosure_zones(const vx_vec3d& point, std::vector<enclosure_zone>& zones) override;
+    [[nodiscard]] bool tile_enclosure_zones(const vx_vec3d& point,
+                                            std::vector<enclosure_zone>& zones) override;
     void set_enclosure(float factor) override;
     [[nodiscard]] std::optional<float> compartment_water_level(const vx_vec3d& point) override;
     [[nodiscard]] double sea_surface(const vx_vec3d& point) override;

@@ -72,7 +72,8 @@ const vx_mat4d& axis_frame(const c_scene_object_animal& animal)
 {
     if (animal.kind != animal_kind_kraken)
         return animal.transform;
-    return animal.behaviour_state == sea_animal_attack ? animal.attack_limb.transform : animal.idle_limb.transform;
+    return animal.behaviour_state == sea_animal_attack ? animal.attack_limb.transform
+                                                       : animal.idle_limb.transform;
 }
 
 vx_vec3d forward_axis(const c_scene_object_animal& animal)
@@ -149,28 +150,29 @@ void broadcast(sea_animal_world& world, bool with_host, Fill&& fill)
 void broadcast_sound(behaviour_frame& f, std::uint32_t first, std::uint32_t choices)
 {
     broadcast<c_server_to_client_event_play_sfx>(f.world, true,
-                                                  [&](c_server_to_client_event_play_sfx& e)
-                                                  {
-                                                      e.sound_index = first + f.draw() % choices;
-                                                      e.position = f.position;
-                                                      e.value_a = 50.0f;
-                                                      e.value_b = 500.0f;
-                                                      e.value_c = 1.0f;
-                                                      e.value_d = 0.5f;
-                                                      e.value_e = 1.0f;
-                                                  });
+                                                 [&](c_server_to_client_event_play_sfx& e)
+                                                 {
+                                                     e.sound_index = first + f.draw() % choices;
+                                                     e.position = f.position;
+                                                     e.value_a = 50.0f;
+                                                     e.value_b = 500.0f;
+                                                     e.value_c = 1.0f;
+                                                     e.value_d = 0.5f;
+                                                     e.value_e = 1.0f;
+                                                 });
 }
 
 void broadcast_dragging(behaviour_frame& f, std::uint32_t target, bool on)
 {
     const std::uint32_t id = object_id_of(f.animal);
-    broadcast<c_server_to_client_event_set_animal_dragging>(f.world, true,
-                                                            [&](c_server_to_client_event_set_animal_dragging& e)
-                                                            {
-                                                                e.object_id = id;
-                                                                e.target_id = target;
-                                                                e.is_dragging = on;
-                                                            });
+    broadcast<c_server_to_client_event_set_animal_dragging>(
+        f.world, true,
+        [&](c_server_to_client_event_set_animal_dragging& e)
+        {
+            e.object_id = id;
+            e.target_id = target;
+            e.is_dragging = on;
+        });
 }
 
 void broadcast_emp(behaviour_frame& f)
@@ -307,8 +309,8 @@ void bite_vehicle(behaviour_frame& f, const sea_animal_ray_hit& hit, const vx_ve
 }
 
 // A ray from `from` along the unit `direction` for `length`: the vehicle body it met first.
-std::optional<sea_animal_ray_hit> bite_ray(behaviour_frame& f, const vx_vec3d& from, const vx_vec3d& direction,
-                                           double length)
+std::optional<sea_animal_ray_hit> bite_ray(behaviour_frame& f, const vx_vec3d& from,
+                                           const vx_vec3d& direction, double length)
 {
     if (!(length > 0.0) || !std::isfinite(length))
         return std::nullopt;
@@ -511,13 +513,14 @@ void shark_attack(behaviour_frame& f)
         }
         else if (!prey->is_character)
         {
-            broadcast<c_server_to_client_event_damage_character>(f.world, true,
-                                                                 [&](c_server_to_client_event_damage_character& e)
-                                                                 {
-                                                                     e.character_id = prey->object_id;
-                                                                     e.amount = 50.0f;
-                                                                     e.vector_b = vx_vec3(0.0f, 1.0f, 0.0f);
-                                                                 });
+            broadcast<c_server_to_client_event_damage_character>(
+                f.world, true,
+                [&](c_server_to_client_event_damage_character& e)
+                {
+                    e.character_id = prey->object_id;
+                    e.amount = 50.0f;
+                    e.vector_b = vx_vec3(0.0f, 1.0f, 0.0f);
+                });
         }
         return;
     }
@@ -746,14 +749,16 @@ void run_frame(sea_animal_world& world, std::uint32_t& random, c_scene_object_an
     const vx_vec3d target = animal.target_position;
     const std::int32_t state = animal.behaviour_state;
 
-    behaviour_frame f{world, random, animal, world.settings(), position, size * animal_kind_scale(animal.kind)};
+    behaviour_frame f{
+        world, random, animal, world.settings(), position, size * animal_kind_scale(animal.kind)};
     const std::optional<float> floor = world.terrain_height(position);
     f.h = floor && std::isfinite(*floor) ? *floor : 0.0f;
     rules(f, floor.has_value());
 
     if (animal.owner_record == nullptr)
         return;
-    if (heading == animal.swim_direction && target == animal.target_position && state == animal.behaviour_state)
+    if (heading == animal.swim_direction && target == animal.target_position &&
+        state == animal.behaviour_state)
         return;
     const std::uint32_t id = animal.owner_record->id;
     broadcast<c_server_to_client_event_set_shark_state>(world, false,
@@ -904,7 +909,8 @@ void sea_animal_avoid_land(sea_animal_world& world, std::uint32_t& random, c_sce
     const double z = ocean->y * animal_tile_size + (fraction() * 600.0 - 300.0);
     animal.target_position = vx_vec3d(x, animal.target_position.y, z);
     const vx_vec3d& t = animal.target_position;
-    if (const std::optional<vx_vec3d> d = animal_unit({t.x - position.x, 2.0 * (t.y - position.y), t.z - position.z}))
+    if (const std::optional<vx_vec3d> d =
+            animal_unit({t.x - position.x, 2.0 * (t.y - position.y), t.z - position.z}))
         animal.swim_direction = vx_vec3_from_vec3d(*d);
     animal.state_timer = static_cast<std::int32_t>(random_lcg_next(random) % 30 + 30) * 60;
     clear_prey(animal);

@@ -85,10 +85,11 @@ public:
     [[nodiscard]] virtual std::optional<vx_vec2i> island_tile_at(const vx_vec3d& position) = 0;
     // The nearest cell without a tile file within the radius (metres), by the distance to its centre.
     [[nodiscard]] virtual std::optional<vx_vec2i> nearest_open_ocean_tile(const vx_vec3d& position,
-                                                                        double radius) = 0;
+                                                                          double radius) = 0;
 
     // ---- physics: the closest hit of the segment (group 127, mask 255)
-    [[nodiscard]] virtual std::optional<sea_animal_ray_hit> ray_cast(const vx_vec3d& from, const vx_vec3d& to) = 0;
+    [[nodiscard]] virtual std::optional<sea_animal_ray_hit> ray_cast(const vx_vec3d& from,
+                                                                     const vx_vec3d& to) = 0;
 
 protected:
     ~sea_animal_world() = default;

@@ -41,9 +41,10 @@ float enclosure_factor(std::span<const enclosure_zone> zones, const vx_vec3d& po
             return 1.0f;
         if (!box_holds(zone.outer_min, zone.outer_max, q))
             continue;
-        const double r = std::min({band_ramp(q.x, zone.inner_min.x, zone.inner_max.x, zone.outer_min.x, zone.outer_max.x),
-                                   band_ramp(q.y, zone.inner_min.y, zone.inner_max.y, zone.outer_min.y, zone.outer_max.y),
-                                   band_ramp(q.z, zone.inner_min.z, zone.inner_max.z, zone.outer_min.z, zone.outer_max.z)});
+        const double r = std::min(
+            {band_ramp(q.x, zone.inner_min.x, zone.inner_max.x, zone.outer_min.x, zone.outer_max.x),
+             band_ramp(q.y, zone.inner_min.y, zone.inner_max.y, zone.outer_min.y, zone.outer_max.y),
+             band_ramp(q.z, zone.inner_min.z, zone.inner_max.z, zone.outer_min.z, zone.outer_max.z)});
         if (std::isfinite(r))
             f = std::max(f, std::clamp(r, 0.0, 1.0));
     }

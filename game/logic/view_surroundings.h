@@ -29,7 +29,8 @@ class view_world
 {
 public:
     // The enclosure zones of the tile under the point; false without a tile or its content.
-    [[nodiscard]] virtual bool tile_enclosure_zones(const vx_vec3d& point, std::vector<enclosure_zone>& zones) = 0;
+    [[nodiscard]] virtual bool tile_enclosure_zones(const vx_vec3d& point,
+                                                    std::vector<enclosure_zone>& zones) = 0;
     // Into the three environment-sound layers.
     virtual void set_enclosure(float factor) = 0;
     // The water level of the first compartment of an active vehicle's body holding the point.
