@@ -2,7 +2,7 @@
 // this file) that places a shark of size 1 in the water east of the start island. A joining
 // admin's client reads the shark's decisions from event 105: it takes the admin's character as
 // prey (state 1), and its first circle step aims 92 m from the character, below the surface.
-// After a restart with "sharks" off the shark only wanders.
+// After a restart with "sharks" off (a new world) the new shark only wanders.
 
 #include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -82,18 +83,14 @@ protected:
         start();
     }
 
-    // The configuration's "sharks" switch ("megalodon" follows it).
+    // The configuration's "sharks" switch ("megalodon" follows it). The server writes the file
+    // back at its start, so the key is looked for wherever it stands.
     void set_sharks(bool on)
     {
         const std::string path = m_folder + "server_config.xml";
-        std::string text = file_text(path);
-        const std::string plain = "max_players=\"4\"";
-        const std::string with = plain + " sharks=\"true\"";
-        const std::size_t at = text.find(with);
-        if (at != std::string::npos)
-            text.replace(at, with.size(), plain);
-        if (on)
-            text.replace(text.find(plain), plain.size(), with);
+        std::string text = std::regex_replace(file_text(path), std::regex(R"( sharks="[a-z]*")"), "");
+        const std::string root = "<server_data";
+        text.insert(text.find(root) + root.size(), on ? " sharks=\"true\"" : " sharks=\"false\"");
         std::ofstream(path, std::ios::binary) << text;
     }
 
@@ -148,9 +145,13 @@ TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
     EXPECT_NEAR(std::hypot(circle->target.x - bait->x, circle->target.z - bait->z), 92.0, 0.5);
     EXPECT_FALSE(server_test::holds_nan(text));
 
-    // With "sharks" off the shark never leaves its wandering.
+    // With "sharks" off a new shark never leaves its wandering. A saved world keeps the settings
+    // it was saved with, so the restart makes a new one.
     stop();
     set_sharks(false);
+    std::error_code ec;
+    std::filesystem::remove_all(m_folder + "saves", ec);
+    std::filesystem::remove_all(m_folder + "working_server", ec);
     start();
     join(again, "Swimmer");
     pump_for(again, std::chrono::milliseconds(15000));
