@@ -2,6 +2,10 @@
 
 #include "game/logic/handle_forces.h"
 
+#include "engine/physics/vx_physics_constraint.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "game/logic/scene_held_things_world.h"
+
 #include "net/messages/server_to_client_events_41_86.h"
 #include "world/characters/object/c_scene_object_character.h"
 
@@ -268,6 +272,29 @@ TEST(HandleForces, ADrillRodIsPulledButNotTurned)
     far.pull();
     EXPECT_EQ(far.world.drops, 1u);
     EXPECT_TRUE(far.world.on_object.empty());
+}
+
+TEST(HandleForces, TheEffectiveMassCountsEveryJoinedBodyHalf)
+{
+    vx_physics_scene_object body{{}, 100.0f, 1, 127};
+    vx_physics_scene_object crane{{}, 40.0f, 1, 127};
+    vx_physics_scene_object hook{{}, 20.0f, 1, 127};
+    vx_physics_constraint arm;
+    arm.object_a = &body;
+    arm.object_b = &crane;
+    arm.link_objects();
+    vx_physics_constraint rope;
+    rope.object_a = &hook;
+    rope.object_b = &body;
+    rope.link_objects();
+    EXPECT_FLOAT_EQ(held_effective_mass(body), 130.0f);
+    EXPECT_FLOAT_EQ(held_effective_mass(crane), 90.0f);
+    // A joint whose other side is gone counts for nothing.
+    rope.object_a = nullptr;
+    EXPECT_FLOAT_EQ(held_effective_mass(body), 120.0f);
+    rope.object_a = &hook;
+    arm.destroy();
+    rope.destroy();
 }
 
 } // namespace
