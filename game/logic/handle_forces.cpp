@@ -6,6 +6,7 @@
 #include "world/characters/object/c_scene_object_character.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 

@@ -41,9 +41,7 @@ float held_effective_mass(const vx_physics_scene_object& body)
 
 void scene_held_things_world::list_peers()
 {
-    m_peers.clear();
-    if (m_session != nullptr)
-        for_each_peer(*m_session, [&](c_scene_peer& peer) { m_peers.push_back(&peer); });
+    m_peers.list(m_session);
 }
 
 std::optional<held_movable> scene_held_things_world::held_object(c_scene_object_character&)
@@ -130,14 +128,4 @@ void scene_held_things_world::impulse_vehicle_body(std::uint32_t vehicle_id, std
         return;
     if (const std::optional<float> mass = held_clamp_mass(body->physics_object->mass))
         m_scene.physics.apply_impulse_clamped(body->physics_object, impulse, point, true, limit, *mass);
-}
-
-std::uint16_t scene_held_things_world::peer_id(std::uint32_t index)
-{
-    return m_peers.at(index)->peer_id();
-}
-
-void scene_held_things_world::send(std::uint32_t index, vx_owned_ptr<c_server_to_client_event> event)
-{
-    m_peers.at(index)->append_update_event(std::move(event));
 }

@@ -62,9 +62,7 @@ sea_animal_vehicle scene_vehicle_of(const vehicle_local_entry& entry)
 
 void scene_sea_animal_world::update_all(std::uint32_t& random)
 {
-    m_peers.clear();
-    if (m_session != nullptr)
-        for_each_peer(*m_session, [&](c_scene_peer& peer) { m_peers.push_back(&peer); });
+    m_peers.list(m_session);
     for (c_object_record* record : m_scene.objects.live_records())
     {
         if (record->type != dynamic_object_type_animal || !record->live_object)
@@ -207,14 +205,4 @@ std::optional<sea_animal_ray_hit> scene_sea_animal_world::ray_cast(const vx_vec3
         hit.body_index = record->body_index;
     }
     return hit;
-}
-
-std::uint16_t scene_sea_animal_world::peer_id(std::uint32_t index)
-{
-    return m_peers.at(index)->peer_id();
-}
-
-void scene_sea_animal_world::send(std::uint32_t index, vx_owned_ptr<c_server_to_client_event> event)
-{
-    m_peers.at(index)->append_update_event(std::move(event));
 }

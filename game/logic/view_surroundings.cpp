@@ -4,7 +4,6 @@
 #include "world/characters/object/c_scene_object_character.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace
