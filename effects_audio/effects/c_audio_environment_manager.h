@@ -43,6 +43,8 @@ struct c_audio_environment_sound
     float state_value = 0.0f;
     // The "Environment" volume.
     float volume = 1.0f;
+    // How far the listener is inside an enclosure (0 outside, 1 inside), written every tick.
+    float enclosure = 0.0f;
     std::uint32_t unset_word = 0;
     std::array<audio_environment_level_slot, 3> outdoor_slots;
     std::array<audio_environment_level_slot, 3> indoor_slots;

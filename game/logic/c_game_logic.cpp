@@ -1,6 +1,8 @@
 #include "game/logic/c_game_logic.h"
 
 #include "game/logic/character_item_steps.h"
+#include "game/logic/handle_forces.h"
+#include "game/logic/view_surroundings.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/event_queues.h"
@@ -223,6 +225,8 @@ void c_game_logic::update_character_attachments()
 void c_game_logic::update_object_records()
 {
     m_world.update_object_records(m_role.is_authority);
+    if (m_role.is_authority)
+        m_world.update_sea_animals(animal_random);
 }
 
 void c_game_logic::run_world_tick(std::uint64_t network_tick)
@@ -297,6 +301,13 @@ void c_game_logic::update_tiles_and_trees()
 void c_game_logic::after_step(logic_to_game_queue& events)
 {
     m_world.after_step_updates(m_world.local_character(), events);
+    // Handle forces of every live character; vehicle impulses and their events on the authority.
+    if (held_things_world* held = m_world.held_things())
+    {
+        const std::uint32_t count = m_world.character_count();
+        for (std::uint32_t i = 0; i < count; ++i)
+            character_update_held_things(*held, m_world.character_at(i), m_role.is_authority);
+    }
 }
 
 void c_game_logic::release_distant_controls(logic_to_game_queue& events)
@@ -331,7 +342,10 @@ void c_game_logic::update_listener()
 {
     c_scene_object_character* local = m_world.local_character();
     const bool use_eye = local != nullptr && !is_photo_mode && !local->logic_state.is_third_person;
-    m_world.set_listener(use_eye ? local->logic_state.eye_position : view_position, view_rotation);
+    const vx_vec3d listener = use_eye ? local->logic_state.eye_position : view_position;
+    m_world.set_listener(listener, view_rotation);
+    if (view_world* view = m_world.view_surroundings())
+        logic_update_enclosure_factor(*view, listener);
 }
 
 void c_game_logic::update_breathing()
@@ -354,6 +368,8 @@ void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
     push_new_event<c_event_logic_to_game_set_time_and_date>(events,
                                                             [&](auto& e) { m_world.fill_time_and_date(e); });
     m_world.test_listener_interior();
+    if (view_world* view = m_world.view_surroundings())
+        logic_update_view_water_state(*this, *view, logic_viewpoint(*this, local));
     // Hand 1, then hand 0: no handle is grabbed without the handle forces.
     for (std::int32_t hand = 1; hand >= 0; --hand)
     {

@@ -18,6 +18,7 @@
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
 #include "game/logic/logic_script_operations.h"
+#include "game/logic/sea_animal_behaviour.h"
 #include "world/events/event_queues.h"
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
@@ -541,6 +542,16 @@ public:
     bool is_seat_label_plain = false;
     // Seconds since the previous logic tick, for this tick's character steps.
     float character_dt = 0.0f;
+    // The camera is detached from the local character (its position decides the view).
+    bool is_camera_detached = false;
+    // The viewpoint's surroundings (view_surroundings.h), written every tick.
+    bool view_underwater = false;
+    bool view_below_sea_surface = false;
+    bool view_in_vehicle_compartment = false;
+    float view_water_level = 0.0f;
+    float view_previous_water_level = 0.0f;
+    // The generator of every sea-animal draw; seeded from the world seed at session start.
+    std::uint32_t animal_random = sea_animal_seed_offset;
 
 private:
     // One handler per event kind, registered in one table (c_game_logic_events.cpp).

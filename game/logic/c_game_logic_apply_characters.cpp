@@ -18,8 +18,10 @@
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "world/characters/animals/c_scene_object_animal.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
 #include "world/scene/character_attachment_ops.h"
 
 #include <algorithm>
@@ -27,6 +29,16 @@
 
 namespace
 {
+
+// The flags every applied health change of an animal sets: just died on the change that took it
+// from alive to dead (the death sound may go out again after any other), alive while health lasts.
+void set_animal_health_flags(c_scene_object_animal& animal, bool was_alive, float health)
+{
+    animal.just_died = was_alive && !(health > 0.0f) ? 1 : 0;
+    if (animal.just_died == 0)
+        animal.death_sound_sent = 0;
+    animal.alive = health > 0.0f ? 1 : 0;
+}
 
 bool finite3(const vx_vec3& v)
 {
@@ -614,8 +626,21 @@ void c_game_logic::apply_damage_character(std::uint32_t object_id, float amount,
         return;
     if (record->type == dynamic_object_type_animal)
     {
-        if (record->pseudo_health > 0.0f)
-            record->pseudo_health = std::max(record->pseudo_health - amount, 0.0f);
+        if (!(record->pseudo_health > 0.0f))
+            return;
+        c_scene_object_animal* animal = record->live_object->as_animal();
+        if (animal != nullptr && animal->kind == animal_kind_shark && !animal->is_megalodon())
+        {
+            animal->behaviour_state = 5;
+            animal->state_timer = 180;
+        }
+        record->pseudo_health = std::max(record->pseudo_health - amount, 0.0f);
+        if (animal != nullptr)
+        {
+            set_animal_health_flags(*animal, true, record->pseudo_health);
+            if (animal->kind == animal_kind_kraken)
+                animal->pain += amount * amount / 200.0f;
+        }
     }
     else if (record->type == dynamic_object_type_creature)
     {
@@ -649,7 +674,10 @@ void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_
     }
     else if (record->type == dynamic_object_type_animal)
     {
+        const bool was_alive = record->pseudo_health > 0.0f;
         record->pseudo_health = health;
+        if (c_scene_object_animal* animal = record->live_object->as_animal())
+            set_animal_health_flags(*animal, was_alive, health);
     }
     else if (record->type == dynamic_object_type_creature)
     {
@@ -669,11 +697,29 @@ void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint3
         (holder->type != dynamic_object_type_animal && holder->type != dynamic_object_type_creature))
         return;
     const bool is_animal = holder->type == dynamic_object_type_animal;
+    c_scene_object_animal* animal = is_animal ? holder->live_object->as_animal() : nullptr;
     if (is_animal && animal_is_large(holder->animal_type, holder->animal_scale))
     {
-        // Towing by a vehicle is the wildlife simulation's; nothing is held here.
+        // Megalodons and krakens hold vehicles.
+        c_scene* scene = m_world.scene();
+        if (animal == nullptr || scene == nullptr)
+            return;
+        if (!is_dragging)
+        {
+            animal->release_hold(scene->physics);
+            return;
+        }
+        const vehicle_local_entry* entry = scene->vehicles.get_entry(other_id);
+        if (entry == nullptr || !entry->is_ready_with_bodies() ||
+            entry->vehicle->bodies.at(0)->physics_object == nullptr)
+            return;
+        animal->grab_vehicle(scene->physics, *entry->vehicle->bodies.at(0)->physics_object,
+                             entry->vehicle.get());
         return;
     }
+    // A release without a target lets go of whatever the animal holds.
+    if (!is_dragging && other_id == 0 && animal != nullptr)
+        other_id = animal->held_character_id;
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops == nullptr)
         return;
@@ -689,7 +735,17 @@ void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint3
                                         : held.character->logic_state.held_by_creature_id == object_id;
         if (!holds_it)
             ops->hold_character(*holder, *held.record, *held.character, is_animal);
+        if (animal != nullptr)
+        {
+            animal->held_character = held.character;
+            animal->held_character_id = other_id;
+        }
         return;
+    }
+    if (animal != nullptr && animal->held_character_id == other_id)
+    {
+        animal->held_character = nullptr;
+        animal->held_character_id = 0;
     }
     if (!held)
         return;

@@ -8,6 +8,9 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_world.h"
 #include "game/logic/character_vitals.h"
+#include "game/logic/scene_held_things_world.h"
+#include "game/logic/scene_sea_animal_world.h"
+#include "game/logic/scene_view_world.h"
 
 #include "net/messages/c_client_to_server_request.h"
 #include "world/characters/object/c_scene_object_character.h"
@@ -78,6 +81,13 @@ public:
     void update_tooltips() override {}
     // On the authority: every live AI character seated in a vehicle drives its seat.
     void update_object_records(bool is_authority) override;
+    void update_sea_animals(std::uint32_t& random) override { m_sea_animals.update_all(random); }
+    [[nodiscard]] held_things_world* held_things() override
+    {
+        m_held_things.list_peers();
+        return &m_held_things;
+    }
+    [[nodiscard]] view_world* view_surroundings() override { return &m_view; }
     [[nodiscard]] float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                   float length, bool is_seated) override;
     [[nodiscard]] vx_vec3d seat_body_position(const c_scene_object_character& character) override;
@@ -238,8 +248,11 @@ private:
     // The scripts' chat and events to the players, for the whole session.
     scene_script_peers m_script_peers;
     scene_ai_world m_ai_world;
+    scene_sea_animal_world m_sea_animals;
     c_scene_object_character m_no_character;
     c_scene_character_attachments m_attachments;
+    scene_held_things_world m_held_things;
+    scene_view_world m_view;
     // The live characters of the last listing, and the fires of the world as the vital step sees
     // them (listed with the characters).
     std::vector<c_scene_object_character*> m_characters;

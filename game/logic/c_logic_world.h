@@ -29,6 +29,8 @@ class c_event_game_to_logic_spawn_addon_location;
 class c_scene_object_character;
 class c_scene_vehicle_component_base;
 class c_logic_motion_view;
+class held_things_world;
+class view_world;
 
 // The values the world tick takes from the logic.
 struct logic_world_tick_args
@@ -87,6 +89,12 @@ public:
     // Per object record: seat pilots and sea creatures (authority only), rain shelter and ground
     // placement, other live objects' updates.
     virtual void update_object_records(bool is_authority) = 0;
+    // Every live sea animal's behaviour, its draws from `random`; called on the authority only.
+    virtual void update_sea_animals(std::uint32_t& /*random*/) {}
+    // What the handle forces reach (its peers listed for this tick); null: nothing is held.
+    [[nodiscard]] virtual held_things_world* held_things() { return nullptr; }
+    // What the viewpoint steps read and write; null: they do nothing.
+    [[nodiscard]] virtual view_world* view_surroundings() { return nullptr; }
     // Distance to the nearest hit behind the view origin, up to `length`; `length` when none.
     [[nodiscard]] virtual float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                           float length, bool is_seated) = 0;

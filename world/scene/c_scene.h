@@ -531,6 +531,8 @@ public:
     [[nodiscard]] const c_scene_vehicle_body* contact_vehicle_body(std::uint32_t vehicle_id,
                                                                    std::uint32_t body_index) const;
 
+    // Onto the pending vehicle records; over contact_vehicle_record_limit it is counted as dropped.
+    void push_vehicle_contact(const vehicle_contact_record& record);
     // Vehicle records over contact_vehicle_record_limit since the last announcement.
     std::uint64_t dropped_vehicle_contacts = 0;
     // Characters burnt since the last announcement: each burns once until then.
@@ -540,7 +542,6 @@ private:
     bool vehicle_body_touch_with(const vehicle_body_tag& owner, float factor, float mass,
                                  const vx_vec3d& world, const vx_vec3& normal, vehicle_contact_record& record,
                                  bool& burning) const;
-    void push_vehicle_contact(const vehicle_contact_record& record);
 
     vx_physics_contact_manifolds contact_manifolds;
     contact_pair_merge contact_pairs;

@@ -91,6 +91,8 @@ void c_game_state_simulation::build(vx_platform* platform, vx_render_context* re
         settings.benchmark = data->benchmark_mode;
         m_session_start = start_session(context, m_saves, settings);
         m_logic.is_session_started = *m_session_start != e_session_start_result::refused;
+        // Seeded once per session: a seed and the same inputs repeat the animals' decisions.
+        m_logic.animal_random = world->seed_a + sea_animal_seed_offset;
     }
 }
 

@@ -236,6 +236,33 @@ void c_scene_object_animal::create_body(vx_physics_scene& physics, bool authorit
     }
 }
 
+void c_scene_object_animal::grab_vehicle(vx_physics_scene& physics, vx_physics_scene_object& vehicle_body,
+                                         void* vehicle)
+{
+    release_hold(physics);
+    vx_physics_scene_object* own = kind == animal_kind_kraken ? kraken.body_capsule : body;
+    if (own == nullptr)
+        return;
+    // The joint keeps the two bodies as they stand: the animal's frame seen from the vehicle body.
+    const vx_mat4d relative = vx_mat4d::product(vehicle_body.get_transform().inverse(), own->get_transform());
+    if (relative.differs(relative))
+        return;
+    hold_constraint = physics.create_constraint_fixed(own, &vehicle_body, vx_mat4d(), relative, 1);
+    held_vehicle = vehicle;
+}
+
+void c_scene_object_animal::release_hold(vx_physics_scene& physics)
+{
+    if (hold_constraint != nullptr)
+    {
+        physics.destroy_constraint_fixed(hold_constraint);
+        hold_constraint = nullptr;
+    }
+    held_vehicle = nullptr;
+    held_character = nullptr;
+    held_character_id = 0;
+}
+
 void c_scene_object_animal::destroy_body(vx_physics_scene& physics)
 {
     if (hold_constraint != nullptr)

@@ -106,6 +106,13 @@ struct animal_blood_emitter
     vx_vec3d last_position;
 };
 
+// A kraken limb as the game logic steers by it: its world transform and its length along its y axis.
+struct animal_limb
+{
+    vx_mat4d transform;
+    float length = 0.0f;
+};
+
 // Where animal meshes come from: the scene reads rom files, tests put their own.
 class animal_mesh_library
 {
@@ -189,6 +196,11 @@ public:
     void play_animation(std::uint32_t slot);
     void resolve_animations();
     void launch_from_perch(vx_physics_scene& physics);
+    // A megalodon or kraken holds the vehicle body where it is now with a fixed joint from its
+    // steering body (a hold already there is let go first); nothing without either body.
+    void grab_vehicle(vx_physics_scene& physics, vx_physics_scene_object& vehicle_body, void* vehicle);
+    // Lets go of whatever it holds: the joint, the held vehicle and the held character.
+    void release_hold(vx_physics_scene& physics);
     void draw_debug(vx_debug_drawer& drawer) const;
 
     // After a physics step: the object follows its body (on the authority the track too).
@@ -211,14 +223,21 @@ public:
     std::int32_t state_timer = 0;
     std::int32_t bite_timer = 0;
     std::int32_t target_vehicle_id = 0;
+    // The prey the game logic chose: a character's or creature's object id, for a megalodon a
+    // vehicle id (0 none).
+    std::int32_t prey_id = 0;
     float orbit_radius = 100.0f;
     std::uint8_t on_perch = 0;
     std::uint8_t alive = 1;
     std::uint8_t just_died = 0;
+    // The kraken's death sound went out for this kill; cleared with just_died.
+    std::uint8_t death_sound_sent = 0;
     float pain = 0.0f;
     vx_physics_scene_object_capsule* body = nullptr;
     vx_physics_constraint* hold_constraint = nullptr;
     c_scene_object* held_character = nullptr;
+    // The held character's object id (0 none): the logic reads it, never the pointer.
+    std::uint32_t held_character_id = 0;
     void* held_vehicle = nullptr;
     animal_owner_tag physics_owner_tag;
     float density = 500.0f;
@@ -237,6 +256,10 @@ public:
     std::array<vx_mat4, bone_matrix_count> bone_matrices{};
     vx_ring_array<vx_owned_ptr<animal_animation_slot>> anim_slots;
     kraken_body kraken;
+    // The kraken's limbs the game logic aims with: the attack limb (its body capsule) and the idle
+    // limb (its head capsule), refreshed by every motion step.
+    animal_limb attack_limb;
+    animal_limb idle_limb;
     vx_vec3 local_forward{1.0f, 0.0f, 0.0f};
     vx_vec3 local_up{0.0f, 1.0f, 0.0f};
     vx_vec3 swim_direction{1.0f, 0.0f, 0.0f};

@@ -268,6 +268,8 @@ void c_scene_object_animal::steer(const animal_tick_context& context)
         if (std::fabs(pain) > 0.5f)
             pain -= std::copysign(0.5f, pain);
         kraken.arm_step(physics, context.tick, target_position);
+        attack_limb = {kraken.body_capsule->transform, kraken.body_capsule->height};
+        idle_limb = {kraken.head_capsule->transform, kraken.head_capsule->height};
     }
 
     // 2.

@@ -1,0 +1,134 @@
+// The sea animals over a real world container: a kraken's bite ray meets a vehicle body in the
+// physics scene, its record reaches the body through step 35, and the vehicle-damage switch
+// decides whether there is one.
+
+#include "game/logic/scene_sea_animal_world.h"
+
+#include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "world/characters/animals/c_scene_object_animal.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/tests/vehicle_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class SceneSeaAnimals : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = game_settings_get();
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+        scene.physics.init_world();
+        vehicle_local_entry* entry = add_ready_vehicle(scene.vehicles, 3, boat);
+        entry->vehicle->attach_to_scene(scene.physics);
+        entry->vehicle->tick_count = 301;
+        scene.physics.execute_events();
+    }
+    void TearDown() override
+    {
+        scene.vehicles.remove_all(scene.physics);
+        scene.physics.execute_events();
+        network_roles_reset_for_tests();
+        game_settings_get() = saved;
+    }
+
+    // A kraken attacking the boat with its attack limb 2 m short of it, pointing at it.
+    std::unique_ptr<c_scene_object_animal> attacking_kraken()
+    {
+        record.id = 77;
+        vx_mat4d at;
+        at.set_translation(boat - vx_vec3d(10.0, 0.0, 0.0));
+        auto kraken = std::make_unique<c_scene_object_animal>(&record, at, animal_kind_kraken, 1.0f);
+        vx_mat4d limb;
+        limb.m[0] = 0.0;
+        limb.m[1] = -1.0;
+        limb.m[4] = 1.0;
+        limb.m[5] = 0.0;
+        limb.set_translation(boat - vx_vec3d(5.6, 0.0, 0.0));
+        kraken->attack_limb = {limb, 4.0f};
+        kraken->idle_limb = kraken->attack_limb;
+        kraken->local_forward = {0.0f, 1.0f, 0.0f};
+        kraken->local_up = {1.0f, 0.0f, 0.0f};
+        kraken->behaviour_state = 3;
+        kraken->state_timer = 3000;
+        kraken->target_vehicle_id = 3;
+        return kraken;
+    }
+
+    c_game_settings saved;
+    c_scene scene{c_scene::without_workers};
+    c_object_record record;
+    const vx_vec3d boat{30.0, 5.0, 0.0};
+};
+
+TEST_F(SceneSeaAnimals, ABiteRayOnAVehicleBodyMakesOneRecordOnlyWithVehicleDamage)
+{
+    for (const bool damage : {true, false})
+    {
+        game_settings_get().difficulty.vehicle_damage = damage;
+        scene_sea_animal_world world(scene, nullptr);
+        std::unique_ptr<c_scene_object_animal> kraken = attacking_kraken();
+        std::uint32_t random = 1;
+        sea_animal_update_kraken(world, random, *kraken);
+        EXPECT_TRUE(kraken->bite_timer == 60 || kraken->bite_timer == 120) << "the ray met the body";
+        ASSERT_EQ(scene.pending_vehicle_contacts.size(), damage ? 1u : 0u);
+        if (!damage)
+            continue;
+        const vehicle_contact_record record = scene.pending_vehicle_contacts.at(0);
+        EXPECT_EQ(record.vehicle_id, 3u);
+        EXPECT_EQ(record.body_index, 0);
+        EXPECT_FLOAT_EQ(record.energy, 15000.0f);
+        EXPECT_FLOAT_EQ(record.damage_scale, 4.0f);
+        // The limb tip, 2 m short of the boat, in the body's frame.
+        c_scene_vehicle_body& body = *scene.vehicles.get_entry(3)->vehicle->bodies.at(0);
+        const vx_vec3d tip = body.physics_object->get_transform().transform_point(record.position);
+        EXPECT_NEAR(tip.x, boat.x - 2.0, 0.2);
+        EXPECT_NEAR(tip.y, boat.y, 0.2);
+
+        // Step 35 puts it on the body's contact list, where the body's tick takes it as damage.
+        c_scene_tick_arguments arguments;
+        c_scene_tick_state state{arguments, {}, 1, true, true};
+        scene.run_tick_step(35, state);
+        EXPECT_TRUE(scene.pending_vehicle_contacts.empty());
+        ASSERT_EQ(body.physics_contacts.size(), 1u);
+        EXPECT_FLOAT_EQ(body.physics_contacts.at(0).impulse, 15000.0f);
+        EXPECT_FLOAT_EQ(body.physics_contacts.at(0).radius, 4.0f);
+        body.physics_contacts.clear_keeping_storage();
+    }
+}
+
+TEST_F(SceneSeaAnimals, TheWorldReadsTheContainerAndTheRegistry)
+{
+    scene_sea_animal_world world(scene, nullptr);
+    ASSERT_EQ(world.vehicle_count(), 1u);
+    const sea_animal_vehicle v = world.vehicle_at(0);
+    EXPECT_EQ(v.vehicle_id, 3u);
+    EXPECT_TRUE(v.is_live);
+    EXPECT_EQ(v.position, boat);
+    EXPECT_FALSE(world.find_vehicle(4).has_value());
+    vx_vec3d local;
+    EXPECT_FALSE(world.body_local_point(3, 1, boat, local));
+    EXPECT_TRUE(world.body_local_point(3, 0, boat, local));
+    // A ray that misses everything meets nothing; one through the body names it.
+    EXPECT_FALSE(world.ray_cast({0.0, 50.0, 0.0}, {0.0, 60.0, 0.0}).has_value());
+    const std::optional<sea_animal_ray_hit> hit = world.ray_cast(boat - vx_vec3d(3.0, 0.0, 0.0), boat);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->vehicle_id, 3u);
+    // No tiles in this world: no floor, no island, and every cell near is open ocean.
+    EXPECT_FALSE(world.terrain_height(boat).has_value());
+    EXPECT_FALSE(world.island_tile_at(boat).has_value());
+    const std::optional<vx_vec2i> ocean = world.nearest_open_ocean_tile({1400.0, 0.0, -200.0}, 10000.0);
+    ASSERT_TRUE(ocean.has_value());
+    EXPECT_EQ(ocean->x, 1);
+    EXPECT_EQ(ocean->y, 0);
+    EXPECT_EQ(world.peer_count(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+-- The shark is placed by its location in the water east of the start island; the script has
+-- nothing to do.

@@ -1,0 +1,164 @@
+// The real server program with "sharks" on and an add-on of the project's own ("shark_hunt" beside
+// this file) that places a shark of size 1 in the water east of the start island. A joining
+// admin's client reads the shark's decisions from event 105: it takes the admin's character as
+// prey (state 1), and its first circle step aims 92 m from the character, below the surface.
+// After a restart with "sharks" off (a new world) the new shark only wanders.
+
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds hunt_answer_limit{20000};
+constexpr const char* hunt_scene = "saves/autosave_server/scene.xml";
+
+struct shark_state
+{
+    std::uint32_t object_id = 0;
+    vx_vec3 heading;
+    vx_vec3d target;
+    std::int32_t state = 0;
+};
+
+// Every event 105 the client received, in order.
+std::vector<shark_state> shark_states(c_server_test_client& client)
+{
+    std::vector<shark_state> found;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_set_shark_state::kind_id)
+                continue;
+            const auto& e = static_cast<const c_server_to_client_event_set_shark_state&>(*event);
+            found.push_back({e.object_id, e.vector, e.position, e.value.as<std::int32_t>()});
+        }
+    }
+    return found;
+}
+
+// The translation of the first character record (type 1) of the saved scene.
+std::optional<vx_vec3d> saved_character_position(const std::string& text)
+{
+    const std::size_t at = text.find("<object type=\"1\"");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::size_t transform = text.find("<transform", at);
+    if (transform == std::string::npos)
+        return std::nullopt;
+    const std::string element = text.substr(transform, text.find('>', transform) - transform);
+    const std::regex attribute(R"re(([a-z_0-9]+)="([^"]*)")re");
+    std::map<std::string, double> keys;
+    for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute);
+         it != std::sregex_iterator(); ++it)
+        keys[(*it)[1]] = std::strtod((*it)[2].str().c_str(), nullptr);
+    return vx_vec3d(keys["30"], keys["31"], keys["32"]);
+}
+
+class ServerSharkHunt : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerSharkHunt() : vehicle_end_to_end_server(hunt_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_shark_hunt_");
+        install_addon("shark_hunt", "shark_hunt", {"playlist.xml", "script.lua"},
+                      {admin.player_id(), again.player_id()});
+        set_sharks(true);
+        start();
+    }
+
+    // The configuration's "sharks" switch ("megalodon" follows it). The server writes the file
+    // back at its start, so the key is looked for wherever it stands.
+    void set_sharks(bool on)
+    {
+        const std::string path = m_folder + "server_config.xml";
+        std::string text = std::regex_replace(file_text(path), std::regex(R"( sharks="[a-z]*")"), "");
+        const std::string root = "<server_data";
+        text.insert(text.find(root) + root.size(), on ? " sharks=\"true\"" : " sharks=\"false\"");
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::string scene_text() const { return file_text(m_folder + hunt_scene); }
+
+    c_server_test_client admin;
+    c_server_test_client again;
+};
+
+TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
+{
+    join(admin, "Bait");
+    // Taken as prey at its first wander step.
+    ASSERT_TRUE(admin.pump_until(
+        [&]
+        {
+            for (const shark_state& s : shark_states(admin))
+                if (s.state == 1)
+                    return true;
+            return false;
+        },
+        m_answer_limit))
+        << m_server->output();
+    // The next change of a hunting shark is its first circle step (at most 9 s later).
+    std::optional<shark_state> circle;
+    ASSERT_TRUE(admin.pump_until(
+        [&]
+        {
+            const std::vector<shark_state> states = shark_states(admin);
+            bool hunting = false;
+            for (const shark_state& s : states)
+            {
+                if (hunting)
+                {
+                    circle = s;
+                    return true;
+                }
+                hunting = s.state == 1;
+            }
+            return false;
+        },
+        m_answer_limit));
+    ASSERT_TRUE(circle.has_value());
+    EXPECT_EQ(circle->state, 1);
+    EXPECT_LE(circle->target.y, -0.5);
+    EXPECT_NEAR(circle->heading.length(), 1.0f, 1e-4f);
+
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const std::string text = scene_text();
+    const std::optional<vx_vec3d> bait = saved_character_position(text);
+    ASSERT_TRUE(bait.has_value()) << text;
+    EXPECT_NEAR(std::hypot(circle->target.x - bait->x, circle->target.z - bait->z), 92.0, 0.5);
+    EXPECT_FALSE(server_test::holds_nan(text));
+
+    // With "sharks" off a new shark never leaves its wandering. A saved world keeps the settings
+    // it was saved with, so the restart makes a new one.
+    stop();
+    set_sharks(false);
+    std::error_code ec;
+    std::filesystem::remove_all(m_folder + "saves", ec);
+    std::filesystem::remove_all(m_folder + "working_server", ec);
+    start();
+    join(again, "Swimmer");
+    pump_for(again, std::chrono::milliseconds(15000));
+    const std::vector<shark_state> wandering = shark_states(again);
+    EXPECT_FALSE(wandering.empty());
+    for (const shark_state& s : wandering)
+        EXPECT_EQ(s.state, 0);
+}
+
+} // namespace
