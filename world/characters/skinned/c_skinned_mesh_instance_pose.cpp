@@ -23,6 +23,8 @@ using float4 = float __attribute__((vector_size(16)));
 // Before a lane loop: its arrays never overlap (outputs are the run's own arrays), so the
 // compiler vectorises it without run-time overlap checks.
 #if defined(__clang__)
+// Builds that do not vectorise (low optimisation) take the hint silently.
+#pragma clang diagnostic ignored "-Wpass-failed"
 #define MV_LANE_LOOP _Pragma("clang loop vectorize(assume_safety)")
 #else
 #define MV_LANE_LOOP _Pragma("GCC ivdep")
@@ -329,8 +331,10 @@ void c_skinned_mesh_instance::key_grid::build(const vx_array<track>& tracks)
         }
         return true;
     };
-    rotations_shared = shared([](const track& t) -> const vx_array<rotation_key>& { return t.rotation_keys; });
-    positions_shared = shared([](const track& t) -> const vx_array<position_key>& { return t.position_keys; });
+    rotations_shared =
+        shared([](const track& t) -> const vx_array<rotation_key>& { return t.rotation_keys; });
+    positions_shared =
+        shared([](const track& t) -> const vx_array<position_key>& { return t.position_keys; });
     if (rotations_shared)
     {
         for (const rotation_key& key : tracks.at(0).rotation_keys)
@@ -456,15 +460,24 @@ void c_skinned_mesh_instance::pose_run(const animation& clip_a, const animation&
         const float y = keys.q[1][l];
         const float z = keys.q[2][l];
         const float w = keys.q[3][l];
-        const float k[12] = {1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y),
-                             2.0f * (x * y - w * z),        1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x),
-                             2.0f * (x * z + w * y),        2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y),
-                             keys.p[0][l],                  keys.p[1][l],           keys.p[2][l]};
+        const float k[12] = {1.0f - 2.0f * (y * y + z * z),
+                             2.0f * (x * y + w * z),
+                             2.0f * (x * z - w * y),
+                             2.0f * (x * y - w * z),
+                             1.0f - 2.0f * (x * x + z * z),
+                             2.0f * (y * z + w * x),
+                             2.0f * (x * z + w * y),
+                             2.0f * (y * z - w * x),
+                             1.0f - 2.0f * (x * x + y * y),
+                             keys.p[0][l],
+                             keys.p[1][l],
+                             keys.p[2][l]};
         for (int c = 0; c < 4; ++c)
         {
             for (int r = 0; r < 3; ++r)
             {
-                const float sum = a[r][l] * k[c * 3] + a[3 + r][l] * k[c * 3 + 1] + a[6 + r][l] * k[c * 3 + 2];
+                const float sum =
+                    a[r][l] * k[c * 3] + a[3 + r][l] * k[c * 3 + 1] + a[6 + r][l] * k[c * 3 + 2];
                 out[c * 3 + r][l] = c == 3 ? sum + a[9 + r][l] : sum;
             }
         }
