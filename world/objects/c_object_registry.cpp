@@ -389,6 +389,11 @@ void c_object_registry::serialise_xml(vx_archive& archive, vx_xml_node* parent)
 void c_object_registry::serialise_binary(vx_archive& archive)
 {
     vx_binary_stream& stream = *archive.get_stream();
+    if (archive.is_writing() && stream.format() == e_binary_format::snapshot)
+    {
+        write_snapshot(archive);
+        return;
+    }
     if (archive.is_writing())
     {
         // A removed record is not carried: its form has no removed flag, so it would come back
@@ -431,6 +436,39 @@ void c_object_registry::serialise_binary(vx_archive& archive)
         if (!stream.overrun())
             adopt(std::move(record));
     }
+}
+
+void c_object_registry::write_snapshot(vx_archive& archive)
+{
+    // The same bytes as the wire form's writer in the snapshot format, in one walk over the
+    // records (each is far from the last in memory): the count is written once they are.
+    vx_binary_stream& stream = *archive.get_stream();
+    stream.serialise_value(m_object_counter);
+    const std::uint32_t count_at = stream.position();
+    (void)stream.serialise_count(0);
+    if (stream.overrun())
+        return;
+    std::uint32_t kept = 0;
+    const std::uint32_t total = m_records_by_id.size();
+    // Most records (crates, flares, lumps) take about 300 bytes.
+    stream.reserve_ahead(static_cast<std::size_t>(total) * 320);
+    for (std::uint32_t i = 0; i < total; ++i)
+    {
+        // The next record is fetched while this one is written.
+        if (i + 1 < total)
+        {
+            const auto* next = reinterpret_cast<const char*>(m_records_by_id.at(i + 1));
+            for (std::size_t line = 0; line < sizeof(c_object_record); line += 64)
+                __builtin_prefetch(next + line);
+        }
+        c_object_record* record = m_records_by_id.at(i);
+        // A removed record is not carried (see serialise_binary).
+        if (record->is_removed)
+            continue;
+        record->serialise(record_context, archive, nullptr);
+        ++kept;
+    }
+    (void)stream.overwrite_raw(count_at, &kept, sizeof(kept));
 }
 
 c_object_record& c_object_registry::append(std::uint32_t object_id, const vx_mat4d& transform,
