@@ -19,6 +19,16 @@ const vx_serialise_context record_context(nullptr, nullptr, serialise_flags_full
 // The tree's root: centred on the world origin, 2^18 m across; records farther out still index
 // (nodes keep the exact union of their boxes), only less finely.
 constexpr float index_root_size = 262144.0f;
+// Items settle in nodes no smaller than this (a quarter of their edge), a few records to a node:
+// a query of a streaming box then visits a few hundred nodes rather than one per record.
+constexpr float index_item_level = 80.0f;
+
+// The tree query's output taken straight into the caller's list of records.
+struct record_list_writer
+{
+    std::vector<c_object_record*>& out;
+    void push_back(const object_index::item* item) { out.push_back(item->data->record); }
+};
 
 // Sets the three health values of a new animal or creature.
 void set_health(c_object_record& record, float health)
@@ -30,7 +40,7 @@ void set_health(c_object_record& record, float health)
 
 } // namespace
 
-c_object_registry::c_object_registry() : m_index(vx_vec3{}, index_root_size, 2.0f * index_half_extent) {}
+c_object_registry::c_object_registry() : m_index(vx_vec3{}, index_root_size, index_item_level) {}
 
 c_object_registry::~c_object_registry()
 {
@@ -314,12 +324,9 @@ bool c_object_registry::is_indexed(const c_object_record& record) const
 
 void c_object_registry::query_index(const vx_aabbd& box, std::vector<c_object_record*>& out) const
 {
-    std::vector<object_index::item*> items;
+    record_list_writer writer{out};
     // The query walks the tree without changing it.
-    const_cast<object_index&>(m_index).query(items, box);
-    out.reserve(out.size() + items.size());
-    for (const object_index::item* item : items)
-        out.push_back(item->data->record);
+    const_cast<object_index&>(m_index).query(writer, box);
 }
 
 void c_object_registry::index_stored_records()
