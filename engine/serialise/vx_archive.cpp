@@ -55,7 +55,7 @@ vx_archive::vx_archive(e_archive_mode mode, bool is_writing, e_binary_format for
     else if (m_is_writing)
     {
         const std::uint32_t limit = format == e_binary_format::snapshot ? UINT32_MAX : binary_write_limit;
-        m_stream = vx_make_owned<vx_binary_stream>(vx_binary_output{m_buffer, limit, format});
+        m_stream = vx_make_owned<vx_binary_stream>(vx_binary_output{m_buffer, limit, format, true});
     }
     else
     {
@@ -92,6 +92,7 @@ bool vx_archive::copy_output(vx_array<std::uint8_t>& output)
         }
         return true;
     }
+    m_stream->finish();
     output.set_count(static_cast<std::uint32_t>(m_buffer.size()));
     if (!m_buffer.empty())
     {

@@ -15,15 +15,59 @@ vx_binary_stream::vx_binary_stream(std::span<const std::uint8_t> input, e_binary
 }
 
 vx_binary_stream::vx_binary_stream(vx_binary_output output)
-    : m_output(&output.bytes), m_limit(output.limit), m_format(output.format)
+    : m_output(&output.bytes), m_output_start(output.bytes.size()), m_grow_ahead(output.grow_ahead),
+      m_limit(output.limit), m_format(output.format)
 {
+}
+
+void vx_binary_stream::finish()
+{
+    if (m_grow_ahead && m_output->size() > written_end())
+    {
+        m_output->resize(written_end());
+    }
+}
+
+void vx_binary_stream::reserve_ahead(std::size_t n)
+{
+    if (!is_writing())
+    {
+        return;
+    }
+    const std::size_t end = m_grow_ahead ? written_end() : m_output->size();
+    const std::size_t wanted = std::min<std::size_t>(end + n, m_limit);
+    try
+    {
+        if (wanted > m_output->capacity())
+        {
+            m_output->reserve(wanted);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Only a hint: the writes that follow grow the buffer or fail on their own.
+    }
+}
+
+bool vx_binary_stream::overwrite_raw(std::uint32_t at, const void* data, std::uint32_t n)
+{
+    if (!is_writing() || at > m_position || n > m_position - at)
+    {
+        return false;
+    }
+    if (n != 0)
+    {
+        std::memcpy(m_output->data() + m_output_start + at, data, n);
+    }
+    return true;
 }
 
 std::uint32_t vx_binary_stream::bytes_left() const
 {
     if (is_writing())
     {
-        return m_output->size() < m_limit ? m_limit - static_cast<std::uint32_t>(m_output->size()) : 0;
+        const std::size_t written = m_grow_ahead ? written_end() : m_output->size();
+        return written < m_limit ? m_limit - static_cast<std::uint32_t>(written) : 0;
     }
     return m_input_size - m_position;
 }
@@ -54,8 +98,39 @@ bool vx_binary_stream::reserve(std::uint32_t n)
     return true;
 }
 
-bool vx_binary_stream::transfer(void* value, std::uint32_t n)
+bool vx_binary_stream::transfer_slow(void* value, std::uint32_t n)
 {
+    if (m_grow_ahead)
+    {
+        if (n > bytes_left())
+        {
+            m_overrun = true;
+            return false;
+        }
+        try
+        {
+            // Capacity doubles as below; the size runs 64 KiB ahead of what is written.
+            const std::size_t end = written_end();
+            const std::size_t size = std::min<std::size_t>(end + std::max<std::uint32_t>(n, 65536), m_limit);
+            if (size > m_output->capacity())
+            {
+                const std::size_t doubled = std::max<std::size_t>(m_output->capacity() * 2, 256);
+                m_output->reserve(std::min<std::size_t>(std::max(doubled, size), m_limit));
+            }
+            m_output->resize(size);
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_overrun = true;
+            return false;
+        }
+        if (n != 0)
+        {
+            std::memcpy(m_output->data() + written_end(), value, n);
+        }
+        m_position += n;
+        return true;
+    }
     if (is_writing())
     {
         if (!reserve(n))

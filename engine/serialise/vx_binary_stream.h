@@ -95,6 +95,10 @@ struct vx_binary_output
     std::vector<std::uint8_t>& bytes;
     std::uint32_t limit = binary_write_limit;
     e_binary_format format = e_binary_format::wire;
+    // The owner reads `bytes` only after finish() (or once the stream is gone): until then the
+    // buffer may run up to 64 KiB past the written end, so that a value is one plain copy and the
+    // buffer grows in steps rather than at every value.
+    bool grow_ahead = false;
 };
 
 class vx_binary_stream
@@ -107,6 +111,11 @@ public:
     explicit vx_binary_stream(vx_binary_output output);
     vx_binary_stream(const vx_binary_stream&) = delete;
     vx_binary_stream& operator=(const vx_binary_stream&) = delete;
+    ~vx_binary_stream() { finish(); }
+
+    // Writing ahead (vx_binary_output::grow_ahead): cuts the buffer back to the bytes written.
+    // Writing may go on afterwards.
+    void finish();
 
     [[nodiscard]] bool is_writing() const { return m_output != nullptr; }
     [[nodiscard]] e_binary_format format() const { return m_format; }
@@ -155,6 +164,12 @@ public:
     // `n` bytes as they are, without a length; reading takes them only when `n` are left (else
     // the stream is marked overrun). False when they did not fit.
     bool serialise_raw(void* data, std::uint32_t n) { return transfer(data, n); }
+    // Writing: capacity for about n more bytes (within the limit) taken at once, so a large body
+    // is not copied as its buffer doubles. Nothing is written; growth goes on past it as usual.
+    void reserve_ahead(std::size_t n);
+    // Writing: puts n bytes in place of those written at position `at` (a count known only once
+    // its entries are written). False, and nothing changed, outside the bytes written.
+    bool overwrite_raw(std::uint32_t at, const void* data, std::uint32_t n);
     // 128 raw bytes.
     void serialise_mat4d(vx_mat4d& value) { serialise_value(value); }
     // Six floats: min x, y, z, then max x, y, z (narrowed from double). Reading stores the box
@@ -215,13 +230,30 @@ private:
     // The snapshot form of serialise_string: u32 length and the bytes.
     void serialise_long_string(vx_string& value);
     // Copies n bytes to or from the cursor when n are left; false (and overrun) otherwise.
-    bool transfer(void* value, std::uint32_t n);
+    bool transfer(void* value, std::uint32_t n)
+    {
+        // Writing ahead with the room already in the buffer: one copy (inlined for fixed sizes).
+        if (m_grow_ahead && n <= m_output->size() - written_end())
+        {
+            std::memcpy(m_output->data() + written_end(), value, n);
+            m_position += n;
+            return true;
+        }
+        return transfer_slow(value, n);
+    }
+    // transfer when reading, writing in place, or writing ahead past the buffer's end.
+    bool transfer_slow(void* value, std::uint32_t n);
+    // Writing ahead: where the next byte goes.
+    [[nodiscard]] std::size_t written_end() const { return m_output_start + m_position; }
     // Writing: room for n more bytes, growing the buffer; false (and overrun) when it cannot.
     bool reserve(std::uint32_t n);
 
     const std::uint8_t* m_input = nullptr;
     std::uint32_t m_input_size = 0;
     std::vector<std::uint8_t>* m_output = nullptr;
+    // Writing ahead: the buffer's size when the stream began.
+    std::size_t m_output_start = 0;
+    bool m_grow_ahead = false;
     std::uint32_t m_limit = 0;
     std::uint32_t m_position = 0;
     e_binary_format m_format = e_binary_format::wire;

@@ -19,6 +19,16 @@ const vx_serialise_context record_context(nullptr, nullptr, serialise_flags_full
 // The tree's root: centred on the world origin, 2^18 m across; records farther out still index
 // (nodes keep the exact union of their boxes), only less finely.
 constexpr float index_root_size = 262144.0f;
+// Items settle in nodes no smaller than this (a quarter of their edge), a few records to a node:
+// a query of a streaming box then visits a few hundred nodes rather than one per record.
+constexpr float index_item_level = 80.0f;
+
+// The tree query's output taken straight into the caller's list of records.
+struct record_list_writer
+{
+    std::vector<c_object_record*>& out;
+    void push_back(const object_index::item* item) { out.push_back(item->data->record); }
+};
 
 // Sets the three health values of a new animal or creature.
 void set_health(c_object_record& record, float health)
@@ -30,7 +40,7 @@ void set_health(c_object_record& record, float health)
 
 } // namespace
 
-c_object_registry::c_object_registry() : m_index(vx_vec3{}, index_root_size, 2.0f * index_half_extent) {}
+c_object_registry::c_object_registry() : m_index(vx_vec3{}, index_root_size, index_item_level) {}
 
 c_object_registry::~c_object_registry()
 {
@@ -314,12 +324,9 @@ bool c_object_registry::is_indexed(const c_object_record& record) const
 
 void c_object_registry::query_index(const vx_aabbd& box, std::vector<c_object_record*>& out) const
 {
-    std::vector<object_index::item*> items;
+    record_list_writer writer{out};
     // The query walks the tree without changing it.
-    const_cast<object_index&>(m_index).query(items, box);
-    out.reserve(out.size() + items.size());
-    for (const object_index::item* item : items)
-        out.push_back(item->data->record);
+    const_cast<object_index&>(m_index).query(writer, box);
 }
 
 void c_object_registry::index_stored_records()
@@ -389,6 +396,11 @@ void c_object_registry::serialise_xml(vx_archive& archive, vx_xml_node* parent)
 void c_object_registry::serialise_binary(vx_archive& archive)
 {
     vx_binary_stream& stream = *archive.get_stream();
+    if (archive.is_writing() && stream.format() == e_binary_format::snapshot)
+    {
+        write_snapshot(archive);
+        return;
+    }
     if (archive.is_writing())
     {
         // A removed record is not carried: its form has no removed flag, so it would come back
@@ -431,6 +443,39 @@ void c_object_registry::serialise_binary(vx_archive& archive)
         if (!stream.overrun())
             adopt(std::move(record));
     }
+}
+
+void c_object_registry::write_snapshot(vx_archive& archive)
+{
+    // The same bytes as the wire form's writer in the snapshot format, in one walk over the
+    // records (each is far from the last in memory): the count is written once they are.
+    vx_binary_stream& stream = *archive.get_stream();
+    stream.serialise_value(m_object_counter);
+    const std::uint32_t count_at = stream.position();
+    (void)stream.serialise_count(0);
+    if (stream.overrun())
+        return;
+    std::uint32_t kept = 0;
+    const std::uint32_t total = m_records_by_id.size();
+    // Most records (crates, flares, lumps) take about 300 bytes.
+    stream.reserve_ahead(static_cast<std::size_t>(total) * 320);
+    for (std::uint32_t i = 0; i < total; ++i)
+    {
+        // The next record is fetched while this one is written.
+        if (i + 1 < total)
+        {
+            const auto* next = reinterpret_cast<const char*>(m_records_by_id.at(i + 1));
+            for (std::size_t line = 0; line < sizeof(c_object_record); line += 64)
+                __builtin_prefetch(next + line);
+        }
+        c_object_record* record = m_records_by_id.at(i);
+        // A removed record is not carried (see serialise_binary).
+        if (record->is_removed)
+            continue;
+        record->serialise(record_context, archive, nullptr);
+        ++kept;
+    }
+    (void)stream.overwrite_raw(count_at, &kept, sizeof(kept));
 }
 
 c_object_record& c_object_registry::append(std::uint32_t object_id, const vx_mat4d& transform,

@@ -149,6 +149,8 @@ private:
     [[nodiscard]] std::uint32_t lower_bound(std::uint32_t object_id) const;
     void serialise_xml(vx_archive& archive, vx_xml_node* parent);
     void serialise_binary(vx_archive& archive);
+    // serialise_binary's writer for the in-process snapshot format.
+    void write_snapshot(vx_archive& archive);
     void destroy_records();
     void write_line(const char* line) const;
 

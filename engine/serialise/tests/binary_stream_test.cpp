@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,21 @@ class BinaryEncoding : public testing::TestWithParam<encoding_case>
 TEST_P(BinaryEncoding, IsRawLittleEndianInCallOrder)
 {
     EXPECT_EQ(write_with(GetParam().write), GetParam().expected);
+}
+
+// A stream writing ahead of its buffer's end gives the same bytes once it is done, after what
+// the buffer held before.
+TEST_P(BinaryEncoding, WritingAheadGivesTheSameBytes)
+{
+    bytes out{9, 8};
+    {
+        vx_binary_stream stream(vx_binary_output{out, binary_write_limit, e_binary_format::wire, true});
+        GetParam().write(stream);
+        EXPECT_FALSE(stream.overrun());
+    }
+    bytes expected{9, 8};
+    expected.insert(expected.end(), GetParam().expected.begin(), GetParam().expected.end());
+    EXPECT_EQ(out, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -530,6 +546,54 @@ TEST(BinaryStream, AWritePastTheLimitIsDroppedAndReported)
     EXPECT_TRUE(stream.overrun());
     stream.serialise_value(c);
     EXPECT_EQ(out, (bytes{1, 0, 0, 0, 3, 0}));
+}
+
+TEST(BinaryStream, WritingAheadKeepsTheLimitAndOverwritesOnlyWhatWasWritten)
+{
+    bytes out;
+    vx_binary_stream stream(vx_binary_output{out, 6, e_binary_format::wire, true});
+    std::uint32_t a = 1;
+    std::uint32_t b = 2;
+    std::uint16_t c = 3;
+    stream.serialise_value(a);
+    stream.serialise_value(b);
+    EXPECT_TRUE(stream.overrun());
+    stream.serialise_value(c);
+    EXPECT_LE(out.size(), 6u) << "the buffer never runs past the limit";
+    EXPECT_EQ(stream.bytes_left(), 0u);
+    const std::uint16_t patch = 0x0807;
+    EXPECT_TRUE(stream.overwrite_raw(1, &patch, 2));
+    EXPECT_TRUE(stream.overwrite_raw(4, &patch, 2));
+    EXPECT_FALSE(stream.overwrite_raw(5, &patch, 2)) << "one byte past the written end";
+    EXPECT_FALSE(stream.overwrite_raw(7, &patch, 0));
+    stream.finish();
+    EXPECT_EQ(out, (bytes{1, 7, 8, 0, 7, 8}));
+}
+
+TEST(BinaryStream, WritingAheadRunsAtMost64KibPastTheEnd)
+{
+    bytes out;
+    vx_binary_stream stream(vx_binary_output{out, UINT32_MAX, e_binary_format::snapshot, true});
+    stream.reserve_ahead(1 << 20);
+    EXPECT_GE(out.capacity(), 1u << 20);
+    EXPECT_TRUE(out.empty()) << "taking room writes nothing";
+    vx_array<std::uint8_t> block(100000);
+    std::memset(block.data(), 0x5A, block.size());
+    for (int i = 0; i < 3; ++i)
+    {
+        stream.serialise_bytes(block);
+        EXPECT_LE(out.size(), stream.position() + 65536u);
+        EXPECT_GE(out.size(), stream.position());
+    }
+    stream.finish();
+    ASSERT_EQ(out.size(), 3u * 100004u);
+    EXPECT_EQ(out[4], 0x5A);
+    EXPECT_EQ(out.back(), 0x5A);
+    // Writing goes on after finish.
+    std::uint8_t more = 1;
+    stream.serialise_value(more);
+    stream.finish();
+    EXPECT_EQ(out.size(), 3u * 100004u + 1u);
 }
 
 TEST(BinaryStream, WritingBufferGrowsWithWhatIsWritten)

@@ -1,7 +1,6 @@
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
 
 #include "engine/core/data_file.h"
-#include "engine/core/math/vx_quat_slerp_inline.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
 
@@ -35,43 +34,6 @@ vx_mat4 matrix_of(const vx_mat3& rotation, const vx_vec3& translation)
     return out;
 }
 
-// The rotation columns of a quaternion (x, y, z, w) and a translation.
-vx_mat4 key_transform(const vx_quat& q, const vx_vec3& translation)
-{
-    vx_mat4 out;
-    out[0] = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-    out[1] = 2.0f * (q.x * q.y + q.w * q.z);
-    out[2] = 2.0f * (q.x * q.z - q.w * q.y);
-    out[4] = 2.0f * (q.x * q.y - q.w * q.z);
-    out[5] = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-    out[6] = 2.0f * (q.y * q.z + q.w * q.x);
-    out[8] = 2.0f * (q.x * q.z + q.w * q.y);
-    out[9] = 2.0f * (q.y * q.z - q.w * q.x);
-    out[10] = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
-    out.set_translation(translation);
-    return out;
-}
-
-// prev: the last key whose frame is at most t; next: the first key whose frame is above t.
-template <typename Key>
-void keys_around(const vx_array<Key>& keys, std::uint16_t t, const Key*& prev, const Key*& next)
-{
-    prev = nullptr;
-    next = nullptr;
-    for (const Key& key : keys)
-    {
-        if (key.frame <= t)
-            prev = &key;
-        else if (next == nullptr)
-            next = &key;
-    }
-}
-
-float fraction(std::uint16_t t, std::uint16_t from, std::uint16_t to)
-{
-    return static_cast<float>(t - from) / static_cast<float>(to - from);
-}
-
 // A determinant that is zero or not finite has no usable inverse.
 bool invertible(const vx_mat4& m)
 {
@@ -95,58 +57,6 @@ bool invertible(const vx_mat4& m)
 }
 
 } // namespace
-
-// The rotation and translation of a track at frame t: the keys around t interpolated (rotation by
-// slerp, translation linearly), the nearest key outside them, identity and zero without keys.
-static void sample_track_key(const c_skinned_mesh_instance::track& track, std::uint16_t t, vx_quat& rotation,
-                             vx_vec3& translation)
-{
-    const c_skinned_mesh_instance::rotation_key* prev_rotation = nullptr;
-    const c_skinned_mesh_instance::rotation_key* next_rotation = nullptr;
-    keys_around(track.rotation_keys, t, prev_rotation, next_rotation);
-    rotation = vx_quat();
-    if (prev_rotation != nullptr && next_rotation != nullptr)
-    {
-        rotation = vx_quat_slerp_inline(prev_rotation->rotation, next_rotation->rotation,
-                                        fraction(t, prev_rotation->frame, next_rotation->frame));
-    }
-    else if (prev_rotation != nullptr)
-    {
-        rotation = prev_rotation->rotation;
-    }
-    else if (next_rotation != nullptr)
-    {
-        rotation = next_rotation->rotation;
-    }
-
-    const c_skinned_mesh_instance::position_key* prev_position = nullptr;
-    const c_skinned_mesh_instance::position_key* next_position = nullptr;
-    keys_around(track.position_keys, t, prev_position, next_position);
-    translation = vx_vec3();
-    if (prev_position != nullptr && next_position != nullptr)
-    {
-        const float f = fraction(t, prev_position->frame, next_position->frame);
-        const vx_vec3& a = prev_position->position;
-        const vx_vec3& b = next_position->position;
-        translation = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
-    }
-    else if (prev_position != nullptr)
-    {
-        translation = prev_position->position;
-    }
-    else if (next_position != nullptr)
-    {
-        translation = next_position->position;
-    }
-}
-
-vx_mat4 c_skinned_mesh_instance::track::sample(std::uint16_t t) const
-{
-    vx_quat rotation;
-    vx_vec3 translation;
-    sample_track_key(*this, t, rotation, translation);
-    return key_transform(rotation, translation);
-}
 
 bool c_skinned_mesh_instance::load(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
                                    const vx_string& path, std::string& reason)
@@ -212,6 +122,7 @@ void c_skinned_mesh_instance::build(c_resource_manager_deferred* resources, c_sk
             slot.position_keys = std::move(channel.positions);
             slot.rotation_keys = std::move(channel.rotations);
         }
+        target.keys.build(target.tracks);
     }
 
     resolve_bone_references();
@@ -323,6 +234,12 @@ void c_skinned_mesh_instance::build_bones(c_skinned_mesh_data& data)
     }
 
     build_walk_order();
+    m_bind_rows.assign(static_cast<std::size_t>(count) * 12, 0.0f);
+    for (std::uint32_t b = 0; b < count; ++b)
+    {
+        for (std::uint32_t j = 0; j < 12; ++j)
+            m_bind_rows[j * count + b] = m_bones.at(b).bind[static_cast<int>((j / 3) * 4 + j % 3)];
+    }
     // Inverse bind over bone 0's tree: world bind = parent's world bind x bind.
     m_degenerate_bones = 0;
     if (count == 0)
@@ -386,6 +303,9 @@ void c_skinned_mesh_instance::build_walk_order()
         if (parent >= 0 && b != 0)
             m_walk_size[static_cast<std::uint32_t>(parent)] += m_walk_size[b];
     }
+    m_walk_parent.assign(m_walk_order.size(), 0);
+    for (std::uint32_t k = 0; k < m_walk_order.size(); ++k)
+        m_walk_parent[k] = static_cast<std::uint32_t>(std::max(m_bones.at(m_walk_order[k]).parent, 0));
 }
 
 void c_skinned_mesh_instance::release(c_resource_manager_deferred* resources)
@@ -416,6 +336,8 @@ void c_skinned_mesh_instance::destroy()
     m_walk_order.clear();
     m_walk_position.clear();
     m_walk_size.clear();
+    m_walk_parent.clear();
+    m_bind_rows.clear();
     m_is_loaded = false;
 }
 
@@ -457,98 +379,6 @@ void c_skinned_mesh_instance::resolve_bone_references()
             }
         }
     }
-}
-
-vx_mat4 c_skinned_mesh_instance::blended_key(const animation& clip_a, const animation& clip_b,
-                                             std::uint32_t i, float weight, std::uint16_t time_a,
-                                             std::uint16_t time_b) const
-{
-    vx_quat rotation_b;
-    vx_vec3 b;
-    sample_track_key(clip_b.tracks.at(i), time_b, rotation_b, b);
-    if (weight >= 0.999f || &clip_a == &clip_b)
-        return key_transform(rotation_b, b);
-    // The sampled rotations are blended as they are: the key matrices they give hold the same
-    // rotations, so no matrix is turned back into a quaternion.
-    vx_quat rotation_a;
-    vx_vec3 a;
-    sample_track_key(clip_a.tracks.at(i), time_a, rotation_a, a);
-    const vx_quat rotation = vx_quat_slerp_inline(rotation_a, rotation_b, weight);
-    return key_transform(
-        rotation, {a.x + (b.x - a.x) * weight, a.y + (b.y - a.y) * weight, a.z + (b.z - a.z) * weight});
-}
-
-bool c_skinned_mesh_instance::blend_pose(const animation* clip_a, const animation* clip_b, float weight,
-                                         std::uint16_t time_a, std::uint16_t time_b,
-                                         std::span<vx_mat4> pose_out) const
-{
-    const std::uint32_t count = m_bones.size();
-    if (pose_out.size() < count)
-        return false;
-    for (std::uint32_t i = 0; i < count; ++i)
-        pose_out[i] = m_bones.at(i).bind;
-    if (clip_a == nullptr || clip_b == nullptr || clip_a->tracks.size() != clip_b->tracks.size() ||
-        clip_a->tracks.size() == 0)
-        return true;
-    for (std::uint32_t i = 0; i < clip_a->tracks.size(); ++i)
-    {
-        // A clip of another skeleton may name bones this one lacks.
-        const std::uint32_t b = clip_a->tracks.at(i).bone;
-        if (b >= count)
-            continue;
-        pose_out[b] = vx_mat4_multiply(pose_out[b], blended_key(*clip_a, *clip_b, i, weight, time_a, time_b));
-    }
-    return true;
-}
-
-void c_skinned_mesh_instance::pose_bone(std::uint32_t bone_index, const animation* clip_a,
-                                        const animation* clip_b, float weight, std::uint16_t time_a,
-                                        std::uint16_t time_b, vx_mat4& matrix_out) const
-{
-    if (bone_index >= m_bones.size())
-        return;
-    matrix_out = m_bones.at(bone_index).bind;
-    if (clip_a == nullptr || clip_b == nullptr || clip_a->tracks.size() != clip_b->tracks.size() ||
-        clip_a->tracks.size() == 0)
-        return;
-    for (std::uint32_t i = 0; i < clip_a->tracks.size(); ++i)
-    {
-        if (clip_a->tracks.at(i).bone == bone_index)
-            matrix_out =
-                vx_mat4_multiply(matrix_out, blended_key(*clip_a, *clip_b, i, weight, time_a, time_b));
-    }
-}
-
-bool c_skinned_mesh_instance::compute_world_pose(std::uint32_t bone_index, std::span<const vx_mat4> pose,
-                                                 std::span<vx_mat4> world_out,
-                                                 const vx_mat4& parent_world) const
-{
-    const std::uint32_t count = m_bones.size();
-    if (bone_index >= count || pose.size() < count || world_out.size() < count)
-        return false;
-    const std::uint32_t first = m_walk_position[bone_index];
-    const std::uint32_t end = first + m_walk_size[bone_index];
-    world_out[bone_index] = vx_mat4_multiply(parent_world, pose[bone_index]);
-    for (std::uint32_t k = first + 1; k < end; ++k)
-    {
-        const std::uint32_t b = m_walk_order[k];
-        world_out[b] = vx_mat4_multiply(world_out[static_cast<std::uint32_t>(m_bones.at(b).parent)], pose[b]);
-    }
-    return true;
-}
-
-bool c_skinned_mesh_instance::get_bone_matrices(std::span<const vx_mat4> pose, std::span<vx_mat4> skin_out,
-                                                std::span<vx_mat4> world_out, std::uint32_t& count_out) const
-{
-    const std::uint32_t count = m_bones.size();
-    if (pose.size() < count || skin_out.size() < count || world_out.size() < count)
-        return false;
-    if (count != 0)
-        compute_world_pose(0, pose, world_out, vx_mat4());
-    for (std::uint32_t i = 0; i < count; ++i)
-        skin_out[i] = vx_mat4_multiply(world_out[i], m_bones.at(i).inverse_bind);
-    count_out = count;
-    return true;
 }
 
 std::int32_t c_skinned_mesh_instance::find_clip(std::string_view name) const

@@ -74,11 +74,38 @@ public:
         [[nodiscard]] vx_mat4 sample(std::uint16_t t) const;
     };
 
+    // A clip's keys laid out for posing many bones at once, made at build from its tracks. Where
+    // every track has the same frames (in order), the keys are kept key by key in arrays over the
+    // tracks, with each pair of neighbouring rotations' arc angle and its sine worked out once.
+    // Element k * track count + i belongs to key (or pair) k of track i.
+    struct key_grid
+    {
+        // Every track has these rotation frames (positions: these position frames).
+        bool rotations_shared = false;
+        bool positions_shared = false;
+        std::uint32_t track_count = 0;
+        std::vector<std::uint16_t> rotation_frames;
+        std::vector<std::uint16_t> position_frames;
+        // The arrays below, one after the other in `values`: the rotation keys' x, y, z, w; for
+        // each pair of keys k and k + 1: key k + 1 on the shorter arc from key k (x, y, z, w), the
+        // arc's angle and 1 / its sine (0 where the keys are close enough to be lerped); the
+        // position keys' x, y, z.
+        std::vector<float> values;
+
+        void build(const vx_array<track>& tracks);
+        [[nodiscard]] const float* rotation(int axis) const;
+        [[nodiscard]] const float* next_rotation(int axis) const;
+        [[nodiscard]] const float* arc_angle() const;
+        [[nodiscard]] const float* arc_inverse_sine() const;
+        [[nodiscard]] const float* position(int axis) const;
+    };
+
     struct animation
     {
         vx_string name;
         // The track of bone b at position b.
         vx_array<track> tracks;
+        key_grid keys;
     };
     using clip = animation;
 
@@ -190,9 +217,10 @@ private:
     void build_bones(c_skinned_mesh_data& data);
     void build_walk_order();
     void resolve_bone_references();
-    // The blended key transform of track position i (step 3 of a blend).
-    [[nodiscard]] vx_mat4 blended_key(const animation& clip_a, const animation& clip_b, std::uint32_t i,
-                                      float weight, std::uint16_t time_a, std::uint16_t time_b) const;
+    // Poses bones first .. first + n - 1 (at most 32, each with a track in both clips) into
+    // pose_out[0 .. n - 1].
+    void pose_run(const animation& clip_a, const animation& clip_b, float weight, std::uint16_t time_a,
+                  std::uint16_t time_b, std::uint32_t first, std::uint32_t n, vx_mat4* pose_out) const;
 
     bool m_is_loaded = false;
     vx_array<bone> m_bones;
@@ -212,4 +240,9 @@ private:
     std::vector<std::uint32_t> m_walk_order;
     std::vector<std::uint32_t> m_walk_position;
     std::vector<std::uint32_t> m_walk_size;
+    // The parent of the bone at each walk position (0 where it has none).
+    std::vector<std::uint32_t> m_walk_parent;
+    // The binds' upper three rows in arrays over the bones: element j * bone count + b is element
+    // (j / 3) * 4 + j % 3 of bone b's bind.
+    std::vector<float> m_bind_rows;
 };

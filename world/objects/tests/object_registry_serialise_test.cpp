@@ -108,6 +108,12 @@ TEST_F(ObjectRegistryStored, BinaryCarriesTransientRecordsButNotRemovedOnes)
     for (const e_binary_format format : {e_binary_format::wire, e_binary_format::snapshot})
     {
         const std::vector<std::uint8_t> bytes = write_registry(registry, e_archive_mode::binary, format);
+        // The counter, then the count of the records carried (u32 in the snapshot form).
+        if (format == e_binary_format::snapshot)
+        {
+            ASSERT_GE(bytes.size(), 8u);
+            EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, 4);
+        }
         c_object_registry back;
         back.create_object_record(vx_mat4d{}, dynamic_object_type_crate);
         read_registry(back, e_archive_mode::binary, bytes, format);

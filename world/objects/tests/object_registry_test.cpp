@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -159,6 +160,45 @@ TEST(ObjectRegistryIndex, RecordsAreFoundByTheirTwentyMetreBoxes)
     EXPECT_TRUE(registry.indexed_records().empty());
     registry.index_record(record);
     EXPECT_EQ(query_ids(registry, {{95.0, -1.0, 45.0}, {96.0, 1.0, 46.0}}), (std::vector<std::uint32_t>{1}));
+}
+
+// The tree answers exactly the records whose +-10 m boxes meet the query box, however many share
+// a node: 2,000 records over 2 km (half of them taken out again) against streaming-sized boxes.
+TEST(ObjectRegistryIndex, QueriesOfManyRecordsFindExactlyTheBoxesThatMeet)
+{
+    c_object_registry registry;
+    std::uint32_t seed = 11;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const double x = random_float_lcg(seed, -1000.0f, 1000.0f);
+        const double z = random_float_lcg(seed, -1000.0f, 1000.0f);
+        c_object_record& record =
+            registry.create_object_record(placed_at(x, 0.0, z), dynamic_object_type_crate);
+        if (i % 2 == 1)
+            registry.unindex_record(record);
+    }
+    for (int q = 0; q < 20; ++q)
+    {
+        const vx_vec3d centre{random_float_lcg(seed, -1200.0f, 1200.0f), 0.0,
+                              random_float_lcg(seed, -1200.0f, 1200.0f)};
+        const double half = q % 2 == 0 ? 300.0 : 15.0;
+        const vx_aabbd box{centre - vx_vec3d{half, half, half}, centre + vx_vec3d{half, half, half}};
+        std::vector<std::uint32_t> expected;
+        for (const c_object_record* record : registry.indexed_records())
+        {
+            const vx_vec3d p = record->position();
+            const double r = c_object_registry::index_half_extent;
+            if (p.x + r >= box.min.x && p.x - r <= box.max.x && p.y + r >= box.min.y &&
+                p.y - r <= box.max.y && p.z + r >= box.min.z && p.z - r <= box.max.z)
+                expected.push_back(record->id);
+        }
+        std::vector<std::uint32_t> found = query_ids(registry, box);
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << "query " << q;
+        if (q == 0)
+            EXPECT_GT(expected.size(), 20u) << "a box that holds many records";
+    }
 }
 
 TEST(ObjectRegistryIndex, PositionThatIsNotANumberStaysOutOfTheTreeWithOneLine)

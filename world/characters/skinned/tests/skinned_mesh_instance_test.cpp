@@ -193,6 +193,263 @@ TEST_F(SkinnedMeshInstance, BlendsTwoClipsByWeight)
     EXPECT_EQ(untouched, vx_mat4());
 }
 
+// Keys whose tracks share their frames are posed from arrays laid out at build, 32 bones at a
+// time; the reference below works each bone out on its own in double precision with the slerp's
+// own rule (keys closer than 1 - dot 0.0001 are lerped).
+namespace reference
+{
+
+struct quat
+{
+    double x = 0, y = 0, z = 0, w = 1;
+};
+
+quat of(const vx_quat& q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
+
+quat slerp(const quat& a, quat b, double t)
+{
+    double d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (d < 0)
+    {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
+    double wa = 1 - t;
+    double wb = t;
+    if (1 - d > 0.0001)
+    {
+        const double theta = std::acos(std::min(d, 1.0));
+        wa = std::sin((1 - t) * theta) / std::sin(theta);
+        wb = std::sin(t * theta) / std::sin(theta);
+    }
+    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+}
+
+// The keys around t (the last at most t, the first above it), as the pose takes them.
+template <typename Key, typename Value, typename Mix>
+Value sample(const std::vector<Key>& keys, std::uint16_t t, Value none, Value (*value)(const Key&), Mix mix)
+{
+    const Key* prev = nullptr;
+    const Key* next = nullptr;
+    for (const Key& key : keys)
+    {
+        if (key.frame <= t)
+            prev = &key;
+        else if (next == nullptr)
+            next = &key;
+    }
+    if (prev != nullptr && next != nullptr)
+        return mix(value(*prev), value(*next), double(t - prev->frame) / double(next->frame - prev->frame));
+    if (prev != nullptr)
+        return value(*prev);
+    if (next != nullptr)
+        return value(*next);
+    return none;
+}
+
+struct key
+{
+    quat rotation;
+    std::array<double, 3> position{};
+};
+
+key sample(const anim_mesh_description::track& track, std::uint16_t t)
+{
+    const auto lerp = [](std::array<double, 3> a, std::array<double, 3> b, double f)
+    {
+        return std::array<double, 3>{a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f,
+                                     a[2] + (b[2] - a[2]) * f};
+    };
+    return {sample(
+                track.rotations, t, quat{},
+                +[](const skinned_mesh_rotation_key& k) { return of(k.rotation); }, slerp),
+            sample(
+                track.positions, t, std::array<double, 3>{},
+                +[](const skinned_mesh_position_key& k) {
+                    return std::array<double, 3>{k.position.x, k.position.y, k.position.z};
+                },
+                lerp)};
+}
+
+// bind x key matrix, column-major.
+std::array<double, 16> pose(const anim_mesh_description::bone& bone, const key& k)
+{
+    const quat& q = k.rotation;
+    const double m[16] = {1 - 2 * (q.y * q.y + q.z * q.z),
+                          2 * (q.x * q.y + q.w * q.z),
+                          2 * (q.x * q.z - q.w * q.y),
+                          0,
+                          2 * (q.x * q.y - q.w * q.z),
+                          1 - 2 * (q.x * q.x + q.z * q.z),
+                          2 * (q.y * q.z + q.w * q.x),
+                          0,
+                          2 * (q.x * q.z + q.w * q.y),
+                          2 * (q.y * q.z - q.w * q.x),
+                          1 - 2 * (q.x * q.x + q.y * q.y),
+                          0,
+                          k.position[0],
+                          k.position[1],
+                          k.position[2],
+                          1};
+    double bind[16] = {};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            bind[c * 4 + r] = bone.rotation.at(r, c);
+    bind[12] = bone.translation.x;
+    bind[13] = bone.translation.y;
+    bind[14] = bone.translation.z;
+    bind[15] = 1;
+    std::array<double, 16> out{};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            for (int i = 0; i < 4; ++i)
+                out[c * 4 + r] += bind[i * 4 + r] * m[c * 4 + i];
+    return out;
+}
+
+} // namespace reference
+
+// A chain of 40 bones (two runs of the pose loops) with turned, moved binds and two clips whose
+// tracks share the frames 100, 2000, 2000, 5000, 9000. Neighbouring rotation keys are far apart,
+// a hair apart (lerped) or on opposite signs (the shorter arc flips). With `odd`, bone 7's track
+// in the second clip has one key more, so that clip is sampled track by track.
+anim_mesh_description key_grid_mesh(bool odd)
+{
+    anim_mesh_description mesh;
+    constexpr std::uint32_t bones = 40;
+    for (std::uint32_t b = 0; b < bones; ++b)
+    {
+        anim_mesh_description::bone& bone = mesh.bones.emplace_back();
+        bone.name = "b" + std::to_string(b);
+        bone.rotation = vx_mat3_from_euler(0.1f * float(b % 5), -0.07f * float(b % 3), 0.05f * float(b));
+        bone.translation = {0.01f * float(b % 4), 0.2f, -0.03f * float(b % 2)};
+        if (b + 1 < bones)
+            bone.children = {b + 1};
+    }
+    const std::uint16_t frames[5] = {100, 2000, 2000, 5000, 9000};
+    for (std::uint32_t c = 0; c < 2; ++c)
+    {
+        anim_mesh_description::clip& clip = mesh.clips.emplace_back();
+        clip.name = c == 0 ? "a" : "b";
+        for (std::uint32_t b = 0; b < bones; ++b)
+        {
+            anim_mesh_description::track& track = clip.tracks.emplace_back();
+            track.bone = b;
+            for (std::uint32_t k = 0; k < 5; ++k)
+            {
+                const float seed = float(b * 7 + k * 3 + c * 11);
+                // Every third pair a hair apart; the rest up to about 150 degrees.
+                const float angle =
+                    (b + k) % 3 == 0 ? 0.4f + 0.002f * float(k) : 0.9f * std::sin(seed) * float(k);
+                vx_vec3 axis{std::sin(seed * 1.3f), std::cos(seed * 0.7f), 0.5f};
+                const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+                const float s = std::sin(angle * 0.5f) / length;
+                vx_quat q{axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
+                if ((b + k) % 4 == 1)
+                    q = {-q.x, -q.y, -q.z, -q.w};
+                track.rotations.push_back({frames[k], q});
+                track.positions.push_back(
+                    {frames[k], {0.01f * seed, -0.02f * float(k), 0.5f * std::cos(seed)}});
+            }
+            if (odd && c == 1 && b == 7)
+                track.rotations.push_back({9500, vx_quat{0, 0, 0, 1}});
+        }
+    }
+    return mesh;
+}
+
+TEST(SkinnedMeshPose, RunsOfBonesMatchTheExactSlerpAndTheOneBoneForm)
+{
+    for (const bool odd : {false, true})
+    {
+        const anim_mesh_description mesh = key_grid_mesh(odd);
+        c_skinned_mesh_instance instance;
+        std::string reason;
+        ASSERT_TRUE(instance.build(nullptr, anim_file_write(mesh), reason)) << reason;
+        EXPECT_TRUE(instance.animation_at(0)->keys.rotations_shared);
+        EXPECT_EQ(instance.animation_at(1)->keys.rotations_shared, !odd);
+        EXPECT_TRUE(instance.animation_at(1)->keys.positions_shared);
+        struct pose_case
+        {
+            float weight;
+            std::uint16_t time_a;
+            std::uint16_t time_b;
+        };
+        // Before the first key, on keys (the doubled one too), between keys, after the last.
+        for (const pose_case& c :
+             {pose_case{0.0f, 0, 100}, pose_case{0.4f, 2000, 1500}, pose_case{0.4f, 1999, 9000},
+              pose_case{0.75f, 3333, 7001}, pose_case{0.999f, 60000, 4999}, pose_case{1.0f, 5000, 65535},
+              pose_case{0.5f, 9100, 50}})
+        {
+            SCOPED_TRACE(testing::Message() << "odd " << odd << " weight " << c.weight << " times "
+                                            << c.time_a << ", " << c.time_b);
+            std::array<vx_mat4, 40> pose{};
+            ASSERT_TRUE(instance.blend_pose(instance.animation_at(0), instance.animation_at(1), c.weight,
+                                            c.time_a, c.time_b, pose));
+            for (std::uint32_t b = 0; b < 40; ++b)
+            {
+                SCOPED_TRACE(b);
+                reference::key key = reference::sample(mesh.clips[1].tracks[b], c.time_b);
+                if (c.weight < 0.999f)
+                {
+                    const reference::key a = reference::sample(mesh.clips[0].tracks[b], c.time_a);
+                    key.rotation = reference::slerp(a.rotation, key.rotation, c.weight);
+                    for (int i = 0; i < 3; ++i)
+                        key.position[i] = a.position[i] + (key.position[i] - a.position[i]) * c.weight;
+                }
+                const std::array<double, 16> expected = reference::pose(mesh.bones[b], key);
+                for (int i = 0; i < 16; ++i)
+                    EXPECT_NEAR(pose[b][i], expected[i], 2e-6) << "element " << i;
+                vx_mat4 one;
+                instance.pose_bone(b, instance.animation_at(0), instance.animation_at(1), c.weight, c.time_a,
+                                   c.time_b, one);
+                EXPECT_EQ(one, pose[b]);
+            }
+        }
+    }
+}
+
+TEST(SkinnedMeshPose, SkinningFollowsTheTreeAndLeavesOtherRootsWorldAlone)
+{
+    // Bone 0 with two children, the second with a child; bone 4 has no parent.
+    anim_mesh_description mesh = key_grid_mesh(false);
+    mesh.bones.resize(5);
+    mesh.bones[0].children = {1, 2};
+    mesh.bones[1].children = {};
+    mesh.bones[2].children = {3};
+    mesh.bones[3].children = {};
+    mesh.bones[4].children = {};
+    for (anim_mesh_description::clip& clip : mesh.clips)
+        clip.tracks.resize(5);
+    c_skinned_mesh_instance instance;
+    std::string reason;
+    ASSERT_TRUE(instance.build(nullptr, anim_file_write(mesh), reason)) << reason;
+    std::array<vx_mat4, 5> pose{};
+    ASSERT_TRUE(
+        instance.blend_pose(instance.animation_at(0), instance.animation_at(1), 0.3f, 700, 4000, pose));
+    std::array<vx_mat4, 5> world{};
+    world[4].set_translation({5, 6, 7});
+    std::array<vx_mat4, 5> skin{};
+    std::uint32_t count = 0;
+    ASSERT_TRUE(instance.get_bone_matrices(pose, skin, world, count));
+    EXPECT_EQ(count, 5u);
+    const std::array<vx_mat4, 5> expected_world = {
+        vx_mat4_multiply(vx_mat4(), pose[0]), vx_mat4_multiply(vx_mat4_multiply(vx_mat4(), pose[0]), pose[1]),
+        vx_mat4_multiply(vx_mat4_multiply(vx_mat4(), pose[0]), pose[2]),
+        vx_mat4_multiply(vx_mat4_multiply(vx_mat4_multiply(vx_mat4(), pose[0]), pose[2]), pose[3]), world[4]};
+    EXPECT_EQ(world, expected_world);
+    for (std::uint32_t b = 0; b < 5; ++b)
+        EXPECT_EQ(skin[b], vx_mat4_multiply(expected_world[b], instance.bones().at(b).inverse_bind)) << b;
+    // A pose whose fourth row is not 0, 0, 0, 1 is multiplied in full.
+    pose[3][3] = 0.5f;
+    pose[3][15] = 2.0f;
+    ASSERT_TRUE(instance.get_bone_matrices(pose, skin, world, count));
+    EXPECT_EQ(world[3], vx_mat4_multiply(world[2], pose[3]));
+}
+
 TEST_F(SkinnedMeshInstance, NoClipOrMismatchedClipsGiveBindPoseAndIdentitySkinning)
 {
     // A clip of two tracks against the three of "bend".
