@@ -28,7 +28,6 @@
 
 #include "bench_allocation_counter.h"
 
-#include <BulletDynamics/Dynamics/btDynamicsWorld.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -61,7 +60,7 @@ struct contact_timing
 };
 contact_timing g_contact_timing;
 
-void timed_substep(btDynamicsWorld* world, btScalar time_step)
+void timed_substep(btDynamicsWorld* world, double time_step)
 {
     const std::uint64_t allocations = bench_allocation_count();
     const std::int64_t start = contact_thread_cpu_ns();
@@ -136,7 +135,8 @@ c_component_definition_library& ball_library()
     {
         auto made = std::make_unique<c_component_definition_library>();
         component_definition_builder builder(17, 0);
-        builder.file_name("ball").logic_node({}, e_logic_node_mode::input, e_logic_node_type::on_off, 0, "on");
+        builder.file_name("ball").logic_node({}, e_logic_node_mode::input, e_logic_node_type::on_off, 0,
+                                             "on");
         builder.mass(100.0f);
         builder.get().connector_type = 1;
         c_definition_voxel voxel;
@@ -152,10 +152,11 @@ c_component_definition_library& ball_library()
 }
 
 // A vehicle of two bodies, a ball connector on each, 4 m apart on x.
-const std::string two_balls = "<vehicle data_version=\"3\"><bodies>"
-                              "<body unique_id=\"1\"><components><c d=\"ball\"><o><vp/></o></c></components></body>"
-                              "<body unique_id=\"2\"><components><c d=\"ball\"><o><vp x=\"16\"/></o></c></components>"
-                              "</body></bodies></vehicle>";
+const std::string two_balls =
+    "<vehicle data_version=\"3\"><bodies>"
+    "<body unique_id=\"1\"><components><c d=\"ball\"><o><vp/></o></c></components></body>"
+    "<body unique_id=\"2\"><components><c d=\"ball\"><o><vp x=\"16\"/></o></c></components>"
+    "</body></bodies></vehicle>";
 
 void coupling_radio(benchmark::State& state)
 {
@@ -179,8 +180,8 @@ void coupling_radio(benchmark::State& state)
             auto vehicle = vx_make_owned<c_scene_vehicle>(arguments.transform);
             vehicle_load_inputs inputs;
             inputs.definitions = &ball_library();
-            inputs.data = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(two_balls.data()),
-                                                        two_balls.size());
+            inputs.data = std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(two_balls.data()), two_balls.size());
             vehicle->load_from_data(inputs);
             vehicle_local_entry* entry = vehicles.add_vehicle(arguments, std::move(vehicle));
             entry->state = vehicle_state_ready;
@@ -236,7 +237,8 @@ void coupling_radio(benchmark::State& state)
             tick();
         const auto ticks = static_cast<double>(state.iterations());
         state.counters["ms_per_tick"] = static_cast<double>(contact_thread_cpu_ns() - start) / 1.0e6 / ticks;
-        state.counters["allocs_per_tick"] = static_cast<double>(bench_allocation_count() - allocations) / ticks;
+        state.counters["allocs_per_tick"] =
+            static_cast<double>(bench_allocation_count() - allocations) / ticks;
         state.counters["connectors"] = static_cast<double>(vehicles.connectors.size());
         state.counters["coupled"] = static_cast<double>(coupled);
         vehicles.remove_all(physics);
