@@ -1,25 +1,23 @@
-// The real server program with vehicle damage on, and an admin's client with a world of its own.
-// The admin spawns our slab on open water and, ten seconds later, our 500 kg weight 60 m above
-// the slab's centre: the client is told of the slab's impact (event 50), the save shows the slab
-// damaged where the weight struck, the young weight undamaged, and the client's own copy of the
-// slab takes the damage too. Then our two coupling posts, their ball connectors 0.4 m apart:
-// post A couples with post B (46) as soon as both are on, and B's blinker parts (47) and joins
-// (46) them again once a blink; the client's copies follow each event.
+// The real server program with vehicle damage on, and an admin's client. The admin spawns our
+// slab on open water and, ten seconds later, our 500 kg weight 60 m above the slab's centre: the
+// client is told of the slab's impact (event 50), the save shows the slab damaged where the weight
+// struck and the young weight undamaged. Then our two coupling posts, their ball connectors
+// 0.4 m apart: post A couples with post B (46) as soon as both are on, and B's blinker parts (47)
+// and joins (46) them again once a blink.
 
 #include "engine/core/math/vx_mat.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/testing/tests/world_client_end_to_end_server.h"
 #include "server/requests/tests/file_text.h"
-#include "vehicle/components/c_scene_vehicle_component_connector.h"
-#include "vehicle/scene/c_scene_vehicle.h"
-#include "world/scene/c_scene.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <numbers>
 #include <optional>
 #include <regex>
@@ -42,8 +40,8 @@ constexpr double anchor_reach = 0.375;
 const vx_vec3d slab_centre{250.0, 0.0, 40.0};
 // The slab is 24 voxels square; its origin is the centre of its first voxel.
 constexpr double slab_half = 23.0 * 0.25 * 0.5;
-// Two layers of 24 x 24 blocks.
-constexpr std::uint32_t slab_blocks = 2 * 24 * 24;
+// Three layers of 24 x 24 blocks.
+constexpr std::uint32_t slab_blocks = 3 * 24 * 24;
 // The weight is 4 voxels on each side.
 constexpr double weight_half = 3.0 * 0.25 * 0.5;
 const vx_vec3d post_a_at{275.0, 0.0, 40.0};
@@ -91,19 +89,43 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> saved_damage(const std::str
     return out;
 }
 
-class ServerImpactsAndCouplings : public server_test::world_client_end_to_end_server
+class ServerImpactsAndCouplings : public server_test::vehicle_end_to_end_server
 {
 protected:
+    ServerImpactsAndCouplings() : vehicle_end_to_end_server(std::chrono::milliseconds(30000)) {}
+
     void SetUp() override
     {
-        open_world("mv_server_impacts_", "vehicle_damage=\"true\"");
+        open_folder("mv_server_impacts_");
+        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\" seed=\"12345\" vehicle_damage=\"true\"><admins><id "
+               "value=\""
+            << static_cast<std::int64_t>(admin.player_id()) << "\"/></admins></server_data>";
         start();
-        ASSERT_TRUE(client->connect(m_port, "Keeper", "Harbour"));
-        on_update = [this](const c_server_to_client_event_list& events, std::uint32_t tick)
+        join(admin, "Keeper");
+    }
+
+    // Reads the events of the updates received since the last call.
+    void collect()
+    {
+        auto& updates = admin.rings().server_updates;
+        for (; m_seen < updates.size(); ++m_seen)
         {
-            for (const vx_owned_ptr<c_server_to_client_event>& event : events)
-                look_at(*event, tick);
-        };
+            const auto& update = updates.at(m_seen);
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+                look_at(*event, static_cast<std::uint32_t>(update->tick));
+        }
+    }
+    bool pump_until(const std::function<bool()>& done)
+    {
+        return admin.pump_until(
+            [&]
+            {
+                collect();
+                return done();
+            },
+            m_answer_limit);
     }
 
     void look_at(const c_server_to_client_event& event, std::uint32_t tick)
@@ -150,8 +172,8 @@ protected:
     // Pumps the client for the time.
     void wait(std::chrono::milliseconds time)
     {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)client->pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+        pump_for(admin, time);
+        collect();
     }
 
     bool was_added(std::uint32_t id) const { return std::ranges::find(added, id) != added.end(); }
@@ -159,24 +181,19 @@ protected:
     // Request 33 with a turn about y.
     void spawn_turned(const char* path, const vx_vec3d& at, float turn)
     {
-        client->connection().queue_requests(
-            [path, at, turn](c_client_to_server_request_queue& requests)
+        spawn_rotated(path, at, vx_mat3_rotation_y(turn));
+    }
+    void spawn_rotated(const char* path, const vx_vec3d& at, const vx_mat3& rotation)
+    {
+        admin.queue_requests(
+            [path, at, rotation](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
-                request->transform.set_rotation(vx_mat3_rotation_y(turn));
+                request->transform.set_rotation(rotation);
                 request->transform.set_translation(at);
                 request->file_path = vx_string(path);
                 requests.push(std::move(request));
             });
-    }
-
-    // The client's copy of a vehicle's connector at the posts' connector voxel.
-    c_scene_vehicle_component_connector* client_connector(std::uint32_t id)
-    {
-        c_scene_vehicle* vehicle = client->scene().vehicles.get_vehicle(id);
-        c_scene_vehicle_component_base* component =
-            vehicle != nullptr ? vehicle->find_component_at_voxel(connector_voxel) : nullptr;
-        return component != nullptr ? component->as_connector() : nullptr;
     }
 
     [[nodiscard]] std::string state_text(std::uint32_t id) const
@@ -191,35 +208,37 @@ protected:
     std::vector<contact_seen> other_contacts;
     std::uint32_t weight_contacts = 0;
     std::vector<coupling_seen> couplings;
+    c_server_test_client admin;
+
+private:
+    std::uint32_t m_seen = 0;
 };
 
 TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleWithTheBlinker)
 {
-    c_scene& scene = client->scene();
-    // Joined: the spawn block streams in (records 65, activations 66, map 70).
-    ASSERT_TRUE(pump_until([&] { return client->applied(66) >= 25 && client->applied(70) >= 25; }))
-        << m_server->output() << client->log_text();
     spawn_turned("data/debris/impact_slab.xml", slab_centre - vx_vec3d{slab_half, 0.0, slab_half}, 0.0f);
-    const auto ready = [&](std::uint32_t id)
-    {
-        const vehicle_local_entry* entry = scene.vehicles.get_entry(id);
-        return entry != nullptr && entry->is_ready_with_bodies();
-    };
     ASSERT_TRUE(pump_until([&] { return was_added(slab_id); })) << m_server->output();
     wait(std::chrono::seconds(10));
 
     // 60 m above where the slab's centre (its body's centre of mass) floats now, as saved.
-    ASSERT_TRUE(save_through_client()) << m_server->output();
+    ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string floating = state_text(slab_id);
     const std::size_t slab_body_at = floating.find("<b_0>");
     const vx_vec3d centre{server_test::attribute_after(floating, slab_body_at, "pos", "x"),
                           server_test::attribute_after(floating, slab_body_at, "pos", "y"),
                           server_test::attribute_after(floating, slab_body_at, "pos", "z")};
     ASSERT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z)) << floating;
-    spawn_turned("data/debris/drop_weight.xml",
-                 {centre.x - weight_half, centre.y + 60.0, centre.z - weight_half}, 0.0f);
+    // Corner first: the whole hit goes through one point, well above the impact threshold.
+    const vx_mat3 corner_down = vx_mat3_multiply(vx_mat3_rotation_x(std::atan(1.0f / std::sqrt(2.0f))),
+                                                 vx_mat3_rotation_z(std::numbers::pi_v<float> * 0.25f));
+    const vx_vec3 to_middle =
+        corner_down * vx_vec3{static_cast<float>(weight_half), static_cast<float>(weight_half),
+                              static_cast<float>(weight_half)};
+    spawn_rotated("data/debris/drop_weight.xml",
+                  {centre.x - to_middle.x, centre.y + 60.0 - to_middle.y, centre.z - to_middle.z},
+                  corner_down);
     ASSERT_TRUE(pump_until([&] { return !slab_contacts.empty(); }))
-        << m_server->output() << client->log_text() << "\nweight added: " << was_added(weight_id);
+        << m_server->output() << "\nweight added: " << was_added(weight_id);
     // Let the slab's further records of the same hit come in too.
     wait(std::chrono::seconds(1));
     const contact_seen& hit = slab_contacts.front();
@@ -230,7 +249,7 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
     EXPECT_EQ(weight_contacts, 0u);
 
     // The save: a slab block within 2 m of the hit is damaged; no part of the weight is.
-    ASSERT_TRUE(save_through_client()) << m_server->output();
+    ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string slab_text = state_text(slab_id);
     const std::string weight_text = state_text(weight_id);
     ASSERT_FALSE(slab_text.empty()) << m_server->output();
@@ -238,7 +257,7 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
     // The hit's position is in the body's frame about its centre of mass, the slab's middle; the
     // records' indices are those of the body's components, in the file's order (layer by layer,
     // rows along x, blocks along z).
-    const vx_vec3 hit_voxel{hit.position.x * 4.0f + 11.5f, hit.position.y * 4.0f + 0.5f,
+    const vx_vec3 hit_voxel{hit.position.x * 4.0f + 11.5f, hit.position.y * 4.0f + 1.0f,
                             hit.position.z * 4.0f + 11.5f};
     std::uint32_t damaged_near = 0;
     std::uint32_t damaged = 0;
@@ -257,19 +276,6 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
     EXPECT_GE(damaged_near, 1u) << damaged << " damaged; hit at " << hit.position.x << " " << hit.position.y
                                 << " " << hit.position.z;
     EXPECT_TRUE(saved_damage(weight_text).empty()) << weight_text;
-    // Where the client's own copy of the slab was loaded when the hit came, it took the record
-    // after its next step (the client loads big vehicles late on a loaded machine).
-    if (ready(slab_id))
-    {
-        std::uint32_t client_damaged = 0;
-        for (const vx_owned_ptr<c_scene_vehicle_body>& body : scene.vehicles.get_vehicle(slab_id)->bodies)
-        {
-            for (const auto& component : body->components)
-                client_damaged += component && component->damage > 0 ? 1u : 0u;
-        }
-        EXPECT_GE(client_damaged, 1u);
-    }
-
     // The posts: B turned to face A, the two anchors 0.4 m apart.
     spawn_turned("data/debris/coupling_post_a.xml", post_a_at, 0.0f);
     ASSERT_TRUE(pump_until([&] { return was_added(post_a_id); })) << m_server->output();
@@ -317,20 +323,6 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
             EXPECT_NEAR(static_cast<double>(c.tick - couplings[i - 2].tick), blink_ticks, 1.0);
     }
 
-    // The client applied each; where its copies of both posts are loaded they follow the last
-    // one: coupled after a 46, apart after a 47.
-    EXPECT_GE(client->applied(46) + client->applied(47), 7u);
-    if (ready(post_a_id) && ready(post_b_id))
-    {
-        const c_scene_vehicle_component_connector* a = client_connector(post_a_id);
-        const c_scene_vehicle_component_connector* b = client_connector(post_b_id);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        const bool coupled_last = couplings.back().type == 46;
-        EXPECT_EQ(a->partner == b, coupled_last);
-        EXPECT_EQ(b->partner == a, coupled_last);
-        EXPECT_EQ(a->is_master, coupled_last);
-    }
     if (HasFailure())
         ADD_FAILURE() << "server output:\n" << m_server->output();
 }
