@@ -39,6 +39,7 @@ const expected_definition expected[] = {
     {"button_throttle_lever", 8, 0},
     {"button_toggle", 8, 0},
     {"buzzer", 21, 0},
+    {"connector_ball", 17, 0},
     {"dial", 21, 0},
     {"digital_display", 21, 0},
     {"door_frame_corner", 30, 0},

@@ -393,6 +393,11 @@ private:
     void restore_coupled_mass(vx_physics_scene* physics, c_scene_vehicle_body* body);
     // The octree query results, kept between ticks.
     vx_ring_array<vx_bounds_octree<c_scene_vehicle_component_base*>::item*> m_coupling_found;
+    // The search's trees (edge 1024 m, smallest item 4 m), emptied and refilled each tick with
+    // their storage kept: the connectors' track and free trees, and one for doors and rod joins.
+    vx_bounds_octree<c_scene_vehicle_component_base*> m_track_tree{vx_vec3{}, 1024.0f, 4.0f};
+    vx_bounds_octree<c_scene_vehicle_component_base*> m_free_tree{vx_vec3{}, 1024.0f, 4.0f};
+    vx_bounds_octree<c_scene_vehicle_component_base*> m_join_tree{vx_vec3{}, 1024.0f, 4.0f};
 
 public:
     vx_ring_array<vehicle_component_fire> pending_component_fires;

@@ -25,8 +25,6 @@ namespace
 
 using component_tree = vx_bounds_octree<c_scene_vehicle_component_base*>;
 
-constexpr float tree_size = 1024.0f;
-constexpr float tree_min_item = 4.0f;
 constexpr double search_box = 10.0;
 constexpr std::uint32_t no_pull_flag = 0x100000;
 
@@ -80,7 +78,7 @@ float distance_squared(const vx_vec3d& a, const vx_vec3d& b)
 void insert_around(component_tree& tree, const vx_vec3d& point, c_scene_vehicle_component_base* component)
 {
     const vx_vec3d half{search_box, search_box, search_box};
-    tree.insert(point - half, point + half, vx_make_owned<c_scene_vehicle_component_base*>(component));
+    tree.insert_reusing(vx_aabbd(point - half, point + half), component);
 }
 
 void query_at(component_tree& tree, const vx_vec3d& point, vx_ring_array<component_tree::item*>& found)
@@ -400,8 +398,10 @@ void c_vehicle_local_container::update_couplings(vx_physics_scene* physics, bool
 
 void c_vehicle_local_container::couple_connectors(const coupling_search& search)
 {
-    component_tree track_tree({}, tree_size, tree_min_item);
-    component_tree free_tree({}, tree_size, tree_min_item);
+    component_tree& track_tree = m_track_tree;
+    component_tree& free_tree = m_free_tree;
+    track_tree.clear_keeping_storage();
+    free_tree.clear_keeping_storage();
     // Phase 1: collect and release.
     for (std::uint32_t i = 0; i < connectors.size(); ++i)
     {
@@ -533,7 +533,8 @@ void c_vehicle_local_container::couple_joins(const coupling_search& search,
                                              std::span<const vx_vec3> offsets, bool flip,
                                              bool same_definition, float join)
 {
-    component_tree tree({}, tree_size, tree_min_item);
+    component_tree& tree = m_join_tree;
+    tree.clear_keeping_storage();
     for (std::uint32_t i = 0; i < list.size(); ++i)
     {
         c_scene_vehicle_component_base* component = list.at(i);

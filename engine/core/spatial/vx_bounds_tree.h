@@ -20,6 +20,7 @@
 #include <limits>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace vx_bounds_detail
 {
@@ -361,6 +362,51 @@ public:
     // Empties the tree: free_children of the root.
     void clear() { free_children(root_); }
 
+    // Empties the tree but keeps its nodes, items and item data as spares for insert_reusing, so
+    // a tree rebuilt each tick to the same size takes no new blocks.
+    void clear_keeping_storage()
+    {
+        keep_children(root_);
+        root_.bounds_empty = 1;
+    }
+
+    // insert that takes spare nodes and items first and copies the value into a kept data block;
+    // the tree it builds is the one insert would build.
+    item* insert_reusing(const box& b, const T& value)
+    {
+        item_description d;
+        Space::set(d, b);
+        d.size = vx_bounds_detail::item_size(Space::edge(b), min_item_size_);
+        d.centre = Space::centre(b);
+        node* n = &root_;
+        point level_centre = centre_;
+        float a = size_ * 0.25f;
+        while (vx_bounds_detail::descend_further(a, d.size))
+        {
+            widen(*n, d);
+            vx_owned_ptr<node>& slot = n->child[Space::child_index(d.centre, level_centre)];
+            if (!slot)
+            {
+                slot = take_spare(spare_nodes_);
+                slot->parent = n;
+                Space::set(*slot, d);
+            }
+            Space::step(level_centre, d.centre, a);
+            n->bounds_empty = 0;
+            n = slot.get();
+            a *= 0.5f;
+        }
+        widen(*n, d);
+        auto& added = n->items.emplace_back(take_spare(spare_items_));
+        Space::set(*added, d);
+        added->node = n;
+        if (added->data)
+            *added->data = value;
+        else
+            added->data = vx_make_owned<T>(value);
+        return added.get();
+    }
+
 protected:
     // Appends every item at or below the node that `outside` does not reject: a node it rejects is
     // skipped whole, a node `inside` accepts is taken whole; otherwise children in index order, then
@@ -395,6 +441,37 @@ private:
         n.bounds_empty = 0;
     }
 
+    // Moves every node below `n` and every item at or below it to the spares, emptied.
+    void keep_children(node& n)
+    {
+        for (auto& c : n.child)
+        {
+            if (c)
+            {
+                keep_children(*c);
+                c->parent = nullptr;
+                c->bounds_empty = 1;
+                spare_nodes_.push_back(std::move(c));
+            }
+        }
+        for (auto& it : n.items)
+        {
+            it->node = nullptr;
+            spare_items_.push_back(std::move(it));
+        }
+        n.items.clear_keeping_storage();
+    }
+
+    template <typename P>
+    static vx_owned_ptr<P> take_spare(std::vector<vx_owned_ptr<P>>& spares)
+    {
+        if (spares.empty())
+            return vx_make_owned<P>();
+        vx_owned_ptr<P> taken = std::move(spares.back());
+        spares.pop_back();
+        return taken;
+    }
+
     bool owns(const node& n) const
     {
         const node* p = &n;
@@ -404,6 +481,9 @@ private:
     }
 
     node root_;
+    // Nodes and items kept by clear_keeping_storage (std::vector: popping never frees its block).
+    std::vector<vx_owned_ptr<node>> spare_nodes_;
+    std::vector<vx_owned_ptr<item>> spare_items_;
     point centre_;
     float size_;
     float min_item_size_;

@@ -313,6 +313,57 @@ TEST(BoundsOctree, FreeChildrenEmptiesTheTree)
     EXPECT_EQ(result.size(), 1u);
 }
 
+// A tree emptied with its storage kept and filled again answers every query in the same order
+// as a fresh tree of the same boxes, and a refill of no more items than before takes no new item.
+TEST(BoundsOctree, ARefillOfKeptStorageMatchesAFreshTree)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> pos(-600.0, 600.0);
+    std::uniform_real_distribution<double> size(0.0, 40.0);
+    const auto boxes = [&](int count)
+    {
+        std::vector<vx_aabbd> out;
+        for (int i = 0; i < count; ++i)
+        {
+            const vx_vec3d lo(pos(rng), pos(rng), pos(rng));
+            out.emplace_back(lo, vx_vec3d(lo.x + size(rng), lo.y + size(rng), lo.z + size(rng)));
+        }
+        return out;
+    };
+    bounds_octree kept({}, 1024.0f, 4.0f);
+    for (const vx_aabbd& b : boxes(400))
+        kept.insert_reusing(b, bounds_record(0));
+    std::vector<const bounds_octree::item*> before;
+    {
+        vx_ring_array<bounds_octree::item*> all;
+        kept.query(all, vx_aabbd({-1e9, -1e9, -1e9}, {1e9, 1e9, 1e9}));
+        before.assign(all.begin(), all.end());
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        const std::vector<vx_aabbd> next = boxes(300 + 50 * round);
+        kept.clear_keeping_storage();
+        bounds_octree fresh({}, 1024.0f, 4.0f);
+        for (int i = 0; i < static_cast<int>(next.size()); ++i)
+        {
+            const bounds_octree::item* it = kept.insert_reusing(next[i], bounds_record(i));
+            EXPECT_NE(std::find(before.begin(), before.end(), it), before.end()) << "a kept item is reused";
+            fresh.insert(next[i], vx_make_owned<bounds_record>(i));
+        }
+        expect_nested(kept.root());
+        for (int q = 0; q < 100; ++q)
+        {
+            const vx_vec3d lo(pos(rng), pos(rng), pos(rng));
+            const vx_aabbd box(lo, vx_vec3d(lo.x + 100.0, lo.y + 100.0, lo.z + 100.0));
+            vx_ring_array<bounds_octree::item*> a;
+            vx_ring_array<bounds_octree::item*> b;
+            kept.query(a, box);
+            fresh.query(b, box);
+            EXPECT_EQ(ids_of(a), ids_of(b));
+        }
+    }
+}
+
 TEST(BoundsOctree, BoxesThatAreNotNumbersStillEndTheDescent)
 {
     bounds_octree tree({0, 0, 0}, 1024, 4);

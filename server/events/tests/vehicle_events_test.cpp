@@ -406,3 +406,57 @@ TEST(ServerVehicleEvents, TheAuthorityKeepsItsBodiesDoorsAndEntries)
     EXPECT_EQ(rig.entry->state, vehicle_state_ready);
     EXPECT_EQ(rig.request_count(), 0u);
 }
+
+// Event 50 goes on the named body of a ready vehicle on a client only, as the authority's record
+// read: kind, energy as impulse, position, second vector, burning as hot, damage scale as radius.
+TEST(ServerVehicleEvents, APhysicsContactIsQueuedOnlyOnAClientsReadyBody)
+{
+    struct row
+    {
+        const char* name;
+        bool authority;
+        std::int32_t entry_state;
+        std::uint32_t vehicle_id;
+        std::uint32_t body_index;
+        std::int32_t queued_on; // body index, or -1 for none
+    };
+    const row rows[] = {
+        {"client, second body", false, vehicle_state_ready, fixture_vehicle, 1, 1},
+        {"client, first body", false, vehicle_state_ready, fixture_vehicle, 0, 0},
+        {"authority", true, vehicle_state_ready, fixture_vehicle, 0, -1},
+        {"unknown vehicle", false, vehicle_state_ready, fixture_vehicle + 1, 0, -1},
+        {"body index past the bodies", false, vehicle_state_ready, fixture_vehicle, 2, -1},
+        {"vehicle not ready", false, vehicle_state_loading, fixture_vehicle, 0, -1},
+    };
+    for (const row& r : rows)
+    {
+        vehicle_event_rig rig(2, r.entry_state);
+        rig.state.is_authority = r.authority;
+        auto& e = rig.add<c_server_to_client_event_add_vehicle_physics_contact>();
+        e.value_a = 0;
+        e.vehicle_id = r.vehicle_id;
+        e.body_index = r.body_index;
+        e.vector_a = {0.5f, -0.25f, 1.0f};
+        e.vector_b = {0.0f, 0.0f, 0.0f};
+        e.amount = 1200.0f;
+        e.flag = true;
+        e.value_b = 0.6f;
+        rig.apply();
+        for (std::uint32_t j = 0; j < 2; ++j)
+        {
+            const auto& contacts = rig.vehicle->bodies.at(j)->physics_contacts;
+            if (static_cast<std::int32_t>(j) != r.queued_on)
+            {
+                EXPECT_TRUE(contacts.empty()) << r.name << " body " << j;
+                continue;
+            }
+            ASSERT_EQ(contacts.size(), 1u) << r.name;
+            const vehicle_body_physics_contact& c = contacts.at(0);
+            EXPECT_EQ(c.kind, 0) << r.name;
+            EXPECT_EQ(c.impulse, 1200.0f) << r.name;
+            EXPECT_EQ(c.position.z, 1.0f) << r.name;
+            EXPECT_TRUE(c.hot) << r.name;
+            EXPECT_EQ(c.radius, 0.6f) << r.name;
+        }
+    }
+}
