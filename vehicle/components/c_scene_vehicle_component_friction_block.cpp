@@ -33,7 +33,7 @@ vx_vec3 velocity_at(const vx_physics_scene_object& object, const vx_vec3d& point
 // Whether the pad may grip an object: a live body that is neither a character nor a component of
 // the pad's own body (its hull is gripped).
 bool c_scene_vehicle_component_friction_block::friction_block_grips(const vx_physics_scene_object* object,
-                                                                     const void* pad)
+                                                                    const void* pad)
 {
     if (object == nullptr || object->body == nullptr)
     {
@@ -47,7 +47,8 @@ bool c_scene_vehicle_component_friction_block::friction_block_grips(const vx_phy
             return false;
         }
         if (record->kind == physics_owner_record::kind_vehicle_body && record->component != nullptr &&
-            record->component->body == static_cast<const c_scene_vehicle_component_friction_block*>(pad)->body)
+            record->component->body ==
+                static_cast<const c_scene_vehicle_component_friction_block*>(pad)->body)
         {
             return false;
         }
