@@ -6,8 +6,10 @@
 #include "engine/physics/vx_physics_simulation.h"
 #include "engine/physics/vx_physics_world.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,7 +34,8 @@ private:
 };
 
 // Keeps the nearest hit on an object the filter accepts. Refused objects are dropped before the
-// narrow phase, and each hit taken shortens the ray for the objects still to come.
+// narrow phase, and each hit taken shortens the ray for the objects still to come. Boxes are cut
+// here exactly (see vx_ray_cut_box) instead of by Bullet's iterative convex cast.
 class vx_ray_first_callback final : public btCollisionWorld::RayResultCallback
 {
 public:
@@ -47,6 +50,10 @@ public:
     vx_physics_ray_hit hit;
 
 private:
+    // Cuts a box-shaped object and takes the hit as Bullet's narrow phase would report it.
+    void take_box(const btCollisionObject& object, const btBoxShape& box);
+
+private:
     const vx_physics_segment& m_segment;
     vx_physics_ray_filter m_filter;
     const void* m_context;
@@ -54,6 +61,62 @@ private:
 
 namespace
 {
+// Where the segment enters the box (Bullet's extents with the margin, in the object's frame):
+// the fraction along the segment and the entered face's normal in the world. Only a segment
+// that starts strictly outside and enters at fraction <= 1 cuts it, as Bullet's convex cast
+// reports (a start inside or on the surface is no hit).
+bool vx_ray_cut_box(const vx_physics_segment& segment, const btTransform& place, const btBoxShape& box,
+                    double& fraction, btVector3& normal)
+{
+    const btVector3 from = place.invXform(to_bt(segment.start));
+    const btVector3 to = place.invXform(to_bt(segment.end));
+    const btVector3 extent = box.getHalfExtentsWithMargin();
+    double enter = 0.0;
+    double leave = 1.0;
+    int enter_axis = -1;
+    double enter_side = 0.0;
+    bool outside = false;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const double start = from[axis];
+        const double step = to[axis] - from[axis];
+        const double half = extent[axis];
+        outside = outside || start < -half || start > half;
+        if (step == 0.0)
+        {
+            if (start < -half || start > half)
+            {
+                return false;
+            }
+            continue;
+        }
+        double near = (-half - start) / step;
+        double far = (half - start) / step;
+        double side = -1.0;
+        if (near > far)
+        {
+            std::swap(near, far);
+            side = 1.0;
+        }
+        if (enter_axis < 0 || near > enter)
+        {
+            enter = near;
+            enter_axis = axis;
+            enter_side = side;
+        }
+        leave = std::min(leave, far);
+    }
+    if (!outside || enter_axis < 0 || !(enter > 0.0) || !(enter <= 1.0) || !(enter <= leave))
+    {
+        return false;
+    }
+    btVector3 local(0, 0, 0);
+    local[enter_axis] = btScalar(enter_side);
+    fraction = enter;
+    normal = place.getBasis() * local;
+    return true;
+}
+
 // A segment worth casting: finite, of some length.
 bool is_castable(const vx_physics_segment& segment)
 {
@@ -131,7 +194,31 @@ bool vx_ray_first_callback::needsCollision(btBroadphaseProxy* proxy) const
         return false;
     }
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return m_filter(object != nullptr ? vx_physics_scene_object::from_bullet(object) : nullptr, m_context);
+    if (!m_filter(object != nullptr ? vx_physics_scene_object::from_bullet(object) : nullptr, m_context))
+    {
+        return false;
+    }
+    if (object != nullptr && object->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
+    {
+        // Bullet asks from a const step; the callback itself is the caller's own, not const.
+        const_cast<vx_ray_first_callback*>(this)->take_box(
+            *object, *static_cast<const btBoxShape*>(object->getCollisionShape()));
+        return false;
+    }
+    return true;
+}
+
+void vx_ray_first_callback::take_box(const btCollisionObject& object, const btBoxShape& box)
+{
+    double fraction = 0.0;
+    btVector3 normal;
+    if (!vx_ray_cut_box(m_segment, object.getWorldTransform(), box, fraction, normal) ||
+        !(fraction < m_closestHitFraction))
+    {
+        return;
+    }
+    btCollisionWorld::LocalRayResult result(&object, nullptr, normal, btScalar(fraction));
+    (void)addSingleResult(result, true);
 }
 
 btScalar vx_ray_first_callback::addSingleResult(btCollisionWorld::LocalRayResult& result,

@@ -53,8 +53,9 @@ public:
                             std::int32_t group, std::int32_t mask);
     // The nearest hit on an object the filter accepts, at a finite point: the same hit as the first
     // of ray_cast_all's list that the filter accepts, but objects it refuses are never tested
-    // against the segment and nothing beyond the nearest hit so far is. False, `hit` untouched,
-    // when there is none.
+    // against the segment and nothing beyond the nearest hit so far is. Boxes are cut exactly
+    // (slab test, no hit from a start inside or on the surface), within 1e-8 m of the iterative
+    // convex cast ray_cast_all runs. False, `hit` untouched, when there is none.
     bool ray_cast_first(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
                         vx_physics_ray_filter filter, const void* context, vx_physics_ray_hit& hit);
     // Appends the scene objects whose bounds overlap the sphere's box (filtered as a static

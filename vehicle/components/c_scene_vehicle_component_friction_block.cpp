@@ -30,6 +30,32 @@ vx_vec3 velocity_at(const vx_physics_scene_object& object, const vx_vec3d& point
 
 } // namespace
 
+// Whether the pad may grip an object: a live body that is neither a character nor a component of
+// the pad's own body (its hull is gripped).
+bool c_scene_vehicle_component_friction_block::friction_block_grips(const vx_physics_scene_object* object,
+                                                                    const void* pad)
+{
+    if (object == nullptr || object->body == nullptr)
+    {
+        return false;
+    }
+    if (const void* owner = object->user_data.load(); owner != nullptr)
+    {
+        const auto* record = static_cast<const physics_owner_record*>(owner);
+        if (record->kind == physics_owner_record::kind_character)
+        {
+            return false;
+        }
+        if (record->kind == physics_owner_record::kind_vehicle_body && record->component != nullptr &&
+            record->component->body ==
+                static_cast<const c_scene_vehicle_component_friction_block*>(pad)->body)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 c_scene_vehicle_component_friction_block::c_scene_vehicle_component_friction_block()
 {
     keeps_record_keys = false;
@@ -87,32 +113,11 @@ void c_scene_vehicle_component_friction_block::simulate_tick(c_vehicle_tick_cont
     const vx_vec3d end = start + direction * static_cast<double>(ray_length);
 
     // 2-3. The nearest hit that is neither a character nor a component of this body.
-    m_hits.clear_keeping_storage();
+    vx_physics_ray_hit hit;
     const vx_physics_ray_hit* taken = nullptr;
-    if (scene.ray_cast_all({start, end}, m_hits, ray_group, ray_mask))
+    if (scene.ray_cast_first({start, end}, ray_group, ray_mask, friction_block_grips, this, hit))
     {
-        for (const vx_physics_ray_hit& hit : m_hits)
-        {
-            if (hit.object == nullptr || hit.object->body == nullptr)
-            {
-                continue;
-            }
-            if (const void* owner = hit.object->user_data.load(); owner != nullptr)
-            {
-                const auto* record = static_cast<const physics_owner_record*>(owner);
-                if (record->kind == physics_owner_record::kind_character)
-                {
-                    continue;
-                }
-                if (record->kind == physics_owner_record::kind_vehicle_body && record->component != nullptr &&
-                    record->component->body == body)
-                {
-                    continue;
-                }
-            }
-            taken = &hit;
-            break;
-        }
+        taken = &hit;
     }
 
     // 4. Nothing under the pad: no grip.

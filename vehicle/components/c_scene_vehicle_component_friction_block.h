@@ -9,7 +9,6 @@
 //   configuration  "grip_factor" (1; non-finite reads the default, clamped to 0.01..1)
 
 #include "engine/core/math/vx_vec_types.h"
-#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_query.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
@@ -57,6 +56,6 @@ public:
     bool physics_authority = true;
 
 private:
-    // The ray's hits, reused every tick.
-    vx_ring_array<vx_physics_ray_hit> m_hits;
+    // The ray's filter; `pad` is the block. Refused objects are never tested against the ray.
+    static bool friction_block_grips(const vx_physics_scene_object* object, const void* pad);
 };

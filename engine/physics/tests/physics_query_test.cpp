@@ -188,9 +188,68 @@ TEST_F(QueryFixture, FirstCastTakesTheNearestHitTheFilterAccepts)
         }
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(hit.object, first->object);
-        EXPECT_EQ(hit.point, first->point);
-        EXPECT_EQ(hit.normal, first->normal);
-        EXPECT_EQ(hit.distance_squared, first->distance_squared);
+        EXPECT_LT(hit.point.distance(first->point), 1e-8);
+        EXPECT_NEAR(hit.normal.x, first->normal.x, 1e-6f);
+        EXPECT_NEAR(hit.normal.y, first->normal.y, 1e-6f);
+        EXPECT_NEAR(hit.normal.z, first->normal.z, 1e-6f);
+        EXPECT_NEAR(hit.distance_squared, first->distance_squared, 1e-6f);
+    }
+}
+
+TEST_F(QueryFixture, FirstCastCutsBoxesAsTheFullCastDoes)
+{
+    // A turned static box (1, 0.5, 2) at (30, 10, 0), beside the unit boxes.
+    auto* turned = scene.create_box({30, 10, 0}, {1.0f, 0.5f, 2.0f}, 0.0f, 0, 0, false, false);
+    vx_mat4d place;
+    vx_vec3d axis(0.3, 1.0, 0.2);
+    axis.normalise();
+    place.set_rotation_axis_angle(0.6, axis);
+    place.set_translation({30, 10, 0});
+    scene.set_transform(turned, place);
+    // A wide flat ground far below, as the vehicle benchmarks stand on.
+    auto* ground = scene.create_box({500, -100.5, 500}, {600.0f, 0.5f, 600.0f}, 0.0f, 0, 0, false, false);
+    scene.execute_events();
+
+    struct cut_case
+    {
+        const char* name;
+        vx_physics_segment segment;
+        vx_physics_scene_object* expected; // null: no hit
+    };
+    const std::vector<cut_case> cases = {
+        {"onto a top face", {{10.1, 12, 0.2}, {10.1, 9, 0.2}}, box_at(10)},
+        {"slanted onto a side face", {{8, 10.2, -0.4}, {11, 9.9, 0.3}}, box_at(10)},
+        {"along the plane of a face", {{8, 10.5, 0.1}, {12, 10.5, 0.1}}, box_at(10)},
+        {"starting inside", {{10.1, 10.1, 0}, {10.1, 8, 0}}, nullptr},
+        {"starting on the surface", {{10.1, 10.5, 0}, {10.1, 8, 0}}, nullptr},
+        {"stopping short", {{10.1, 12, 0}, {10.1, 10.6, 0}}, nullptr},
+        {"a turned box from above", {{30.3, 14, 0.5}, {29.8, 6, -0.2}}, turned},
+        {"a turned box from the side", {{34, 10.1, 1}, {26, 9.8, -0.5}}, turned},
+        {"a turned box from below", {{29.5, 6, -0.5}, {30.2, 14, 0.4}}, turned},
+        {"a short ray onto a wide ground", {{151.25, -99.9, 100.5}, {151.25, -100.15, 100.5}}, ground},
+        {"a slanted ray onto a wide ground", {{120.5, -99.7, 300.25}, {120.9, -100.3, 300.0}}, ground},
+    };
+    const auto accept_all = [](const vx_physics_scene_object*, const void*) { return true; };
+    for (const cut_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx_physics_ray_hit hit;
+        const bool taken = scene.ray_cast_first(c.segment, all_groups, all_masks, accept_all, nullptr, hit);
+        vx_ring_array<vx_physics_ray_hit> hits;
+        const bool found = scene.ray_cast_all(c.segment, hits, all_groups, all_masks);
+        ASSERT_EQ(taken, c.expected != nullptr);
+        ASSERT_EQ(found, taken);
+        if (!taken)
+            continue;
+        const vx_physics_ray_hit& first = hits.at(0);
+        EXPECT_EQ(hit.object, c.expected);
+        EXPECT_EQ(first.object, c.expected);
+        // Bullet's iterative cast lands within its tolerance of the exact cut.
+        EXPECT_LT(hit.point.distance(first.point), 1e-8);
+        EXPECT_NEAR(hit.normal.x, first.normal.x, 1e-6f);
+        EXPECT_NEAR(hit.normal.y, first.normal.y, 1e-6f);
+        EXPECT_NEAR(hit.normal.z, first.normal.z, 1e-6f);
+        EXPECT_NEAR(hit.distance_squared, first.distance_squared, 1e-6f);
     }
 }
 

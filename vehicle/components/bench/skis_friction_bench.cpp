@@ -3,7 +3,8 @@
 // After the sleds settle they are pushed along and across; measured: every ski's and pad's
 // simulate_tick (the probe contacts, the pads' rays, the impulses) per tick. budget_percent is
 // their wall time as a share of a 16.7 ms tick, budget_cpu_percent the same with this thread's
-// CPU time; allocations_per_tick counts heap allocations inside the measured steps.
+// CPU time; allocations_per_tick counts heap allocations inside the measured steps,
+// physics_blocks_per_tick the blocks Bullet took meanwhile (the rays' own storage).
 
 #include "bench_allocation_counter.h"
 #include "definitions/c_component_definition_library.h"
@@ -12,6 +13,7 @@
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/platform/root/physics_memory_hooks.h"
 #include "vehicle/components/c_scene_vehicle_component_friction_block.h"
 #include "vehicle/components/c_scene_vehicle_component_ski.h"
 #include "vehicle/components/physics_owner_record.h"
@@ -38,6 +40,8 @@ std::int64_t sled_thread_cpu_ns()
 
 constexpr double sled_tick_budget_ns = 16.7e6;
 constexpr float sled_mass = 200.0f;
+// Bullet's blocks come through the counted hooks from before the first scene, as in the server.
+const bool sled_hooks_installed = (install_physics_memory_hooks(), true);
 
 vx_mat3i sled_pad_facing_down()
 {
@@ -130,16 +134,19 @@ void BM_SkisAndPads(benchmark::State& state)
     std::chrono::nanoseconds total{0};
     std::int64_t total_cpu = 0;
     std::uint64_t allocations = 0;
+    std::uint64_t physics_blocks = 0;
     for (auto _ : state)
     {
         scene.tick_synchronous(nullptr, 60, true);
         const std::uint64_t before = bench_allocation_count();
+        const std::uint64_t blocks_before = physics_blocks_allocated();
         const std::int64_t cpu_start = sled_thread_cpu_ns();
         const auto start = std::chrono::steady_clock::now();
         step_parts();
         total += std::chrono::steady_clock::now() - start;
         total_cpu += sled_thread_cpu_ns() - cpu_start;
         allocations += bench_allocation_count() - before;
+        physics_blocks += physics_blocks_allocated() - blocks_before;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["components"] = static_cast<double>(count * 8);
@@ -148,6 +155,8 @@ void BM_SkisAndPads(benchmark::State& state)
     state.counters["budget_cpu_percent"] =
         100.0 * static_cast<double>(total_cpu) / iterations / sled_tick_budget_ns;
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / iterations;
+    state.counters["physics_blocks_per_tick"] =
+        sled_hooks_installed ? static_cast<double>(physics_blocks) / iterations : -1.0;
     std::uint64_t contacts = 0;
     std::uint64_t gripping = 0;
     for (sled& one : sleds)

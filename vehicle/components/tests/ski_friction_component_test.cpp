@@ -17,6 +17,7 @@
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
 
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -542,6 +543,71 @@ TEST(friction_block_component, what_it_never_grips)
         neighbour.body = body_at(1);
         world.tick();
         EXPECT_EQ(world.pad.grip_object, world.ground);
+        neighbour.body = nullptr;
+    }
+}
+
+TEST(friction_block_component, grips_the_nearest_object_it_may_grip)
+{
+    enum class near_kind
+    {
+        own_component,
+        other_body_component,
+        hull,
+        character,
+        ghost,
+    };
+    struct near_case
+    {
+        const char* name;
+        near_kind kind;
+        bool grips_near;
+    };
+    const near_case cases[] = {
+        {"a component of its own body is passed over for the ground behind", near_kind::own_component, false},
+        {"a character is passed over for the ground behind", near_kind::character, false},
+        {"a sensor without a body is passed over for the ground behind", near_kind::ghost, false},
+        {"a component of another body is gripped before the ground", near_kind::other_body_component, true},
+        {"a hull is gripped before the ground", near_kind::hull, true},
+    };
+    for (const near_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The ground's top 0.15 under the pad, the near object's 0.05.
+        pad_world world(0.15);
+        friction_block neighbour;
+        neighbour.body = body_at(c.kind == near_kind::own_component ? 0 : 1);
+        physics_owner_record near_owner{physics_owner_record::kind_vehicle_body, ski_pad_vehicle_id, 0,
+                                        &neighbour};
+        if (c.kind == near_kind::hull)
+            near_owner.component = nullptr;
+        if (c.kind == near_kind::character)
+            near_owner.kind = physics_owner_record::kind_character;
+        vx_physics_scene_object* near = nullptr;
+        if (c.kind == near_kind::ghost)
+        {
+            vx_owned_ptr<btConvexShape> sphere = vx_make_owned<btSphereShape>(btScalar(0.05));
+            vx_physics_ghost_object* ghost = world.scene.create_ghost(std::move(sphere), 544, -1);
+            vx_mat4d place;
+            place.set_translation({0.0, 3.88, 0.0});
+            world.scene.set_transform_ghost(ghost, place);
+            // A ghost's bounds follow its transform at the next step.
+            world.scene.tick_synchronous(nullptr, 60, true);
+            near = ghost;
+            vx_ring_array<vx_physics_ray_hit> hits;
+            ASSERT_TRUE(world.scene.ray_cast_all({{0.0, 4.0, 0.0}, {0.0, 3.75, 0.0}}, hits,
+                                                 friction_block::ray_group, friction_block::ray_mask));
+            ASSERT_EQ(hits.at(0).object, ghost);
+        }
+        else
+        {
+            near = world.scene.create_box({0.0, 3.9, 0.0}, {0.3f, 0.05f, 0.3f}, 0.0f, 0, 0, false, false);
+            near->user_data.store(&near_owner);
+        }
+        world.tick();
+        EXPECT_EQ(world.pad.grip_object, c.grips_near ? near : world.ground);
+        const vx_vec3d held = world.pad.grip_object->get_transform().transform_point(world.pad.grip_point);
+        EXPECT_NEAR(held.y, c.grips_near ? 3.95 : 3.85, 1e-3);
         neighbour.body = nullptr;
     }
 }
