@@ -1,5 +1,6 @@
 #include "game/logic/interaction_segments.h"
 
+#include "definitions/c_component_definition.h"
 #include "net/messages/client_to_server_requests_1_52.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
@@ -17,7 +18,7 @@ namespace
 // Repair mode of a segment's repair request.
 constexpr std::uint32_t segment_repair_mode = 2;
 
-bool finite3(const vx_vec3d& v)
+bool segment_finite3(const vx_vec3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -99,7 +100,7 @@ std::optional<segment_contact> find_segment_contact(const interaction_segment& s
                                                     interaction_segment_pass& pass,
                                                     const c_vehicle_local_container& vehicles)
 {
-    if (!finite3(segment.start) || !finite3(segment.end))
+    if (!segment_finite3(segment.start) || !segment_finite3(segment.end))
         return std::nullopt;
     const vx_vec3d delta = segment.end - segment.start;
     const double length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
@@ -120,7 +121,7 @@ std::optional<segment_contact> find_segment_contact(const interaction_segment& s
         const c_scene_vehicle* vehicle = vehicles.get_vehicle(candidate.vehicle_id);
         if (vehicle == nullptr)
             continue;
-        pass.hits.clear();
+        pass.hits.clear_keeping_storage();
         if (!vehicle->raycast_voxels(segment.start, end, pass.hits, false))
             continue;
         for (const vehicle_voxel_hit& hit : pass.hits)
@@ -151,7 +152,7 @@ std::optional<segment_contact> find_segment_contact(const interaction_segment& s
             best_distance = distance;
         }
     }
-    pass.hits.clear();
+    pass.hits.clear_keeping_storage();
     return best;
 }
 

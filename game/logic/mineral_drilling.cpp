@@ -14,7 +14,7 @@
 namespace
 {
 
-bool finite3(const vx_vec3d& v)
+bool drill_finite3(const vx_vec3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -49,7 +49,7 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
         for (std::uint32_t d = 0; d < drills.size() && rock.count > 0; ++d)
         {
             drill_registration& drill = *drills.at(d);
-            if (!finite3(drill.tip) || !finite3(drill.base))
+            if (!drill_finite3(drill.tip) || !drill_finite3(drill.base))
                 continue;
             if (!inverted)
             {
