@@ -1,6 +1,6 @@
-// The real server program on a new world from our own data: the island's fuel dock gets its
-// barge once, the same one after a restart, and its fuel pump fills the barge's tank in batches
-// of at most a second that a joined client hears.
+// The real server program on a new world from our own data, its start island with a fuel dock
+// beside the fuel pump: the dock gets its barge once, the same one after a restart, and the pump
+// fills the barge's tank in batches of at most a second that a joined client hears.
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -72,14 +73,34 @@ class ServerFuelDock : public server_test::vehicle_end_to_end_server
 protected:
     ServerFuelDock() : vehicle_end_to_end_server(answer_limit) {}
 
+    // A copy of the checkout's "rom/" whose island12 has a fuel dock beside its fuel pump.
+    void make_rom_with_fuel_dock()
+    {
+        m_working = m_folder + "game/";
+        std::filesystem::create_directories(m_working);
+        std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / "rom", m_working + "rom",
+                              std::filesystem::copy_options::recursive);
+        const std::string tile = m_working + "rom/data/tiles/island12.xml";
+        std::string text = file_text(tile);
+        const std::string anchor = "\t</edit_areas>";
+        const std::size_t at = text.find(anchor);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, "\t\t<edit_area id=\"fuel_dock\" is_static=\"true\" default_vehicle=\"fuel_barge\">\n"
+                        "\t\t\t<transform 30=\"100\" 32=\"-40\"/>\n"
+                        "\t\t\t<size x=\"8\" y=\"4\" z=\"12\"/>\n"
+                        "\t\t</edit_area>\n");
+        std::ofstream(tile, std::ios::binary) << text;
+    }
+
     void start_world(const std::string& settings)
     {
         open_folder("mv_server_fuel_dock_");
+        make_rom_with_fuel_dock();
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" seed=\"4242\" "
             << settings << "><admins><id value=\"" << static_cast<std::int64_t>(keeper.player_id())
             << "\"/></admins></server_data>";
-        start();
+        start(m_working);
         join(keeper, "Keeper");
     }
 
@@ -116,6 +137,7 @@ protected:
     }
 
     c_server_test_client keeper;
+    std::string m_working;
 };
 
 TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart)
@@ -168,7 +190,7 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
     std::ofstream(m_folder + "server_config.xml", std::ios::binary)
         << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" seed=\"4242\">"
         << "<admins><id value=\"" << static_cast<std::int64_t>(again.player_id()) << "\"/></admins></server_data>";
-    start();
+    start(m_working);
     join(again, "Keeper");
     pump_for(again, std::chrono::seconds(3));
     ASSERT_TRUE(save(again)) << m_server->output();
