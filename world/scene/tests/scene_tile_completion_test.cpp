@@ -442,13 +442,17 @@ struct wildlife_world
         return found;
     }
 
-    void load(std::int32_t x, std::int32_t z, std::uint32_t seed, bool sharks, bool island = false)
+    void load(std::int32_t x, std::int32_t z, std::uint32_t seed, bool sharks, bool island = false,
+              bool megalodon = false, double floor = -50.0)
     {
         c_pseudo_data_tile record(x, z);
         record.data = vx_make_owned<c_simulating_tile>(x, z);
         record.data->definition.is_island = island;
+        for (sea_floor_patch& patch : record.data->patches)
+            patch.base_height = floor;
         tile_completion_context context{registry, objects, lock};
         context.sharks = sharks;
+        context.megalodon = megalodon;
         context.world_seed = seed;
         completion.add_wildlife(record, context);
     }
@@ -490,6 +494,42 @@ TEST(TileWildlife, WhalesNeedZAbove64AndSharksTheOpenSea)
                 EXPECT_GE(animal->animal_scale, 0.5f) << c.what;
                 EXPECT_LE(animal->animal_scale, 2.0f) << c.what;
             }
+        }
+        EXPECT_EQ(seen > 0, c.may_appear) << c.what << ": " << seen;
+    }
+}
+
+TEST(TileWildlife, AKrakenNeedsTheSeaFloorBelow150MetresAndAMegalodonTheOpenSea)
+{
+    struct deep_case
+    {
+        const char* what;
+        double floor;
+        bool island;
+        std::int32_t kind;
+        float scale;
+        double y;
+        bool may_appear;
+    };
+    const deep_case cases[] = {
+        {"kraken at -151 m", -151.0, false, 4, 1.0f, -100.0, true},
+        {"no kraken at -150 m", -150.0, false, 4, 1.0f, -100.0, false},
+        {"megalodon in the open sea", -50.0, false, 0, 11.0f, -50.0, true},
+        {"no megalodon at an island", -50.0, true, 0, 11.0f, -50.0, false},
+    };
+    for (const deep_case& c : cases)
+    {
+        wildlife_world world;
+        for (std::int32_t x = -1500; x < 1500; ++x)
+            world.load(x, 0, 5, false, c.island, true, c.floor);
+        std::uint32_t seen = 0;
+        for (const c_object_record* animal : world.animals())
+        {
+            if (animal->animal_type != c.kind)
+                continue;
+            ++seen;
+            EXPECT_EQ(animal->animal_scale, c.scale) << c.what;
+            EXPECT_DOUBLE_EQ(animal->transform.translation().y, c.y) << c.what;
         }
         EXPECT_EQ(seen > 0, c.may_appear) << c.what << ": " << seen;
     }
