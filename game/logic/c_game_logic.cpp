@@ -2,10 +2,10 @@
 
 #include "game/logic/character_item_steps.h"
 #include "net/messages/c_client_to_server_request.h"
-#include "world/scene/c_scene.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/event_queues.h"
+#include "world/scene/c_scene.h"
 
 #include <algorithm>
 

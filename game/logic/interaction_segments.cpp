@@ -38,7 +38,8 @@ vx_vec3d voxel_world_point(const c_scene_vehicle& vehicle, std::uint32_t body_in
 {
     const vx_vec3& centre = vehicle.bodies.at(body_index)->centre_of_mass;
     return vehicle.body_world_transform(body_index)
-        .transform_point(vx_vec3d(voxel.x * 0.25 - centre.x, voxel.y * 0.25 - centre.y, voxel.z * 0.25 - centre.z));
+        .transform_point(
+            vx_vec3d(voxel.x * 0.25 - centre.x, voxel.y * 0.25 - centre.y, voxel.z * 0.25 - centre.z));
 }
 
 vx_vec3 to_float(const vx_vec3d& v)
@@ -217,8 +218,8 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
         {
             if (segment.has_held)
             {
-                push_button(context, segment.held_vehicle_id, segment.held_body_index, segment.held_voxel, false,
-                            segment.contact_point, false, nullptr);
+                push_button(context, segment.held_vehicle_id, segment.held_body_index, segment.held_voxel,
+                            false, segment.contact_point, false, nullptr);
                 segment.has_held = false;
             }
             continue;
@@ -234,8 +235,9 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
             segment.held_voxel = contact->component->voxel_position;
             segment.contact_point = contact->world_point;
             if (!held_without_press(*contact->component))
-                push_button(context, contact->vehicle_id, contact->body_index, contact->component->voxel_position,
-                            true, contact->world_point, false, contact->component);
+                push_button(context, contact->vehicle_id, contact->body_index,
+                            contact->component->voxel_position, true, contact->world_point, false,
+                            contact->component);
             continue;
         }
         bool open = false;

@@ -42,7 +42,8 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
     for (std::uint32_t i = 0; i < rock_count; ++i)
     {
         c_mineral_rock& rock = rocks.at(i);
-        if (rock.count <= 0 || rock.type < 1 || rock.type > static_cast<std::int32_t>(drill_registration::ore_kind_count))
+        if (rock.count <= 0 || rock.type < 1 ||
+            rock.type > static_cast<std::int32_t>(drill_registration::ore_kind_count))
             continue;
         bool inverted = false;
         vx_mat4d inverse;
@@ -98,8 +99,8 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
             if (total < drill.hopper_capacity)
             {
                 if (sent_kind == nullptr)
-                    sent_kind = &drilling.m_sent.emplace_back(
-                        mineral_drilling::sent_units{&drill, kind_index, 0});
+                    sent_kind =
+                        &drilling.m_sent.emplace_back(mineral_drilling::sent_units{&drill, kind_index, 0});
                 sent_kind->units += 1;
                 const std::int32_t count = drill.hopper_counts[kind_index] + sent_kind->units;
                 if (context.session != nullptr)
@@ -108,9 +109,9 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
                     {
                         c_server_to_client_event_list* events = context.session->peer_at(p).update_events();
                         if (events != nullptr)
-                            queue_event_set_vehicle_hopper_level(*events, drill.vehicle_id, drill.body_id,
-                                                                 drill.voxel, static_cast<std::uint32_t>(count),
-                                                                 kind_index);
+                            queue_event_set_vehicle_hopper_level(
+                                *events, drill.vehicle_id, drill.body_id, drill.voxel,
+                                static_cast<std::uint32_t>(count), kind_index);
                     }
                 }
                 continue;
@@ -122,8 +123,9 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
             const float speed = random_float_lcg(drilling.state, 3.25f, 7.75f);
             auto request = vx_make_owned<c_client_to_server_request_spawn_coal>();
             request->position = drill.base + along * 0.5;
-            request->velocity = vx_vec3{static_cast<float>(axis.x) * speed, static_cast<float>(axis.y) * speed,
-                                        static_cast<float>(axis.z) * speed};
+            request->velocity =
+                vx_vec3{static_cast<float>(axis.x) * speed, static_cast<float>(axis.y) * speed,
+                        static_cast<float>(axis.z) * speed};
             request->amount = static_cast<std::uint32_t>(rock.type);
             context.push_request(std::move(request));
         }

@@ -27,7 +27,8 @@ bool in_tile_square(const vx_vec3d& position, std::int32_t x, std::int32_t z)
 
 bool same_position_f32(const vx_vec3d& a, const vx_vec3d& b)
 {
-    return static_cast<float>(a.x) == static_cast<float>(b.x) && static_cast<float>(a.y) == static_cast<float>(b.y) &&
+    return static_cast<float>(a.x) == static_cast<float>(b.x) &&
+           static_cast<float>(a.y) == static_cast<float>(b.y) &&
            static_cast<float>(a.z) == static_cast<float>(b.z);
 }
 
@@ -60,8 +61,8 @@ bool debris_name_is_plain(std::string_view name)
         return false;
     for (const char c : name)
     {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-';
         if (!plain)
             return false;
     }
@@ -126,17 +127,17 @@ void c_scene_tile_completion::spawn_debris(c_pseudo_data_tile& record, tile_comp
         {
             if (context.log != nullptr)
             {
-                context.log->write(("[WARNING] Debris vehicle not spawned (" + std::string(record.file_name.view()) +
-                                    ", edit area \"" + std::string(area.id.view()) +
-                                    "\"): the name is not a plain file name\n")
+                context.log->write(("[WARNING] Debris vehicle not spawned (" +
+                                    std::string(record.file_name.view()) + ", edit area \"" +
+                                    std::string(area.id.view()) + "\"): the name is not a plain file name\n")
                                        .c_str());
             }
             continue;
         }
         const std::string path = "data/debris/" + std::string(name) + ".xml";
         vehicle_registry_record* added = context.registry.add_vehicle_file(
-            context.file_lock, vx_string(path.c_str()), area.transform, data_location_rom, context.vehicle_log,
-            {record.file_name.view(), "edit area " + std::string(area.id.view())});
+            context.file_lock, vx_string(path.c_str()), area.transform, data_location_rom,
+            context.vehicle_log, {record.file_name.view(), "edit area " + std::string(area.id.view())});
         if (added == nullptr)
             continue;
         added->edit_grid_id = vx_string(area.id.view());
@@ -195,11 +196,12 @@ void c_scene_tile_completion::add_wildlife(c_pseudo_data_tile& record, tile_comp
     const bool island = record.data ? record.data->definition.is_island : record.is_island;
 
     // Wild animals an earlier load of this tile left stored are let go first.
-    const vx_vec3d origin{static_cast<double>(record.x) * 1000.0, 0.0, static_cast<double>(record.z) * 1000.0};
+    const vx_vec3d origin{static_cast<double>(record.x) * 1000.0, 0.0,
+                          static_cast<double>(record.z) * 1000.0};
     std::vector<c_object_record*> found;
-    context.objects.query_index(vx_aabbd({origin.x - 500.0, -1.0e6, origin.z - 500.0},
-                                         {origin.x + 500.0, 1.0e6, origin.z + 500.0}),
-                                found);
+    context.objects.query_index(
+        vx_aabbd({origin.x - 500.0, -1.0e6, origin.z - 500.0}, {origin.x + 500.0, 1.0e6, origin.z + 500.0}),
+        found);
     for (c_object_record* animal : found)
     {
         if (animal->type == dynamic_object_type_animal && !animal->is_mission && animal->state == 0 &&
@@ -281,8 +283,9 @@ void c_scene_tile_completion::update_trade_points(c_pseudo_data_tile& record, ti
             continue;
         }
         tile_trade_batch& batch = point.pending;
-        if (batch.ticks != 0 && (batch.vehicle_id != point.vehicle_id || batch.body_index != tank->body_index ||
-                                 batch.tank_index != tank->tank_index))
+        if (batch.ticks != 0 &&
+            (batch.vehicle_id != point.vehicle_id || batch.body_index != tank->body_index ||
+             batch.tank_index != tank->tank_index))
             flush(point, context);
         const float q = point.rate * 0.1f;
         const std::int32_t unit = context.infinite_fuel ? 0 : 1;
@@ -293,7 +296,8 @@ void c_scene_tile_completion::update_trade_points(c_pseudo_data_tile& record, ti
             if (point.selling)
                 moves = q < amount;
             else
-                moves = static_cast<std::int64_t>(context.balance) - batch.cost > 0 && q < tank->capacity - amount;
+                moves = static_cast<std::int64_t>(context.balance) - batch.cost > 0 &&
+                        q < tank->capacity - amount;
         }
         if (!moves)
         {

@@ -3,9 +3,9 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
-#include "settings/c_game_settings.h"
 #include "engine/core/rate_limited_log.h"
 #include "net/messages/server_to_client_events_41_86.h"
+#include "settings/c_game_settings.h"
 
 #include <optional>
 

@@ -11,8 +11,8 @@
 #include "world/objects/c_mineral_manager.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
-#include <benchmark/benchmark.h>
 #include <bench_allocation_counter.h>
+#include <benchmark/benchmark.h>
 
 #include <vector>
 
@@ -53,7 +53,8 @@ void segments_and_drilling(benchmark::State& state)
     for (std::uint32_t i = 0; i < 2000; ++i)
     {
         vx_mat4d transform;
-        transform.set_translation({static_cast<double>(i % 50) * 10.0, -50.0, static_cast<double>(i / 50) * 10.0});
+        transform.set_translation(
+            {static_cast<double>(i % 50) * 10.0, -50.0, static_cast<double>(i / 50) * 10.0});
         minerals.add_rock(transform, static_cast<std::int32_t>(i % 12) + 1);
     }
     std::vector<vx_shared_ptr<drill_registration>> drills;
@@ -72,8 +73,8 @@ void segments_and_drilling(benchmark::State& state)
     mineral_drilling drilling;
     drilling.seed(1);
     std::uint64_t requests = 0;
-    interaction_segment_context segment_context{layers, vehicles,
-                                                [&](vx_owned_ptr<c_client_to_server_request>) { ++requests; }};
+    interaction_segment_context segment_context{
+        layers, vehicles, [&](vx_owned_ptr<c_client_to_server_request>) { ++requests; }};
     mineral_drilling_context drill_context{minerals, layers, nullptr,
                                            [&](vx_owned_ptr<c_client_to_server_request>) { ++requests; }};
     const auto tick = [&]

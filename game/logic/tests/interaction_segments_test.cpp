@@ -200,7 +200,8 @@ TEST_F(InteractionSegments, ASegmentNeverTouchesItsOwnComponent)
         aim(0.3);
         segment->wanted = true;
         step();
-        EXPECT_EQ(sent<c_client_to_server_request_use_vehicle_button>().size(), c.pressed ? 1u : 0u) << c.what;
+        EXPECT_EQ(sent<c_client_to_server_request_use_vehicle_button>().size(), c.pressed ? 1u : 0u)
+            << c.what;
     }
 }
 

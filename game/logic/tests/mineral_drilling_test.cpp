@@ -192,7 +192,8 @@ TEST(MineralDrilling, AFullHopperThrowsALumpAlongTheRocksSecondAxis)
     }
     EXPECT_TRUE(w.events_of<c_server_to_client_event_set_vehicle_hopper_level>(*w.player).empty());
     // The speeds are drawn, not fixed.
-    EXPECT_NE(*std::min_element(speeds.begin(), speeds.end()), *std::max_element(speeds.begin(), speeds.end()));
+    EXPECT_NE(*std::min_element(speeds.begin(), speeds.end()),
+              *std::max_element(speeds.begin(), speeds.end()));
 }
 
 TEST(MineralDrilling, TwoDrillsShareOneCountdownAndOneHopperCountsEachUnit)

@@ -147,8 +147,8 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
     ASSERT_EQ(first.size(), 1u) << m_server->output();
     const std::string& barge = first.front();
     EXPECT_NE(barge.find("is_static=\"true\""), std::string::npos) << barge;
-    for (const char* off : {"player_created=\"true\"", "on_map=\"true\"", "is_editable=\"true\"",
-                            "is_invulnerable=\"true\""})
+    for (const char* off :
+         {"player_created=\"true\"", "on_map=\"true\"", "is_editable=\"true\"", "is_invulnerable=\"true\""})
         EXPECT_EQ(barge.find(off), std::string::npos) << off << " in " << barge;
     const std::uint32_t barge_id = attribute_u32(barge, "id");
     ASSERT_NE(barge_id, 0u);
@@ -189,7 +189,8 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
     c_server_test_client again;
     std::ofstream(m_folder + "server_config.xml", std::ios::binary)
         << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" seed=\"4242\">"
-        << "<admins><id value=\"" << static_cast<std::int64_t>(again.player_id()) << "\"/></admins></server_data>";
+        << "<admins><id value=\"" << static_cast<std::int64_t>(again.player_id())
+        << "\"/></admins></server_data>";
     start(m_working);
     join(again, "Keeper");
     pump_for(again, std::chrono::seconds(3));

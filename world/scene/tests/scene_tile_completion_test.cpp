@@ -66,7 +66,10 @@ protected:
         return *record;
     }
 
-    c_scene_object_edit_grid& area(c_pseudo_data_tile& record) { return *record.data->definition.edit_areas.at(0); }
+    c_scene_object_edit_grid& area(c_pseudo_data_tile& record)
+    {
+        return *record.data->definition.edit_areas.at(0);
+    }
 
     // A fresh load of the same tile: the area forgets its vehicle, as the tile file has none.
     void reload(c_pseudo_data_tile& record)
@@ -100,9 +103,16 @@ protected:
 TEST(TileCompletionNames, DebrisNamesArePlain)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"fuel_barge", true}, {"Barge-2", true},  {std::string(64, 'a'), true}, {std::string(65, 'a'), false},
-        {"", false},          {"../x", false},    {"a/b", false},               {"a.b", false},
-        {"a b", false},       {"a\\b", false},
+        {"fuel_barge", true},
+        {"Barge-2", true},
+        {std::string(64, 'a'), true},
+        {std::string(65, 'a'), false},
+        {"", false},
+        {"../x", false},
+        {"a/b", false},
+        {"a.b", false},
+        {"a b", false},
+        {"a\\b", false},
     };
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(debris_name_is_plain(name), plain) << name;
@@ -135,7 +145,10 @@ TEST_F(TileCompletion, DebrisIsSpawnedOnceFoundAgainAndReplacedWhenRemoved)
     };
     const step steps[] = {
         {"towed far away, found again by its grid position",
-         [&] { registry.records.at(0)->transform.set_translation({9000.0, 0.0, 9000.0}); }, 1, true},
+         [&] {
+             registry.records.at(0)->transform.set_translation({9000.0, 0.0, 9000.0});
+         },
+         1, true},
         {"a plain reload finds it", [] {}, 1, true},
         {"its record removed, a new one is spawned", [&] { registry.records.destroy(); }, 1, false},
     };
@@ -201,7 +214,8 @@ TEST_F(TileCompletion, BadOrMissingDebrisFiles)
         if (c.records == 0)
         {
             EXPECT_EQ(area(record).spawned_static_vehicle_id, 0u);
-            EXPECT_NE(sink.lines.back().find("edit area \"fuel_dock\""), std::string::npos) << sink.lines.back();
+            EXPECT_NE(sink.lines.back().find("edit area \"fuel_dock\""), std::string::npos)
+                << sink.lines.back();
             continue;
         }
         EXPECT_EQ(registry.records.at(0)->pending_removal, c.flagged ? 1 : 0);
@@ -324,8 +338,10 @@ TEST(TileTrade, BatchesCarryWhatThePerTickRuleMoves)
     const trade_case cases[] = {
         {"600 ticks of filling", false, 1000.0f, 0.0f, 20000, false, 600, 10, 600 * q, 600},
         {"idle: a full tank", false, 1000.0f, 1000.0f, 20000, false, 600, 0, 0.0f, 0},
-        {"buying stops once the room is not above q", false, 12.55f, 0.0f, 20000, false, 600, 3, 125 * q, 125},
-        {"selling stops once the amount is not above q", true, 1000.0f, 5.05f, 20000, false, 600, 1, -50 * q, -50},
+        {"buying stops once the room is not above q", false, 12.55f, 0.0f, 20000, false, 600, 3, 125 * q,
+         125},
+        {"selling stops once the amount is not above q", true, 1000.0f, 5.05f, 20000, false, 600, 1, -50 * q,
+         -50},
         {"infinite fuel costs nothing", false, 1000.0f, 0.0f, 20000, true, 120, 2, 120 * q, 0},
         {"a zero balance buys nothing", false, 1000.0f, 0.0f, 0, false, 120, 0, 0.0f, 0},
         {"a balance of 30 buys 30 ticks", false, 1000.0f, 0.0f, 30, false, 120, 1, 30 * q, 30},
