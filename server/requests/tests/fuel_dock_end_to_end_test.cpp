@@ -169,8 +169,9 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
         ASSERT_GT(e.cost, 0);
         EXPECT_NEAR(e.amount / static_cast<float>(e.cost), q, q * 1e-3f);
         EXPECT_LE(e.amount, 60.0f * q * 1.001f);
-        if (i > 0)
-            EXPECT_GE(e.tick, events[i - 1].tick + 1) << "one event per update at most";
+        // A batch holds a second of ticks; only the last, sent when the tank is full, may be shorter.
+        if (i > 0 && i + 1 < events.size())
+            EXPECT_GE(e.tick, events[i - 1].tick + 60) << "event " << i;
         filled += e.amount;
         paid += e.cost;
     }
