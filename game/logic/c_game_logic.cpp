@@ -3,9 +3,11 @@
 #include "game/logic/character_item_steps.h"
 #include "game/logic/handle_forces.h"
 #include "game/logic/view_surroundings.h"
+#include "net/messages/c_client_to_server_request.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/event_queues.h"
+#include "world/scene/c_scene.h"
 
 #include <algorithm>
 
@@ -58,6 +60,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
         tick_characters(session, events);
         update_characters(events);
         update_character_attachments();
+        update_segments_and_drilling(session);
         if (is_tooltips_enabled)
         {
             m_world.update_tooltips();
@@ -94,6 +97,20 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
     }
     push_every_tick_events(events);
     last_tick = network_tick;
+}
+
+void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session)
+{
+    c_scene* scene = m_world.scene();
+    if (!m_role.is_authority || scene == nullptr)
+        return;
+    const auto push = [this](vx_owned_ptr<c_client_to_server_request> request)
+    { m_world.push_request(std::move(request)); };
+    interaction_segment_context segments{scene->layers, scene->vehicles, push};
+    update_interaction_segments(segment_pass, segments);
+    drilling.seed_once(scene->tiles.seed);
+    mineral_drilling_context mining{scene->minerals, scene->layers, &session, push};
+    update_mineral_drilling(drilling, mining);
 }
 
 void c_game_logic::take_first_tick(std::uint64_t network_tick)

@@ -17,8 +17,10 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/interaction_segments.h"
 #include "game/logic/logic_script_operations.h"
 #include "game/logic/sea_animal_behaviour.h"
+#include "game/logic/mineral_drilling.h"
 #include "world/events/event_queues.h"
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
@@ -527,6 +529,9 @@ public:
     std::uint32_t effect_bursts = 0;
     // Keeps the waits for the physics step (the newest 120) and chooses the next step's rate.
     c_physics_rate_chooser physics_rate_chooser;
+    // The authority's interaction segments and drilling, with their kept state.
+    interaction_segment_pass segment_pass;
+    mineral_drilling drilling;
     std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;
     latching_swarm swarm;
     // The application's mission-test flag, copied when the simulation state is entered.
@@ -565,6 +570,8 @@ private:
     void update_local_player(logic_to_game_queue& events, const logic_tick_settings& settings);
     void update_characters(logic_to_game_queue& events);
     void update_character_attachments();
+    // Authority: the components' interaction segments, then drilling.
+    void update_segments_and_drilling(c_logic_peer_session& session);
     void update_object_records();
     void run_world_tick(std::uint64_t network_tick);
     void advance_fade(logic_to_game_queue& events);

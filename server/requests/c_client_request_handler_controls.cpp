@@ -41,7 +41,10 @@ c_scene_vehicle_component_base* c_client_request_handler::find_usable_control(co
                                                                               const char* what)
 {
     const c_object_record* character = sender.character;
-    if (character == nullptr || character->pseudo_incapacitated_ticks <= 0)
+    // The server's own client (the components' interaction segments) has no character to reach
+    // with; no remote peer can send as peer 0.
+    const bool server_peer = sender.peer_id == 0;
+    if (!server_peer && (character == nullptr || character->pseudo_incapacitated_ticks <= 0))
     {
         drop_control(sender, what, "no living character");
         return nullptr;
@@ -54,6 +57,8 @@ c_scene_vehicle_component_base* c_client_request_handler::find_usable_control(co
         drop_control(sender, what, "no such component in a ready vehicle");
         return nullptr;
     }
+    if (server_peer)
+        return component;
     const c_vehicle_attachment& seat = character->attach_state.vehicle_seat;
     const bool seated_in_vehicle = seat.is_attached && seat.vehicle_id == vehicle_id;
     if (!seated_in_vehicle && !control_within_reach(character->transform.translation(), position))

@@ -93,6 +93,51 @@ vx_shared_ptr<c_world_layers::drill_rod_data> c_world_layers::add_drill_rod_data
     return record;
 }
 
+vx_shared_ptr<interaction_segment> c_world_layers::add_interaction_segment()
+{
+    vx_shared_ptr<interaction_segment> record = vx_make_shared<interaction_segment>();
+    interaction_segments.push_back(record);
+    return record;
+}
+
+vx_shared_ptr<drill_registration> c_world_layers::add_drill_registration()
+{
+    vx_shared_ptr<drill_registration> record = vx_make_shared<drill_registration>();
+    drill_registrations.push_back(record);
+    return record;
+}
+
+namespace
+{
+
+template <typename T>
+void prune_unheld(vx_ring_array<vx_shared_ptr<T>>& list)
+{
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (list.at(i).count() <= 1)
+            continue;
+        if (kept != i)
+            list.at(kept) = std::move(list.at(i));
+        ++kept;
+    }
+    while (list.size() > kept)
+        list.pop_back();
+}
+
+} // namespace
+
+void c_world_layers::prune_interaction_segments()
+{
+    prune_unheld(interaction_segments);
+}
+
+void c_world_layers::prune_drill_registrations()
+{
+    prune_unheld(drill_registrations);
+}
+
 float c_world_layers::strongest_heat_term(const vx_vec3d& position) const
 {
     float strongest = 0.0f;

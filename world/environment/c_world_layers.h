@@ -13,6 +13,7 @@
 #include "world/environment/world_heat_source.h"
 #include "world/objects/world_fire_node.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,6 +77,49 @@ struct world_laser_point
 
 struct world_layers_tick_context;
 
+// A vehicle component's reach into other vehicles: it presses buttons, works manual doors or
+// repairs at a short distance in front of it. The component keeps start, end and wanted up to
+// date; the game logic's pass keeps the rest.
+struct interaction_segment
+{
+    // The component kept pressed, by its place; none while has_held is clear.
+    bool has_held = false;
+    std::uint32_t held_vehicle_id = 0;
+    std::uint32_t held_body_index = 0;
+    vx_vec3i held_voxel;
+    // Where the held component was touched, in the world.
+    vx_vec3d contact_point;
+    vx_vec3d start;
+    vx_vec3d end;
+    // The owning component, which the segment never touches.
+    vx_vec3i own_voxel;
+    std::uint32_t own_vehicle_id = 0;
+    std::uint32_t own_body_id = 0;
+    // 0 repair, 1 use.
+    std::int32_t action = 1;
+    bool wanted = false;
+    bool applied = false;
+};
+
+// A drilling component's head: base and tip in the world, and what the component exposes of
+// itself, kept up to date by the component. The in-rock flag is set by the drilling pass.
+struct drill_registration
+{
+    static constexpr std::uint32_t ore_kind_count = 12;
+
+    vx_vec3d base;
+    vx_vec3d tip;
+    bool in_rock = false;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
+    vx_vec3i voxel;
+    // Its magnitude is used; a value that is not finite counts as 0.
+    float drill_speed = 0.0f;
+    std::int32_t hopper_capacity = 0;
+    // Ore kinds 1 to 12 at 0 to 11.
+    std::array<std::int32_t, ore_kind_count> hopper_counts{};
+};
+
 // A meteor in flight.
 struct meteor_record
 {
@@ -131,6 +175,11 @@ public:
     add_radiation_source(const vx_vec3d& position = {}, float strength = 0.0f,
                          const void* compartment = nullptr);
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
+    [[nodiscard]] vx_shared_ptr<interaction_segment> add_interaction_segment();
+    [[nodiscard]] vx_shared_ptr<drill_registration> add_drill_registration();
+    // Records whose only holder left is the list leave it, the others keeping their order.
+    void prune_interaction_segments();
+    void prune_drill_registrations();
     // The largest term of the listed heat sources at the position (0 without any); the temperature
     // query calls heat_source_distance_falloff once it exists.
     [[nodiscard]] float strongest_heat_term(const vx_vec3d& position) const;
@@ -179,6 +228,8 @@ public:
     // One point per shining laser pointer; emptied once per world tick.
     vx_ring_array<world_laser_point> laser_points;
     vx_ring_array<vx_shared_ptr<drill_rod_data>> drill_rods;
+    vx_ring_array<vx_shared_ptr<interaction_segment>> interaction_segments;
+    vx_ring_array<vx_shared_ptr<drill_registration>> drill_registrations;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
     // Set by the world when it is made; null: fire nodes show nothing.

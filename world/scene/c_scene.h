@@ -63,6 +63,7 @@
 #include "world/scene/c_scene_live_objects.h"
 #include "world/scene/c_scene_sky.h"
 #include "world/scene/c_scene_streaming.h"
+#include "world/scene/c_scene_tile_completion.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/first_spawn_fill.h"
 #include "world/scene/scene_addons.h"
@@ -450,8 +451,13 @@ public:
     // The tile activity step (authority): which tiles the session's players keep, what they are
     // told, the ready-to-spawn replies and the answers to tile state requests.
     void tile_activity_step(c_scene_peer_session& session);
-    // The tile streaming step; nothing before build gave the file lock.
-    void tile_streaming_step(bool authority);
+    // The tile streaming step; nothing before build gave the file lock. On the authority it
+    // completes loaded tiles and trades at their fuel points, telling the session's peers.
+    void tile_streaming_step(bool authority, c_scene_peer_session* session = nullptr);
+    // Debris, trade links and wildlife of loaded tiles; fuel trade of simulating ones.
+    c_scene_tile_completion tile_completion;
+    // What the fuel trade reaches of this world; the peers of the session, when given, hear it.
+    [[nodiscard]] tile_trade_context tile_trade_context_for(c_scene_peer_session* session);
     // Set by build: the lock the tile tasks take for their files; the log of failed state writes.
     vx_fair_mutex* tile_file_lock = nullptr;
     vx_log_output* tile_log = nullptr;

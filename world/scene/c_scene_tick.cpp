@@ -151,7 +151,7 @@ void c_scene::run_tick_step(std::uint32_t step, c_scene_tick_state& state)
 
 void c_scene::tick_tile_streaming(c_scene_tick_state& state)
 {
-    tile_streaming_step(state.authority);
+    tile_streaming_step(state.authority, state.arguments.session);
 }
 void c_scene::tick_map_data(c_scene_tick_state&) {}
 void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state&) {}

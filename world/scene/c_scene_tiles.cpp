@@ -3,7 +3,11 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
+#include "engine/core/rate_limited_log.h"
+#include "net/messages/server_to_client_events_41_86.h"
 #include "settings/c_game_settings.h"
+
+#include <optional>
 
 #include <cmath>
 #include <vector>
@@ -94,7 +98,51 @@ void c_scene::tile_activity_step(c_scene_peer_session& session)
     }
 }
 
-void c_scene::tile_streaming_step(bool authority)
+tile_trade_context c_scene::tile_trade_context_for(c_scene_peer_session* session)
+{
+    tile_trade_context trade{vehicle_registry};
+    trade.find_tank = [this](std::uint32_t vehicle_id) -> std::optional<tile_trade_tank>
+    {
+        const c_scene_vehicle* vehicle = vehicles.get_vehicle(vehicle_id);
+        if (vehicle == nullptr)
+            return std::nullopt;
+        std::optional<tile_trade_tank> best;
+        for (std::uint32_t b = 0; b < vehicle->bodies.size(); ++b)
+        {
+            const c_vehicle_compartment_set& tanks = vehicle->bodies.at(b)->compartments;
+            for (std::uint32_t k = 0; k < tanks.compartments.size(); ++k)
+            {
+                const c_vehicle_compartment& tank = *tanks.compartments.at(k);
+                if (!best || tank.volume > best->capacity)
+                    best = tile_trade_tank{b, k, tank.volume, tank.contents.vol_total};
+            }
+        }
+        return best;
+    };
+    trade.balance = game_data.currency.load();
+    trade.infinite_fuel = game_settings_get().infinite_fuel;
+    if (session != nullptr)
+    {
+        trade.send = [session](const tile_trade_point& point, const tile_trade_batch& batch)
+        {
+            announce_to_every_peer<c_server_to_client_event_purchase_fuel_from_vehicle>(
+                *session,
+                [&](c_server_to_client_event_purchase_fuel_from_vehicle& e)
+                {
+                    e.value_a = batch.vehicle_id;
+                    e.value_b = batch.body_index;
+                    e.value_c = batch.tank_index;
+                    e.amount = batch.amount;
+                    e.value_d = static_cast<std::uint32_t>(batch.cost);
+                    e.value_e = point.fluid_kind;
+                    e.position = point.position;
+                });
+        };
+    }
+    return trade;
+}
+
+void c_scene::tile_streaming_step(bool authority, c_scene_peer_session* session)
 {
     if (tile_file_lock == nullptr)
         return;
@@ -112,5 +160,28 @@ void c_scene::tile_streaming_step(bool authority)
     context.fire_vehicles = &tile_fire_vehicles;
     if (!authority && tile_state_requests)
         context.request_tile_state = tile_state_requests;
+    std::optional<rate_limited_log> vehicle_log;
+    if (tile_log != nullptr)
+        vehicle_log.emplace(*tile_log);
+    std::optional<tile_trade_context> trade;
+    if (authority)
+    {
+        trade.emplace(tile_trade_context_for(session));
+        const c_game_settings& settings = game_settings_get();
+        context.on_loaded = [&](c_pseudo_data_tile& record)
+        {
+            tile_completion_context completion{vehicle_registry, objects, *tile_file_lock, tile_log};
+            completion.log = tile_log;
+            completion.vehicle_log = vehicle_log ? &*vehicle_log : nullptr;
+            completion.sharks = settings.difficulty.sharks;
+            completion.megalodon = settings.difficulty.megalodon;
+            completion.world_seed = tiles.seed;
+            tile_completion.complete_load(record, completion);
+        };
+        context.on_simulating = [&](c_pseudo_data_tile& record)
+        { tile_completion.update_trade_points(record, *trade); };
+    }
     tiles.update_streaming(context);
+    if (trade)
+        tile_completion.flush_stopped_tiles(tiles, *trade);
 }

@@ -179,9 +179,11 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
         }
         else if (type == 14)
         {
-            trade_points.push_back({world_position(x, z, marker.transform), 0, nullptr,
-                                    static_cast<std::uint32_t>(marker.fluid_type), marker.fluid_is_sell,
-                                    1.0f});
+            tile_trade_point point;
+            point.position = world_position(x, z, marker.transform);
+            point.fluid_kind = static_cast<std::uint32_t>(marker.fluid_type);
+            point.selling = marker.fluid_is_sell;
+            trade_points.push_back(point);
         }
     }
 
@@ -596,4 +598,32 @@ void c_world_tiles::release(const tile_activation_context& context, c_resource_m
         }
     }
     resources.queue_destroy_object(island_mask_texture);
+}
+
+void c_world_tiles::update_trade_rates()
+{
+    const c_pseudo_data_tile* refinery = nullptr;
+    for (const c_pseudo_data_tile* record : tiles)
+    {
+        if (record->file_name.view() == "data/tiles/island_36_oil_refinery.xml")
+            refinery = record;
+    }
+    const float origin_x = refinery != nullptr ? static_cast<float>(refinery->x) * 1000.0f : 0.0f;
+    const float origin_z = refinery != nullptr ? static_cast<float>(refinery->z) * 1000.0f : 0.0f;
+    for (c_pseudo_data_tile* record : tiles)
+    {
+        for (tile_trade_point& point : record->trade_points)
+        {
+            const float base = point.fluid_kind == 2 ? 0.25f : point.fluid_kind == 5 ? 2.0f : 1.0f;
+            if (record == refinery)
+            {
+                point.rate = base;
+                continue;
+            }
+            const float dx = static_cast<float>(point.position.x) - origin_x;
+            const float dz = static_cast<float>(point.position.z) - origin_z;
+            const float factor = std::sqrt(dx * dx + dz * dz) / 5000.0f + 1.0f;
+            point.rate = point.selling ? base / factor : base * factor;
+        }
+    }
 }

@@ -63,15 +63,28 @@ struct tile_named_point
     std::int32_t icon = 0;
 };
 
+// Fuel a trade point moved on the authority but has not sent yet: one event carries it.
+struct tile_trade_batch
+{
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
+    std::uint32_t tank_index = 0;
+    float amount = 0.0f;
+    std::int32_t cost = 0;
+    std::uint32_t ticks = 0;
+};
+
 struct tile_trade_point
 {
     vx_vec3d position;
+    // The vehicle record it trades with, by id (0: none yet); looked up again each tick.
     std::uint32_t vehicle_id = 0;
-    // Not owned; may be null.
-    const void* vehicle = nullptr;
+    bool linked = false;
+    // 1 diesel, 2 jet fuel, 5 crude oil.
     std::uint32_t fluid_kind = 0;
     bool selling = false;
     float rate = 1.0f;
+    tile_trade_batch pending;
 };
 
 struct tile_purchase_area
@@ -269,6 +282,8 @@ struct tile_streaming_context
     c_tile_fire_vehicles* fire_vehicles = nullptr;
     // Authority: runs after activation (the tile load completion); may be empty.
     std::function<void(c_pseudo_data_tile& record)> on_loaded{};
+    // Authority: runs after a simulating tile's object update, every step; may be empty.
+    std::function<void(c_pseudo_data_tile& record)> on_simulating{};
     // Client: asks the authority for the object states of a cell (request 38); may be empty.
     std::function<void(std::int32_t x, std::int32_t z)> request_tile_state{};
     // Set by the streaming step: the grid's island anchors, copied into each load task.
@@ -325,6 +340,12 @@ public:
     // changed, for a null definition or a cell create_tile refuses.
     c_pseudo_data_tile* add_tile(const tile_add_context& context, std::int32_t x, std::int32_t z,
                                  std::string_view path, c_scene_tile_definition* definition, bool new_world);
+
+    // Every trade point's rate from its distance to the refinery tile (the last record of
+    // "data/tiles/island_36_oil_refinery.xml" in `tiles` order; none: the origin): base 0.25 for
+    // jet fuel, 2 for crude oil, 1 otherwise; on the refinery that, else divided (selling) or
+    // multiplied (buying) by d / 5000 + 1.
+    void update_trade_rates();
 
     // The whole layout from the seed (world_generation.cpp). Authority only; the caller then merges
     // and updates the rail graph.

@@ -213,7 +213,8 @@ void post_load(c_pseudo_data_tile& record, tile_streaming_context& context, bool
     post_or_run(context.worker, *record.load_task);
 }
 
-// The load completion's part that stands now: a bought island hides what is for sale.
+// The grid's part of the load completion: a bought island hides what is for sale, and the save
+// task is let go. The world's part (debris, trade links, wildlife) is `on_loaded`.
 void complete_load(c_pseudo_data_tile& record, vx_physics_scene& physics)
 {
     if (record.purchased && record.data)
@@ -307,8 +308,12 @@ void c_pseudo_data_tile::update_stream_authority(tile_streaming_context& context
         return;
     }
     if (state == 1 && data)
+    {
         data->definition.update_objects(context.activation.physics, context.wind_speed,
                                         context.fire_vehicles);
+        if (context.on_simulating)
+            context.on_simulating(*this);
+    }
 }
 
 void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)

@@ -477,9 +477,10 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
     place_wind_turbines(run);
     place_ice_shelves(run, result.arctic_centre);
 
-    // 14. The island mask (no upload on a headless server); the trade rates are their owner's
-    // step. A new world's oil deposits; a loaded world's bought tiles.
+    // 14. The island mask (no upload on a headless server) and the trade rates. A new world's
+    // oil deposits; a loaded world's bought tiles.
     rebuild_island_mask(nullptr);
+    update_trade_rates();
     if (run.new_world)
         place_oil_deposits(oil_deposits, result.arctic_centre, result.oil_rig_playerbase);
     if (!run.new_world && settings.purchased_tiles != nullptr)

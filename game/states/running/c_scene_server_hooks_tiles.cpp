@@ -10,7 +10,7 @@ void c_scene_server_hooks::tile_streaming_update()
         return;
     m_scene->tile_log = m_log_output;
     m_scene->tile_activity_step(*m_peers);
-    m_scene->tile_streaming_step(true);
+    m_scene->tile_streaming_step(true, m_peers.get());
 }
 
 c_join_tiles c_scene_server_hooks::join_tiles()

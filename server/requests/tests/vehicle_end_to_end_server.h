@@ -103,11 +103,12 @@ protected:
         }
         config << "<playlists><path path=\"data/missions/" << name << "\"/></playlists></server_data>";
     }
-    void start()
+    // The program runs in `working` (the checkout by default), where it finds "rom/".
+    void start(const std::string& working = MV_SOURCE_DIR)
     {
         m_server =
             start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                         {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_DIR, start_limit);
+                         {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, working.c_str(), start_limit);
         m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
