@@ -384,7 +384,7 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     auto& connector = rig.place<c_scene_vehicle_component_connector>({2, 0, 0});
     connector.definition->flags = 0x100000;
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, true, true);
-    EXPECT_EQ(connector.hold_timer, 120);
+    EXPECT_EQ(connector.release_timer, 120u);
     EXPECT_TRUE(player.logic_state.holds[0].is_held);
     EXPECT_TRUE(player.logic_state.hold_grips[0]);
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, false, false);

@@ -6,6 +6,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_scene_vehicle_component_door_dock.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
@@ -145,7 +146,18 @@ protected:
         connector->get_logic_slot(0)->as_input_bool()->value = on;
     }
 
-    void search(bool authority = true) { vehicles.update_couplings(&physics, authority, &session); }
+    // The connectors' own tick sets their engage flags (power unlimited), then the search runs.
+    void search(bool authority = true)
+    {
+        c_vehicle_tick_context context;
+        context.settings.infinite_batteries = true;
+        for (c_scene_vehicle_component_base* each : vehicles.connectors)
+        {
+            if (auto* connector = each != nullptr ? each->as_connector() : nullptr)
+                connector->simulate_tick(context);
+        }
+        vehicles.update_couplings(&physics, authority, &session);
+    }
 
     std::vector<std::uint32_t> sent() const { return session.peers[1].types(); }
     void clear_sent()
