@@ -142,13 +142,16 @@ TEST(RopeHookComponent, DamageSnapAndLinkRules)
     {
         std::uint32_t from;
         std::uint32_t to;
+        bool before;
         bool snap;
     };
-    const damage_case damages[] = {{0, 3, true}, {3, 3, true}, {3, 1, false}, {4, 0, false}, {0, 0, false}};
+    // Raising or repeating a non-zero level raises it; lowering clears it; 0 to 0 leaves it.
+    const damage_case damages[] = {
+        {0, 3, false, true}, {3, 3, false, true}, {3, 1, true, false}, {4, 0, true, false}, {0, 0, true, true}};
     for (const damage_case& c : damages)
     {
         pair.b.damage = c.from;
-        pair.b.snap_pending = !c.snap;
+        pair.b.snap_pending = c.before;
         (void)pair.b.set_damage(c.to);
         EXPECT_EQ(pair.b.snap_pending, c.snap) << c.from << " -> " << c.to;
     }
@@ -276,7 +279,7 @@ TEST(RopeHookComponent, ReelInputsNeedPowerAndOnlyTheDriverMovesFluid)
     for (int i = 0; i < 3; ++i)
     {
         pair.a.fluid_port.flow = 1.0f;
-        pair.b.fluid_port.flow = 1.0f;
+        pair.b.fluid_port.flow = -1.0f;
         pair.tick();
     }
     EXPECT_EQ(full.contents.volumes[0], 1.0f) << "without a driver nothing moves";
@@ -284,7 +287,7 @@ TEST(RopeHookComponent, ReelInputsNeedPowerAndOnlyTheDriverMovesFluid)
     for (int i = 0; i < 3; ++i)
     {
         pair.a.fluid_port.flow = 1.0f;
-        pair.b.fluid_port.flow = 1.0f;
+        pair.b.fluid_port.flow = -1.0f;
         pair.tick();
     }
     EXPECT_LT(full.contents.volumes[0], 1.0f) << "the driving end moves fluid";
@@ -672,15 +675,16 @@ TEST(MagnetComponent, OverloadCooldownAndTheLimit)
         }
         EXPECT_EQ(waited, 30);
     }
-    // The force goes out truncated.
+    // The force goes out truncated: an overload at supply 0.5 keeps the last force on the output.
     magnet_rig rig;
     rig.part.input_on_off.value = true;
     rig.tick();
     rig.tick();
+    rig.services.settings.infinite_batteries = false;
+    rig.part.electric_port.charge_fraction = 0.5f;
     rig.part.grab_joint->position = 150.7f;
     rig.tick();
-    rig.part.input_on_off.value = false;
-    rig.tick();
+    EXPECT_EQ(rig.part.grab_joint, nullptr);
     rig.tick();
     ASSERT_EQ(rig.services.magnet_events.size(), 2u);
     EXPECT_EQ(rig.services.magnet_events[1].force, 150);
@@ -716,6 +720,8 @@ TEST(MagnetComponent, EveryWayOutDropsTheDestroyCallback)
         ASSERT_NE(rig.part.held_object, nullptr);
         rig.scene.destroy_box(static_cast<vx_physics_scene_object_box*>(rig.target));
         rig.scene.execute_events();
+        // The next step gathers the sensor's contacts afresh.
+        rig.step();
         EXPECT_EQ(rig.part.held_object, nullptr);
         EXPECT_EQ(rig.part.grab_joint, nullptr);
         EXPECT_FALSE(rig.part.output_bool.value);

@@ -143,7 +143,8 @@ protected:
     {
         ASSERT_NE(connector, nullptr);
         ASSERT_GT(connector->get_logic_slot_count(), 0u);
-        connector->get_logic_slot(0)->as_input_bool()->value = on;
+        // A passive latch attracts by itself and lets go while its input is on.
+        connector->get_logic_slot(0)->as_input_bool()->value = connector->is_passive() ? !on : on;
     }
 
     // The connectors' own tick sets their engage flags (power unlimited), then the search runs.
