@@ -120,3 +120,56 @@ TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabb
 }
 
 } // namespace
+
+namespace
+{
+
+constexpr std::uint32_t crate_id = 1;
+constexpr std::uint32_t idle_crate_id = 2;
+
+double crate_height(const std::string& state)
+{
+    return server_test::attribute_after(state, state.find("<b_0>"), "pos", "y");
+}
+
+class ServerParachuteCrates : public server_test::boat_pair_server
+{
+protected:
+    ServerParachuteCrates() : boat_pair_server("mv_server_parachute_", tender_answer_limit, crate_id, idle_crate_id)
+    {
+    }
+};
+
+TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne)
+{
+    spawn("data/debris/parachute_crate.xml", {300.0, 150.0, 40.0});
+    spawn("data/debris/parachute_crate_idle.xml", {320.0, 150.0, 40.0});
+    ASSERT_TRUE(admin.pump_until(
+        [&]
+        {
+            return server_test::vehicle_added(admin, crate_id) && server_test::vehicle_added(admin, idle_crate_id);
+        },
+        tender_answer_limit))
+        << m_server->output();
+    pump_for(admin, std::chrono::seconds(3));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const std::string armed_a = state_file(crate_id);
+    const std::string idle_a = state_file(idle_crate_id);
+    pump_for(admin, std::chrono::seconds(1));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const std::string armed_b = state_file(crate_id);
+    const std::string idle_b = state_file(idle_crate_id);
+
+    const std::string chute = server_test::component_record(armed_b, "is_used=\"true\"");
+    ASSERT_FALSE(chute.empty()) << armed_b;
+    EXPECT_NE(chute.find("is_open=\"true\""), std::string::npos) << chute;
+    EXPECT_TRUE(server_test::component_record(idle_b, "is_used=\"true\"").empty()) << idle_b;
+    const double armed_fall = crate_height(armed_a) - crate_height(armed_b);
+    const double idle_fall = crate_height(idle_a) - crate_height(idle_b);
+    EXPECT_GT(idle_fall, 0.0) << idle_a << idle_b;
+    EXPECT_LT(armed_fall, idle_fall / 2.0) << armed_fall << " against " << idle_fall;
+    for (const std::string* state : {&armed_a, &armed_b, &idle_a, &idle_b})
+        EXPECT_FALSE(server_test::holds_nan(*state)) << *state;
+}
+
+} // namespace
