@@ -254,7 +254,8 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     c_scene_vehicle_component_base* component =
         applier_find_any_component(m_world, vehicle_id, body_index, voxel);
     // Rails and carriages (connector kinds 6 and 5) are never held.
-    if (const c_scene_vehicle_component_connector* piece = component != nullptr ? component->as_connector() : nullptr;
+    if (const c_scene_vehicle_component_connector* piece =
+            component != nullptr ? component->as_connector() : nullptr;
         piece != nullptr && (piece->kind() == 5 || piece->kind() == 6))
         return;
     const c_vehicle_attachment place{vehicle_id, body_index, voxel, true};

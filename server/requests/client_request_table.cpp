@@ -62,7 +62,8 @@ void handle_use_vehicle_button(c_client_request_handler& handler, c_network_peer
 void handle_attach_to_handle(c_client_request_handler& handler, c_network_peer& sender,
                              c_client_to_server_request& request)
 {
-    handler.handle_attach_to_handle(sender, static_cast<c_client_to_server_request_attach_to_handle&>(request));
+    handler.handle_attach_to_handle(sender,
+                                    static_cast<c_client_to_server_request_attach_to_handle&>(request));
 }
 
 void handle_set_vehicle_keypad_input(c_client_request_handler& handler, c_network_peer& sender,

@@ -19,15 +19,26 @@
 namespace
 {
 
-constexpr std::array<const char*, 13> ordinance_texts{
-    nullptr,          "Utility",         "Fuel",           "Unguided bomb",        "Laser Guided Bomb",
-    "GPS Guided Bomb", "Rocket",         "Rocket Pod",     "Laser Guided Missile", "GPS Guided Missile",
-    "Radar Guided Missile", "Torpedo",   "Cannon"};
+constexpr std::array<const char*, 13> ordinance_texts{nullptr,
+                                                      "Utility",
+                                                      "Fuel",
+                                                      "Unguided bomb",
+                                                      "Laser Guided Bomb",
+                                                      "GPS Guided Bomb",
+                                                      "Rocket",
+                                                      "Rocket Pod",
+                                                      "Laser Guided Missile",
+                                                      "GPS Guided Missile",
+                                                      "Radar Guided Missile",
+                                                      "Torpedo",
+                                                      "Cannon"};
 
 // Kind 0's four alignment points and kind 2's two, in voxel units of component space.
-constexpr std::array<vx_vec3, 4> connector_square_points{
-    vx_vec3{0.0f, 0.0f, 1.0f}, vx_vec3{1.0f, 0.0f, 0.0f}, vx_vec3{0.0f, 0.0f, -1.0f}, vx_vec3{-1.0f, 0.0f, 0.0f}};
-constexpr std::array<vx_vec3, 2> connector_hinge_points{vx_vec3{0.0f, 0.0f, -1.0f}, vx_vec3{0.0f, 0.0f, 1.0f}};
+constexpr std::array<vx_vec3, 4> connector_square_points{vx_vec3{0.0f, 0.0f, 1.0f}, vx_vec3{1.0f, 0.0f, 0.0f},
+                                                         vx_vec3{0.0f, 0.0f, -1.0f},
+                                                         vx_vec3{-1.0f, 0.0f, 0.0f}};
+constexpr std::array<vx_vec3, 2> connector_hinge_points{vx_vec3{0.0f, 0.0f, -1.0f},
+                                                        vx_vec3{0.0f, 0.0f, 1.0f}};
 
 bool connector_finite(const vx_vec3& v)
 {
@@ -214,7 +225,8 @@ void c_scene_vehicle_component_connector::reset_runtime()
 
 void c_scene_vehicle_component_connector::bind_named_parts(c_named_part_context& context)
 {
-    const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(vx_string("connector")) : nullptr;
+    const sfx_data* entry =
+        definition != nullptr ? definition->find_sfx_data(vx_string("connector")) : nullptr;
     sound.bind(entry);
     sound.audio_context = context.audio_device;
 }
@@ -336,7 +348,8 @@ void c_scene_vehicle_component_connector::post_tick(c_vehicle_tick_context& cont
                 if (!authority || context.physics_scene == nullptr || !connector_finite(impulse) ||
                     (impulse.x == 0.0f && impulse.y == 0.0f && impulse.z == 0.0f))
                     return;
-                context.physics_scene->apply_impulse(object, impulse, vx_vec3_from_vec3d(from - origin), true);
+                context.physics_scene->apply_impulse(object, impulse, vx_vec3_from_vec3d(from - origin),
+                                                     true);
             };
             for (const coupling_pull& entry : attract_points)
             {
@@ -350,7 +363,8 @@ void c_scene_vehicle_component_connector::post_tick(c_vehicle_tick_context& cont
                     for (const vx_vec3& q : points)
                     {
                         const vx_vec3 local = centre + o * (definition->magnet_offset + q) * 0.25f;
-                        pull(entry.point, transform.transform_point(vx_vec3d_from_vec3(local)), entry.mass, 0.15f);
+                        pull(entry.point, transform.transform_point(vx_vec3d_from_vec3(local)), entry.mass,
+                             0.15f);
                     }
                 }
             };

@@ -123,7 +123,8 @@ vx_string c_scene_vehicle_component_magall::error_lines() const
         .text();
 }
 
-void c_scene_vehicle_component_magall::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_magall::serialise(std::uint32_t flags, vx_archive& archive,
+                                                 vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     if ((flags & 4u) == 0)
@@ -163,13 +164,16 @@ void c_scene_vehicle_component_magall::unbind_named_parts()
 
 vx_vec3 c_scene_vehicle_component_magall::grab_point(const vx_vec3& centre) const
 {
-    const vx_vec3 voxel{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+    const vx_vec3 voxel{static_cast<float>(voxel_position.x) * 0.25f,
+                        static_cast<float>(voxel_position.y) * 0.25f,
                         static_cast<float>(voxel_position.z) * 0.25f};
-    const vx_vec3 offset = definition != nullptr ? orientation.to_mat3() * definition->magnet_offset : vx_vec3{};
+    const vx_vec3 offset =
+        definition != nullptr ? orientation.to_mat3() * definition->magnet_offset : vx_vec3{};
     return voxel - centre + offset * 0.25f;
 }
 
-void c_scene_vehicle_component_magall::create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_magall::create_physics(vx_physics_scene& scene,
+                                                      vx_physics_scene_object* body_object,
                                                       const vx_vec3& centre)
 {
     if (body_object == nullptr)

@@ -64,7 +64,8 @@ public:
     // without a scene), the sound played, the on/off output false.
     void release(vx_physics_scene* scene);
     // Called by a held object being destroyed, with the magnet as user data.
-    static void on_held_object_destroyed(void* user, vx_physics_scene& scene, vx_physics_scene_object& object);
+    static void on_held_object_destroyed(void* user, vx_physics_scene& scene,
+                                         vx_physics_scene_object& object);
     // Event 131 applied on this process: held state and outputs, the sound once.
     void apply_held_state(bool held, std::int32_t force);
 

@@ -64,9 +64,10 @@ bool c_scene_vehicle_component_parachute::has_animated_parts() const
 
 void c_scene_vehicle_component_parachute::bind_ports()
 {
-    input_bool.node = definition != nullptr ? definition->find_logic_node_by_index(0, e_logic_node_mode::input,
-                                                                                   e_logic_node_type::on_off)
-                                            : nullptr;
+    input_bool.node =
+        definition != nullptr
+            ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::on_off)
+            : nullptr;
 }
 
 void c_scene_vehicle_component_parachute::register_ports()
@@ -224,7 +225,8 @@ void c_scene_vehicle_component_parachute::simulate_tick(c_vehicle_tick_context& 
                     const float m = std::min(e * parachute_factor * scale * 1600.0f, e * object->mass);
                     const vx_vec3 impulse = a * (-m / s);
                     const bool authority = context.peers == nullptr || context.peers->is_authority();
-                    if (authority && context.physics_scene != nullptr && m > 0.0f && parachute_finite(impulse))
+                    if (authority && context.physics_scene != nullptr && m > 0.0f &&
+                        parachute_finite(impulse))
                         context.physics_scene->apply_impulse_clamped(object, impulse, r, true, 100.0f,
                                                                      context.impulse_scale);
                 }

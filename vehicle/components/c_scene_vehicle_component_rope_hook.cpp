@@ -338,7 +338,8 @@ void c_scene_vehicle_component_rope_hook::simulate_tick(c_vehicle_tick_context& 
 
 void c_scene_vehicle_component_rope_hook::post_tick(c_vehicle_tick_context& context)
 {
-    supply = context.settings.infinite_batteries ? 1.0f : electric_port.supply_factor(context.settings, false);
+    supply =
+        context.settings.infinite_batteries ? 1.0f : electric_port.supply_factor(context.settings, false);
     // 1: the reel inputs.
     if (winch_down.node != nullptr && winch_up.node != nullptr)
     {

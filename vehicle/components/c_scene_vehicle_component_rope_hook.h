@@ -14,13 +14,13 @@
 //                  "input_audio", "output_audio", "winch_down", "winch_up", "output_float"
 // The partner, the driving flag and the rope itself are the rope store's to save.
 
+#include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
-#include "effects_audio/effects/sound_source.h"
 
 #include <vector>
 

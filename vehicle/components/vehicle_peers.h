@@ -14,5 +14,8 @@ public:
     [[nodiscard]] virtual std::uint32_t peer_count() const = 0;
     // Appends a copy of the magnet's event to the update of every joined peer except the host's
     // own client. Nothing where there are no peers.
-    virtual void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event) { (void)event; }
+    virtual void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event)
+    {
+        (void)event;
+    }
 };

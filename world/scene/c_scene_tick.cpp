@@ -13,10 +13,10 @@
 #include "world/scene/c_path_graph_tracks.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
-#include "world/scene/scene_vehicle_peers.h"
 #include "world/scene/c_scene_script_operations.h"
 #include "world/scene/scene_animals.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
+#include "world/scene/scene_vehicle_peers.h"
 
 #include <algorithm>
 #include <array>

@@ -13,14 +13,16 @@ void scene_vehicle_peers::push_to_joined_peers(const c_server_to_client_event_up
     if (m_session == nullptr)
         return;
     announce_to_every_peer<c_server_to_client_event_update_door_seal_state>(*m_session,
-                                                                          [&](auto& copy)
-                                                                          {
-                                                                              copy.door_index = event.door_index;
-                                                                              copy.vehicle_id = event.vehicle_id;
-                                                                              copy.body_id = event.body_id;
-                                                                              copy.flag_a = event.flag_a;
-                                                                              copy.flag_b = event.flag_b;
-                                                                          });
+                                                                            [&](auto& copy)
+                                                                            {
+                                                                                copy.door_index =
+                                                                                    event.door_index;
+                                                                                copy.vehicle_id =
+                                                                                    event.vehicle_id;
+                                                                                copy.body_id = event.body_id;
+                                                                                copy.flag_a = event.flag_a;
+                                                                                copy.flag_b = event.flag_b;
+                                                                            });
 }
 
 void scene_vehicle_peers::push_to_remote_peers(const c_server_to_client_event_update_magall_state& event)
@@ -28,12 +30,13 @@ void scene_vehicle_peers::push_to_remote_peers(const c_server_to_client_event_up
     if (m_session == nullptr)
         return;
     announce_to_remote_peers<c_server_to_client_event_update_magall_state>(*m_session,
-                                                                          [&](auto& copy)
-                                                                          {
-                                                                              copy.voxel = event.voxel;
-                                                                              copy.vehicle_id = event.vehicle_id;
-                                                                              copy.body_id = event.body_id;
-                                                                              copy.flag = event.flag;
-                                                                              copy.value = event.value;
-                                                                          });
+                                                                           [&](auto& copy)
+                                                                           {
+                                                                               copy.voxel = event.voxel;
+                                                                               copy.vehicle_id =
+                                                                                   event.vehicle_id;
+                                                                               copy.body_id = event.body_id;
+                                                                               copy.flag = event.flag;
+                                                                               copy.value = event.value;
+                                                                           });
 }

@@ -12,7 +12,8 @@ class scene_vehicle_peers final : public vehicle_body_network_host
 {
 public:
     // The session may be null (no peers): events then go nowhere.
-    scene_vehicle_peers(c_scene_peer_session* session, bool authority) : m_session(session), m_authority(authority)
+    scene_vehicle_peers(c_scene_peer_session* session, bool authority)
+        : m_session(session), m_authority(authority)
     {
     }
 

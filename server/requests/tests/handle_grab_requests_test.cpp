@@ -83,7 +83,8 @@ protected:
         session.find_peer(plain_peer)->character = character.get();
     }
 
-    static vx_owned_ptr<c_client_to_server_request_attach_to_handle> grab(const vx_vec3i& voxel, bool attach = true)
+    static vx_owned_ptr<c_client_to_server_request_attach_to_handle> grab(const vx_vec3i& voxel,
+                                                                          bool attach = true)
     {
         auto request = vx_make_owned<c_client_to_server_request_attach_to_handle>();
         request->vehicle_id = deck_vehicle;
@@ -120,7 +121,11 @@ TEST_F(HandleGrabRequests, WhatPassesReachesEveryPeerAndTheRestIsDropped)
         {"a rail piece", [this] { send(plain_peer, grab(rail_voxel)); }, false},
         {"a carriage", [this] { send(plain_peer, grab(carriage_voxel)); }, false},
         {"no handle", [this] { send(plain_peer, grab(button_voxel)); }, false},
-        {"nothing there", [this] { send(plain_peer, grab({9, 9, 9})); }, false},
+        {"nothing there",
+         [this] {
+             send(plain_peer, grab({9, 9, 9}));
+         },
+         false},
         {"out of reach",
          [this]
          {

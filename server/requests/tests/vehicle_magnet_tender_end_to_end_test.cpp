@@ -61,7 +61,10 @@ std::size_t tender_count(const std::string& text, const std::string& what)
 class ServerMagnetTender : public server_test::boat_pair_server
 {
 protected:
-    ServerMagnetTender() : boat_pair_server("mv_server_magnet_", tender_answer_limit, tender_id, tender_id + 1) {}
+    ServerMagnetTender()
+        : boat_pair_server("mv_server_magnet_", tender_answer_limit, tender_id, tender_id + 1)
+    {
+    }
 
     void handle_request(const vx_vec3i& voxel, bool grab)
     {
@@ -80,7 +83,8 @@ protected:
 TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabbed)
 {
     spawn("data/debris/magnet_tender.xml", {250.0, 0.5, 40.0});
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, tender_id); }, tender_answer_limit))
+    ASSERT_TRUE(
+        admin.pump_until([&] { return server_test::vehicle_added(admin, tender_id); }, tender_answer_limit))
         << m_server->output();
     ASSERT_TRUE(admin.pump_until([&] { return tender_magnet_event(admin) != nullptr; }, tender_answer_limit))
         << m_server->output();
@@ -115,7 +119,8 @@ TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabb
 
     // A release always passes and reaches the player.
     handle_request(tender_rail, false);
-    EXPECT_TRUE(admin.pump_until([&] { return tender_handle_events(admin) > events_before; }, tender_answer_limit))
+    EXPECT_TRUE(
+        admin.pump_until([&] { return tender_handle_events(admin) > events_before; }, tender_answer_limit))
         << m_server->output();
 }
 
@@ -135,7 +140,8 @@ double crate_height(const std::string& state)
 class ServerParachuteCrates : public server_test::boat_pair_server
 {
 protected:
-    ServerParachuteCrates() : boat_pair_server("mv_server_parachute_", tender_answer_limit, crate_id, idle_crate_id)
+    ServerParachuteCrates()
+        : boat_pair_server("mv_server_parachute_", tender_answer_limit, crate_id, idle_crate_id)
     {
     }
 };
@@ -145,9 +151,9 @@ TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne
     spawn("data/debris/parachute_crate.xml", {300.0, 150.0, 40.0});
     spawn("data/debris/parachute_crate_idle.xml", {320.0, 150.0, 40.0});
     ASSERT_TRUE(admin.pump_until(
-        [&]
-        {
-            return server_test::vehicle_added(admin, crate_id) && server_test::vehicle_added(admin, idle_crate_id);
+        [&] {
+            return server_test::vehicle_added(admin, crate_id) &&
+                   server_test::vehicle_added(admin, idle_crate_id);
         },
         tender_answer_limit))
         << m_server->output();

@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(parachute->scale >= 0.25f && parachute->scale <= 1.0f);
         fuzz_require(parachute->parachute_factor >= 0.0f && parachute->parachute_factor <= 1.0f);
         fuzz_require(holding_finite(parachute->resistance_dir));
-        fuzz_require(std::isfinite(parachute->trail_position.x) && std::isfinite(parachute->trail_position.y) &&
+        fuzz_require(std::isfinite(parachute->trail_position.x) &&
+                     std::isfinite(parachute->trail_position.y) &&
                      std::isfinite(parachute->trail_position.z));
     }
     component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind); });

@@ -102,7 +102,9 @@ void recording_vehicle_services::add_contamination(const vx_vec3d& position, flo
     contamination.push_back(recorded_noise{position, amount});
 }
 
-void recording_vehicle_services::push_to_remote_peers(const c_server_to_client_event_update_magall_state& event)
+void recording_vehicle_services::push_to_remote_peers(
+    const c_server_to_client_event_update_magall_state& event)
 {
-    magnet_events.push_back({event.voxel, event.vehicle_id, event.body_id, event.flag, event.value.as<std::int32_t>()});
+    magnet_events.push_back(
+        {event.voxel, event.vehicle_id, event.body_id, event.flag, event.value.as<std::int32_t>()});
 }

@@ -46,7 +46,8 @@ vx_array<std::uint8_t> write_record(e_archive_mode mode, Component& part, std::u
 }
 
 template <typename Component>
-bool read_record(e_archive_mode mode, const vx_array<std::uint8_t>& input, Component& part, std::uint32_t flags)
+bool read_record(e_archive_mode mode, const vx_array<std::uint8_t>& input, Component& part,
+                 std::uint32_t flags)
 {
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
@@ -146,8 +147,11 @@ TEST(RopeHookComponent, DamageSnapAndLinkRules)
         bool snap;
     };
     // Raising or repeating a non-zero level raises it; lowering clears it; 0 to 0 leaves it.
-    const damage_case damages[] = {
-        {0, 3, false, true}, {3, 3, false, true}, {3, 1, true, false}, {4, 0, true, false}, {0, 0, true, true}};
+    const damage_case damages[] = {{0, 3, false, true},
+                                   {3, 3, false, true},
+                                   {3, 1, true, false},
+                                   {4, 0, true, false},
+                                   {0, 0, true, true}};
     for (const damage_case& c : damages)
     {
         pair.b.damage = c.from;
@@ -247,10 +251,8 @@ TEST(RopeHookComponent, ReelInputsNeedPowerAndOnlyTheDriverMovesFluid)
         bool kept;
     };
     const reel_case cases[] = {
-        {"infinite batteries", true, 0.0f, 0, true},
-        {"charge", false, 0.5f, 0, true},
-        {"no supply", false, 0.0f, 0, false},
-        {"damage 5 keeps them", true, 0.0f, 5, true},
+        {"infinite batteries", true, 0.0f, 0, true},    {"charge", false, 0.5f, 0, true},
+        {"no supply", false, 0.0f, 0, false},           {"damage 5 keeps them", true, 0.0f, 5, true},
         {"damage 6 clears them", true, 0.0f, 6, false},
     };
     for (const reel_case& c : cases)
@@ -532,7 +534,8 @@ c_component_definition magnet_definition()
 // A magnet on a small body and a box touching its face, in a real physics scene without gravity.
 struct magnet_rig
 {
-    explicit magnet_rig(float target_mass = 10.0f, std::int32_t owner_kind = 1) : definition(magnet_definition())
+    explicit magnet_rig(float target_mass = 10.0f, std::int32_t owner_kind = 1)
+        : definition(magnet_definition())
     {
         scene.init_world();
         body = scene.create_box({0.0, 10.0, 0.0}, {0.1f, 0.1f, 0.1f}, 50.0f, 1, -1, false, true);
@@ -810,8 +813,9 @@ TEST(ParachuteComponent, OpensOnceBrakesAndCollapses)
         bool opens;
     };
     const case_row cases[] = {
-        {"at rest", true, 0, 0.0f, false},   {"at 20", true, 0, 20.0f, false}, {"a fall", true, 0, 25.0f, true},
-        {"unarmed", false, 0, 25.0f, false}, {"damaged", true, 1, 25.0f, false},
+        {"at rest", true, 0, 0.0f, false},  {"at 20", true, 0, 20.0f, false},
+        {"a fall", true, 0, 25.0f, true},   {"unarmed", false, 0, 25.0f, false},
+        {"damaged", true, 1, 25.0f, false},
     };
     for (const case_row& c : cases)
     {
@@ -899,7 +903,8 @@ TEST(HoldingComponentRecords, RoundTripsInBothModesAndHostileValues)
         connector_source.part.is_launch = true;
         connector_source.part.slider_target_pos = 0.5f;
         connector_rig connector_copy(8);
-        ASSERT_TRUE(read_record(mode, write_record(mode, connector_source.part, 5u), connector_copy.part, 5u));
+        ASSERT_TRUE(
+            read_record(mode, write_record(mode, connector_source.part, 5u), connector_copy.part, 5u));
         EXPECT_EQ(connector_copy.part.ordinance_type, 9);
         EXPECT_TRUE(connector_copy.part.is_launch);
         EXPECT_EQ(connector_copy.part.slider_target_pos, 0.5f);
@@ -916,10 +921,11 @@ TEST(HoldingComponentRecords, RoundTripsInBothModesAndHostileValues)
     }
     // Hostile values from a file.
     parachute_rig rig;
-    ASSERT_TRUE(read_record(e_archive_mode::xml,
-                            component_test::bytes_of("<c scale=\"7\" parachute_factor=\"nan\"><resistance_dir "
-                                                     "x=\"inf\"/><trail_position y=\"nan\"/></c>"),
-                            rig.part, 5u));
+    ASSERT_TRUE(
+        read_record(e_archive_mode::xml,
+                    component_test::bytes_of("<c scale=\"7\" parachute_factor=\"nan\"><resistance_dir "
+                                             "x=\"inf\"/><trail_position y=\"nan\"/></c>"),
+                    rig.part, 5u));
     EXPECT_EQ(rig.part.scale, 1.0f);
     EXPECT_EQ(rig.part.parachute_factor, 0.0f);
     EXPECT_EQ(rig.part.resistance_dir.x, 0.0f);
