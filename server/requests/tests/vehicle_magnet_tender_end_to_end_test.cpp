@@ -148,8 +148,9 @@ protected:
 
 TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne)
 {
-    spawn("data/debris/parachute_crate.xml", {300.0, 150.0, 40.0});
-    spawn("data/debris/parachute_crate_idle.xml", {320.0, 150.0, 40.0});
+    // Higher than 150 m, so that a loaded machine's slower ticks still find both in the air.
+    spawn("data/debris/parachute_crate.xml", {300.0, 400.0, 40.0});
+    spawn("data/debris/parachute_crate_idle.xml", {320.0, 400.0, 40.0});
     ASSERT_TRUE(admin.pump_until(
         [&] {
             return server_test::vehicle_added(admin, crate_id) &&
@@ -157,7 +158,7 @@ TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne
         },
         tender_answer_limit))
         << m_server->output();
-    pump_for(admin, std::chrono::seconds(3));
+    pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string armed_a = state_file(crate_id);
     const std::string idle_a = state_file(idle_crate_id);
