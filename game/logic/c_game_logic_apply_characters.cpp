@@ -263,10 +263,15 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     }
     if (vehicle_id == 0)
         return;
-    const c_vehicle_attachment place{vehicle_id, body_index, voxel, true};
-    state = place;
     c_scene_vehicle_component_base* component =
         applier_find_any_component(m_world, vehicle_id, body_index, voxel);
+    // Rails and carriages (connector kinds 6 and 5) are never held.
+    if (const c_scene_vehicle_component_connector* piece =
+            component != nullptr ? component->as_connector() : nullptr;
+        piece != nullptr && (piece->kind() == 5 || piece->kind() == 6))
+        return;
+    const c_vehicle_attachment place{vehicle_id, body_index, voxel, true};
+    state = place;
     if (component == nullptr || component->as_handle() == nullptr)
         return;
     character.logic_state.hold_grips[hold] = is_hold;
@@ -279,7 +284,7 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     {
         if (is_hold && connector->definition != nullptr &&
             (connector->definition->flags & connector_hold_flag) != 0)
-            connector->hold_timer = 120;
+            connector->release_timer = c_scene_vehicle_component_connector::release_ticks;
     }
 }
 

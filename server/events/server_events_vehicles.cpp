@@ -14,6 +14,7 @@
 #include "server/events/c_server_event_applier.h"
 #include "server/session/c_network_session.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_magall.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
@@ -217,12 +218,12 @@ void update_magall_state(server_event_context& context, const c_server_to_client
 {
     c_scene_vehicle_component_base* component =
         component_of(any_vehicle(*context.state.scene, e.vehicle_id), e.body_id, e.voxel);
-    if (component == nullptr || component->as_magall() == nullptr)
+    c_scene_vehicle_component_magall* magnet = component != nullptr ? component->as_magall() : nullptr;
+    if (magnet == nullptr)
     {
         return;
     }
-    // The magnet's active flag, value and sound come with the magnet component; its cast is the
-    // seam they are reached through.
+    magnet->apply_held_state(e.flag, e.value.as<std::int32_t>());
 }
 
 void update_transponder_locator(server_event_context& context,

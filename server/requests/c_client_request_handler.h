@@ -102,6 +102,10 @@ public:
     // release flag goes to the scripts' onButtonPress with the component's own display name.
     void handle_use_vehicle_button(c_network_peer& sender,
                                    c_client_to_server_request_use_vehicle_button& request);
+    // 16: a release always passes; a grab needs the sender's live character within reach of a
+    // handle of a ready vehicle that is no rail or carriage piece. Then event 17 to every peer.
+    void handle_attach_to_handle(c_network_peer& sender,
+                                 c_client_to_server_request_attach_to_handle& request);
     void handle_set_vehicle_keypad_input(c_network_peer& sender,
                                          c_client_to_server_request_set_vehicle_button_float_input& request);
     // Request 98: an axis above 7 or a value that is not finite is dropped; the rest is relayed

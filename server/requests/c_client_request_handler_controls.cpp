@@ -4,6 +4,7 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_request_relays.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
+#include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "world/objects/c_object_record.h"
 
 #include <cmath>
@@ -101,6 +102,36 @@ void c_client_request_handler::handle_use_vehicle_button(
         m_addons.playlists_on_button_press(request.vehicle_id, sender.peer_id, control->get_display_name(),
                                            request.is_pressed);
     }
+}
+
+void c_client_request_handler::handle_attach_to_handle(c_network_peer& sender,
+                                                       c_client_to_server_request_attach_to_handle& request)
+{
+    constexpr const char* what = "handle grab";
+    // flag_a: grab (set) or release.
+    if (request.flag_a)
+    {
+        c_scene_vehicle_component_base* component =
+            find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, what);
+        if (component == nullptr)
+            return;
+        if (component->as_handle() == nullptr)
+        {
+            drop_control(sender, what, "the component is no handle");
+            return;
+        }
+        const c_scene_vehicle_component_connector* piece = component->as_connector();
+        if (piece != nullptr && (piece->kind() == 5 || piece->kind() == 6))
+        {
+            drop_control(sender, what, "a rail or carriage piece cannot be held");
+            return;
+        }
+    }
+    const c_request_relay_row* row = c_request_relays::find(request.type);
+    if (row == nullptr || !m_budget.take_relayed_request(sender))
+        return;
+    m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
+                                     { row->push(events, sender.peer_id, request); });
 }
 
 void c_client_request_handler::handle_set_vehicle_keypad_input(

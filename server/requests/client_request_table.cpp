@@ -59,6 +59,13 @@ void handle_use_vehicle_button(c_client_request_handler& handler, c_network_peer
                                       static_cast<c_client_to_server_request_use_vehicle_button&>(request));
 }
 
+void handle_attach_to_handle(c_client_request_handler& handler, c_network_peer& sender,
+                             c_client_to_server_request& request)
+{
+    handler.handle_attach_to_handle(sender,
+                                    static_cast<c_client_to_server_request_attach_to_handle&>(request));
+}
+
 void handle_set_vehicle_keypad_input(c_client_request_handler& handler, c_network_peer& sender,
                                      c_client_to_server_request& request)
 {
@@ -280,6 +287,7 @@ table_type make_table()
         handle_player_request<c_client_to_server_request_send_voice_message, c_voice_relay::send_voice>;
     table[4 - 1].handler = handle_player_request<c_client_to_server_request_update_voice_state,
                                                  c_voice_relay::update_voice_state>;
+    table[16 - 1].handler = handle_attach_to_handle;
     table[17 - 1].handler = handle_player_request<c_client_to_server_request_attach_character_to_character,
                                                   c_request_relays::attach_character_to_character>;
     table[32 - 1].handler =

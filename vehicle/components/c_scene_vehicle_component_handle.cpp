@@ -9,3 +9,8 @@ c_scene_vehicle_component_handle* c_scene_vehicle_component_handle::as_handle()
 {
     return this;
 }
+
+bool c_scene_vehicle_component_handle::can_interact() const
+{
+    return true;
+}

@@ -1,15 +1,19 @@
 #pragma once
-// c_scene_vehicle_component_handle: the handle component (type 22). Only its type and cast so far.
+// c_scene_vehicle_component_handle: the handle (type 22), a grip on a vehicle a character holds
+// with either hand. The connector and the magnet keep this handle part unchanged.
 
+#include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+
+class c_scene_object_character;
 
 class c_scene_vehicle_component_handle : public c_scene_vehicle_component_extended_base
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_handle* as_handle() override;
+    [[nodiscard]] bool can_interact() const override;
 
-    const void* held_object = nullptr;
-    std::int32_t handle_value_0 = 0;
-    std::int32_t handle_value_1 = 0;
+    // The characters gripping this handle (not owned), one entry per grip.
+    vx_ring_array<c_scene_object_character*> holders;
 };

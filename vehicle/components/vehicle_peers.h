@@ -1,7 +1,9 @@
 #pragma once
-// The session's peers as components see them; the server session implements it.
+// The session's peers as components see them; the world implements it over the session.
 
 #include <cstdint>
+
+class c_server_to_client_event_update_magall_state;
 
 class vehicle_peers
 {
@@ -10,4 +12,10 @@ public:
     // True where this process decides impulses, couplings and explosions.
     [[nodiscard]] virtual bool is_authority() const = 0;
     [[nodiscard]] virtual std::uint32_t peer_count() const = 0;
+    // Appends a copy of the magnet's event to the update of every joined peer except the host's
+    // own client. Nothing where there are no peers.
+    virtual void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event)
+    {
+        (void)event;
+    }
 };

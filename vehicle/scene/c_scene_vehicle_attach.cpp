@@ -657,13 +657,10 @@ void release_component_coupling(c_scene_vehicle_component_base& component, vx_ph
     }
     else if (auto* hook = component.as_rope_hook())
     {
-        if (c_scene_vehicle_component_rope_hook* partner = hook->partner)
-        {
-            attach_wake(physics, partner);
-            if (partner->partner == hook)
-                partner->partner = nullptr;
-            hook->partner = nullptr;
-        }
+        if (hook->partner != nullptr)
+            attach_wake(physics, hook->partner);
+        // Both hooks' pass-through ports let go, so nothing points into a vehicle that goes.
+        hook->unlink_partner();
     }
 }
 

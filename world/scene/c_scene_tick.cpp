@@ -16,6 +16,7 @@
 #include "world/scene/c_scene_script_operations.h"
 #include "world/scene/scene_animals.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
+#include "world/scene/scene_vehicle_peers.h"
 
 #include <algorithm>
 #include <array>
@@ -252,6 +253,9 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                 event.state = change.state != 0;
             });
     };
+    // The bodies and components reach the peers of this tick through it.
+    scene_vehicle_peers peers(session, state.authority);
+    context.body_args.host = &peers;
     vehicles.update(context);
 }
 

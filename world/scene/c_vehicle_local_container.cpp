@@ -852,6 +852,9 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     if (scene_links.radio_links != nullptr)
         radio_links_update(*scene_links.radio_links);
     pair_belt_links();
+    // The pulls of the last search were spent by the connectors' post tick; the new ones wait for
+    // the next.
+    clear_coupling_pulls();
     update_couplings(context.physics, context.authority, context.session);
     hand_on_rocket_wash();
     vehicle_train_step trains = context.trains;
@@ -888,7 +891,6 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     pending_component_fires.destroy();
     finish_tick(context);
     extinguish_points.destroy();
-    clear_coupling_pulls();
 }
 
 void c_vehicle_local_container::hand_on_rocket_wash()

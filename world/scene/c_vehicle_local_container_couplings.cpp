@@ -409,7 +409,6 @@ void c_vehicle_local_container::couple_connectors(const coupling_search& search)
         auto* c = component != nullptr ? component->as_connector() : nullptr;
         if (c == nullptr || !placed(c))
             continue;
-        c->refresh_is_attracting();
         if (c->definition->connector_type == 6)
         {
             c->world_anchor = world_point(*c);

@@ -384,12 +384,22 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     auto& connector = rig.place<c_scene_vehicle_component_connector>({2, 0, 0});
     connector.definition->flags = 0x100000;
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, true, true);
-    EXPECT_EQ(connector.hold_timer, 120);
+    EXPECT_EQ(connector.release_timer, 120u);
     EXPECT_TRUE(player.logic_state.holds[0].is_held);
     EXPECT_TRUE(player.logic_state.hold_grips[0]);
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, false, false);
     EXPECT_FALSE(player.logic_state.holds[0].is_held);
     EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached);
+    // Rails and carriages are never held, whatever the event says.
+    for (const std::int32_t kind : {5, 6})
+    {
+        auto& piece = rig.place<c_scene_vehicle_component_connector>({3 + kind, 0, 0});
+        piece.definition->connector_type = kind;
+        rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {3 + kind, 0, 0}, false, true, true);
+        EXPECT_FALSE(player.logic_state.holds[0].is_held) << kind;
+        EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached) << kind;
+        EXPECT_EQ(piece.release_timer, 0u);
+    }
 
     c_object_record& crate = rig.add_object(dynamic_object_type_crate);
     rig.logic.apply_pickup_movable_object(ai.logic_state.object_id, crate.id, true);

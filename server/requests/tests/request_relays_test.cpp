@@ -112,11 +112,11 @@ TEST_F(PlayerRelays, EventsCarryTheRequestsValuesInTheirOwnFields)
     pickup->object_id = 991;
     pickup->is_pickup = true;
     pickup->position = {1.0f, 2.0f, 3.0f};
-    // 16: the three handle flags keep their wire order.
+    // 16: the three handle flags keep their wire order (a release, which always passes).
     auto handle = make<c_client_to_server_request_attach_to_handle>();
-    handle->flag_a = true;
-    handle->flag_c = false;
-    handle->flag_b = false;
+    handle->flag_a = false;
+    handle->flag_c = true;
+    handle->flag_b = true;
     // 51: the slot goes before the vehicle in the event.
     auto inventory = make<c_client_to_server_request_use_vehicle_inventory>();
     inventory->slot_index = 3;
@@ -135,8 +135,9 @@ TEST_F(PlayerRelays, EventsCarryTheRequestsValuesInTheirOwnFields)
     EXPECT_TRUE(moved->flag);
     EXPECT_EQ(moved->position[1].as<float>(), 2.0f);
     const auto* held = sent<c_server_to_client_event_attach_to_handle>(player_b).at(0);
-    EXPECT_TRUE(held->flag_2);
-    EXPECT_FALSE(held->flag_1);
+    EXPECT_FALSE(held->flag_2);
+    EXPECT_TRUE(held->flag_1);
+    EXPECT_TRUE(held->flag_3);
     const auto* used = sent<c_server_to_client_event_use_vehicle_inventory>(player_b).at(0);
     EXPECT_EQ(used->slot_index, 3u);
     EXPECT_EQ(used->vehicle_id, 12u);

@@ -1,5 +1,7 @@
 #include "vehicle/components/testing/recording_vehicle_services.h"
 
+#include "net/messages/server_to_client_events.h"
+
 c_vehicle_tick_context recording_vehicle_services::context(vx_physics_scene* scene,
                                                            vx_physics_scene_object* body_object)
 {
@@ -98,4 +100,11 @@ std::shared_ptr<vehicle_radiation_source> recording_vehicle_services::add_radiat
 void recording_vehicle_services::add_contamination(const vx_vec3d& position, float amount)
 {
     contamination.push_back(recorded_noise{position, amount});
+}
+
+void recording_vehicle_services::push_to_remote_peers(
+    const c_server_to_client_event_update_magall_state& event)
+{
+    magnet_events.push_back(
+        {event.voxel, event.vehicle_id, event.body_id, event.flag, event.value.as<std::int32_t>()});
 }

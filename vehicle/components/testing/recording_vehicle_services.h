@@ -49,6 +49,16 @@ struct recorded_bubbles
     float amount = 0.0f;
 };
 
+// An event 131 handed to the peers.
+struct recorded_magnet_event
+{
+    vx_vec3i voxel;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
+    bool held = false;
+    std::int32_t force = 0;
+};
+
 struct recorded_component_event
 {
     c_scene_vehicle_component_base* component = nullptr;
@@ -105,6 +115,7 @@ public:
     // Peers.
     [[nodiscard]] bool is_authority() const override { return authority; }
     [[nodiscard]] std::uint32_t peer_count() const override { return peers; }
+    void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event) override;
 
     // Answers.
     double sea_level = 0.0;
@@ -133,6 +144,7 @@ public:
     vx_ring_array<recorded_noise> contamination;
     vx_ring_array<recorded_laser_point> laser_points;
     std::vector<std::weak_ptr<vehicle_heat_source>> heat_sources;
+    std::vector<recorded_magnet_event> magnet_events;
 };
 
 // A radiation source as recorded: where and how strong it was set last.

@@ -37,31 +37,21 @@ bool hook_takes(const c_scene_vehicle_component_rope_hook& hook, std::uint32_t r
     return kind == rope_type || kind == 3;
 }
 
-// The hook leaves its old partner, whose ports and rope state are reset.
-void unlink_partner(c_scene_vehicle_component_rope_hook& hook)
-{
-    c_scene_vehicle_component_rope_hook* old = hook.partner;
-    if (old == nullptr)
-        return;
-    old->reset_data_ports();
-    if (old->partner == &hook)
-        old->partner = nullptr;
-    hook.partner = nullptr;
-}
-
 // Joins two hooks as the ends of one rope of the length.
 void link_hooks(c_scene_vehicle_component_rope_hook& a, c_scene_vehicle_component_rope_hook& b, float length)
 {
     a.is_a_side = true;
     b.is_a_side = false;
-    a.is_broken = false;
-    b.is_broken = false;
-    unlink_partner(a);
-    unlink_partner(b);
+    a.snap_pending = false;
+    b.snap_pending = false;
+    a.unlink_partner();
+    b.unlink_partner();
     a.partner = &b;
     b.partner = &a;
-    a.current_rope_length = length;
-    b.current_rope_length = length;
+    a.drives_fluid = true;
+    b.drives_fluid = false;
+    a.set_rope_length(length);
+    b.set_rope_length(length);
     a.is_attached = true;
     b.is_attached = true;
 }
@@ -250,10 +240,11 @@ rope_record* c_scene_ropes::create_rope_to_character(c_resource_manager_deferred
     rope.is_winch = false;
     rope.rope_length = length;
     rope.auto_spool = length == 0.0f;
-    hook->is_broken = false;
+    hook->snap_pending = false;
     hook->is_a_side = false;
-    unlink_partner(*hook);
-    hook->current_rope_length = length;
+    hook->unlink_partner();
+    hook->drives_fluid = false;
+    hook->set_rope_length(length);
     hook->is_attached = true;
     character->set_held_rope(&rope);
     character->watch_carried_end(&rope);
@@ -279,10 +270,11 @@ bool c_scene_ropes::attach_rope_to_character(c_resource_manager_deferred* resour
     rope->anchor_b = {};
     rope->held_by = character;
     rope->character_peer_id = character->rope_peer_id();
-    hook->is_broken = false;
+    hook->snap_pending = false;
     hook->is_a_side = false;
-    unlink_partner(*hook);
-    hook->current_rope_length = rope->rope_length;
+    hook->unlink_partner();
+    hook->drives_fluid = false;
+    hook->set_rope_length(rope->rope_length);
     hook->is_attached = true;
     character->set_held_rope(rope);
     character->watch_carried_end(rope);
@@ -371,14 +363,12 @@ void c_scene_ropes::release(c_resource_manager_deferred* resources, vx_physics_s
             continue;
         if (c_scene_vehicle_component_rope_hook* partner = hook->partner)
         {
-            partner->reset_data_ports();
+            hook->unlink_partner();
+            partner->set_rope_length(0.0f);
             partner->reset_rope_state();
-            if (partner->partner == hook)
-                partner->partner = nullptr;
         }
-        hook->reset_data_ports();
+        hook->set_rope_length(0.0f);
         hook->reset_rope_state();
-        hook->partner = nullptr;
         anchor->component = nullptr;
     }
     if (rope.held_by != nullptr)
@@ -415,9 +405,8 @@ void c_scene_ropes::deactivate(c_resource_manager_deferred* resources, vx_physic
     {
         if (c_scene_vehicle_component_rope_hook* hook = anchor->component)
         {
-            if (hook->partner != nullptr && hook->partner->partner == hook)
-                hook->partner->partner = nullptr;
-            hook->partner = nullptr;
+            // No port is left pointing into a vehicle that may go.
+            hook->unlink_partner();
             hook->is_attached = false;
         }
         anchor->component = nullptr;

@@ -57,11 +57,12 @@ bool nodes_are_finite(const vx_physics_rope& rope)
     return true;
 }
 
-// The hook's rope state is reset and its broken flag cleared.
+// The hook's rope state is reset, its snap sound played and its snap flag cleared.
 void clear_broken_hook(c_scene_vehicle_component_rope_hook& hook)
 {
     hook.reset_rope_state();
-    hook.is_broken = false;
+    hook.play_snap_sound();
+    hook.snap_pending = false;
 }
 
 } // namespace
@@ -152,7 +153,7 @@ void c_scene_ropes::update(c_resource_manager_deferred* resources, vx_physics_sc
         bool broken = false;
         if (hook_a != nullptr && hook_b != nullptr)
         {
-            if (hook_a->is_broken || hook_b->is_broken)
+            if (hook_a->snap_pending || hook_b->snap_pending)
             {
                 clear_broken_hook(*hook_a);
                 clear_broken_hook(*hook_b);
@@ -160,7 +161,7 @@ void c_scene_ropes::update(c_resource_manager_deferred* resources, vx_physics_sc
             }
         }
         else if (c_scene_vehicle_component_rope_hook* hook = hook_a != nullptr ? hook_a : hook_b;
-                 hook != nullptr && hook->is_broken)
+                 hook != nullptr && hook->snap_pending)
         {
             clear_broken_hook(*hook);
             broken = true;
@@ -241,14 +242,14 @@ void c_scene_ropes::update(c_resource_manager_deferred* resources, vx_physics_sc
             float h = rope.rope_length;
             for (c_scene_vehicle_component_rope_hook* hook : {hook_a, hook_b})
             {
-                const float step = hook->winch_step();
+                const float step = hook->reel_step();
                 if (!std::isfinite(step))
                     continue;
-                if (hook->winch_down)
+                if (hook->previous_winch_down)
                     h += step;
-                if (hook->winch_up)
+                if (hook->previous_winch_up)
                     h -= step;
-                hook->is_moving = false;
+                hook->reeling = false;
                 if (rope.rope_length > limit)
                 {
                     rope.rope_length = std::max(rope.rope_length - step, rope_length_shortest);
@@ -256,18 +257,18 @@ void c_scene_ropes::update(c_resource_manager_deferred* resources, vx_physics_sc
                 }
                 else if (h != rope.rope_length && h > rope_length_shortest && h < limit)
                 {
-                    hook->is_moving = true;
+                    hook->reeling = true;
                     rope.rope_length = h;
                     physics.set_rope_rest_length(physics_rope, rope.rope_length);
                 }
-                hook->update_motor_sound(hook->is_moving, hook == hook_a ? first : last);
+                hook->play_reel_sound(hook->reeling);
             }
         }
 
         // 2.8 and 2.9: the hooks' length and the bounds.
         for (c_scene_vehicle_component_rope_hook* hook : {hook_a, hook_b})
             if (hook != nullptr)
-                hook->current_rope_length = rope.rope_length;
+                hook->set_rope_length(rope.rope_length);
         rope.bounds = box_of(first, last);
         ++i;
     }

@@ -9,6 +9,7 @@
 #include "vehicle/components/c_scene_vehicle_component_door_dock.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "world/scene/c_vehicle_local_container.h"
@@ -142,10 +143,22 @@ protected:
     {
         ASSERT_NE(connector, nullptr);
         ASSERT_GT(connector->get_logic_slot_count(), 0u);
-        connector->get_logic_slot(0)->as_input_bool()->value = on;
+        // A passive latch attracts by itself and lets go while its input is on.
+        connector->get_logic_slot(0)->as_input_bool()->value = connector->is_passive() ? !on : on;
     }
 
-    void search(bool authority = true) { vehicles.update_couplings(&physics, authority, &session); }
+    // The connectors' own tick sets their engage flags (power unlimited), then the search runs.
+    void search(bool authority = true)
+    {
+        c_vehicle_tick_context context;
+        context.settings.infinite_batteries = true;
+        for (c_scene_vehicle_component_base* each : vehicles.connectors)
+        {
+            if (auto* connector = each != nullptr ? each->as_connector() : nullptr)
+                connector->simulate_tick(context);
+        }
+        vehicles.update_couplings(&physics, authority, &session);
+    }
 
     std::vector<std::uint32_t> sent() const { return session.peers[1].types(); }
     void clear_sent()

@@ -66,8 +66,8 @@ public:
             rope->auto_spool = i % 3 == 1;
             if (winch)
             {
-                hook_a.winch_up = i % 2 == 0;
-                hook_b.winch_down = i % 2 != 0;
+                hook_a.previous_winch_up = i % 2 == 0;
+                hook_b.previous_winch_down = i % 2 != 0;
             }
         }
         physics.execute_events();

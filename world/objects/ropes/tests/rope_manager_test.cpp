@@ -74,10 +74,14 @@ TEST(RopeManager, ANewRopeUnlinksTheHooksOldPartners)
     auto& old = f.hook(a, 0, {0, 0, 4});
     auto& hook_b = f.hook(b, 0);
     ASSERT_NE(f.ropes.create_rope(nullptr, &f.physics, &a, &hook_a, &a, &old, 0, 0.0f, true), nullptr);
-    old.winch_down = true;
+    old.output_bool.value = true;
+    old.fluid_port.flow = 0.5f;
     ASSERT_NE(f.ropes.create_rope(nullptr, &f.physics, &a, &hook_a, &b, &hook_b, 0, 0.0f, true), nullptr);
     EXPECT_EQ(old.partner, nullptr);
-    EXPECT_FALSE(old.winch_down);
+    EXPECT_FALSE(old.output_bool.value);
+    EXPECT_EQ(old.fluid_port.flow, 0.0f);
+    EXPECT_TRUE(hook_a.drives_fluid);
+    EXPECT_FALSE(hook_b.drives_fluid);
     EXPECT_EQ(hook_a.partner, &hook_b);
 }
 

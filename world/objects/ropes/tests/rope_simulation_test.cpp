@@ -91,13 +91,16 @@ TEST(RopeSimulation, WinchesStayWithinTheirCable)
         rope_sim_fixture f(4.0, 10.0, 3, 5.0f);
         ASSERT_TRUE(f.rope->is_winch);
         f.rope->rope_length = c.length;
-        f.hook_a.winch_down = c.a_down;
-        f.hook_a.winch_up = c.a_up;
-        f.hook_b.winch_down = c.b_down;
-        f.hook_b.winch_up = c.b_up;
+        f.hook_a.reel_rate = 0.05f;
+        f.hook_b.reel_rate = 0.05f;
+        f.hook_a.previous_winch_down = c.a_down;
+        f.hook_a.previous_winch_up = c.a_up;
+        f.hook_b.previous_winch_down = c.b_down;
+        f.hook_b.previous_winch_up = c.b_up;
         f.update();
         EXPECT_NEAR(f.rope->rope_length, c.expected, 1e-5f);
-        EXPECT_EQ(f.hook_a.is_moving, c.a_moving);
+        EXPECT_EQ(f.hook_a.reeling, c.a_moving);
+        EXPECT_NEAR(f.hook_b.output_float.value, c.expected, 1e-5f);
         EXPECT_NEAR(f.hook_b.current_rope_length, c.expected, 1e-5f);
     }
 }
@@ -135,12 +138,12 @@ TEST(RopeSimulation, BrokenHooksAndLostNodesRemoveTheRope)
         SCOPED_TRACE(broken_hook);
         rope_sim_fixture f(8.0);
         if (broken_hook)
-            f.hook_b.is_broken = true;
+            f.hook_b.snap_pending = true;
         else
             f.rope->physics_rope->nodes.at(7).position.x = std::numeric_limits<double>::quiet_NaN();
         f.update();
         EXPECT_TRUE(f.ropes.active.empty());
-        EXPECT_FALSE(f.hook_b.is_broken);
+        EXPECT_FALSE(f.hook_b.snap_pending);
         EXPECT_EQ(f.hook_a.partner, nullptr);
         EXPECT_EQ(f.hook_b.partner, nullptr);
         EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_rope>(f.physics), 1u);

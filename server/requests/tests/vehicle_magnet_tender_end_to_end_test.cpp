@@ -1,0 +1,182 @@
+// The real server program with its default settings: an admin spawns the magnet tender on the
+// water. The magnet grabs the second float and every remote player hears of it by event 131; the
+// save shows its holding output on. A handle request naming the deck's rail piece is dropped with
+// one console line and no event 17; a release passes to every player.
+
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/boat_pair_server.h"
+#include "server/requests/tests/file_text.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds tender_answer_limit{20000};
+constexpr std::uint32_t tender_id = 1;
+const vx_vec3i tender_magnet{4, 1, 2};
+const vx_vec3i tender_rail{0, 1, 4};
+
+// The first event 131 the client received for the tender's magnet; null when none came.
+const c_server_to_client_event_update_magall_state* tender_magnet_event(c_server_test_client& client)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_update_magall_state::kind_id)
+                continue;
+            const auto& magnet = static_cast<const c_server_to_client_event_update_magall_state&>(*event);
+            if (magnet.vehicle_id == tender_id && magnet.voxel == tender_magnet)
+                return &magnet;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t tender_handle_events(c_server_test_client& client)
+{
+    std::size_t count = 0;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            count += event->type_id == c_server_to_client_event_attach_to_handle::kind_id ? 1 : 0;
+    }
+    return count;
+}
+
+std::size_t tender_count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+class ServerMagnetTender : public server_test::boat_pair_server
+{
+protected:
+    ServerMagnetTender()
+        : boat_pair_server("mv_server_magnet_", tender_answer_limit, tender_id, tender_id + 1)
+    {
+    }
+
+    void handle_request(const vx_vec3i& voxel, bool grab)
+    {
+        admin.queue_requests(
+            [voxel, grab](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_attach_to_handle>();
+                request->vehicle_id = tender_id;
+                request->voxel = voxel;
+                request->flag_a = grab;
+                requests.push(std::move(request));
+            });
+    }
+};
+
+TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabbed)
+{
+    spawn("data/debris/magnet_tender.xml", {250.0, 0.5, 40.0});
+    ASSERT_TRUE(
+        admin.pump_until([&] { return server_test::vehicle_added(admin, tender_id); }, tender_answer_limit))
+        << m_server->output();
+    ASSERT_TRUE(admin.pump_until([&] { return tender_magnet_event(admin) != nullptr; }, tender_answer_limit))
+        << m_server->output();
+    EXPECT_TRUE(tender_magnet_event(admin)->flag) << "the first change is the grab";
+    pump_for(admin, std::chrono::seconds(2));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const std::string state = state_file(tender_id);
+    const std::string magnet = server_test::component_record(state, "is_attracting=\"true\"");
+    ASSERT_FALSE(magnet.empty()) << state;
+    const std::size_t output = magnet.find("<output_bool");
+    ASSERT_NE(output, std::string::npos) << magnet;
+    EXPECT_NE(magnet.find("value=\"true\"", output), std::string::npos) << magnet;
+    EXPECT_FALSE(server_test::holds_nan(state)) << state;
+
+    // The rail piece: dropped on the server, one line, no event.
+    const std::size_t events_before = tender_handle_events(admin);
+    const std::size_t lines_before = tender_count(m_server->output(), "Dropped handle grab of peer");
+    handle_request(tender_rail, true);
+    ASSERT_TRUE(admin.pump_until(
+        [&]
+        {
+            // Reads what the server wrote so far (the text never comes).
+            (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(5));
+            return tender_count(m_server->output(), "Dropped handle grab of peer") > lines_before;
+        },
+        tender_answer_limit))
+        << m_server->output();
+    pump_for(admin, std::chrono::seconds(1));
+    (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(5));
+    EXPECT_EQ(tender_handle_events(admin), events_before);
+    EXPECT_EQ(tender_count(m_server->output(), "Dropped handle grab of peer"), lines_before + 1);
+
+    // A release always passes and reaches the player.
+    handle_request(tender_rail, false);
+    EXPECT_TRUE(
+        admin.pump_until([&] { return tender_handle_events(admin) > events_before; }, tender_answer_limit))
+        << m_server->output();
+}
+
+} // namespace
+
+namespace
+{
+
+constexpr std::uint32_t crate_id = 1;
+constexpr std::uint32_t idle_crate_id = 2;
+
+double crate_height(const std::string& state)
+{
+    return server_test::attribute_after(state, state.find("<b_0>"), "pos", "y");
+}
+
+class ServerParachuteCrates : public server_test::boat_pair_server
+{
+protected:
+    ServerParachuteCrates()
+        : boat_pair_server("mv_server_parachute_", tender_answer_limit, crate_id, idle_crate_id)
+    {
+    }
+};
+
+TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne)
+{
+    // Higher than 150 m, so that a loaded machine's slower ticks still find both in the air.
+    spawn("data/debris/parachute_crate.xml", {300.0, 400.0, 40.0});
+    spawn("data/debris/parachute_crate_idle.xml", {320.0, 400.0, 40.0});
+    ASSERT_TRUE(admin.pump_until(
+        [&] {
+            return server_test::vehicle_added(admin, crate_id) &&
+                   server_test::vehicle_added(admin, idle_crate_id);
+        },
+        tender_answer_limit))
+        << m_server->output();
+    pump_for(admin, std::chrono::seconds(5));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const std::string armed_a = state_file(crate_id);
+    const std::string idle_a = state_file(idle_crate_id);
+    pump_for(admin, std::chrono::seconds(1));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const std::string armed_b = state_file(crate_id);
+    const std::string idle_b = state_file(idle_crate_id);
+
+    const std::string chute = server_test::component_record(armed_b, "is_used=\"true\"");
+    ASSERT_FALSE(chute.empty()) << armed_b;
+    EXPECT_NE(chute.find("is_open=\"true\""), std::string::npos) << chute;
+    EXPECT_TRUE(server_test::component_record(idle_b, "is_used=\"true\"").empty()) << idle_b;
+    const double armed_fall = crate_height(armed_a) - crate_height(armed_b);
+    const double idle_fall = crate_height(idle_a) - crate_height(idle_b);
+    EXPECT_GT(idle_fall, 0.0) << idle_a << idle_b;
+    EXPECT_LT(armed_fall, idle_fall / 2.0) << armed_fall << " against " << idle_fall;
+    for (const std::string* state : {&armed_a, &armed_b, &idle_a, &idle_b})
+        EXPECT_FALSE(server_test::holds_nan(*state)) << *state;
+}
+
+} // namespace

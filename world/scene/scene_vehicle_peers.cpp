@@ -1,0 +1,42 @@
+#include "world/scene/scene_vehicle_peers.h"
+
+#include "net/messages/server_to_client_events.h"
+#include "world/scene/c_scene_peer_session.h"
+
+std::uint32_t scene_vehicle_peers::peer_count() const
+{
+    return m_session != nullptr ? m_session->peer_count() : 0;
+}
+
+void scene_vehicle_peers::push_to_joined_peers(const c_server_to_client_event_update_door_seal_state& event)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_every_peer<c_server_to_client_event_update_door_seal_state>(*m_session,
+                                                                            [&](auto& copy)
+                                                                            {
+                                                                                copy.door_index =
+                                                                                    event.door_index;
+                                                                                copy.vehicle_id =
+                                                                                    event.vehicle_id;
+                                                                                copy.body_id = event.body_id;
+                                                                                copy.flag_a = event.flag_a;
+                                                                                copy.flag_b = event.flag_b;
+                                                                            });
+}
+
+void scene_vehicle_peers::push_to_remote_peers(const c_server_to_client_event_update_magall_state& event)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_remote_peers<c_server_to_client_event_update_magall_state>(*m_session,
+                                                                           [&](auto& copy)
+                                                                           {
+                                                                               copy.voxel = event.voxel;
+                                                                               copy.vehicle_id =
+                                                                                   event.vehicle_id;
+                                                                               copy.body_id = event.body_id;
+                                                                               copy.flag = event.flag;
+                                                                               copy.value = event.value;
+                                                                           });
+}

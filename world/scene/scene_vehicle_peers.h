@@ -1,0 +1,30 @@
+#pragma once
+// scene_vehicle_peers: the session's peers as the vehicles' bodies and components see them: the
+// authority flag and the events they hand the world for the peers of this tick.
+
+#include "vehicle/bodies/vehicle_body_tick_services.h"
+
+#include <cstdint>
+
+class c_scene_peer_session;
+
+class scene_vehicle_peers final : public vehicle_body_network_host
+{
+public:
+    // The session may be null (no peers): events then go nowhere.
+    scene_vehicle_peers(c_scene_peer_session* session, bool authority)
+        : m_session(session), m_authority(authority)
+    {
+    }
+
+    [[nodiscard]] bool is_authority() const override { return m_authority; }
+    [[nodiscard]] std::uint32_t peer_count() const override;
+    // Every joined peer with an update this tick, the host's own client included.
+    void push_to_joined_peers(const c_server_to_client_event_update_door_seal_state& event) override;
+    // Every joined remote peer: the host's own client already holds the magnet's state.
+    void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event) override;
+
+private:
+    c_scene_peer_session* m_session;
+    bool m_authority;
+};
