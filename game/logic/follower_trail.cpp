@@ -210,7 +210,7 @@ void c_game_logic::follow_leader(c_object_record& record, c_scene_object_charact
     }
 
     if (moves)
-        character.move_towards(
+        character.steer_toward(
             has_points ? character.logic_state.trail.at(0).world_position : leader->position(), runs);
     if (!has_points)
         return;
