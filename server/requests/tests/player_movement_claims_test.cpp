@@ -16,6 +16,14 @@ namespace
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 
+std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // One body, moving or not.
 class one_body final : public movement_claim_bodies
 {
@@ -74,8 +82,8 @@ TEST_F(PlayerMovementClaims, ClaimsThroughTheRequestAreBoundedAndOneLineIsPrinte
     }
     for (int i = 0; i < 20; ++i)
         (void)claim({-5000.0, 1.0, 0.0});
-    EXPECT_EQ(log.count("Held the movement claims of peer"), 1u);
-    EXPECT_EQ(log.count("peer " + std::to_string(player_a) + " (Diver) to their bound walking"), 1u);
+    EXPECT_EQ(occurrences(log.text(), "Held the movement claims of peer"), 1u);
+    EXPECT_EQ(occurrences(log.text(), "peer " + std::to_string(player_a) + " (Diver) to their bound walking"), 1u);
 
     // After a server teleport the next claim is measured from the new place.
     character_a->stamp_server_placement({3000.0, 5.0, 3000.0});
@@ -89,7 +97,7 @@ TEST_F(PlayerMovementClaims, ClaimsThroughTheRequestAreBoundedAndOneLineIsPrinte
     far = make<c_client_to_server_request_set_authoritative_transform>();
     far->world_position = far->local_position = {900.0, 0.0, 0.0};
     send(player_b, std::move(far));
-    EXPECT_EQ(log.count("Held the movement claims of peer"), 2u);
+    EXPECT_EQ(occurrences(log.text(), "Held the movement claims of peer"), 2u);
     // A body that is not loaded is refused.
     next_tick();
     auto on_body = make<c_client_to_server_request_set_authoritative_transform>();
