@@ -232,9 +232,9 @@ void c_game_logic::follow_leader(c_object_record& record, c_scene_object_charact
                                       character.ai_control.look_target.pitch);
         // A character without bodies is not walked by the tick: it is stepped there directly.
         if (character.capsule_body == nullptr)
-            step_without_bodies(character,
-                                has_points ? character.logic_state.trail.at(0).world_position : leader->position(),
-                                runs);
+            step_without_bodies(
+                character, has_points ? character.logic_state.trail.at(0).world_position : leader->position(),
+                runs);
     }
     if (!has_points)
         return;

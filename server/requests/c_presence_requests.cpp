@@ -86,11 +86,13 @@ void c_presence_requests::set_authoritative_transform(
         handler.drop_request(sender, "a transform", "a position that is not finite");
         return;
     }
-    movement_claim claim{request.local_position, request.world_position, request.vehicle_id, request.body_index};
-    const movement_claim_character character = claim_character_of(*sender.character, handler.settings().no_clip);
+    movement_claim claim{request.local_position, request.world_position, request.vehicle_id,
+                         request.body_index};
+    const movement_claim_character character =
+        claim_character_of(*sender.character, handler.settings().no_clip);
     const scene_claim_bodies bodies(handler.world());
-    const e_claim_outcome outcome =
-        bound_movement_claim(sender.movement_claims, claim, handler.session().network_tick, character, &bodies);
+    const e_claim_outcome outcome = bound_movement_claim(sender.movement_claims, claim,
+                                                         handler.session().network_tick, character, &bodies);
     if (outcome == e_claim_outcome::dropped)
     {
         handler.drop_request(sender, "a transform", "a body that is not loaded");

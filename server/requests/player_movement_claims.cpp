@@ -80,7 +80,8 @@ const char* claim_mode_name(e_claim_mode mode)
 }
 
 e_claim_outcome bound_movement_claim(movement_claim_state& state, movement_claim& claim, std::uint64_t tick,
-                                     const movement_claim_character& character, const movement_claim_bodies* bodies)
+                                     const movement_claim_character& character,
+                                     const movement_claim_bodies* bodies)
 {
     if (!finite(claim.local_position) || !finite(claim.world_position))
         return e_claim_outcome::dropped;
@@ -157,13 +158,13 @@ e_claim_outcome bound_movement_claim(movement_claim_state& state, movement_claim
     {
         if (finite(character.seat_point))
         {
-            const vx_vec3d held = toward(character.seat_point, claim.world_position, claim_seat_reach + claim_slack);
+            const vx_vec3d held =
+                toward(character.seat_point, claim.world_position, claim_seat_reach + claim_slack);
             if (moved(held, claim.world_position))
             {
                 clamped = true;
                 claim.world_position = held;
-                claim.local_position =
-                    claim.vehicle_id != 0 ? body.inverse().transform_point(held) : held;
+                claim.local_position = claim.vehicle_id != 0 ? body.inverse().transform_point(held) : held;
             }
         }
         return accept(clamped);
@@ -176,7 +177,8 @@ e_claim_outcome bound_movement_claim(movement_claim_state& state, movement_claim
     if (claim.vehicle_id != 0 && claim.vehicle_id == state.vehicle_id && claim.body_id == state.body_id)
     {
         // On the same body the motion is measured in its frame.
-        const vx_vec3d local = step_within(character.mode, state.reference_local, claim.local_position, seconds);
+        const vx_vec3d local =
+            step_within(character.mode, state.reference_local, claim.local_position, seconds);
         if (moved(local, claim.local_position))
         {
             clamped = true;
@@ -190,7 +192,8 @@ e_claim_outcome bound_movement_claim(movement_claim_state& state, movement_claim
     vx_mat4d last_body;
     vx_aabbd last_bounds;
     if (state.vehicle_id != 0 && bodies != nullptr &&
-        bodies->body_frame(state.vehicle_id, state.body_id, last_body, last_bounds) && transform_is_usable(last_body))
+        bodies->body_frame(state.vehicle_id, state.body_id, last_body, last_bounds) &&
+        transform_is_usable(last_body))
         from = last_body.transform_point(state.reference_local);
     const vx_vec3d world = step_within(character.mode, from, claim.world_position, seconds);
     if (moved(world, claim.world_position))

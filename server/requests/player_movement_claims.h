@@ -106,4 +106,5 @@ enum class e_claim_outcome : std::uint8_t
 
 // Bounds the claim in place and moves the state on. `bodies` may be null (no body is loaded).
 e_claim_outcome bound_movement_claim(movement_claim_state& state, movement_claim& claim, std::uint64_t tick,
-                                     const movement_claim_character& character, const movement_claim_bodies* bodies);
+                                     const movement_claim_character& character,
+                                     const movement_claim_bodies* bodies);

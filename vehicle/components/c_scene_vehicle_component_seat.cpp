@@ -651,7 +651,8 @@ seat_placement c_scene_vehicle_component_seat::seat_placement_in(const vx_mat4d&
         return out;
     }
     const vx_mat3 c = orientation.to_mat3();
-    const vx_vec3 voxel(static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+    const vx_vec3 voxel(static_cast<float>(voxel_position.x) * 0.25f,
+                        static_cast<float>(voxel_position.y) * 0.25f,
                         static_cast<float>(voxel_position.z) * 0.25f);
     const vx_vec3 q = c * point + (voxel - centre);
     out.rotation = body_transform.to_mat3() * c * frame.axes;

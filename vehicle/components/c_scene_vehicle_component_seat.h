@@ -128,7 +128,8 @@ public:
     // transform that is not finite.
     bool get_seat_placement(seat_placement& out) const;
     // The same from a given body transform and centre offset.
-    [[nodiscard]] seat_placement seat_placement_in(const vx_mat4d& body_transform, const vx_vec3& centre) const;
+    [[nodiscard]] seat_placement seat_placement_in(const vx_mat4d& body_transform,
+                                                   const vx_vec3& centre) const;
     [[nodiscard]] float* get_axis_inputs() { return axis_inputs.data(); }
     // One tick of inputs to outputs (no damage or headset handling).
     void update_outputs();

@@ -15,7 +15,8 @@ public:
     [[nodiscard]] bool any_tornado_active() const override;
     [[nodiscard]] vx_vec3 wind_at(const vx_vec3d& position) const override;
     [[nodiscard]] float zone_factor_at(const vx_vec3d& position) const override;
-    bool vehicle_water_at(const vx_vec3d& eye, const vx_vec3d& at, character_vehicle_water& out) const override;
+    bool vehicle_water_at(const vx_vec3d& eye, const vx_vec3d& at,
+                          character_vehicle_water& out) const override;
     bool ground_owner(const vx_physics_scene_object& object, character_ground_ids& out) const override;
     void add_noise(const vx_vec3d& position, float radius) override;
 

@@ -83,7 +83,8 @@ TEST_F(PlayerMovementClaims, ClaimsThroughTheRequestAreBoundedAndOneLineIsPrinte
     for (int i = 0; i < 20; ++i)
         (void)claim({-5000.0, 1.0, 0.0});
     EXPECT_EQ(occurrences(log.text(), "Held the movement claims of peer"), 1u);
-    EXPECT_EQ(occurrences(log.text(), "peer " + std::to_string(player_a) + " (Diver) to their bound walking"), 1u);
+    EXPECT_EQ(occurrences(log.text(), "peer " + std::to_string(player_a) + " (Diver) to their bound walking"),
+              1u);
 
     // After a server teleport the next claim is measured from the new place.
     character_a->stamp_server_placement({3000.0, 5.0, 3000.0});
@@ -165,7 +166,10 @@ TEST(MovementClaimBound, EachModeHasItsAllowance)
         {"walking", e_claim_mode::walking, {20.0, 0.0, 0.0}, {9.5, 0.0, 0.0}},
         {"in water", e_claim_mode::water, {20.0, 0.0, 0.0}, {7.0, 0.0, 0.0}},
         {"on a ladder", e_claim_mode::ladder, {0.0, 20.0, 0.0}, {0.0, 4.5, 0.0}},
-        {"seated: within 3 m and the slack of the seat", e_claim_mode::seated, {20.0, 0.0, 0.0}, {6.0, 0.0, 0.0}},
+        {"seated: within 3 m and the slack of the seat",
+         e_claim_mode::seated,
+         {20.0, 0.0, 0.0},
+         {6.0, 0.0, 0.0}},
         {"carried: the server's placement", e_claim_mode::held, {20.0, 0.0, 0.0}, {1.0, 2.0, 3.0}},
     };
     for (const mode_case& c : cases)

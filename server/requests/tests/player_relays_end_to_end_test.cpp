@@ -13,9 +13,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>

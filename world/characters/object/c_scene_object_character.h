@@ -147,7 +147,6 @@ struct character_radio_record
     std::int32_t channel = -1;
 };
 
-
 // The water of a flooded vehicle compartment at a point: its ids, surface height and the body's
 // velocity at the point.
 struct character_vehicle_water
@@ -170,7 +169,8 @@ public:
     [[nodiscard]] virtual float zone_factor_at(const vx_vec3d& position) const = 0;
     // The first loaded vehicle body with a flooded compartment at `eye`; the velocity is taken at
     // `at`.
-    virtual bool vehicle_water_at(const vx_vec3d& eye, const vx_vec3d& at, character_vehicle_water& out) const = 0;
+    virtual bool vehicle_water_at(const vx_vec3d& eye, const vx_vec3d& at,
+                                  character_vehicle_water& out) const = 0;
     // The ids of the vehicle body a physics object belongs to; false for anything else.
     virtual bool ground_owner(const vx_physics_scene_object& object, character_ground_ids& out) const = 0;
     // A noise of this tick that creatures and animals hear within `radius`.

@@ -94,13 +94,14 @@ void c_scene_object_character::update_head_camera()
         return;
     head_camera = camera;
     // 3, 4. The eye stays over the capsule along the facing.
-    vx_mat4d eye_frame =
-        vx_mat4d::product(get_world_transform(true, true), vx_mat4d_from_mat4(head_camera));
-    eye_frame = vx_mat4d::product(eye_frame, [] {
-        vx_mat4d t;
-        t.set_translation({0.0, 0.06, -0.14});
-        return t;
-    }());
+    vx_mat4d eye_frame = vx_mat4d::product(get_world_transform(true, true), vx_mat4d_from_mat4(head_camera));
+    eye_frame = vx_mat4d::product(eye_frame,
+                                  []
+                                  {
+                                      vx_mat4d t;
+                                      t.set_translation({0.0, 0.06, -0.14});
+                                      return t;
+                                  }());
     const vx_vec3d e = eye_frame.translation();
     const vx_vec3d c = eye_position(false, true);
     vx_vec3 f(facing.x, 0.0f, facing.z);
@@ -186,7 +187,8 @@ void c_scene_object_character::update_arm_pose()
     if (two_handed != 0)
     {
         const vx_vec3d sl = ft + c0 * 0.15 + c1 * 0.009 + c2 * 0.034;
-        const vx_vec3d hl = arm_right.solved_hand + vx_vec3d_from_vec3(item_rotation * item_second_hand_offset);
+        const vx_vec3d hl =
+            arm_right.solved_hand + vx_vec3d_from_vec3(item_rotation * item_second_hand_offset);
         arm_left.chain_frame = f;
         arm_left.target = hl;
         arm_left.bend_point = sl + rodrigues(sl - hl, 0.5f, hint_direction);
@@ -207,7 +209,8 @@ void c_scene_object_character::steer_toward(const vx_vec3d& point, bool sprint)
     vx_vec2 ahead(r.column(2).x, r.column(2).z);
     ahead.normalise();
     const float yaw = look_replicated.yaw + vx_vec2_signed_angle(flat, ahead);
-    const float along_up = std::clamp(static_cast<float>(vx_vec3d_from_vec3(r.column(1)).dot(u)), -1.0f, 1.0f);
+    const float along_up =
+        std::clamp(static_cast<float>(vx_vec3d_from_vec3(r.column(1)).dot(u)), -1.0f, 1.0f);
     const float pitch = look_replicated.pitch + std::acos(along_up) - pi / 2.0f;
     if (std::isfinite(yaw) && std::isfinite(pitch))
         ai_control.look_target = {yaw, pitch};
@@ -239,10 +242,11 @@ void c_scene_object_character::debug_draw(vx_debug_drawer& drawer) const
     const vx_mat4d identity;
     const vx_vec3d p = transform.translation();
     const vx_vec3d marker = p + vx_vec3d_from_vec3(facing);
-    drawer.draw_box_min_max(identity, marker - vx_vec3d(0.05, 0.05, 0.05), marker + vx_vec3d(0.05, 0.05, 0.05),
-                            vx_color(255, 255, 0, 255));
+    drawer.draw_box_min_max(identity, marker - vx_vec3d(0.05, 0.05, 0.05),
+                            marker + vx_vec3d(0.05, 0.05, 0.05), vx_color(255, 255, 0, 255));
     drawer.draw_line(identity, p, p + vx_vec3d_from_vec3(last_move_intent), vx_color(0, 255, 0, 255));
-    drawer.draw_line(identity, p, p + vx_vec3d_from_vec3(look_rotation(false).column(2)), vx_color(0, 0, 255, 255));
+    drawer.draw_line(identity, p, p + vx_vec3d_from_vec3(look_rotation(false).column(2)),
+                     vx_color(0, 0, 255, 255));
     for (const c_follow_action& action : ai_control.follow_path)
     {
         vx_color colour(255, 255, 255, 255);

@@ -11,10 +11,10 @@
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/serialise/formats/c_character_visual_data.h"
 #include "net/messages/network_roles.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/geometry/vehicle_ocean.h"
-#include "engine/serialise/formats/c_character_visual_data.h"
 #include "world/characters/object/c_scene_object_character.h"
 
 #include <algorithm>
@@ -192,9 +192,10 @@ void c_scene_object_character::add_move_axes(const vx_vec2& axes)
             f = 0.0f;
         const vx_mat3 r = look_rotation(is_local_player != 0);
         vx_vec3 d = r.column(0) * axes.x - r.column(2) * f;
-        const bool free_dive = allow_free_swim != 0 && is_diving != 0 &&
-                               animation_controller.locomotion_mode == c_animation_controller::mode_swimming &&
-                               animation_controller.is_underwater;
+        const bool free_dive =
+            allow_free_swim != 0 && is_diving != 0 &&
+            animation_controller.locomotion_mode == c_animation_controller::mode_swimming &&
+            animation_controller.is_underwater;
         if (!free_dive)
             d.y = 0.0f;
         move_intent += d;
@@ -295,7 +296,7 @@ void c_scene_object_character::apply_seat_controls(c_scene_vehicle_component_sea
         if (input_axes.valid != 0)
         {
             // The analog values: the two move axes, then the eight further ones from axis 3 on.
-            const std::array<float, 8> analog{input_axes.axes.x,       input_axes.axes.y,
+            const std::array<float, 8> analog{input_axes.axes.x,        input_axes.axes.y,
                                               input_axes.extra_axes[0], input_axes.extra_axes[1],
                                               input_axes.extra_axes[2], input_axes.extra_axes[3],
                                               input_axes.extra_axes[4], input_axes.extra_axes[5]};
@@ -367,8 +368,10 @@ void c_scene_object_character::apply_input(vx_physics_scene& physics, character_
     // 10. Turning and tilting what is carried.
     if (carried_object != nullptr || handle_right != nullptr || handle_left != nullptr)
     {
-        const float turn = (bit(input_bit_turn_left) ? -0.05f : 0.0f) + (bit(input_bit_turn_right) ? 0.05f : 0.0f);
-        const float tilt = (bit(input_bit_tilt_down) ? -0.05f : 0.0f) + (bit(input_bit_tilt_up) ? 0.05f : 0.0f);
+        const float turn =
+            (bit(input_bit_turn_left) ? -0.05f : 0.0f) + (bit(input_bit_turn_right) ? 0.05f : 0.0f);
+        const float tilt =
+            (bit(input_bit_tilt_down) ? -0.05f : 0.0f) + (bit(input_bit_tilt_up) ? 0.05f : 0.0f);
         if (turn != 0.0f || tilt != 0.0f)
         {
             const vx_mat3 r = vx_mat3_rotation_y(turn) * vx_mat3_rotation_x(tilt);
@@ -422,8 +425,11 @@ void c_scene_object_character::update_climb_out(vx_physics_scene& physics)
     if (climb_out_ticks <= 0)
         return;
     const std::int32_t c = --climb_out_ticks;
-    static constexpr vx_vec3 points[5] = {
-        {0.0f, 0.64f, 0.0f}, {0.0f, 1.24f, 0.0f}, {0.0f, 1.24f, 0.6f}, {0.0f, -0.64f, 0.6f}, {0.0f, -0.64f, 0.0f}};
+    static constexpr vx_vec3 points[5] = {{0.0f, 0.64f, 0.0f},
+                                          {0.0f, 1.24f, 0.0f},
+                                          {0.0f, 1.24f, 0.6f},
+                                          {0.0f, -0.64f, 0.6f},
+                                          {0.0f, -0.64f, 0.0f}};
     static constexpr float lengths[4] = {1.0f, 0.5f, 1.28f, 0.5f};
     const float t = 3.28f * (1.0f - static_cast<float>(c) / static_cast<float>(climb_out_start));
     float start = 0.0f;
@@ -530,15 +536,15 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         const vx_vec3 w = surroundings->wind_at(at);
         const float g = 1.0f - surroundings->zone_factor_at(at);
         const float h = in_vehicle_water != 0 ? 0.0f : 1.0f;
-        impulse(physics, capsule_body, {w.x * 30.0f * 0.25f * g * h, w.y * 30.0f * g * h, w.z * 30.0f * 0.25f * g * h});
+        impulse(physics, capsule_body,
+                {w.x * 30.0f * 0.25f * g * h, w.y * 30.0f * g * h, w.z * 30.0f * 0.25f * g * h});
     }
 
     // 5. Head turn.
     {
         const vx_vec2 a = horizontal_forward(column2(get_world_transform(true, true)));
-        const vx_vec2 c = capsule_body != nullptr
-                              ? horizontal_forward(column2(capsule_body->transform))
-                              : horizontal_forward(column2(transform));
+        const vx_vec2 c = capsule_body != nullptr ? horizontal_forward(column2(capsule_body->transform))
+                                                  : horizontal_forward(column2(transform));
         const float y0 = is_local_player != 0 ? look_local.yaw : look_replicated.yaw;
         const vx_vec2 up(0.0f, 1.0f);
         float v = wrap_angle(y0 + vx_vec2_signed_angle(c, up) - vx_vec2_signed_angle(a, up) - pi);
@@ -588,10 +594,11 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         move_yaw = vx_vec2_signed_angle(move_flat, {0.0f, -1.0f});
 
     // 9, 10.
-    dive_blend.set_target(is_diving != 0 || (animation_controller.locomotion_mode == c_animation_controller::mode_swimming &&
-                                             animation_controller.speed_level == 2)
-                              ? 1.0f
-                              : 0.0f);
+    dive_blend.set_target(
+        is_diving != 0 || (animation_controller.locomotion_mode == c_animation_controller::mode_swimming &&
+                           animation_controller.speed_level == 2)
+            ? 1.0f
+            : 0.0f);
     if (is_local_player != 0 && is_diving == 0 &&
         animation_controller.locomotion_mode == c_animation_controller::mode_swimming)
     {
@@ -656,7 +663,8 @@ void c_scene_object_character::simulate(const character_tick_context& context)
     animation_controller.update(velocity);
     {
         const float target =
-            animation_controller.locomotion_mode == c_animation_controller::mode_ground && backwards ? -1.0f : 1.0f;
+            animation_controller.locomotion_mode == c_animation_controller::mode_ground && backwards ? -1.0f
+                                                                                                     : 1.0f;
         animation_controller.playback_factor += (target - animation_controller.playback_factor) * 0.25f;
     }
 
@@ -733,7 +741,8 @@ void c_scene_object_character::simulate(const character_tick_context& context)
                     const vx_vec3 v = capsule_body->linear_velocity;
                     const float lift = (is_diving != 0 ? 9.0f : 12.0f) * s;
                     impulse(physics, capsule_body,
-                            {(u.x - v.x) * 2.0f * s * ticks_per_second, ((u.y - v.y) * 2.0f * s + lift) * ticks_per_second,
+                            {(u.x - v.x) * 2.0f * s * ticks_per_second,
+                             ((u.y - v.y) * 2.0f * s + lift) * ticks_per_second,
                              (u.z - v.z) * 2.0f * s * ticks_per_second});
                     physics.set_damping(capsule_body, 0.0f, 0.05f + 0.9f * drag);
                     const float k = (u.y - v.y) * 2.0f * s;
@@ -755,7 +764,8 @@ void c_scene_object_character::simulate(const character_tick_context& context)
             {
                 const float q = (1.0f - swim_impairment) * 0.75f + 0.25f;
                 impulse(physics, capsule_body,
-                        {move_intent.x * 3.5f * q * ticks_per_second, move_intent.y * 12.0f * q * ticks_per_second,
+                        {move_intent.x * 3.5f * q * ticks_per_second,
+                         move_intent.y * 12.0f * q * ticks_per_second,
                          move_intent.z * 3.5f * q * ticks_per_second});
             }
         }
@@ -791,13 +801,13 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         if (fixed_joint != nullptr)
             physics.set_constraint_fixed_frames(fixed_joint, frame_a, vx_mat4d());
         if (ball_joint != nullptr)
-            physics.set_constraint_ball_socket_pivot_a(ball_joint, {0.0f, wheel_pivot * w - wheel_pivot, 0.0f});
+            physics.set_constraint_ball_socket_pivot_a(ball_joint,
+                                                       {0.0f, wheel_pivot * w - wheel_pivot, 0.0f});
     }
 
     // 19.
-    crouch_blend.set_target(is_crouched != 0 && submersion <= 0.0f
-                                ? -0.6f * (2.0f * capsule_radius + capsule_height)
-                                : 0.0f);
+    crouch_blend.set_target(
+        is_crouched != 0 && submersion <= 0.0f ? -0.6f * (2.0f * capsule_radius + capsule_height) : 0.0f);
 
     // 20. Crouch.
     if (second_body != nullptr)
@@ -841,7 +851,8 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         {
             const vx_vec2 n = normalised_or_x({drive.x, drive.z});
             const float f = 5.0f * (sprint_active != 0 ? sprint_factor_water : 1.0f);
-            impulse(physics, third_body, {0.6f * f * n.x * ticks_per_second, 0.0f, 0.6f * f * n.y * ticks_per_second});
+            impulse(physics, third_body,
+                    {0.6f * f * n.x * ticks_per_second, 0.0f, 0.6f * f * n.y * ticks_per_second});
             physics.set_activate(third_body);
         }
     }
@@ -876,7 +887,8 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         {
             last_land_index = draw_variant(last_land_index, 3);
             land_counter = 0;
-            if (!seated && ladder == nullptr && !land_sounds[static_cast<std::uint32_t>(last_land_index)].is_empty() &&
+            if (!seated && ladder == nullptr &&
+                !land_sounds[static_cast<std::uint32_t>(last_land_index)].is_empty() &&
                 surroundings != nullptr)
                 surroundings->add_noise(transform.translation(), 10.0f);
         }
@@ -919,11 +931,12 @@ void c_scene_object_character::simulate(const character_tick_context& context)
     }
 
     // 26. Action cancel.
-    if (animation_controller.action != nullptr && (submersion > 0.0f || animation_controller.speed_level != 0))
+    if (animation_controller.action != nullptr &&
+        (submersion > 0.0f || animation_controller.speed_level != 0))
     {
         const animation_slot* action = animation_controller.action;
-        if (!named(action, "jump") && !named(action, "jump_landing_idle") && !named(action, "jump_landing_jog") &&
-            !named(action, "climb_onto_surface"))
+        if (!named(action, "jump") && !named(action, "jump_landing_idle") &&
+            !named(action, "jump_landing_jog") && !named(action, "climb_onto_surface"))
             animation_controller.set_action(nullptr);
     }
 
@@ -944,7 +957,8 @@ void c_scene_object_character::simulate(const character_tick_context& context)
                 physics.destroy_constraint_fixed(carry_constraint);
             carry_constraint = nullptr;
             attach_mode = e_mode::attach_none;
-            if (c_scene_object_character* c = carried_object != nullptr ? carried_object->as_character() : nullptr)
+            if (c_scene_object_character* c =
+                    carried_object != nullptr ? carried_object->as_character() : nullptr)
             {
                 carried_object = nullptr;
                 c->attach_mode = e_mode::attach_none;
@@ -963,8 +977,8 @@ void c_scene_object_character::simulate(const character_tick_context& context)
                     for (vx_physics_scene_object* other : {c->ghost_ground, c->ghost_overlap})
                     {
                         if (other != nullptr)
-                            physics.set_ghost_ignore_collisions_ghost(ghost, static_cast<vx_physics_ghost_object*>(other),
-                                                                      false);
+                            physics.set_ghost_ignore_collisions_ghost(
+                                ghost, static_cast<vx_physics_ghost_object*>(other), false);
                     }
                 }
             }

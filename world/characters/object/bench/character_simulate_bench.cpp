@@ -24,7 +24,10 @@ public:
     [[nodiscard]] bool any_tornado_active() const override { return false; }
     [[nodiscard]] vx_vec3 wind_at(const vx_vec3d&) const override { return {}; }
     [[nodiscard]] float zone_factor_at(const vx_vec3d&) const override { return 0.0f; }
-    bool vehicle_water_at(const vx_vec3d&, const vx_vec3d&, character_vehicle_water&) const override { return false; }
+    bool vehicle_water_at(const vx_vec3d&, const vx_vec3d&, character_vehicle_water&) const override
+    {
+        return false;
+    }
     bool ground_owner(const vx_physics_scene_object&, character_ground_ids&) const override { return false; }
     void add_noise(const vx_vec3d&, float) override { ++noises; }
     std::uint64_t noises = 0;
@@ -77,8 +80,8 @@ struct walking_crowd
         for (std::size_t i = 0; i < characters.size(); ++i)
         {
             c_scene_object_character& character = *characters[i];
-            std::array<std::uint64_t, 2>& bits = character.char_type == 0 ? character.input_bits
-                                                                            : character.ai_control.ai_input.bits;
+            std::array<std::uint64_t, 2>& bits =
+                character.char_type == 0 ? character.input_bits : character.ai_control.ai_input.bits;
             set_input_bit(bits, input_bit_forward, true);
             character.look_replicated.yaw += 0.01f;
             character.simulate(context);

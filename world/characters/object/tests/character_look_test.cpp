@@ -205,7 +205,12 @@ TEST_F(ArmChain, SolvesAsItsEdgeCasesSay)
         // Straight toward it, the hand at total_length from the shoulder.
         {"beyond reach", {5.2, 1.4, 0.0}, {0.2, 0.0, 0.0}, 0, {0.5, 1.4, 0.0}, {0.75, 1.4, 0.0}},
         // The bind-pose hand: one pass; a bend point on the shoulder-hand line leaves the elbow.
-        {"at the hand, bend on the line", {0.5, 1.15, 0.0}, {0.8, 0.9, 0.0}, 1, {0.5, 1.4, 0.0}, {0.5, 1.15, 0.0}},
+        {"at the hand, bend on the line",
+         {0.5, 1.15, 0.0},
+         {0.8, 0.9, 0.0},
+         1,
+         {0.5, 1.4, 0.0},
+         {0.5, 1.15, 0.0}},
     };
     for (const chain_case& c : cases)
     {
@@ -241,7 +246,8 @@ TEST_F(ArmChain, TheElbowTurnsTowardTheBendPointAndTheSegmentsKeepTheirLengths)
 TEST(ArmChainBody, TotalLengthIsTheSumOfTheBindLengthsOfTheSurvivorArm)
 {
     std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/data/meshes/survivor_male.anim", std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
     c_skinned_mesh_instance body;
     std::string reason;
     ASSERT_TRUE(body.build(nullptr, bytes, reason)) << reason;

@@ -124,7 +124,8 @@ protected:
     // The wheel's pivot in the capsule as the physics world has it.
     [[nodiscard]] btVector3 pivot() const
     {
-        return static_cast<const btPoint2PointConstraint*>(character.ball_joint->constraint.get())->getPivotInA();
+        return static_cast<const btPoint2PointConstraint*>(character.ball_joint->constraint.get())
+            ->getPivotInA();
     }
     void run(int ticks, const std::array<std::uint64_t, 2>& bits = {})
     {
@@ -447,8 +448,8 @@ TEST(CharacterSeatControls, AxesButtonsAndLookReachTheSeat)
     c_scene_object_character character;
     c_scene_vehicle_component_seat seat;
     character.input_bits = bits_of({input_bit_forward, input_bit_turn_left, input_bit_extra_button,
-                                     input_bit_first_seat_button + 0, input_bit_first_seat_button + 47,
-                                     input_bit_first_seat_button + 63});
+                                    input_bit_first_seat_button + 0, input_bit_first_seat_button + 47,
+                                    input_bit_first_seat_button + 63});
     character.input_axes.valid = 1;
     character.input_axes.axes = {0.5f, -0.25f};
     character.input_axes.extra_axes = {0.3f, -2.0f, 0.9f, 0.1f, 0.2f, 0.4f, 0.0f, 0.0f};
