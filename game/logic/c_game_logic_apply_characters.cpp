@@ -95,6 +95,7 @@ void detach_all(character_attachment_ops* ops, c_object_record& record, c_scene_
 void place_character(c_object_record& record, c_scene_object_character* character, const vx_vec3d& position)
 {
     record.transform.set_translation(position);
+    record.stamp_server_placement(position);
     if (character != nullptr)
     {
         character->set_position(position);

@@ -124,6 +124,7 @@ void c_game_logic::move_character(logic_to_game_queue& events, c_object_record& 
     character.replicated_position = {position, 0, 0};
     character.replicated_position_previous = character.replicated_position;
     record.transform.set_translation(position);
+    record.stamp_server_placement(position);
     character.stop_motion();
     character.logic_state.movement_input = 0;
     ++character.logic_state.input_clears;

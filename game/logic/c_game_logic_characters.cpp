@@ -212,7 +212,7 @@ void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
     direction -= axis * direction.dot(axis);
     if (!vx_vec3_is_finite(direction) || direction.length_squared() < 0.01f)
     {
-        direction = character.look_rotation() * vx_vec3(0.0f, 0.0f, 1.0f);
+        direction = character.look_rotation(false) * vx_vec3(0.0f, 0.0f, 1.0f);
         if (direction.dot(view) > 0.0f)
             direction = -direction;
     }
@@ -439,7 +439,7 @@ void c_game_logic::tick_parachute(c_object_record& record, c_scene_object_charac
         {
             if (character.velocity.y < 0.0f && vx_vec3_is_finite(character.velocity))
                 character.logic_state.impulse += character.velocity * (-60.0f * record.parachute_factor);
-            const vx_vec3 wind = m_world.sample_wind(character.eyes());
+            const vx_vec3 wind = m_world.sample_wind(character.eye_position(false, true));
             if (vx_vec3_is_finite(wind))
                 character.logic_state.impulse += wind * (0.1f * record.parachute_factor * 60.0f);
         }

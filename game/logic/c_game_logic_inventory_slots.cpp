@@ -112,7 +112,7 @@ void c_game_logic::discard_inventory_slot(c_object_record* record, std::uint32_t
         }
         else if (slot_index == record->inventory_data.get_active_index(false))
         {
-            const vx_mat3 look = character->look_rotation();
+            const vx_mat3 look = character->look_rotation(false);
             transform = vx_mat4d{};
             transform.set_rotation(look);
             const vx_vec3 forward = look.column(2);
@@ -200,7 +200,7 @@ void c_game_logic::fire_handheld_weapon(logic_to_game_queue& events, c_scene_obj
 {
     if (!character.is_local_player || !std::isfinite(speed) || !std::isfinite(spread))
         return;
-    const vx_mat3 eye_rotation = character.look_rotation();
+    const vx_mat3 eye_rotation = character.look_rotation(false);
     const vx_vec3 offset = eye_rotation * muzzle_offset;
     const vx_vec3d muzzle = character.logic_state.eye_position + vx_vec3d(offset.x, offset.y, offset.z);
     const float e = character.kick_offset.length() * 0.5f + spread;

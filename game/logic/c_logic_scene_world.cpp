@@ -279,7 +279,7 @@ void c_logic_scene_world::sample_environment(const c_scene_object_character& cha
                                              character_environment_sample& sample)
 {
     const vx_vec3d position = character.position();
-    const vx_vec3d eyes = character.eyes();
+    const vx_vec3d eyes = character.eye_position(false, true);
     sample.sea_surface = m_scene.ocean.surface_height_at(eyes);
     weather_sample weather;
     m_scene.weather.sample(weather, position, true);

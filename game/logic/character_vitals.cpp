@@ -303,7 +303,7 @@ void vital_depth(const c_scene_object_character& character, const character_envi
     const double surface = character.logic_state.has_local_water_level
                                ? character.logic_state.local_water_level
                                : environment.sea_surface;
-    const double depth = surface - character.eyes().y;
+    const double depth = surface - character.eye_position(false, true).y;
     const double limit = effects.depth_limit;
     float P = 0.0f;
     if (std::isfinite(depth) && depth > limit)

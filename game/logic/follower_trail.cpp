@@ -10,6 +10,20 @@
 namespace
 {
 
+// The walk (1.4 m/s) or run (4 m/s) of one tick toward the goal, never past it.
+void step_without_bodies(c_scene_object_character& character, const vx_vec3d& goal, bool run)
+{
+    constexpr double walk_per_tick = 1.4 / 60.0;
+    constexpr double run_per_tick = 4.0 / 60.0;
+    const vx_vec3d from = character.position();
+    const vx_vec3d offset = goal - from;
+    const double distance = offset.length();
+    const double step = run ? run_per_tick : walk_per_tick;
+    if (!std::isfinite(distance))
+        return;
+    character.set_position(distance > step ? from + offset * (step / distance) : goal);
+}
+
 double horizontal_distance(const vx_vec3d& a, const vx_vec3d& b)
 {
     const double x = a.x - b.x;
@@ -210,8 +224,18 @@ void c_game_logic::follow_leader(c_object_record& record, c_scene_object_charact
     }
 
     if (moves)
-        character.move_towards(
+    {
+        // The tick walks it along its look: the look turns to the point it steers toward.
+        character.steer_toward(
             has_points ? character.logic_state.trail.at(0).world_position : leader->position(), runs);
+        character.set_look_replicated(character.ai_control.look_target.yaw,
+                                      character.ai_control.look_target.pitch);
+        // A character without bodies is not walked by the tick: it is stepped there directly.
+        if (character.capsule_body == nullptr)
+            step_without_bodies(
+                character, has_points ? character.logic_state.trail.at(0).world_position : leader->position(),
+                runs);
+    }
     if (!has_points)
         return;
 

@@ -152,7 +152,7 @@ int lua_api_server_get_player_look_direction(lua_State* state)
     vx_vec3 direction;
     if (character != nullptr)
     {
-        direction = character->look_rotation() * vx_vec3(0.0f, 0.0f, 1.0f);
+        direction = character->look_rotation(false) * vx_vec3(0.0f, 0.0f, 1.0f);
         direction.normalise();
     }
     lua_pushnumber(state, static_cast<lua_Number>(direction.x));

@@ -395,7 +395,7 @@ TEST_P(ServerApiLookups, FindTheFirstRecordWithTheLow16Bits)
     lost.peer.has_player = true;
     lost.peer.character_id = 78;
     lost.character = std::make_unique<c_scene_object_character>();
-    lost.character->logic_state.look_yaw = std::numeric_limits<float>::quiet_NaN();
+    lost.character->look_replicated.yaw = std::numeric_limits<float>::quiet_NaN();
     // Peer 5 has a player record whose character is stored (not live).
     host.session.peers[2]->peer.has_player = true;
     host.session.peers[2]->peer.character_id = 79;
@@ -434,14 +434,14 @@ TEST(ServerApiPlayers, LookDirectionFollowsYawAndPitch)
     server_fake_peer& peer = host.session.add(7, "Eve", true);
     peer.peer.has_player = true;
     peer.character = std::make_unique<c_scene_object_character>();
-    peer.character->logic_state.look_yaw = std::numbers::pi_v<float> / 2.0f;
+    peer.character->look_replicated.yaw = std::numbers::pi_v<float> / 2.0f;
     const std::string yawed =
         host.eval("(function() local x, y, z = server.getPlayerLookDirection(7) return "
                   "math.abs(x - 1) < 1e-6 and math.abs(y) < 1e-6 and math.abs(z) < 1e-6 "
                   "end)()");
     EXPECT_EQ(yawed, "true");
-    peer.character->logic_state.look_yaw = 0.0f;
-    peer.character->logic_state.look_pitch = 0.3f;
+    peer.character->look_replicated.yaw = 0.0f;
+    peer.character->look_replicated.pitch = 0.3f;
     const std::string pitched =
         host.eval("(function() local x, y, z = server.getPlayerLookDirection(7) return "
                   "math.abs(x * x + y * y + z * z - 1) < 1e-6 and math.abs(y) > 0.2 and "

@@ -145,6 +145,7 @@ void apply_set_input(server_event_context& context, const c_server_to_client_eve
         character_input_copy(character->logic_state.input, e.input);
         character->logic_state.look_yaw = yaw;
         character->logic_state.look_pitch = pitch;
+        character->set_look_replicated(yaw, pitch);
     }
     else
     {
@@ -240,6 +241,7 @@ void apply_input_move(server_event_context& context, const c_server_to_client_ev
         found.character->logic_state.input.move = move;
         found.character->logic_state.look_yaw = move[2];
         found.character->logic_state.look_pitch = move[3];
+        found.character->set_look_replicated(move[2], move[3]);
     }
     found.record->char_orientation = {move[2], move[3]};
 }

@@ -4,11 +4,74 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/player_movement_claims.h"
+#include "world/characters/object/c_scene_object_character.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace
 {
+
+// The loaded bodies of the world's vehicles.
+class scene_claim_bodies final : public movement_claim_bodies
+{
+public:
+    explicit scene_claim_bodies(const c_scene* scene) : m_scene(scene) {}
+    bool body_frame(std::uint32_t vehicle_id, std::uint32_t body_id, vx_mat4d& transform,
+                    vx_aabbd& bounds) const override
+    {
+        if (m_scene == nullptr)
+            return false;
+        const c_scene_vehicle_body* body = m_scene->vehicles.get_body(vehicle_id, body_id);
+        if (body == nullptr || body->physics_object == nullptr)
+            return false;
+        transform = body->physics_object->get_transform();
+        bounds = body->bounds_about_centre_of_mass;
+        return true;
+    }
+
+private:
+    const c_scene* m_scene;
+};
+
+movement_claim_character claim_character_of(const c_object_record& record, bool no_clip)
+{
+    movement_claim_character out;
+    out.no_clip = no_clip;
+    out.placement_count = record.server_placement_count;
+    out.placement_position = record.server_placement_position;
+    out.seat_point = vx_vec3d(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0);
+    const c_scene_object_character* character =
+        record.live_object ? record.live_object->as_character() : nullptr;
+    if (character == nullptr)
+        return out;
+    out.server_position = character->position();
+    using e_mode = e_character_attach_mode;
+    if (character->attach_mode == e_mode::attach_carried || character->attach_mode == e_mode::attach_held)
+    {
+        out.mode = e_claim_mode::held;
+    }
+    else if (character->attach_mode == e_mode::attach_seated)
+    {
+        out.mode = e_claim_mode::seated;
+        seat_placement placement;
+        if (character->seat != nullptr && character->seat->get_seat_placement(placement))
+            out.seat_point = placement.position;
+    }
+    else if (character->ladder != nullptr || character->logic_state.is_on_ladder)
+    {
+        out.mode = e_claim_mode::ladder;
+    }
+    else if (character->submersion > 0.0f)
+    {
+        out.mode = e_claim_mode::water;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -23,10 +86,30 @@ void c_presence_requests::set_authoritative_transform(
         handler.drop_request(sender, "a transform", "a position that is not finite");
         return;
     }
-    sender.local_position = request.local_position;
-    sender.reported_world_position = request.world_position;
-    sender.vehicle_id = request.vehicle_id;
-    sender.body_id = request.body_index;
+    movement_claim claim{request.local_position, request.world_position, request.vehicle_id,
+                         request.body_index};
+    const movement_claim_character character =
+        claim_character_of(*sender.character, handler.settings().no_clip);
+    const scene_claim_bodies bodies(handler.world());
+    const e_claim_outcome outcome = bound_movement_claim(sender.movement_claims, claim,
+                                                         handler.session().network_tick, character, &bodies);
+    if (outcome == e_claim_outcome::dropped)
+    {
+        handler.drop_request(sender, "a transform", "a body that is not loaded");
+        return;
+    }
+    if (outcome == e_claim_outcome::clamped && !sender.movement_claims.reported)
+    {
+        sender.movement_claims.reported = true;
+        const std::string line = "Held the movement claims of peer " + std::to_string(sender.peer_id) + " (" +
+                                 std::string(sender.name().c_str()) + ") to their bound " +
+                                 claim_mode_name(character.mode);
+        handler.session().log().write(line.c_str());
+    }
+    sender.local_position = claim.local_position;
+    sender.reported_world_position = claim.world_position;
+    sender.vehicle_id = claim.vehicle_id;
+    sender.body_id = claim.body_id;
     sender.transform_received = 1;
 }
 

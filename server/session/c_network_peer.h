@@ -4,6 +4,7 @@
 // every message in them.
 
 #include "net/messages/c_network_message.h"
+#include "server/requests/player_movement_claims.h"
 #include "server/session/c_network_player.h"
 #include "server/session/c_peer_intake.h"
 #include "settings/c_peer_sent_state.h"
@@ -74,4 +75,6 @@ public:
     bool refusal_sent = false;
     // Set when the authority teleported the peer's character.
     bool is_teleported = false;
+    // The bound of the peer's movement claims.
+    movement_claim_state movement_claims;
 };

@@ -3,6 +3,7 @@
 #include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/formats/physics_object_state.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_slot_forms.h"
@@ -615,4 +616,60 @@ void c_scene_vehicle_component_seat::update_physics_transforms(const vx_mat4d& t
     {
         m_hanging_scene->set_transform(hanging_box, transform * hanging_box->get_transform());
     }
+}
+
+// ---- seat frame, seat point and placement
+
+seat_frame c_scene_vehicle_component_seat::get_seat_frame() const
+{
+    seat_frame frame;
+    if (definition != nullptr)
+    {
+        frame.offset = definition->seat_offset;
+        frame.up = definition->seat_up;
+        frame.front = definition->seat_front;
+    }
+    frame.axes.set_column(0, vx_vec3_cross(frame.up, frame.front));
+    frame.axes.set_column(1, frame.up);
+    frame.axes.set_column(2, frame.front);
+    return frame;
+}
+
+seat_placement c_scene_vehicle_component_seat::seat_placement_in(const vx_mat4d& body_transform,
+                                                                 const vx_vec3& centre) const
+{
+    const seat_frame frame = get_seat_frame();
+    const vx_vec3 point = frame.offset + frame.up * seat_point_lift;
+    seat_placement out;
+    if (definition != nullptr && definition->seat_pose == hanging_seat_pose && hanging_box != nullptr)
+    {
+        const vx_mat4d& swing = hanging_box->get_transform();
+        out.rotation = swing.to_mat3() * frame.axes;
+        out.position = swing.transform_point(vx_vec3d_from_vec3(point));
+        out.constraint_rotation = frame.axes;
+        out.constraint_origin = point;
+        return out;
+    }
+    const vx_mat3 c = orientation.to_mat3();
+    const vx_vec3 voxel(static_cast<float>(voxel_position.x) * 0.25f,
+                        static_cast<float>(voxel_position.y) * 0.25f,
+                        static_cast<float>(voxel_position.z) * 0.25f);
+    const vx_vec3 q = c * point + (voxel - centre);
+    out.rotation = body_transform.to_mat3() * c * frame.axes;
+    out.position = body_transform.transform_point(vx_vec3d_from_vec3(q));
+    out.constraint_rotation = c * frame.axes;
+    out.constraint_origin = q;
+    return out;
+}
+
+bool c_scene_vehicle_component_seat::get_seat_placement(seat_placement& out) const
+{
+    if (definition == nullptr || body == nullptr || body->physics_object == nullptr)
+        return false;
+    const vx_mat4d& transform = body->physics_object->get_transform();
+    if (!transform_is_finite(transform))
+        return false;
+    out = seat_placement_in(transform, body->centre_of_mass);
+    const vx_vec3d& p = out.position;
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }

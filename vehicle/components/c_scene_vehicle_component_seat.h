@@ -31,6 +31,26 @@
 
 class vx_physics_constraint;
 
+// The seat's axes in component space: offset O, up U and front F of the definition, and the
+// matrix A with the columns U x F, U and F.
+struct seat_frame
+{
+    vx_vec3 offset;
+    vx_vec3 up{0.0f, 1.0f, 0.0f};
+    vx_vec3 front{0.0f, 0.0f, 1.0f};
+    vx_mat3 axes;
+};
+
+// Where an occupant sits: its world rotation and position, and the frame of its constraint in
+// the body it is joined to (the swinging seat's own box, else the vehicle body).
+struct seat_placement
+{
+    vx_mat3 rotation;
+    vx_vec3d position;
+    vx_mat3 constraint_rotation;
+    vx_vec3 constraint_origin;
+};
+
 class c_scene_vehicle_component_seat : public c_scene_vehicle_component_extended_base
 {
 public:
@@ -100,6 +120,16 @@ public:
     int push_lua_data(lua_State* state, int table_index) override;
 
     // ---- the seat's own operations
+    // The seat point lies this far along the seat's up from its offset.
+    static constexpr float seat_point_lift = 0.45f;
+    [[nodiscard]] seat_frame get_seat_frame() const;
+    // From the swinging box (pose 4 with its box), else from the physics object of the seat's body
+    // with the body's centre of mass. False without a definition, a body object or with a
+    // transform that is not finite.
+    bool get_seat_placement(seat_placement& out) const;
+    // The same from a given body transform and centre offset.
+    [[nodiscard]] seat_placement seat_placement_in(const vx_mat4d& body_transform,
+                                                   const vx_vec3& centre) const;
     [[nodiscard]] float* get_axis_inputs() { return axis_inputs.data(); }
     // One tick of inputs to outputs (no damage or headset handling).
     void update_outputs();

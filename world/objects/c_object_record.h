@@ -306,4 +306,14 @@ public:
     bool second_flag = true;
     // The owner's going down was relayed; cleared by health above 0, a revive or a respawn.
     bool death_reported = false;
+    // The last server-side placement of the character (teleport, recover, respawn, script move,
+    // leaving a seat) and a count moved on by each: its player's next movement claim is measured
+    // from there.
+    vx_vec3d server_placement_position;
+    std::uint32_t server_placement_count = 0;
+    void stamp_server_placement(const vx_vec3d& position)
+    {
+        server_placement_position = position;
+        ++server_placement_count;
+    }
 };

@@ -96,6 +96,8 @@ void c_scene_character_attachments::leave_seat(c_object_record& record, c_scene_
         character.attach_mode = e_character_attach_mode::attach_none;
     character.logic_state.seat_vehicle_id = 0;
     record.attach_state.vehicle_seat = {};
+    // Its player's next movement claim starts from where it stood up.
+    record.stamp_server_placement(character.position());
 }
 
 void c_scene_character_attachments::attach_to_ladder(c_object_record&, c_scene_object_character& character,
@@ -167,6 +169,7 @@ void c_scene_character_attachments::detach_from_ladder(c_object_record& record,
         character.set_position(point.world_position);
         character.logic_state.look_yaw = point.exit_look_angles.x;
         character.logic_state.look_pitch = point.exit_look_angles.y;
+        character.set_look_replicated(point.exit_look_angles.x, point.exit_look_angles.y);
         if (c_scene_object_character* follower = live_character(character.logic_state.follower_id))
             (void)follower->append_trail_point(point);
     }

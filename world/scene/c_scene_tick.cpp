@@ -15,6 +15,7 @@
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_script_operations.h"
 #include "world/scene/scene_animals.h"
+#include "world/scene/scene_characters.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
 #include "world/scene/scene_vehicle_peers.h"
 
@@ -566,6 +567,8 @@ void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
 void c_scene::tick_objects(c_scene_tick_state& state)
 {
     scene_tick_animals(*this, static_cast<std::uint32_t>(state.arguments.network_tick));
+    // Until the record upkeep runs it: every live character's tick, in live-list order.
+    scene_tick_characters(*this);
     // The live flares and glow sticks; the rest of the record upkeep comes with the live objects.
     const object_flare_context context{flare_effects, particles, physics};
     for (c_object_record* record : objects.live_records())

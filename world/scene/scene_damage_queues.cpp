@@ -74,9 +74,9 @@ std::uint32_t scene_damage_queues::cast_debug_damage_rays(const vx_ring_array<c_
             record->live_object ? record->live_object->as_character() : nullptr;
         if (character == nullptr)
             continue;
-        vx_vec3 direction = character->look_rotation().column(2);
+        vx_vec3 direction = character->look_rotation(false).column(2);
         direction.normalise();
-        const vx_vec3d from = character->eyes();
+        const vx_vec3d from = character->eye_position(false, true);
         const vx_vec3d to = from + vx_vec3d{direction.x * debug_ray_length, direction.y * debug_ray_length,
                                             direction.z * debug_ray_length};
         if (damage_on_hit(from, to, debug_ray_group, debug_ray_mask, {0.5f, 1000.0f, false}, physics,

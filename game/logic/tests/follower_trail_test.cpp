@@ -141,13 +141,13 @@ TEST_F(FollowerTrailTest, WalksOrRunsByPointsAndDistance)
         SCOPED_TRACE(c.name);
         follower->set_position({-1.0, 0.0, 0.0});
         follower->logic_state.trail.destroy();
-        follower->logic_state.has_move_goal = false;
-        follower->logic_state.is_move_running = false;
+        follower->ai_control.ai_input.bits = {};
         leader->set_position({c.leader_x, 0.0, 0.0});
         lay_points(c.points, 0.0, 0.1);
         follow();
-        EXPECT_EQ(follower->logic_state.has_move_goal, c.moves);
-        EXPECT_EQ(follower->logic_state.is_move_running, c.runs);
+        // It steers: forward while it moves, sprinting while it runs.
+        EXPECT_EQ(input_bit(follower->ai_control.ai_input.bits, input_bit_forward), c.moves);
+        EXPECT_EQ(input_bit(follower->ai_control.ai_input.bits, input_bit_sprint), c.runs);
         EXPECT_FALSE(follower->logic_state.is_lost);
     }
 }
@@ -221,7 +221,7 @@ TEST_F(FollowerTrailTest, StuckOrFullTrailGivesUp)
     leader->set_position({3.0, 0.0, 0.0});
     lay_points(10, 5.0, 0.1);
     // Walking without reaching a point.
-    follower->move_towards({-1.0, 0.0, 0.0}, false);
+    follower->steer_toward({-1.0, 0.0, 0.0}, false);
     for (int i = 0; i < 241 && !follower->logic_state.is_lost; ++i)
     {
         follower->set_position({-1.0, 0.0, 0.0});

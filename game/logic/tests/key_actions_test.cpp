@@ -385,7 +385,7 @@ TEST(InventorySlotOperations, TheTwoDropTransforms)
     EXPECT_EQ(feet.value, rig.record.id);
     const auto& hand =
         static_cast<const c_client_to_server_request_discard_inventory_item&>(*rig.world.requests[1]);
-    const vx_vec3 forward = rig.local.look_rotation().column(2);
+    const vx_vec3 forward = rig.local.look_rotation(false).column(2);
     EXPECT_NEAR(hand.transform[13], 3.6 + forward.y * 0.1, 1e-6);
     EXPECT_NEAR(hand.transform[12], 10.0 + forward.x * 0.1, 1e-6);
 }

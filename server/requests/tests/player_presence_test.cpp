@@ -276,16 +276,15 @@ TEST_F(PlayerPresence, StoredValuesOfTransformAnimationStatisticsAndMap)
         {
             auto request = make<c_client_to_server_request_set_authoritative_transform>();
             request->world_position = c.world;
-            request->local_position = {0.5, 0.0, 0.0};
-            request->vehicle_id = 3;
-            request->body_index = 2;
+            request->local_position = c.world;
             send(c.from, std::move(request));
         }
         EXPECT_EQ(peer.transform_received, c.stored ? 1 : 0);
         EXPECT_EQ(peer.reported_world_position.y, c.stored ? 2.0 : 0.0);
     }
-    EXPECT_EQ(a.vehicle_id, 3u);
-    EXPECT_EQ(a.body_id, 2u);
+    // Claims relative to a vehicle body need a loaded body (player_movement_claims_test).
+    EXPECT_EQ(a.vehicle_id, 0u);
+    EXPECT_EQ(a.local_position.z, 3.0);
 
     auto animation = make<c_client_to_server_request_set_animation_state>();
     animation->value_a = 3;

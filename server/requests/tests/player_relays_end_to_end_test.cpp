@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,6 +279,71 @@ TEST_F(ServerPlayerRelays, WhenBothPlayersSleepTheWorldClockRunsFast)
     const double wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - slept_at).count();
     EXPECT_GT(saved_world_ticks() - before, 10.0 * 60.0 * wall_seconds);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ServerPlayerRelays, AClaimBeyondItsBoundReachesTheOtherPlayerClampedWithOneLine)
+{
+    const std::uint16_t from_a = peer_of(*a);
+    // The newest position of A that B received.
+    const auto last_seen = [&]
+    {
+        std::optional<vx_vec3d> seen;
+        each<c_server_to_client_event_set_peer_transform>(b,
+                                                          [&](const auto& e)
+                                                          {
+                                                              if (e.peer_id == from_a)
+                                                                  seen = e.position;
+                                                          });
+        return seen;
+    };
+    const auto seen_at = [&](const vx_vec3d& at)
+    {
+        const std::optional<vx_vec3d> seen = last_seen();
+        return seen && (*seen - at).length() < 1e-9;
+    };
+    // The first claim is measured from where the server placed A; the walk starts where B saw it.
+    report_position(*a, {10.0, 2.0, 10.0});
+    ASSERT_TRUE(pump_both([&] { return last_seen().has_value(); })) << m_server->output();
+    (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(100));
+    report_position(*a, *last_seen());
+    ASSERT_TRUE(pump_both([&] { return seen_at(*last_seen()); })) << m_server->output();
+    const vx_vec3d start = *last_seen();
+    // Walking claims pass unchanged.
+    for (int i = 1; i <= 10; ++i)
+    {
+        const vx_vec3d at = start + vx_vec3d{0.0, 0.0, 0.1 * i};
+        report_position(*a, at);
+        ASSERT_TRUE(pump_both([&] { return seen_at(at); })) << m_server->output();
+    }
+    // 500 m away, then far outside the world: held to the walking allowance of the ticks between
+    // the claims (a wide margin: a loaded machine may run many ticks between them).
+    const std::string held = "Held the movement claims of peer " + std::to_string(from_a) + " (Keeper)";
+    for (const double far : {500.0, 1e12})
+    {
+        b.rings().server_updates.destroy();
+        report_position(*a, start + vx_vec3d{far, 0.0, 1.0});
+        ASSERT_TRUE(pump_both([&] { return last_seen().has_value() && last_seen()->x > start.x + 0.5; }))
+            << m_server->output();
+        EXPECT_LT(last_seen()->x, start.x + 200.0);
+    }
+    const vx_vec3d settled = *last_seen();
+    // Not a number: dropped, the last stored position stays.
+    report_position(*a, {std::nan(""), 2.0, 11.0});
+    for (int i = 0; i < 5; ++i)
+        report_position(*a, start + vx_vec3d{-90000.0, 0.0, 1.0});
+    ASSERT_TRUE(pump_both([&] { return last_seen().has_value() && last_seen()->x < settled.x; }))
+        << m_server->output();
+    (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(200));
+    const std::string& output = m_server->output();
+    const std::size_t first = output.find(held);
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(held, first + 1), std::string::npos) << output;
+    EXPECT_GT(last_seen()->x, start.x - 1000.0);
 }
 
 } // namespace

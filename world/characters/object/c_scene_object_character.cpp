@@ -123,11 +123,7 @@ void c_scene_object_character::release_runtime(c_resource_manager_deferred* reso
     ball_joint = nullptr;
     fixed_joint = nullptr;
     carry_constraint = nullptr;
-    if (splash_effect != nullptr)
-    {
-        splash_effect->finished = 1;
-        splash_effect = nullptr;
-    }
+    splash_effect.reset();
 }
 
 std::int32_t c_scene_object_character::locomotion_class() const
@@ -147,43 +143,10 @@ std::int32_t c_scene_object_character::locomotion_class() const
     return logic_state.speed_squared > 1.75f ? locomotion_running : locomotion_walking;
 }
 
-vx_mat3 c_scene_object_character::look_rotation() const
-{
-    return vx_mat3_rotation_y(logic_state.look_yaw) * vx_mat3_rotation_x(logic_state.look_pitch);
-}
-
-void c_scene_object_character::move_towards(const vx_vec3d& goal, bool run)
-{
-    constexpr double walk_per_tick = 1.4 / 60.0;
-    constexpr double run_per_tick = 4.0 / 60.0;
-    logic_state.has_move_goal = true;
-    logic_state.is_move_running = run;
-    logic_state.move_goal = goal;
-    const vx_vec3d from = position();
-    const vx_vec3d offset = goal - from;
-    const double distance = offset.length();
-    const double step = run ? run_per_tick : walk_per_tick;
-    if (!(distance > step))
-    {
-        if (std::isfinite(distance))
-            set_position(goal);
-        return;
-    }
-    set_position(from + offset * (step / distance));
-}
-
 void c_scene_object_character::stop_motion()
 {
     velocity = {};
     previous_velocity = {};
-}
-
-void c_scene_object_character::update_submersion(double surface_height)
-{
-    const double feet = position().y;
-    const double depth = surface_height - feet;
-    const double value = depth / eye_height;
-    submersion = std::isfinite(value) ? static_cast<float>(std::clamp(value, 0.0, 1.0)) : 0.0f;
 }
 
 bool c_scene_object_character::append_trail_point(const c_trail_point& point)

@@ -6,6 +6,7 @@
 // The record stays the only store of what is saved and replicated (health and the other
 // "pseudo_" values, inventory, appearance); the character keeps what it needs while it is live.
 
+#include "effects_audio/effects/c_water_effects.h"
 #include "effects_audio/effects/sound_source.h"
 #include "effects_audio/effects/triggered_loop_sound.h"
 #include "engine/core/math/easing.h"
@@ -22,6 +23,7 @@
 #include "vehicle/geometry/ladder_occupant.h"
 #include "world/characters/c_animation_controller.h"
 #include "world/characters/character_input_record.h"
+#include "world/characters/object/arm_chain.h"
 #include "world/characters/object/c_character_part_mesh.h"
 #include "world/characters/object/character_logic_state.h"
 #include "world/characters/object/physics_owner_tag.h"
@@ -36,7 +38,8 @@ class c_object_record;
 class c_particle_emitter;
 class c_particle_manager;
 class c_scene_vehicle_component_handle;
-class c_water_effect;
+class vehicle_ocean;
+class vx_debug_drawer;
 class vx_physics_constraint;
 class vx_physics_scene_object;
 struct c_character_visual_data;
@@ -104,6 +107,8 @@ struct character_control_input
     vx_vec2 axes;
     std::array<float, 8> extra_axes{};
     std::uint8_t valid = 0;
+    // Read by the game logic; a character without a player gets 1, 255, 1, 1 after each tick.
+    std::array<std::uint8_t, 4> flags{1, 255, 1, 1};
 };
 
 // The state of a character that no player drives.
@@ -143,13 +148,82 @@ struct character_radio_record
     std::int32_t channel = -1;
 };
 
-// A reach chain of one arm; the arm solver fills it.
-struct arm_chain
+// The water of a flooded vehicle compartment at a point: its ids, surface height and the body's
+// velocity at the point.
+struct character_vehicle_water
 {
-    std::uint8_t is_left = 0;
-    std::array<character_bone_reference*, 3> bones{};
-    std::array<vx_vec3, 3> hints{};
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
+    std::int32_t compartment = 0;
+    float level = 0.0f;
+    vx_vec3 velocity;
 };
+
+// What a character's tick reads of the world around it and the noises it makes there.
+class character_surroundings
+{
+public:
+    [[nodiscard]] virtual bool any_tornado_active() const = 0;
+    // The wind at the position with every tornado's wind.
+    [[nodiscard]] virtual vx_vec3 wind_at(const vx_vec3d& position) const = 0;
+    // The largest shelter factor of the weather zones at the position, 0..1.
+    [[nodiscard]] virtual float zone_factor_at(const vx_vec3d& position) const = 0;
+    // The first loaded vehicle body with a flooded compartment at `eye`; the velocity is taken at
+    // `at`.
+    virtual bool vehicle_water_at(const vx_vec3d& eye, const vx_vec3d& at,
+                                  character_vehicle_water& out) const = 0;
+    // The ids of the vehicle body a physics object belongs to; false for anything else.
+    virtual bool ground_owner(const vx_physics_scene_object& object, character_ground_ids& out) const = 0;
+    // A noise of this tick that creatures and animals hear within `radius`.
+    virtual void add_noise(const vx_vec3d& position, float radius) = 0;
+
+protected:
+    ~character_surroundings() = default;
+};
+
+// What one character tick works with; a null service is left out.
+struct character_tick_context
+{
+    vx_physics_scene* physics = nullptr;
+    c_resource_manager_deferred* resources = nullptr;
+    const vehicle_ocean* ocean = nullptr;
+    c_water_effects* water_effects = nullptr;
+    character_surroundings* surroundings = nullptr;
+};
+
+// Input bits of a character (bit 0 the lowest of the 128).
+inline constexpr std::uint32_t input_bit_left = 0;
+inline constexpr std::uint32_t input_bit_right = 1;
+inline constexpr std::uint32_t input_bit_forward = 2;
+inline constexpr std::uint32_t input_bit_back = 3;
+inline constexpr std::uint32_t input_bit_jump = 4;
+inline constexpr std::uint32_t input_bit_crouch = 5;
+inline constexpr std::uint32_t input_bit_trim_mode = 6;
+inline constexpr std::uint32_t input_bit_sprint = 7;
+inline constexpr std::uint32_t input_bit_walk = 8;
+inline constexpr std::uint32_t input_bit_extra_button = 10;
+inline constexpr std::uint32_t input_bit_turn_left = 11;
+inline constexpr std::uint32_t input_bit_turn_right = 12;
+inline constexpr std::uint32_t input_bit_tilt_up = 13;
+inline constexpr std::uint32_t input_bit_tilt_down = 14;
+// Seat button k is bit 15 + k.
+inline constexpr std::uint32_t input_bit_first_seat_button = 15;
+inline constexpr std::uint32_t input_seat_button_count = 64;
+
+[[nodiscard]] inline bool input_bit(const std::array<std::uint64_t, 2>& bits, std::uint32_t bit)
+{
+    return bit < 128 && ((bits[bit >> 6] >> (bit & 63)) & 1u) != 0;
+}
+inline void set_input_bit(std::array<std::uint64_t, 2>& bits, std::uint32_t bit, bool on)
+{
+    if (bit >= 128)
+        return;
+    const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+    bits[bit >> 6] = on ? (bits[bit >> 6] | mask) : (bits[bit >> 6] & ~mask);
+}
+
+// Speed factor of a special outfit: plate vest 0.85, bomb disposal outfit 0.5, armour vest 0.7.
+[[nodiscard]] float character_outfit_speed_factor(std::int32_t special_outfit_mesh);
 
 class c_scene_object_character final : public c_scene_object, public rope_character, public ladder_occupant
 {
@@ -263,25 +337,49 @@ public:
     void sync_after_physics(vx_physics_scene& physics);
     void begin_drop_carried(vx_physics_scene& physics, const vx_vec3& offset);
 
+    // ---- the tick (c_scene_object_character_simulate.cpp)
+    void simulate(const character_tick_context& context);
+    void apply_input(vx_physics_scene& physics, character_surroundings* surroundings);
+    void add_move_axes(const vx_vec2& axes);
+    void jump(vx_physics_scene& physics, character_surroundings* surroundings);
+    void apply_seat_controls(c_scene_vehicle_component_seat& target);
+    [[nodiscard]] std::int32_t locomotion_mode() const;
+    void ragdoll_water_forces(c_resource_manager_deferred* resources, vx_physics_scene& physics,
+                              c_water_effects* water_effects, const vx_vec3& water_velocity, float level);
+    void update_climb_out(vx_physics_scene& physics);
+    // Values from peers: axes clamped to -1..1, look angles wrapped to -pi..pi; a value that is not
+    // finite keeps the last one.
+    void set_analog_axes(const vx_vec2& axes, bool valid);
+    void set_look_replicated(float yaw, float pitch);
+
+    // ---- look, eyes and arms (c_scene_object_character_look.cpp)
+    // The eyes of a standing character above its capsule's centre: (radius x 1.2 + cylinder) / 2.
+    static constexpr double eye_height = (0.22 * 1.2 + 1.16) * 0.5;
+    // Ry(yaw) * Rx(pitch) of look_local with the flag, else of look_replicated.
+    [[nodiscard]] vx_mat3 look_rotation(bool use_local) const;
+    [[nodiscard]] vx_vec3d eye_position(bool from_head, bool world_flag) const;
+    void update_head_camera();
+    void update_arm_pose();
+    void compute_arm_targets(vx_mat4d& out) const;
+    void steer_toward(const vx_vec3d& point, bool sprint);
+    void add_debug_line(const vx_vec3d& from, const vx_vec3d& to, std::uint32_t colour);
+    void debug_draw(vx_debug_drawer& drawer) const;
+    void set_anim_frozen(bool frozen);
+    void push_transform_history();
+    void get_transform_history(vx_mat4d& newer, vx_mat4d& older) const;
+    // The render transform the scene collector wrote this frame.
+    vx_mat4d render_transform;
+
     // ---- what the game logic reads and moves
     [[nodiscard]] vx_vec3d position() const { return transform.translation(); }
     // Moves the transform only.
     void set_position(const vx_vec3d& position) { transform.set_translation(position); }
     // 0 a player's character, 1 any other.
     [[nodiscard]] std::int32_t kind() const { return char_type == 0 ? 0 : 1; }
-    // The eyes stand this far above the feet.
-    static constexpr double eye_height = 1.6;
-    [[nodiscard]] vx_vec3d eyes() const { return position() + vx_vec3d(0.0, eye_height, 0.0); }
-    // The rotation of the logic's look angles (yaw about y, then pitch).
-    [[nodiscard]] vx_mat3 look_rotation() const;
     // The locomotion class from the movement state and the squared speed.
     [[nodiscard]] std::int32_t locomotion_class() const;
-    // Walks (1.4 m/s) or runs (4 m/s) one tick towards the goal, never past it.
-    void move_towards(const vx_vec3d& goal, bool run);
     void stop_motion();
     void start_ragdoll() { logic_state.has_ragdoll = true; }
-    // Submersion from the water surface: 0 with the feet above it, 1 with the eyes below it.
-    void update_submersion(double surface_height);
     // Appends a trail point; false (nothing kept) when the trail is full.
     bool append_trail_point(const c_trail_point& point);
 
@@ -323,7 +421,7 @@ public:
     // Movement and water state.
     vx_vec3 drive;
     vx_vec3 move_intent;
-    vx_vec3 climb_input;
+    float climb_input = 0.0f;
     float submersion = 0.0f;
     float water_level = 0.0f;
     float vehicle_water_level = 0.0f;
@@ -335,7 +433,7 @@ public:
     std::int32_t ticks_in_water = 0;
     vx_vec3 previous_velocity;
     vx_vec3 velocity;
-    c_water_effect* splash_effect = nullptr;
+    water_effect_handle splash_effect;
     c_math_blend_value<float> in_water_blend;
     c_math_blend_value<float> dive_blend;
     c_math_blend_value<float> eye_under_surface_blend;

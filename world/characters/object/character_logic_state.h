@@ -147,10 +147,6 @@ struct character_logic_state
     std::uint32_t linked_body_id = 0;
     std::uint32_t linked_component_index = 0;
     bool has_ragdoll = false;
-    // The movement goal of this tick, set by move_towards.
-    bool has_move_goal = false;
-    bool is_move_running = false;
-    vx_vec3d move_goal;
     // Bit 4 (16) is the jump input.
     std::uint32_t movement_input = 0;
     // Impulses given this tick; the character simulation takes them.

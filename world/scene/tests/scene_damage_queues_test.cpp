@@ -142,12 +142,13 @@ TEST_F(SceneDamageQueues, ACharactersDebugRayAlongItsLookDamagesTheHull)
     c_object_record& looking = scene.objects.create_character_record(vx_mat4d());
     looking.live_object = vx_make_owned<c_scene_object_character>(&looking, vx_vec3d(), 0);
     c_scene_object_character& character = *looking.live_object->as_character();
-    character.set_position(
-        damage_hull_at +
-        vx_vec3d{damage_hull_face_x - 4.0, damage_hull_wall_y - c_scene_object_character::eye_height, 0.0});
-    character.logic_state.look_yaw = std::numbers::pi_v<float> / 2.0f;
-    if (character.look_rotation().column(2).x < 0.0f)
-        character.logic_state.look_yaw = -character.logic_state.look_yaw;
+    // Its eyes at the height of the wall.
+    const double eye_height = character.eye_position(false, true).y - character.position().y;
+    character.set_position(damage_hull_at +
+                           vx_vec3d{damage_hull_face_x - 4.0, damage_hull_wall_y - eye_height, 0.0});
+    character.look_replicated.yaw = std::numbers::pi_v<float> / 2.0f;
+    if (character.look_rotation(false).column(2).x < 0.0f)
+        character.look_replicated.yaw = -character.look_replicated.yaw;
     scene.objects.add_live(looking);
     // A record without a live character casts nothing.
     c_object_record& crate = scene.objects.create_record_unindexed(vx_mat4d(), dynamic_object_type_crate);
@@ -164,7 +165,7 @@ TEST_F(SceneDamageQueues, ACharactersDebugRayAlongItsLookDamagesTheHull)
     EXPECT_FLOAT_EQ(entry.amount, 1000.0f);
 
     // Looking away, it misses.
-    character.logic_state.look_yaw = -character.logic_state.look_yaw;
+    character.look_replicated.yaw = -character.look_replicated.yaw;
     EXPECT_EQ(scene.damage_queues.cast_debug_damage_rays(scene.objects.live_records(), scene.physics,
                                                          scene.vehicles),
               0u);

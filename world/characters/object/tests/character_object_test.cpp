@@ -184,8 +184,10 @@ TEST_F(CharacterRelease, GivesBackEveryPartTargetLadderAndSplash)
     segment.occupants.push_back(character.get());
     segment.occupants.push_back(&other);
     character->ladder = &segment;
-    c_water_effect splash;
-    character->splash_effect = &splash;
+    c_water_effects splashes;
+    character->splash_effect = splashes.spawn(nullptr, {0.0, 0.0, 0.0}, 1.0f);
+    ASSERT_TRUE(character->splash_effect);
+    c_water_effect& splash = *character->splash_effect;
     links.push_back(&character->radio_link);
 
     character->release_runtime(&resources, &physics, &links);
@@ -198,7 +200,7 @@ TEST_F(CharacterRelease, GivesBackEveryPartTargetLadderAndSplash)
     EXPECT_EQ(segment.occupants.at(1), &other);
     EXPECT_EQ(character->ladder, nullptr);
     EXPECT_EQ(splash.finished, 1);
-    EXPECT_EQ(character->splash_effect, nullptr);
+    EXPECT_FALSE(character->splash_effect);
     EXPECT_EQ(links.size(), 0u);
 
     // A second release queues nothing more and leaves the parts as they were.

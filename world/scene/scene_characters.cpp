@@ -1,0 +1,94 @@
+#include "world/scene/scene_characters.h"
+
+#include "engine/core/math/vx_vec.h"
+#include "world/scene/c_scene.h"
+
+bool scene_character_surroundings::any_tornado_active() const
+{
+    return m_scene.weather.any_tornado_active();
+}
+
+vx_vec3 scene_character_surroundings::wind_at(const vx_vec3d& position) const
+{
+    weather_sample sample;
+    m_scene.weather.sample(sample, position, true);
+    return {sample.wind_x, sample.wind_y, sample.wind_z};
+}
+
+float scene_character_surroundings::zone_factor_at(const vx_vec3d& position) const
+{
+    return m_scene.weather.zone_factor_at(position);
+}
+
+bool scene_character_surroundings::vehicle_water_at(const vx_vec3d& eye, const vx_vec3d& at,
+                                                    character_vehicle_water& out) const
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        const c_scene_vehicle& vehicle = *entry->vehicle;
+        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+        {
+            const void* compartment = nullptr;
+            float level = 0.0f;
+            if (!vehicle.query_water_level(b, eye, compartment, level))
+                continue;
+            out.vehicle_id = entry->vehicle_id;
+            out.body_index = b;
+            out.compartment = 0;
+            out.level = level;
+            out.velocity = {};
+            if (const vx_physics_scene_object* object = vehicle.bodies.at(b)->physics_object)
+            {
+                const vx_vec3 offset = vx_vec3_from_vec3d(at - object->transform.translation());
+                out.velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, offset);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool scene_character_surroundings::ground_owner(const vx_physics_scene_object& object,
+                                                character_ground_ids& out) const
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        const c_scene_vehicle& vehicle = *entry->vehicle;
+        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+        {
+            if (vehicle.bodies.at(b)->physics_object == &object)
+            {
+                out = {entry->vehicle_id, b};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void scene_character_surroundings::add_noise(const vx_vec3d& position, float radius)
+{
+    m_scene.layers.add_noise(position, radius);
+}
+
+void scene_tick_characters(c_scene& scene)
+{
+    scene_character_surroundings surroundings(scene);
+    character_tick_context context;
+    context.physics = &scene.physics;
+    context.resources = scene.character_resources;
+    context.ocean = &scene.ocean;
+    context.water_effects = &scene.water_effects;
+    context.surroundings = &surroundings;
+    for (c_object_record* record : scene.objects.live_records())
+    {
+        if (!record->live_object)
+            continue;
+        if (c_scene_object_character* character = record->live_object->as_character())
+            character->simulate(context);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// scene_characters: the scene's side of the character tick: the world around a character (the
+// weather's tornado wind and shelter zones, flooded compartments of the loaded vehicles, the
+// vehicle bodies it stands on, the noise points of the world layers) and the tick of every live
+// character in live-list order.
+
+#include "world/characters/object/c_scene_object_character.h"
+
+class c_scene;
+
+class scene_character_surroundings final : public character_surroundings
+{
+public:
+    explicit scene_character_surroundings(c_scene& scene) : m_scene(scene) {}
+    [[nodiscard]] bool any_tornado_active() const override;
+    [[nodiscard]] vx_vec3 wind_at(const vx_vec3d& position) const override;
+    [[nodiscard]] float zone_factor_at(const vx_vec3d& position) const override;
+    bool vehicle_water_at(const vx_vec3d& eye, const vx_vec3d& at,
+                          character_vehicle_water& out) const override;
+    bool ground_owner(const vx_physics_scene_object& object, character_ground_ids& out) const override;
+    void add_noise(const vx_vec3d& position, float radius) override;
+
+private:
+    c_scene& m_scene;
+};
+
+// Every live character's simulate, in live-list order.
+void scene_tick_characters(c_scene& scene);
