@@ -148,7 +148,7 @@ void hold_movable(held_things_world& world, c_scene_object_character& character,
 
 vx_vec3d character_hand_point(const c_scene_object_character& character)
 {
-    return character.eyes() - vx_vec3d(0.0, hand_below_eyes, 0.0);
+    return character.eye_position(false, true) - vx_vec3d(0.0, hand_below_eyes, 0.0);
 }
 
 void character_pull_handle(held_things_world& world, c_scene_object_character& character, std::uint32_t hand,
