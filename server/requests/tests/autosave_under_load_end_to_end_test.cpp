@@ -198,6 +198,14 @@ TEST_F(ServerAutosaveUnderLoad, UpdatesKeepComingWhileTheLaunchesStreamOutAndInT
     const auto stream = [&](const vx_vec3d& at, std::uint32_t kind)
     {
         int seen = 0;
+        // The server moves the character there first: a claimed position may only walk.
+        admin.queue_requests(
+            [at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_teleport>();
+                request->position = at;
+                requests.push(std::move(request));
+            });
         auto next_report = std::chrono::steady_clock::now();
         return admin.pump_until(
             [&]

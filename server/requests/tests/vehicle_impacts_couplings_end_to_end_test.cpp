@@ -97,9 +97,11 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_impacts_");
+        // The posts' connectors have no battery of their own: power comes from the setting.
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\" seed=\"12345\" vehicle_damage=\"true\"><admins><id "
+            << "\" password=\"Harbour\" max_players=\"4\" seed=\"12345\" vehicle_damage=\"true\" "
+               "infinite_batteries=\"true\"><admins><id "
                "value=\""
             << static_cast<std::int64_t>(admin.player_id()) << "\"/></admins></server_data>";
         start();

@@ -141,7 +141,11 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "rail_cart.xml",
                                                        "rail_cart_braked.xml",
                                                        "ski_sled.xml",
-                                                       "ski_sled_anchored.xml"};
+                                                       "ski_sled_anchored.xml",
+                                                       "parachute_crate.xml",
+                                                       "parachute_crate_idle.xml",
+                                                       "magnet_tender.xml",
+                                                       "fuel_barge.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
