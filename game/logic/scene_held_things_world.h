@@ -12,7 +12,7 @@ class c_scene;
 class c_scene_peer_session;
 class character_attachment_ops;
 
-class scene_held_things_world final : public held_things_world
+class scene_held_things_world final : public with_scene_peers<held_things_world>
 {
 public:
     scene_held_things_world(c_scene& scene, c_scene_peer_session* session,
@@ -36,18 +36,11 @@ public:
     void set_object_spin(const held_movable& object, const vx_vec3& angular_velocity) override;
     void impulse_vehicle_body(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3& impulse,
                               const vx_vec3& point, float limit) override;
-    [[nodiscard]] std::uint32_t peer_count() override { return m_peers.count(); }
-    [[nodiscard]] std::uint16_t peer_id(std::uint32_t index) override { return m_peers.id(index); }
-    void send(std::uint32_t index, vx_owned_ptr<c_server_to_client_event> event) override
-    {
-        m_peers.send(index, std::move(event));
-    }
 
 private:
     c_scene& m_scene;
     c_scene_peer_session* m_session;
     character_attachment_ops& m_attachments;
-    scene_peer_list m_peers;
 };
 
 // The body's mass plus half the mass of every object joined to it by a joint (each joint once).

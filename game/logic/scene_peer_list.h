@@ -6,6 +6,7 @@
 #include "net/messages/c_server_to_client_event.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class c_scene_peer;
@@ -23,4 +24,20 @@ public:
 
 private:
     std::vector<c_scene_peer*> m_peers;
+};
+
+// A logic world whose event peers are the scene's listed peers.
+template <typename World>
+class with_scene_peers : public World
+{
+public:
+    [[nodiscard]] std::uint32_t peer_count() override { return m_peers.count(); }
+    [[nodiscard]] std::uint16_t peer_id(std::uint32_t index) override { return m_peers.id(index); }
+    void send(std::uint32_t index, vx_owned_ptr<c_server_to_client_event> event) override
+    {
+        m_peers.send(index, std::move(event));
+    }
+
+protected:
+    scene_peer_list m_peers;
 };

@@ -9,7 +9,7 @@
 class c_scene;
 class c_scene_peer_session;
 
-class scene_sea_animal_world final : public sea_animal_world
+class scene_sea_animal_world final : public with_scene_peers<sea_animal_world>
 {
 public:
     scene_sea_animal_world(c_scene& scene, c_scene_peer_session* session) : m_scene(scene), m_session(session)
@@ -36,16 +36,8 @@ public:
                                                                   double radius) override;
     [[nodiscard]] std::optional<sea_animal_ray_hit> ray_cast(const vx_vec3d& from,
                                                              const vx_vec3d& to) override;
-    [[nodiscard]] std::uint32_t peer_count() override { return m_peers.count(); }
-    [[nodiscard]] std::uint16_t peer_id(std::uint32_t index) override { return m_peers.id(index); }
-    void send(std::uint32_t index, vx_owned_ptr<c_server_to_client_event> event) override
-    {
-        m_peers.send(index, std::move(event));
-    }
 
 private:
     c_scene& m_scene;
     c_scene_peer_session* m_session;
-    // The joined peers with an update, listed at the start of the pass.
-    scene_peer_list m_peers;
 };

@@ -21,6 +21,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/app/bench/process_cpu_seconds.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "server/session/testing/launch_field_requests.h"
 #include "tests/server_process.h"
 
 #include <benchmark/benchmark.h>
@@ -262,45 +263,6 @@ private:
     std::unique_ptr<server_test::server_process> m_server;
 };
 
-void soak_spawn_launch(c_server_test_client& client, const vx_vec3d& at)
-{
-    client.queue_requests(
-        [at](c_client_to_server_request_queue& requests)
-        {
-            auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
-            request->transform.set_translation(at);
-            request->file_path = vx_string("data/debris/motor_launch.xml");
-            requests.push(std::move(request));
-        });
-}
-
-// One request message's worth of projectiles fired straight down into the sea north-east of the
-// island, off the launches' courses, each at its own point.
-void soak_fire(c_server_test_client& client, std::mt19937& random)
-{
-    std::uniform_real_distribution<double> x(200.0, 700.0);
-    std::uniform_real_distribution<double> z(100.0, 300.0);
-    std::vector<vx_vec3d> points;
-    for (std::uint32_t i = 0; i < soak_projectiles_per_message; ++i)
-        points.push_back({x(random), 20.0, z(random)});
-    client.queue_requests(
-        [points](c_client_to_server_request_queue& requests)
-        {
-            for (const vx_vec3d& point : points)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_spawn_projectile>();
-                // A hand-held kinetic round: 600 ticks of life, no explosion.
-                request->kind = 3;
-                request->variant = 0;
-                request->position = point;
-                request->velocity = {0.0f, -120.0f, 0.0f};
-                request->vector = {0.0f, -1.0f, 0.0f};
-                request->owner_peer_id = 0xFFFF;
-                requests.push(std::move(request));
-            }
-        });
-}
-
 void ServerWaterEffectsSoak(benchmark::State& state)
 {
     const char* text = std::getenv("MV_SOAK_MINUTES");
@@ -323,7 +285,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             break;
         }
         for (int i = 0; i < soak_launch_count; ++i)
-            soak_spawn_launch(*client, soak_launch_spawn_point(i));
+            server_test::queue_motor_launch(*client, soak_launch_spawn_point(i));
         std::vector<bool> added(soak_launch_count + 1, false);
         const bool all_added = client->pump_until(
             [&]
@@ -358,7 +320,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             const auto now = clock_type::now();
             if (now >= next_fire)
             {
-                soak_fire(*client, random);
+                server_test::queue_kinetic_rounds(*client, random, soak_projectiles_per_message);
                 projectiles += soak_projectiles_per_message;
                 next_fire += soak_message_interval;
                 if (next_fire < now)

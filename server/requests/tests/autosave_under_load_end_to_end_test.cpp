@@ -7,6 +7,7 @@
 #include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "server/session/testing/launch_field_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -77,40 +78,11 @@ protected:
         join(admin, "Keeper");
     }
 
-    void spawn_launch(const vx_vec3d& at)
-    {
-        admin.queue_requests(
-            [at](c_client_to_server_request_queue& requests)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
-                request->transform.set_translation(at);
-                request->file_path = vx_string("data/debris/motor_launch.xml");
-                requests.push(std::move(request));
-            });
-    }
+    void spawn_launch(const vx_vec3d& at) { server_test::queue_motor_launch(admin, at); }
     // One request message's worth of kinetic rounds straight down into the sea.
     void fire(std::mt19937& random)
     {
-        std::uniform_real_distribution<double> x(200.0, 700.0);
-        std::uniform_real_distribution<double> z(100.0, 300.0);
-        std::vector<vx_vec3d> points;
-        for (std::uint32_t i = 0; i < projectiles_per_message; ++i)
-            points.push_back({x(random), 20.0, z(random)});
-        admin.queue_requests(
-            [points](c_client_to_server_request_queue& requests)
-            {
-                for (const vx_vec3d& point : points)
-                {
-                    auto request = vx_make_owned<c_client_to_server_request_spawn_projectile>();
-                    request->kind = 3;
-                    request->variant = 0;
-                    request->position = point;
-                    request->velocity = {0.0f, -120.0f, 0.0f};
-                    request->vector = {0.0f, -1.0f, 0.0f};
-                    request->owner_peer_id = 0xFFFF;
-                    requests.push(std::move(request));
-                }
-            });
+        server_test::queue_kinetic_rounds(admin, random, projectiles_per_message);
     }
     // The write time of the saved scene, or none while there is no save.
     std::filesystem::file_time_type scene_written()

@@ -35,19 +35,12 @@ constexpr std::uint64_t allowed_growth_kib = 4u * 1024u;
 std::set<std::uint32_t> crowd_seen(c_server_test_client& client)
 {
     std::set<std::uint32_t> ids;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id != c_server_to_client_event_add_object::kind_id)
-                continue;
-            const auto& add = static_cast<const c_server_to_client_event_add_object&>(*event);
-            c_object_record record;
-            (void)record.read_binary_snapshot({add.object_data.data(), add.object_data.size()});
-            if (record.is_character() && record.char_type != 0)
-                ids.insert(add.object_id);
-        }
-    }
+    server_test::for_each_added_object(client,
+                                       [&](std::uint32_t id, const c_object_record& record)
+                                       {
+                                           if (record.is_character() && record.char_type != 0)
+                                               ids.insert(id);
+                                       });
     return ids;
 }
 

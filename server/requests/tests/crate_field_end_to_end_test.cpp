@@ -199,28 +199,22 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     {
         std::size_t told = 0;
         std::size_t matched = 0;
-        for (const auto& update : watcher.rings().server_updates)
-        {
-            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        server_test::for_each_added_object(
+            watcher,
+            [&](std::uint32_t id, const c_object_record& record)
             {
-                if (event->type_id != c_server_to_client_event_add_object::kind_id)
-                    continue;
-                const auto& add = static_cast<const c_server_to_client_event_add_object&>(*event);
-                c_object_record record;
-                (void)record.read_binary_snapshot({add.object_data.data(), add.object_data.size()});
                 if (record.type != dynamic_object_type_crate || !record.is_mission)
-                    continue;
+                    return;
                 ++told;
-                const auto found = saved_at.find(add.object_id);
+                const auto found = saved_at.find(id);
                 if (found == saved_at.end())
-                    continue;
+                    return;
                 bool same = true;
                 for (std::size_t axis = 0; axis < 3; ++axis)
                     same = same && std::fabs(record.transform[12 + static_cast<int>(axis)] -
                                              found->second[axis]) < 1e-5;
                 matched += same ? 1 : 0;
-            }
-        }
+            });
         return std::pair<std::size_t, std::size_t>{told, matched};
     };
     const auto diagnosis = [&]

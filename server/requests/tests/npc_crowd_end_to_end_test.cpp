@@ -33,19 +33,13 @@ constexpr std::size_t crowd_size = 5;
 std::size_t generated_characters(c_server_test_client& client)
 {
     std::size_t count = 0;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id != c_server_to_client_event_add_object::kind_id)
-                continue;
-            const auto& add = static_cast<const c_server_to_client_event_add_object&>(*event);
-            c_object_record record;
-            (void)record.read_binary_snapshot({add.object_data.data(), add.object_data.size()});
-            if (record.is_character() && record.char_type != 0 && record.visual_data.is_generated)
-                ++count;
-        }
-    }
+    server_test::for_each_added_object(client,
+                                       [&](std::uint32_t, const c_object_record& record)
+                                       {
+                                           if (record.is_character() && record.char_type != 0 &&
+                                               record.visual_data.is_generated)
+                                               ++count;
+                                       });
     return count;
 }
 

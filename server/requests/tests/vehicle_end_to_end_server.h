@@ -9,6 +9,7 @@
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,25 @@ inline double attribute_after(const std::string& text, std::size_t from, const s
     if (value == std::string::npos)
         return std::numeric_limits<double>::quiet_NaN();
     return std::stod(tag.substr(value + name.size() + 3));
+}
+
+// Calls `take(object_id, record)` for every object the client was told of (event "add object"),
+// in the order received.
+template <typename Take>
+void for_each_added_object(c_server_test_client& client, Take&& take)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_add_object::kind_id)
+                continue;
+            const auto& add = static_cast<const c_server_to_client_event_add_object&>(*event);
+            c_object_record record;
+            (void)record.read_binary_snapshot({add.object_data.data(), add.object_data.size()});
+            take(add.object_id, record);
+        }
+    }
 }
 
 // Whether the client was told of the vehicle (event "add vehicle" naming it).
