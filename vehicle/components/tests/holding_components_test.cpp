@@ -34,27 +34,8 @@ using connector = c_scene_vehicle_component_connector;
 using magnet = c_scene_vehicle_component_magall;
 using parachute = c_scene_vehicle_component_parachute;
 
-template <typename Component>
-vx_array<std::uint8_t> write_record(e_archive_mode mode, Component& part, std::uint32_t flags)
-{
-    vx_archive archive(mode, true);
-    archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(flags, archive, element); }, false);
-    vx_array<std::uint8_t> output;
-    EXPECT_TRUE(archive.copy_output(output));
-    return output;
-}
-
-template <typename Component>
-bool read_record(e_archive_mode mode, const vx_array<std::uint8_t>& input, Component& part,
-                 std::uint32_t flags)
-{
-    vx_archive archive(mode, false);
-    EXPECT_TRUE(archive.load_input(input));
-    archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(flags, archive, element); });
-    return !archive.overrun();
-}
+using component_test::read_record;
+using component_test::write_record;
 
 c_component_definition hook_definition(std::uint32_t subtype)
 {

@@ -232,22 +232,13 @@ TEST(torque_component, crank_winds_up_and_counts_turns)
 
 vx_array<std::uint8_t> torque_test_write(e_archive_mode mode, c_scene_vehicle_component_torque& part)
 {
-    vx_archive archive(mode, true);
-    archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(5, archive, element); }, false);
-    vx_array<std::uint8_t> output;
-    EXPECT_TRUE(archive.copy_output(output));
-    return output;
+    return component_test::write_record(mode, part, 5);
 }
 
 bool torque_test_read(e_archive_mode mode, const vx_array<std::uint8_t>& input,
                       c_scene_vehicle_component_torque& part)
 {
-    vx_archive archive(mode, false);
-    EXPECT_TRUE(archive.load_input(input));
-    archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(5, archive, element); });
-    return !archive.overrun();
+    return component_test::read_record(mode, input, part, 5);
 }
 
 TEST(torque_component, record_keeps_ratios_as_read)

@@ -18,6 +18,7 @@
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
 
@@ -334,22 +335,12 @@ TEST(train_component, bogie_only_on_the_authority_for_trucks_on_the_track)
 
 vx_array<std::uint8_t> train_write_record(e_archive_mode mode, train& part)
 {
-    vx_archive archive(mode, true);
-    archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(train_all_flags, archive, element); },
-        false);
-    vx_array<std::uint8_t> output;
-    EXPECT_TRUE(archive.copy_output(output));
-    return output;
+    return component_test::write_record(mode, part, train_all_flags);
 }
 
 bool train_read_record(e_archive_mode mode, const vx_array<std::uint8_t>& input, train& part)
 {
-    vx_archive archive(mode, false);
-    EXPECT_TRUE(archive.load_input(input));
-    archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(train_all_flags, archive, element); });
-    return !archive.overrun();
+    return component_test::read_record(mode, input, part, train_all_flags);
 }
 
 TEST(train_component, record_round_trips_and_reads_non_finite_speed_as_zero)

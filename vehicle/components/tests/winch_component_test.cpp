@@ -91,21 +91,12 @@ public:
 
 vx_array<std::uint8_t> write_winch(e_archive_mode mode, winch& part, std::uint32_t flags)
 {
-    vx_archive archive(mode, true);
-    archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(flags, archive, element); }, false);
-    vx_array<std::uint8_t> output;
-    EXPECT_TRUE(archive.copy_output(output));
-    return output;
+    return component_test::write_record(mode, part, flags);
 }
 
 bool read_winch(e_archive_mode mode, const vx_array<std::uint8_t>& input, winch& part, std::uint32_t flags)
 {
-    vx_archive archive(mode, false);
-    EXPECT_TRUE(archive.load_input(input));
-    archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(flags, archive, element); });
-    return !archive.overrun();
+    return component_test::read_record(mode, input, part, flags);
 }
 
 } // namespace
