@@ -207,7 +207,12 @@ void vx_physics_scene::event_set_object_rope_node_link_data::execute(vx_physics_
 void vx_physics_scene::event_create_ghost::execute(vx_physics_scene& scene)
 {
     vx_physics_ghost_object* ghost = object.get();
-    // The pair cache's ghost callback is installed by init_world, before any ghost exists.
+    // The pair cache's ghost callback and pair filter are installed by init_world, before any
+    // ghost exists; the filter reads the mark, so it is set before the ghost enters.
+    if (!ghost->forms_pairs)
+    {
+        ghost->ghost->setUserIndex2(vx_physics_no_pairs_mark);
+    }
     scene.simulation().world().addCollisionObject(ghost->ghost.get(), group, mask);
     ghost->ghost->setCollisionFlags(ghost->ghost->getCollisionFlags() |
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);

@@ -36,6 +36,9 @@ public:
 
     vx_owned_ptr<btPairCachingGhostObject> ghost;
     vx_owned_ptr<btConvexShape> shape;
+    // False for a ghost that only answers ray and shape queries: it forms no pair with anything,
+    // so a crowd of them in one place costs nothing per step. Set before the ghost is added.
+    bool forms_pairs = true;
     vx_ring_array<vx_physics_contact> contacts;
 
 private:

@@ -263,10 +263,11 @@ void vx_physics_scene::set_rope_node_link_data(vx_physics_rope* rope, vx_array<v
 // ---- Push operations: ghosts ----
 
 vx_physics_ghost_object* vx_physics_scene::create_ghost(vx_owned_ptr<btConvexShape> shape, std::int32_t group,
-                                                        std::int32_t mask)
+                                                        std::int32_t mask, bool forms_pairs)
 {
-    return push_create<event_create_ghost>(vx_make_owned<vx_physics_ghost_object>(std::move(shape)), group,
-                                           mask);
+    auto ghost = vx_make_owned<vx_physics_ghost_object>(std::move(shape));
+    ghost->forms_pairs = forms_pairs;
+    return push_create<event_create_ghost>(std::move(ghost), group, mask);
 }
 
 void vx_physics_scene::destroy_ghost(vx_physics_ghost_object* ghost)

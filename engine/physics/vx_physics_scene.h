@@ -231,8 +231,10 @@ public:
 
     // ---- Ghosts ----
     // The ghost owns `shape` from now on.
+    // A ghost made with `forms_pairs` false only answers ray and shape queries (see
+    // vx_physics_ghost_object::forms_pairs).
     vx_physics_ghost_object* create_ghost(vx_owned_ptr<btConvexShape> shape, std::int32_t group,
-                                          std::int32_t mask);
+                                          std::int32_t mask, bool forms_pairs = true);
     void destroy_ghost(vx_physics_ghost_object* ghost);
     // Also stored at once as the ghost's cached transform.
     void set_transform_ghost(vx_physics_ghost_object* ghost, const vx_mat4d& transform);

@@ -10,6 +10,34 @@
 static_assert(std::is_same_v<vx_physics_substep_handler, btInternalTickCallback>,
               "the substep handler must be Bullet's tick callback");
 
+namespace
+{
+
+// Bullet's group and mask test, and no pair with a query-only object.
+class pair_filter final : public btOverlapFilterCallback
+{
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
+            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0)
+        {
+            return false;
+        }
+        for (const btBroadphaseProxy* proxy : {proxy0, proxy1})
+        {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object != nullptr && object->getUserIndex2() == vx_physics_no_pairs_mark)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 vx_physics_simulation::vx_physics_simulation() : m_step_task(vx_make_owned<vx_physics_step_task>(*this)) {}
 
 vx_physics_simulation::~vx_physics_simulation()
@@ -20,6 +48,7 @@ vx_physics_simulation::~vx_physics_simulation()
     if (m_broadphase)
     {
         m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
+        m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(nullptr);
     }
     m_soft_body_world_info.destroy();
     m_world.destroy();
@@ -28,6 +57,7 @@ vx_physics_simulation::~vx_physics_simulation()
     m_dispatcher.destroy();
     m_collision_configuration.destroy();
     m_ghost_pair_callback.destroy();
+    m_pair_filter.destroy();
 }
 
 void vx_physics_simulation::init_world(void* owner, vx_physics_substep_handler substep_handler)
@@ -61,6 +91,8 @@ void vx_physics_simulation::init_world(void* owner, vx_physics_substep_handler s
     // added, or the pairs found when it enters the broadphase would never reach it.
     m_ghost_pair_callback = vx_make_owned<btGhostPairCallback>();
     m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(m_ghost_pair_callback.get());
+    m_pair_filter = vx_make_owned<pair_filter>();
+    m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_pair_filter.get());
 
     m_soft_body_world_info = vx_make_owned<btSoftBodyWorldInfo>();
     m_soft_body_world_info->air_density = 1.2;

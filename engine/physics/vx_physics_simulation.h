@@ -24,6 +24,7 @@ class vx_physics_step_task;
 class vx_physics_world;
 class vx_worker_thread;
 struct btBroadphasePair;
+struct btOverlapFilterCallback;
 struct btCollisionObjectWrapper;
 struct btDbvtBroadphase;
 struct btDispatcherInfo;
@@ -33,6 +34,9 @@ struct btSoftBodyWorldInfo;
 // world's user info (world->getWorldUserInfo()). Bullet's btInternalTickCallback (btScalar is
 // double; checked where the world is made).
 using vx_physics_substep_handler = void (*)(btDynamicsWorld* world, double time_step);
+
+// The second user index of a collision object that forms no broadphase pairs (a query-only ghost).
+inline constexpr int vx_physics_no_pairs_mark = 0x6e6f7072;
 
 class vx_physics_simulation
 {
@@ -95,6 +99,7 @@ private:
     vx_owned_ptr<btSoftBodyWorldInfo> m_soft_body_world_info;
     // One for the scene's lifetime; installed in the pair cache by init_world.
     vx_owned_ptr<btGhostPairCallback> m_ghost_pair_callback;
+    vx_owned_ptr<btOverlapFilterCallback> m_pair_filter;
     // Declared last: destroyed first, after waiting for its run.
     vx_owned_ptr<vx_physics_step_task> m_step_task;
     std::atomic<bool> m_stepping = false;

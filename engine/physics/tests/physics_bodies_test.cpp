@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -150,6 +152,47 @@ TEST_F(PhysicsGhostTest, GhostsReportWhatTouchesThemAndForgetItOnceApart)
     run_ticks(1);
     EXPECT_TRUE(contacts_of(*a).empty());
     EXPECT_FALSE(contacts_of(*b).empty());
+}
+
+// Query-only ghosts (a character's hit ghosts): a crowd of them in one place forms no pairs, so
+// the step does no work for them, while rays still find every one.
+TEST_F(PhysicsGhostTest, QueryOnlyGhostsFormNoPairsButRaysFindThem)
+{
+    std::vector<vx_physics_ghost_object*> crowd;
+    for (int i = 0; i < 8; ++i)
+    {
+        crowd.push_back(scene.create_ghost(vx_make_owned<btSphereShape>(0.5), 1, 127, false));
+        vx_mat4d t;
+        t.set_translation({0.05 * i, 0.8, 0});
+        scene.set_transform_ghost(crowd.back(), t);
+    }
+    auto* sensing = make_ghost({0, 0.8, 0});
+    const int pairs_before = scene.simulation().world().getPairCache()->getNumOverlappingPairs();
+    run_ticks(2);
+
+    for (vx_physics_ghost_object* ghost : crowd)
+    {
+        EXPECT_TRUE(contacts_of(*ghost).empty());
+        EXPECT_EQ(ghost->ghost->getNumOverlappingObjects(), 0);
+    }
+    // An ordinary ghost among them still senses the box under it, and none of them.
+    bool saw_box = false;
+    for (const vx_physics_contact& contact : contacts_of(*sensing))
+    {
+        saw_box = saw_box || contact.other == default_box;
+        for (vx_physics_ghost_object* ghost : crowd)
+            EXPECT_NE(contact.other, ghost);
+    }
+    EXPECT_TRUE(saw_box);
+    // Only the sensing ghost's pair with the box was added.
+    EXPECT_EQ(scene.simulation().world().getPairCache()->getNumOverlappingPairs(), pairs_before + 1);
+
+    vx_ring_array<vx_physics_ray_hit> hits;
+    ASSERT_TRUE(scene.ray_cast_all({{-2, 0.8, 0}, {2, 0.8, 0}}, hits, 1, 127));
+    std::size_t found = 0;
+    for (const vx_physics_ray_hit& hit : hits)
+        found += std::count(crowd.begin(), crowd.end(), hit.object) > 0 ? 1 : 0;
+    EXPECT_EQ(found, crowd.size());
 }
 
 TEST_F(PhysicsGhostTest, IgnoredObjectsAreNotReportedAndDyingBodiesLeaveIgnoreLists)

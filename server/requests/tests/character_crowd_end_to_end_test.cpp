@@ -122,7 +122,9 @@ protected:
         };
         const auto left_before = left();
         {
-            c_server_test_client visitor;
+            // The same player each time: its character is claimed again, so nothing is left
+            // behind by a visit.
+            c_server_test_client visitor(m_folder + "visitor.key");
             join(visitor, "Visitor");
             // Left before it has joined, a player is gone without a word to the others: it stays
             // until the keeper is told it came.
@@ -195,10 +197,9 @@ TEST_F(ServerCharacterCrowd, TwentyCharactersReachAPlayerAndComeBackUnchangedAft
     EXPECT_EQ(error_lines(m_server->output()), "");
 }
 
-// Fifty visits beside the crowd: the keeper is told of each leave and the server's memory after
-// the 50th is within 4 MiB of after the 10th. Disabled: from the 33rd visit on, the keeper is sent
-// nothing more (the server's sends to it stop while it stays connected).
-TEST_F(ServerCharacterCrowd, DISABLED_FiftyVisitsLeaveTheServersMemoryAsItWas)
+// Fifty visits of one player beside the crowd: the keeper is told of each leave and the server's
+// memory after the 50th is within 4 MiB of after the 10th.
+TEST_F(ServerCharacterCrowd, FiftyVisitsLeaveTheServersMemoryAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(meet_the_crowd());
     std::uint64_t measured_kib = 0;

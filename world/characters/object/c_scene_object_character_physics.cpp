@@ -1,6 +1,7 @@
 // The character's bodies in the physics world: a tall capsule, a lower capsule and a wheel held by
 // two joints, a ghost that senses overlaps, a ghost that senses the ground and one hit ghost per
-// shaped bone; the body modes and their collision flags; moves and teleports; the limp ragdoll.
+// shaped bone (for rays only: hit ghosts form no pairs, so a crowd in one place stays cheap); the
+// body modes and their collision flags; moves and teleports; the limp ragdoll.
 
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
@@ -321,7 +322,7 @@ void c_scene_object_character::create_hit_ghosts(vx_physics_scene& physics)
         vx_physics_ghost_object* ghost = physics.create_ghost(
             vx_make_owned<btCapsuleShape>(std::max(hit_min_radius, bone_length(bone.shape_radius)),
                                           bone_length(bone.shape_height)),
-            hit_group, hit_mask);
+            hit_group, hit_mask, false);
         bone_hit_bodies[i] = ghost;
         ghost->user_data.store(&owner_tag);
         physics.set_transform_ghost(ghost, bone_capsule_transform(world, posed[i], bone));
