@@ -52,9 +52,16 @@ inline std::string component_record(const std::string& state, const std::string&
     return {};
 }
 
-// The ids of the vehicles the client was told of that no edit area owns (spawned by players,
-// requests and scripts, not an island's own debris), lowest first: the server numbers vehicles in
-// the order it spawns them, so the n-th spawn is the n-th id.
+// Whether an "add vehicle" event names an island's own vehicle, spawned by a tile's edit area: it
+// is static, not editable and carries the area's id (add-on vehicles carry "any_workbench").
+inline bool island_vehicle(const c_server_to_client_event_add_vehicle& add)
+{
+    return add.flag_a && !add.flag_d && !add.name.is_empty() && add.name.view() != "any_workbench";
+}
+
+// The ids of the vehicles the client was told of that are not an island's own (spawned by
+// players, requests and scripts), lowest first: the server numbers vehicles in the order it spawns
+// them, so the n-th spawn is the n-th id.
 inline std::vector<std::uint32_t> spawned_vehicle_ids(c_server_test_client& client)
 {
     std::vector<std::uint32_t> ids;
@@ -65,7 +72,7 @@ inline std::vector<std::uint32_t> spawned_vehicle_ids(c_server_test_client& clie
             if (event->type_id != c_server_to_client_event_add_vehicle::kind_id)
                 continue;
             const auto& add = static_cast<const c_server_to_client_event_add_vehicle&>(*event);
-            if (add.name.is_empty() && std::find(ids.begin(), ids.end(), add.vehicle_id) == ids.end())
+            if (!island_vehicle(add) && std::find(ids.begin(), ids.end(), add.vehicle_id) == ids.end())
                 ids.push_back(add.vehicle_id);
         }
     }
@@ -86,7 +93,7 @@ inline std::vector<std::uint32_t> wait_for_spawned_vehicles(c_server_test_client
 }
 
 // The vehicles a client's world was told of (event "add vehicle") as its updates are applied: the
-// spawned ones (players', requests', scripts') apart from the islands' own edit-area vehicles.
+// spawned ones (players', requests', scripts') apart from the islands' own (above).
 class told_vehicles
 {
 public:
@@ -97,7 +104,7 @@ public:
             if (event->type_id != c_server_to_client_event_add_vehicle::kind_id)
                 continue;
             const auto& add = static_cast<const c_server_to_client_event_add_vehicle&>(*event);
-            if (!add.name.is_empty())
+            if (island_vehicle(add))
             {
                 ++m_island;
                 continue;
