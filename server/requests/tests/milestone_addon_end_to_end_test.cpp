@@ -69,12 +69,12 @@ protected:
 TEST_F(ServerMilestoneAddon, TheSkiffIsSpawnedOnceAndTheDataGoesOnAfterARestart)
 {
     join(admin, "Skipper");
-    ASSERT_TRUE(all_added(admin, 1))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     ASSERT_TRUE(wait_for(admin, [&] { return saved_value("ticks") > 0.0 && saved_skiffs() > 0; }))
         << file_text(m_folder + milestone_data) << m_server->output();
-    EXPECT_EQ(saved_value("vehicle_id"), static_cast<double>(spawned_id(0))) << file_text(m_folder + milestone_data);
+    EXPECT_EQ(saved_value("vehicle_id"), static_cast<double>(spawned_id(0)))
+        << file_text(m_folder + milestone_data);
     const double first_ticks = saved_value("ticks");
     EXPECT_EQ(saved_skiffs(), 1u) << file_text(m_folder + milestone_scene);
 
@@ -94,8 +94,7 @@ TEST_F(ServerMilestoneAddon, TheSkiffIsSpawnedOnceAndTheDataGoesOnAfterARestart)
 TEST_F(ServerMilestoneAddon, RefusedNamesFromTheAddonReachChatAndSpawnOrWriteNothing)
 {
     join(admin, "Skipper");
-    ASSERT_TRUE(all_added(admin, 1))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     const auto errors = [&](const std::string& part)
     {
         std::size_t count = 0;

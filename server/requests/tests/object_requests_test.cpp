@@ -264,9 +264,9 @@ TEST_F(ObjectRequests, LooseOreComesOnlyFromTheServersOwnMachines)
         bool made;
     };
     const ore_sender_case cases[] = {
-        {"a player", plain_peer, 3, false},     {"an admin", admin_peer, 3, false},
+        {"a player", plain_peer, 3, false},       {"an admin", admin_peer, 3, false},
         {"another player", other_peer, 0, false}, {"the server's own client", server_peer, 3, true},
-        {"ore type 12", server_peer, 12, false}, {"a huge ore type", server_peer, 0xffffffffu, false},
+        {"ore type 12", server_peer, 12, false},  {"a huge ore type", server_peer, 0xffffffffu, false},
     };
     game_settings_get().creative_menu = true;
     game_settings_get().host_lock = false;

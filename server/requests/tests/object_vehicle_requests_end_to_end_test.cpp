@@ -93,7 +93,8 @@ protected:
     // Whether the scene holds a vehicle record whose tag holds `part` (e.g. its id).
     static bool has_vehicle_record(const std::string& scene, const std::string& part)
     {
-        for (std::size_t at = scene.find("<vehicle "); at != std::string::npos; at = scene.find("<vehicle ", at + 1))
+        for (std::size_t at = scene.find("<vehicle "); at != std::string::npos;
+             at = scene.find("<vehicle ", at + 1))
         {
             const std::string tag = scene.substr(at, scene.find('>', at) - at);
             if (tag.find(" " + part) != std::string::npos)
@@ -169,7 +170,8 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
     const std::string before_plain = file_text(m_folder + scene_file);
     const std::size_t counter_at = before_plain.find("vehicle_counter=\"");
     ASSERT_NE(counter_at, std::string::npos) << before_plain;
-    const std::string counter = before_plain.substr(counter_at, before_plain.find('"', counter_at + 17) + 1 - counter_at);
+    const std::string counter =
+        before_plain.substr(counter_at, before_plain.find('"', counter_at + 17) + 1 - counter_at);
 
     // The plain player's clear and spawn are refused while the creative menu is off.
     clear_all(diver);

@@ -124,8 +124,7 @@ TEST_F(ServerRefusedSounds, RefusedNamesAreReportedAndTheWorldRunsOn)
 
     spawn("data/debris/humming_crate.xml", {250.0, 0.5, 40.0});
     spawn("data/debris/signal_mast.xml", {260.0, 0.5, 40.0});
-    ASSERT_TRUE(all_added(admin, 2))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
     pump_for(admin, std::chrono::seconds(20));
     ASSERT_TRUE(save(admin)) << m_server->output();
 
@@ -134,7 +133,9 @@ TEST_F(ServerRefusedSounds, RefusedNamesAreReportedAndTheWorldRunsOn)
     user_data_folder_override() = vx_string(m_folder.c_str());
     vx_fair_mutex lock;
     vx_string crate;
-    ASSERT_TRUE(read_user_file_compressed(lock, vx_string(("saves/autosave_server/vehicles/" + std::to_string(spawned_id(0)) + ".xml").c_str()), crate));
+    ASSERT_TRUE(read_user_file_compressed(
+        lock, vx_string(("saves/autosave_server/vehicles/" + std::to_string(spawned_id(0)) + ".xml").c_str()),
+        crate));
     EXPECT_NE(crate.view().find("d=\"humming_crate\""), std::string::npos) << crate.c_str();
     EXPECT_FALSE(state_file(spawned_id(0)).empty());
 

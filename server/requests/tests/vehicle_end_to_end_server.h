@@ -116,7 +116,10 @@ public:
         }
     }
     // The id of the n-th vehicle spawned (0 the first); 0 while fewer came.
-    [[nodiscard]] std::uint32_t spawned(std::size_t n) const { return n < m_spawned.size() ? m_spawned[n] : 0; }
+    [[nodiscard]] std::uint32_t spawned(std::size_t n) const
+    {
+        return n < m_spawned.size() ? m_spawned[n] : 0;
+    }
     [[nodiscard]] std::size_t spawned_count() const { return m_spawned.size(); }
     // How many adds named an island's edit area.
     [[nodiscard]] std::size_t island_count() const { return m_island; }
@@ -232,7 +235,10 @@ protected:
         return true;
     }
     // The id of the n-th vehicle spawned (0 the first), as the last wait read it; 0 before.
-    [[nodiscard]] std::uint32_t spawned_id(std::size_t n) const { return n < m_spawned.size() ? m_spawned[n] : 0; }
+    [[nodiscard]] std::uint32_t spawned_id(std::size_t n) const
+    {
+        return n < m_spawned.size() ? m_spawned[n] : 0;
+    }
     // The text of a vehicle's state file in the last save; empty when there is none.
     [[nodiscard]] std::string state_file(std::uint32_t id) const
     {

@@ -58,8 +58,8 @@ protected:
         EXPECT_TRUE(client.pump_until(
             [&]
             {
-                return file_text(m_folder + "saves/autosave_server/scene.xml")
-                           .find("vehicle_counter=\"") != std::string::npos;
+                return file_text(m_folder + "saves/autosave_server/scene.xml").find("vehicle_counter=\"") !=
+                       std::string::npos;
             },
             enter_leave_limit))
             << m_server->output();
@@ -104,8 +104,8 @@ TEST_F(ServerVehicleEnterLeave, TenJoinsAndLeavesKeepTheSavedVehicle)
         // Joining again near it: the vehicle enters the scene and the player is told.
         c_server_test_client keeper(m_key);
         join(keeper, "Keeper");
-        ASSERT_TRUE(
-            keeper.pump_until([&] { return server_test::vehicle_added(keeper, spawned_id(0)); }, enter_leave_limit))
+        ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, spawned_id(0)); },
+                                      enter_leave_limit))
             << m_server->output();
         if (round == 9)
         {

@@ -109,12 +109,14 @@ protected:
         if (!all_added(client, 3))
             return false;
         const std::vector<std::uint32_t> added = added_vehicles(client);
-        return std::ranges::all_of(m_spawned, [&](std::uint32_t id) { return std::ranges::count(added, id) == 1; });
+        return std::ranges::all_of(m_spawned,
+                                   [&](std::uint32_t id) { return std::ranges::count(added, id) == 1; });
     }
 
     [[nodiscard]] std::array<saved_vehicle, 3> saved_vehicles() const
     {
-        return {saved_vehicle_of(state_file(spawned_id(skiff))), saved_vehicle_of(state_file(spawned_id(raft))),
+        return {saved_vehicle_of(state_file(spawned_id(skiff))),
+                saved_vehicle_of(state_file(spawned_id(raft))),
                 saved_vehicle_of(state_file(spawned_id(hull)))};
     }
 

@@ -62,8 +62,7 @@ protected:
 TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
 {
     spawn("data/debris/pump_raft.xml", {250.0, -0.2, 40.0});
-    ASSERT_TRUE(all_added(admin, 1))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     pump_for(admin, std::chrono::seconds(10));
     ASSERT_TRUE(save(admin)) << m_server->output();
 

@@ -70,8 +70,7 @@ TEST_F(ServerVehicleLogic, LogicPanelSavesItsStateAndGoesOnAfterARestart)
             request->file_path = vx_string("data/debris/logic_panel.xml");
             requests.push(std::move(request));
         });
-    ASSERT_TRUE(all_added(admin, 1))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     pump_for(admin, std::chrono::seconds(3));
     ASSERT_TRUE(save(admin)) << m_server->output();
 
@@ -89,8 +88,7 @@ TEST_F(ServerVehicleLogic, LogicPanelSavesItsStateAndGoesOnAfterARestart)
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(all_added(keeper, 1))
-        << m_server->output();
+    ASSERT_TRUE(all_added(keeper, 1)) << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string second = state();

@@ -62,10 +62,7 @@ class ServerMagnetTender : public server_test::boat_pair_server
 {
 protected:
     std::uint32_t tender_id() const { return spawned_id(0); }
-    ServerMagnetTender()
-        : boat_pair_server("mv_server_magnet_", tender_answer_limit)
-    {
-    }
+    ServerMagnetTender() : boat_pair_server("mv_server_magnet_", tender_answer_limit) {}
 
     void handle_request(const vx_vec3i& voxel, bool grab)
     {
@@ -84,9 +81,9 @@ protected:
 TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabbed)
 {
     spawn("data/debris/magnet_tender.xml", {250.0, 0.5, 40.0});
-    ASSERT_TRUE(all_added(admin, 1))
-        << m_server->output();
-    ASSERT_TRUE(admin.pump_until([&] { return tender_magnet_event(admin, tender_id()) != nullptr; }, tender_answer_limit))
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
+    ASSERT_TRUE(admin.pump_until([&] { return tender_magnet_event(admin, tender_id()) != nullptr; },
+                                 tender_answer_limit))
         << m_server->output();
     EXPECT_TRUE(tender_magnet_event(admin, tender_id())->flag) << "the first change is the grab";
     pump_for(admin, std::chrono::seconds(2));
@@ -129,7 +126,6 @@ TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabb
 namespace
 {
 
-
 double crate_height(const std::string& state)
 {
     return server_test::attribute_after(state, state.find("<b_0>"), "pos", "y");
@@ -140,10 +136,7 @@ class ServerParachuteCrates : public server_test::boat_pair_server
 protected:
     std::uint32_t crate_id() const { return spawned_id(0); }
     std::uint32_t idle_crate_id() const { return spawned_id(1); }
-    ServerParachuteCrates()
-        : boat_pair_server("mv_server_parachute_", tender_answer_limit)
-    {
-    }
+    ServerParachuteCrates() : boat_pair_server("mv_server_parachute_", tender_answer_limit) {}
 };
 
 TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne)
@@ -151,8 +144,7 @@ TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne
     // Higher than 150 m, so that a loaded machine's slower ticks still find both in the air.
     spawn("data/debris/parachute_crate.xml", {300.0, 400.0, 40.0});
     spawn("data/debris/parachute_crate_idle.xml", {320.0, 400.0, 40.0});
-    ASSERT_TRUE(both_added(admin))
-        << m_server->output();
+    ASSERT_TRUE(both_added(admin)) << m_server->output();
     pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string armed_a = state_file(crate_id());

@@ -106,8 +106,7 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
 {
     spawn(admin, "data/debris/signal_buoy.xml", 250.0);
     spawn(admin, "data/debris/runaway_chip.xml", 258.0);
-    ASSERT_TRUE(all_added(admin, 2))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
     ASSERT_TRUE(m_server->wait_for_output(chip_runaway_line, chip_answer_limit)) << m_server->output();
 
     // The server keeps running with the runaway stopped: a script left looping would hold the tick
@@ -150,8 +149,7 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(all_added(keeper, 2))
-        << m_server->output();
+    ASSERT_TRUE(all_added(keeper, 2)) << m_server->output();
     ASSERT_TRUE(m_server->wait_for_output(chip_runaway_line, chip_answer_limit)) << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();

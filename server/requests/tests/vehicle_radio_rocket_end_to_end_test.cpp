@@ -76,8 +76,7 @@ TEST_F(ServerRadioRocket, TheBuoysPairAndTheRocketBurnsItsChargeOnce)
 {
     spawn("data/debris/radio_buoy_rx.xml", {230.0, 0.0, -360.0});
     spawn("data/debris/radio_buoy_tx.xml", {230.0, 0.0, 440.0});
-    ASSERT_TRUE(all_added(admin, 2))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
     pump_for(admin, std::chrono::seconds(3));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string listener = state_file(spawned_id(0));
@@ -92,8 +91,7 @@ TEST_F(ServerRadioRocket, TheBuoysPairAndTheRocketBurnsItsChargeOnce)
     EXPECT_NE(world.find("is_no_sleep=\"true\""), std::string::npos) << world;
 
     spawn("data/debris/sounding_rocket.xml", {-40.0, 2.0, 40.0});
-    ASSERT_TRUE(all_added(admin, 3))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
     pump_for(admin, std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string lit = state_file(spawned_id(2));

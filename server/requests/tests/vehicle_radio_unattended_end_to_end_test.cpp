@@ -102,10 +102,7 @@ protected:
     std::uint32_t listener_id() const { return spawned_id(0); }
     std::uint32_t sender_id() const { return spawned_id(1); }
     std::uint32_t rocket_id() const { return spawned_id(2); }
-    ServerRadioUnattended()
-        : boat_pair_server("mv_server_radio_unattended_", unattended_answer_limit)
-    {
-    }
+    ServerRadioUnattended() : boat_pair_server("mv_server_radio_unattended_", unattended_answer_limit) {}
 
     // The admin is a player of a key file, so that a client made later is the same admin.
     void SetUp() override
@@ -217,8 +214,7 @@ protected:
         expect_strength_from_the_ranges();
 
         spawn_by(*keeper, "data/debris/sounding_rocket.xml", {-40.0, 2.0, 40.0});
-        ASSERT_TRUE(all_added(*keeper, 3))
-            << m_server->output();
+        ASSERT_TRUE(all_added(*keeper, 3)) << m_server->output();
         ASSERT_TRUE(pump_ticks(*keeper, timing.rocket_lit_ticks));
         ASSERT_TRUE(save(*keeper)) << m_server->output();
         const std::string lit = state_file(rocket_id());

@@ -112,7 +112,8 @@ TEST_F(ServerRailCart, TheCartRunsTheBrakeHoldsTheSledSlidesAndThePadsHold)
     c_server_test_client keeper;
     restart_for(keeper);
     ASSERT_TRUE(keeper.pump_until(
-        [&] {
+        [&]
+        {
             return server_test::vehicle_added(keeper, cart_id()) &&
                    server_test::vehicle_added(keeper, anchored_id());
         },

@@ -76,8 +76,12 @@ protected:
         ASSERT_NE(active.find("<r "), std::string::npos) << scene;
         EXPECT_EQ(active.find("<r ", active.find("<r ") + 1), std::string::npos) << "one rope\n" << active;
         EXPECT_EQ(tether_element(scene, "inactive_ropes").find("<r "), std::string::npos) << scene;
-        EXPECT_EQ(server_test::attribute_after(active, 0, "anchor_a", "vehicle_id"), static_cast<double>(spawned_id(0))) << active;
-        EXPECT_EQ(server_test::attribute_after(active, 0, "anchor_b", "vehicle_id"), static_cast<double>(spawned_id(0))) << active;
+        EXPECT_EQ(server_test::attribute_after(active, 0, "anchor_a", "vehicle_id"),
+                  static_cast<double>(spawned_id(0)))
+            << active;
+        EXPECT_EQ(server_test::attribute_after(active, 0, "anchor_b", "vehicle_id"),
+                  static_cast<double>(spawned_id(0)))
+            << active;
         const double length = server_test::attribute_after(active, 0, "r", "rope_length");
         // The hooks stand 3 m apart; the rope holds the floats near that.
         EXPECT_GT(length, 2.0) << active;

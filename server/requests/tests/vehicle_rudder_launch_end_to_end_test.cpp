@@ -88,9 +88,7 @@ class ServerRudderLaunch : public server_test::boat_pair_server
 protected:
     std::uint32_t turning_id() const { return spawned_id(0); }
     std::uint32_t straight_id() const { return spawned_id(1); }
-    ServerRudderLaunch() : boat_pair_server("mv_server_rudder_", rudder_answer_limit)
-    {
-    }
+    ServerRudderLaunch() : boat_pair_server("mv_server_rudder_", rudder_answer_limit) {}
 
     struct rudder_run
     {

@@ -106,7 +106,8 @@ TEST_F(ServerVehicleSpawn, AdminsBuoyIsSavedWithItsFileAndLoadedAgain)
     ASSERT_TRUE(pump_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); }))
         << m_server->output();
     const std::uint32_t buoy_id = server_test::spawned_vehicle_ids(admin).front();
-    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(working_file(buoy_id)); })) << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(working_file(buoy_id)); }))
+        << m_server->output();
 
     ASSERT_TRUE(save_until_scene_holds(admin, "vehicle_counter=\"")) << file_text(m_folder + scene_file);
     const std::string scene = file_text(m_folder + scene_file);
@@ -133,7 +134,8 @@ TEST_F(ServerVehicleSpawn, AdminsBuoyIsSavedWithItsFileAndLoadedAgain)
         << m_server->output();
     ASSERT_TRUE(save_until_scene_holds(keeper, "vehicle_counter=\"" + std::to_string(ids.back()) + "\""))
         << file_text(m_folder + scene_file);
-    EXPECT_NE(file_text(m_folder + scene_file).find("id=\"" + std::to_string(buoy_id) + "\""), std::string::npos);
+    EXPECT_NE(file_text(m_folder + scene_file).find("id=\"" + std::to_string(buoy_id) + "\""),
+              std::string::npos);
 }
 
 // A buoy in the scene is written back from the loaded vehicle, with its state file.
@@ -175,7 +177,8 @@ TEST_F(ServerVehicleSpawn, PathOutsideTheGameDataMakesNoWorkingFile)
         << m_server->output();
     const std::string output = m_server->output();
     std::smatch said;
-    ASSERT_TRUE(std::regex_search(output, said, std::regex("Vehicle ([0-9]+) has no vehicle file"))) << output;
+    ASSERT_TRUE(std::regex_search(output, said, std::regex("Vehicle ([0-9]+) has no vehicle file")))
+        << output;
     const std::string id = said[1].str();
     EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/" + id + ".xml.bin"));
     EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/" + id + ".xml"));
@@ -197,7 +200,8 @@ TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
     ASSERT_TRUE(pump_until([&] { return m_server->wait_for_output(refusal, std::chrono::milliseconds(20)); }))
         << m_server->output();
     spawn(admin, "data/debris/raft.xml");
-    ASSERT_TRUE(pump_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); })) << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); }))
+        << m_server->output();
     const std::uint32_t raft_id = server_test::spawned_vehicle_ids(admin).front();
     const std::string& said = m_server->output();
     const std::size_t at = said.find(refusal);

@@ -124,7 +124,8 @@ TEST_F(ServerVehicleStreaming, NearBuoyLoadsFarBuoyStaysOnTheMapAndJoinersSeeItO
     ASSERT_TRUE(pump_until({&admin},
                            [&]
                            {
-                               const std::vector<std::uint32_t> loaded = server_test::spawned_vehicle_ids(admin);
+                               const std::vector<std::uint32_t> loaded =
+                                   server_test::spawned_vehicle_ids(admin);
                                if (loaded.empty())
                                    return false;
                                near = loaded.front();
@@ -135,8 +136,8 @@ TEST_F(ServerVehicleStreaming, NearBuoyLoadsFarBuoyStaysOnTheMapAndJoinersSeeItO
                                        far = event.vehicle_id;
                                }
                                // The load may end a pass after the map updates.
-                               return far != 0 && count_of(seen, 54, near) >= 2 && count_of(seen, 52, far) == 1 &&
-                                      count_of(seen, 41, near) == 1;
+                               return far != 0 && count_of(seen, 54, near) >= 2 &&
+                                      count_of(seen, 52, far) == 1 && count_of(seen, 41, near) == 1;
                            }))
         << m_server->output();
     std::vector<seen_event> seen = vehicle_events_of(admin);

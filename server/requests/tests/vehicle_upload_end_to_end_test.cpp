@@ -141,7 +141,8 @@ TEST_F(ServerVehicleUpload, AnAuthorisedRaftIsPaidByItsBlocksAndHostileUploadsAr
     for (const auto& [name, count] : raft.bill)
         components += count;
     EXPECT_EQ(components, 288u);
-    ASSERT_TRUE(pump_until([&] { return server_test::spawned_vehicle_ids(diver).size() >= 1; })) << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return server_test::spawned_vehicle_ids(diver).size() >= 1; }))
+        << m_server->output();
     const std::size_t files = vehicle_files();
 
     // Each refused with one line to its sender alone; nothing stored, nothing charged.
@@ -194,7 +195,8 @@ TEST_F(ServerVehicleUpload, AnAuthorisedRaftIsPaidByItsBlocksAndHostileUploadsAr
     // A second raft is taken, and the server still answers "?save".
     pump_all(std::chrono::milliseconds(1100));
     builder.upload_vehicle(at_the_dock(raft.data));
-    ASSERT_TRUE(pump_until([&] { return server_test::spawned_vehicle_ids(diver).size() >= 2; })) << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return server_test::spawned_vehicle_ids(diver).size() >= 2; }))
+        << m_server->output();
     ASSERT_TRUE(pump_until([&] { return balance(diver) != paid; }));
     EXPECT_EQ(paid - *balance(diver), 576u);
     EXPECT_TRUE(save(keeper));

@@ -137,8 +137,7 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     spawn(admin, "data/debris/wheel_cart.xml", {151.0, 2.5, 30.0}, true);
     spawn(admin, "data/debris/wheel_cart_braked.xml", {151.0, 2.5, 50.0}, true);
     spawn(admin, "data/debris/wheel_cart_bad_tread.xml", {100.0, 3.0, 40.0}, false);
-    ASSERT_TRUE(all_added(admin, 3))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
     pump_for(admin, std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string free_first = state(free_cart);
@@ -194,7 +193,8 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, spawned_id(braked_cart)); }, cart_answer_limit))
+    ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, spawned_id(braked_cart)); },
+                                  cart_answer_limit))
         << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();

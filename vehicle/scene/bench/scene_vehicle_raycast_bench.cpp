@@ -64,8 +64,14 @@ void cast(benchmark::State& state, double length)
     state.counters["hits_per_cast"] = benchmark::Counter(static_cast<double>(listed) / per);
 }
 
-void reach_cast(benchmark::State& state) { cast(state, 0.75); }
-void long_cast(benchmark::State& state) { cast(state, 6.0); }
+void reach_cast(benchmark::State& state)
+{
+    cast(state, 0.75);
+}
+void long_cast(benchmark::State& state)
+{
+    cast(state, 6.0);
+}
 
 BENCHMARK(reach_cast)->Unit(benchmark::kNanosecond);
 BENCHMARK(long_cast)->Unit(benchmark::kNanosecond);
