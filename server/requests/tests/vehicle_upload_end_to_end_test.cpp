@@ -36,9 +36,10 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_uploads_");
+        // Free fuel: the start island's fuel pump fills its barge without touching the balance.
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << "\" password=\"Harbour\" max_players=\"4\" infinite_fuel=\"true\"><admins><id value=\""
             << static_cast<std::int64_t>(keeper.player_id()) << "\"/></admins><authorized><id value=\""
             << static_cast<std::int64_t>(builder.player_id()) << "\"/></authorized></server_data>";
         start();
