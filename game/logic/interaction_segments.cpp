@@ -6,6 +6,7 @@
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_torque.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "world/environment/c_world_layers.h"
 #include "world/scene/c_vehicle_local_container.h"
@@ -65,10 +66,12 @@ void push_button(interaction_segment_context& context, std::uint32_t vehicle_id,
     context.push_request(std::move(request));
 }
 
-// A component pressed through the segment but held without a press request: hand pumps, manual
-// valves.
+// A component pressed through the segment but held without a press request: cranks, hand pumps,
+// manual valves.
 bool held_without_press(c_scene_vehicle_component_base& component)
 {
+    if (c_scene_vehicle_component_torque* torque = component.as_torque())
+        return torque->kind() == c_scene_vehicle_component_torque::e_kind::crank;
     if (c_scene_vehicle_component_water* water = component.as_water())
     {
         const std::int32_t kind = water->sub_type();
@@ -123,7 +126,7 @@ std::optional<segment_contact> find_segment_contact(const interaction_segment& s
         if (vehicle == nullptr)
             continue;
         pass.hits.clear_keeping_storage();
-        if (!vehicle->raycast_voxels(segment.start, end, pass.hits, false))
+        if (!vehicle->raycast_voxels(segment.start, end, pass.hits, false, pass.cast))
             continue;
         for (const vehicle_voxel_hit& hit : pass.hits)
         {

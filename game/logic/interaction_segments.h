@@ -57,6 +57,7 @@ public:
     };
     std::vector<vehicle_box> boxes;
     vx_ring_array<vehicle_voxel_hit> hits;
+    vehicle_voxel_cast_scratch cast;
 
     // Fills `boxes` from the container's ready vehicles.
     void collect_boxes(const c_vehicle_local_container& vehicles);

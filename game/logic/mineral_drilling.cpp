@@ -42,8 +42,9 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
     for (std::uint32_t i = 0; i < rock_count; ++i)
     {
         c_mineral_rock& rock = rocks.at(i);
-        if (rock.count <= 0 || rock.type < 1 ||
-            rock.type > static_cast<std::int32_t>(drill_registration::ore_kind_count))
+        // The rock's ore type is the hopper's store index and a lump's kind alike: 0 to 11.
+        if (rock.count <= 0 || rock.type < 0 ||
+            rock.type >= static_cast<std::int32_t>(drill_registration::ore_kind_count))
             continue;
         bool inverted = false;
         vx_mat4d inverse;
@@ -71,7 +72,7 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
             }
             rock.count -= 1;
             rock.cooldown = mineral_drilling::mining_countdown;
-            const std::uint32_t kind_index = static_cast<std::uint32_t>(rock.type - 1);
+            const auto kind_index = static_cast<std::uint32_t>(rock.type);
             if (context.session != nullptr)
             {
                 for (std::uint32_t p = 0; p < context.session->peer_count(); ++p)

@@ -9,6 +9,9 @@
 
 // Item type of a loose piece of ore.
 inline constexpr std::int32_t item_type_ore = 28;
+// Ore types 0 (coal) to 11 (uranium ingot): a store's index, an ore item's uses, the kind of the
+// hopper events and of request 93.
+inline constexpr std::uint32_t ore_type_count = 12;
 
 // Lifespan of a loose ore object made by a request: 14400 for the kinds 3 and 6 to 11, 3600 for
 // every other kind.

@@ -197,6 +197,8 @@ void c_object_requests::spawn_ore(const c_network_peer& sender,
 {
     if (!finite3(request.position) || !finite3(request.velocity))
         return drop(sender, "loose ore", "a value is not finite");
+    if (request.amount >= ore_type_count)
+        return drop(sender, "loose ore", "the ore type is not 0 to 11");
     if (!m_budget.take_object_spawn(sender))
         return;
     make_room(is_request_ore, loose_ore_limit);

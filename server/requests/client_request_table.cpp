@@ -211,6 +211,12 @@ void refuse_damage_ray(c_client_request_handler& handler, c_network_peer& sender
     handler.drop_request(sender, "a damage ray", "only the server's own client casts damage rays");
 }
 
+// Loose ore from anyone but the server's own client: only its drills and dispensers make ore.
+void refuse_spawn_ore(c_client_request_handler& handler, c_network_peer& sender, c_client_to_server_request&)
+{
+    handler.drop_request(sender, "loose ore", "only the server's own machines spawn ore");
+}
+
 table_type make_table()
 {
     table_type table{};
@@ -239,6 +245,8 @@ table_type make_table()
     set_right({104}, e_request_right::server_peer_only);
     // Damage rays come only from the server's own client: the tornadoes send them.
     set_right({96}, e_request_right::server_peer_only);
+    // Loose ore comes from the server's own drills and dispensers, never from a player.
+    set_right({93}, e_request_right::server_peer_only);
     set_right({19, 26}, e_request_right::may_edit);
     set_right({27}, e_request_right::teleport_vehicle);
 
@@ -329,6 +337,7 @@ table_type make_table()
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     table[96 - 1].refused = refuse_damage_ray;
+    table[93 - 1].refused = refuse_spawn_ore;
     return table;
 }
 

@@ -251,6 +251,15 @@ struct vehicle_voxel_hit
     vx_vec3 point;
 };
 
+// The working lists of `c_scene_vehicle::raycast_voxels`, kept by a caller that casts every tick
+// so that a cast allocates nothing once they have grown.
+struct vehicle_voxel_cast_scratch
+{
+    vx_ring_array<c_vehicle_voxel_segment_hit> cells;
+    std::vector<vehicle_voxel_hit> found;
+    std::vector<std::uint32_t> order;
+};
+
 // What load_from_data takes besides the vehicle.
 // What one vehicle load may take. A vehicle with more bodies or wires, or whose blocks at the
 // estimated bytes per block pass the memory budget, is refused before its bodies are built; a load
@@ -360,6 +369,9 @@ public:
     // body (or for the vehicle). True when the list is not empty.
     bool raycast_voxels(const vx_vec3d& start, const vx_vec3d& end, vx_ring_array<vehicle_voxel_hit>& hits,
                         bool include_flag2) const;
+    // The same with the caller's working lists.
+    bool raycast_voxels(const vx_vec3d& start, const vx_vec3d& end, vx_ring_array<vehicle_voxel_hit>& hits,
+                        bool include_flag2, vehicle_voxel_cast_scratch& scratch) const;
     // Whether a face of a component of `a` lies against an opposite face of a component of `b`,
     // the bodies taken to differ by their local translation alone (rounded to voxels). Bodies
     // joined by a multibody part never touch; slopes and cut faces do not count.

@@ -133,8 +133,21 @@ void c_scene_vehicle::compute_vehicle_frame_bounds(vx_aabbd& bounds) const
 bool c_scene_vehicle::raycast_voxels(const vx_vec3d& start, const vx_vec3d& end,
                                      vx_ring_array<vehicle_voxel_hit>& hits, bool include_flag2) const
 {
+    vehicle_voxel_cast_scratch scratch;
+    return raycast_voxels(start, end, hits, include_flag2, scratch);
+}
+
+bool c_scene_vehicle::raycast_voxels(const vx_vec3d& start, const vx_vec3d& end,
+                                     vx_ring_array<vehicle_voxel_hit>& hits, bool include_flag2,
+                                     vehicle_voxel_cast_scratch& scratch) const
+{
+    // The hits already listed come first; the stable sort by distance is a sort on (distance,
+    // place in the list), which needs no buffer of its own.
+    std::vector<vehicle_voxel_hit>& found = scratch.found;
+    found.clear();
+    for (const vehicle_voxel_hit& hit : hits)
+        found.push_back(hit);
     const vx_mat4d to_vehicle = transform.inverse();
-    const auto by_distance = [](const auto& a, const auto& b) { return a.distance_sq < b.distance_sq; };
     if (all_finite(to_vehicle) && std::isfinite(start.x + start.y + start.z + end.x + end.y + end.z))
     {
         const vx_vec3d vehicle_start = to_vehicle.transform_point(start);
@@ -146,10 +159,9 @@ bool c_scene_vehicle::raycast_voxels(const vx_vec3d& start, const vx_vec3d& end,
                 continue;
             const vx_aabbd segment(to_body.transform_point(vehicle_start) * 4.0,
                                    to_body.transform_point(vehicle_end) * 4.0);
-            vx_ring_array<c_vehicle_voxel_segment_hit> cells;
-            body->component_voxels.query_segment(segment, cells, include_flag2);
-            std::vector<vehicle_voxel_hit> found;
-            for (const c_vehicle_voxel_segment_hit& cell : cells)
+            scratch.cells.clear_keeping_storage();
+            body->component_voxels.query_segment(segment, scratch.cells, include_flag2);
+            for (const c_vehicle_voxel_segment_hit& cell : scratch.cells)
             {
                 const vx_vec3i voxel(cell.voxel->x, cell.voxel->y, cell.voxel->z);
                 vehicle_voxel_hit hit;
@@ -166,17 +178,24 @@ bool c_scene_vehicle::raycast_voxels(const vx_vec3d& start, const vx_vec3d& end,
                             static_cast<float>(cell.hit.point.z));
                 found.push_back(hit);
             }
-            std::stable_sort(found.begin(), found.end(), by_distance);
-            for (const vehicle_voxel_hit& hit : found)
-                hits.push_back(hit);
         }
+        scratch.cells.clear_keeping_storage();
     }
-    std::vector<vehicle_voxel_hit> all;
-    for (const vehicle_voxel_hit& hit : hits)
-        all.push_back(hit);
-    std::stable_sort(all.begin(), all.end(), by_distance);
-    for (std::uint32_t i = 0; i < hits.size(); ++i)
-        hits.at(i) = all[i];
+    std::vector<std::uint32_t>& order = scratch.order;
+    order.resize(found.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b)
+              {
+                  // A distance that is not a number sorts last.
+                  const float da = std::isnan(found[a].distance_sq) ? FLT_MAX : found[a].distance_sq;
+                  const float db = std::isnan(found[b].distance_sq) ? FLT_MAX : found[b].distance_sq;
+                  return da < db || (!(db < da) && a < b);
+              });
+    hits.clear_keeping_storage();
+    for (const std::uint32_t i : order)
+        hits.push_back(found[i]);
     return !hits.empty();
 }
 

@@ -116,7 +116,8 @@ struct drill_registration
     // Its magnitude is used; a value that is not finite counts as 0.
     float drill_speed = 0.0f;
     std::int32_t hopper_capacity = 0;
-    // Ore kinds 1 to 12 at 0 to 11.
+    // The store's amount of each ore type (0 coal to 11 uranium ingot), as the hopper events, the
+    // ore items' uses and request 93 number them.
     std::array<std::int32_t, ore_kind_count> hopper_counts{};
 };
 

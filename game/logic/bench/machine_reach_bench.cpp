@@ -55,7 +55,7 @@ void segments_and_drilling(benchmark::State& state)
         vx_mat4d transform;
         transform.set_translation(
             {static_cast<double>(i % 50) * 10.0, -50.0, static_cast<double>(i / 50) * 10.0});
-        minerals.add_rock(transform, static_cast<std::int32_t>(i % 12) + 1);
+        minerals.add_rock(transform, static_cast<std::int32_t>(i % 12));
     }
     std::vector<vx_shared_ptr<drill_registration>> drills;
     for (std::uint32_t i = 0; i < 20; ++i)

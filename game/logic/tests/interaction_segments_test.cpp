@@ -266,6 +266,56 @@ TEST_F(InteractionSegments, ADoorOpensThenStaysThenCloses)
     cell->component = button;
 }
 
+// A crank (torque component of kind 3) is held by the segment without a press request of its own;
+// letting go still sends the release. A clutch takes no press and is not a door: nothing is sent.
+TEST_F(InteractionSegments, ACrankIsHeldWithoutAPressRequest)
+{
+    c_scene_vehicle_component_base* button = vehicle->bodies.at(0)->get_component_at_voxel({0, 0, 0});
+    ASSERT_NE(button, nullptr);
+    c_vehicle_voxel* cell = vehicle->bodies.at(0)->component_voxels.find({0, 0, 0});
+    ASSERT_NE(cell, nullptr);
+    const std::int32_t kept_type = button->definition->torque_component_type;
+    struct torque_case
+    {
+        const char* what;
+        std::int32_t kind;
+        bool held;
+    };
+    for (const torque_case& c : {torque_case{"crank", 3, true}, torque_case{"clutch", 0, false}})
+    {
+        SCOPED_TRACE(c.what);
+        requests.clear();
+        segment->has_held = false;
+        segment->applied = false;
+        segment->wanted = false;
+        std::unique_ptr<c_scene_vehicle_component_base> made = create_component_by_type(33);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->as_torque(), nullptr);
+        button->definition->torque_component_type = c.kind;
+        made->set_definition(button->definition);
+        made->voxel_position = button->voxel_position;
+        made->body = button->body;
+        cell->component = made.get();
+
+        aim(0.3);
+        segment->wanted = true;
+        step();
+        EXPECT_TRUE(requests.empty());
+        EXPECT_EQ(segment->has_held, c.held);
+        segment->wanted = false;
+        step();
+        const auto buttons = sent<c_client_to_server_request_use_vehicle_button>();
+        ASSERT_EQ(buttons.size(), c.held ? 1u : 0u);
+        if (c.held)
+        {
+            EXPECT_FALSE(buttons[0]->is_pressed);
+            EXPECT_FALSE(buttons[0]->flag_b);
+        }
+        cell->component = button;
+    }
+    button->definition->torque_component_type = kept_type;
+}
+
 TEST_F(InteractionSegments, SegmentsTheirComponentLetGoLeaveTheList)
 {
     vx_shared_ptr<interaction_segment> kept = scene.layers.add_interaction_segment();

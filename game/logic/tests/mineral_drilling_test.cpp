@@ -140,7 +140,7 @@ TEST(MineralDrilling, MinedUnitsGoToTheHopperAndToEveryPeer)
     drill_world w;
     c_mineral_rock& rock = w.rock({0.0, 0.0, 0.0}, 5);
     drill_registration& drill = w.drill({0.0, 0.0, 0.0}, 10.0f);
-    drill.hopper_counts[4] = 7;
+    drill.hopper_counts[5] = 7;
     for (int t = 0; t < 13; ++t)
         w.tick();
     // The rock's new count goes to every peer but the server's own client.
@@ -157,7 +157,7 @@ TEST(MineralDrilling, MinedUnitsGoToTheHopperAndToEveryPeer)
         EXPECT_EQ(levels[0]->body_index, 1u);
         EXPECT_EQ(levels[0]->voxel, (vx_vec3i{1, 2, 3}));
         EXPECT_EQ(levels[0]->level, 8);
-        EXPECT_EQ(levels[0]->index, 4u);
+        EXPECT_EQ(levels[0]->index, 5u) << "the rock's ore type";
     }
     EXPECT_TRUE(w.requests.empty());
     EXPECT_EQ(rock.count, 99);
@@ -214,7 +214,7 @@ TEST(MineralDrilling, TwoDrillsShareOneCountdownAndOneHopperCountsEachUnit)
     left.cooldown = 0.0f;
     right.cooldown = 0.0f;
     drill_registration& drill = both.drill({2.0, 0.0, 0.0}, 1.0f);
-    drill.hopper_counts[2] = 5;
+    drill.hopper_counts[3] = 5;
     both.tick();
     const auto levels = both.events_of<c_server_to_client_event_set_vehicle_hopper_level>(*both.player);
     ASSERT_EQ(levels.size(), 2u);
@@ -223,9 +223,33 @@ TEST(MineralDrilling, TwoDrillsShareOneCountdownAndOneHopperCountsEachUnit)
     (void)a;
 }
 
-TEST(MineralDrilling, OreKindsOutside1To12AndEmptyRocksMineNothing)
+// Coal (type 0) is mined; the first hopper event and, once the hopper is full, the lump name the
+// same type, as the hopper intake and a furnace's hand loading read it.
+TEST(MineralDrilling, TheHopperAndALumpNameTheSameOreType)
 {
-    for (const std::int32_t type : {0, 13, -1})
+    for (const std::int32_t type : {0, 11})
+    {
+        SCOPED_TRACE(type);
+        drill_world w;
+        w.rock({0.0, 0.0, 0.0}, type).cooldown = 0.0f;
+        drill_registration& drill = w.drill({0.0, 0.0, 0.0}, 10.0f, 1);
+        w.tick();
+        const auto levels = w.events_of<c_server_to_client_event_set_vehicle_hopper_level>(*w.player);
+        ASSERT_EQ(levels.size(), 1u);
+        EXPECT_EQ(levels[0]->index, static_cast<std::uint32_t>(type));
+        // The level applied: the hopper is full, the next unit is thrown out.
+        drill.hopper_counts[static_cast<std::size_t>(type)] = 1;
+        for (int t = 0; t < 13; ++t)
+            w.tick();
+        ASSERT_EQ(w.requests.size(), 1u);
+        EXPECT_EQ(static_cast<const c_client_to_server_request_spawn_coal&>(*w.requests[0]).amount,
+                  static_cast<std::uint32_t>(type));
+    }
+}
+
+TEST(MineralDrilling, OreTypesOutside0To11AndEmptyRocksMineNothing)
+{
+    for (const std::int32_t type : {12, 13, -1})
     {
         drill_world w;
         c_mineral_rock& rock = w.rock({0.0, 0.0, 0.0}, type);

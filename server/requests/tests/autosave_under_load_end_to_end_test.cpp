@@ -99,9 +99,7 @@ TEST_F(ServerAutosaveUnderLoad, UpdatesKeepComingThroughEverySaveAndMemoryStaysF
 {
     for (int i = 0; i < autosave_launches; ++i)
         spawn_launch({1600.0, 0.0, -300.0 - 50.0 * i});
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, autosave_launches); },
-                                 autosave_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, static_cast<std::size_t>(autosave_launches))) << m_server->output();
 
     std::mt19937 random(142);
     int saves_seen = 0;
@@ -158,9 +156,7 @@ TEST_F(ServerAutosaveUnderLoad, UpdatesKeepComingWhileTheLaunchesStreamOutAndInT
     const vx_vec3d far{-3500.0, 5.0, -350.0};
     for (int i = 0; i < autosave_launches; ++i)
         spawn_launch({1600.0, 0.0, -300.0 - 50.0 * i});
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, autosave_launches); },
-                                 autosave_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, static_cast<std::size_t>(autosave_launches))) << m_server->output();
     while (!admin.rings().server_updates.empty())
         (void)admin.rings().server_updates.pop_front();
 
@@ -220,7 +216,7 @@ TEST_F(ServerAutosaveUnderLoad, UpdatesKeepComingWhileTheLaunchesStreamOutAndInT
     EXPECT_LT(longest_gap, autosave_gap_limit)
         << std::chrono::duration_cast<std::chrono::milliseconds>(longest_gap).count() << " ms\n"
         << m_server->output();
-    EXPECT_TRUE(std::filesystem::exists(m_folder + "saves/autosave_server/vehicles/1_state.xml"));
+    EXPECT_FALSE(state_file(spawned_id(0)).empty());
 }
 
 } // namespace

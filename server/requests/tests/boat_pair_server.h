@@ -23,10 +23,8 @@ namespace server_test
 class boat_pair_server : public vehicle_end_to_end_server
 {
 protected:
-    boat_pair_server(const char* folder_prefix, std::chrono::milliseconds answer_limit, std::uint32_t boat_id,
-                     std::uint32_t twin_id)
-        : vehicle_end_to_end_server(answer_limit), m_folder_prefix(folder_prefix),
-          m_boat_answer_limit(answer_limit), m_boat_id(boat_id), m_twin_id(twin_id)
+    boat_pair_server(const char* folder_prefix, std::chrono::milliseconds answer_limit)
+        : vehicle_end_to_end_server(answer_limit), m_folder_prefix(folder_prefix)
     {
     }
 
@@ -62,17 +60,7 @@ protected:
             });
     }
 
-    bool both_added(c_server_test_client& client)
-    {
-        return client.pump_until(
-            [&] { return vehicle_added(client, m_boat_id) && vehicle_added(client, m_twin_id); },
-            m_boat_answer_limit);
-    }
-
-    [[nodiscard]] std::string state_file(std::uint32_t id) const
-    {
-        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
-    }
+    bool both_added(c_server_test_client& client) { return all_added(client, 2); }
 
     // No text file below the server's folders, nor an inflated vehicle file, holds "nan" or "inf".
     void expect_no_nan_in(const char* folder)
@@ -108,9 +96,6 @@ protected:
 
 private:
     const char* m_folder_prefix;
-    std::chrono::milliseconds m_boat_answer_limit;
-    std::uint32_t m_boat_id;
-    std::uint32_t m_twin_id;
 };
 
 } // namespace server_test

@@ -162,18 +162,24 @@ TEST_F(RequestFrame, VehicleEditingRightsNeedTheSwitchAndAnAuthorisedPlayer)
 TEST_F(RequestFrame, ServerOwnRequestsPassOnlyFromPeerZero)
 {
     const auto& table = client_request_table();
-    const e_request_right right = table[104 - 1].right;
-    EXPECT_EQ(right, e_request_right::server_peer_only);
-    c_game_settings settings;
-    for (const bool open : {false, true})
+    // Fire ends, loose ore, damage rays, drill-rod storage.
+    for (const std::uint32_t type : {88u, 93u, 96u, 104u})
     {
-        settings.host_lock = !open;
-        settings.creative_menu = open;
-        settings.dev_goto = open;
-        EXPECT_TRUE(request_right_granted(right, *session.find_peer(server_peer), settings)) << open;
-        for (const std::uint16_t peer : {plain_peer, admin_peer, other_peer})
+        SCOPED_TRACE(type);
+        const e_request_right right = table[type - 1].right;
+        EXPECT_EQ(right, e_request_right::server_peer_only);
+        c_game_settings settings;
+        for (const bool open : {false, true})
         {
-            EXPECT_FALSE(request_right_granted(right, *session.find_peer(peer), settings)) << peer << open;
+            settings.host_lock = !open;
+            settings.creative_menu = open;
+            settings.dev_goto = open;
+            EXPECT_TRUE(request_right_granted(right, *session.find_peer(server_peer), settings)) << open;
+            for (const std::uint16_t peer : {plain_peer, admin_peer, other_peer})
+            {
+                EXPECT_FALSE(request_right_granted(right, *session.find_peer(peer), settings))
+                    << peer << open;
+            }
         }
     }
 }

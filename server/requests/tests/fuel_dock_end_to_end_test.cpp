@@ -1,5 +1,5 @@
-// The real server program on a new world from our own data, its start island with a fuel dock
-// beside the fuel pump: the dock gets its barge once, the same one after a restart, and the pump
+// The real server program on a new world from our own data, whose start island has a fuel dock
+// beside its fuel pump: the dock gets its barge once, the same one after a restart, and the pump
 // fills the barge's tank in batches of at most a second that a joined client hears.
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/file_text.h"
@@ -73,34 +73,14 @@ class ServerFuelDock : public server_test::vehicle_end_to_end_server
 protected:
     ServerFuelDock() : vehicle_end_to_end_server(answer_limit) {}
 
-    // A copy of the checkout's "rom/" whose island12 has a fuel dock beside its fuel pump.
-    void make_rom_with_fuel_dock()
-    {
-        m_working = m_folder + "game/";
-        std::filesystem::create_directories(m_working);
-        std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / "rom", m_working + "rom",
-                              std::filesystem::copy_options::recursive);
-        const std::string tile = m_working + "rom/data/tiles/island12.xml";
-        std::string text = file_text(tile);
-        const std::string anchor = "\t</edit_areas>";
-        const std::size_t at = text.find(anchor);
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at, "\t\t<edit_area id=\"fuel_dock\" is_static=\"true\" default_vehicle=\"fuel_barge\">\n"
-                        "\t\t\t<transform 30=\"100\" 32=\"-40\"/>\n"
-                        "\t\t\t<size x=\"8\" y=\"4\" z=\"12\"/>\n"
-                        "\t\t</edit_area>\n");
-        std::ofstream(tile, std::ios::binary) << text;
-    }
-
     void start_world(const std::string& settings)
     {
         open_folder("mv_server_fuel_dock_");
-        make_rom_with_fuel_dock();
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" seed=\"4242\" "
             << settings << "><admins><id value=\"" << static_cast<std::int64_t>(keeper.player_id())
             << "\"/></admins></server_data>";
-        start(m_working);
+        start();
         join(keeper, "Keeper");
     }
 
@@ -137,7 +117,6 @@ protected:
     }
 
     c_server_test_client keeper;
-    std::string m_working;
 };
 
 TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart)
@@ -159,6 +138,11 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
     ASSERT_FALSE(events.empty()) << m_server->output();
     const float q = events.front().amount / static_cast<float>(events.front().cost);
     EXPECT_GT(q, 0.0f);
+    std::string listed;
+    for (const fuel_event& e : events)
+        listed += "@" + std::to_string(e.tick) + " " + std::to_string(e.amount) + " L for " +
+                  std::to_string(e.cost) + "; ";
+    SCOPED_TRACE(listed);
     float filled = 0.0f;
     std::int32_t paid = 0;
     for (std::size_t i = 0; i < events.size(); ++i)
@@ -192,7 +176,7 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
         << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" seed=\"4242\">"
         << "<admins><id value=\"" << static_cast<std::int64_t>(again.player_id())
         << "\"/></admins></server_data>";
-    start(m_working);
+    start();
     join(again, "Keeper");
     pump_for(again, std::chrono::seconds(3));
     ASSERT_TRUE(save(again)) << m_server->output();

@@ -69,13 +69,12 @@ protected:
 TEST_F(ServerMilestoneAddon, TheSkiffIsSpawnedOnceAndTheDataGoesOnAfterARestart)
 {
     join(admin, "Skipper");
-    ASSERT_TRUE(
-        admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, milestone_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     ASSERT_TRUE(wait_for(admin, [&] { return saved_value("ticks") > 0.0 && saved_skiffs() > 0; }))
         << file_text(m_folder + milestone_data) << m_server->output();
-    EXPECT_EQ(saved_value("vehicle_id"), 1.0) << file_text(m_folder + milestone_data);
+    EXPECT_EQ(saved_value("vehicle_id"), static_cast<double>(spawned_id(0)))
+        << file_text(m_folder + milestone_data);
     const double first_ticks = saved_value("ticks");
     EXPECT_EQ(saved_skiffs(), 1u) << file_text(m_folder + milestone_scene);
 
@@ -85,7 +84,7 @@ TEST_F(ServerMilestoneAddon, TheSkiffIsSpawnedOnceAndTheDataGoesOnAfterARestart)
     ASSERT_TRUE(save(again)) << m_server->output();
     EXPECT_TRUE(wait_for(again, [&] { return saved_value("ticks") > first_ticks; }))
         << "the count goes on from the saved value: " << file_text(m_folder + milestone_data);
-    EXPECT_EQ(saved_value("vehicle_id"), 1.0);
+    EXPECT_EQ(saved_value("vehicle_id"), static_cast<double>(spawned_id(0)));
     EXPECT_EQ(saved_skiffs(), 1u) << "not spawned twice";
     pump_for(again, std::chrono::milliseconds(500));
     ASSERT_TRUE(save(again)) << m_server->output();
@@ -95,9 +94,7 @@ TEST_F(ServerMilestoneAddon, TheSkiffIsSpawnedOnceAndTheDataGoesOnAfterARestart)
 TEST_F(ServerMilestoneAddon, RefusedNamesFromTheAddonReachChatAndSpawnOrWriteNothing)
 {
     join(admin, "Skipper");
-    ASSERT_TRUE(
-        admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, milestone_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     const auto errors = [&](const std::string& part)
     {
         std::size_t count = 0;
@@ -112,7 +109,7 @@ TEST_F(ServerMilestoneAddon, RefusedNamesFromTheAddonReachChatAndSpawnOrWriteNot
         milestone_answer_limit))
         << m_server->output();
     pump_for(admin, std::chrono::milliseconds(300));
-    EXPECT_FALSE(server_test::vehicle_added(admin, 2)) << "no second vehicle";
+    EXPECT_EQ(server_test::spawned_vehicle_ids(admin).size(), 1u) << "no second vehicle";
     EXPECT_FALSE(std::filesystem::exists(m_folder + "x"));
     EXPECT_FALSE(std::filesystem::exists(m_folder + "saves/x"));
 }

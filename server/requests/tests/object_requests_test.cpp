@@ -129,7 +129,7 @@ TEST_F(ObjectRequests, EachKindKeepsItsCapByRemovingTheFirstLiveOne)
          object_type_glow_stick, glow_stick_limit},
         {"grenades", [this](std::uint32_t n) { send_in_ticks(plain_peer, n, [] { return grenade(); }); },
          object_type_grenade, grenade_limit},
-        {"loose ore", [this](std::uint32_t n) { send_in_ticks(other_peer, n, [] { return ore(); }); },
+        {"loose ore", [this](std::uint32_t n) { send_in_ticks(server_peer, n, [] { return ore(); }); },
          object_type_loose_ore, loose_ore_limit},
     };
     for (const cap_case& c : cases)
@@ -198,7 +198,7 @@ TEST_F(ObjectRequests, SnapshotsGoToEveryPeerButTheServersOwn)
     ASSERT_NE(session.find_peer(server_peer)->local_flag, 0);
     const std::function<void()> requests[] = {
         [&] { send(plain_peer, flare()); },   [&] { send(plain_peer, glow_stick()); },
-        [&] { send(plain_peer, grenade()); }, [&] { send(plain_peer, ore(4)); },
+        [&] { send(plain_peer, grenade()); }, [&] { send(server_peer, ore(4)); },
         [&] { send(plain_peer, bomb()); },
     };
     std::uint32_t made = 0;
@@ -236,12 +236,12 @@ TEST_F(ObjectRequests, LooseOreLivesByItsKindAndStandsForItsItem)
         std::uint32_t kind;
         std::int32_t lifespan;
     };
-    for (const ore_case& c : {ore_case{7, 14400}, ore_case{3, 14400}, ore_case{11, 14400}, ore_case{4, 3600},
-                              ore_case{12, 3600}, ore_case{0, 3600}})
+    for (const ore_case& c :
+         {ore_case{7, 14400}, ore_case{3, 14400}, ore_case{11, 14400}, ore_case{4, 3600}, ore_case{0, 3600}})
     {
         SCOPED_TRACE(c.kind);
         ++session.network_tick;
-        send(plain_peer, ore(c.kind));
+        send(server_peer, ore(c.kind));
         const c_object_record& record = *live_of(object_type_loose_ore).back();
         EXPECT_EQ(record.lifespan, c.lifespan);
         EXPECT_EQ(record.item_data.item, item_type_ore);
@@ -250,6 +250,36 @@ TEST_F(ObjectRequests, LooseOreLivesByItsKindAndStandsForItsItem)
     ++session.network_tick;
     send(plain_peer, glow_stick());
     EXPECT_EQ(live_of(object_type_glow_stick).back()->lifespan, glow_stick_lifespan);
+}
+
+// Loose ore comes only from the server's own client (its drills and dispensers), and only of the
+// ore types 0 to 11: a player's or an admin's request makes nothing, whatever the settings.
+TEST_F(ObjectRequests, LooseOreComesOnlyFromTheServersOwnMachines)
+{
+    struct ore_sender_case
+    {
+        const char* name;
+        std::uint16_t peer;
+        std::uint32_t kind;
+        bool made;
+    };
+    const ore_sender_case cases[] = {
+        {"a player", plain_peer, 3, false},       {"an admin", admin_peer, 3, false},
+        {"another player", other_peer, 0, false}, {"the server's own client", server_peer, 3, true},
+        {"ore type 12", server_peer, 12, false},  {"a huge ore type", server_peer, 0xffffffffu, false},
+    };
+    game_settings_get().creative_menu = true;
+    game_settings_get().host_lock = false;
+    for (const ore_sender_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++session.network_tick;
+        open_updates();
+        const std::size_t before = live_of(object_type_loose_ore).size();
+        send(c.peer, ore(c.kind));
+        EXPECT_EQ(live_of(object_type_loose_ore).size(), before + (c.made ? 1u : 0u));
+        EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_add_object::kind_id), c.made ? 1u : 0u);
+    }
 }
 
 TEST_F(ObjectRequests, ValuesThatAreNotFiniteDropTheRequest)
@@ -264,8 +294,8 @@ TEST_F(ObjectRequests, ValuesThatAreNotFiniteDropTheRequest)
     bad_ore->position.z = std::numeric_limits<double>::quiet_NaN();
     auto bad_bomb = bomb();
     bad_bomb->transform[5] = std::numeric_limits<double>::quiet_NaN();
-    send(plain_peer, std::move(bad_flare), std::move(bad_stick), std::move(bad_grenade), std::move(bad_ore),
-         std::move(bad_bomb));
+    send(plain_peer, std::move(bad_flare), std::move(bad_stick), std::move(bad_grenade), std::move(bad_bomb));
+    send(server_peer, std::move(bad_ore));
     EXPECT_TRUE(scene.objects.live_records().empty());
     EXPECT_EQ(objects.dropped(), 5u);
     EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_add_object::kind_id), 0u);

@@ -90,9 +90,17 @@ protected:
                 return false;
             });
     }
-    static bool has_vehicle_record(const std::string& scene)
+    // Whether the scene holds a vehicle record whose tag holds `part` (e.g. its id).
+    static bool has_vehicle_record(const std::string& scene, const std::string& part)
     {
-        return scene.find("<vehicle ") != std::string::npos;
+        for (std::size_t at = scene.find("<vehicle "); at != std::string::npos;
+             at = scene.find("<vehicle ", at + 1))
+        {
+            const std::string tag = scene.substr(at, scene.find('>', at) - at);
+            if (tag.find(" " + part) != std::string::npos)
+                return true;
+        }
+        return false;
     }
 
     static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
@@ -127,14 +135,16 @@ TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndIsSaved)
 TEST_F(ServerObjectAndVehicleRequests, ALoadedBuoysStateAnswersThePlayerWhoAsks)
 {
     spawn_buoy(admin);
-    ASSERT_TRUE(pump_both_until([&] { return server_test::vehicle_added(diver, 1); })) << m_server->output();
+    ASSERT_TRUE(pump_both_until([&] { return !server_test::spawned_vehicle_ids(diver).empty(); }))
+        << m_server->output();
+    const std::uint32_t buoy_id = server_test::spawned_vehicle_ids(diver).front();
     const auto ask = [&]
     {
         diver.queue_requests(
-            [](c_client_to_server_request_queue& requests)
+            [buoy_id](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_get_vehicle_state>();
-                request->vehicle_id = 1;
+                request->vehicle_id = buoy_id;
                 requests.push(std::move(request));
             });
     };
@@ -152,8 +162,16 @@ TEST_F(ServerObjectAndVehicleRequests, ALoadedBuoysStateAnswersThePlayerWhoAsks)
 TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFiles)
 {
     spawn_buoy(admin);
-    ASSERT_TRUE(save_until([](const std::string& scene) { return has_vehicle_record(scene); }))
+    ASSERT_TRUE(pump_both_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); }))
         << m_server->output();
+    const std::string buoy = "id=\"" + std::to_string(server_test::spawned_vehicle_ids(admin).front()) + "\"";
+    ASSERT_TRUE(save_until([&](const std::string& scene) { return has_vehicle_record(scene, buoy); }))
+        << m_server->output();
+    const std::string before_plain = file_text(m_folder + scene_file);
+    const std::size_t counter_at = before_plain.find("vehicle_counter=\"");
+    ASSERT_NE(counter_at, std::string::npos) << before_plain;
+    const std::string counter =
+        before_plain.substr(counter_at, before_plain.find('"', counter_at + 17) + 1 - counter_at);
 
     // The plain player's clear and spawn are refused while the creative menu is off.
     clear_all(diver);
@@ -162,13 +180,13 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
     std::filesystem::remove(m_folder + scene_file);
     ASSERT_TRUE(save_until([](const std::string& text) { return !text.empty(); }));
     const std::string after_plain = file_text(m_folder + scene_file);
-    EXPECT_NE(after_plain.find("vehicle_counter=\"1\""), std::string::npos) << after_plain;
-    EXPECT_TRUE(has_vehicle_record(after_plain)) << after_plain;
+    EXPECT_NE(after_plain.find(counter), std::string::npos) << counter << "\n" << after_plain;
+    EXPECT_TRUE(has_vehicle_record(after_plain, buoy)) << after_plain;
 
     clear_all(admin);
     EXPECT_TRUE(save_until(
-        [](const std::string& text)
-        { return text.find("vehicle_counter") != std::string::npos && !has_vehicle_record(text); }))
+        [&](const std::string& text)
+        { return text.find("vehicle_counter") != std::string::npos && !has_vehicle_record(text, buoy); }))
         << file_text(m_folder + scene_file);
 }
 

@@ -124,20 +124,20 @@ TEST_F(ServerRefusedSounds, RefusedNamesAreReportedAndTheWorldRunsOn)
 
     spawn("data/debris/humming_crate.xml", {250.0, 0.5, 40.0});
     spawn("data/debris/signal_mast.xml", {260.0, 0.5, 40.0});
-    ASSERT_TRUE(
-        admin.pump_until([&] { return server_test::vehicle_added(admin, 2); }, refused_sounds_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
     pump_for(admin, std::chrono::seconds(20));
     ASSERT_TRUE(save(admin)) << m_server->output();
 
-    const std::string mast = file_text(m_folder + "saves/autosave_server/vehicles/2_state.xml");
+    const std::string mast = state_file(spawned_id(1));
     EXPECT_NE(mast.find("siren_intensity=\"1\""), std::string::npos) << mast;
     user_data_folder_override() = vx_string(m_folder.c_str());
     vx_fair_mutex lock;
     vx_string crate;
-    ASSERT_TRUE(read_user_file_compressed(lock, vx_string("saves/autosave_server/vehicles/1.xml"), crate));
+    ASSERT_TRUE(read_user_file_compressed(
+        lock, vx_string(("saves/autosave_server/vehicles/" + std::to_string(spawned_id(0)) + ".xml").c_str()),
+        crate));
     EXPECT_NE(crate.view().find("d=\"humming_crate\""), std::string::npos) << crate.c_str();
-    EXPECT_FALSE(file_text(m_folder + "saves/autosave_server/vehicles/1_state.xml").empty());
+    EXPECT_FALSE(state_file(spawned_id(0)).empty());
 
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder + "saves"))
     {

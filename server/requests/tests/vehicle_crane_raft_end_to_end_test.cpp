@@ -75,7 +75,7 @@ protected:
         join(admin, "Keeper");
     }
 
-    std::string state() { return file_text(m_folder + "saves/autosave_server/vehicles/1_state.xml"); }
+    std::string state() { return state_file(spawned_id(0)); }
 
     c_server_test_client admin;
 };
@@ -90,8 +90,7 @@ TEST_F(ServerCraneRaft, TheCraneTurnsHoldsAndPaysOutAndGoesOnAfterARestart)
             request->file_path = vx_string("data/debris/crane_raft.xml");
             requests.push(std::move(request));
         });
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, crane_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     pump_for(admin, std::chrono::seconds(3));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string first_text = state();
@@ -119,8 +118,7 @@ TEST_F(ServerCraneRaft, TheCraneTurnsHoldsAndPaysOutAndGoesOnAfterARestart)
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, 1); }, crane_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(keeper, 1)) << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string third_text = state();

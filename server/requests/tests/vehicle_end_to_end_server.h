@@ -8,6 +8,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
+#include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
 
@@ -25,6 +26,8 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace server_test
 {
@@ -48,6 +51,83 @@ inline std::string component_record(const std::string& state, const std::string&
     }
     return {};
 }
+
+// Whether an "add vehicle" event names an island's own vehicle, spawned by a tile's edit area: it
+// is static, not editable and carries the area's id (add-on vehicles carry "any_workbench").
+inline bool island_vehicle(const c_server_to_client_event_add_vehicle& add)
+{
+    return add.flag_a && !add.flag_d && !add.name.is_empty() && add.name.view() != "any_workbench";
+}
+
+// The ids of the vehicles the client was told of that are not an island's own (spawned by
+// players, requests and scripts), lowest first: the server numbers vehicles in the order it spawns
+// them, so the n-th spawn is the n-th id.
+inline std::vector<std::uint32_t> spawned_vehicle_ids(c_server_test_client& client)
+{
+    std::vector<std::uint32_t> ids;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_add_vehicle::kind_id)
+                continue;
+            const auto& add = static_cast<const c_server_to_client_event_add_vehicle&>(*event);
+            if (!island_vehicle(add) && std::find(ids.begin(), ids.end(), add.vehicle_id) == ids.end())
+                ids.push_back(add.vehicle_id);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Pumps until the client was told of at least `count` spawned vehicles (above) and returns the
+// first `count` ids, lowest first; empty when the limit passed first.
+inline std::vector<std::uint32_t> wait_for_spawned_vehicles(c_server_test_client& client, std::size_t count,
+                                                            std::chrono::milliseconds limit)
+{
+    if (!client.pump_until([&] { return spawned_vehicle_ids(client).size() >= count; }, limit))
+        return {};
+    std::vector<std::uint32_t> ids = spawned_vehicle_ids(client);
+    ids.resize(count);
+    return ids;
+}
+
+// The vehicles a client's world was told of (event "add vehicle") as its updates are applied: the
+// spawned ones (players', requests', scripts') apart from the islands' own (above).
+class told_vehicles
+{
+public:
+    void note(const c_server_to_client_event_list& events)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : events)
+        {
+            if (event->type_id != c_server_to_client_event_add_vehicle::kind_id)
+                continue;
+            const auto& add = static_cast<const c_server_to_client_event_add_vehicle&>(*event);
+            if (island_vehicle(add))
+            {
+                ++m_island;
+                continue;
+            }
+            // Ids are given in spawn order: the list is kept sorted.
+            const auto at = std::ranges::lower_bound(m_spawned, add.vehicle_id);
+            if (at == m_spawned.end() || *at != add.vehicle_id)
+                m_spawned.insert(at, add.vehicle_id);
+        }
+    }
+    // The id of the n-th vehicle spawned (0 the first); 0 while fewer came.
+    [[nodiscard]] std::uint32_t spawned(std::size_t n) const
+    {
+        return n < m_spawned.size() ? m_spawned[n] : 0;
+    }
+    [[nodiscard]] std::size_t spawned_count() const { return m_spawned.size(); }
+    // How many adds named an island's edit area.
+    [[nodiscard]] std::size_t island_count() const { return m_island; }
+
+private:
+    std::vector<std::uint32_t> m_spawned;
+    std::size_t m_island = 0;
+};
 
 class vehicle_end_to_end_server : public ::testing::Test
 {
@@ -145,11 +225,32 @@ protected:
             client.pump_until([&] { return !client.rings().server_updates.empty(); }, m_answer_limit));
     }
 
+    // Waits until the client was told of `count` spawned vehicles and keeps their ids, in spawn order.
+    bool all_added(c_server_test_client& client, std::size_t count)
+    {
+        std::vector<std::uint32_t> ids = wait_for_spawned_vehicles(client, count, m_answer_limit);
+        if (ids.empty())
+            return false;
+        m_spawned = std::move(ids);
+        return true;
+    }
+    // The id of the n-th vehicle spawned (0 the first), as the last wait read it; 0 before.
+    [[nodiscard]] std::uint32_t spawned_id(std::size_t n) const
+    {
+        return n < m_spawned.size() ? m_spawned[n] : 0;
+    }
+    // The text of a vehicle's state file in the last save; empty when there is none.
+    [[nodiscard]] std::string state_file(std::uint32_t id) const
+    {
+        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
+    }
+
     std::chrono::milliseconds m_answer_limit;
     std::string m_folder;
     port_lease m_ports;
     std::uint16_t m_port = 0;
     std::unique_ptr<server_process> m_server;
+    std::vector<std::uint32_t> m_spawned;
 };
 
 // "nan" or "inf" standing as a word of its own, in any case (as printed numbers that are not finite).

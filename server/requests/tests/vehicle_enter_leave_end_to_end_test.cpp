@@ -50,15 +50,16 @@ protected:
     // Saves and waits for the save's vehicle file; gives its text.
     std::string save_and_read(c_server_test_client& client)
     {
-        const std::string path = m_folder + "saves/autosave_server/vehicles/1.xml.bin";
+        const std::string path =
+            m_folder + "saves/autosave_server/vehicles/" + std::to_string(spawned_id(0)) + ".xml.bin";
         std::error_code ec;
         std::filesystem::remove(m_folder + "saves/autosave_server/scene.xml", ec);
         client.say("?save");
         EXPECT_TRUE(client.pump_until(
             [&]
             {
-                return file_text(m_folder + "saves/autosave_server/scene.xml")
-                           .find("vehicle_counter=\"1\"") != std::string::npos;
+                return file_text(m_folder + "saves/autosave_server/scene.xml").find("vehicle_counter=\"") !=
+                       std::string::npos;
             },
             enter_leave_limit))
             << m_server->output();
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(ServerVehicleEnterLeave, TenJoinsAndLeavesKeepTheSavedVehicle)
 {
-    const std::string state_file = m_folder + "working_server/vehicles/1_state.xml";
+    std::string working_state;
     std::string saved;
     {
         c_server_test_client keeper(m_key);
@@ -83,29 +84,28 @@ TEST_F(ServerVehicleEnterLeave, TenJoinsAndLeavesKeepTheSavedVehicle)
                 request->file_path = vx_string("data/debris/buoy.xml");
                 requests.push(std::move(request));
             });
-        ASSERT_TRUE(
-            keeper.pump_until([&] { return server_test::vehicle_added(keeper, 1); }, enter_leave_limit))
-            << m_server->output();
+        ASSERT_TRUE(all_added(keeper, 1)) << m_server->output();
+        working_state = m_folder + "working_server/vehicles/" + std::to_string(spawned_id(0)) + "_state.xml";
         saved = save_and_read(keeper);
         ASSERT_FALSE(saved.empty()) << listing(m_folder);
         // The save may write the state file too; only an unload writes it from here on.
         std::error_code ec;
-        std::filesystem::remove(state_file, ec);
+        std::filesystem::remove(working_state, ec);
     }
     for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE(round);
         // Leaving: with no player near, the vehicle goes and its state file is written.
         const auto deadline = std::chrono::steady_clock::now() + enter_leave_limit;
-        while (!std::filesystem::exists(state_file) && std::chrono::steady_clock::now() < deadline)
+        while (!std::filesystem::exists(working_state) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(std::filesystem::exists(state_file)) << m_server->output();
-        std::filesystem::remove(state_file);
+        ASSERT_TRUE(std::filesystem::exists(working_state)) << m_server->output();
+        std::filesystem::remove(working_state);
         // Joining again near it: the vehicle enters the scene and the player is told.
         c_server_test_client keeper(m_key);
         join(keeper, "Keeper");
-        ASSERT_TRUE(
-            keeper.pump_until([&] { return server_test::vehicle_added(keeper, 1); }, enter_leave_limit))
+        ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, spawned_id(0)); },
+                                      enter_leave_limit))
             << m_server->output();
         if (round == 9)
         {

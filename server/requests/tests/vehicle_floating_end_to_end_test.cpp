@@ -68,9 +68,10 @@ std::vector<std::uint32_t> added_vehicles(c_server_test_client& client)
     return added;
 }
 
-constexpr std::uint32_t skiff_id = 1;
-constexpr std::uint32_t raft_id = 2;
-constexpr std::uint32_t hull_id = 3;
+// The boats in spawn order.
+constexpr std::size_t skiff = 0;
+constexpr std::size_t raft = 1;
+constexpr std::size_t hull = 2;
 
 class ServerVehicleFloating : public server_test::vehicle_end_to_end_server
 {
@@ -102,28 +103,21 @@ protected:
             });
     }
 
-    // Until every listed vehicle was announced as in the scene.
+    // Until the three boats were announced as in the scene, each once.
     bool wait_for_vehicles(c_server_test_client& client)
     {
-        return client.pump_until(
-            [&]
-            {
-                const std::vector<std::uint32_t> added = added_vehicles(client);
-                return std::ranges::all_of(std::array{skiff_id, raft_id, hull_id}, [&](std::uint32_t id)
-                                           { return std::ranges::count(added, id) == 1; });
-            },
-            floating_answer_limit);
-    }
-
-    [[nodiscard]] std::string state_file(std::uint32_t id) const
-    {
-        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
+        if (!all_added(client, 3))
+            return false;
+        const std::vector<std::uint32_t> added = added_vehicles(client);
+        return std::ranges::all_of(m_spawned,
+                                   [&](std::uint32_t id) { return std::ranges::count(added, id) == 1; });
     }
 
     [[nodiscard]] std::array<saved_vehicle, 3> saved_vehicles() const
     {
-        return {saved_vehicle_of(state_file(skiff_id)), saved_vehicle_of(state_file(raft_id)),
-                saved_vehicle_of(state_file(hull_id))};
+        return {saved_vehicle_of(state_file(spawned_id(skiff))),
+                saved_vehicle_of(state_file(spawned_id(raft))),
+                saved_vehicle_of(state_file(spawned_id(hull)))};
     }
 
     // Every text file of the save and the inflated vehicle files.
@@ -181,19 +175,20 @@ TEST_F(ServerVehicleFloating, SpawnedBoatsFloatTheOpenHullSinksAndARestartKeepsT
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::array<saved_vehicle, 3> second = saved_vehicles();
 
-    for (const std::uint32_t id : {skiff_id, raft_id})
+    for (const std::size_t boat : {skiff, raft})
     {
+        const std::uint32_t id = spawned_id(boat);
         SCOPED_TRACE(id);
-        const saved_vehicle& a = first[id - 1];
-        const saved_vehicle& b = second[id - 1];
+        const saved_vehicle& a = first[boat];
+        const saved_vehicle& b = second[boat];
         // At the surface: their origins lie within a metre of it, riding the waves (a few tenths of
         // a metre beside the island) rather than resting.
         EXPECT_LT(std::fabs(b.height), 1.0) << state_file(id);
         EXPECT_NEAR(a.height, b.height, sea_swell) << state_file(id);
     }
     // The hull is full and its top (2.4 m above its origin) under the surface.
-    EXPECT_GT(second[hull_id - 1].fill, 0.99) << state_file(hull_id);
-    EXPECT_LT(second[hull_id - 1].height + 2.4, 0.0) << state_file(hull_id);
+    EXPECT_GT(second[hull].fill, 0.99) << state_file(spawned_id(hull));
+    EXPECT_LT(second[hull].height + 2.4, 0.0) << state_file(spawned_id(hull));
     expect_no_nan_in_the_save();
 
     // A restarted server brings them back there, and they stay.
@@ -208,13 +203,14 @@ TEST_F(ServerVehicleFloating, SpawnedBoatsFloatTheOpenHullSinksAndARestartKeepsT
     pump_for(keeper, std::chrono::seconds(3));
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::array<saved_vehicle, 3> later = saved_vehicles();
-    for (const std::uint32_t id : {skiff_id, raft_id, hull_id})
+    for (const std::size_t boat : {skiff, raft, hull})
     {
+        const std::uint32_t id = spawned_id(boat);
         SCOPED_TRACE(id);
-        EXPECT_NEAR(restored[id - 1].height, second[id - 1].height, sea_swell) << state_file(id);
-        EXPECT_NEAR(later[id - 1].height, second[id - 1].height, sea_swell) << state_file(id);
+        EXPECT_NEAR(restored[boat].height, second[boat].height, sea_swell) << state_file(id);
+        EXPECT_NEAR(later[boat].height, second[boat].height, sea_swell) << state_file(id);
     }
-    EXPECT_GT(later[hull_id - 1].fill, 0.99) << state_file(hull_id);
+    EXPECT_GT(later[hull].fill, 0.99) << state_file(spawned_id(hull));
     expect_no_nan_in_the_save();
 }
 

@@ -62,12 +62,11 @@ protected:
 TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
 {
     spawn("data/debris/pump_raft.xml", {250.0, -0.2, 40.0});
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, fluids_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     pump_for(admin, std::chrono::seconds(10));
     ASSERT_TRUE(save(admin)) << m_server->output();
 
-    const std::string state = file_text(m_folder + "saves/autosave_server/vehicles/1_state.xml");
+    const std::string state = state_file(spawned_id(0));
     ASSERT_NE(state.find("<vehicle_state"), std::string::npos) << state;
     EXPECT_FALSE(server_test::holds_nan(state)) << state;
 

@@ -28,10 +28,11 @@
 namespace
 {
 
-constexpr std::uint32_t slab_id = 1;
-constexpr std::uint32_t weight_id = 2;
-constexpr std::uint32_t post_a_id = 3;
-constexpr std::uint32_t post_b_id = 4;
+// The vehicles in spawn order.
+constexpr std::size_t slab = 0;
+constexpr std::size_t weight = 1;
+constexpr std::size_t post_a = 2;
+constexpr std::size_t post_b = 3;
 // Both posts carry their ball connector at this voxel; its anchor lies 0.375 m along the post's +x
 // from the post's origin (the connector's voxel centre plus half a voxel).
 const vx_vec3i connector_voxel{1, 7, 0};
@@ -50,6 +51,7 @@ constexpr std::uint32_t blink_ticks = 60;
 
 struct contact_seen
 {
+    std::uint32_t vehicle_id = 0;
     std::uint32_t tick = 0;
     std::uint32_t kind = 0;
     float energy = 0.0f;
@@ -148,10 +150,7 @@ protected:
         case c_server_to_client_event_add_vehicle_physics_contact::kind_id:
         {
             const auto& e = static_cast<const c_server_to_client_event_add_vehicle_physics_contact&>(event);
-            (e.vehicle_id == slab_id ? slab_contacts : other_contacts)
-                .push_back({tick, e.value_a, e.amount, e.value_b, e.vector_a});
-            if (e.vehicle_id == weight_id)
-                ++weight_contacts;
+            contacts.push_back({e.vehicle_id, tick, e.value_a, e.amount, e.value_b, e.vector_a});
             break;
         }
         case c_server_to_client_event_create_connection::kind_id:
@@ -178,7 +177,17 @@ protected:
         collect();
     }
 
-    bool was_added(std::uint32_t id) const { return std::ranges::find(added, id) != added.end(); }
+    // The contacts seen on the n-th vehicle spawned, in order.
+    [[nodiscard]] std::vector<contact_seen> contacts_of(std::size_t n) const
+    {
+        std::vector<contact_seen> found;
+        for (const contact_seen& c : contacts)
+        {
+            if (c.vehicle_id == spawned_id(n))
+                found.push_back(c);
+        }
+        return found;
+    }
 
     // Request 33 with a turn about y.
     void spawn_turned(const char* path, const vx_vec3d& at, float turn)
@@ -206,9 +215,7 @@ protected:
     std::vector<std::uint32_t> added;
     // Vehicles added and removed, with their ticks.
     std::string vehicle_events;
-    std::vector<contact_seen> slab_contacts;
-    std::vector<contact_seen> other_contacts;
-    std::uint32_t weight_contacts = 0;
+    std::vector<contact_seen> contacts;
     std::vector<coupling_seen> couplings;
     c_server_test_client admin;
 
@@ -219,12 +226,12 @@ private:
 TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleWithTheBlinker)
 {
     spawn_turned("data/debris/impact_slab.xml", slab_centre - vx_vec3d{slab_half, 0.0, slab_half}, 0.0f);
-    ASSERT_TRUE(pump_until([&] { return was_added(slab_id); })) << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     wait(std::chrono::seconds(10));
 
     // 60 m above where the slab's centre (its body's centre of mass) floats now, as saved.
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string floating = state_text(slab_id);
+    const std::string floating = state_text(spawned_id(slab));
     const std::size_t slab_body_at = floating.find("<b_0>");
     const vx_vec3d centre{server_test::attribute_after(floating, slab_body_at, "pos", "x"),
                           server_test::attribute_after(floating, slab_body_at, "pos", "y"),
@@ -239,21 +246,21 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
     spawn_rotated("data/debris/drop_weight.xml",
                   {centre.x - to_middle.x, centre.y + 60.0 - to_middle.y, centre.z - to_middle.z},
                   corner_down);
-    ASSERT_TRUE(pump_until([&] { return !slab_contacts.empty(); }))
-        << m_server->output() << "\nweight added: " << was_added(weight_id);
+    ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return !contacts_of(slab).empty(); })) << m_server->output();
     // Let the slab's further records of the same hit come in too.
     wait(std::chrono::seconds(1));
-    const contact_seen& hit = slab_contacts.front();
+    const contact_seen hit = contacts_of(slab).front();
     EXPECT_EQ(hit.kind, 0u);
     EXPECT_GT(hit.energy, 0.0f);
     EXPECT_GT(hit.damage_scale, 0.0f);
     EXPECT_LE(hit.damage_scale, 4.0f);
-    EXPECT_EQ(weight_contacts, 0u);
+    EXPECT_TRUE(contacts_of(weight).empty());
 
     // The save: a slab block within 2 m of the hit is damaged; no part of the weight is.
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string slab_text = state_text(slab_id);
-    const std::string weight_text = state_text(weight_id);
+    const std::string slab_text = state_text(spawned_id(slab));
+    const std::string weight_text = state_text(spawned_id(weight));
     ASSERT_FALSE(slab_text.empty()) << m_server->output();
     ASSERT_FALSE(weight_text.empty()) << m_server->output();
     // The hit's position is in the body's frame about its centre of mass, the slab's middle; the
@@ -280,7 +287,7 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
     EXPECT_TRUE(saved_damage(weight_text).empty()) << weight_text;
     // The posts: B turned to face A, the two anchors 0.4 m apart.
     spawn_turned("data/debris/coupling_post_a.xml", post_a_at, 0.0f);
-    ASSERT_TRUE(pump_until([&] { return was_added(post_a_id); })) << m_server->output();
+    ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
     // Post A is in the server's lists before post B.
     wait(std::chrono::seconds(2));
     spawn_turned("data/debris/coupling_post_b.xml", post_a_at + vx_vec3d{2.0 * anchor_reach + 0.4, 0.0, 0.0},
@@ -294,6 +301,7 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
             return creates >= 4;
         }))
         << m_server->output();
+    ASSERT_TRUE(all_added(admin, 4)) << m_server->output();
 
     // The first is a 46 naming post A's connector first; then 47 for B and 46 alternate.
     ASSERT_GE(couplings.size(), 7u);
@@ -309,15 +317,15 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
         if (i % 2 == 0)
         {
             EXPECT_EQ(c.type, 46u);
-            EXPECT_EQ(c.vehicle_a, post_a_id);
+            EXPECT_EQ(c.vehicle_a, spawned_id(post_a));
             EXPECT_EQ(c.voxel_a, connector_voxel);
-            EXPECT_EQ(c.vehicle_b, post_b_id);
+            EXPECT_EQ(c.vehicle_b, spawned_id(post_b));
             EXPECT_EQ(c.voxel_b, connector_voxel);
         }
         else
         {
             EXPECT_EQ(c.type, 47u);
-            EXPECT_EQ(c.vehicle_a, post_b_id);
+            EXPECT_EQ(c.vehicle_a, spawned_id(post_b));
             EXPECT_EQ(c.voxel_a, connector_voxel);
         }
         // One pair a blink: the server's ticks between two 46 (or two 47) are the blink's.

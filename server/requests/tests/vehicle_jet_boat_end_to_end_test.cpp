@@ -26,8 +26,6 @@ namespace
 
 constexpr double jet_running_rps = 5.0;
 constexpr std::chrono::milliseconds jet_boat_answer_limit{20000};
-constexpr std::uint32_t jet_boat_id = 1;
-constexpr std::uint32_t jet_dry_id = 2;
 
 // What a saved state file tells of a jet boat.
 struct saved_jet_boat
@@ -84,9 +82,9 @@ saved_jet_boat saved_jet_boat_of(const std::string& text)
 class ServerJetBoat : public server_test::boat_pair_server
 {
 protected:
-    ServerJetBoat() : boat_pair_server("mv_server_jet_boat_", jet_boat_answer_limit, jet_boat_id, jet_dry_id)
-    {
-    }
+    std::uint32_t jet_boat_id() const { return spawned_id(0); }
+    std::uint32_t jet_dry_id() const { return spawned_id(1); }
+    ServerJetBoat() : boat_pair_server("mv_server_jet_boat_", jet_boat_answer_limit) {}
 };
 
 TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
@@ -98,19 +96,19 @@ TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
 
     pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const saved_jet_boat first = saved_jet_boat_of(state_file(jet_boat_id));
-    const saved_jet_boat dry_first = saved_jet_boat_of(state_file(jet_dry_id));
+    const saved_jet_boat first = saved_jet_boat_of(state_file(jet_boat_id()));
+    const saved_jet_boat dry_first = saved_jet_boat_of(state_file(jet_dry_id()));
     // The starter needs some 9 s to light the chamber and the shaft some 15 s more to spool up
     // past the exhaust's threshold: the boat is well under way 40 s after the first save.
     pump_for(admin, std::chrono::seconds(40));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const saved_jet_boat second = saved_jet_boat_of(state_file(jet_boat_id));
-    const saved_jet_boat dry_second = saved_jet_boat_of(state_file(jet_dry_id));
+    const saved_jet_boat second = saved_jet_boat_of(state_file(jet_boat_id()));
+    const saved_jet_boat dry_second = saved_jet_boat_of(state_file(jet_dry_id()));
 
-    EXPECT_LT(second.jet_fuel, first.jet_fuel) << state_file(jet_boat_id);
+    EXPECT_LT(second.jet_fuel, first.jet_fuel) << state_file(jet_boat_id());
     EXPECT_LT(second.jet_fuel, full_tank);
-    EXPECT_GT(second.turbine_rps, jet_running_rps) << state_file(jet_boat_id);
-    EXPECT_LE(dry_second.fastest_rps, 1.5) << state_file(jet_dry_id);
+    EXPECT_GT(second.turbine_rps, jet_running_rps) << state_file(jet_boat_id());
+    EXPECT_LE(dry_second.fastest_rps, 1.5) << state_file(jet_dry_id());
     EXPECT_EQ(dry_second.jet_fuel, 0.0);
     EXPECT_GE(second.charge, first.charge);
     EXPECT_LE(second.charge, 1.0);
@@ -126,12 +124,12 @@ TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
     restart_for(keeper);
     ASSERT_TRUE(both_added(keeper)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const saved_jet_boat restored = saved_jet_boat_of(state_file(jet_boat_id));
+    const saved_jet_boat restored = saved_jet_boat_of(state_file(jet_boat_id()));
     EXPECT_NEAR(restored.jet_fuel, second.jet_fuel, 0.5);
-    EXPECT_GT(restored.turbine_rps, jet_running_rps) << state_file(jet_boat_id);
+    EXPECT_GT(restored.turbine_rps, jet_running_rps) << state_file(jet_boat_id());
     pump_for(keeper, std::chrono::seconds(3));
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const saved_jet_boat later = saved_jet_boat_of(state_file(jet_boat_id));
+    const saved_jet_boat later = saved_jet_boat_of(state_file(jet_boat_id()));
     EXPECT_GT(later.turbine_rps, jet_running_rps) << "still running";
     EXPECT_LT(later.jet_fuel, restored.jet_fuel);
     expect_no_nan_in("saves");

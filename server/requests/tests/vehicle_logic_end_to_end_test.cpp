@@ -55,7 +55,7 @@ protected:
         join(admin, "Keeper");
     }
 
-    std::string state() { return file_text(m_folder + "saves/autosave_server/vehicles/1_state.xml"); }
+    std::string state() { return state_file(spawned_id(0)); }
 
     c_server_test_client admin;
 };
@@ -70,9 +70,7 @@ TEST_F(ServerVehicleLogic, LogicPanelSavesItsStateAndGoesOnAfterARestart)
             request->file_path = vx_string("data/debris/logic_panel.xml");
             requests.push(std::move(request));
         });
-    ASSERT_TRUE(
-        admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, logic_panel_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     pump_for(admin, std::chrono::seconds(3));
     ASSERT_TRUE(save(admin)) << m_server->output();
 
@@ -90,9 +88,7 @@ TEST_F(ServerVehicleLogic, LogicPanelSavesItsStateAndGoesOnAfterARestart)
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(
-        keeper.pump_until([&] { return server_test::vehicle_added(keeper, 1); }, logic_panel_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(keeper, 1)) << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string second = state();

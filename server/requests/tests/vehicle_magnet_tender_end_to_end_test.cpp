@@ -18,12 +18,12 @@ namespace
 {
 
 constexpr std::chrono::milliseconds tender_answer_limit{20000};
-constexpr std::uint32_t tender_id = 1;
 const vx_vec3i tender_magnet{4, 1, 2};
 const vx_vec3i tender_rail{0, 1, 4};
 
 // The first event 131 the client received for the tender's magnet; null when none came.
-const c_server_to_client_event_update_magall_state* tender_magnet_event(c_server_test_client& client)
+const c_server_to_client_event_update_magall_state* tender_magnet_event(c_server_test_client& client,
+                                                                        std::uint32_t tender_id)
 {
     for (const auto& update : client.rings().server_updates)
     {
@@ -61,18 +61,16 @@ std::size_t tender_count(const std::string& text, const std::string& what)
 class ServerMagnetTender : public server_test::boat_pair_server
 {
 protected:
-    ServerMagnetTender()
-        : boat_pair_server("mv_server_magnet_", tender_answer_limit, tender_id, tender_id + 1)
-    {
-    }
+    std::uint32_t tender_id() const { return spawned_id(0); }
+    ServerMagnetTender() : boat_pair_server("mv_server_magnet_", tender_answer_limit) {}
 
     void handle_request(const vx_vec3i& voxel, bool grab)
     {
         admin.queue_requests(
-            [voxel, grab](c_client_to_server_request_queue& requests)
+            [voxel, grab, tender = tender_id()](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_attach_to_handle>();
-                request->vehicle_id = tender_id;
+                request->vehicle_id = tender;
                 request->voxel = voxel;
                 request->flag_a = grab;
                 requests.push(std::move(request));
@@ -83,15 +81,14 @@ protected:
 TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabbed)
 {
     spawn("data/debris/magnet_tender.xml", {250.0, 0.5, 40.0});
-    ASSERT_TRUE(
-        admin.pump_until([&] { return server_test::vehicle_added(admin, tender_id); }, tender_answer_limit))
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
+    ASSERT_TRUE(admin.pump_until([&] { return tender_magnet_event(admin, tender_id()) != nullptr; },
+                                 tender_answer_limit))
         << m_server->output();
-    ASSERT_TRUE(admin.pump_until([&] { return tender_magnet_event(admin) != nullptr; }, tender_answer_limit))
-        << m_server->output();
-    EXPECT_TRUE(tender_magnet_event(admin)->flag) << "the first change is the grab";
+    EXPECT_TRUE(tender_magnet_event(admin, tender_id())->flag) << "the first change is the grab";
     pump_for(admin, std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string state = state_file(tender_id);
+    const std::string state = state_file(tender_id());
     const std::string magnet = server_test::component_record(state, "is_attracting=\"true\"");
     ASSERT_FALSE(magnet.empty()) << state;
     const std::size_t output = magnet.find("<output_bool");
@@ -129,9 +126,6 @@ TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabb
 namespace
 {
 
-constexpr std::uint32_t crate_id = 1;
-constexpr std::uint32_t idle_crate_id = 2;
-
 double crate_height(const std::string& state)
 {
     return server_test::attribute_after(state, state.find("<b_0>"), "pos", "y");
@@ -140,10 +134,9 @@ double crate_height(const std::string& state)
 class ServerParachuteCrates : public server_test::boat_pair_server
 {
 protected:
-    ServerParachuteCrates()
-        : boat_pair_server("mv_server_parachute_", tender_answer_limit, crate_id, idle_crate_id)
-    {
-    }
+    std::uint32_t crate_id() const { return spawned_id(0); }
+    std::uint32_t idle_crate_id() const { return spawned_id(1); }
+    ServerParachuteCrates() : boat_pair_server("mv_server_parachute_", tender_answer_limit) {}
 };
 
 TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne)
@@ -151,21 +144,15 @@ TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne
     // Higher than 150 m, so that a loaded machine's slower ticks still find both in the air.
     spawn("data/debris/parachute_crate.xml", {300.0, 400.0, 40.0});
     spawn("data/debris/parachute_crate_idle.xml", {320.0, 400.0, 40.0});
-    ASSERT_TRUE(admin.pump_until(
-        [&] {
-            return server_test::vehicle_added(admin, crate_id) &&
-                   server_test::vehicle_added(admin, idle_crate_id);
-        },
-        tender_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(both_added(admin)) << m_server->output();
     pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string armed_a = state_file(crate_id);
-    const std::string idle_a = state_file(idle_crate_id);
+    const std::string armed_a = state_file(crate_id());
+    const std::string idle_a = state_file(idle_crate_id());
     pump_for(admin, std::chrono::seconds(1));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string armed_b = state_file(crate_id);
-    const std::string idle_b = state_file(idle_crate_id);
+    const std::string armed_b = state_file(crate_id());
+    const std::string idle_b = state_file(idle_crate_id());
 
     const std::string chute = server_test::component_record(armed_b, "is_used=\"true\"");
     ASSERT_FALSE(chute.empty()) << armed_b;

@@ -106,10 +106,7 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
 {
     spawn(admin, "data/debris/signal_buoy.xml", 250.0);
     spawn(admin, "data/debris/runaway_chip.xml", 258.0);
-    ASSERT_TRUE(admin.pump_until(
-        [&] { return server_test::vehicle_added(admin, 1) && server_test::vehicle_added(admin, 2); },
-        chip_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
     ASSERT_TRUE(m_server->wait_for_output(chip_runaway_line, chip_answer_limit)) << m_server->output();
 
     // The server keeps running with the runaway stopped: a script left looping would hold the tick
@@ -121,15 +118,15 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
     EXPECT_EQ(chip_occurrences(m_server->output(), chip_any_stop), 1u) << m_server->output();
 
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string first = saved("vehicles/1_state.xml");
+    const std::string first = state_file(spawned_id(0));
     const double first_world = saved_world_ticks();
     ASSERT_NE(first.find("<vehicle_state"), std::string::npos) << first;
     pump_for(admin, std::chrono::seconds(10));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string second = saved("vehicles/1_state.xml");
+    const std::string second = state_file(spawned_id(0));
     const double second_world = saved_world_ticks();
 
-    for (const std::string& text : {first, second, saved("vehicles/2_state.xml"), saved("scene.xml")})
+    for (const std::string& text : {first, second, state_file(spawned_id(1)), saved("scene.xml")})
         EXPECT_FALSE(server_test::holds_nan(text)) << text;
     const double first_count = chip_ticks(first);
     const double second_count = chip_ticks(second);
@@ -152,14 +149,11 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(keeper.pump_until(
-        [&] { return server_test::vehicle_added(keeper, 1) && server_test::vehicle_added(keeper, 2); },
-        chip_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(keeper, 2)) << m_server->output();
     ASSERT_TRUE(m_server->wait_for_output(chip_runaway_line, chip_answer_limit)) << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const std::string third = saved("vehicles/1_state.xml");
+    const std::string third = state_file(spawned_id(0));
     EXPECT_FALSE(server_test::holds_nan(third)) << third;
     EXPECT_GT(chip_ticks(third), second_count) << third;
     EXPECT_EQ(chip_lamp(third), chip_lamp_rule(chip_ticks(third))) << third;

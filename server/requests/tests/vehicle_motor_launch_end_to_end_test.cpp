@@ -25,8 +25,6 @@ namespace
 // Past the starter's 5 rps: the diesel runs (about 5.3 rps in the waves beside the island).
 constexpr double engine_running_rps = 5.1;
 constexpr std::chrono::milliseconds launch_answer_limit{20000};
-constexpr std::uint32_t launch_id = 1;
-constexpr std::uint32_t dry_id = 2;
 
 // The number in attribute `name` of the first tag at or after `from` that holds `marker`; NaN
 // when there is none.
@@ -81,7 +79,9 @@ saved_launch saved_launch_of(const std::string& text)
 class ServerMotorLaunch : public server_test::boat_pair_server
 {
 protected:
-    ServerMotorLaunch() : boat_pair_server("mv_server_launch_", launch_answer_limit, launch_id, dry_id) {}
+    std::uint32_t launch_id() const { return spawned_id(0); }
+    std::uint32_t dry_id() const { return spawned_id(1); }
+    ServerMotorLaunch() : boat_pair_server("mv_server_launch_", launch_answer_limit) {}
 };
 
 TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsDryTwin)
@@ -93,8 +93,8 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
 
     pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const saved_launch first = saved_launch_of(state_file(launch_id));
-    const saved_launch dry_first = saved_launch_of(state_file(dry_id));
+    const saved_launch first = saved_launch_of(state_file(launch_id()));
+    const saved_launch dry_first = saved_launch_of(state_file(dry_id()));
     // The launch runs until a save shows it has burnt diesel, charged its battery, passed the
     // starter's speed and outrun its dry twin by 10 m; 25 s at most.
     saved_launch second;
@@ -104,8 +104,8 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
     {
         pump_for(admin, std::chrono::seconds(2));
         ASSERT_TRUE(save(admin)) << m_server->output();
-        second = saved_launch_of(state_file(launch_id));
-        dry_second = saved_launch_of(state_file(dry_id));
+        second = saved_launch_of(state_file(launch_id()));
+        dry_second = saved_launch_of(state_file(dry_id()));
         const bool ran = second.diesel < first.diesel && second.charge > 0.5 &&
                          second.charge > first.charge && second.rps > 5.5 &&
                          std::hypot(second.x - first.x, second.z - first.z) >
@@ -114,14 +114,14 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
             break;
     }
 
-    EXPECT_LT(second.diesel, first.diesel) << state_file(launch_id);
+    EXPECT_LT(second.diesel, first.diesel) << state_file(launch_id());
     EXPECT_LT(second.diesel, full_tank);
-    EXPECT_GT(second.charge, 0.5) << state_file(launch_id);
+    EXPECT_GT(second.charge, 0.5) << state_file(launch_id());
     EXPECT_GT(second.charge, first.charge);
     EXPECT_GT(second.rps, engine_running_rps) << "past the starter's 5 rps";
 
-    EXPECT_EQ(dry_second.diesel, 0.0) << state_file(dry_id);
-    EXPECT_LE(dry_second.rps, 5.0) << state_file(dry_id);
+    EXPECT_EQ(dry_second.diesel, 0.0) << state_file(dry_id());
+    EXPECT_LE(dry_second.rps, 5.0) << state_file(dry_id());
     const double run = std::hypot(second.x - first.x, second.z - first.z);
     const double dry_run = std::hypot(dry_second.x - dry_first.x, dry_second.z - dry_first.z);
     EXPECT_GT(run, dry_run + 10.0) << run << " against " << dry_run;
@@ -134,14 +134,14 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
     restart_for(keeper);
     ASSERT_TRUE(both_added(keeper)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const saved_launch restored = saved_launch_of(state_file(launch_id));
+    const saved_launch restored = saved_launch_of(state_file(launch_id()));
     EXPECT_NEAR(restored.diesel, second.diesel, 0.5);
     EXPECT_GT(restored.diesel, 0.0);
     EXPECT_GT(restored.charge, 0.5);
-    EXPECT_GT(restored.rps, engine_running_rps) << state_file(launch_id);
+    EXPECT_GT(restored.rps, engine_running_rps) << state_file(launch_id());
     pump_for(keeper, std::chrono::seconds(3));
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const saved_launch later = saved_launch_of(state_file(launch_id));
+    const saved_launch later = saved_launch_of(state_file(launch_id()));
     EXPECT_GT(later.rps, engine_running_rps) << "still running";
     EXPECT_LT(later.diesel, restored.diesel);
     expect_no_nan_in("saves");

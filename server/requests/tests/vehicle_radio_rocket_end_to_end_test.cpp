@@ -56,11 +56,6 @@ protected:
             });
     }
 
-    std::string state(std::uint32_t id)
-    {
-        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
-    }
-
     // Every saved file outside the vehicles' own folder, one after another.
     std::string world_files()
     {
@@ -81,14 +76,11 @@ TEST_F(ServerRadioRocket, TheBuoysPairAndTheRocketBurnsItsChargeOnce)
 {
     spawn("data/debris/radio_buoy_rx.xml", {230.0, 0.0, -360.0});
     spawn("data/debris/radio_buoy_tx.xml", {230.0, 0.0, 440.0});
-    ASSERT_TRUE(admin.pump_until(
-        [&] { return server_test::vehicle_added(admin, 1) && server_test::vehicle_added(admin, 2); },
-        radio_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
     pump_for(admin, std::chrono::seconds(3));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string listener = state(1);
-    const std::string sender = state(2);
+    const std::string listener = state_file(spawned_id(0));
+    const std::string sender = state_file(spawned_id(1));
     EXPECT_FALSE(server_test::holds_nan(listener)) << listener;
     EXPECT_FALSE(server_test::holds_nan(sender)) << sender;
     // 1 - 800 / (2000 x both power factors), the batteries nearly full.
@@ -99,11 +91,10 @@ TEST_F(ServerRadioRocket, TheBuoysPairAndTheRocketBurnsItsChargeOnce)
     EXPECT_NE(world.find("is_no_sleep=\"true\""), std::string::npos) << world;
 
     spawn("data/debris/sounding_rocket.xml", {-40.0, 2.0, 40.0});
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, 3); }, radio_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
     pump_for(admin, std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string lit = state(3);
+    const std::string lit = state_file(spawned_id(2));
     EXPECT_FALSE(server_test::holds_nan(lit)) << lit;
     EXPECT_NE(lit.find("triggered=\"true\""), std::string::npos) << lit;
     EXPECT_GT(server_test::attribute_after(lit, 0, "r_island_0", "fuel_burned"), 0.0) << lit;
@@ -111,7 +102,7 @@ TEST_F(ServerRadioRocket, TheBuoysPairAndTheRocketBurnsItsChargeOnce)
 
     pump_for(admin, std::chrono::seconds(6));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string spent = state(3);
+    const std::string spent = state_file(spawned_id(2));
     EXPECT_FALSE(server_test::holds_nan(spent)) << spent;
     const double capacity = server_test::attribute_after(spent, 0, "r_island_0", "fuel_capacity");
     EXPECT_GT(capacity, 0.0) << spent;

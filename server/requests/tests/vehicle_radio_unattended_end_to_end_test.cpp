@@ -27,9 +27,6 @@ namespace
 {
 
 constexpr std::chrono::milliseconds unattended_answer_limit{20000};
-constexpr std::uint32_t listener_id = 1;
-constexpr std::uint32_t sender_id = 2;
-constexpr std::uint32_t rocket_id = 3;
 constexpr std::uint32_t ticks_per_second = 60;
 constexpr int rocket_landing_saves = 12;
 
@@ -102,10 +99,10 @@ struct unattended_timing
 class ServerRadioUnattended : public server_test::boat_pair_server
 {
 protected:
-    ServerRadioUnattended()
-        : boat_pair_server("mv_server_radio_unattended_", unattended_answer_limit, listener_id, sender_id)
-    {
-    }
+    std::uint32_t listener_id() const { return spawned_id(0); }
+    std::uint32_t sender_id() const { return spawned_id(1); }
+    std::uint32_t rocket_id() const { return spawned_id(2); }
+    ServerRadioUnattended() : boat_pair_server("mv_server_radio_unattended_", unattended_answer_limit) {}
 
     // The admin is a player of a key file, so that a client made later is the same admin.
     void SetUp() override
@@ -147,17 +144,17 @@ protected:
         buoy_charges charges;
         EXPECT_TRUE(save(*keeper)) << m_server->output();
         charges.tick = newest_tick(*keeper);
-        charges.listener = saved_battery_charge(state_file(listener_id));
-        charges.sender = saved_battery_charge(state_file(sender_id));
-        EXPECT_GT(charges.listener, 0.0) << state_file(listener_id);
-        EXPECT_GT(charges.sender, 0.0) << state_file(sender_id);
+        charges.listener = saved_battery_charge(state_file(listener_id()));
+        charges.sender = saved_battery_charge(state_file(sender_id()));
+        EXPECT_GT(charges.listener, 0.0) << state_file(listener_id());
+        EXPECT_GT(charges.sender, 0.0) << state_file(sender_id());
         return charges;
     }
 
     void expect_strength_from_the_ranges()
     {
         // 1 - 800 / (2000 x both power factors), the batteries nearly full.
-        const std::string listener = state_file(listener_id);
+        const std::string listener = state_file(listener_id());
         EXPECT_GE(saved_strength(listener), 0.55) << listener;
         EXPECT_LE(saved_strength(listener), 0.63) << listener;
     }
@@ -191,8 +188,8 @@ protected:
         ASSERT_GT(watched.tick, first.tick);
         const double sender_rate = (first.sender - watched.sender) / (watched.tick - first.tick);
         const double listener_rate = (first.listener - watched.listener) / (watched.tick - first.tick);
-        ASSERT_GT(sender_rate, 0.0) << state_file(sender_id);
-        ASSERT_GT(listener_rate, 0.0) << state_file(listener_id);
+        ASSERT_GT(sender_rate, 0.0) << state_file(sender_id());
+        ASSERT_GT(listener_rate, 0.0) << state_file(listener_id());
 
         const std::uint32_t left_at = newest_tick(*keeper);
         leave_for(timing.away);
@@ -206,10 +203,10 @@ protected:
         const double away_ticks = joined_at - left_at;
         EXPECT_GE(watched.sender - back.sender, sender_rate * (watched_ticks + away_ticks / 2))
             << "away " << away_ticks << " ticks\n"
-            << state_file(sender_id);
+            << state_file(sender_id());
         EXPECT_GE(watched.listener - back.listener, listener_rate * (watched_ticks + away_ticks / 2))
             << "away " << away_ticks << " ticks\n"
-            << state_file(listener_id);
+            << state_file(listener_id());
         if (timing.away >= std::chrono::seconds(60))
         {
             EXPECT_GE(first.sender - back.sender, 0.001);
@@ -217,19 +214,17 @@ protected:
         expect_strength_from_the_ranges();
 
         spawn_by(*keeper, "data/debris/sounding_rocket.xml", {-40.0, 2.0, 40.0});
-        ASSERT_TRUE(keeper->pump_until([&] { return server_test::vehicle_added(*keeper, rocket_id); },
-                                       unattended_answer_limit))
-            << m_server->output();
+        ASSERT_TRUE(all_added(*keeper, 3)) << m_server->output();
         ASSERT_TRUE(pump_ticks(*keeper, timing.rocket_lit_ticks));
         ASSERT_TRUE(save(*keeper)) << m_server->output();
-        const std::string lit = state_file(rocket_id);
+        const std::string lit = state_file(rocket_id());
         EXPECT_NE(lit.find("triggered=\"true\""), std::string::npos) << lit;
         EXPECT_GT(server_test::attribute_after(lit, 0, "r_island_0", "fuel_burned"), 0.0) << lit;
         EXPECT_GE(saved_height(lit), 2.0 + 10.0) << lit;
 
         ASSERT_TRUE(pump_ticks(*keeper, timing.rocket_spent_ticks));
         ASSERT_TRUE(save(*keeper)) << m_server->output();
-        std::string spent = state_file(rocket_id);
+        std::string spent = state_file(rocket_id());
         const double capacity = server_test::attribute_after(spent, 0, "r_island_0", "fuel_capacity");
         EXPECT_GT(capacity, 0.0) << spent;
         EXPECT_EQ(server_test::attribute_after(spent, 0, "r_island_0", "fuel_burned"), capacity) << spent;
@@ -239,7 +234,7 @@ protected:
         {
             ASSERT_TRUE(pump_ticks(*keeper, ticks_per_second));
             ASSERT_TRUE(save(*keeper)) << m_server->output();
-            const std::string later = state_file(rocket_id);
+            const std::string later = state_file(rocket_id());
             const bool still = std::fabs(saved_height(later) - saved_height(spent)) < 0.01;
             spent = later;
             if (still)
@@ -252,17 +247,17 @@ protected:
         // The restart: the save written on the way down is the one the server starts on.
         keeper.reset();
         stop();
-        const double restart_sender = saved_battery_charge(state_file(sender_id));
-        ASSERT_GT(restart_sender, 0.0) << state_file(sender_id);
+        const double restart_sender = saved_battery_charge(state_file(sender_id()));
+        ASSERT_GT(restart_sender, 0.0) << state_file(sender_id());
         start();
         run_alone(timing.away);
         const std::uint32_t restart_joined_at = rejoin();
         ASSERT_TRUE(keeper->pump_until(
             [&]
             {
-                return server_test::vehicle_added(*keeper, listener_id) &&
-                       server_test::vehicle_added(*keeper, sender_id) &&
-                       server_test::vehicle_added(*keeper, rocket_id);
+                return server_test::vehicle_added(*keeper, listener_id()) &&
+                       server_test::vehicle_added(*keeper, sender_id()) &&
+                       server_test::vehicle_added(*keeper, rocket_id());
             },
             unattended_answer_limit))
             << m_server->output();
@@ -272,7 +267,7 @@ protected:
         EXPECT_GE(restart_sender - restarted.sender,
                   sender_rate * (restart_watched + restart_joined_at / 2.0))
             << "joined at tick " << restart_joined_at << "\n"
-            << state_file(sender_id);
+            << state_file(sender_id());
         if (timing.away >= std::chrono::seconds(60))
         {
             EXPECT_GE(restart_sender - restarted.sender, 0.001);
@@ -280,10 +275,10 @@ protected:
         expect_strength_from_the_ranges();
         expect_sender_kept_awake();
 
-        const std::string resting = state_file(rocket_id);
+        const std::string resting = state_file(rocket_id());
         ASSERT_TRUE(pump_ticks(*keeper, timing.rocket_rest_ticks));
         ASSERT_TRUE(save(*keeper)) << m_server->output();
-        const std::string rested = state_file(rocket_id);
+        const std::string rested = state_file(rocket_id());
         for (const std::string* text : {&resting, &rested})
         {
             EXPECT_NE(text->find("triggered=\"true\""), std::string::npos) << *text;

@@ -22,10 +22,6 @@ namespace
 {
 
 constexpr std::chrono::milliseconds rail_answer_limit{20000};
-constexpr std::uint32_t cart_id = 1;
-constexpr std::uint32_t braked_id = 2;
-constexpr std::uint32_t sled_id = 3;
-constexpr std::uint32_t anchored_id = 4;
 
 // The rail runs at y 3; the trucks reach 1.05 m below the cart's voxel origin.
 constexpr double cart_height = 3.0 + 1.15;
@@ -60,7 +56,11 @@ double rail_distance(const rail_reading& a, const rail_reading& b)
 class ServerRailCart : public server_test::boat_pair_server
 {
 protected:
-    ServerRailCart() : boat_pair_server("mv_server_rail_cart_", rail_answer_limit, cart_id, braked_id) {}
+    std::uint32_t cart_id() const { return spawned_id(0); }
+    std::uint32_t braked_id() const { return spawned_id(1); }
+    std::uint32_t sled_id() const { return spawned_id(2); }
+    std::uint32_t anchored_id() const { return spawned_id(3); }
+    ServerRailCart() : boat_pair_server("mv_server_rail_cart_", rail_answer_limit) {}
 
     // Our carts and sleds run along their z: a quarter turn about y points them along +x.
     void spawn_facing_x(const char* path, const vx_vec3d& at)
@@ -85,29 +85,20 @@ TEST_F(ServerRailCart, TheCartRunsTheBrakeHoldsTheSledSlidesAndThePadsHold)
     spawn_facing_x("data/debris/rail_cart_braked.xml", {-70.0, cart_height, 0.0});
     spawn_facing_x("data/debris/ski_sled.xml", {151.0, 2.5, 70.0});
     spawn_facing_x("data/debris/ski_sled_anchored.xml", {151.0, 2.5, 90.0});
-    ASSERT_TRUE(admin.pump_until(
-        [&]
-        {
-            return server_test::vehicle_added(admin, cart_id) &&
-                   server_test::vehicle_added(admin, braked_id) &&
-                   server_test::vehicle_added(admin, sled_id) &&
-                   server_test::vehicle_added(admin, anchored_id);
-        },
-        rail_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 4)) << m_server->output();
     pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const rail_reading cart_a = read(cart_id);
-    const rail_reading braked_a = read(braked_id);
-    const rail_reading anchored_a = read(anchored_id);
+    const rail_reading cart_a = read(cart_id());
+    const rail_reading braked_a = read(braked_id());
+    const rail_reading anchored_a = read(anchored_id());
     pump_for(admin, std::chrono::seconds(20));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const rail_reading cart_b = read(cart_id);
-    const rail_reading braked_b = read(braked_id);
-    const rail_reading sled_b = read(sled_id);
-    const rail_reading anchored_b = read(anchored_id);
+    const rail_reading cart_b = read(cart_id());
+    const rail_reading braked_b = read(braked_id());
+    const rail_reading sled_b = read(sled_id());
+    const rail_reading anchored_b = read(anchored_id());
 
-    EXPECT_GE(cart_b.x - cart_a.x, 15.0) << state_file(cart_id);
+    EXPECT_GE(cart_b.x - cart_a.x, 15.0) << state_file(cart_id());
     EXPECT_LT(std::abs(cart_b.z), 0.25);
     EXPECT_NEAR(cart_b.y, cart_a.y, 0.2);
     EXPECT_GT(cart_b.front_speed, 0.0);
@@ -121,18 +112,19 @@ TEST_F(ServerRailCart, TheCartRunsTheBrakeHoldsTheSledSlidesAndThePadsHold)
     c_server_test_client keeper;
     restart_for(keeper);
     ASSERT_TRUE(keeper.pump_until(
-        [&] {
-            return server_test::vehicle_added(keeper, cart_id) &&
-                   server_test::vehicle_added(keeper, anchored_id);
+        [&]
+        {
+            return server_test::vehicle_added(keeper, cart_id()) &&
+                   server_test::vehicle_added(keeper, anchored_id());
         },
         rail_answer_limit))
         << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const rail_reading cart_c = read(cart_id);
+    const rail_reading cart_c = read(cart_id());
     pump_for(keeper, std::chrono::seconds(5));
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const rail_reading cart_d = read(cart_id);
-    const rail_reading anchored_d = read(anchored_id);
+    const rail_reading cart_d = read(cart_id());
+    const rail_reading anchored_d = read(anchored_id());
     EXPECT_LT(std::abs(cart_d.z), 0.25);
     EXPECT_GE(cart_d.x - cart_c.x, 2.0) << cart_c.x << " -> " << cart_d.x;
     EXPECT_LT(rail_distance(anchored_b, anchored_d), 0.3)

@@ -69,15 +69,19 @@ protected:
         return file_text(m_folder + "saves/autosave_server/" + name);
     }
 
-    // The saved active rope of the pair: both anchors on vehicle 1, at the two hooks.
+    // The saved active rope of the pair: both anchors on the pair, at the two hooks.
     void expect_active_rope(const std::string& scene)
     {
         const std::string active = tether_element(scene, "active_ropes");
         ASSERT_NE(active.find("<r "), std::string::npos) << scene;
         EXPECT_EQ(active.find("<r ", active.find("<r ") + 1), std::string::npos) << "one rope\n" << active;
         EXPECT_EQ(tether_element(scene, "inactive_ropes").find("<r "), std::string::npos) << scene;
-        EXPECT_EQ(server_test::attribute_after(active, 0, "anchor_a", "vehicle_id"), 1.0) << active;
-        EXPECT_EQ(server_test::attribute_after(active, 0, "anchor_b", "vehicle_id"), 1.0) << active;
+        EXPECT_EQ(server_test::attribute_after(active, 0, "anchor_a", "vehicle_id"),
+                  static_cast<double>(spawned_id(0)))
+            << active;
+        EXPECT_EQ(server_test::attribute_after(active, 0, "anchor_b", "vehicle_id"),
+                  static_cast<double>(spawned_id(0)))
+            << active;
         const double length = server_test::attribute_after(active, 0, "r", "rope_length");
         // The hooks stand 3 m apart; the rope holds the floats near that.
         EXPECT_GT(length, 2.0) << active;
@@ -98,15 +102,14 @@ TEST_F(ServerVehicleRope, TheTetheredPairsRopeIsActiveSavedSentToJoinersAndBackA
             request->file_path = vx_string("data/debris/tethered_pair.xml");
             requests.push(std::move(request));
         });
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, tether_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     pump_for(admin, std::chrono::seconds(3));
     ASSERT_TRUE(save(admin)) << m_server->output();
     {
         SCOPED_TRACE("first save");
         expect_active_rope(saved("scene.xml"));
     }
-    const std::string state = saved("vehicles/1_state.xml");
+    const std::string state = state_file(spawned_id(0));
     EXPECT_FALSE(server_test::holds_nan(state)) << state;
 
     // A second player joining gets the rope in the environment event's ropes block.
@@ -122,8 +125,8 @@ TEST_F(ServerVehicleRope, TheTetheredPairsRopeIsActiveSavedSentToJoinersAndBackA
         read.sync_rope_lists(archive, archive.root());
         EXPECT_FALSE(archive.overrun());
         ASSERT_EQ(read.inactive.size(), 1u) << "a client reads every rope waiting";
-        EXPECT_EQ(read.inactive.at(0)->anchor_a.vehicle_id, 1u);
-        EXPECT_EQ(read.inactive.at(0)->anchor_b.vehicle_id, 1u);
+        EXPECT_EQ(read.inactive.at(0)->anchor_a.vehicle_id, spawned_id(0));
+        EXPECT_EQ(read.inactive.at(0)->anchor_b.vehicle_id, spawned_id(0));
         EXPECT_NE(read.inactive.at(0)->anchor_a.voxel_pos, read.inactive.at(0)->anchor_b.voxel_pos);
     }
 
@@ -132,7 +135,8 @@ TEST_F(ServerVehicleRope, TheTetheredPairsRopeIsActiveSavedSentToJoinersAndBackA
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, 1); }, tether_answer_limit))
+    ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, spawned_id(0)); },
+                                  tether_answer_limit))
         << m_server->output();
     pump_for(keeper, std::chrono::seconds(2));
     ASSERT_TRUE(save(keeper)) << m_server->output();

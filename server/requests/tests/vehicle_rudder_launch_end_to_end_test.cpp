@@ -21,8 +21,6 @@ namespace
 {
 
 constexpr std::chrono::milliseconds rudder_answer_limit{20000};
-constexpr std::uint32_t turning_id = 1;
-constexpr std::uint32_t straight_id = 2;
 
 // Attribute `name` of the record's own tag; `absent` when the record leaves it out (its default).
 double rudder_own_value(const std::string& record, const std::string& name, double absent)
@@ -88,9 +86,9 @@ double rudder_heading_change(double from, double to)
 class ServerRudderLaunch : public server_test::boat_pair_server
 {
 protected:
-    ServerRudderLaunch() : boat_pair_server("mv_server_rudder_", rudder_answer_limit, turning_id, straight_id)
-    {
-    }
+    std::uint32_t turning_id() const { return spawned_id(0); }
+    std::uint32_t straight_id() const { return spawned_id(1); }
+    ServerRudderLaunch() : boat_pair_server("mv_server_rudder_", rudder_answer_limit) {}
 
     struct rudder_run
     {
@@ -116,8 +114,8 @@ protected:
             if (i > 0)
                 pump_for(client, step);
             EXPECT_TRUE(save(client)) << m_server->output();
-            const std::string turning_text = state_file(turning_id);
-            const std::string straight_text = state_file(straight_id);
+            const std::string turning_text = state_file(turning_id());
+            const std::string straight_text = state_file(straight_id());
             EXPECT_FALSE(server_test::holds_nan(turning_text)) << turning_text;
             EXPECT_FALSE(server_test::holds_nan(straight_text)) << straight_text;
             const rudder_saved_launch now_turning = rudder_saved_launch_of(turning_text);
@@ -148,13 +146,7 @@ protected:
     {
         spawn("data/debris/rudder_launch.xml", {250.0, 0.0, 40.0});
         spawn("data/debris/rudder_launch_straight.xml", {310.0, 0.0, 40.0});
-        ASSERT_TRUE(admin.pump_until(
-            [&] {
-                return server_test::vehicle_added(admin, turning_id) &&
-                       server_test::vehicle_added(admin, straight_id);
-            },
-            rudder_answer_limit))
-            << m_server->output();
+        ASSERT_TRUE(both_added(admin)) << m_server->output();
         pump_for(admin, settle);
         const rudder_run before = save_along(admin, steps, step);
         const rudder_saved_launch& turning = before.last_turning;
@@ -181,7 +173,7 @@ protected:
 
         c_server_test_client keeper;
         restart_for(keeper);
-        ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, turning_id); },
+        ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, turning_id()); },
                                       rudder_answer_limit))
             << m_server->output();
         const rudder_run after = save_along(keeper, steps, step);

@@ -15,7 +15,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,38 @@ protected:
         return pump_until(client,
                           [&] { return file_text(m_folder + scene_file).find(part) != std::string::npos; });
     }
+    // Saves the world, again every 700 ms, until its scene file passes the check.
+    bool save_until_scene_holds(c_server_test_client& client,
+                                const std::function<bool(const std::string&)>& holds)
+    {
+        auto last_save = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        return pump_until(client,
+                          [&]
+                          {
+                              if (holds(file_text(m_folder + scene_file)))
+                                  return true;
+                              if (std::chrono::steady_clock::now() - last_save >
+                                  std::chrono::milliseconds(700))
+                              {
+                                  client.say("?save");
+                                  last_save = std::chrono::steady_clock::now();
+                              }
+                              return false;
+                          });
+    }
+    // The id of the first vehicle record of a saved scene without an edit area; 0 when none.
+    static std::uint32_t spawned_record_id(const std::string& scene)
+    {
+        for (std::size_t at = scene.find("<vehicle "); at != std::string::npos;
+             at = scene.find("<vehicle ", at + 1))
+        {
+            const std::string tag = scene.substr(at, scene.find('>', at) - at);
+            const std::size_t id = tag.find(" id=\"");
+            if (tag.find("edit_grid_id=") == std::string::npos && id != std::string::npos)
+                return static_cast<std::uint32_t>(std::stoul(tag.substr(id + 5)));
+        }
+        return 0;
+    }
     // The text of a compressed file below the server folder.
     std::string compressed_text(const std::string& relative)
     {
@@ -78,6 +112,17 @@ protected:
         if (!read_user_file_compressed(lock, vx_string(relative.c_str()), text))
             return "(none)";
         return std::string(text.view());
+    }
+
+    [[nodiscard]] std::string working_file(std::uint32_t id) const
+    {
+        return m_folder + "working_server/vehicles/" + std::to_string(id) + ".xml.bin";
+    }
+    // The vehicle counter a saved scene holds; 0 when none.
+    static std::uint32_t saved_counter(const std::string& scene)
+    {
+        const std::size_t at = scene.find("vehicle_counter=\"");
+        return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(scene.substr(at + 17)));
     }
 
     static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
@@ -91,35 +136,61 @@ TEST_F(ServerVehicleSpawn, AdminsBuoyIsSavedWithItsFileAndLoadedAgain)
     ASSERT_FALSE(buoy.empty());
     spawn(diver, "data/debris/buoy.xml");
     spawn(admin, "data/debris/buoy.xml");
-    const std::string working = m_folder + "working_server/vehicles/1.xml.bin";
-    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(working); })) << m_server->output();
-
-    ASSERT_TRUE(save_until_scene_holds(admin, "vehicle_counter=\"1\"")) << file_text(m_folder + scene_file);
+    // Saved as soon as the scene holds the buoy's record: the one without an edit area (the
+    // island's own vehicles carry theirs).
+    std::uint32_t buoy_id = 0;
+    ASSERT_TRUE(save_until_scene_holds(admin,
+                                       [&](const std::string& scene)
+                                       {
+                                           buoy_id = spawned_record_id(scene);
+                                           return buoy_id != 0;
+                                       }))
+        << file_text(m_folder + scene_file);
     const std::string scene = file_text(m_folder + scene_file);
+    const std::uint32_t counter = saved_counter(scene);
+    EXPECT_GE(counter, buoy_id) << scene;
+    EXPECT_TRUE(std::filesystem::exists(working_file(buoy_id)));
     EXPECT_NE(scene.find("parent_mission_component_id=\"4294967295\""), std::string::npos) << scene;
-    EXPECT_EQ(compressed_text("saves/autosave_server/vehicles/1.xml"), buoy);
-    // The plain player's request made no record.
-    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/2.xml.bin"));
+    // The file as it came, or, when the buoy was loaded into the scene before the save (a matter of
+    // timing), written back from the loaded vehicle.
+    const std::string saved =
+        compressed_text("saves/autosave_server/vehicles/" + std::to_string(buoy_id) + ".xml");
+    EXPECT_TRUE(saved == buoy || (saved.find("<body unique_id=\"1\">") != std::string::npos &&
+                                  saved.find("<c>") != std::string::npos))
+        << saved;
+    // The plain player's request made no record: the admin, beside it, is told of one buoy only.
+    ASSERT_TRUE(pump_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); }))
+        << m_server->output();
+    EXPECT_EQ(server_test::spawned_vehicle_ids(admin), std::vector<std::uint32_t>{buoy_id});
 
-    // A restarted server loads the record: its next spawn takes id 2.
+    // A restarted server loads the record: its next spawn takes an id past the saved counter.
     stop();
     c_server_test_client keeper;
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
     spawn(keeper, "data/debris/buoy.xml");
-    ASSERT_TRUE(pump_until(
-        keeper, [&] { return std::filesystem::exists(m_folder + "working_server/vehicles/2.xml.bin"); }))
+    ASSERT_TRUE(pump_until(keeper, [&] { return server_test::spawned_vehicle_ids(keeper).size() >= 2; }))
         << m_server->output();
-    ASSERT_TRUE(save_until_scene_holds(keeper, "vehicle_counter=\"2\"")) << file_text(m_folder + scene_file);
-    EXPECT_NE(file_text(m_folder + scene_file).find("id=\"1\""), std::string::npos);
+    const std::vector<std::uint32_t> ids = server_test::spawned_vehicle_ids(keeper);
+    EXPECT_EQ(ids.front(), buoy_id);
+    EXPECT_GT(ids.back(), counter);
+    ASSERT_TRUE(pump_until(keeper, [&] { return std::filesystem::exists(working_file(ids.back())); }))
+        << m_server->output();
+    ASSERT_TRUE(save_until_scene_holds(keeper, "vehicle_counter=\"" + std::to_string(ids.back()) + "\""))
+        << file_text(m_folder + scene_file);
+    EXPECT_NE(file_text(m_folder + scene_file).find("id=\"" + std::to_string(buoy_id) + "\""),
+              std::string::npos);
 }
 
 // A buoy in the scene is written back from the loaded vehicle, with its state file.
 TEST_F(ServerVehicleSpawn, LoadedBuoyIsWrittenBackWithItsState)
 {
     spawn(admin, "data/debris/buoy.xml");
-    const std::string state = m_folder + "saves/autosave_server/vehicles/1_state.xml";
+    ASSERT_TRUE(pump_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); }))
+        << m_server->output();
+    const std::string buoy_id = std::to_string(server_test::spawned_vehicle_ids(admin).front());
+    const std::string state = m_folder + "saves/autosave_server/vehicles/" + buoy_id + "_state.xml";
     auto last_save = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     // Saves until the buoy was in the scene at a save: only then is its state written.
     ASSERT_TRUE(pump_until(
@@ -136,7 +207,7 @@ TEST_F(ServerVehicleSpawn, LoadedBuoyIsWrittenBackWithItsState)
         }))
         << m_server->output();
     EXPECT_NE(file_text(state).find("<vehicle_state"), std::string::npos);
-    const std::string definition = compressed_text("saves/autosave_server/vehicles/1.xml");
+    const std::string definition = compressed_text("saves/autosave_server/vehicles/" + buoy_id + ".xml");
     // The loaded vehicle's configuration (the default block name and the origin are left out).
     EXPECT_NE(definition.find("<body unique_id=\"1\">"), std::string::npos) << definition;
     EXPECT_NE(definition.find("<c>"), std::string::npos) << definition;
@@ -147,12 +218,15 @@ TEST_F(ServerVehicleSpawn, PathOutsideTheGameDataMakesNoWorkingFile)
 {
     spawn(admin, "../server_config.xml");
     ASSERT_TRUE(pump_until(
-        [&] {
-            return m_server->wait_for_output("Vehicle 1 has no vehicle file", std::chrono::milliseconds(20));
-        }))
+        [&] { return m_server->wait_for_output(" has no vehicle file", std::chrono::milliseconds(20)); }))
         << m_server->output();
-    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/1.xml.bin"));
-    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/1.xml"));
+    const std::string output = m_server->output();
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(output, said, std::regex("Vehicle ([0-9]+) has no vehicle file")))
+        << output;
+    const std::string id = said[1].str();
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/" + id + ".xml.bin"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/" + id + ".xml"));
 }
 
 // A raft asked for at x = z = 10^300 is refused with one line naming the request and the peer; no
@@ -171,12 +245,16 @@ TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
     ASSERT_TRUE(pump_until([&] { return m_server->wait_for_output(refusal, std::chrono::milliseconds(20)); }))
         << m_server->output();
     spawn(admin, "data/debris/raft.xml");
-    ASSERT_TRUE(pump_until([&] { return server_test::vehicle_added(admin, 1); })) << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); }))
+        << m_server->output();
+    const std::uint32_t raft_id = server_test::spawned_vehicle_ids(admin).front();
     const std::string& said = m_server->output();
     const std::size_t at = said.find(refusal);
     EXPECT_NE(said.find("): the position is outside the map\n", at), std::string::npos) << said;
     EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << said;
-    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/2.xml.bin"));
+    // The refused request took no id: the one before the raft's is none or the island's own.
+    EXPECT_TRUE(raft_id == 1 || server_test::vehicle_added(admin, raft_id - 1)) << raft_id;
+    EXPECT_FALSE(std::filesystem::exists(working_file(raft_id + 1)));
 }
 
 } // namespace

@@ -117,15 +117,27 @@ TEST_F(ServerVehicleStreaming, NearBuoyLoadsFarBuoyStaysOnTheMapAndJoinersSeeItO
 {
     spawn(admin, 500.0);
     spawn(admin, 3000.0);
-    constexpr std::uint32_t near = 1;
-    constexpr std::uint32_t far = 2;
+    // The near buoy is the first spawned vehicle the client is told of; the far one, spawned after
+    // it, comes on the map only.
+    std::uint32_t near = 0;
+    std::uint32_t far = 0;
     ASSERT_TRUE(pump_until({&admin},
                            [&]
                            {
+                               const std::vector<std::uint32_t> loaded =
+                                   server_test::spawned_vehicle_ids(admin);
+                               if (loaded.empty())
+                                   return false;
+                               near = loaded.front();
                                const std::vector<seen_event> seen = vehicle_events_of(admin);
+                               for (const seen_event& event : seen)
+                               {
+                                   if (event.kind == 52 && event.vehicle_id > near)
+                                       far = event.vehicle_id;
+                               }
                                // The load may end a pass after the map updates.
-                               return count_of(seen, 54, near) >= 2 && count_of(seen, 52, far) == 1 &&
-                                      count_of(seen, 41, near) == 1;
+                               return far != 0 && count_of(seen, 54, near) >= 2 &&
+                                      count_of(seen, 52, far) == 1 && count_of(seen, 41, near) == 1;
                            }))
         << m_server->output();
     std::vector<seen_event> seen = vehicle_events_of(admin);
@@ -169,7 +181,7 @@ TEST_F(ServerVehicleStreaming, NearBuoyLoadsFarBuoyStaysOnTheMapAndJoinersSeeItO
         {
             std::ifstream in(m_folder + "saves/autosave_server/scene.xml", std::ios::binary);
             const std::string scene{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            return scene.find("vehicle_counter=\"2\"") != std::string::npos;
+            return scene.find("vehicle_counter=\"" + std::to_string(far) + "\"") != std::string::npos;
         }));
     stop();
     start();

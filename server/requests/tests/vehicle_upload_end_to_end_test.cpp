@@ -36,9 +36,10 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_uploads_");
+        // Free fuel: the start island's fuel pump fills its barge without touching the balance.
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << "\" password=\"Harbour\" max_players=\"4\" infinite_fuel=\"true\"><admins><id value=\""
             << static_cast<std::int64_t>(keeper.player_id()) << "\"/></admins><authorized><id value=\""
             << static_cast<std::int64_t>(builder.player_id()) << "\"/></authorized></server_data>";
         start();
@@ -141,7 +142,8 @@ TEST_F(ServerVehicleUpload, AnAuthorisedRaftIsPaidByItsBlocksAndHostileUploadsAr
     for (const auto& [name, count] : raft.bill)
         components += count;
     EXPECT_EQ(components, 288u);
-    ASSERT_TRUE(pump_until([&] { return server_test::vehicle_added(diver, 1); })) << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return server_test::spawned_vehicle_ids(diver).size() >= 1; }))
+        << m_server->output();
     const std::size_t files = vehicle_files();
 
     // Each refused with one line to its sender alone; nothing stored, nothing charged.
@@ -194,7 +196,8 @@ TEST_F(ServerVehicleUpload, AnAuthorisedRaftIsPaidByItsBlocksAndHostileUploadsAr
     // A second raft is taken, and the server still answers "?save".
     pump_all(std::chrono::milliseconds(1100));
     builder.upload_vehicle(at_the_dock(raft.data));
-    ASSERT_TRUE(pump_until([&] { return server_test::vehicle_added(diver, 2); })) << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return server_test::spawned_vehicle_ids(diver).size() >= 2; }))
+        << m_server->output();
     ASSERT_TRUE(pump_until([&] { return balance(diver) != paid; }));
     EXPECT_EQ(paid - *balance(diver), 576u);
     EXPECT_TRUE(save(keeper));

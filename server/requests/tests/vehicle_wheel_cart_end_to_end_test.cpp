@@ -93,6 +93,11 @@ bool heard_body_and_wheels(c_server_test_client& client, std::uint32_t vehicle_i
     return false;
 }
 
+// The carts in spawn order.
+constexpr std::size_t free_cart = 0;
+constexpr std::size_t braked_cart = 1;
+constexpr std::size_t bad_cart = 2;
+
 class ServerWheelCart : public server_test::vehicle_end_to_end_server
 {
 protected:
@@ -106,10 +111,8 @@ protected:
         join(admin, "Keeper");
     }
 
-    std::string state(std::uint32_t id)
-    {
-        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
-    }
+    // The saved state of the n-th cart spawned.
+    std::string state(std::size_t n) { return state_file(spawned_id(n)); }
 
     static void spawn(c_server_test_client& client, const char* file, const vx_vec3d& at, bool down_the_shore)
     {
@@ -134,19 +137,12 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     spawn(admin, "data/debris/wheel_cart.xml", {151.0, 2.5, 30.0}, true);
     spawn(admin, "data/debris/wheel_cart_braked.xml", {151.0, 2.5, 50.0}, true);
     spawn(admin, "data/debris/wheel_cart_bad_tread.xml", {100.0, 3.0, 40.0}, false);
-    ASSERT_TRUE(admin.pump_until(
-        [&]
-        {
-            return server_test::vehicle_added(admin, 1) && server_test::vehicle_added(admin, 2) &&
-                   server_test::vehicle_added(admin, 3);
-        },
-        cart_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
     pump_for(admin, std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string free_first = state(1);
-    const std::string braked_first = state(2);
-    std::string bad_first = state(3);
+    const std::string free_first = state(free_cart);
+    const std::string braked_first = state(braked_cart);
+    std::string bad_first = state(bad_cart);
     // A loaded machine runs fewer ticks in 2 s than the cart needs to drop onto its wheels and
     // settle: while a second's ticks still move it by more than a centimetre, the height check
     // starts from a later save.
@@ -154,7 +150,7 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     {
         pump_for(admin, std::chrono::seconds(1));
         ASSERT_TRUE(save(admin)) << m_server->output();
-        const std::string later = state(3);
+        const std::string later = state(bad_cart);
         const bool settled = std::abs(cart_read(later).y - cart_read(bad_first).y) < 0.01;
         bad_first = later;
         if (settled)
@@ -162,9 +158,9 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     }
     pump_for(admin, std::chrono::seconds(10));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string free_second = state(1);
-    const std::string braked_second = state(2);
-    const std::string bad_second = state(3);
+    const std::string free_second = state(free_cart);
+    const std::string braked_second = state(braked_cart);
+    const std::string bad_second = state(bad_cart);
     for (const std::string* text : {&free_first, &braked_first, static_cast<const std::string*>(&bad_first),
                                     &free_second, &braked_second, &bad_second})
         EXPECT_FALSE(server_test::holds_nan(*text)) << *text;
@@ -190,24 +186,25 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     ASSERT_EQ(bad_b.wheels, 4) << bad_second;
     EXPECT_EQ(bad_b.treads, 0) << bad_second;
     EXPECT_NEAR(bad_a.y, bad_b.y, 0.05) << bad_a.x << " " << bad_a.z << " -> " << bad_b.x << " " << bad_b.z;
-    EXPECT_TRUE(heard_body_and_wheels(admin, 1));
+    EXPECT_TRUE(heard_body_and_wheels(admin, spawned_id(free_cart)));
 
     stop();
     c_server_test_client keeper;
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, 2); }, cart_answer_limit))
+    ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, spawned_id(braked_cart)); },
+                                  cart_answer_limit))
         << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const cart_reading braked_c = cart_read(state(2));
+    const cart_reading braked_c = cart_read(state(braked_cart));
     pump_for(keeper, std::chrono::seconds(5));
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const cart_reading braked_d = cart_read(state(2));
+    const cart_reading braked_d = cart_read(state(braked_cart));
     EXPECT_LT(cart_distance(braked_b, braked_c), 0.3);
     EXPECT_LT(cart_distance(braked_c, braked_d), 0.3);
-    const cart_reading free_c = cart_read(state(1));
+    const cart_reading free_c = cart_read(state(free_cart));
     // The free cart was still rolling when saved: it goes on from there, not from the top.
     EXPECT_GT(free_c.x, free_b.x - 1.0) << free_b.x << " " << free_b.y << " " << free_b.z << " -> "
                                         << free_c.x << " " << free_c.y << " " << free_c.z;

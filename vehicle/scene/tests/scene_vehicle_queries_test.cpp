@@ -133,6 +133,42 @@ INSTANTIATE_TEST_SUITE_P(
         ray_case{"NotFinite", {std::nan(""), 0.0, 0.0}, {3.0, 0.0, 0.0}, true, {}, 0.0f}),
     [](const ::testing::TestParamInfo<ray_case>& info) { return std::string(info.param.name); });
 
+// A caller's kept working lists give the same list as a cast of its own, time after time, and hits
+// already listed are sorted in with the new ones (before new ones at the same distance).
+TEST_F(SceneVehicleQueries, KeptWorkingListsGiveTheSameHits)
+{
+    c_scene_vehicle_body& near = body(1);
+    place(near, {0, 0, 0});
+    place(near, {1, 0, 0});
+    c_scene_vehicle_body& far = body(2);
+    place(far, {0, 0, 0});
+    far.local_transform.set_translation({2.0f, 0.0f, 0.0f});
+    vehicle_voxel_hit earlier;
+    earlier.voxel = {7, 7, 7};
+    earlier.distance_sq = 12.25f;
+
+    vx_ring_array<vehicle_voxel_hit> own;
+    own.push_back(earlier);
+    ASSERT_TRUE(vehicle.raycast_voxels({-1.0, 0.0, 0.0}, {3.0, 0.0, 0.0}, own, false));
+    ASSERT_EQ(own.size(), 4u);
+    EXPECT_EQ(own.at(0).voxel, earlier.voxel) << "listed first at the same distance";
+    vehicle_voxel_cast_scratch scratch;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        vx_ring_array<vehicle_voxel_hit> kept;
+        kept.push_back(earlier);
+        ASSERT_TRUE(vehicle.raycast_voxels({-1.0, 0.0, 0.0}, {3.0, 0.0, 0.0}, kept, false, scratch));
+        ASSERT_EQ(kept.size(), own.size());
+        for (std::uint32_t i = 0; i < kept.size(); ++i)
+        {
+            EXPECT_EQ(kept.at(i).voxel, own.at(i).voxel) << i;
+            EXPECT_EQ(kept.at(i).body, own.at(i).body) << i;
+            EXPECT_EQ(kept.at(i).distance_sq, own.at(i).distance_sq) << i;
+        }
+    }
+}
+
 TEST_F(SceneVehicleQueries, AStartInsideHitsAtZeroWithTheCellAboveInFront)
 {
     place(body(1), {0, 0, 0});

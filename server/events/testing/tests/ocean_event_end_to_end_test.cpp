@@ -22,7 +22,6 @@
 namespace ocean_end_to_end
 {
 
-constexpr std::uint32_t buoy_id = 1;
 constexpr std::uint32_t request_get_vehicle_state = 39;
 // The buoy is asked for its state this often (ticks).
 constexpr std::uint32_t state_interval = 30;
@@ -144,7 +143,7 @@ protected:
     // The buoy's height on the client, once its state has come.
     std::optional<double> buoy_height()
     {
-        const c_scene_vehicle* buoy = client->scene().vehicles.get_vehicle(buoy_id);
+        const c_scene_vehicle* buoy = client->scene().vehicles.get_vehicle(spawned_vehicle(0));
         if (buoy == nullptr || buoy->bodies.empty() || client->applied(45) == 0)
             return std::nullopt;
         return buoy->bodies.at(0)->motion.target_transform.translation().y;
@@ -152,17 +151,18 @@ protected:
     [[nodiscard]] vx_vec3d buoy_position()
     {
         return client->scene()
-            .vehicles.get_vehicle(buoy_id)
+            .vehicles.get_vehicle(spawned_vehicle(0))
             ->bodies.at(0)
             ->motion.target_transform.translation();
     }
     // Asks for the buoy's state every 30 ticks; its heights, one per answer.
     void ask_for_buoy()
     {
-        if (client_tick() < m_last_ask + state_interval)
+        const std::uint32_t buoy_id = spawned_vehicle(0);
+        if (buoy_id == 0 || client_tick() < m_last_ask + state_interval)
             return;
         m_last_ask = client_tick();
-        client->connection().queue_requests([](c_client_to_server_request_queue& requests)
+        client->connection().queue_requests([buoy_id](c_client_to_server_request_queue& requests)
                                             { queue_request_get_vehicle_state(requests, buoy_id); });
     }
     void note_buoy()

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace server_test
 {
@@ -96,6 +98,7 @@ protected:
         client = std::make_unique<c_world_test_client>();
         client->before_update = [this](const c_server_to_client_event_list& events)
         {
+            told.note(events);
             const std::uint32_t tick = client->connection().session().network_tick;
             for (const vx_owned_ptr<c_server_to_client_event>& event : events)
             {
@@ -158,6 +161,8 @@ protected:
     {
         return file_text(m_folder + "saves/autosave_server/scene.xml");
     }
+    // The id of the n-th vehicle spawned (0 the first) the client's world was told of; 0 before.
+    [[nodiscard]] std::uint32_t spawned_vehicle(std::size_t n) const { return told.spawned(n); }
     // The server's console so far (what it wrote until a few milliseconds ago).
     const std::string& server_output()
     {
@@ -182,6 +187,7 @@ protected:
         return count;
     }
 
+    told_vehicles told;
     std::filesystem::path m_entered_from;
     std::chrono::steady_clock::time_point m_output_read{};
     std::string m_settings;

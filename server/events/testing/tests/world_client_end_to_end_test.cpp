@@ -29,8 +29,6 @@ namespace
 constexpr std::chrono::milliseconds world_answer_limit{30000};
 constexpr std::uint32_t request_get_vehicle_data = 25;
 constexpr std::uint32_t request_get_vehicle_state = 39;
-constexpr std::uint32_t buoy_id = 1;
-constexpr std::uint32_t raft_id = 2;
 
 std::string tile_report(c_scene& scene)
 {
@@ -57,6 +55,7 @@ protected:
         std::filesystem::current_path(MV_SOURCE_DIR);
         user_data_folder_override() = vx_string((m_folder + "client/").c_str());
         client = std::make_unique<c_world_test_client>();
+        client->before_update = [this](const c_server_to_client_event_list& events) { told.note(events); };
         write_config(client->connection().player_id());
         start();
         ASSERT_TRUE(client->connect(m_port, "Keeper", "Harbour"));
@@ -108,6 +107,7 @@ protected:
 
     std::filesystem::path m_entered_from;
     std::unique_ptr<c_world_test_client> client;
+    server_test::told_vehicles told;
 };
 
 TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
@@ -141,12 +141,18 @@ TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
         const vehicle_local_entry* entry = scene.vehicles.get_entry(id);
         return entry != nullptr && entry->is_ready_with_bodies();
     };
-    ASSERT_TRUE(pump_until([&] { return ready(buoy_id) && ready(raft_id) && client->applied(45) >= 2; }))
+    ASSERT_TRUE(pump_until(
+        [&] { return ready(told.spawned(0)) && ready(told.spawned(1)) && client->applied(45) >= 2; }))
         << m_server->output() << client->log_text();
+    const std::uint32_t buoy_id = told.spawned(0);
+    const std::uint32_t raft_id = told.spawned(1);
+    EXPECT_EQ(told.spawned_count(), 2u);
+    // The island's own vehicles are told of too, each asked for the same way.
+    const std::uint32_t added = static_cast<std::uint32_t>(2 + told.island_count());
     const std::vector<std::uint32_t>& sent = client->requests_sent();
-    EXPECT_EQ(std::ranges::count(sent, request_get_vehicle_data), 2);
-    EXPECT_GE(std::ranges::count(sent, request_get_vehicle_state), 2);
-    EXPECT_EQ(client->applied(41), 2u);
+    EXPECT_EQ(std::ranges::count(sent, request_get_vehicle_data), added);
+    EXPECT_GE(std::ranges::count(sent, request_get_vehicle_state), added);
+    EXPECT_EQ(client->applied(41), added);
     EXPECT_GE(client->applied(43), 2u);
     EXPECT_NE(scene.map_lists.find_vehicle(buoy_id), nullptr);
     EXPECT_NE(scene.map_lists.find_vehicle(raft_id), nullptr);
@@ -156,7 +162,7 @@ TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
     // them again): its body's target then lies where the server's next save puts the body.
     pump_for(std::chrono::seconds(10));
     const std::uint32_t syncs = client->applied(45);
-    client->connection().queue_requests([](c_client_to_server_request_queue& requests)
+    client->connection().queue_requests([raft_id](c_client_to_server_request_queue& requests)
                                         { queue_request_get_vehicle_state(requests, raft_id); });
     ASSERT_TRUE(pump_until([&] { return client->applied(45) > syncs; })) << m_server->output();
     ASSERT_TRUE(save_through_client(raft_id)) << m_server->output();
