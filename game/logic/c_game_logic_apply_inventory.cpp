@@ -147,7 +147,8 @@ void c_game_logic::apply_on_use_inventory_equipment(logic_to_game_queue& events,
         return;
     c_object_record* record = applier_find_record(m_world, object_id);
     // The authority's record keeps its item: a use names the item it holds, never another.
-    if (record != nullptr && m_role.is_authority && record->inventory_data.get_slot(slot_index).item != slot.item)
+    if (record != nullptr && m_role.is_authority &&
+        record->inventory_data.get_slot(slot_index).item != slot.item)
         return;
     apply_item_use_state(events, record, slot_index, slot);
 }

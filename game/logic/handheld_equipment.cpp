@@ -337,8 +337,8 @@ bool detonator_ready(item_use& u)
 
 bool single_shot_ready(item_use& u)
 {
-    return !u.ceasefire && has_uses(u) && u.character.logic_state.weapon_fire_cooldown_ticks <= 0 && no_reload(u) &&
-           hands_free(u);
+    return !u.ceasefire && has_uses(u) && u.character.logic_state.weapon_fire_cooldown_ticks <= 0 &&
+           no_reload(u) && hands_free(u);
 }
 
 bool automatic_ready(item_use& u)
@@ -687,8 +687,9 @@ void c_game_logic::push_world_request(vx_owned_ptr<c_client_to_server_request> r
     m_world.push_request(std::move(request));
 }
 
-void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* record, std::uint32_t slot_index,
-                                 bool pressed, bool primary, const vx_vec3& view_direction)
+void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* record,
+                                 std::uint32_t slot_index, bool pressed, bool primary,
+                                 const vx_vec3& view_direction)
 {
     if (record == nullptr || slot_index >= c_character_inventory::slot_count)
         return;
@@ -697,10 +698,14 @@ void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* r
     if (slot.item == 0 || character == nullptr || (primary && slot.is_surpressed))
         return;
     const bool was_in_use = slot.is_active;
-    item_use use{*this,         events,
-                 *record,       *character,
-                 slot_index,    slot,
-                 primary,       character->submersion > 0.0f,
+    item_use use{*this,
+                 events,
+                 *record,
+                 *character,
+                 slot_index,
+                 slot,
+                 primary,
+                 character->submersion > 0.0f,
                  game_settings_get().ceasefire};
     const item_use_row* row = find_use_row(slot.item, primary);
     bool heard = false;

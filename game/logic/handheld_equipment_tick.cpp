@@ -135,8 +135,8 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
             if (local)
             {
                 const std::int32_t heading = compass_heading_degrees(view_rotation.column(2));
-                push_new_event<c_event_logic_to_game_update_inventory_ui_compass>(events,
-                                                                                  [&](auto& e) { e.heading = heading; });
+                push_new_event<c_event_logic_to_game_update_inventory_ui_compass>(events, [&](auto& e)
+                                                                                  { e.heading = heading; });
             }
             break;
         case extinguisher:
@@ -213,7 +213,8 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
                 break;
             }
             drain(slot, d);
-            if (std::floor(before.oxygen) != std::floor(slot.oxygen) && hovered_component.component != nullptr)
+            if (std::floor(before.oxygen) != std::floor(slot.oxygen) &&
+                hovered_component.component != nullptr)
             {
                 auto request = vx_make_owned<c_client_to_server_request_repair_vehicle>();
                 request->vehicle_id = hovered_component.vehicle_id;
@@ -233,23 +234,25 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
                 float level = world->radiation_at(position);
                 level = std::isfinite(level) ? level : 0.0f;
                 slot.uses = std::clamp(checked_int32(std::ceil(static_cast<double>(level))), 0, 5);
-                geiger_accumulator += random_float_lcg(equipment_random, 0.0f, std::clamp(level, 0.0f, 4.5f)) +
-                                      random_float_lcg(equipment_random, 0.0f, 0.1f);
+                geiger_accumulator +=
+                    random_float_lcg(equipment_random, 0.0f, std::clamp(level, 0.0f, 4.5f)) +
+                    random_float_lcg(equipment_random, 0.0f, 0.1f);
                 if (geiger_accumulator >= geiger_click_level)
                     geiger_accumulator = std::fmod(geiger_accumulator, geiger_click_level);
             }
             break;
         case smg:
         case rifle:
-            if (!local || ceasefire || !slot.is_active || slot.uses < 1 || state.weapon_fire_cooldown_ticks > 0 ||
-                state.weapon_reload_ticks > 0 || state.hold_pose_kind == hand_pose_blocked)
+            if (!local || ceasefire || !slot.is_active || slot.uses < 1 ||
+                state.weapon_fire_cooldown_ticks > 0 || state.weapon_reload_ticks > 0 ||
+                state.hold_pose_kind == hand_pose_blocked)
                 break;
             {
                 const bool is_smg = slot.item == smg;
                 state.weapon_fire_cooldown_ticks = is_smg ? smg_cooldown_ticks : rifle_cooldown_ticks;
                 slot.uses -= 1;
-                fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f}, is_smg ? 650.0f : 800.0f,
-                                     is_smg ? 0.005f : 0.0025f, is_smg ? 4 : 5);
+                fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f},
+                                     is_smg ? 650.0f : 800.0f, is_smg ? 0.005f : 0.0025f, is_smg ? 4 : 5);
                 const float r1 = kick_draw(character.kick_seed);
                 const float r2 = kick_draw(character.kick_seed);
                 character.kick_offset.y += (r1 * 0.015f + 0.015f) * -0.5f;
@@ -270,8 +273,8 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
         default:
             break;
         }
-        const bool changed = slot.is_active != before.is_active || slot.oxygen != before.oxygen ||
-                             slot.uses != before.uses;
+        const bool changed =
+            slot.is_active != before.is_active || slot.oxygen != before.oxygen || slot.uses != before.uses;
         any_changed = any_changed || changed;
         if (slot.is_active != before.is_active)
         {

@@ -1,7 +1,7 @@
 #pragma once
 // scene_handheld_world: what the handheld equipment reaches of the world container: its loose
-// items (records 65 and 66), the world layers' transponders, the world clock and the session's peers. Radiation reads
-// 0 and whistle calls reach no creature until the world keeps radiation fields and creature
+// items (records 65 and 66), the world layers' transponders, the world clock and the session's peers.
+// Radiation reads 0 and whistle calls reach no creature until the world keeps radiation fields and creature
 // states.
 
 #include "game/logic/handheld_equipment.h"
@@ -12,7 +12,9 @@ class c_scene_peer_session;
 class scene_handheld_world final : public handheld_world
 {
 public:
-    scene_handheld_world(c_scene& scene, c_scene_peer_session* session) : m_scene(scene), m_session(session) {}
+    scene_handheld_world(c_scene& scene, c_scene_peer_session* session) : m_scene(scene), m_session(session)
+    {
+    }
 
     void for_each_loose_item(const std::function<void(c_object_record&)>& visit) override;
     void call_whistle_creatures(c_scene_object_character&, e_whistle_call, bool) override {}

@@ -373,10 +373,12 @@ const char* check_repair(c_client_request_handler& handler, c_network_peer& send
     const c_object_record* record = sender.character;
     if (record == nullptr)
         return "no character";
-    const c_inventory_slot& slot = record->inventory_data.get_slot(record->inventory_data.get_active_index(false));
+    const c_inventory_slot& slot =
+        record->inventory_data.get_slot(record->inventory_data.get_active_index(false));
     const auto* character = dynamic_cast<const c_scene_object_character*>(record->live_object.get());
     const bool in_water = character != nullptr && character->submersion > 0.0f;
-    const bool torch = slot.item == repair_item_underwater_torch || (slot.item == repair_item_torch && !in_water);
+    const bool torch =
+        slot.item == repair_item_underwater_torch || (slot.item == repair_item_torch && !in_water);
     if (!torch || !slot.is_active || !(slot.oxygen > 0.0f))
         return "no welding torch in use with charge";
     vx_vec3d position;

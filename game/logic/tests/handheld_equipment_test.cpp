@@ -30,7 +30,8 @@ public:
         for (c_object_record* record : loose)
             visit(*record);
     }
-    void call_whistle_creatures(c_scene_object_character& whistler, e_whistle_call call, bool is_authority) override
+    void call_whistle_creatures(c_scene_object_character& whistler, e_whistle_call call,
+                                bool is_authority) override
     {
         calls.push_back({whistler.logic_state.object_id, call, is_authority});
     }
@@ -86,7 +87,10 @@ struct equipment_rig : applier_rig
         record.inventory_data.active_index = index;
         slot() = c_inventory_slot{item, charge, uses};
     }
-    void press(bool primary = true) { logic.use_held_item(events, &record, record.inventory_data.active_index, true, primary, {}); }
+    void press(bool primary = true)
+    {
+        logic.use_held_item(events, &record, record.inventory_data.active_index, true, primary, {});
+    }
     void release(bool primary = true)
     {
         logic.use_held_item(events, &record, record.inventory_data.active_index, false, primary, {});
@@ -595,17 +599,15 @@ TEST(HandheldRules, CompassHeadingsAreWholeDegreesOfTheView)
     };
     // The view looks along the negated third axis; (0, -1) in (x, z) is 0 degrees.
     const heading_case cases[] = {
-        {{0.0f, 0.0f, 1.0f}, 0},
-        {{0.0f, 0.0f, -1.0f}, 180},
-        {{1.0f, 0.0f, 0.0f}, 90},
-        {{-1.0f, 0.0f, 0.0f}, 270},
-        {{0.0f, 1.0f, 0.0f}, 0},
-        {{std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f}, 0},
+        {{0.0f, 0.0f, 1.0f}, 0},  {{0.0f, 0.0f, -1.0f}, 180},
+        {{1.0f, 0.0f, 0.0f}, 90}, {{-1.0f, 0.0f, 0.0f}, 270},
+        {{0.0f, 1.0f, 0.0f}, 0},  {{std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f}, 0},
     };
     for (const heading_case& c : cases)
     {
         const std::int32_t degrees = compass_heading_degrees(c.axis);
-        EXPECT_TRUE(degrees == c.degrees || degrees == (c.degrees + 359) % 360 || degrees == (c.degrees + 1) % 360)
+        EXPECT_TRUE(degrees == c.degrees || degrees == (c.degrees + 359) % 360 ||
+                    degrees == (c.degrees + 1) % 360)
             << c.axis.x << "," << c.axis.z << " gave " << degrees;
         EXPECT_GE(degrees, 0);
         EXPECT_LE(degrees, 359);

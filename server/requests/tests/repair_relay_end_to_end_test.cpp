@@ -211,16 +211,17 @@ TEST_F(ServerHealthReportRelay, AHealthReportNamingACreatureIsNeverRelayed)
                 requests.push(std::move(request));
             });
     };
-    // The creature first, then the sender's own character, until the own report comes back.
-    report(creature, 0.0f);
+    // The creature, then the sender's own character, in turns far enough apart to reach different
+    // ticks (a sender has one report a tick), until the own report comes back.
+    bool own_next = false;
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     ASSERT_TRUE(admin.pump_until(
         [&]
         {
-            if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(250))
+            if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(150))
             {
-                report(creature, 0.0f);
-                report(own, 77.0f);
+                report(own_next ? own : creature, own_next ? 77.0f : 0.0f);
+                own_next = !own_next;
                 last = std::chrono::steady_clock::now();
             }
             for (const auto* event : received<c_server_to_client_event_sync_character_health>())
@@ -230,9 +231,11 @@ TEST_F(ServerHealthReportRelay, AHealthReportNamingACreatureIsNeverRelayed)
         },
         repair_answer_limit))
         << m_server->output();
-    // The creature's own syncs may come from the server; the report's zero health never does.
+    // The creature's own syncs may come from the server; the report's zero health never comes back,
+    // neither as the creature's nor as the sender's.
     for (const auto* event : received<c_server_to_client_event_sync_character_health>())
-        EXPECT_FALSE(event->character_id == creature && event->health == 0.0f);
+        EXPECT_FALSE((event->character_id == creature || event->character_id == own) &&
+                     event->health == 0.0f);
 }
 
 } // namespace

@@ -73,7 +73,8 @@ vx_owned_ptr<c_client_to_server_request> relay_request_of_type(std::uint32_t typ
 class one_component_controls final : public c_vehicle_control_access
 {
 public:
-    c_scene_vehicle_component_base* find_control(std::uint32_t, std::uint32_t, const vx_vec3i&, vx_vec3d&) override
+    c_scene_vehicle_component_base* find_control(std::uint32_t, std::uint32_t, const vx_vec3i&,
+                                                 vx_vec3d&) override
     {
         return nullptr;
     }
@@ -492,7 +493,14 @@ TEST_F(PlayerRelays, ARepairIsRelayedOnlyWithATorchInUseWithinReachAndBudget)
         {"component 3.1 m away", player_a, 26, 50.0f, true, {0.0, 3.1, 0.0}, 0, false},
         {"component 500 m away", player_a, 26, 50.0f, true, {500.0, 0.0, 0.0}, 0, false},
         {"no such component", player_a, 26, 50.0f, true, {1.0, 0.0, 0.0}, 5, false},
-        {"the server's own client (interaction segments)", host_peer, 0, 0.0f, false, {500.0, 0.0, 0.0}, 0, true},
+        {"the server's own client (interaction segments)",
+         host_peer,
+         0,
+         0.0f,
+         false,
+         {500.0, 0.0, 0.0},
+         0,
+         true},
     };
     one_component_controls controls;
     handler.set_vehicle_controls(&controls);
