@@ -72,8 +72,8 @@ TEST(SceneHandheldWorld, LocatorPulsesReachEveryJoinedPeerButTheHost)
         ASSERT_EQ(session.peers[i].events.size(), expected[i]);
         if (expected[i] == 0)
             continue;
-        const auto& pulse =
-            static_cast<const c_server_to_client_event_transponder_locator_pulse&>(*session.peers[i].events[0]);
+        const auto& pulse = static_cast<const c_server_to_client_event_transponder_locator_pulse&>(
+            *session.peers[i].events[0]);
         EXPECT_EQ(pulse.type_id, c_server_to_client_event_transponder_locator_pulse::kind_id);
         EXPECT_EQ(pulse.peer_id, 4u);
     }
