@@ -172,6 +172,10 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
         if (m_role.is_authority && character != nullptr)
             set_radio_state(*character, slot);
         break;
+    case 21: // Remote Control Unit
+        if (m_role.is_authority && character != nullptr)
+            set_radio_state(*character, slot);
+        break;
     case 73: // Dog Whistle
         // A blow counts only when the server's record held the whistle, in use, in that slot.
         if (m_role.is_authority && character != nullptr && !in_use)

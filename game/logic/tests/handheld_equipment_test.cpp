@@ -345,6 +345,26 @@ TEST(HandheldUse, CeasefireStopsEveryShotChargeAndThrowButNotReloads)
     }
 }
 
+TEST(HandheldUse, TheAuthorityKeepsTheRadioStateInTheCharactersEndpoint)
+{
+    equipment_rig rig(radio, true, false);
+    c_inventory_slot talking{radio, 25.0f, 6};
+    talking.is_active = true;
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
+    EXPECT_EQ(rig.player.radio_link.transmitting, 1);
+    EXPECT_EQ(rig.player.radio_link.channel, 6);
+    EXPECT_FLOAT_EQ(rig.player.radio_link.power, 0.25f);
+    talking.is_active = false;
+    talking.oxygen = 0.0f;
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
+    EXPECT_EQ(rig.player.radio_link.transmitting, 0);
+    EXPECT_EQ(rig.player.radio_link.power, 0.0f);
+    // A client keeps no radio state of its own.
+    equipment_rig client(radio, false, false);
+    client.logic.apply_on_use_inventory_equipment(client.events, client.record.id, 2, c_inventory_slot{radio, 50.0f, 3});
+    EXPECT_EQ(client.player.radio_link.channel, -1);
+}
+
 TEST(HandheldTick, AutomaticWeaponsFireAfterTheirCooldownAndNotInCeasefire)
 {
     struct fire_case
