@@ -361,7 +361,8 @@ TEST(HandheldUse, TheAuthorityKeepsTheRadioStateInTheCharactersEndpoint)
     EXPECT_EQ(rig.player.radio_link.power, 0.0f);
     // A client keeps no radio state of its own.
     equipment_rig client(radio, false, false);
-    client.logic.apply_on_use_inventory_equipment(client.events, client.record.id, 2, c_inventory_slot{radio, 50.0f, 3});
+    client.logic.apply_on_use_inventory_equipment(client.events, client.record.id, 2,
+                                                  c_inventory_slot{radio, 50.0f, 3});
     EXPECT_EQ(client.player.radio_link.channel, -1);
 }
 
