@@ -17,6 +17,7 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/handheld_equipment.h"
 #include "game/logic/interaction_segments.h"
 #include "game/logic/logic_script_operations.h"
 #include "game/logic/mineral_drilling.h"
@@ -425,8 +426,41 @@ public:
                                 const c_inventory_slot& slot);
     void apply_item_use_state(logic_to_game_queue& events, c_object_record* record, std::uint32_t slot_index,
                               const c_inventory_slot& slot);
+    // The authority's radio state of a radio or remote control slot, in the character's endpoint:
+    // transmitting while in use, the slot's uses as channel, charge over capacity as power.
+    void set_radio_state(c_scene_object_character& character, const c_inventory_slot& slot);
     void fire_handheld_weapon(logic_to_game_queue& events, c_scene_object_character& character,
                               const vx_vec3& muzzle_offset, float speed, float spread, std::int32_t kind);
+
+    // ---- handheld equipment (handheld_equipment.cpp, handheld_equipment_tick.cpp)
+    // The local player's primary or secondary input, pressed or released, on the slot (the active
+    // slot, 0 while the item is put away). Nothing without a live character, for an empty slot,
+    // or for the primary input on a suppressed slot.
+    void use_held_item(logic_to_game_queue& events, c_object_record* record, std::uint32_t slot_index,
+                       bool pressed, bool primary, const vx_vec3& view_direction);
+    // One live character's slots for this tick: whistle calls first, then each slot 0 to 10, then
+    // its transponder handle.
+    void tick_held_items(logic_to_game_queue& events, c_object_record& record,
+                         c_scene_object_character& character);
+    // A loose strobe or transponder lying in the world (record types 65 and 66).
+    void tick_loose_item(c_object_record& record);
+    // Every live character's held items, then every loose item.
+    void tick_equipment(logic_to_game_queue& events);
+    // Onto the outgoing request queue (peer 0's on the server).
+    void push_world_request(vx_owned_ptr<c_client_to_server_request> request);
+    // The record of the hovered character or creature; null without one.
+    [[nodiscard]] c_object_record* hovered_record()
+    {
+        return hovered_object.record_id != 0 ? m_world.find_object_record(hovered_object.record_id) : nullptr;
+    }
+    float night_vision_level = 0.0f;
+    std::uint8_t saved_third_person_view = 0;
+    float locator_accumulator = 0.0f;
+    float geiger_accumulator = 0.0f;
+    // The generator of the equipment's draws; seeded from the world seed at session start.
+    std::uint32_t equipment_random = handheld_random_seed_offset;
+    // Stand-in for the projectile manager's placement preview of a C4 charge.
+    bomb_placement_preview bomb_preview;
 
     // ---- interaction state
     logic_hovered_component hovered_component;

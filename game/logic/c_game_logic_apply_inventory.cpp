@@ -145,7 +145,12 @@ void c_game_logic::apply_on_use_inventory_equipment(logic_to_game_queue& events,
 {
     if (!slot_is_valid(slot_index, slot))
         return;
-    apply_item_use_state(events, applier_find_record(m_world, object_id), slot_index, slot);
+    c_object_record* record = applier_find_record(m_world, object_id);
+    // The authority's record keeps its item: a use names the item it holds, never another.
+    if (record != nullptr && m_role.is_authority &&
+        record->inventory_data.get_slot(slot_index).item != slot.item)
+        return;
+    apply_item_use_state(events, record, slot_index, slot);
 }
 
 // ---- wardrobe
@@ -321,6 +326,8 @@ void c_game_logic::apply_reload_handheld_equipment(std::uint32_t object_id, std:
     if (character == nullptr)
         return;
     character->logic_state.handheld_loaded_amount = value;
+    character->logic_state.weapon_reload_ticks =
+        static_cast<std::int32_t>(std::min(value, weapon_reload_ticks_limit));
     // The blend restarts from its current weight when it was more than 0.1 away from 1.
     character->logic_state.reload_blend.set_target(1.0f);
 }

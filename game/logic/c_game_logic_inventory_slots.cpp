@@ -8,6 +8,7 @@
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -134,6 +135,7 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
 {
     if (record == nullptr || slot_index >= c_character_inventory::slot_count)
         return;
+    const c_inventory_slot previous = record->inventory_data.get_slot(slot_index);
     record->inventory_data.get_slot(slot_index) = slot;
     const bool in_use = slot.is_active;
     const bool is_local = record->is_local_player;
@@ -167,6 +169,24 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
         if (is_local)
             push_new_event<c_event_logic_to_game_set_voice_chat>(events,
                                                                  [&](auto& e) { e.is_active = in_use; });
+        if (m_role.is_authority && character != nullptr)
+            set_radio_state(*character, slot);
+        break;
+    case 21: // Remote Control Unit
+        if (m_role.is_authority && character != nullptr)
+            set_radio_state(*character, slot);
+        break;
+    case 73: // Dog Whistle
+        // A blow counts only when the server's record held the whistle, in use, in that slot.
+        if (m_role.is_authority && character != nullptr && !in_use)
+        {
+            if (previous.item == handheld_item::dog_whistle && previous.is_active)
+            {
+                append_whistle_blow(character->whistle_blows, character->whistle_blow_seconds);
+                character->whistle_gap_seconds = 0.0f;
+            }
+            character->whistle_blow_seconds = 0.0f;
+        }
         break;
     case 33: // Speargun
         if (in_use && character != nullptr)
@@ -192,6 +212,15 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
     }
     if (is_local)
         push_inventory_ui(events, record->inventory_data);
+}
+
+void c_game_logic::set_radio_state(c_scene_object_character& character, const c_inventory_slot& slot)
+{
+    const float capacity = inventory_item_get_definition(slot.item).max_charge;
+    const float power = capacity > 0.0f ? slot.oxygen / capacity : 0.0f;
+    character.radio_link.transmitting = slot.is_active ? 1 : 0;
+    character.radio_link.channel = slot.uses;
+    character.radio_link.power = std::isfinite(power) ? std::clamp(power, 0.0f, 1.0f) : 0.0f;
 }
 
 void c_game_logic::fire_handheld_weapon(logic_to_game_queue& events, c_scene_object_character& character,

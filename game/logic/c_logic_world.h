@@ -30,6 +30,7 @@ class c_scene_object_character;
 class c_scene_vehicle_component_base;
 class c_logic_motion_view;
 class held_things_world;
+class handheld_world;
 class view_world;
 
 // The values the world tick takes from the logic.
@@ -93,6 +94,9 @@ public:
     virtual void update_sea_animals(std::uint32_t& /*random*/) {}
     // What the handle forces reach (its peers listed for this tick); null: nothing is held.
     [[nodiscard]] virtual held_things_world* held_things() { return nullptr; }
+    // What the handheld equipment reaches; null: loose items, whistle calls, transponders and the
+    // locator do nothing.
+    [[nodiscard]] virtual handheld_world* handheld() { return nullptr; }
     // What the viewpoint steps read and write; null: they do nothing.
     [[nodiscard]] virtual view_world* view_surroundings() { return nullptr; }
     // Distance to the nearest hit behind the view origin, up to `length`; `length` when none.

@@ -11,6 +11,7 @@
 class c_scene;
 class c_scene_peer_session;
 class character_attachment_ops;
+class vx_physics_scene_object;
 
 class scene_held_things_world final : public with_scene_peers<held_things_world>
 {

@@ -113,6 +113,7 @@ public:
     void handle_set_input_axis(c_network_peer& sender, c_client_to_server_request_set_input_axis& request);
     // The world's vehicle container; null until the world is bound (controls are then dropped).
     void set_vehicle_controls(c_vehicle_control_access* controls) { m_controls = controls; }
+    [[nodiscard]] c_vehicle_control_access* vehicle_controls() const { return m_controls; }
     // The logic's request work; null until the states exist (its requests are then dropped).
     void set_request_work(c_request_work* work) { m_work = work; }
     [[nodiscard]] c_request_work* request_work() const { return m_work; }

@@ -1,9 +1,11 @@
 #include "server/requests/c_request_relays.h"
 
 #include "definitions/inventory_item_table.h"
+#include "engine/core/math/vx_vec.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object.h"
 #include "world/scene/c_scene.h"
@@ -362,6 +364,36 @@ constexpr std::array relay_rows{
                         }},
 };
 
+// Why a player's repair is not relayed, or null: a welding torch (the underwater one, or the other
+// out of water) in the active slot of the server's record, in use and with charge; a component at
+// the named voxel within repair_reach of the character; within the sender's repair window.
+const char* check_repair(c_client_request_handler& handler, c_network_peer& sender,
+                         const c_client_to_server_request_repair_vehicle& request)
+{
+    const c_object_record* record = sender.character;
+    if (record == nullptr)
+        return "no character";
+    const c_inventory_slot& slot =
+        record->inventory_data.get_slot(record->inventory_data.get_active_index(false));
+    const auto* character = dynamic_cast<const c_scene_object_character*>(record->live_object.get());
+    const bool in_water = character != nullptr && character->submersion > 0.0f;
+    const bool torch =
+        slot.item == repair_item_underwater_torch || (slot.item == repair_item_torch && !in_water);
+    if (!torch || !slot.is_active || !(slot.oxygen > 0.0f))
+        return "no welding torch in use with charge";
+    vx_vec3d position;
+    c_vehicle_control_access* controls = handler.vehicle_controls();
+    if (controls == nullptr ||
+        !controls->find_component_position(request.vehicle_id, request.body_index, request.voxel, position))
+        return "no such component in a ready vehicle";
+    const double distance_squared = vx_vec3d_distance_squared(record->position(), position);
+    if (!(distance_squared <= repair_reach * repair_reach))
+        return "out of reach";
+    if (!sender.repairs.take(handler.session().network_tick))
+        return "over its repairs for the second";
+    return nullptr;
+}
+
 } // namespace
 
 std::span<const c_request_relay_row> c_request_relays::rows()
@@ -403,6 +435,21 @@ void c_request_relays::relay(c_client_request_handler& handler, c_network_peer& 
             continue;
         row->push(peer->update_message->events, lead, request);
     }
+}
+
+void c_request_relays::repair_vehicle(c_client_request_handler& handler, c_network_peer& sender,
+                                      c_client_to_server_request_repair_vehicle& request)
+{
+    // The server's own client repairs for the components' interaction segments.
+    if (sender.peer_id != 0)
+    {
+        if (const char* reason = check_repair(handler, sender, request))
+        {
+            handler.drop_request(sender, "a repair", reason);
+            return;
+        }
+    }
+    relay(handler, sender, request);
 }
 
 void c_request_relays::attach_character_to_character(

@@ -19,6 +19,7 @@ class c_client_request_handler;
 class c_network_peer;
 class c_client_to_server_request_attach_character_to_character;
 class c_client_to_server_request_fast_travel;
+class c_client_to_server_request_repair_vehicle;
 
 // What the event carries before the request's values.
 enum class e_relay_lead : std::uint8_t
@@ -51,6 +52,11 @@ struct c_request_relay_row
                  const c_client_to_server_request& request) = nullptr;
 };
 
+// A player's repair (request 9) reaches this far from its character's position, in metres.
+inline constexpr double repair_reach = 3.0;
+inline constexpr std::int32_t repair_item_underwater_torch = 26;
+inline constexpr std::int32_t repair_item_torch = 27;
+
 // Inventory slots a relay may name: 0 to 10, slot 10 being the large-item slot.
 inline constexpr std::uint32_t relay_slot_index_max = 10;
 
@@ -67,6 +73,13 @@ public:
     static void relay(c_client_request_handler& handler, c_network_peer& sender,
                       c_client_to_server_request& request);
 
+    // 9: a player's repair is relayed only while the server's record of its character holds a
+    // welding torch in use with charge in its active slot (27 only out of water), the component
+    // at the named voxel lies within repair_reach of it, and the sender has had fewer than
+    // repairs_per_window relayed within repair_window_ticks. Peer 0's repairs (the components'
+    // interaction segments) need none of it.
+    static void repair_vehicle(c_client_request_handler& handler, c_network_peer& sender,
+                               c_client_to_server_request_repair_vehicle& request);
     // 17: the carrier must be the sender's character and the carried object must exist; the
     // scripts hear of the pickup (a creature with its kind) before the relay.
     static void

@@ -26,4 +26,11 @@ public:
                                                                        std::uint32_t body_index,
                                                                        const vx_vec3i& voxel,
                                                                        vx_vec3d& position) = 0;
+    // The world position of the component at the voxel, as find_control finds it; false without
+    // one.
+    [[nodiscard]] virtual bool find_component_position(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                       const vx_vec3i& voxel, vx_vec3d& position)
+    {
+        return find_control(vehicle_id, body_index, voxel, position) != nullptr;
+    }
 };

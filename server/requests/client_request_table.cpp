@@ -175,6 +175,13 @@ void relay_request(c_client_request_handler& handler, c_network_peer& sender,
     c_request_relays::relay(handler, sender, request);
 }
 
+void handle_repair_vehicle(c_client_request_handler& handler, c_network_peer& sender,
+                           c_client_to_server_request& request)
+{
+    c_request_relays::repair_vehicle(handler, sender,
+                                     static_cast<c_client_to_server_request_repair_vehicle&>(request));
+}
+
 template <typename Request, void (*Serve)(c_client_request_handler&, c_network_peer&, const Request&)>
 void handle_player_request(c_client_request_handler& handler, c_network_peer& sender,
                            c_client_to_server_request& request)
@@ -295,6 +302,7 @@ table_type make_table()
         handle_player_request<c_client_to_server_request_send_voice_message, c_voice_relay::send_voice>;
     table[4 - 1].handler = handle_player_request<c_client_to_server_request_update_voice_state,
                                                  c_voice_relay::update_voice_state>;
+    table[9 - 1].handler = handle_repair_vehicle;
     table[16 - 1].handler = handle_attach_to_handle;
     table[17 - 1].handler = handle_player_request<c_client_to_server_request_attach_character_to_character,
                                                   c_request_relays::attach_character_to_character>;

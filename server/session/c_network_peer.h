@@ -5,6 +5,7 @@
 
 #include "net/messages/c_network_message.h"
 #include "server/requests/player_movement_claims.h"
+#include "server/requests/repair_request_window.h"
 #include "server/session/c_network_player.h"
 #include "server/session/c_peer_intake.h"
 #include "settings/c_peer_sent_state.h"
@@ -77,4 +78,6 @@ public:
     bool is_teleported = false;
     // The bound of the peer's movement claims.
     movement_claim_state movement_claims;
+    // The peer's newest relayed repairs (request 9).
+    repair_request_window repairs;
 };

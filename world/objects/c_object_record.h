@@ -14,6 +14,7 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
@@ -21,6 +22,7 @@
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/components/drill_rod_constraints.h"
 #include "world/characters/c_character_inventory.h"
+#include "world/environment/transponder_record.h"
 #include "world/objects/c_scene_object.h"
 
 #include <array>
@@ -197,6 +199,8 @@ public:
     std::int32_t loot_type = 0;
     // The item of an equipment record or the charge of a bomb.
     c_inventory_slot item_data;
+    // The transponder a held or loose transponder keeps in the world layers while on. Not saved.
+    vx_shared_ptr<transponder_record> transponder;
     std::int32_t weapon_cartridge_type = 7;
     bool weapon_cartridge_spent = false;
     std::int32_t bomb_vehicle_id = -1;

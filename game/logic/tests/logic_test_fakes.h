@@ -353,6 +353,8 @@ public:
     // A real world container for the appliers that change its records; none by default.
     c_scene* scene() override { return scene_container; }
     c_scene* scene_container = nullptr;
+    handheld_world* handheld() override { return handheld_equipment; }
+    handheld_world* handheld_equipment = nullptr;
 
     std::vector<c_object_record*> records;
     character_environment_sample environment;

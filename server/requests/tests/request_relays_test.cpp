@@ -69,9 +69,42 @@ vx_owned_ptr<c_client_to_server_request> relay_request_of_type(std::uint32_t typ
     return request;
 }
 
+// One component, of vehicle 0 at voxel (0, 0, 0) of body 0, at a world position.
+class one_component_controls final : public c_vehicle_control_access
+{
+public:
+    c_scene_vehicle_component_base* find_control(std::uint32_t, std::uint32_t, const vx_vec3i&,
+                                                 vx_vec3d&) override
+    {
+        return nullptr;
+    }
+    bool find_component_position(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                                 vx_vec3d& position) override
+    {
+        if (vehicle_id != 0 || body_index != 0 || !(voxel == vx_vec3i{}))
+            return false;
+        position = at;
+        return true;
+    }
+    vx_vec3d at;
+};
+
+// The record's active slot 0 holds the item, in use, with the charge.
+void hold_in_use(c_object_record& record, std::int32_t item, float charge = 50.0f, bool in_use = true)
+{
+    record.inventory_data.active_index = 0;
+    c_inventory_slot& slot = record.inventory_data.slots[0];
+    slot = c_inventory_slot{item, charge, 0};
+    slot.is_active = in_use;
+}
+
 TEST_F(PlayerRelays, EveryRelayReachesItsRecipientsLedByItsSender)
 {
     game_settings_get().dev_goto = true;
+    // The repair's welding torch and the component it names, at the character.
+    one_component_controls controls;
+    handler.set_vehicle_controls(&controls);
+    hold_in_use(*character_a, repair_item_underwater_torch);
     for (const relay_case& c : relay_cases)
     {
         SCOPED_TRACE(testing::Message() << "request " << c.request);
@@ -436,6 +469,74 @@ TEST_F(PlayerRelays, VoiceBytesAreBoundedPerTickAndOversizedPacketsDropped)
     // Two packets of 4 KiB are the whole 8 KiB.
     send(player_a, packet(voice_packet_bytes_limit), packet(voice_packet_bytes_limit), packet(1));
     EXPECT_EQ(sent<c_server_to_client_event_voice_message>(player_b).size(), 2u);
+}
+
+TEST_F(PlayerRelays, ARepairIsRelayedOnlyWithATorchInUseWithinReachAndBudget)
+{
+    struct repair_case
+    {
+        const char* name;
+        std::uint16_t sender;
+        std::int32_t item;
+        float charge;
+        bool in_use;
+        vx_vec3d component;
+        std::uint32_t vehicle_id;
+        bool relayed;
+    };
+    const repair_case cases[] = {
+        {"underwater torch beside the component", player_a, 26, 50.0f, true, {1.0, 1.0, 0.0}, 0, true},
+        {"dry torch out of water", player_a, 27, 50.0f, true, {0.0, 0.0, 2.9}, 0, true},
+        {"no torch", player_a, 15, 50.0f, true, {1.0, 0.0, 0.0}, 0, false},
+        {"torch not in use", player_a, 26, 50.0f, false, {1.0, 0.0, 0.0}, 0, false},
+        {"torch without charge", player_a, 26, 0.0f, true, {1.0, 0.0, 0.0}, 0, false},
+        {"component 3.1 m away", player_a, 26, 50.0f, true, {0.0, 3.1, 0.0}, 0, false},
+        {"component 500 m away", player_a, 26, 50.0f, true, {500.0, 0.0, 0.0}, 0, false},
+        {"no such component", player_a, 26, 50.0f, true, {1.0, 0.0, 0.0}, 5, false},
+        {"the server's own client (interaction segments)",
+         host_peer,
+         0,
+         0.0f,
+         false,
+         {500.0, 0.0, 0.0},
+         0,
+         true},
+    };
+    one_component_controls controls;
+    handler.set_vehicle_controls(&controls);
+    for (const repair_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        next_tick();
+        hold_in_use(*character_a, c.item, c.charge, c.in_use);
+        controls.at = c.component;
+        auto repair = make<c_client_to_server_request_repair_vehicle>();
+        repair->vehicle_id = c.vehicle_id;
+        send(c.sender, std::move(repair));
+        EXPECT_EQ(sent<c_server_to_client_event_repair_vehicle>(player_b).size(), c.relayed ? 1u : 0u);
+    }
+
+    // A player's repairs: at most 8 in any 60 ticks.
+    hold_in_use(*character_a, repair_item_underwater_torch);
+    controls.at = {0.0, 1.0, 0.0};
+    session.find_connection(player_a)->repairs = {};
+    std::size_t relayed = 0;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        next_tick();
+        send(player_a, make<c_client_to_server_request_repair_vehicle>(),
+             make<c_client_to_server_request_repair_vehicle>());
+        relayed += sent<c_server_to_client_event_repair_vehicle>(player_b).size();
+    }
+    EXPECT_EQ(relayed, repairs_per_window);
+    next_tick();
+    send(player_a, make<c_client_to_server_request_repair_vehicle>());
+    EXPECT_EQ(sent<c_server_to_client_event_repair_vehicle>(player_b).size(), 1u) << "a second later";
+    // The server's own client is never held to it.
+    next_tick();
+    for (int n = 0; n < 12; ++n)
+        send(host_peer, make<c_client_to_server_request_repair_vehicle>());
+    EXPECT_EQ(sent<c_server_to_client_event_repair_vehicle>(player_b).size(), 12u);
 }
 
 TEST(RequestTableRights, FastTravelIsForAdminsOrWhileTheSettingIsOn)

@@ -537,9 +537,14 @@ public:
     c_scene_vehicle_component_seat control_seat;
     sound_source equipment_loop_sound;
     sound_source equipment_sound;
+    // The dog whistle's blows (0 short, 1 long; at most 16 kept), the seconds of the current blow
+    // and the seconds since the last one.
     vx_ring_array<std::uint8_t> whistle_blows;
-    float whistle_hold_time = 0.0f;
-    float whistle_pause_time = 0.0f;
+    float whistle_blow_seconds = 0.0f;
+    float whistle_gap_seconds = 0.0f;
+    // The held item's emitter, used this tick or dropped.
+    std::int32_t held_item_emitter = -1;
+    bool held_item_emitter_used = false;
     std::array<vx_mat4d, 4> view_history;
     std::array<std::uint8_t, 2> drawing_flags{};
     vx_mat4 head_camera;

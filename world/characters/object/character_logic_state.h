@@ -193,6 +193,8 @@ struct character_logic_state
     equipment_sound_channel equipment_sound;
     std::int32_t fast_travel_value = 0;
     std::int32_t weapon_fire_cooldown_ticks = 0;
+    // Ticks of the handheld weapon's reload still to run (the reload event sets them).
+    std::int32_t weapon_reload_ticks = 0;
 
     // ---- ropes
     // The capsule of its live object, where a carried rope hangs; not owned, null without one.

@@ -1,0 +1,163 @@
+#pragma once
+// Handheld equipment: the use action of the local player's active slot (c_game_logic::use_held_item,
+// one row per item in a data table), the per-tick step of every live character's slots
+// (c_game_logic::tick_held_items) and of loose items lying in the world (tick_loose_item). The
+// rules and constants both share live here; what the steps need of the world beyond c_logic_world
+// comes through handheld_world.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
+#include "engine/serialise/formats/c_inventory_slot.h"
+
+#include <cstdint>
+#include <functional>
+
+class c_object_record;
+class c_scene_object_character;
+struct transponder_record;
+
+// Item types the equipment steps name.
+namespace handheld_item
+{
+inline constexpr std::int32_t parachute = 4;
+inline constexpr std::int32_t binoculars = 6;
+inline constexpr std::int32_t cable = 7;
+inline constexpr std::int32_t compass = 8;
+inline constexpr std::int32_t defibrillator = 9;
+inline constexpr std::int32_t extinguisher = 10;
+inline constexpr std::int32_t first_aid = 11;
+inline constexpr std::int32_t flare = 12;
+inline constexpr std::int32_t flaregun = 13;
+inline constexpr std::int32_t flaregun_ammo = 14;
+inline constexpr std::int32_t flashlight = 15;
+inline constexpr std::int32_t hose = 16;
+inline constexpr std::int32_t night_vision = 17;
+inline constexpr std::int32_t oxygen_mask = 18;
+inline constexpr std::int32_t radio = 19;
+inline constexpr std::int32_t locator = 20;
+inline constexpr std::int32_t remote_control = 21;
+inline constexpr std::int32_t rope = 22;
+inline constexpr std::int32_t strobe = 23;
+inline constexpr std::int32_t strobe_infrared = 24;
+inline constexpr std::int32_t transponder = 25;
+inline constexpr std::int32_t underwater_torch = 26;
+inline constexpr std::int32_t torch = 27;
+inline constexpr std::int32_t geiger = 30;
+inline constexpr std::int32_t c4 = 31;
+inline constexpr std::int32_t detonator = 32;
+inline constexpr std::int32_t speargun = 33;
+inline constexpr std::int32_t speargun_ammo = 34;
+inline constexpr std::int32_t pistol = 35;
+inline constexpr std::int32_t pistol_ammo = 36;
+inline constexpr std::int32_t smg = 37;
+inline constexpr std::int32_t smg_ammo = 38;
+inline constexpr std::int32_t rifle = 39;
+inline constexpr std::int32_t rifle_ammo = 40;
+inline constexpr std::int32_t grenade = 41;
+inline constexpr std::int32_t glowstick = 72;
+inline constexpr std::int32_t dog_whistle = 73;
+} // namespace handheld_item
+
+// Added to the world seed for the equipment's generator, so a seed repeats the Geiger clicks.
+inline constexpr std::uint32_t handheld_random_seed_offset = 0x4E1D0C57u;
+
+// Radio channels run 0 to this; one more switches the radio off (-1).
+inline constexpr std::int32_t radio_last_channel = 8;
+// The parachute opens only when falling faster than this (m/s, downwards).
+inline constexpr float parachute_open_speed = 20.0f;
+// The hand pose that blocks firing and throwing.
+inline constexpr std::int32_t hand_pose_blocked = 3;
+// A reload event's ticks are kept within this.
+inline constexpr std::uint32_t weapon_reload_ticks_limit = 600;
+
+// Dog whistle: a blow shorter than this is short; the gap after which the blows are read; what one
+// tick adds to either timer; the squared reach of a call; the blows kept (the call reads two).
+inline constexpr float whistle_short_blow_seconds = 0.5f;
+inline constexpr float whistle_call_gap_seconds = 0.75f;
+inline constexpr float whistle_tick_seconds = 0.016f;
+inline constexpr double whistle_reach_squared = 1000.0;
+inline constexpr std::uint32_t whistle_blows_kept = 16;
+inline constexpr std::uint8_t whistle_blow_short = 0;
+inline constexpr std::uint8_t whistle_blow_long = 1;
+
+// The locator pulses each time its accumulator reaches this.
+inline constexpr float locator_pulse_level = 10.0f;
+// The Geiger counter clicks each time its accumulator reaches this.
+inline constexpr float geiger_click_level = 5.0f;
+
+// Automatic fire.
+inline constexpr std::int32_t smg_cooldown_ticks = 3;
+inline constexpr std::int32_t rifle_cooldown_ticks = 7;
+
+enum class e_whistle_call : std::uint8_t
+{
+    none,
+    come,
+    stay,
+};
+
+// The call the blows make, read from the newest backwards: two short blows come, one short blow
+// alone nothing, anything else (the newest or the one before it long) stay.
+[[nodiscard]] e_whistle_call whistle_call_of(const vx_ring_array<std::uint8_t>& blows);
+
+// Appends a blow, keeping the newest whistle_blows_kept.
+void append_whistle_blow(vx_ring_array<std::uint8_t>& blows, float blow_seconds);
+
+// The per-tick drain of the item: max charge / drain time x clock rate / 60; 0 when the item has
+// no drain time or a value is not finite.
+[[nodiscard]] float item_drain_per_tick(std::int32_t item, float clock_rate);
+
+// The compass heading in whole degrees 0 to 359 for the view's third axis.
+[[nodiscard]] std::int32_t compass_heading_degrees(const vx_vec3& view_axis);
+
+// The slot emptied: item 0, no charge or uses, white, no vehicle inventory.
+[[nodiscard]] c_inventory_slot spent_slot();
+
+// Where a C4 charge would go: the placement preview the projectile manager keeps. Until it keeps
+// one, the logic holds it (invalid: no charge is placed).
+struct bomb_placement_preview
+{
+    bool is_valid = false;
+    // -1: no vehicle.
+    std::int32_t vehicle_id = -1;
+    std::int32_t body_id = -1;
+    // The component hit (none: -1 body) with its voxel, and whether it takes a charge.
+    bool has_component = false;
+    bool component_accepts_charge = false;
+    std::int32_t component_body_id = -1;
+    vx_vec3i voxel;
+    // -1: no world object.
+    std::int32_t object_index = -1;
+    // On a vehicle body, and in the world.
+    vx_mat4d body_transform;
+    vx_mat4d world_transform;
+};
+
+// What the equipment steps reach of the world beyond c_logic_world.
+class handheld_world
+{
+public:
+    // Every live loose item record (types 65 and 66), in registry order.
+    virtual void for_each_loose_item(const std::function<void(c_object_record&)>& visit) = 0;
+    // Whistle-trained creatures within whistle_reach_squared of the whistler obey the call; only
+    // the authority sets their states.
+    virtual void call_whistle_creatures(c_scene_object_character& whistler, e_whistle_call call,
+                                        bool is_authority) = 0;
+    // The strongest transponder signal at the position: max of 1 / (distance x 0.01 + 0.5) over the
+    // world's transmitting transponders; 0 without any.
+    [[nodiscard]] virtual float transponder_strength(const vx_vec3d& position) = 0;
+    // The world clock's running tick total.
+    [[nodiscard]] virtual std::int32_t clock_ticks() = 0;
+    // Event transponder_locator_pulse {holder} to every joined peer except the host's own.
+    virtual void send_locator_pulse(std::uint16_t holder_peer_id) = 0;
+    // A transponder listed in the world layers for the object; release_transponder delists it.
+    [[nodiscard]] virtual vx_shared_ptr<transponder_record> add_transponder(std::uint32_t object_id) = 0;
+    virtual void release_transponder(vx_shared_ptr<transponder_record>& handle) = 0;
+    // The radiation level at the position.
+    [[nodiscard]] virtual float radiation_at(const vx_vec3d& position) = 0;
+
+protected:
+    ~handheld_world() = default;
+};

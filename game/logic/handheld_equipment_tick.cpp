@@ -1,0 +1,346 @@
+// The per-tick step of handheld equipment: every live character's slots (drains, automatic fire,
+// radios, locators, transponders, strobes, torches, the Geiger counter, the dog whistle and its
+// calls) and the loose strobes and transponders lying in the world.
+
+#include "game/logic/c_game_logic.h"
+#include "game/logic/handheld_equipment.h"
+
+#include "definitions/inventory_item_table.h"
+#include "engine/core/math/noise.h"
+#include "engine/core/math/scalar.h"
+#include "engine/core/random.h"
+#include "net/messages/client_to_server_requests.h"
+#include "settings/c_game_settings.h"
+#include "world/characters/object/c_scene_object_character.h"
+#include "world/environment/transponder_record.h"
+#include "world/objects/c_object_record.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+using namespace handheld_item;
+
+// One step of the character's recoil generator; the draw is bits 16..30 over 32767.
+float kick_draw(std::int32_t& seed_value)
+{
+    const std::uint32_t seed = static_cast<std::uint32_t>(seed_value) * 214013u + 2531011u;
+    seed_value = static_cast<std::int32_t>(seed);
+    return static_cast<float>((seed >> 16) & 0x7fffu) / 32767.0f;
+}
+
+// Takes the drain from the slot's charge, never below 0; at 0 the item stops.
+void drain(c_inventory_slot& slot, float amount)
+{
+    slot.oxygen = std::max(0.0f, slot.oxygen - amount);
+    if (!(slot.oxygen > 0.0f))
+    {
+        slot.oxygen = 0.0f;
+        slot.is_active = false;
+    }
+}
+
+void place_transponder(handheld_world* world, c_object_record& record, const vx_vec3d& position)
+{
+    if (world == nullptr)
+        return;
+    if (record.transponder.get() == nullptr)
+        record.transponder = world->add_transponder(record.id);
+    if (transponder_record* transponder = record.transponder.get())
+    {
+        transponder->position = position;
+        transponder->is_transmitting = true;
+    }
+}
+
+void release_transponder(handheld_world* world, c_object_record& record)
+{
+    if (transponder_record* transponder = record.transponder.get())
+        transponder->is_transmitting = false;
+    if (world != nullptr && record.transponder.get() != nullptr)
+        world->release_transponder(record.transponder);
+    record.transponder = {};
+}
+
+} // namespace
+
+void c_game_logic::tick_equipment(logic_to_game_queue& events)
+{
+    const std::uint32_t count = m_world.character_count();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        c_scene_object_character& character = m_world.character_at(i);
+        if (c_object_record* record = m_world.find_object_record(character.logic_state.object_id))
+            tick_held_items(events, *record, character);
+    }
+    if (handheld_world* world = m_world.handheld())
+        world->for_each_loose_item([this](c_object_record& record) { tick_loose_item(record); });
+}
+
+void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record& record,
+                                   c_scene_object_character& character)
+{
+    handheld_world* world = m_world.handheld();
+    const bool local = character.is_local_player != 0;
+    const bool authority = m_role.is_authority;
+    const bool in_water = character.submersion > 0.0f;
+    const float rate = m_world.clock_rate();
+    const vx_vec3d position = record.position();
+    character_logic_state& state = character.logic_state;
+    if (state.weapon_fire_cooldown_ticks > 0)
+        --state.weapon_fire_cooldown_ticks;
+    if (state.weapon_reload_ticks > 0)
+        --state.weapon_reload_ticks;
+
+    // Whistle calls: the blows are read once the gap after the last one is long enough.
+    if (character.whistle_blows.size() != 0)
+    {
+        character.whistle_gap_seconds += whistle_tick_seconds;
+        if (character.whistle_gap_seconds > whistle_call_gap_seconds)
+        {
+            const e_whistle_call call = whistle_call_of(character.whistle_blows);
+            if (call != e_whistle_call::none && world != nullptr)
+                world->call_whistle_creatures(character, call, authority);
+            character.whistle_blows.clear_keeping_storage();
+            character.whistle_gap_seconds = 0.0f;
+        }
+    }
+
+    const std::uint32_t active = record.inventory_data.get_active_index(false);
+    const bool ceasefire = game_settings_get().ceasefire;
+    bool any_changed = false;
+    bool transponder_on = false;
+    for (std::uint32_t i = 0; i < c_character_inventory::slot_count; ++i)
+    {
+        c_inventory_slot& slot = record.inventory_data.slots[i];
+        const c_inventory_slot before = slot;
+        const float d = item_drain_per_tick(slot.item, rate);
+        switch (slot.item)
+        {
+        case parachute:
+            if (character.is_grounded || in_water)
+            {
+                character.parachute_open = 0;
+                if (record.is_parachute_open && local)
+                {
+                    auto request = vx_make_owned<c_client_to_server_request_set_parachute_open>();
+                    request->is_open = false;
+                    m_world.push_request(std::move(request));
+                }
+            }
+            break;
+        case compass:
+            if (local)
+            {
+                const std::int32_t heading = compass_heading_degrees(view_rotation.column(2));
+                push_new_event<c_event_logic_to_game_update_inventory_ui_compass>(events, [&](auto& e)
+                                                                                  { e.heading = heading; });
+            }
+            break;
+        case extinguisher:
+        case flashlight:
+            if (local && slot.is_active)
+                drain(slot, d);
+            break;
+        case night_vision:
+            if (local && slot.is_active)
+            {
+                const float target = std::clamp(slot.oxygen / 10.0f, 0.0f, 1.0f);
+                night_vision_level += (target - night_vision_level) * 0.01f;
+                drain(slot, d);
+            }
+            break;
+        case radio:
+            if (slot.uses != -1 && slot.oxygen > 0.0f)
+            {
+                character.radio_link.position = position;
+                const bool heard = character.radio_signal.value > 0.0f;
+                if (local && (slot.is_active || heard))
+                    drain(slot, d);
+            }
+            else
+            {
+                character.radio_link.transmitting = 0;
+                character.radio_signal.value = 0.0f;
+            }
+            break;
+        case locator:
+            if (!slot.is_active)
+                break;
+            if (local)
+                drain(slot, d);
+            if (authority && world != nullptr)
+            {
+                const float noise = gradient_noise_2d_seed0(noise_lattice{128, 128},
+                                                            static_cast<float>(world->clock_ticks()), 0.0f);
+                float strength = world->transponder_strength(position) * (noise / 128.0f * 0.1f + 1.0f);
+                strength = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
+                locator_accumulator += strength;
+                while (locator_accumulator >= locator_pulse_level)
+                {
+                    locator_accumulator -= locator_pulse_level;
+                    world->send_locator_pulse(character.char_network_peer_id);
+                }
+            }
+            break;
+        case remote_control:
+            if (local && slot.uses != -1 && slot.oxygen > 0.0f && slot.is_active)
+                drain(slot, d);
+            break;
+        case strobe:
+        case strobe_infrared:
+            if (slot.uses == 1)
+                slot.is_active = in_water;
+            if (local && slot.is_active)
+                drain(slot, d);
+            break;
+        case transponder:
+            if (slot.uses == 1 && in_water)
+                slot.is_active = true;
+            if (local && slot.is_active)
+                drain(slot, d);
+            transponder_on = transponder_on || slot.is_active;
+            break;
+        case underwater_torch:
+        case torch:
+            if (!local || !slot.is_active)
+                break;
+            if (slot.item == torch && in_water)
+            {
+                slot.is_active = false;
+                break;
+            }
+            drain(slot, d);
+            if (std::floor(before.oxygen) != std::floor(slot.oxygen) &&
+                hovered_component.component != nullptr)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_repair_vehicle>();
+                request->vehicle_id = hovered_component.vehicle_id;
+                request->body_index = hovered_component.body_index;
+                request->voxel = hovered_component.voxel;
+                request->position = hovered_component.world_position;
+                request->value = 2;
+                m_world.push_request(std::move(request));
+            }
+            break;
+        case geiger:
+            if (!slot.is_active || !local)
+                break;
+            drain(slot, d);
+            if (world != nullptr)
+            {
+                float level = world->radiation_at(position);
+                level = std::isfinite(level) ? level : 0.0f;
+                slot.uses = std::clamp(checked_int32(std::ceil(static_cast<double>(level))), 0, 5);
+                geiger_accumulator +=
+                    random_float_lcg(equipment_random, 0.0f, std::clamp(level, 0.0f, 4.5f)) +
+                    random_float_lcg(equipment_random, 0.0f, 0.1f);
+                if (geiger_accumulator >= geiger_click_level)
+                    geiger_accumulator = std::fmod(geiger_accumulator, geiger_click_level);
+            }
+            break;
+        case smg:
+        case rifle:
+            if (!local || ceasefire || !slot.is_active || slot.uses < 1 ||
+                state.weapon_fire_cooldown_ticks > 0 || state.weapon_reload_ticks > 0 ||
+                state.hold_pose_kind == hand_pose_blocked)
+                break;
+            {
+                const bool is_smg = slot.item == smg;
+                state.weapon_fire_cooldown_ticks = is_smg ? smg_cooldown_ticks : rifle_cooldown_ticks;
+                slot.uses -= 1;
+                fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f},
+                                     is_smg ? 650.0f : 800.0f, is_smg ? 0.005f : 0.0025f, is_smg ? 4 : 5);
+                const float r1 = kick_draw(character.kick_seed);
+                const float r2 = kick_draw(character.kick_seed);
+                character.kick_offset.y += (r1 * 0.015f + 0.015f) * -0.5f;
+                character.kick_offset.z += r2 * 0.03f - 0.015f;
+                auto sfx = vx_make_owned<c_client_to_server_request_play_equipment_sfx>();
+                sfx->item_type = static_cast<std::uint32_t>(slot.item);
+                sfx->sound_name = vx_string("primary");
+                sfx->flag = true;
+                sfx->value_a = 1.0f;
+                sfx->value_b = 1.0f;
+                m_world.push_request(std::move(sfx));
+            }
+            break;
+        case dog_whistle:
+            if (i == active && slot.is_active)
+                character.whistle_blow_seconds += whistle_tick_seconds;
+            break;
+        default:
+            break;
+        }
+        const bool changed =
+            slot.is_active != before.is_active || slot.oxygen != before.oxygen || slot.uses != before.uses;
+        any_changed = any_changed || changed;
+        if (slot.is_active != before.is_active)
+        {
+            // The owner reports the change; every process applies it to its own record.
+            const c_inventory_slot now = slot;
+            apply_item_use_state(events, &record, i, now);
+            if (local)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_on_use_inventory_equipment>();
+                request->slot_index = i;
+                request->item = now;
+                m_world.push_request(std::move(request));
+            }
+        }
+    }
+
+    // The character's transponder: on the authority listed while any is on; elsewhere only let go.
+    if (authority && transponder_on)
+        place_transponder(world, record, position);
+    else if (record.transponder.get() != nullptr)
+        release_transponder(world, record);
+
+    // A held-item emitter not used this tick is dropped.
+    if (!character.held_item_emitter_used)
+        character.held_item_emitter = -1;
+    character.held_item_emitter_used = false;
+
+    if (any_changed && local)
+    {
+        push_new_event<c_event_logic_to_game_update_inventory_ui>(
+            events,
+            [&](auto& e)
+            {
+                e.active_slot = record.inventory_data.get_active_index(false);
+                for (std::uint32_t n = 0; n < e.slots.size(); ++n)
+                    e.slots[n] = record.inventory_data.get_slot(n);
+            });
+    }
+}
+
+void c_game_logic::tick_loose_item(c_object_record& record)
+{
+    if (!m_role.is_authority)
+        return;
+    handheld_world* world = m_world.handheld();
+    c_inventory_slot& item = record.item_data;
+    const bool was_on = item.is_active;
+    const float d = item_drain_per_tick(item.item, m_world.clock_rate());
+    switch (item.item)
+    {
+    case strobe:
+    case strobe_infrared:
+        if (item.is_active)
+            drain(item, d);
+        break;
+    case transponder:
+        if (item.is_active)
+            drain(item, d);
+        if (item.is_active)
+            place_transponder(world, record, record.position());
+        else
+            release_transponder(world, record);
+        break;
+    default:
+        break;
+    }
+    if (was_on && !item.is_active)
+        release_transponder(world, record);
+}

@@ -1,0 +1,638 @@
+// Handheld equipment over a headless world: the use action of a local player's slot, the per-tick
+// step of held items (drains, automatic fire, whistle calls, locator pulses, transponders) and
+// loose items lying in the world.
+
+#include "definitions/inventory_item_table.h"
+#include "game/logic/handheld_equipment.h"
+#include "game/logic/tests/character_applier_rig.h"
+#include "net/messages/client_to_server_requests.h"
+#include "world/environment/transponder_record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace handheld_item;
+
+// What the equipment reached of the world.
+class recording_handheld_world final : public handheld_world
+{
+public:
+    void for_each_loose_item(const std::function<void(c_object_record&)>& visit) override
+    {
+        for (c_object_record* record : loose)
+            visit(*record);
+    }
+    void call_whistle_creatures(c_scene_object_character& whistler, e_whistle_call call,
+                                bool is_authority) override
+    {
+        calls.push_back({whistler.logic_state.object_id, call, is_authority});
+    }
+    float transponder_strength(const vx_vec3d&) override { return strength; }
+    std::int32_t clock_ticks() override { return 0; }
+    void send_locator_pulse(std::uint16_t holder) override { pulses.push_back(holder); }
+    vx_shared_ptr<transponder_record> add_transponder(std::uint32_t) override
+    {
+        ++added;
+        return vx_make_shared<transponder_record>();
+    }
+    void release_transponder(vx_shared_ptr<transponder_record>& handle) override
+    {
+        ++released;
+        handle = {};
+    }
+    float radiation_at(const vx_vec3d&) override { return radiation; }
+
+    struct whistle_call
+    {
+        std::uint32_t whistler;
+        e_whistle_call call;
+        bool is_authority;
+    };
+    std::vector<c_object_record*> loose;
+    std::vector<whistle_call> calls;
+    std::vector<std::uint16_t> pulses;
+    float strength = 0.0f;
+    float radiation = 0.0f;
+    std::uint32_t added = 0;
+    std::uint32_t released = 0;
+};
+
+// A world with one player character (peer 2) holding `item` in slot 2, the active slot.
+struct equipment_rig : applier_rig
+{
+    explicit equipment_rig(std::int32_t item, bool authority = false, bool local = true)
+        : applier_rig(logic_role{authority, authority}), player(add_character(0, 2, local)),
+          record(record_of(player))
+    {
+        world.handheld_equipment = &handheld;
+        record.inventory_data.active_index = 2;
+        hold(item);
+    }
+    ~equipment_rig() { game_settings_get().ceasefire = false; }
+
+    c_inventory_slot& slot() { return record.inventory_data.slots[record.inventory_data.active_index]; }
+    void hold(std::int32_t item, std::int32_t uses = 4, float charge = 100.0f)
+    {
+        const std::uint32_t index = inventory_item_get_definition(item).category == item_category_outfit
+                                        ? c_character_inventory::outfit_slot
+                                        : 2u;
+        record.inventory_data.active_index = index;
+        slot() = c_inventory_slot{item, charge, uses};
+    }
+    void press(bool primary = true)
+    {
+        logic.use_held_item(events, &record, record.inventory_data.active_index, true, primary, {});
+    }
+    void release(bool primary = true)
+    {
+        logic.use_held_item(events, &record, record.inventory_data.active_index, false, primary, {});
+    }
+    void tick(std::uint32_t ticks = 1)
+    {
+        for (std::uint32_t n = 0; n < ticks; ++n)
+            logic.tick_equipment(events);
+    }
+    std::uint32_t sent(std::uint32_t type) const
+    {
+        const auto types = request_types();
+        return static_cast<std::uint32_t>(std::count(types.begin(), types.end(), type));
+    }
+    template <typename Request>
+    const Request* last() const
+    {
+        for (auto it = world.requests.rbegin(); it != world.requests.rend(); ++it)
+            if ((*it)->type == Request::kind_id)
+                return static_cast<const Request*>(it->get());
+        return nullptr;
+    }
+
+    recording_handheld_world handheld;
+    c_scene_object_character& player;
+    c_object_record& record;
+};
+
+constexpr std::uint32_t request_sync_slot = c_client_to_server_request_sync_item_slot::kind_id;
+constexpr std::uint32_t request_use = c_client_to_server_request_on_use_inventory_equipment::kind_id;
+constexpr std::uint32_t request_sound = c_client_to_server_request_play_equipment_sfx::kind_id;
+constexpr std::uint32_t request_projectile = c_client_to_server_request_spawn_projectile::kind_id;
+constexpr std::uint32_t request_reload = c_client_to_server_request_reload_handheld_equipment::kind_id;
+constexpr std::uint32_t request_parachute = c_client_to_server_request_set_parachute_open::kind_id;
+
+struct use_case
+{
+    const char* name;
+    std::function<void(equipment_rig&)> act;
+    std::function<void(equipment_rig&)> check;
+};
+
+TEST(HandheldUse, EachItemsRowDoesWhatItsConditionAllows)
+{
+    const std::vector<use_case> cases = {
+        {"a parachute falling at 15 m/s does nothing",
+         [](equipment_rig& rig)
+         {
+             rig.hold(parachute, 1);
+             rig.player.velocity = {0.0f, -15.0f, 0.0f};
+             rig.press();
+         },
+         [](equipment_rig& rig)
+         {
+             EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{});
+             EXPECT_EQ(rig.slot().uses, 1);
+             EXPECT_FALSE(rig.slot().is_active);
+         }},
+        {"a parachute falling at 25 m/s opens once and takes one use",
+         [](equipment_rig& rig)
+         {
+             rig.hold(parachute, 2);
+             rig.player.velocity = {0.0f, -25.0f, 0.0f};
+             rig.press();
+         },
+         [](equipment_rig& rig)
+         {
+             EXPECT_EQ(rig.sent(request_parachute), 1u);
+             EXPECT_EQ(rig.sent(request_use), 1u);
+             EXPECT_EQ(rig.slot().uses, 1);
+             EXPECT_TRUE(rig.slot().is_active);
+             EXPECT_TRUE(rig.record.is_parachute_open);
+             EXPECT_EQ(rig.player.parachute_open, 1);
+         }},
+        {"a flashlight switched on is heard at 1.0, off at 0.9",
+         [](equipment_rig& rig)
+         {
+             rig.hold(flashlight);
+             rig.press();
+             const auto* on = rig.last<c_client_to_server_request_play_equipment_sfx>();
+             ASSERT_NE(on, nullptr);
+             EXPECT_EQ(on->value_b, 1.0f);
+             EXPECT_TRUE(rig.slot().is_active);
+             rig.release();
+             EXPECT_TRUE(rig.slot().is_active) << "a toggle stays on when released";
+             rig.press();
+         },
+         [](equipment_rig& rig)
+         {
+             const auto* off = rig.last<c_client_to_server_request_play_equipment_sfx>();
+             ASSERT_NE(off, nullptr);
+             EXPECT_EQ(off->value_b, 0.9f);
+             EXPECT_EQ(std::string(off->sound_name.view()), "primary");
+             EXPECT_FALSE(rig.slot().is_active);
+             EXPECT_EQ(rig.sent(request_use), 2u);
+         }},
+        {"first aid names the hovered character",
+         [](equipment_rig& rig)
+         {
+             rig.hold(first_aid, 2);
+             c_object_record& hurt = rig.record_of(rig.add_character(1));
+             hurt.pseudo_health = 40.0f;
+             rig.logic.hovered_object.record_id = hurt.id;
+             rig.press();
+         },
+         [](equipment_rig& rig)
+         {
+             const auto* recover = rig.last<c_client_to_server_request_recover_character>();
+             ASSERT_NE(recover, nullptr);
+             EXPECT_EQ(recover->character_id, rig.logic.hovered_object.record_id);
+             EXPECT_EQ(recover->amount, 50.0f);
+             EXPECT_EQ(rig.slot().uses, 1);
+         }},
+        {"first aid without a target names the user",
+         [](equipment_rig& rig)
+         {
+             rig.hold(first_aid, 2);
+             rig.record.pseudo_health = 60.0f;
+             rig.press();
+         },
+         [](equipment_rig& rig)
+         {
+             const auto* recover = rig.last<c_client_to_server_request_recover_character>();
+             ASSERT_NE(recover, nullptr);
+             EXPECT_EQ(recover->character_id, rig.record.id);
+         }},
+        {"first aid at full health does nothing",
+         [](equipment_rig& rig)
+         {
+             rig.hold(first_aid, 2);
+             rig.press();
+         },
+         [](equipment_rig& rig)
+         {
+             EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{});
+             EXPECT_EQ(rig.slot().uses, 2);
+         }},
+        {"the last grenade leaves its slot empty and synced, thrown against the look",
+         [](equipment_rig& rig)
+         {
+             rig.hold(grenade, 1);
+             rig.press();
+         },
+         [](equipment_rig& rig)
+         {
+             const auto* grenade_request = rig.last<c_client_to_server_request_spawn_grenade>();
+             ASSERT_NE(grenade_request, nullptr);
+             const vx_mat3 look = rig.player.look_rotation(false);
+             const vx_vec3 expected = look.column(0) * -3.0f - look.column(2) * 12.0f;
+             EXPECT_NEAR(grenade_request->velocity.x, expected.x, 1e-5f);
+             EXPECT_NEAR(grenade_request->velocity.y, expected.y, 1e-5f);
+             EXPECT_NEAR(grenade_request->velocity.z, expected.z, 1e-5f);
+             EXPECT_EQ(rig.slot().item, 0);
+             const auto* sync = rig.last<c_client_to_server_request_sync_item_slot>();
+             ASSERT_NE(sync, nullptr);
+             EXPECT_EQ(sync->slot_index, 2u);
+             EXPECT_EQ(sync->item.item, 0);
+         }},
+        {"a suppressed slot ignores the primary input",
+         [](equipment_rig& rig)
+         {
+             rig.hold(flashlight);
+             rig.slot().is_surpressed = true;
+             rig.press();
+         },
+         [](equipment_rig& rig)
+         {
+             EXPECT_FALSE(rig.slot().is_active);
+             EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{});
+         }},
+        {"a welding torch works only while held, the dry one not in water",
+         [](equipment_rig& rig)
+         {
+             rig.hold(torch);
+             rig.player.submersion = 0.5f;
+             rig.press();
+             EXPECT_FALSE(rig.slot().is_active);
+             rig.hold(underwater_torch);
+             rig.press();
+             EXPECT_TRUE(rig.slot().is_active);
+             rig.release();
+         },
+         [](equipment_rig& rig) { EXPECT_FALSE(rig.slot().is_active); }},
+    };
+    for (const use_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        equipment_rig rig(0);
+        c.act(rig);
+        c.check(rig);
+    }
+}
+
+TEST(HandheldUse, TheRadioSecondaryCyclesItsChannelsThenSwitchesOff)
+{
+    equipment_rig rig(radio);
+    rig.slot().uses = 0;
+    std::vector<std::int32_t> channels;
+    for (int n = 0; n < 9; ++n)
+    {
+        rig.press(false);
+        channels.push_back(rig.slot().uses);
+    }
+    EXPECT_EQ(channels, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, -1}));
+    EXPECT_EQ(rig.sent(request_use), 9u) << "every tuning is reported";
+    // Off: the push-to-talk does nothing; a further press starts again at 0.
+    rig.press();
+    EXPECT_FALSE(rig.slot().is_active);
+    rig.press(false);
+    EXPECT_EQ(rig.slot().uses, 0);
+    rig.press();
+    EXPECT_TRUE(rig.slot().is_active) << "talking on channel 0";
+    rig.press(false);
+    EXPECT_EQ(rig.slot().uses, 0) << "no tuning while talking";
+}
+
+TEST(HandheldUse, CeasefireStopsEveryShotChargeAndThrowButNotReloads)
+{
+    struct ceasefire_case
+    {
+        std::int32_t item;
+        bool primary;
+        std::uint32_t request;
+        bool sent;
+    };
+    const ceasefire_case cases[] = {
+        {speargun, true, request_projectile, false},
+        {pistol, true, request_projectile, false},
+        {c4, true, c_client_to_server_request_place_bomb::kind_id, false},
+        {detonator, true, c_client_to_server_request_detonate_bomb::kind_id, false},
+        {detonator, false, c_client_to_server_request_detonate_bomb::kind_id, false},
+        {grenade, true, c_client_to_server_request_spawn_grenade::kind_id, false},
+        {speargun_ammo, true, request_reload, false},
+        {rifle_ammo, true, request_reload, false},
+        {speargun, false, request_reload, true},
+        {pistol, false, request_reload, true},
+        {smg, false, request_reload, true},
+        {rifle, false, request_reload, true},
+    };
+    for (const bool ceasefire : {false, true})
+    {
+        for (const ceasefire_case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "item " << c.item << (c.primary ? " primary" : " secondary")
+                                            << (ceasefire ? " in ceasefire" : ""));
+            equipment_rig rig(c.item);
+            rig.logic.bomb_preview.is_valid = true;
+            game_settings_get().ceasefire = ceasefire;
+            rig.press(c.primary);
+            EXPECT_EQ(rig.sent(c.request), !ceasefire || c.sent ? 1u : 0u);
+        }
+    }
+}
+
+TEST(HandheldUse, TheAuthorityKeepsTheRadioStateInTheCharactersEndpoint)
+{
+    equipment_rig rig(radio, true, false);
+    c_inventory_slot talking{radio, 25.0f, 6};
+    talking.is_active = true;
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
+    EXPECT_EQ(rig.player.radio_link.transmitting, 1);
+    EXPECT_EQ(rig.player.radio_link.channel, 6);
+    EXPECT_FLOAT_EQ(rig.player.radio_link.power, 0.25f);
+    talking.is_active = false;
+    talking.oxygen = 0.0f;
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
+    EXPECT_EQ(rig.player.radio_link.transmitting, 0);
+    EXPECT_EQ(rig.player.radio_link.power, 0.0f);
+    // A client keeps no radio state of its own.
+    equipment_rig client(radio, false, false);
+    client.logic.apply_on_use_inventory_equipment(client.events, client.record.id, 2,
+                                                  c_inventory_slot{radio, 50.0f, 3});
+    EXPECT_EQ(client.player.radio_link.channel, -1);
+}
+
+TEST(HandheldTick, AutomaticWeaponsFireAfterTheirCooldownAndNotInCeasefire)
+{
+    struct fire_case
+    {
+        std::int32_t item;
+        std::uint32_t ticks;
+        std::uint32_t shots;
+        bool ceasefire;
+        bool local;
+    };
+    const fire_case cases[] = {
+        {smg, 3, 1, false, true},   {smg, 4, 2, false, true},   {smg, 7, 3, false, true},
+        {rifle, 7, 1, false, true}, {rifle, 8, 2, false, true}, {smg, 7, 0, true, true},
+        {smg, 7, 0, false, false},
+    };
+    for (const fire_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "item " << c.item << " for " << c.ticks << " ticks");
+        equipment_rig rig(c.item, false, c.local);
+        rig.slot().uses = 30;
+        rig.slot().is_active = true;
+        game_settings_get().ceasefire = c.ceasefire;
+        rig.tick(c.ticks);
+        EXPECT_EQ(rig.sent(request_projectile), c.shots);
+        EXPECT_EQ(rig.slot().uses, 30 - static_cast<std::int32_t>(c.shots));
+    }
+}
+
+TEST(HandheldTick, ChargeDrainsByTheItemsTimeOnlyForItsOwner)
+{
+    struct drain_case
+    {
+        std::int32_t item;
+        float rate;
+        bool local;
+        bool authority;
+        float per_tick;
+    };
+    const drain_case cases[] = {
+        {locator, 1.0f, true, false, 100.0f / 3000.0f / 60.0f},
+        {locator, 400.0f, true, false, 400.0f * 100.0f / 3000.0f / 60.0f},
+        {flashlight, 1.0f, true, false, 100.0f / 1500.0f / 60.0f},
+        // The server does not drain a remote player's flashlight.
+        {flashlight, 1.0f, false, true, 0.0f},
+        // Binoculars have no drain time.
+        {binoculars, 1.0f, true, false, 0.0f},
+    };
+    for (const drain_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "item " << c.item << " at rate " << c.rate);
+        equipment_rig rig(c.item, c.authority, c.local);
+        rig.world.rate = c.rate;
+        rig.slot().is_active = true;
+        rig.tick();
+        EXPECT_NEAR(rig.slot().oxygen, 100.0f - c.per_tick, 1e-4f);
+    }
+}
+
+TEST(HandheldRules, TheDrainRunsAnItemFromFullToEmptyInItsDrainTime)
+{
+    EXPECT_FLOAT_EQ(item_drain_per_tick(radio, 1.0f), 100.0f / 3000.0f / 60.0f);
+    EXPECT_FLOAT_EQ(item_drain_per_tick(radio, 400.0f), 400.0f * 100.0f / 3000.0f / 60.0f);
+    EXPECT_EQ(item_drain_per_tick(smg, 1.0f), 0.0f);
+    EXPECT_EQ(item_drain_per_tick(radio, std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ(item_drain_per_tick(9999, 1.0f), 0.0f);
+}
+
+TEST(HandheldTick, AFlashlightRunDownStopsAndIsReported)
+{
+    equipment_rig rig(flashlight);
+    rig.slot().is_active = true;
+    rig.slot().oxygen = 0.001f;
+    rig.tick();
+    EXPECT_EQ(rig.slot().oxygen, 0.0f);
+    EXPECT_FALSE(rig.slot().is_active);
+    const auto* use = rig.last<c_client_to_server_request_on_use_inventory_equipment>();
+    ASSERT_NE(use, nullptr);
+    EXPECT_FALSE(use->item.is_active);
+    EXPECT_FALSE(rig.record.is_flashlight);
+}
+
+// Blows as the authority sees them: request 78's use event in use, `ticks` ticks, then out of use.
+void blow(equipment_rig& rig, std::uint32_t ticks)
+{
+    c_inventory_slot slot = rig.slot();
+    slot.is_active = true;
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
+    rig.tick(ticks);
+    slot.is_active = false;
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
+}
+
+TEST(HandheldTick, WhistleBlowsCallTrainedCreaturesOnceTheGapEnds)
+{
+    struct whistle_case
+    {
+        const char* name;
+        std::vector<std::uint32_t> blows;
+        e_whistle_call call;
+    };
+    // 0.016 s a tick: 20 ticks are 0.32 s (short), 40 ticks 0.64 s (long).
+    const whistle_case cases[] = {
+        {"two short blows come", {20, 20}, e_whistle_call::come},
+        {"one short blow calls nothing", {20}, e_whistle_call::none},
+        {"a long blow stays", {40}, e_whistle_call::stay},
+        {"short then long stays", {20, 40}, e_whistle_call::stay},
+    };
+    for (const whistle_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        equipment_rig rig(dog_whistle, true, false);
+        for (const std::uint32_t ticks : c.blows)
+        {
+            blow(rig, ticks);
+            rig.tick(10);
+        }
+        EXPECT_EQ(rig.handheld.calls.size(), 0u) << "no call before the gap";
+        rig.tick(48);
+        if (c.call == e_whistle_call::none)
+        {
+            EXPECT_EQ(rig.handheld.calls.size(), 0u);
+        }
+        else
+        {
+            ASSERT_EQ(rig.handheld.calls.size(), 1u);
+            EXPECT_EQ(rig.handheld.calls[0].call, c.call);
+            EXPECT_TRUE(rig.handheld.calls[0].is_authority);
+        }
+        EXPECT_EQ(rig.player.whistle_blows.size(), 0u);
+    }
+}
+
+TEST(HandheldTick, TheServerCountsNoBlowFromAUseNamingAnItemItsRecordLacks)
+{
+    equipment_rig rig(binoculars, true, false);
+    c_inventory_slot claimed{dog_whistle, 0.0f, 0};
+    claimed.is_active = true;
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    EXPECT_EQ(rig.slot().item, binoculars) << "the record keeps its item";
+    rig.tick(20);
+    claimed.is_active = false;
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    EXPECT_EQ(rig.player.whistle_blows.size(), 0u);
+    rig.tick(60);
+    EXPECT_EQ(rig.handheld.calls.size(), 0u);
+}
+
+TEST(HandheldTick, WhistleBlowsKeepOnlyTheNewest)
+{
+    vx_ring_array<std::uint8_t> blows;
+    for (int n = 0; n < 40; ++n)
+        append_whistle_blow(blows, n == 39 ? 0.1f : 1.0f);
+    EXPECT_EQ(blows.size(), whistle_blows_kept);
+    EXPECT_EQ(blows.at(blows.size() - 1), whistle_blow_short);
+    EXPECT_EQ(whistle_call_of(blows), e_whistle_call::stay);
+}
+
+TEST(HandheldTick, TheLocatorPulsesOnTheAuthorityOncePerTenAccumulated)
+{
+    equipment_rig rig(locator, true, false);
+    rig.slot().is_active = true;
+    rig.handheld.strength = 1.0f;
+    rig.tick(9);
+    EXPECT_EQ(rig.handheld.pulses.size(), 0u);
+    rig.tick(1);
+    ASSERT_EQ(rig.handheld.pulses.size(), 1u);
+    EXPECT_EQ(rig.handheld.pulses[0], 2u);
+    rig.tick(10);
+    EXPECT_EQ(rig.handheld.pulses.size(), 2u);
+    EXPECT_FLOAT_EQ(rig.slot().oxygen, 100.0f) << "the server does not drain a remote player's locator";
+
+    equipment_rig client(locator, false, true);
+    client.slot().is_active = true;
+    client.handheld.strength = 1.0f;
+    client.tick(30);
+    EXPECT_EQ(client.handheld.pulses.size(), 0u) << "only the authority pulses";
+}
+
+TEST(HandheldTick, TransponderHandlesFollowTheItemOnTheAuthority)
+{
+    // Held: automatic mode switches it on in water; the record's handle is listed while on.
+    equipment_rig rig(transponder, true, false);
+    rig.slot().uses = 1;
+    rig.tick();
+    EXPECT_EQ(rig.record.transponder.get(), nullptr);
+    rig.player.submersion = 1.0f;
+    rig.tick();
+    ASSERT_NE(rig.record.transponder.get(), nullptr);
+    EXPECT_TRUE(rig.record.transponder->is_transmitting);
+    rig.slot().is_active = false;
+    rig.slot().uses = 0;
+    rig.tick();
+    EXPECT_EQ(rig.record.transponder.get(), nullptr);
+    EXPECT_EQ(rig.handheld.added, 1u);
+    EXPECT_EQ(rig.handheld.released, 1u);
+
+    // Loose: runs down on the authority and lets its handle go when off.
+    c_object_record& loose = rig.add_object(dynamic_object_type_equipment);
+    loose.item_data = c_inventory_slot{transponder, 2.0f * item_drain_per_tick(transponder, 1.0f), 0};
+    loose.item_data.is_active = true;
+    rig.handheld.loose.push_back(&loose);
+    rig.tick();
+    ASSERT_NE(loose.transponder.get(), nullptr);
+    EXPECT_TRUE(loose.transponder->is_transmitting);
+    rig.tick();
+    EXPECT_FALSE(loose.item_data.is_active);
+    EXPECT_EQ(loose.item_data.oxygen, 0.0f);
+    EXPECT_EQ(loose.transponder.get(), nullptr);
+    EXPECT_EQ(rig.handheld.released, 2u);
+}
+
+TEST(HandheldTick, AClientLeavesLooseItemsToTheAuthority)
+{
+    equipment_rig rig(0, false, true);
+    c_object_record& loose = rig.add_object(dynamic_object_type_equipment);
+    loose.item_data = c_inventory_slot{strobe, 50.0f, 0};
+    loose.item_data.is_active = true;
+    rig.handheld.loose.push_back(&loose);
+    rig.tick(5);
+    EXPECT_EQ(loose.item_data.oxygen, 50.0f);
+}
+
+TEST(HandheldTick, GeigerClicksRepeatFromTheSeed)
+{
+    const auto run = [](std::uint32_t seed)
+    {
+        equipment_rig rig(geiger);
+        rig.slot().is_active = true;
+        rig.handheld.radiation = 2.5f;
+        rig.logic.equipment_random = seed;
+        std::vector<float> levels;
+        for (int n = 0; n < 20; ++n)
+        {
+            rig.tick();
+            levels.push_back(rig.logic.geiger_accumulator);
+        }
+        EXPECT_EQ(rig.slot().uses, 3) << "ceil of the level";
+        EXPECT_LT(*std::max_element(levels.begin(), levels.end()), geiger_click_level);
+        return levels;
+    };
+    EXPECT_EQ(run(7), run(7));
+    EXPECT_NE(run(7), run(8));
+}
+
+TEST(HandheldRules, CompassHeadingsAreWholeDegreesOfTheView)
+{
+    struct heading_case
+    {
+        vx_vec3 axis;
+        std::int32_t degrees;
+    };
+    // The view looks along the negated third axis; (0, -1) in (x, z) is 0 degrees.
+    const heading_case cases[] = {
+        {{0.0f, 0.0f, 1.0f}, 0},  {{0.0f, 0.0f, -1.0f}, 180},
+        {{1.0f, 0.0f, 0.0f}, 90}, {{-1.0f, 0.0f, 0.0f}, 270},
+        {{0.0f, 1.0f, 0.0f}, 0},  {{std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f}, 0},
+    };
+    for (const heading_case& c : cases)
+    {
+        const std::int32_t degrees = compass_heading_degrees(c.axis);
+        EXPECT_TRUE(degrees == c.degrees || degrees == (c.degrees + 359) % 360 ||
+                    degrees == (c.degrees + 1) % 360)
+            << c.axis.x << "," << c.axis.z << " gave " << degrees;
+        EXPECT_GE(degrees, 0);
+        EXPECT_LE(degrees, 359);
+    }
+}
+
+} // namespace
