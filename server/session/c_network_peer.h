@@ -4,6 +4,7 @@
 // every message in them.
 
 #include "net/messages/c_network_message.h"
+#include "server/requests/item_slot_sync.h"
 #include "server/requests/player_movement_claims.h"
 #include "server/session/c_network_player.h"
 #include "server/session/c_peer_intake.h"
@@ -77,4 +78,6 @@ public:
     bool is_teleported = false;
     // The bound of the peer's movement claims.
     movement_claim_state movement_claims;
+    // The credit and recent writes of the peer's item slot updates.
+    item_slot_sync_state item_slots;
 };
