@@ -8,6 +8,7 @@
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/character_detach_ops.h"
 
 #include <algorithm>
 #include <array>

@@ -221,5 +221,3 @@ protected:
     bool sync_transforms(vx_binary_stream& stream);
 };
 
-// Frees a character from seats, ladders, ropes and carried objects.
-void character_detach_all(vx_physics_scene& physics, c_scene_object& character);
