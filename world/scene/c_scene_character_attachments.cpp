@@ -253,13 +253,15 @@ void c_scene_character_attachments::carry(c_object_record& record, c_scene_objec
                                           c_object_record& target)
 {
     drop_held_object(record, character, false);
-    if (character.attach_mode != e_character_attach_mode::attach_none || !target.live_object)
+    if (!target.live_object)
         return;
     if (target.type == dynamic_object_type_character)
     {
         c_scene_object_character* carried = target.live_object->as_character();
-        // One carrier at a time: a carried, carrying or held character stays where it is.
-        if (carried == nullptr || carried == &character || character_is_carry_bound(*carried))
+        // One carrier at a time: a carried, carrying or held character stays where it is. A
+        // carrier attached to anything carries no character.
+        if (carried == nullptr || carried == &character || character_is_carry_bound(*carried) ||
+            character.attach_mode != e_character_attach_mode::attach_none)
             return;
         leave_seat(target, *carried);
         detach_from_ladder(target, *carried, {});

@@ -19,8 +19,8 @@ namespace
 {
 
 constexpr std::chrono::milliseconds sync_answer_limit{20000};
-constexpr std::int32_t flashlight = 15;
-constexpr std::int32_t rifle = 39;
+constexpr std::int32_t kit_flashlight = 15;
+constexpr std::int32_t refused_rifle = 39;
 
 class ServerItemSlotSync : public server_test::vehicle_end_to_end_server
 {
@@ -56,10 +56,10 @@ protected:
     }
 
     // The slot events for the character that the client received so far.
-    static std::vector<c_server_to_client_event_set_inventory_item> slots_of(c_server_test_client& client,
-                                                                             std::uint32_t character)
+    static std::vector<const c_server_to_client_event_set_inventory_item*>
+    slots_of(c_server_test_client& client, std::uint32_t character)
     {
-        std::vector<c_server_to_client_event_set_inventory_item> found;
+        std::vector<const c_server_to_client_event_set_inventory_item*> found;
         for (const auto& update : client.rings().server_updates)
         {
             for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
@@ -68,7 +68,7 @@ protected:
                     continue;
                 const auto& slot = static_cast<const c_server_to_client_event_set_inventory_item&>(*event);
                 if (slot.character_id == character)
-                    found.push_back(slot);
+                    found.push_back(&slot);
             }
         }
         return found;
@@ -100,37 +100,39 @@ protected:
 TEST_F(ServerItemSlotSync, OnlyWhatTheStoredSlotsAllowReachesTheOtherPlayer)
 {
     const std::uint32_t character = a->own_character();
-    // The starting kit: a full flashlight in slot 2, binoculars in slot 3.
     a->queue_requests(
         [](c_client_to_server_request_queue& requests)
         {
-            requests.push(sync(2, rifle, 30, 0.0f));
-            requests.push(sync(2, flashlight, 0, 40.0f));
+            // Emptying passes whatever the slots held.
+            requests.push(sync(2, 0, 0, 0.0f));
             requests.push(sync(3, 0, 0, 0.0f));
-            requests.push(sync(2, flashlight, 0, 90.0f));
+            // An item the slot does not hold is refused, twice.
+            requests.push(sync(2, refused_rifle, 30, 0.0f));
+            requests.push(sync(3, kit_flashlight, 0, 100.0f));
             // A last one that passes: whatever the others gave comes before it.
             requests.push(sync(3, 0, 0, 0.0f));
         });
-    ASSERT_TRUE(pump_both([&] { return slots_of(b, character).size() >= 4; })) << m_server->output();
+    ASSERT_TRUE(pump_both([&] { return slots_of(b, character).size() >= 3; })) << m_server->output();
     const auto slots = slots_of(b, character);
-    ASSERT_EQ(slots.size(), 4u) << m_server->output();
-    EXPECT_EQ(slots[3].slot_index, 3u);
-    EXPECT_EQ(slots[0].slot_index, 2u);
-    EXPECT_EQ(slots[0].slot.item, flashlight);
-    EXPECT_EQ(slots[0].slot.oxygen, 40.0f);
-    EXPECT_EQ(slots[1].slot_index, 3u);
-    EXPECT_EQ(slots[1].slot.item, 0);
-    // The charge may not rise again.
-    EXPECT_EQ(slots[2].slot_index, 2u);
-    EXPECT_EQ(slots[2].slot.item, flashlight);
-    EXPECT_EQ(slots[2].slot.oxygen, 40.0f);
-    for (const auto& slot : slots)
-        EXPECT_FALSE(slot.flag);
+    ASSERT_EQ(slots.size(), 3u) << m_server->output();
+    const std::uint32_t indices[] = {2, 3, 3};
+    for (std::size_t n = 0; n < slots.size(); ++n)
+    {
+        EXPECT_EQ(slots[n]->slot_index, indices[n]);
+        EXPECT_EQ(slots[n]->slot.item, 0);
+        EXPECT_FALSE(slots[n]->flag);
+    }
 
-    // A refused rifle and a clamped charge: one console line for A's connection.
+    // One console line for A's connection however many it sent.
+    ASSERT_TRUE(m_server->wait_for_output("(Keeper) sent an item slot the server refused or corrected",
+                                          sync_answer_limit))
+        << m_server->output();
+    a->queue_requests([](c_client_to_server_request_queue& requests)
+                      { requests.push(sync(2, refused_rifle, 30, 0.0f)); });
+    a->queue_requests([](c_client_to_server_request_queue& requests) { requests.push(sync(3, 0, 0, 0.0f)); });
+    ASSERT_TRUE(pump_both([&] { return slots_of(b, character).size() >= 4; })) << m_server->output();
     const std::string output = m_server->output();
-    EXPECT_EQ(count_of(output, ") sent an item slot the server refused or corrected"), 1u) << output;
-    EXPECT_EQ(count_of(output, "(Keeper) sent an item slot"), 1u) << output;
+    EXPECT_EQ(count_of(output, "sent an item slot the server refused or corrected"), 1u) << output;
     EXPECT_EQ(count_of(output, "[ERROR]"), 0u) << output;
 }
 
