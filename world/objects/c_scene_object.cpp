@@ -202,4 +202,3 @@ bool c_scene_object::sync_transforms(vx_binary_stream& stream)
     }
     return true;
 }
-

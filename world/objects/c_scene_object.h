@@ -220,4 +220,3 @@ protected:
     // finite numbers keeps them as they were. True when a read took new values.
     bool sync_transforms(vx_binary_stream& stream);
 };
-
