@@ -23,6 +23,7 @@
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_attachment_ops.h"
+#include "world/scene/character_carry_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,8 +309,10 @@ void c_game_logic::apply_attach_character_to_character(logic_to_game_queue& even
         c_scene_object_character* target = m_world.find_live_character(carried_id);
         if (target == nullptr)
             return;
+        // One carrier at a time: nothing happens to a carried, carrying or held character.
+        if (character_is_carry_bound(*target))
+            return;
         target->logic_state.has_ragdoll = false;
-        carrier.record->attach_state.carrying_object = {carried_id, true};
         if (target->logic_state.carried_object_id == 0 &&
             target->attach_mode == e_character_attach_mode::attach_seated)
             apply_detach_character_from_seat(events, carried_id);

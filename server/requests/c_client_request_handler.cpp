@@ -77,7 +77,7 @@ c_client_request_handler::c_client_request_handler(c_network_session& session, c
                                                    c_game_settings& settings)
     : m_session(session), m_addons(addons), m_file_lock(file_lock), m_queue_save(std::move(queue_save)),
       m_settings(settings), m_budget(session.log()), m_control_drops(session.log()),
-      m_request_drops(session.log())
+      m_request_drops(session.log()), m_item_slot_lines(session.log())
 {
 }
 
@@ -86,6 +86,14 @@ void c_client_request_handler::drop_request(const c_network_peer& sender, const 
 {
     (void)m_request_drops.write(what, std::string("Dropped ") + what + " of peer " +
                                           std::to_string(sender.peer_id) + ": " + reason);
+}
+
+void c_client_request_handler::report_item_slot(const c_network_peer& sender, const char* reason)
+{
+    (void)m_item_slot_lines.write("item slot",
+                                  "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" +
+                                      std::string(sender.name().view()) +
+                                      ") sent an item slot the server refused or corrected: " + reason);
 }
 
 void c_client_request_handler::handle_client_request(c_network_message_client_to_server_request& message)

@@ -147,6 +147,9 @@ public:
     [[nodiscard]] const c_game_settings& settings() const { return m_settings; }
     // A request dropped for its content: one rate-limited line naming the sender.
     void drop_request(const c_network_peer& sender, const char* what, const char* reason);
+    // The one line of a connection's first refused or corrected item slot update (rate-limited
+    // over all connections).
+    void report_item_slot(const c_network_peer& sender, const char* reason);
 
 private:
     void relay_chat(const c_network_peer& sender, const vx_string& line);
@@ -175,6 +178,7 @@ private:
     bool* m_all_asleep = &m_own_all_asleep;
     // Player requests dropped for their content.
     rate_limited_log m_request_drops;
+    rate_limited_log m_item_slot_lines;
 
     // The control at the place when the sender may use it; null (logged) otherwise.
     [[nodiscard]] c_scene_vehicle_component_base*

@@ -6,9 +6,11 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "server/requests/item_slot_sync.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/character_detach_ops.h"
 
 #include <algorithm>
 #include <array>
@@ -427,6 +429,11 @@ void c_request_relays::relay(c_client_request_handler& handler, c_network_peer& 
     }
     if (!handler.budget().take_relayed_request(sender))
         return;
+    if (row->request_type == c_client_to_server_request_sync_item_slot::kind_id)
+    {
+        sync_item_slot(handler, sender, as<c_client_to_server_request_sync_item_slot>(request));
+        return;
+    }
     const std::uint32_t lead = row->lead == e_relay_lead::character ? sender.character->id : sender.peer_id;
     for (c_network_peer* peer : handler.session().joined())
     {
@@ -450,6 +457,29 @@ void c_request_relays::repair_vehicle(c_client_request_handler& handler, c_netwo
         }
     }
     relay(handler, sender, request);
+}
+
+void c_request_relays::sync_item_slot(c_client_request_handler& handler, c_network_peer& sender,
+                                      const c_client_to_server_request_sync_item_slot& request)
+{
+    c_object_record* character = sender.character;
+    if (character == nullptr)
+        return;
+    const item_slot_sync_result result =
+        item_slot_sync_check(character->inventory_data, sender.item_slots, handler.session().network_tick,
+                             request.slot_index, request.item, handler.settings().infinite_ammo);
+    if (result.verdict != e_item_slot_verdict::accepted && !sender.item_slots.reported)
+    {
+        sender.item_slots.reported = true;
+        handler.report_item_slot(sender, result.reason);
+    }
+    for (const item_slot_change& change : result.changed())
+    {
+        character->set_inventory_slot(change.index, change.slot);
+        handler.session().for_each_joined_update(
+            [&](c_server_to_client_event_list& events)
+            { queue_event_set_inventory_item(events, character->id, change.index, change.slot, false); });
+    }
 }
 
 void c_request_relays::attach_character_to_character(

@@ -3,7 +3,8 @@
 // machine. The authority changes nothing for them: each is turned into the event of the same name
 // and appended to the update of every joined peer (peer 0 and the sender included, or every one
 // but the sender), whose applying it makes the change. One routine serves every row of a small
-// table; carrying another character (17) and fast travel (32) have their own code.
+// table; carrying another character (17) and fast travel (32) have their own code, and an item
+// slot update (74) is checked against the stored slot and stored at once.
 //
 // Every relayed request counts against the sender's relayed_requests_per_tick. A request that
 // names an acting character must name the sender's own; positions and inputs that are not finite,
@@ -20,6 +21,7 @@ class c_network_peer;
 class c_client_to_server_request_attach_character_to_character;
 class c_client_to_server_request_fast_travel;
 class c_client_to_server_request_repair_vehicle;
+class c_client_to_server_request_sync_item_slot;
 
 // What the event carries before the request's values.
 enum class e_relay_lead : std::uint8_t
@@ -80,6 +82,12 @@ public:
     // interaction segments) need none of it.
     static void repair_vehicle(c_client_request_handler& handler, c_network_peer& sender,
                                c_client_to_server_request_repair_vehicle& request);
+    // 74: the update is checked against the sender's stored slot (item_slot_sync); what passes,
+    // corrected where it must be, is stored in the sender's record and sent to every joined peer
+    // as event 36, followed by the ammunition slots the server took rounds from. A refused update
+    // sends nothing. A connection's first refused or corrected update prints one line.
+    static void sync_item_slot(c_client_request_handler& handler, c_network_peer& sender,
+                               const c_client_to_server_request_sync_item_slot& request);
     // 17: the carrier must be the sender's character and the carried object must exist; the
     // scripts hear of the pickup (a creature with its kind) before the relay.
     static void

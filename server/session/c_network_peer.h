@@ -4,6 +4,7 @@
 // every message in them.
 
 #include "net/messages/c_network_message.h"
+#include "server/requests/item_slot_sync.h"
 #include "server/requests/player_movement_claims.h"
 #include "server/requests/repair_request_window.h"
 #include "server/session/c_network_player.h"
@@ -80,4 +81,6 @@ public:
     movement_claim_state movement_claims;
     // The peer's newest relayed repairs (request 9).
     repair_request_window repairs;
+    // The credit and recent writes of the peer's item slot updates.
+    item_slot_sync_state item_slots;
 };

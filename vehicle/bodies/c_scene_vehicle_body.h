@@ -98,6 +98,8 @@ struct vehicle_train_group_state
     float angle = 0.0f;
 };
 
+class c_scene_object_movable;
+
 class c_scene_vehicle_body
 {
 public:
@@ -372,6 +374,8 @@ public:
     std::array<vx_string, 4> crash_large_sounds;
     bool is_static = false;
     std::int32_t unique_id = 0;
+    // Movable objects stuck to this body (bombs; not owned), in the order they were stuck.
+    vx_ring_array<c_scene_object_movable*> attached_movables;
     // Components refused on load because a voxel was taken, by display name.
     name_count_list overlap_tally;
     // Components read but not placed (a turn that is none, off the grid or on a taken voxel).

@@ -186,6 +186,8 @@ public:
     vx_mat4d transform;
     // The live object while spawned; null while stored.
     vx_owned_ptr<c_scene_object> live_object;
+    // Movable objects stuck to the live object (not owned; run-time only).
+    vx_ring_array<c_scene_object_movable*> attached_movables;
     // Unique in the world; 0 is never given out.
     std::uint32_t id = 0;
     bool on_map = false;

@@ -96,6 +96,10 @@ public:
     void make_live_object(c_object_record& record);
     // Releases the record's live object (runtime objects, then physics) and frees it.
     void release_live_object(c_object_record& record, vx_physics_scene* physics);
+    // What is attached to the record's live object lets go, then it is released. A character of
+    // no player keeps its attachments without `force` (its record reattaches it when it loads
+    // again). Defined with the detach operations of the scene (character_detach_ops).
+    void detach_live_object(c_object_record& record, vx_physics_scene* physics, bool force);
 
     // Puts a record in the index; nothing when it is there already. A record whose position is
     // not finite, or an animal record of a kind outside 0 to 4 or a size that is not a number

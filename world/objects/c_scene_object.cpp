@@ -202,8 +202,3 @@ bool c_scene_object::sync_transforms(vx_binary_stream& stream)
     }
     return true;
 }
-
-void character_detach_all(vx_physics_scene&, c_scene_object& character)
-{
-    character.attachment = nullptr;
-}

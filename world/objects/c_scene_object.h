@@ -220,6 +220,3 @@ protected:
     // finite numbers keeps them as they were. True when a read took new values.
     bool sync_transforms(vx_binary_stream& stream);
 };
-
-// Frees a character from seats, ladders, ropes and carried objects.
-void character_detach_all(vx_physics_scene& physics, c_scene_object& character);

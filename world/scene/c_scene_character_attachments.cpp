@@ -4,9 +4,13 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/geometry/ladder_segment.h"
+#include "world/characters/animals/c_scene_object_animal.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/objects/tile/c_scene_object_ladder.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/character_carry_ops.h"
+#include "world/scene/character_detach_ops.h"
 
 #include <cmath>
 
@@ -249,20 +253,32 @@ void c_scene_character_attachments::carry(c_object_record& record, c_scene_objec
                                           c_object_record& target)
 {
     drop_held_object(record, character, false);
-    e_character_attach_mode mode = e_character_attach_mode::attach_carrying_object;
+    if (!target.live_object)
+        return;
     if (target.type == dynamic_object_type_character)
     {
-        c_scene_object_character* carried = target.live_object ? target.live_object->as_character() : nullptr;
-        if (carried == nullptr)
+        c_scene_object_character* carried = target.live_object->as_character();
+        // One carrier at a time: a carried, carrying or held character stays where it is. A
+        // carrier attached to anything carries no character.
+        if (carried == nullptr || carried == &character || character_is_carry_bound(*carried) ||
+            character.attach_mode != e_character_attach_mode::attach_none)
             return;
-        carried->attach_mode = e_character_attach_mode::attach_carried;
-        mode = e_character_attach_mode::attach_carrying_character;
+        leave_seat(target, *carried);
+        detach_from_ladder(target, *carried, {});
+        character_carry_character(m_scene.physics, &character, carried);
+        return;
     }
-    else if (target.type == dynamic_object_type_creature)
+    if (c_scene_object_movable* movable = target.live_object->as_movable())
     {
-        mode = e_character_attach_mode::attach_carrying_creature;
+        character_carry_object(m_scene.physics, character, *movable);
+        return;
     }
-    character.attach_mode = mode;
+    // Creatures, and objects that are no movable yet: the record and the links only.
+    if (target.live_object->attachment != nullptr)
+        return;
+    character.attach_mode = target.type == dynamic_object_type_creature
+                                ? e_character_attach_mode::attach_carrying_creature
+                                : e_character_attach_mode::attach_carrying_object;
     character.logic_state.carried_object_id = target.id;
     record.attach_state.carrying_object = {target.id, true};
 }
@@ -270,15 +286,10 @@ void c_scene_character_attachments::carry(c_object_record& record, c_scene_objec
 void c_scene_character_attachments::drop_held_object(c_object_record& record,
                                                      c_scene_object_character& character, bool)
 {
-    if (character.logic_state.carried_object_id == 0)
-        return;
-    if (c_scene_object_character* carried = live_character(character.logic_state.carried_object_id))
-    {
-        if (carried->attach_mode == e_character_attach_mode::attach_carried)
-            carried->attach_mode = e_character_attach_mode::attach_none;
-    }
+    if (character.carried_object != nullptr)
+        character_release_carried(m_scene.physics, character, false);
     character.logic_state.carried_object_id = 0;
-    character.is_throwing = false;
+    character.is_throwing = 0;
     if (character.attach_mode == e_character_attach_mode::attach_carrying_character ||
         character.attach_mode == e_character_attach_mode::attach_carrying_object ||
         character.attach_mode == e_character_attach_mode::attach_carrying_creature)
@@ -290,6 +301,15 @@ void c_scene_character_attachments::hold_character(c_object_record& holder, c_ob
                                                    c_scene_object_character& character, bool by_animal)
 {
     detach_all(record, character);
+    if (by_animal && holder.live_object)
+    {
+        if (c_scene_object_animal* animal = holder.live_object->as_animal())
+        {
+            animal_grab_character(m_scene.physics, *animal, character, m_scene.vehicles.load_log);
+            return;
+        }
+    }
+    // Held by a creature: its mouth and bones go with the creature object.
     character.attach_mode = e_character_attach_mode::attach_held;
     character.start_ragdoll();
     (by_animal ? character.logic_state.held_by_animal_id : character.logic_state.held_by_creature_id) =
@@ -300,6 +320,15 @@ void c_scene_character_attachments::hold_character(c_object_record& holder, c_ob
 void c_scene_character_attachments::release_character(c_object_record& record,
                                                       c_scene_object_character& character, bool by_animal)
 {
+    if (by_animal && character.holding_animal != nullptr)
+    {
+        if (c_scene_object_animal* animal = character.holding_animal->as_animal();
+            animal != nullptr && animal->held_character == &character)
+        {
+            animal_release_character(m_scene.physics, *animal);
+            return;
+        }
+    }
     std::uint32_t& holder =
         by_animal ? character.logic_state.held_by_animal_id : character.logic_state.held_by_creature_id;
     if (holder == 0)
@@ -314,13 +343,17 @@ void c_scene_character_attachments::release_character(c_object_record& record,
 
 void c_scene_character_attachments::detach_all(c_object_record& record, c_scene_object_character& character)
 {
-    leave_seat(record, character);
-    detach_from_ladder(record, character, {});
     release_handle(record, character, 0);
     release_handle(record, character, 1);
+    leave_seat(record, character);
+    detach_from_ladder(record, character, {});
     drop_held_object(record, character, false);
+    if (character.carrier != nullptr)
+    {
+        if (c_object_record* carrier_record = character.carrier->owner_record)
+            drop_held_object(*carrier_record, *character.carrier, false);
+    }
     release_character(record, character, true);
     release_character(record, character, false);
-    if (record.live_object)
-        character_detach_all(m_scene.physics, *record.live_object);
+    character_detach_all(m_scene.physics, character);
 }

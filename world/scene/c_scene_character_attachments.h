@@ -1,7 +1,8 @@
 #pragma once
-// c_scene_character_attachments: the world's stand-in for the physics-side character joints. It
-// sets and clears the live character's links and the record's attachment state with no physics
-// joint, and frees through character_detach_all.
+// c_scene_character_attachments: the world's physics-side character joints. Seats, ladders and
+// handles are still stand-ins that set and clear the live character's links and the record's
+// attachment state with no physics joint; carrying and animal holds go through the carry
+// operations (character_carry_ops), and freeing ends in character_detach_all.
 
 #include "world/scene/character_attachment_ops.h"
 

@@ -5,6 +5,7 @@
 #include "world/characters/object/character_physics_binding.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
+#include "world/scene/character_detach_ops.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "world/scene/addon_zone_record.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/character_detach_ops.h"
 #include "world/scene/vehicle_load_warnings.h"
 #include "world/scene/vehicle_registry.h"
 #include "world/scene/world_map_vehicles.h"
@@ -71,13 +72,13 @@ void despawn_live_object(const streaming_context& context, c_object_record& reco
 {
     if (!record.live_object)
         return;
-    if (context.physics != nullptr)
-        character_detach_all(*context.physics, *record.live_object);
     if (context.objects != nullptr)
     {
-        context.objects->release_live_object(record, context.physics);
+        context.objects->detach_live_object(record, context.physics, false);
         return;
     }
+    if (context.physics != nullptr)
+        character_detach_all(*context.physics, *record.live_object);
     if (context.physics != nullptr)
         record.live_object->release_physics(*context.physics);
     record.live_object.reset(nullptr);

@@ -15,6 +15,7 @@
 #include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "vehicle/components/radio_links_update.h"
 #include "vehicle/components/vehicle_currency_account.h"
+#include "world/scene/character_detach_ops.h"
 
 #include <algorithm>
 #include <cassert>
@@ -462,6 +463,8 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         }
         // Its bodies' water tasks finish before their physics objects go.
         entry.vehicle->wait_body_tasks();
+        // Handles, ladders and stuck movables let go before the bodies leave.
+        vehicle_eject_characters(physics, &entry.vehicle->bodies);
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }
     entries.erase_at(*index);

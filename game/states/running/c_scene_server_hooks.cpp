@@ -10,6 +10,7 @@
 #include "world/characters/object/character_physics_binding.h"
 #include "world/events/script_event.h"
 #include "world/scene/c_scene_streaming.h"
+#include "world/scene/character_detach_ops.h"
 
 #include <algorithm>
 

@@ -377,8 +377,9 @@ TEST_F(PlayerRelays, RequestsWithBadValuesOrAnotherPlayersCharacterAreDropped)
         handler.handle_client_request(message);
         EXPECT_EQ(total_events(), 0u);
     }
-    // At the edges the same requests pass.
+    // At the edges the same requests pass (the slot update keeps the stored kind).
     next_tick();
+    character_a->inventory_data.slots[relay_slot_index_max] = c_inventory_slot::construct_item(78);
     auto slot = make<c_client_to_server_request_sync_item_slot>();
     slot->slot_index = relay_slot_index_max;
     slot->item.item = 78;

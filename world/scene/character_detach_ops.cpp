@@ -1,0 +1,322 @@
+#include "world/scene/character_detach_ops.h"
+
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/geometry/ladder_segment.h"
+#include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/object/c_scene_object_character.h"
+#include "world/objects/c_object_record.h"
+#include "world/objects/c_object_registry.h"
+#include "world/objects/c_scene_object_movable.h"
+#include "world/objects/ropes/rope_record.h"
+#include "world/scene/character_carry_ops.h"
+
+#include <algorithm>
+
+namespace
+{
+
+c_scene_vehicle_body* find_body(vehicle_body_list* bodies, std::int32_t body_id)
+{
+    if (bodies == nullptr || body_id == -1)
+        return nullptr;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : *bodies)
+    {
+        if (body != nullptr && body->unique_id == body_id)
+            return body.get();
+    }
+    return nullptr;
+}
+
+void remove_from(vx_ring_array<c_scene_object_movable*>& list, const c_scene_object_movable& movable)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (list.at(i) == &movable)
+        {
+            (void)list.erase_at(i);
+            return;
+        }
+    }
+}
+
+// The constraint and the stick fields go; a bomb forgets where it was stuck.
+void unstick(vx_physics_scene& physics, c_scene_object_movable& movable)
+{
+    if (movable.attach_constraint != nullptr)
+        physics.destroy_constraint_fixed(movable.attach_constraint);
+    movable.attach_constraint = nullptr;
+    movable.attached_vehicle = nullptr;
+    movable.attached_body_id = -1;
+    movable.attached_record = nullptr;
+    if (movable.kind == movable_kind_bomb && movable.record != nullptr)
+    {
+        movable.record->bomb_vehicle_id = -1;
+        movable.record->bomb_body_id = -1;
+        movable.record->bomb_unique_id = -1;
+        movable.record->bomb_component = false;
+        movable.record->bomb_component_voxel = {};
+    }
+    if (movable.body != nullptr)
+    {
+        physics.set_collision_flags(movable.body, 0);
+        physics.set_activate(movable.body);
+    }
+}
+
+// The movable is held fast to `target` in its present pose.
+vx_physics_constraint* stick(vx_physics_scene& physics, c_scene_object_movable& movable,
+                             vx_physics_scene_object& target)
+{
+    const vx_mat4d frame_b = vx_mat4d::product(target.get_transform().inverse(), movable.transform);
+    return physics.create_constraint_fixed(movable.body, &target, vx_mat4d(), frame_b, 1);
+}
+
+// A handle's holders let go, both hands of one holder included.
+void release_handle_holders(c_scene_vehicle_component_handle& handle)
+{
+    for (std::uint32_t left = handle.holders.size(); left > 0 && !handle.holders.empty(); --left)
+    {
+        c_scene_object_character* holder = handle.holders.back();
+        handle.holders.pop_back();
+        if (holder == nullptr)
+            continue;
+        if (holder->handle_left == &handle)
+        {
+            holder->handle_left = nullptr;
+            holder->handle_left_flag = 0;
+            holder->logic_state.holds[0] = {};
+            if (holder->owner_record != nullptr)
+                holder->owner_record->attach_state.vehicle_handle_left = {};
+        }
+        if (holder->handle_right == &handle)
+        {
+            holder->handle_right = nullptr;
+            holder->handle_right_flag = 0;
+            holder->logic_state.holds[1] = {};
+            if (holder->owner_record != nullptr)
+                holder->owner_record->attach_state.vehicle_handle_right = {};
+        }
+        // Both hands on one handle are two entries of the list.
+        for (std::uint32_t i = handle.holders.size(); i > 0; --i)
+        {
+            if (handle.holders.at(i - 1) == holder)
+                (void)handle.holders.erase_at(i - 1);
+        }
+    }
+}
+
+} // namespace
+
+void character_detach_all(vx_physics_scene& physics, c_scene_object_character& character)
+{
+    // 1-3. Hands, seat and ladder: the seat and ladder releases are called by their owners
+    // (c_scene_character_attachments::detach_all) until the seat and ladder operations take them.
+    // 4. What it carries, not gently.
+    character_release_carried(physics, character, false);
+    // 5. Its carrier puts it down.
+    if (c_scene_object_character* carrier = character.carrier)
+    {
+        if (carrier->carried_object == &character)
+            character_release_carried(physics, *carrier, false);
+        character.carrier = nullptr;
+        if (character.attach_mode == e_character_attach_mode::attach_carried)
+            character.attach_mode = e_character_attach_mode::attach_none;
+    }
+    // 6. The animal holding it lets go; the creature's side belongs to the creature.
+    if (c_scene_object* holder = character.holding_animal)
+    {
+        if (c_scene_object_animal* animal = holder->as_animal();
+            animal != nullptr && animal->held_character == &character)
+            animal_release_character(physics, *animal);
+        character.holding_animal = nullptr;
+    }
+    // 7. A held rope is let go and removed.
+    if (rope_record* rope = character.held_rope())
+    {
+        rope->deferred_destroy_flag = true;
+        rope->character_peer_id = 0xFFFF;
+        character.drop_carried_rope();
+    }
+    character.attachment = nullptr;
+}
+
+void character_forget_links(vx_physics_scene& physics, c_scene_object_character& character)
+{
+    for (c_scene_vehicle_component_handle** hand : {&character.handle_left, &character.handle_right})
+    {
+        if (*hand == nullptr)
+            continue;
+        vx_ring_array<c_scene_object_character*>& holders = (*hand)->holders;
+        for (std::uint32_t i = holders.size(); i > 0; --i)
+        {
+            if (holders.at(i - 1) == &character)
+                (void)holders.erase_at(i - 1);
+        }
+        *hand = nullptr;
+    }
+    if (character.seat != nullptr && character.seat->seated_character == &character)
+        character.seat->seated_character = nullptr;
+    character.seat = nullptr;
+    if (ladder_segment* ladder = character.ladder)
+    {
+        ladder->remove_occupant(&character);
+        character.leave_gone_ladder(*ladder, &physics);
+    }
+}
+
+void character_detach_all(vx_physics_scene& physics, c_scene_object& object)
+{
+    if (c_scene_object_character* character = object.as_character())
+        character_detach_all(physics, *character);
+    else
+        object.attachment = nullptr;
+}
+
+void vehicle_eject_characters(vx_physics_scene& physics, vehicle_body_list* bodies)
+{
+    if (bodies == nullptr)
+        return;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : *bodies)
+    {
+        if (body == nullptr)
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+        {
+            if (component == nullptr)
+                continue;
+            // Seats and ladders: their occupants leave through the seat and ladder operations
+            // (not here yet; a ladder's segment drops its climbers when its body goes).
+            if (c_scene_vehicle_component_handle* handle = component->as_handle())
+                release_handle_holders(*handle);
+            // Oil rigs: their drill-rod links go with the drill-rod operations (not here yet).
+        }
+        for (std::uint32_t left = body->attached_movables.size();
+             left > 0 && !body->attached_movables.empty(); --left)
+        {
+            c_scene_object_movable* movable = body->attached_movables.back();
+            const std::uint32_t before = body->attached_movables.size();
+            if (movable != nullptr)
+                movable_detach_from_vehicle_body(physics, *movable, bodies, body->unique_id);
+            if (body->attached_movables.size() == before)
+                body->attached_movables.pop_back();
+        }
+    }
+}
+
+void movable_attach_to_vehicle_body(vx_physics_scene& physics, c_scene_object_movable& movable,
+                                    vehicle_body_list* bodies, std::int32_t body_id, bool, const vx_vec3i&)
+{
+    // Doors have no body of their own yet: a bomb on a door sticks to the door's vehicle body.
+    c_scene_vehicle_body* body = find_body(bodies, body_id);
+    if (body == nullptr || body->physics_object == nullptr || movable.body == nullptr ||
+        movable.attach_constraint != nullptr)
+        return;
+    movable.attach_constraint = stick(physics, movable, *body->physics_object);
+    if (movable.attach_constraint == nullptr)
+        return;
+    body->attached_movables.push_back(&movable);
+    movable.attached_vehicle = bodies;
+    movable.attached_body_id = body_id;
+    movable.attached_record = nullptr;
+}
+
+void movable_detach_from_vehicle_body(vx_physics_scene& physics, c_scene_object_movable& movable,
+                                      vehicle_body_list* bodies, std::int32_t body_id)
+{
+    if (c_scene_vehicle_body* body = find_body(bodies, body_id))
+        remove_from(body->attached_movables, movable);
+    unstick(physics, movable);
+}
+
+void movable_attach_to_object(vx_physics_scene& physics, c_scene_object_movable& movable,
+                              c_object_record& record)
+{
+    if (&record == movable.record || !record.live_object || movable.body == nullptr ||
+        movable.attach_constraint != nullptr)
+        return;
+    c_scene_object& live = *record.live_object;
+    vx_physics_scene_object* target = nullptr;
+    if (c_scene_object_movable* other = live.as_movable())
+        target = other->body;
+    else if (c_scene_object_character* character = live.as_character())
+        target = character->capsule_body;
+    else if (c_scene_object_animal* animal = live.as_animal())
+        target = animal->body;
+    if (target == nullptr || target == movable.body)
+        return;
+    movable.attach_constraint = stick(physics, movable, *target);
+    if (movable.attach_constraint == nullptr)
+        return;
+    record.attached_movables.push_back(&movable);
+    movable.attached_vehicle = nullptr;
+    movable.attached_body_id = -1;
+    movable.attached_record = &record;
+}
+
+void movable_detach_from_object(vx_physics_scene& physics, c_scene_object_movable& movable,
+                                c_object_record* record)
+{
+    if (record != nullptr)
+        remove_from(record->attached_movables, movable);
+    unstick(physics, movable);
+}
+
+void c_object_registry::detach_live_object(c_object_record& record, vx_physics_scene* physics, bool force)
+{
+    if (physics != nullptr && record.live_object)
+    {
+        c_scene_object& live = *record.live_object;
+        // 1. A character: a player's always, another only with force. Without force it keeps
+        // its attachments in the record, and what it was joined to forgets it.
+        if (c_scene_object_character* character = live.as_character())
+        {
+            if (force || character->char_type == 0)
+                character_detach_all(*physics, *character);
+            else
+                character_forget_links(*physics, *character);
+        }
+        // 2. A creature: freed by the creature's own operations, with force.
+        // 3. A movable: its holder lets go and it comes unstuck.
+        if (c_scene_object_movable* movable = live.as_movable())
+        {
+            if (c_scene_object_character* holder = movable->holder_character)
+            {
+                if (holder->carried_object == movable)
+                    character_release_carried(*physics, *holder, false);
+                movable->holder_character = nullptr;
+                movable->is_carried = 0;
+            }
+            if (movable->attach_constraint != nullptr && movable->attached_vehicle != nullptr)
+                movable_detach_from_vehicle_body(*physics, *movable, movable->attached_vehicle,
+                                                 movable->attached_body_id);
+            if (movable->attach_constraint != nullptr && movable->attached_record != nullptr)
+                movable_detach_from_object(*physics, *movable, movable->attached_record);
+        }
+        // 4. An animal lets go of what it holds.
+        if (c_scene_object_animal* animal = live.as_animal())
+        {
+            if (animal->held_character != nullptr)
+                animal_release_character(*physics, *animal);
+            if (animal->hold_constraint != nullptr)
+                physics->destroy_constraint_fixed(animal->hold_constraint);
+            animal->hold_constraint = nullptr;
+            animal->held_vehicle = nullptr;
+        }
+        // 6. What is stuck to it comes loose.
+        for (std::uint32_t left = record.attached_movables.size();
+             left > 0 && !record.attached_movables.empty(); --left)
+        {
+            c_scene_object_movable* movable = record.attached_movables.back();
+            const std::uint32_t before = record.attached_movables.size();
+            if (movable != nullptr)
+                movable_detach_from_object(*physics, *movable, &record);
+            if (record.attached_movables.size() == before)
+                record.attached_movables.pop_back();
+        }
+    }
+    release_live_object(record, physics);
+}
