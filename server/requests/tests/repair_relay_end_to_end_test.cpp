@@ -5,14 +5,19 @@
 
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -34,16 +39,48 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_repair_relay_");
-        write_config(admin.player_id());
+        m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
+        write_config(admin().player_id());
         start();
-        join(admin, "Keeper");
+        join(admin(), "Keeper");
+    }
+
+    c_server_test_client& admin() { return *m_admin; }
+
+    // Items reach a slot only through the server's own work: the admin's saved character gets a
+    // welding torch (charged) in slot 1, and the admin joins the restarted server again.
+    void give_torch_through_the_save()
+    {
+        ASSERT_TRUE(admin().pump_until([&] { return admin().own_character() != 0; }, repair_answer_limit))
+            << m_server->output();
+        ASSERT_TRUE(save(admin())) << m_server->output();
+        stop();
+        m_admin.reset();
+        const std::string path = m_folder + "saves/autosave_server/scene.xml";
+        std::string scene = file_text(path);
+        const std::size_t name = scene.find(" network_name=\"Keeper\"");
+        ASSERT_NE(name, std::string::npos) << scene;
+        const std::size_t record_end = scene.find("</object>", name);
+        const std::size_t begin = scene.find("<inventory_data", name);
+        ASSERT_LT(begin, record_end) << scene.substr(name, record_end - name);
+        const std::size_t open_end = scene.find('>', begin);
+        const std::size_t end = scene[open_end - 1] == '/' ? open_end + 1
+                                                           : scene.find("</inventory_data>", begin) +
+                                                                 std::strlen("</inventory_data>");
+        scene.replace(begin, end - begin,
+                      "<inventory_data character_active_item_index=\"0\"><character_item_1 item=\"26\" "
+                      "oxygen=\"100\"/></inventory_data>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << scene;
+        start();
+        m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
+        join(admin(), "Keeper");
     }
 
     template <typename Event>
     std::vector<const Event*> received()
     {
         std::vector<const Event*> found;
-        for (const auto& update : admin.rings().server_updates)
+        for (const auto& update : admin().rings().server_updates)
         {
             for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
             {
@@ -58,7 +95,7 @@ protected:
     std::optional<vx_vec3d> own_position()
     {
         std::optional<vx_vec3d> found;
-        const std::uint32_t own = admin.own_character();
+        const std::uint32_t own = admin().own_character();
         server_test::for_each_added_object(admin,
                                            [&](std::uint32_t id, const c_object_record& record)
                                            {
@@ -72,7 +109,7 @@ protected:
     std::optional<std::uint32_t> spawn_buoy(const vx_vec3d& at)
     {
         const std::size_t known = received<c_server_to_client_event_add_vehicle>().size();
-        admin.queue_requests(
+        admin().queue_requests(
             [at](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
@@ -81,7 +118,7 @@ protected:
                 requests.push(std::move(request));
             });
         std::optional<std::uint32_t> id;
-        (void)admin.pump_until(
+        (void)admin().pump_until(
             [&]
             {
                 const auto added = received<c_server_to_client_event_add_vehicle>();
@@ -95,7 +132,7 @@ protected:
 
     void repair(std::uint32_t vehicle_id, std::uint32_t mode)
     {
-        admin.queue_requests(
+        admin().queue_requests(
             [=](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_repair_vehicle>();
@@ -113,29 +150,26 @@ protected:
         return n;
     }
 
-    c_server_test_client admin;
+    std::unique_ptr<c_server_test_client> m_admin;
 };
 
 TEST_F(ServerRepairRelay, ARepairIsRelayedOnlyWithATorchInUseAndNeverForAFarBuoy)
 {
+    ASSERT_NO_FATAL_FAILURE(give_torch_through_the_save());
     std::optional<vx_vec3d> start;
-    ASSERT_TRUE(admin.pump_until([&] { return (start = own_position()).has_value(); }, repair_answer_limit))
+    ASSERT_TRUE(admin().pump_until([&] { return (start = own_position()).has_value(); }, repair_answer_limit))
         << m_server->output();
     const std::optional<std::uint32_t> far = spawn_buoy(*start + vx_vec3d(500.0, 2.0, 0.0));
     const std::optional<std::uint32_t> near = spawn_buoy(*start + vx_vec3d(0.0, 2.0, 0.0));
     ASSERT_TRUE(near.has_value()) << m_server->output();
     ASSERT_TRUE(far.has_value()) << m_server->output();
 
-    // Without a torch the repair goes nowhere; then a welding torch in the active slot, in use.
+    // With the torch only stowed the repair goes nowhere; then the torch in the active slot, in use.
     repair(*near, mode_before_torch);
-    admin.queue_requests(
+    admin().queue_requests(
         [](c_client_to_server_request_queue& requests)
         {
             c_inventory_slot torch{26, 100.0f, 0};
-            auto give = vx_make_owned<c_client_to_server_request_sync_item_slot>();
-            give->slot_index = 1;
-            give->item = torch;
-            requests.push(std::move(give));
             auto select = vx_make_owned<c_client_to_server_request_set_active_inventory_slot>();
             select->slot_index = 1;
             requests.push(std::move(select));
@@ -147,7 +181,7 @@ TEST_F(ServerRepairRelay, ARepairIsRelayedOnlyWithATorchInUseAndNeverForAFarBuoy
         });
     // Both buoys, a few times a second, until the near one's repair is relayed.
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    ASSERT_TRUE(admin.pump_until(
+    ASSERT_TRUE(admin().pump_until(
         [&]
         {
             if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(250))
@@ -164,7 +198,7 @@ TEST_F(ServerRepairRelay, ARepairIsRelayedOnlyWithATorchInUseAndNeverForAFarBuoy
     EXPECT_EQ(relayed_repairs(mode_far), 0u);
     for (const auto* event : received<c_server_to_client_event_repair_vehicle>())
     {
-        EXPECT_EQ(event->peer_id, admin.session().local_peer_id());
+        EXPECT_EQ(event->peer_id, admin().session().local_peer_id());
         EXPECT_EQ(event->vehicle_id, *near);
     }
 }
@@ -176,16 +210,17 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_health_report_");
-        install_addon("creature_pasture", "creature_pasture", {"playlist.xml"}, {admin.player_id()});
+        m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
+        install_addon("creature_pasture", "creature_pasture", {"playlist.xml"}, {admin().player_id()});
         start();
-        join(admin, "Keeper");
+        join(admin(), "Keeper");
     }
 };
 
 TEST_F(ServerHealthReportRelay, AHealthReportNamingACreatureIsNeverRelayed)
 {
     std::uint32_t creature = 0;
-    ASSERT_TRUE(admin.pump_until(
+    ASSERT_TRUE(admin().pump_until(
         [&]
         {
             server_test::for_each_added_object(admin,
@@ -194,14 +229,14 @@ TEST_F(ServerHealthReportRelay, AHealthReportNamingACreatureIsNeverRelayed)
                                                    if (record.type == dynamic_object_type_creature)
                                                        creature = id;
                                                });
-            return creature != 0 && admin.own_character() != 0;
+            return creature != 0 && admin().own_character() != 0;
         },
         repair_answer_limit))
         << m_server->output();
-    const std::uint32_t own = admin.own_character();
+    const std::uint32_t own = admin().own_character();
     const auto report = [&](std::uint32_t character, float health)
     {
-        admin.queue_requests(
+        admin().queue_requests(
             [=](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_sync_character_health>();
@@ -215,7 +250,7 @@ TEST_F(ServerHealthReportRelay, AHealthReportNamingACreatureIsNeverRelayed)
     // ticks (a sender has one report a tick), until the own report comes back.
     bool own_next = false;
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    ASSERT_TRUE(admin.pump_until(
+    ASSERT_TRUE(admin().pump_until(
         [&]
         {
             if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(150))
