@@ -2,6 +2,7 @@
 // ticks on the main thread; a joined player's request to spawn is answered once; a stop leaves a
 // complete save that the next start loads.
 
+#include "server/requests/tests/file_text.h"
 #include "engine/core/folders.h"
 #include "engine/platform/files.h"
 #include "net/messages/client_to_server_requests.h"
@@ -39,12 +40,6 @@ std::vector<std::string> thread_names(pid_t pid)
         names.push_back(name);
     }
     return names;
-}
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The hour of the world clock the status panel shows first.
