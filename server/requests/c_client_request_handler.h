@@ -186,5 +186,6 @@ private:
                         const vx_vec3i& voxel, const char* what);
     void drop_control(const c_network_peer& sender, const char* what, const char* reason);
     // Event 142 with the door's real state to the sender alone (nothing without a manual door).
-    void answer_manual_door(c_network_peer& sender, const c_client_to_server_request_set_manual_door& request);
+    void answer_manual_door(c_network_peer& sender,
+                            const c_client_to_server_request_set_manual_door& request);
 };

@@ -172,8 +172,9 @@ void c_client_request_handler::answer_manual_door(c_network_peer& sender,
     bool is_open = false;
     bool is_on = false;
     bool sliding = false;
-    if (!manual_door_state(m_controls->find_control(request.vehicle_id, request.body_index, request.voxel, position),
-                           is_open, is_on, sliding))
+    if (!manual_door_state(
+            m_controls->find_control(request.vehicle_id, request.body_index, request.voxel, position),
+            is_open, is_on, sliding))
         return;
     if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
         return;

@@ -133,9 +133,9 @@ void c_scene_vehicle_body::link_rails()
         head->rail_min = -(0.25f * static_cast<float>(forward) + 0.125f);
         const vx_vec3 axis = a.to_vec3();
         head->rail_start = (head->voxel_position - mech_scale(a, backward)).to_vec3() * 0.25f -
-                            axis * 0.125f - centre_of_mass;
+                           axis * 0.125f - centre_of_mass;
         head->rail_end = (head->voxel_position + mech_scale(a, forward)).to_vec3() * 0.25f + axis * 0.125f -
-                          centre_of_mass;
+                         centre_of_mass;
         head->rail_length = (head->rail_end - head->rail_start).length();
     }
 }

@@ -304,9 +304,10 @@ vx_vec3 c_scene_vehicle_component_connector::anchor_in_body(const vx_vec3& body_
     return centre + orientation.to_mat3() * offset;
 }
 
-vx_mat3 c_scene_vehicle_component_connector::snapped_rotation(const c_scene_vehicle_component_connector& other,
-                                                               const vx_mat3& own_world,
-                                                               const vx_mat3& other_world) const
+vx_mat3
+c_scene_vehicle_component_connector::snapped_rotation(const c_scene_vehicle_component_connector& other,
+                                                      const vx_mat3& own_world,
+                                                      const vx_mat3& other_world) const
 {
     if (definition == nullptr || other.definition == nullptr)
         return {};
@@ -332,7 +333,8 @@ vx_mat3 c_scene_vehicle_component_connector::snapped_rotation(const c_scene_vehi
     return f * connector_turn(theta, axis);
 }
 
-void c_scene_vehicle_component_connector::attach(vx_physics_scene* scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_connector::attach(vx_physics_scene* scene,
+                                                 vx_physics_scene_object* body_object,
                                                  const vx_vec3& body_offset,
                                                  c_scene_vehicle_component_connector& other,
                                                  vx_physics_scene_object* other_body_object,
@@ -366,8 +368,8 @@ void c_scene_vehicle_component_connector::attach(vx_physics_scene* scene, vx_phy
             return;
         const vx_mat3 r = snapped_rotation(other, connector_world_rotation(body_object),
                                            connector_world_rotation(other_body_object));
-        fixed_constraint = scene->create_constraint_fixed(body_object, other_body_object, connector_frame(o, a),
-                                                          connector_frame(o2 * r, b), 1);
+        fixed_constraint = scene->create_constraint_fixed(
+            body_object, other_body_object, connector_frame(o, a), connector_frame(o2 * r, b), 1);
         other.fixed_constraint = fixed_constraint;
     };
     switch (type)
@@ -397,8 +399,8 @@ void c_scene_vehicle_component_connector::attach(vx_physics_scene* scene, vx_phy
             const vx_vec3 z_other =
                 connector_world_rotation(other_body_object) * o2 * vx_vec3{0.0f, 0.0f, 1.0f};
             const vx_mat3 turn = z_own.dot(z_other) < 0.0f ? connector_half_x : vx_mat3{};
-            hinge_constraint = scene->create_constraint_hinge(body_object, other_body_object, connector_frame(o, a),
-                                                              connector_frame(o2 * turn, b), 0);
+            hinge_constraint = scene->create_constraint_hinge(
+                body_object, other_body_object, connector_frame(o, a), connector_frame(o2 * turn, b), 0);
             other.hinge_constraint = hinge_constraint;
         }
         break;
@@ -408,7 +410,8 @@ void c_scene_vehicle_component_connector::attach(vx_physics_scene* scene, vx_phy
         {
             const std::uint8_t own_bits = connector_mirror(*this);
             const std::uint8_t rail_bits = connector_mirror(*rail);
-            const vx_mat3 rail_world = connector_world_rotation(other_body_object) * rail->orientation.to_mat3();
+            const vx_mat3 rail_world =
+                connector_world_rotation(other_body_object) * rail->orientation.to_mat3();
             const vx_mat3 own_world = connector_world_rotation(body_object) * o;
             const vx_vec3 rail_up = rail_world * rail->definition->connector_up;
             const vx_vec3 own_up = own_world * definition->connector_up;
@@ -417,7 +420,8 @@ void c_scene_vehicle_component_connector::attach(vx_physics_scene* scene, vx_phy
             const vx_mat3 y2 = ((own_bits ^ rail_bits) & 4u) != 0 ? connector_half_y : vx_mat3{};
             const vx_vec3 rail_origin = rail->voxel_position.to_vec3() * 0.25f - other_offset;
             slider_constraint = scene->create_constraint_slider(
-                other_body_object, body_object, connector_frame(rail->orientation.to_mat3() * connector_q, rail_origin),
+                other_body_object, body_object,
+                connector_frame(rail->orientation.to_mat3() * connector_q, rail_origin),
                 connector_frame(o * connector_q * x * y1 * y2, a), 0);
         }
         rail->carriages.push_back({this, slider_constraint});
@@ -494,7 +498,8 @@ void c_scene_vehicle_component_connector::detach(vx_physics_scene* scene)
     // 3.
     const auto unlink_electric = [&]
     {
-        if (input_electric.linked_port != nullptr && input_electric.linked_port->linked_port == &input_electric)
+        if (input_electric.linked_port != nullptr &&
+            input_electric.linked_port->linked_port == &input_electric)
             input_electric.linked_port->linked_port = nullptr;
         input_electric.linked_port = nullptr;
     };

@@ -68,16 +68,17 @@ c_scene_vehicle_component_door* c_scene_vehicle_component_door::as_door()
 void c_scene_vehicle_component_door::bind_ports()
 {
     input_bool.node =
-        definition != nullptr ? definition->find_logic_node_by_index(0, e_logic_node_mode::input,
-                                                                     e_logic_node_type::on_off)
-                              : nullptr;
+        definition != nullptr
+            ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::on_off)
+            : nullptr;
     c_definition_logic_node* electric = nullptr;
     if (definition != nullptr)
     {
-        electric = definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::electric);
+        electric =
+            definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::electric);
         if (electric == nullptr)
-            electric =
-                definition->find_logic_node_by_index(0, e_logic_node_mode::output, e_logic_node_type::electric);
+            electric = definition->find_logic_node_by_index(0, e_logic_node_mode::output,
+                                                            e_logic_node_type::electric);
     }
     input_electric.node = electric;
     opening = nullptr;
@@ -139,7 +140,8 @@ vx_physics_scene_object_box* c_scene_vehicle_component_door::make_leaf(vx_physic
     // Hits on the leaf lead back to this door.
     leaf_owner_record = {};
     if (const void* owner = body_object->user_data.load();
-        owner != nullptr && *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
+        owner != nullptr &&
+        *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
     {
         leaf_owner_record = *static_cast<const physics_owner_record*>(owner);
     }
@@ -156,7 +158,8 @@ vx_physics_scene_object_box* c_scene_vehicle_component_door::make_leaf(vx_physic
     return box;
 }
 
-void c_scene_vehicle_component_door::create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_door::create_physics(vx_physics_scene& scene,
+                                                    vx_physics_scene_object* body_object,
                                                     const vx_vec3& body_centre)
 {
     if (definition == nullptr || body_object == nullptr || leaf != nullptr)
@@ -183,7 +186,8 @@ void c_scene_vehicle_component_door::create_physics(vx_physics_scene& scene, vx_
 
 void c_scene_vehicle_component_door::create_hinged_leaf(vx_physics_scene& scene,
                                                         vx_physics_scene_object* body_object,
-                                                        const vx_vec3& body_centre, vx_physics_constraint*& hinge)
+                                                        const vx_vec3& body_centre,
+                                                        vx_physics_constraint*& hinge)
 {
     if (definition == nullptr || body_object == nullptr || leaf != nullptr)
         return;
@@ -195,7 +199,8 @@ void c_scene_vehicle_component_door::create_hinged_leaf(vx_physics_scene& scene,
     const vx_mat3 rx = vx_mat3_rotation_x((bits & 2u) != 0 ? half_pi : -half_pi);
     // 2.
     const vx_vec3& size = definition->door_size;
-    leaf = make_leaf(scene, body_object, door_frame(o * rx, centre), vx_vec3{size.x, size.z, size.y} * 0.125f);
+    leaf =
+        make_leaf(scene, body_object, door_frame(o * rx, centre), vx_vec3{size.x, size.z, size.y} * 0.125f);
     if (leaf == nullptr)
         return;
     // 3-4: the hinge runs along local x through the pivot, half a metre from the leaf's centre.
@@ -333,8 +338,8 @@ void c_scene_vehicle_component_door::set_opening_open(bool open)
         opening->open = open;
 }
 
-void c_scene_vehicle_component_door::sound_and_noise(c_vehicle_tick_context& context, bool moving, float volume,
-                                                     float pitch, bool noise)
+void c_scene_vehicle_component_door::sound_and_noise(c_vehicle_tick_context& context, bool moving,
+                                                     float volume, float pitch, bool noise)
 {
     const vx_vec3d centre = context.body_object != nullptr ? world_centre_of(context) : sound.position;
     sound.set_playing(moving, centre);

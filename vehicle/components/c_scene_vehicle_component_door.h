@@ -99,8 +99,7 @@ protected:
     // Sets the seal's open byte.
     void set_opening_open(bool open);
     // The bound sound plays while the leaf travels; a noise point while it sounds.
-    void sound_and_noise(c_vehicle_tick_context& context, bool moving, float volume, float pitch,
-                         bool noise);
+    void sound_and_noise(c_vehicle_tick_context& context, bool moving, float volume, float pitch, bool noise);
 
     // The scene the leaf was made in, between create_physics and release_physics.
     vx_physics_scene* m_leaf_scene = nullptr;

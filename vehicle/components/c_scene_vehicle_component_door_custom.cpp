@@ -21,7 +21,11 @@ void c_scene_vehicle_component_door_custom::bind_ports()
 {
     seal_link = nullptr;
     const auto find = [this](e_logic_node_mode mode)
-    { return definition != nullptr ? definition->find_logic_node_by_index(0, mode, e_logic_node_type::on_off) : nullptr; };
+    {
+        return definition != nullptr
+                   ? definition->find_logic_node_by_index(0, mode, e_logic_node_type::on_off)
+                   : nullptr;
+    };
     output_bool_1.node = find(e_logic_node_mode::output);
     input_bool_1.node = find(e_logic_node_mode::input);
 }

@@ -27,9 +27,9 @@ enum class dock_turn : std::uint8_t
 };
 
 // The base turn by which of the x, y, z mirror flags differ between the two definitions.
-constexpr std::array<dock_turn, 8> dock_base_turns{dock_turn::axis, dock_turn::none,   dock_turn::up,
+constexpr std::array<dock_turn, 8> dock_base_turns{dock_turn::axis,   dock_turn::none, dock_turn::up,
                                                    dock_turn::normal, dock_turn::up,   dock_turn::normal,
-                                                   dock_turn::axis, dock_turn::none};
+                                                   dock_turn::axis,   dock_turn::none};
 
 vx_mat3 dock_rotation(float angle, const vx_vec3& axis)
 {
@@ -121,8 +121,8 @@ void c_scene_vehicle_component_door_dock::register_ports()
 {
     slot_lists.clear();
     for (c_vehicle_logic_slot* port : std::initializer_list<c_vehicle_logic_slot*>{
-             &input_bool, &input_attract, &output_connect, &input_data_bool, &output_data_bool, &input_data_float,
-             &output_data_float, &input_composite, &output_composite})
+             &input_bool, &input_attract, &output_connect, &input_data_bool, &output_data_bool,
+             &input_data_float, &output_data_float, &input_composite, &output_composite})
         slot_lists.logic.push_back(port);
     input_electric.owner = this;
     input_electric.is_source = false;
@@ -236,7 +236,8 @@ void c_scene_vehicle_component_door_dock::post_tick(c_vehicle_tick_context& cont
         // 1.
         const vx_mat4d& transform = object->get_transform();
         const vx_mat3 o = orientation.to_mat3();
-        const vx_vec3d anchor = transform.transform_point(vx_vec3d_from_vec3(anchor_in_body(context.centre_of_mass)));
+        const vx_vec3d anchor =
+            transform.transform_point(vx_vec3d_from_vec3(anchor_in_body(context.centre_of_mass)));
         world_centre = world_centre_of(context);
         const vx_vec3d origin = transform.translation();
         const float force = definition->magnet_force;
@@ -271,7 +272,8 @@ void c_scene_vehicle_component_door_dock::post_tick(c_vehicle_tick_context& cont
 }
 
 bool c_scene_vehicle_component_door_dock::snapped_rotation(const c_scene_vehicle_component_door_dock& other,
-                                                           const vx_mat3& own_world, const vx_mat3& other_world,
+                                                           const vx_mat3& own_world,
+                                                           const vx_mat3& other_world,
                                                            vx_mat3& rotation) const
 {
     if (definition == nullptr || other.definition == nullptr)
@@ -283,8 +285,8 @@ bool c_scene_vehicle_component_door_dock::snapped_rotation(const c_scene_vehicle
     const vx_vec3 n = vx_vec3_cross(axis, up);
     const float pi = std::numbers::pi_v<float>;
     // 3.
-    const std::uint32_t row = ((differs & 1u) != 0 ? 4u : 0u) + ((differs & 2u) != 0 ? 2u : 0u) +
-                              ((differs & 4u) != 0 ? 1u : 0u);
+    const std::uint32_t row =
+        ((differs & 1u) != 0 ? 4u : 0u) + ((differs & 2u) != 0 ? 2u : 0u) + ((differs & 4u) != 0 ? 1u : 0u);
     vx_mat3 f;
     switch (dock_base_turns[row])
     {
@@ -316,14 +318,16 @@ bool c_scene_vehicle_component_door_dock::snapped_rotation(const c_scene_vehicle
         // A quarter turn needs two square openings.
         if (dock_non_square(*this) || dock_non_square(other))
             return false;
-        s = dock_rotation(sigma * vx_vec3_cross(n_world, a_world).dot(a_other) > 0.0f ? -pi / 2.0f : pi / 2.0f, n);
+        s = dock_rotation(
+            sigma * vx_vec3_cross(n_world, a_world).dot(a_other) > 0.0f ? -pi / 2.0f : pi / 2.0f, n);
     }
     // 6.
     rotation = f * s;
     return true;
 }
 
-void c_scene_vehicle_component_door_dock::attach(vx_physics_scene* scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_door_dock::attach(vx_physics_scene* scene,
+                                                 vx_physics_scene_object* body_object,
                                                  const vx_vec3& body_offset,
                                                  c_scene_vehicle_component_door_dock& other,
                                                  vx_physics_scene_object* other_body_object,

@@ -27,9 +27,9 @@ class vx_physics_scene_object;
 
 // The own alignment points `post_tick` pulls, in voxel units of component space about the anchor:
 // the same points the coupling search gives the partner.
-inline constexpr std::array<vx_vec3, 4> door_dock_align_offsets{vx_vec3{0.0f, 1.0f, 0.0f}, vx_vec3{1.0f, 0.0f, 0.0f},
-                                                                vx_vec3{0.0f, -1.0f, 0.0f},
-                                                                vx_vec3{-1.0f, 0.0f, 0.0f}};
+inline constexpr std::array<vx_vec3, 4> door_dock_align_offsets{
+    vx_vec3{0.0f, 1.0f, 0.0f}, vx_vec3{1.0f, 0.0f, 0.0f}, vx_vec3{0.0f, -1.0f, 0.0f},
+    vx_vec3{-1.0f, 0.0f, 0.0f}};
 
 class c_scene_vehicle_component_door_dock : public c_scene_vehicle_component_door
 {
@@ -58,8 +58,9 @@ public:
     // Undocks both: outputs cleared, the constraint destroyed, links and openings unlinked.
     void detach(vx_physics_scene* scene);
     // The snapped rotation R of the partner's frame, or false when the docking is refused.
-    [[nodiscard]] bool snapped_rotation(const c_scene_vehicle_component_door_dock& other, const vx_mat3& own_world,
-                                        const vx_mat3& other_world, vx_mat3& rotation) const;
+    [[nodiscard]] bool snapped_rotation(const c_scene_vehicle_component_door_dock& other,
+                                        const vx_mat3& own_world, const vx_mat3& other_world,
+                                        vx_mat3& rotation) const;
     // The anchor in body metres about the body's centre of mass.
     [[nodiscard]] vx_vec3 anchor_in_body(const vx_vec3& body_offset) const;
     // The hinge angle over a quarter turn; 0 without a hinge.

@@ -51,9 +51,10 @@ vx_string manual_door_label(const c_scene_vehicle_component_dynamic_base& door, 
 
 void c_scene_vehicle_component_door_manual::bind_ports()
 {
-    input_bool.node = definition != nullptr ? definition->find_logic_node_by_index(0, e_logic_node_mode::input,
-                                                                                    e_logic_node_type::on_off)
-                                            : nullptr;
+    input_bool.node =
+        definition != nullptr
+            ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::on_off)
+            : nullptr;
     opening = nullptr;
 }
 

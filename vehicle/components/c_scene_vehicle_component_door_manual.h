@@ -39,7 +39,8 @@ public:
 
 // The label both manual doors show (`is_open`, the lock `is_on`).
 [[nodiscard]] vx_string manual_door_label(const c_scene_vehicle_component_dynamic_base& door, bool is_open,
-                                          bool is_on, std::int32_t detail, const vehicle_game_settings& settings);
+                                          bool is_on, std::int32_t detail,
+                                          const vehicle_game_settings& settings);
 // Whether a player may flip the door: it is not locked, or it is open (closing is always allowed).
 [[nodiscard]] constexpr bool manual_door_may_toggle(bool is_open, bool is_on)
 {

@@ -9,9 +9,10 @@
 
 void c_scene_vehicle_component_door_manual_sliding::bind_ports()
 {
-    input_bool.node = definition != nullptr ? definition->find_logic_node_by_index(0, e_logic_node_mode::input,
-                                                                                    e_logic_node_type::on_off)
-                                            : nullptr;
+    input_bool.node =
+        definition != nullptr
+            ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::on_off)
+            : nullptr;
     opening = nullptr;
 }
 
@@ -56,8 +57,9 @@ void c_scene_vehicle_component_door_manual_sliding::serialise(std::uint32_t flag
     serialise_leaf(flags, archive, element);
 }
 
-vx_string c_scene_vehicle_component_door_manual_sliding::format_value(float, std::int32_t detail,
-                                                                      const vehicle_game_settings& settings) const
+vx_string
+c_scene_vehicle_component_door_manual_sliding::format_value(float, std::int32_t detail,
+                                                            const vehicle_game_settings& settings) const
 {
     return manual_door_label(*this, is_open, is_on, detail, settings);
 }
@@ -73,7 +75,8 @@ void c_scene_vehicle_component_door_manual_sliding::simulate_tick(c_vehicle_tick
         context.physics_scene->set_activate(leaf);
     is_on = a;
     if (slider != nullptr && context.physics_scene != nullptr)
-        context.physics_scene->set_constraint_slider_power(slider, true, 10000.0f, is_open != flipped ? 1.0f : -1.0f);
+        context.physics_scene->set_constraint_slider_power(slider, true, 10000.0f,
+                                                           is_open != flipped ? 1.0f : -1.0f);
     const float e = sliding_open_fraction();
     set_opening_open(counts_open(e));
     sound_and_noise(context, e > open_threshold && e < 1.0f - open_threshold, 1.0f, 1.0f, true);

@@ -351,7 +351,8 @@ void pair_door_openings(c_vehicle_record& vehicle)
         for (vx_owned_ptr<c_vehicle_opening_rect>& opening : body->openings)
         {
             const c_vehicle_opening_seal* panel = opening->panel;
-            if (!opening->check_blocking || panel == nullptr || panel->body == nullptr || panel->body == body.get())
+            if (!opening->check_blocking || panel == nullptr || panel->body == nullptr ||
+                panel->body == body.get())
             {
                 continue;
             }

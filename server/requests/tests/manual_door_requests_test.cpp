@@ -91,7 +91,8 @@ TEST_F(ManualDoorRequests, OnlyAllowedTogglesReachEveryPeerAndTheSenderHearsTheT
         bool answered;
     };
     const std::vector<door_case> cases = {
-        {"opening an unlocked door", [this] { send(plain_peer, door(hinged_voxel, true, false)); }, true, false},
+        {"opening an unlocked door", [this] { send(plain_peer, door(hinged_voxel, true, false)); }, true,
+         false},
         {"opening a locked, closed door",
          [this]
          {
@@ -107,8 +108,8 @@ TEST_F(ManualDoorRequests, OnlyAllowedTogglesReachEveryPeerAndTheSenderHearsTheT
              send(plain_peer, door(hinged_voxel, false, false));
          },
          true, false},
-        {"the sliding flag on a hinged door", [this] { send(plain_peer, door(hinged_voxel, true, true)); }, false,
-         true},
+        {"the sliding flag on a hinged door", [this] { send(plain_peer, door(hinged_voxel, true, true)); },
+         false, true},
         {"a locked sliding door",
          [this]
          {
@@ -126,7 +127,11 @@ TEST_F(ManualDoorRequests, OnlyAllowedTogglesReachEveryPeerAndTheSenderHearsTheT
          },
          false, true},
         {"without a character", [this] { send(other_peer, door(hinged_voxel, true, false)); }, false, true},
-        {"nothing there", [this] { send(plain_peer, door({7, 7, 7}, true, false)); }, false, false},
+        {"nothing there",
+         [this] {
+             send(plain_peer, door({7, 7, 7}, true, false));
+         },
+         false, false},
     };
     for (const door_case& c : cases)
     {

@@ -105,7 +105,8 @@ protected:
                 admin.queue_requests(
                     [](c_client_to_server_request_queue& requests)
                     {
-                        auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+                        auto request =
+                            vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
                         request->local_position = deck_point();
                         request->world_position = deck_point();
                         requests.push(std::move(request));
@@ -168,7 +169,8 @@ TEST_F(ServerDoorBarge, NoPlayerOpensALockedDoor)
     // within the drop log's rate limit).
     const std::size_t seen = door_events(admin, unlocked_door).size();
     door_request(unlocked_door, false, true);
-    ASSERT_TRUE(pump_both([&] { return door_events(admin, unlocked_door).size() > seen; })) << m_server->output();
+    ASSERT_TRUE(pump_both([&] { return door_events(admin, unlocked_door).size() > seen; }))
+        << m_server->output();
     EXPECT_FALSE(door_events(admin, unlocked_door).back().open) << "still closed";
     EXPECT_FALSE(door_events(admin, unlocked_door).back().sliding) << "the hinged class";
 

@@ -118,7 +118,8 @@ TEST(ConnectorCoupling, SnappedRotationTakesTheNearerQuarterTurn)
         const vx_mat3 r = rig.a.snapped_rotation(rig.b, vx_mat3{}, other);
         // R = F x S: F a half turn about up, S the snap about the axis (x).
         const vx_mat3 f = vx_mat3_from_axis_angle(std::numbers::pi_v<float>, {0.0f, 1.0f, 0.0f});
-        const vx_mat3 expected = c.theta == 0.0f ? f : f * vx_mat3_from_axis_angle(c.theta, {1.0f, 0.0f, 0.0f});
+        const vx_mat3 expected =
+            c.theta == 0.0f ? f : f * vx_mat3_from_axis_angle(c.theta, {1.0f, 0.0f, 0.0f});
         for (int i = 0; i < 9; ++i)
             EXPECT_NEAR(r[i], expected[i], 1e-5f) << i;
     }
@@ -142,8 +143,8 @@ TEST(ConnectorCoupling, KindsMakeTheirConstraintAndLinks)
         bool torque;
     };
     const kind_case cases[] = {
-        {0, 0, true, false, false, true},  {1, 1, false, true, false, false}, {4, 4, false, true, true, false},
-        {7, 8, true, false, true, true},   {8, 7, true, false, true, true},
+        {0, 0, true, false, false, true}, {1, 1, false, true, false, false}, {4, 4, false, true, true, false},
+        {7, 8, true, false, true, true},  {8, 7, true, false, true, true},
     };
     for (const kind_case& c : cases)
     {

@@ -6,6 +6,7 @@
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/bodies/vehicle_body_tick_services.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"
@@ -15,7 +16,6 @@
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
-#include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/tests/byte_text.h"
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
 
@@ -26,8 +26,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -176,8 +176,10 @@ TEST(ManualDoorComponent, LabelsAndTheLock)
         std::int32_t detail;
         std::string ending;
     };
-    const label_case labels[] = {
-        {false, false, 0, "Open"}, {true, false, 0, "Close"}, {false, true, 1, "]"}, {true, true, 0, "Close"}};
+    const label_case labels[] = {{false, false, 0, "Open"},
+                                 {true, false, 0, "Close"},
+                                 {false, true, 1, "]"},
+                                 {true, true, 0, "Close"}};
     for (const label_case& c : labels)
     {
         hinged.door.is_open = c.open;
@@ -200,7 +202,8 @@ TEST(ManualDoorComponent, LabelsAndTheLock)
     hinged.tick();
     EXPECT_FALSE(hinged.door.is_on);
     const auto* hinge_power = queued_command<vx_physics_scene::event_set_constraint_hinge_power>(
-        hinged.scene, queued_command_count<vx_physics_scene::event_set_constraint_hinge_power>(hinged.scene) - 1);
+        hinged.scene,
+        queued_command_count<vx_physics_scene::event_set_constraint_hinge_power>(hinged.scene) - 1);
     ASSERT_NE(hinge_power, nullptr);
     EXPECT_FLOAT_EQ(hinge_power->target_velocity, 1.0f);
     // A leaf turned 60 degrees counts as open.
@@ -377,11 +380,27 @@ TEST(DoorComponentRecords, RoundTripsOfTheFiveClassesInBothModes)
     using custom = c_scene_vehicle_component_door_custom;
     const record_case cases[] = {
         {"door", 13, [] { return std::make_unique<door>(); },
-         [](c_scene_vehicle_component_dynamic_base& c) { to<door>(c).is_on = true; to<door>(c).input_bool.value = true; },
-         [](c_scene_vehicle_component_dynamic_base& c) { EXPECT_TRUE(to<door>(c).is_on); EXPECT_TRUE(to<door>(c).input_bool.value); }},
+         [](c_scene_vehicle_component_dynamic_base& c)
+         {
+             to<door>(c).is_on = true;
+             to<door>(c).input_bool.value = true;
+         },
+         [](c_scene_vehicle_component_dynamic_base& c)
+         {
+             EXPECT_TRUE(to<door>(c).is_on);
+             EXPECT_TRUE(to<door>(c).input_bool.value);
+         }},
         {"hinged_manual", 50, [] { return std::make_unique<manual>(); },
-         [](c_scene_vehicle_component_dynamic_base& c) { to<manual>(c).is_on = true; to<manual>(c).is_open = true; },
-         [](c_scene_vehicle_component_dynamic_base& c) { EXPECT_TRUE(to<manual>(c).is_on); EXPECT_TRUE(to<manual>(c).is_open); }},
+         [](c_scene_vehicle_component_dynamic_base& c)
+         {
+             to<manual>(c).is_on = true;
+             to<manual>(c).is_open = true;
+         },
+         [](c_scene_vehicle_component_dynamic_base& c)
+         {
+             EXPECT_TRUE(to<manual>(c).is_on);
+             EXPECT_TRUE(to<manual>(c).is_open);
+         }},
         {"sliding_manual", 51, [] { return std::make_unique<manual_sliding>(); },
          [](c_scene_vehicle_component_dynamic_base& c) { to<manual_sliding>(c).is_open = true; },
          [](c_scene_vehicle_component_dynamic_base& c) { EXPECT_TRUE(to<manual_sliding>(c).is_open); }},
@@ -422,7 +441,8 @@ TEST(DoorComponentRecords, RoundTripsOfTheFiveClassesInBothModes)
             read->set_definition(&definition);
             read->bind_ports();
             const e_archive_mode mode = xml ? e_archive_mode::xml : e_archive_mode::binary;
-            const vx_array<std::uint8_t> bytes = component_test::write_record(mode, *written, serialise_flags_full);
+            const vx_array<std::uint8_t> bytes =
+                component_test::write_record(mode, *written, serialise_flags_full);
             EXPECT_TRUE(component_test::read_record(mode, bytes, *read, serialise_flags_full));
             c.check(*read);
             // A record cut short stops at the end of the stream.
@@ -446,7 +466,8 @@ TEST(DoorComponentRecords, RoundTripsOfTheFiveClassesInBothModes)
                                        c.name + ".bin",
                                    std::ios::binary);
                 seed.put(static_cast<char>(seed_kind)).put(static_cast<char>(serialise_flags_full));
-                seed.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+                seed.write(reinterpret_cast<const char*>(record.data()),
+                           static_cast<std::streamsize>(record.size()));
             }
         }
         ++seed_kind;

@@ -6,13 +6,13 @@
 #include "engine/core/vx_log_output.h"
 #include "vehicle/bodies/door_openings.h"
 #include "vehicle/bodies/vehicle_body_tick_services.h"
-#include "vehicle/geometry/c_vehicle_opening_rect.h"
-#include "vehicle/geometry/c_vehicle_opening_seal.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_load_fixups.h"
+#include "vehicle/geometry/c_vehicle_opening_rect.h"
+#include "vehicle/geometry/c_vehicle_opening_seal.h"
 
 #include "vehicle/file/tests/rom_test_support.h"
 
