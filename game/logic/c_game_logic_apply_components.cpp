@@ -83,13 +83,16 @@ void c_game_logic::apply_set_manual_door(std::uint32_t vehicle_id, std::uint32_t
         {
             door->is_open = is_open;
             wake_component_body(*door);
+            door->wake_leaf();
         }
         return;
     }
+    // A flag that names the other class changes nothing.
     if (c_scene_vehicle_component_door_manual* door = component->as_door_manual())
     {
         door->is_open = is_open;
         wake_component_body(*door);
+        door->wake_leaf();
     }
 }
 

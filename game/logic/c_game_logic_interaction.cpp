@@ -313,6 +313,9 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
             if (!allowed)
                 return;
             bool& is_open = door != nullptr ? door->is_open : sliding->is_open;
+            // A locked door can be closed but not opened.
+            if (!manual_door_may_toggle(is_open, door != nullptr ? door->is_on : sliding->is_on))
+                return;
             is_open = !is_open;
             auto request = vx_make_owned<c_client_to_server_request_set_manual_door>();
             fill_place(*request, hovered_component);

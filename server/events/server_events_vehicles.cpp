@@ -201,8 +201,10 @@ void update_door_seal_state(server_event_context& context,
     {
         return;
     }
+    // The lock request is the lock piece's own input on every process; the event tells whether
+    // the frame lines up (open) and whether it is locked.
     vehicle_door_seal& door = body->sealing_doors.at(e.door_index);
-    door.seal_wanted = e.flag_b;
+    door.misaligned = e.flag_b;
     door.sealed = e.flag_a;
 }
 

@@ -106,6 +106,11 @@ public:
     // handle of a ready vehicle that is no rail or carriage piece. Then event 17 to every peer.
     void handle_attach_to_handle(c_network_peer& sender,
                                  c_client_to_server_request_attach_to_handle& request);
+    // 83: relayed as event 142 to every joined peer only when the sender's character is alive
+    // within reach of a manual door of the class the sliding flag names in a ready vehicle, and
+    // the request does not open a locked, closed door. Anything else is dropped with a
+    // rate-limited line, and the sender alone is told the door's real state.
+    void handle_set_manual_door(c_network_peer& sender, c_client_to_server_request_set_manual_door& request);
     void handle_set_vehicle_keypad_input(c_network_peer& sender,
                                          c_client_to_server_request_set_vehicle_button_float_input& request);
     // Request 98: an axis above 7 or a value that is not finite is dropped; the rest is relayed
@@ -185,4 +190,7 @@ private:
     find_usable_control(const c_network_peer& sender, std::uint32_t vehicle_id, std::uint32_t body_index,
                         const vx_vec3i& voxel, const char* what);
     void drop_control(const c_network_peer& sender, const char* what, const char* reason);
+    // Event 142 with the door's real state to the sender alone (nothing without a manual door).
+    void answer_manual_door(c_network_peer& sender,
+                            const c_client_to_server_request_set_manual_door& request);
 };

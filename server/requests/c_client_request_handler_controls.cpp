@@ -5,6 +5,8 @@
 #include "server/requests/c_request_relays.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "world/objects/c_object_record.h"
 
 #include <cmath>
@@ -132,6 +134,90 @@ void c_client_request_handler::handle_attach_to_handle(c_network_peer& sender,
         return;
     m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
                                      { row->push(events, sender.peer_id, request); });
+}
+
+namespace
+{
+
+// A manual door's state: its open flag, its lock and whether it slides; false for anything else.
+bool manual_door_state(c_scene_vehicle_component_base* component, bool& is_open, bool& is_on, bool& sliding)
+{
+    if (component == nullptr)
+        return false;
+    if (const c_scene_vehicle_component_door_manual_sliding* door = component->as_door_manual_sliding())
+    {
+        is_open = door->is_open;
+        is_on = door->is_on;
+        sliding = true;
+        return true;
+    }
+    if (const c_scene_vehicle_component_door_manual* door = component->as_door_manual())
+    {
+        is_open = door->is_open;
+        is_on = door->is_on;
+        sliding = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void c_client_request_handler::answer_manual_door(c_network_peer& sender,
+                                                  const c_client_to_server_request_set_manual_door& request)
+{
+    if (m_controls == nullptr || sender.update_message == nullptr)
+        return;
+    vx_vec3d position;
+    bool is_open = false;
+    bool is_on = false;
+    bool sliding = false;
+    if (!manual_door_state(
+            m_controls->find_control(request.vehicle_id, request.body_index, request.voxel, position),
+            is_open, is_on, sliding))
+        return;
+    if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
+        return;
+    queue_event_set_manual_door(sender.update_message->events, sender.peer_id, request.vehicle_id,
+                                request.body_index, request.voxel, is_open, sliding);
+}
+
+void c_client_request_handler::handle_set_manual_door(c_network_peer& sender,
+                                                      c_client_to_server_request_set_manual_door& request)
+{
+    constexpr const char* what = "manual door";
+    c_scene_vehicle_component_base* component =
+        find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, what);
+    if (component == nullptr)
+    {
+        answer_manual_door(sender, request);
+        return;
+    }
+    bool is_open = false;
+    bool is_on = false;
+    bool sliding = false;
+    // The sliding flag must name the door's own class.
+    if (!manual_door_state(component, is_open, is_on, sliding) || sliding != request.flag_b)
+    {
+        drop_control(sender, what, "the component is no manual door of that kind");
+        answer_manual_door(sender, request);
+        return;
+    }
+    // Closing is always allowed; a locked door that is closed stays closed.
+    if (request.flag_a && !manual_door_may_toggle(is_open, is_on))
+    {
+        drop_control(sender, what, "the door is locked");
+        answer_manual_door(sender, request);
+        return;
+    }
+    if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
+        return;
+    m_session.for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        {
+            queue_event_set_manual_door(events, sender.peer_id, request.vehicle_id, request.body_index,
+                                        request.voxel, request.flag_a, request.flag_b);
+        });
 }
 
 void c_client_request_handler::handle_set_vehicle_keypad_input(

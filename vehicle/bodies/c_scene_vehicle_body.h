@@ -194,8 +194,9 @@ public:
     // ---- mechanisms (c_scene_vehicle_body_mechanisms.cpp) --------------------------------
     // Once per body when the vehicle enters the scene, in this order; each walks the voxel grid
     // along rows of pieces and looks no further than the body.
-    // Slider-track pieces in line: the first in list order becomes the head of its track.
-    void build_slider_tracks();
+    // Rail pieces (connector kind 6) in line: the first in list order owns the rail and keeps
+    // its extent.
+    void link_rails();
     // Queues each piston's slider limits from the extender pieces in line with it.
     void set_piston_travel_limits(vx_physics_scene& scene);
     // Ladders in line (a gap of one free cell allowed) become climbable segments, owned by the

@@ -11,6 +11,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 #include "vehicle/components/c_scene_vehicle_component_friction_block.h"
@@ -396,6 +397,8 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
                 wheel->physics_authority = authority;
             if (c_scene_vehicle_component_rx* antenna = component->as_rx())
                 antenna->physics_authority = authority;
+            if (c_scene_vehicle_component_door* door = component->as_door())
+                door->physics_authority = authority;
             component->create_physics(scene, object, centre_of_mass);
         }
     }

@@ -1,4 +1,4 @@
-// The body set-up steps when the vehicle enters the scene: slider tracks, piston travel limits,
+// The body set-up steps when the vehicle enters the scene: rails, piston travel limits,
 // ladder segments, tread loops, jet engine chains and weapon barrels. Each kind they look for is a
 // dynamic component, so they walk the dynamic list (in component order), not every block.
 
@@ -100,13 +100,19 @@ std::int32_t mech_walk(const c_scene_vehicle_body& body, const vx_vec3i& start, 
 
 } // namespace
 
-void c_scene_vehicle_body::build_slider_tracks()
+void c_scene_vehicle_body::link_rails()
 {
+    // Every build starts the rails afresh.
+    for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
+    {
+        if (c_scene_vehicle_component_connector* piece = owned->as_connector(); piece != nullptr)
+            piece->rail_owner = nullptr;
+    }
     for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
     {
         c_scene_vehicle_component_connector* head = owned->as_connector();
         if (head == nullptr || head->definition == nullptr || head->definition->type != mech_connector_type ||
-            head->definition->connector_type != mech_slider_track || head->track_head != nullptr)
+            head->definition->connector_type != mech_slider_track || head->rail_owner != nullptr)
         {
             continue;
         }
@@ -118,19 +124,19 @@ void c_scene_vehicle_body::build_slider_tracks()
             return c.as_connector() != nullptr && mech_same_definition(c.definition, head->definition) &&
                    mech_axis(c, 1) == k && (axis == a || axis == mech_negate(a));
         };
-        const auto join = [&](c_scene_vehicle_component_base& c) { c.as_connector()->track_head = head; };
+        const auto join = [&](c_scene_vehicle_component_base& c) { c.as_connector()->rail_owner = head; };
         const std::int32_t forward = mech_walk(*this, head->voxel_position, a, matches, join);
         const std::int32_t backward = mech_walk(*this, head->voxel_position, mech_negate(a), matches, join);
 
-        head->track_head = head;
-        head->track_lower_offset = 0.125f + 0.25f * static_cast<float>(backward);
-        head->track_upper_offset = -(0.25f * static_cast<float>(forward) + 0.125f);
+        head->rail_owner = head;
+        head->rail_max = 0.125f + 0.25f * static_cast<float>(backward);
+        head->rail_min = -(0.25f * static_cast<float>(forward) + 0.125f);
         const vx_vec3 axis = a.to_vec3();
-        head->track_start = (head->voxel_position - mech_scale(a, backward)).to_vec3() * 0.25f -
-                            axis * 0.125f - centre_of_mass;
-        head->track_end = (head->voxel_position + mech_scale(a, forward)).to_vec3() * 0.25f + axis * 0.125f -
-                          centre_of_mass;
-        head->track_length = (head->track_end - head->track_start).length();
+        head->rail_start = (head->voxel_position - mech_scale(a, backward)).to_vec3() * 0.25f -
+                           axis * 0.125f - centre_of_mass;
+        head->rail_end = (head->voxel_position + mech_scale(a, forward)).to_vec3() * 0.25f + axis * 0.125f -
+                         centre_of_mass;
+        head->rail_length = (head->rail_end - head->rail_start).length();
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -61,7 +62,9 @@ c_scene_vehicle_component_connector::c_scene_vehicle_component_connector()
 
 c_scene_vehicle_component_connector::~c_scene_vehicle_component_connector()
 {
-    detach();
+    // Pointers only: the scene's release went through `detach` with the scene beforehand.
+    detach(nullptr);
+    release_carriages(nullptr);
 }
 
 e_vehicle_component_type c_scene_vehicle_component_connector::get_type() const
@@ -246,25 +249,361 @@ float c_scene_vehicle_component_connector::power_factor(const c_vehicle_tick_con
     return std::isfinite(factor) ? factor : 0.0f;
 }
 
-void c_scene_vehicle_component_connector::attach(vx_physics_scene*, vx_physics_scene_object*, const vx_vec3&,
-                                                 c_scene_vehicle_component_connector& other,
-                                                 vx_physics_scene_object*, const vx_vec3&)
+namespace
 {
-    partner = &other;
-    other.partner = this;
-    is_master = true;
-    other.is_master = false;
+
+// A rotation about a component-space axis (normalised here; a zero axis gives the identity).
+vx_mat3 connector_turn(float angle, const vx_vec3& axis)
+{
+    const float length = axis.length();
+    if (!(length > 0.0f) || angle == 0.0f)
+        return {};
+    return vx_mat3_from_axis_angle(angle, axis * (1.0f / length));
 }
 
-void c_scene_vehicle_component_connector::detach()
+std::uint8_t connector_mirror(const c_scene_vehicle_component_base& component)
 {
-    if (partner != nullptr && partner->partner == this)
+    return component.definition != nullptr ? component.definition->mirror_flags : 0;
+}
+
+vx_mat3 connector_world_rotation(const vx_physics_scene_object* object)
+{
+    return object != nullptr ? object->get_transform().to_mat3() : vx_mat3{};
+}
+
+vx_mat4d connector_frame(const vx_mat3& rotation, const vx_vec3& origin)
+{
+    vx_mat4d frame;
+    frame.set_rotation(rotation);
+    frame.set_translation(vx_vec3d_from_vec3(origin));
+    return frame;
+}
+
+vx_mat3 connector_columns(const vx_vec3& x, const vx_vec3& y, const vx_vec3& z)
+{
+    vx_mat3 m;
+    m.set_column(0, x);
+    m.set_column(1, y);
+    m.set_column(2, z);
+    return m;
+}
+
+// Quarter turn about y taking x to -z, and the half turns about y and x.
+const vx_mat3 connector_q = connector_columns({0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+const vx_mat3 connector_half_y =
+    connector_columns({-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
+const vx_mat3 connector_half_x =
+    connector_columns({1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
+
+} // namespace
+
+vx_vec3 c_scene_vehicle_component_connector::anchor_in_body(const vx_vec3& body_offset) const
+{
+    const vx_vec3 centre = voxel_position.to_vec3() * 0.25f - body_offset;
+    const vx_vec3 offset = definition != nullptr ? definition->magnet_offset * 0.25f : vx_vec3{};
+    return centre + orientation.to_mat3() * offset;
+}
+
+vx_mat3
+c_scene_vehicle_component_connector::snapped_rotation(const c_scene_vehicle_component_connector& other,
+                                                      const vx_mat3& own_world,
+                                                      const vx_mat3& other_world) const
+{
+    if (definition == nullptr || other.definition == nullptr)
+        return {};
+    const std::uint8_t differs = connector_mirror(*this) ^ connector_mirror(other);
+    const vx_vec3& axis = definition->connector_axis;
+    const vx_vec3& up = definition->connector_up;
+    // 1: the base turn faces the partner back, unless exactly one side is mirrored in y.
+    const vx_mat3 f = (differs & 2u) != 0 ? vx_mat3{} : connector_turn(std::numbers::pi_v<float>, up);
+    // 2-3: the nearest quarter turn about the coupling axis.
+    const vx_mat3 own = own_world * orientation.to_mat3();
+    const vx_vec3 a = own * axis;
+    const vx_vec3 u = own * up;
+    const vx_vec3 u2 = other_world * other.orientation.to_mat3() * other.definition->connector_up;
+    const float sigma = (differs & 1u) != 0 ? -1.0f : 1.0f;
+    const float c = sigma * u.dot(u2);
+    float theta = 0.0f;
+    if (c < -0.7f)
+        theta = std::numbers::pi_v<float>;
+    else if (!(c > 0.7f))
+        theta = sigma * vx_vec3_cross(a, u).dot(u2) > 0.0f ? -std::numbers::pi_v<float> / 2.0f
+                                                           : std::numbers::pi_v<float> / 2.0f;
+    // 4.
+    return f * connector_turn(theta, axis);
+}
+
+void c_scene_vehicle_component_connector::attach(vx_physics_scene* scene,
+                                                 vx_physics_scene_object* body_object,
+                                                 const vx_vec3& body_offset,
+                                                 c_scene_vehicle_component_connector& other,
+                                                 vx_physics_scene_object* other_body_object,
+                                                 const vx_vec3& other_offset, bool authority)
+{
+    // 1.
+    if (partner != nullptr || &other == this)
+        return;
+    const std::int32_t type = kind();
+    // A carriage slides on the rail its partner belongs to; without one it does not couple.
+    c_scene_vehicle_component_connector* rail = type == 5 ? other.rail_owner : nullptr;
+    if (type == 5 && (rail == nullptr || rail == this || rail->definition == nullptr))
+        return;
+    // 2.
+    partner = type == 5 ? rail : &other;
+    is_master = true;
+    partner->is_master = false;
+    sound.play_at(sound_position, 1.0f, 1.0f);
+    // 3.
+    if (type != 5)
+        other.partner = this;
+    // 4: constraints on the authority only.
+    const bool make = authority && scene != nullptr && body_object != nullptr && other_body_object != nullptr;
+    const vx_mat3 o = orientation.to_mat3();
+    const vx_mat3 o2 = other.orientation.to_mat3();
+    const vx_vec3 a = anchor_in_body(body_offset);
+    const vx_vec3 b = other.anchor_in_body(other_offset);
+    const auto fixed = [&]
     {
-        partner->partner = nullptr;
-        partner->is_master = false;
+        if (!make)
+            return;
+        const vx_mat3 r = snapped_rotation(other, connector_world_rotation(body_object),
+                                           connector_world_rotation(other_body_object));
+        fixed_constraint = scene->create_constraint_fixed(
+            body_object, other_body_object, connector_frame(o, a), connector_frame(o2 * r, b), 1);
+        other.fixed_constraint = fixed_constraint;
+    };
+    switch (type)
+    {
+    case 0:
+        fixed();
+        link_torque(other);
+        break;
+    case 1:
+    case 3:
+    case 4:
+        if (make)
+        {
+            ball_socket_constraint = scene->create_constraint_ball_socket(
+                body_object, other_body_object, vx_vec3d_from_vec3(a), vx_vec3d_from_vec3(b), 0);
+            other.ball_socket_constraint = ball_socket_constraint;
+        }
+        if (type == 4)
+            link_electric(other);
+        break;
+    case 2:
+        if (make)
+        {
+            // The partner's frame turns half about its x when the two hinge axes point apart, so
+            // the hinge is made at rest where the pair met.
+            const vx_vec3 z_own = connector_world_rotation(body_object) * o * vx_vec3{0.0f, 0.0f, 1.0f};
+            const vx_vec3 z_other =
+                connector_world_rotation(other_body_object) * o2 * vx_vec3{0.0f, 0.0f, 1.0f};
+            const vx_mat3 turn = z_own.dot(z_other) < 0.0f ? connector_half_x : vx_mat3{};
+            hinge_constraint = scene->create_constraint_hinge(
+                body_object, other_body_object, connector_frame(o, a), connector_frame(o2 * turn, b), 0);
+            other.hinge_constraint = hinge_constraint;
+        }
+        break;
+    case 5:
+    {
+        if (make)
+        {
+            const std::uint8_t own_bits = connector_mirror(*this);
+            const std::uint8_t rail_bits = connector_mirror(*rail);
+            const vx_mat3 rail_world =
+                connector_world_rotation(other_body_object) * rail->orientation.to_mat3();
+            const vx_mat3 own_world = connector_world_rotation(body_object) * o;
+            const vx_vec3 rail_up = rail_world * rail->definition->connector_up;
+            const vx_vec3 own_up = own_world * definition->connector_up;
+            const vx_mat3 x = ((own_bits ^ rail_bits) & 2u) == 0 ? connector_half_x : vx_mat3{};
+            const vx_mat3 y1 = rail_up.dot(own_up) < 0.0f ? connector_half_y : vx_mat3{};
+            const vx_mat3 y2 = ((own_bits ^ rail_bits) & 4u) != 0 ? connector_half_y : vx_mat3{};
+            const vx_vec3 rail_origin = rail->voxel_position.to_vec3() * 0.25f - other_offset;
+            slider_constraint = scene->create_constraint_slider(
+                other_body_object, body_object,
+                connector_frame(rail->orientation.to_mat3() * connector_q, rail_origin),
+                connector_frame(o * connector_q * x * y1 * y2, a), 0);
+        }
+        rail->carriages.push_back({this, slider_constraint});
+        slider_motor_on = false;
+        break;
     }
-    partner = nullptr;
+    case 7:
+    case 8:
+        fixed();
+        link_electric(other);
+        link_torque(other);
+        break;
+    default:
+        break;
+    }
+}
+
+void c_scene_vehicle_component_connector::link_electric(c_scene_vehicle_component_connector& other)
+{
+    input_electric.linked_port = &other.input_electric;
+    other.input_electric.linked_port = &input_electric;
+}
+
+void c_scene_vehicle_component_connector::link_torque(c_scene_vehicle_component_connector& other)
+{
+    input_torque.coupling_limit = 1000000.0f;
+    if (input_torque.node != nullptr && other.input_torque.node != nullptr)
+    {
+        input_torque.partner = &other.input_torque;
+        other.input_torque.partner = &input_torque;
+    }
+}
+
+void c_scene_vehicle_component_connector::clear_passed_values()
+{
+    output_bool2.value = false;
+    output_float.value = 0.0f;
+    output_composite.value.clear();
+    output_video.value = {};
+    input_torque.partner = nullptr;
+}
+
+void c_scene_vehicle_component_connector::release_carriages(vx_physics_scene* scene)
+{
+    for (carriage_entry& entry : carriages)
+    {
+        if (scene != nullptr)
+            scene->destroy_constraint_slider(entry.slider);
+        if (entry.carriage != nullptr)
+        {
+            entry.carriage->slider_constraint = nullptr;
+            entry.carriage->slider_motor_on = false;
+            if (entry.carriage->partner == this)
+                entry.carriage->partner = nullptr;
+            entry.carriage->is_master = false;
+        }
+    }
+    carriages.destroy();
+}
+
+void c_scene_vehicle_component_connector::detach(vx_physics_scene* scene)
+{
+    const std::int32_t type = kind();
+    // 1.
     is_master = false;
+    c_scene_vehicle_component_connector* other = partner;
+    // 2.
+    if (other != nullptr)
+    {
+        other->is_master = false;
+        clear_passed_values();
+        other->clear_passed_values();
+    }
+    // 3.
+    const auto unlink_electric = [&]
+    {
+        if (input_electric.linked_port != nullptr &&
+            input_electric.linked_port->linked_port == &input_electric)
+            input_electric.linked_port->linked_port = nullptr;
+        input_electric.linked_port = nullptr;
+    };
+    switch (type)
+    {
+    case 0:
+    case 7:
+    case 8:
+        if (other != nullptr || fixed_constraint != nullptr)
+        {
+            if (scene != nullptr)
+                scene->destroy_constraint_fixed(fixed_constraint);
+            if (other != nullptr && other->fixed_constraint == fixed_constraint)
+                other->fixed_constraint = nullptr;
+            fixed_constraint = nullptr;
+        }
+        if (type != 0)
+            unlink_electric();
+        break;
+    case 2:
+        if (scene != nullptr)
+            scene->destroy_constraint_hinge(hinge_constraint);
+        if (other != nullptr && other->hinge_constraint == hinge_constraint)
+            other->hinge_constraint = nullptr;
+        hinge_constraint = nullptr;
+        break;
+    case 5:
+        if (scene != nullptr)
+            scene->destroy_constraint_slider(slider_constraint);
+        slider_constraint = nullptr;
+        slider_motor_on = false;
+        if (other != nullptr)
+        {
+            for (std::uint32_t i = 0; i < other->carriages.size(); ++i)
+            {
+                if (other->carriages.at(i).carriage == this)
+                {
+                    (void)other->carriages.erase_at(i);
+                    break;
+                }
+            }
+        }
+        break;
+    case 6:
+        release_carriages(scene);
+        break;
+    case 1:
+    case 3:
+    case 4:
+        if (scene != nullptr)
+            scene->destroy_constraint_ball_socket(ball_socket_constraint);
+        if (other != nullptr && other->ball_socket_constraint == ball_socket_constraint)
+            other->ball_socket_constraint = nullptr;
+        ball_socket_constraint = nullptr;
+        if (type == 4)
+            unlink_electric();
+        break;
+    default:
+        break;
+    }
+    // 4: a rail owner keeps its own partner when a carriage goes.
+    if (other != nullptr)
+    {
+        if (other->partner == this)
+            other->partner = nullptr;
+        partner = nullptr;
+        sound.play_at(sound_position, 1.0f, 1.0f);
+    }
+    // 5.
+    if (type == 6)
+        release_carriages(scene);
+}
+
+void c_scene_vehicle_component_connector::hold_carriage(c_vehicle_tick_context& context)
+{
+    vx_physics_scene* scene = context.physics_scene;
+    if (slider_constraint == nullptr || partner == nullptr)
+        return;
+    const c_scene_vehicle_component_connector& rail = *partner;
+    // 1.
+    float s = slider_constraint->get_position();
+    if (rail.definition != nullptr && (rail.definition->mirror_flags & 4u) != 0)
+        s += rail.rail_max + rail.rail_min;
+    // 2: off the rail, the search parts the pair.
+    if (s > rail.rail_max || s < rail.rail_min || !std::isfinite(s))
+    {
+        is_attracting = false;
+        return;
+    }
+    if (scene == nullptr)
+        return;
+    // 3-4.
+    if (input_bool.value)
+    {
+        if (!slider_motor_on)
+            slider_target_pos = s;
+        slider_motor_on = true;
+        scene->set_constraint_slider_power(slider_constraint, true, 10000.0f, slider_target_pos - s);
+    }
+    else
+    {
+        slider_motor_on = false;
+        scene->set_constraint_slider_power(slider_constraint, false, 0.0f, 0.0f);
+    }
 }
 
 void c_scene_vehicle_component_connector::simulate_tick(c_vehicle_tick_context& context)
@@ -300,7 +639,9 @@ void c_scene_vehicle_component_connector::simulate_tick(c_vehicle_tick_context& 
         if (release_timer != 0)
             --release_timer;
     }
-    // 7: the carriage's hold on its rail comes with the couplings.
+    // 7.
+    if (type == 5 && partner != nullptr && (context.peers == nullptr || context.peers->is_authority()))
+        hold_carriage(context);
     // 8: inputs to the partner's outputs.
     if (partner == nullptr)
         return;

@@ -13,6 +13,7 @@
 //   configuration  "ordinance_type"
 
 #include "effects_audio/effects/sound_source.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
@@ -24,6 +25,7 @@
 
 #include <vector>
 
+class vx_physics_constraint;
 class vx_physics_scene;
 class vx_physics_scene_object;
 struct logic_gate_panel_row;
@@ -93,13 +95,34 @@ public:
     // The electric port's supply factor (1 with infinite batteries).
     [[nodiscard]] float power_factor(const c_vehicle_tick_context& context) const;
 
-    // Links the pair, this connector the master. No constraint, sound or port link yet.
+    // Couples the pair, this connector the master: the constraint of the kind (only with
+    // `authority`; a carriage slides on its partner's rail owner and joins its list), then the
+    // electric and torque links of the kind. Nothing when already coupled, or for a carriage
+    // whose partner belongs to no rail.
     void attach(vx_physics_scene* scene, vx_physics_scene_object* body_object, const vx_vec3& body_offset,
                 c_scene_vehicle_component_connector& other, vx_physics_scene_object* other_body_object,
-                const vx_vec3& other_offset);
-    // Unlinks both sides.
-    void detach();
+                const vx_vec3& other_offset, bool authority = true);
+    // Parts the pair: outputs and links cleared, constraints destroyed (null handles are
+    // ignored by the scene), a rail owner's carriages released. A null scene only unlinks.
+    void detach(vx_physics_scene* scene);
+    // A rail owner lets go of every carriage: sliders destroyed, their partners cleared.
+    void release_carriages(vx_physics_scene* scene);
+    // The snapped rotation R of a kind 0, 7 or 8 coupling with `other` (both bodies' world
+    // rotations given): the partner's frame is O' x R.
+    [[nodiscard]] vx_mat3 snapped_rotation(const c_scene_vehicle_component_connector& other,
+                                           const vx_mat3& own_world, const vx_mat3& other_world) const;
+    // Step 7 on the authority: the carriage's hold on its rail.
+    void hold_carriage(c_vehicle_tick_context& context);
+    // The anchor in body metres about the body's centre of mass.
+    [[nodiscard]] vx_vec3 anchor_in_body(const vx_vec3& body_offset) const;
 
+private:
+    void link_electric(c_scene_vehicle_component_connector& other);
+    void link_torque(c_scene_vehicle_component_connector& other);
+    // Detach step 2 on one side.
+    void clear_passed_values();
+
+public:
     // ---- fields, constructor order ------------------------------------------------------------
     c_vehicle_logic_slot_input_bool input_on_off;
     c_vehicle_logic_slot_input_bool input_bool;
@@ -125,16 +148,31 @@ public:
     std::uint32_t release_timer = 0;
     // Written by the coupling search each tick for the connectors it considers.
     vx_vec3d world_anchor;
-    // A slider-track piece (connector type 6): the head piece of its track (not owned), set when
-    // the vehicle enters the scene. The head alone keeps the track's extent: start and end in
-    // body metres about the centre of mass, the offsets of its ends from the head, its length.
-    c_scene_vehicle_component_connector* track_head = nullptr;
-    vx_vec3 track_start;
-    vx_vec3 track_end;
-    float track_lower_offset = 0.0f;
-    float track_upper_offset = 0.0f;
-    float track_length = 0.0f;
+    // Shared by both connectors of a pair; null off the authority.
+    vx_physics_constraint* ball_socket_constraint = nullptr;
+    vx_physics_constraint* fixed_constraint = nullptr;
+    vx_physics_constraint* hinge_constraint = nullptr;
+    // A rail owner's carriages with their sliders, in coupling order.
+    struct carriage_entry
+    {
+        c_scene_vehicle_component_connector* carriage = nullptr;
+        vx_physics_constraint* slider = nullptr;
+    };
+    vx_ring_array<carriage_entry> carriages;
+    // A carriage's slider on its rail owner's body.
+    vx_physics_constraint* slider_constraint = nullptr;
+    // A rail piece (kind 6): the first piece of its rail (not owned), set by the body's
+    // `link_rails`. The owner alone keeps the rail's extent: start and end in body metres about
+    // the centre of mass, the slider range along its local -z, its length.
+    c_scene_vehicle_component_connector* rail_owner = nullptr;
+    vx_vec3 rail_start;
+    vx_vec3 rail_end;
+    float rail_max = 0.0f;
+    float rail_min = 0.0f;
+    float rail_length = 0.0f;
     float slider_target_pos = 0.0f;
+    // Whether the carriage's slider motor was on after the last hold.
+    bool slider_motor_on = false;
     // Filled by the coupling search each tick; emptied by `post_tick`.
     vx_ring_array<coupling_pull> attract_points;
     vx_ring_array<coupling_pull> align_points;

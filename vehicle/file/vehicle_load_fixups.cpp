@@ -1,6 +1,7 @@
 #include "vehicle/file/vehicle_load_fixups.h"
 
 #include "definitions/c_component_definition.h"
+#include "vehicle/components/c_scene_vehicle_component_door_custom.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/components/c_scene_vehicle_component_solid_rocket.h"
@@ -340,6 +341,56 @@ void pair_door_openings(c_vehicle_record& vehicle)
                     opening->open = false;
                     seal->opening = opening.get();
                 }
+            }
+        }
+    }
+    // One seal record per frame paired with a panel of another body; its lock piece links to it.
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        body->sealing_doors.destroy();
+        for (vx_owned_ptr<c_vehicle_opening_rect>& opening : body->openings)
+        {
+            const c_vehicle_opening_seal* panel = opening->panel;
+            if (!opening->check_blocking || panel == nullptr || panel->body == nullptr ||
+                panel->body == body.get())
+            {
+                continue;
+            }
+            vehicle_door_seal& record = body->sealing_doors.emplace_back();
+            record.partner.body = panel->body;
+            record.partner.position = panel->min_cell;
+            record.partner.axis_a = panel->side;
+            record.partner.axis_b = panel->up;
+            record.position = opening->base;
+            record.axis_a = opening->side;
+            record.axis_b = opening->up;
+            record.size_a = opening->side_extent;
+            record.size_b = opening->up_extent;
+            record.seal_value = opening->vehicle_id;
+        }
+        // Linked once the list no longer grows.
+        for (c_scene_vehicle_component_dynamic_base* component : body->dynamic_components)
+        {
+            c_scene_vehicle_component_door_custom* piece = component->as_door_custom();
+            if (piece == nullptr || piece->opening == nullptr)
+            {
+                continue;
+            }
+            piece->seal_link = nullptr;
+            std::uint32_t index = 0;
+            for (vx_owned_ptr<c_vehicle_opening_rect>& opening : body->openings)
+            {
+                const c_vehicle_opening_seal* panel = opening->panel;
+                if (!opening->check_blocking || panel == nullptr || panel->body == nullptr ||
+                    panel->body == body.get())
+                {
+                    continue;
+                }
+                if (opening.get() == piece->opening)
+                {
+                    piece->seal_link = &body->sealing_doors.at(index);
+                }
+                ++index;
             }
         }
     }

@@ -443,7 +443,7 @@ void attach_set_up_body(c_scene_vehicle_body& body, std::uint32_t vehicle_id, vx
         dynamic->bind_named_parts(attach_named_parts);
         dynamic->register_in_vehicle(body.tick_lists);
     }
-    body.build_slider_tracks();
+    body.link_rails();
     if (physics != nullptr)
         body.set_piston_travel_limits(*physics);
     if (links.ladders != nullptr)
@@ -592,20 +592,13 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
 namespace
 {
 
-// A docked door lets go of its partner: both lose the dock joint.
+// A docked door undocks (waking its partner): the joint, the linked seals and ports go.
 void release_door_dock(c_scene_vehicle_component_door_dock& dock, vx_physics_scene* physics)
 {
-    c_scene_vehicle_component_door_dock* partner = dock.partner;
-    if (partner == nullptr)
+    if (dock.partner == nullptr)
         return;
-    attach_wake(physics, partner);
-    if (partner->partner == &dock)
-    {
-        partner->partner = nullptr;
-        partner->dock_joint = nullptr;
-    }
-    dock.partner = nullptr;
-    dock.dock_joint = nullptr;
+    attach_wake(physics, dock.partner);
+    dock.detach(physics);
 }
 
 // A reactor pair comes apart: one constraint joins the pair; whichever side holds it, it goes once.
@@ -632,13 +625,12 @@ void release_component_coupling(c_scene_vehicle_component_base& component, vx_ph
 {
     if (auto* connector = component.as_connector())
     {
+        // Through `detach`: constraints, links and a rail's carriages go with the pair.
         if (c_scene_vehicle_component_connector* partner = connector->partner)
-        {
             attach_wake(physics, partner);
-            if (partner->partner == connector)
-                partner->partner = nullptr;
-            connector->partner = nullptr;
-        }
+        for (const auto& entry : connector->carriages)
+            attach_wake(physics, entry.carriage);
+        connector->detach(physics);
         attach_remove_first(lists.connectors, &component);
     }
     else if (attach_is_belt_weapon(component))

@@ -311,9 +311,10 @@ public:
     // ---- couplings (c_vehicle_local_container_couplings.cpp)
     // Couples the component at voxel A of vehicle A with the one at voxel B of vehicle B: both
     // entries ready, both components connectors, docking doors or nuclear joins of one kind and
-    // neither coupled already. False when refused.
+    // neither coupled already. Connector constraints are made only with `authority`; docking
+    // constraints on every process. False when refused.
     bool apply_create_connection(vx_physics_scene* physics, std::uint32_t vehicle_a, const vx_vec3i& voxel_a,
-                                 std::uint32_t vehicle_b, const vx_vec3i& voxel_b);
+                                 std::uint32_t vehicle_b, const vx_vec3i& voxel_b, bool authority = false);
     // Parts the coupled component at the voxel (first entry with the id that has a vehicle, any
     // state) from its partner; a connector's bodies get their mass back when no other connector
     // of theirs is coupled. False when nothing was coupled there.

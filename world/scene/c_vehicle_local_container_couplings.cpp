@@ -199,7 +199,7 @@ bool is_belt_fed(const c_scene_vehicle_component_base* component)
 
 bool c_vehicle_local_container::apply_create_connection(vx_physics_scene* physics, std::uint32_t vehicle_a,
                                                         const vx_vec3i& voxel_a, std::uint32_t vehicle_b,
-                                                        const vx_vec3i& voxel_b)
+                                                        const vx_vec3i& voxel_b, bool authority)
 {
     const vehicle_local_entry* a = get_entry(vehicle_a);
     const vehicle_local_entry* b = get_entry(vehicle_b);
@@ -221,8 +221,8 @@ bool c_vehicle_local_container::apply_create_connection(vx_physics_scene* physic
         if (ca->partner != nullptr || cb.partner != nullptr)
             return false;
         ca->attach(physics, body_a.physics_object, body_a.centre_of_mass, cb, body_b.physics_object,
-                   body_b.centre_of_mass);
-        return true;
+                   body_b.centre_of_mass, authority);
+        return ca->partner != nullptr;
     }
     if (auto* da = first->as_door_dock(); da != nullptr && second->as_door_dock() != nullptr)
     {
@@ -231,7 +231,7 @@ bool c_vehicle_local_container::apply_create_connection(vx_physics_scene* physic
             return false;
         da->attach(physics, body_a.physics_object, body_a.centre_of_mass, db, body_b.physics_object,
                    body_b.centre_of_mass);
-        return true;
+        return da->partner != nullptr;
     }
     if (auto* na = first->as_nuclear(); na != nullptr && second->as_nuclear() != nullptr)
     {
@@ -267,7 +267,9 @@ void c_vehicle_local_container::restore_coupled_mass(vx_physics_scene* physics, 
     {
         const c_scene_vehicle_component_connector* connector =
             component != nullptr ? component->as_connector() : nullptr;
-        if (connector != nullptr && connector->body == body && connector->partner != nullptr)
+        // A rail owner with carriages on it is still coupled.
+        if (connector != nullptr && connector->body == body &&
+            (connector->partner != nullptr || !connector->carriages.empty()))
             return;
     }
     physics->set_mass(body->physics_object, body->mass);
@@ -295,7 +297,7 @@ bool c_vehicle_local_container::apply_destroy_connection(vx_physics_scene* physi
         c_scene_vehicle_component_connector* partner = connector->partner;
         wake(physics, connector);
         wake(physics, partner);
-        connector->detach();
+        connector->detach(physics);
         restore_coupled_mass(physics, connector->body);
         restore_coupled_mass(physics, partner->body);
         return true;
@@ -304,7 +306,7 @@ bool c_vehicle_local_container::apply_destroy_connection(vx_physics_scene* physi
     {
         wake(physics, door);
         wake(physics, door->partner);
-        door->detach();
+        door->detach(physics);
         return true;
     }
     if (auto* nuclear = component->as_nuclear(); nuclear != nullptr && nuclear->partner != nullptr)
@@ -365,7 +367,7 @@ void c_vehicle_local_container::couple(const coupling_search& search, c_scene_ve
     if (!search.authority)
         return;
     apply_create_connection(search.physics, a.body->collision_identity.vehicle_id, a.voxel_position,
-                            b.body->collision_identity.vehicle_id, b.voxel_position);
+                            b.body->collision_identity.vehicle_id, b.voxel_position, true);
     // Sent also when the pair was refused: a client refuses it the same way.
     announce_create(search, a, b);
 }
@@ -441,8 +443,8 @@ void c_vehicle_local_container::couple_connectors(const coupling_search& search)
             for (component_tree::item* item : m_coupling_found)
             {
                 auto* t = (*item->data)->as_connector();
-                if (t->track_head != nullptr)
-                    t = t->track_head;
+                if (t->rail_owner != nullptr)
+                    t = t->rail_owner;
                 if (t == u || !placed(t) || t->body == u->body || u->partner != nullptr)
                     continue;
                 const vx_vec3 up_u = world_direction(*u, u->definition->connector_up);
@@ -452,9 +454,9 @@ void c_vehicle_local_container::couple_connectors(const coupling_search& search)
                 if (!(std::fabs(up_u.dot(up_t)) > 0.99f) || !(axis_u.dot(axis_t) < -0.99f))
                     continue;
                 const vx_mat4d& frame = t->body->physics_object->get_transform();
-                const vx_vec3d a = frame.transform_point(vx_vec3d_from_vec3(t->track_start));
-                const vx_vec3d b = frame.transform_point(vx_vec3d_from_vec3(t->track_end));
-                const float length = t->track_length;
+                const vx_vec3d a = frame.transform_point(vx_vec3d_from_vec3(t->rail_start));
+                const vx_vec3d b = frame.transform_point(vx_vec3d_from_vec3(t->rail_end));
+                const float length = t->rail_length;
                 if (!(length > 0.0f))
                     continue;
                 const vx_vec3d ab = b - a;

@@ -407,6 +407,33 @@ TEST(ServerVehicleEvents, TheAuthorityKeepsItsBodiesDoorsAndEntries)
     EXPECT_EQ(rig.request_count(), 0u);
 }
 
+// Event 130 on a client: the open flag says whether the frame lines up, the locked flag whether
+// it is locked; the lock request stays the lock piece's own.
+TEST(ServerVehicleEvents, ADoorSealEventSetsAlignmentAndLockButNotTheRequest)
+{
+    struct seal_case
+    {
+        bool locked;
+        bool open;
+    };
+    for (const seal_case c : {seal_case{true, false}, seal_case{false, true}, seal_case{false, false}})
+    {
+        vehicle_event_rig rig;
+        vehicle_door_seal& seal = rig.vehicle->bodies.at(0)->sealing_doors.at(0);
+        seal.seal_wanted = true;
+        auto& e = rig.add<c_server_to_client_event_update_door_seal_state>();
+        e.vehicle_id = fixture_vehicle;
+        e.body_id = 10;
+        e.door_index = 0;
+        e.flag_a = c.locked;
+        e.flag_b = c.open;
+        rig.apply();
+        EXPECT_EQ(seal.sealed, c.locked);
+        EXPECT_EQ(seal.misaligned, c.open);
+        EXPECT_TRUE(seal.seal_wanted) << "the lock piece's own input";
+    }
+}
+
 // Event 50 goes on the named body of a ready vehicle on a client only, as the authority's record
 // read: kind, energy as impulse, position, second vector, burning as hot, damage scale as radius.
 TEST(ServerVehicleEvents, APhysicsContactIsQueuedOnlyOnAClientsReadyBody)

@@ -60,20 +60,20 @@ c_component_definition& slider_definition(mechanism_body& fixture)
     return definition;
 }
 
-TEST(BodySliderTracks, SinglePieceIsItsOwnTrack)
+TEST(BodyRails, SinglePieceIsItsOwnTrack)
 {
     mechanism_body fixture;
     auto& piece = *fixture.place(slider_definition(fixture), {0, 0, 0}).as_connector();
-    fixture.body.build_slider_tracks();
-    EXPECT_EQ(piece.track_head, &piece);
-    EXPECT_FLOAT_EQ(piece.track_lower_offset, 0.125f);
-    EXPECT_FLOAT_EQ(piece.track_upper_offset, -0.125f);
-    EXPECT_EQ(piece.track_start, (vx_vec3{0.0f, 0.0f, -0.125f}));
-    EXPECT_EQ(piece.track_end, (vx_vec3{0.0f, 0.0f, 0.125f}));
-    EXPECT_FLOAT_EQ(piece.track_length, 0.25f);
+    fixture.body.link_rails();
+    EXPECT_EQ(piece.rail_owner, &piece);
+    EXPECT_FLOAT_EQ(piece.rail_max, 0.125f);
+    EXPECT_FLOAT_EQ(piece.rail_min, -0.125f);
+    EXPECT_EQ(piece.rail_start, (vx_vec3{0.0f, 0.0f, -0.125f}));
+    EXPECT_EQ(piece.rail_end, (vx_vec3{0.0f, 0.0f, 0.125f}));
+    EXPECT_FLOAT_EQ(piece.rail_length, 0.25f);
 }
 
-TEST(BodySliderTracks, FivePiecesInAnyOrderShareTheFirstListed)
+TEST(BodyRails, FivePiecesInAnyOrderShareTheFirstListed)
 {
     mechanism_body fixture;
     c_component_definition& definition = slider_definition(fixture);
@@ -83,22 +83,22 @@ TEST(BodySliderTracks, FivePiecesInAnyOrderShareTheFirstListed)
         pieces.push_back(fixture.place(definition, {0, 0, z}).as_connector());
     }
     fixture.body.centre_of_mass = {0.0f, 0.0f, 0.5f};
-    fixture.body.build_slider_tracks();
+    fixture.body.link_rails();
     c_scene_vehicle_component_connector* head = pieces.front();
     for (c_scene_vehicle_component_connector* piece : pieces)
     {
-        EXPECT_EQ(piece->track_head, head) << piece->voxel_position.z;
+        EXPECT_EQ(piece->rail_owner, head) << piece->voxel_position.z;
     }
-    EXPECT_FLOAT_EQ(head->track_lower_offset, 0.625f);
-    EXPECT_FLOAT_EQ(head->track_upper_offset, -0.625f);
-    EXPECT_FLOAT_EQ(head->track_start.z, -0.125f - 0.5f);
-    EXPECT_FLOAT_EQ(head->track_end.z, 1.125f - 0.5f);
-    EXPECT_FLOAT_EQ(head->track_length, 1.25f);
+    EXPECT_FLOAT_EQ(head->rail_max, 0.625f);
+    EXPECT_FLOAT_EQ(head->rail_min, -0.625f);
+    EXPECT_FLOAT_EQ(head->rail_start.z, -0.125f - 0.5f);
+    EXPECT_FLOAT_EQ(head->rail_end.z, 1.125f - 0.5f);
+    EXPECT_FLOAT_EQ(head->rail_length, 1.25f);
     // Only the head keeps the extent.
-    EXPECT_FLOAT_EQ(pieces[1]->track_length, 0.0f);
+    EXPECT_FLOAT_EQ(pieces[1]->rail_length, 0.0f);
 }
 
-TEST(BodySliderTracks, PiecesTurnedAcrossOrOfAnotherDefinitionEndTheTrack)
+TEST(BodyRails, PiecesTurnedAcrossOrOfAnotherDefinitionEndTheTrack)
 {
     mechanism_body fixture;
     c_component_definition& definition = slider_definition(fixture);
@@ -113,11 +113,11 @@ TEST(BodySliderTracks, PiecesTurnedAcrossOrOfAnotherDefinitionEndTheTrack)
     turned.m[4] = 0;
     auto& across = *fixture.place(definition, {0, 0, 1}, turned).as_connector();
     auto& foreign = *fixture.place(other, {0, 0, -1}).as_connector();
-    fixture.body.build_slider_tracks();
-    EXPECT_EQ(head.track_head, &head);
-    EXPECT_FLOAT_EQ(head.track_length, 0.25f);
-    EXPECT_EQ(across.track_head, &across);
-    EXPECT_EQ(foreign.track_head, &foreign);
+    fixture.body.link_rails();
+    EXPECT_EQ(head.rail_owner, &head);
+    EXPECT_FLOAT_EQ(head.rail_length, 0.25f);
+    EXPECT_EQ(across.rail_owner, &across);
+    EXPECT_EQ(foreign.rail_owner, &foreign);
 }
 
 TEST(BodyPistonLimits, ExtendersAheadSetTheLowerLimit)

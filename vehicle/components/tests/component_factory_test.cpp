@@ -177,7 +177,7 @@ TEST(ComponentFactoryDefaults, InventoryHoldsNoItemAndDockIsUndocked)
     EXPECT_EQ(dock->partner, nullptr);
     EXPECT_FALSE(dock->is_attract);
     EXPECT_FALSE(dock->input_attract.value);
-    EXPECT_TRUE(dock->points_in_reach.empty());
+    EXPECT_TRUE(dock->attract_points.empty());
 }
 
 } // namespace

@@ -443,7 +443,7 @@ TEST(ConnectorComponent, ValuesAcrossThePair)
     EXPECT_EQ(std::string(ordinance_type_text(12)), "Cannon");
     EXPECT_EQ(ordinance_type_text(0), nullptr);
     EXPECT_EQ(store.part.panel_rows().at(0).options.size(), 12u);
-    carrier.part.detach();
+    carrier.part.detach(nullptr);
 }
 
 TEST(ConnectorComponent, PullsDrawsAndTheAuthority)
@@ -483,7 +483,7 @@ TEST(ConnectorComponent, PullsDrawsAndTheAuthority)
         if (variant != 0)
         {
             EXPECT_EQ(rig.impulses(), 0u) << variant;
-            rig.part.detach();
+            rig.part.detach(nullptr);
             continue;
         }
         // One attract pull and the alignment points within a metre.

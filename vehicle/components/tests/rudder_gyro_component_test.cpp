@@ -20,7 +20,7 @@
 namespace
 {
 
-using impulse_event = vx_physics_scene::event_set_impulse;
+using gyro_impulse_event = vx_physics_scene::event_set_impulse;
 constexpr float rudder_nan = std::numeric_limits<float>::quiet_NaN();
 
 c_component_definition rudder_definition(std::uint32_t flags = 0, float min = -0.7f, float max = 0.7f)
@@ -69,7 +69,7 @@ struct rudder_rig
         rudder.simulate_tick(context);
     }
 
-    [[nodiscard]] std::uint32_t impulses() const { return queued_command_count<impulse_event>(scene); }
+    [[nodiscard]] std::uint32_t impulses() const { return queued_command_count<gyro_impulse_event>(scene); }
 
     c_component_definition definition;
     c_scene_vehicle_component_rudder rudder;

@@ -5,11 +5,14 @@
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "vehicle/bodies/door_openings.h"
+#include "vehicle/bodies/vehicle_body_tick_services.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_load_fixups.h"
+#include "vehicle/geometry/c_vehicle_opening_rect.h"
+#include "vehicle/geometry/c_vehicle_opening_seal.h"
 
 #include "vehicle/file/tests/rom_test_support.h"
 
@@ -221,6 +224,23 @@ TEST_F(DoorOpenings, AFrameTakesThePanelOfAnotherBodyLyingInIt)
     EXPECT_EQ(frame.openings.at(0)->panel, panel.door_seals.at(0).get());
     EXPECT_EQ(panel.door_seals.at(0)->opening, frame.openings.at(0).get());
     EXPECT_FALSE(frame.openings.at(0)->open);
+
+    // The frame's body gets one seal record for the pair: the panel's body, corner and axes as
+    // the partner; the frame's base, axes and extents as its own.
+    ASSERT_EQ(frame.sealing_doors.size(), 1u);
+    EXPECT_TRUE(panel.sealing_doors.empty());
+    const vehicle_door_seal& record = frame.sealing_doors.at(0);
+    const c_vehicle_opening_rect& opening = *frame.openings.at(0);
+    EXPECT_EQ(record.partner.body, &panel);
+    EXPECT_EQ(record.partner.position, panel.door_seals.at(0)->min_cell);
+    EXPECT_EQ(record.partner.axis_a, panel.door_seals.at(0)->side);
+    EXPECT_EQ(record.partner.axis_b, panel.door_seals.at(0)->up);
+    EXPECT_EQ(record.position, opening.base);
+    EXPECT_EQ(record.axis_a, opening.side);
+    EXPECT_EQ(record.axis_b, opening.up);
+    EXPECT_EQ(record.size_a, opening.side_extent);
+    EXPECT_EQ(record.size_b, opening.up_extent);
+    EXPECT_TRUE(record.misaligned);
 }
 
 TEST_F(DoorOpenings, DoorsAndTurretRingsFromTheirDefinitions)

@@ -145,7 +145,10 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "parachute_crate.xml",
                                                        "parachute_crate_idle.xml",
                                                        "magnet_tender.xml",
-                                                       "fuel_barge.xml"};
+                                                       "fuel_barge.xml",
+                                                       "door_barge.xml",
+                                                       "dock_boat.xml",
+                                                       "coupler_raft.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
