@@ -1,4 +1,5 @@
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/character_seat_ops.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "engine/core/bin_file.h"
@@ -462,6 +463,8 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         }
         // Its bodies' water tasks finish before their physics objects go.
         entry.vehicle->wait_body_tasks();
+        // Nobody keeps sitting in or holding on to it.
+        release_vehicle_occupants(physics, *entry.vehicle);
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }
     entries.erase_at(*index);

@@ -1,5 +1,6 @@
 #include "world/scene/first_spawn_fill.h"
 
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/scene/c_scene_vehicle.h"

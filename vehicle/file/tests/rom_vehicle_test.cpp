@@ -145,7 +145,8 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "parachute_crate.xml",
                                                        "parachute_crate_idle.xml",
                                                        "magnet_tender.xml",
-                                                       "fuel_barge.xml"};
+                                                       "fuel_barge.xml",
+                                                       "crew_barge.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
