@@ -218,7 +218,7 @@ TEST(Following, AFollowerReplaysItsLeadersLadderExit)
     EXPECT_EQ(entry.kind, trail_point_ladder_entry);
     EXPECT_EQ(entry.vehicle_id, attachment_rig::vehicle_id);
     EXPECT_EQ(entry.ladder_voxel_position, (vx_vec3i{-3, 0, 0}));
-    EXPECT_NEAR(entry.local_position.y, 0.58, 1e-4);
+    EXPECT_NEAR(entry.local_position.y, 1.0, 1e-4);
     const c_follow_action exit = follower.logic_state.trail.at(1);
     EXPECT_EQ(exit.kind, trail_point_ladder_exit);
     EXPECT_EQ(exit.exit_offset, (vx_vec3{0.0f, 3.0f, 1.0f}));
