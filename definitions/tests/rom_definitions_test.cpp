@@ -167,7 +167,8 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
         }
         else if (e.type == 30 || e.type == 6 || e.type == 46 ||
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
-                 std::string_view(e.file) == "solid_rocket_small" || e.type == 55 || e.type == 19 || e.type == 22)
+                 std::string_view(e.file) == "solid_rocket_small" || e.type == 55 || e.type == 19 ||
+                 e.type == 22)
         {
             // Door frame pieces only shape openings; pipes and shafts only join the ports they face,
             // jet ducts the jet parts at their ends; the no-sleep part, a plain booster segment, a

@@ -158,10 +158,7 @@ public:
     [[nodiscard]] vx_string get_hotkey_label_line(std::uint32_t index, bool plain,
                                                   const key_hint_expander& expand) const;
     // Whether anyone (a character or a creature) sits here.
-    [[nodiscard]] bool is_occupied() const
-    {
-        return occupant != nullptr || occupant_creature != nullptr;
-    }
+    [[nodiscard]] bool is_occupied() const { return occupant != nullptr || occupant_creature != nullptr; }
 
     // ---- ports, in registration order
     c_vehicle_logic_slot_output_f32 look_x_output;

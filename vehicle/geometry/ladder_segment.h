@@ -27,8 +27,8 @@ struct ladder_segment
     ladder_segment() = default;
     // A copy is the same line with nobody on it.
     ladder_segment(const ladder_segment& other)
-        : bottom(other.bottom), top(other.top), orientation(other.orientation), owner(other.owner), source(other.source),
-          reach(other.reach)
+        : bottom(other.bottom), top(other.top), orientation(other.orientation), owner(other.owner),
+          source(other.source), reach(other.reach)
     {
     }
     ladder_segment& operator=(const ladder_segment&) = delete;

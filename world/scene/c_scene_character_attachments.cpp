@@ -21,7 +21,8 @@ c_scene_object_character* c_scene_character_attachments::live_character(std::uin
 }
 
 bool c_scene_character_attachments::sit_in_seat(c_object_record& record, c_scene_object_character& character,
-                                                c_scene_vehicle_component_seat& seat, const c_vehicle_attachment&)
+                                                c_scene_vehicle_component_seat& seat,
+                                                const c_vehicle_attachment&)
 {
     if (character.owner_record != &record)
         return false;
@@ -39,7 +40,8 @@ void c_scene_character_attachments::leave_seat(c_object_record& record, c_scene_
         record.stamp_server_placement(character.position());
 }
 
-void c_scene_character_attachments::attach_to_ladder(c_object_record& record, c_scene_object_character& character,
+void c_scene_character_attachments::attach_to_ladder(c_object_record& record,
+                                                     c_scene_object_character& character,
                                                      c_scene_vehicle_component_ladder* ladder,
                                                      c_scene_object* tile_ladder, std::int32_t,
                                                      const c_vehicle_attachment&)
@@ -47,7 +49,8 @@ void c_scene_character_attachments::attach_to_ladder(c_object_record& record, c_
     if (character.owner_record != &record)
         return;
     c_scene_object_ladder* scene_ladder = tile_ladder != nullptr ? tile_ladder->as_ladder() : nullptr;
-    character_attach_to_ladder(m_scene.physics, character, ladder, ladder != nullptr ? nullptr : scene_ladder, this);
+    character_attach_to_ladder(m_scene.physics, character, ladder, ladder != nullptr ? nullptr : scene_ladder,
+                               this);
 }
 
 void c_scene_character_attachments::detach_from_ladder(c_object_record& record,
@@ -83,7 +86,8 @@ void c_scene_character_attachments::release_handle(c_object_record& record,
         character_release_handle_right(character);
 }
 
-void c_scene_character_attachments::stop_following(c_object_record& record, c_scene_object_character& character)
+void c_scene_character_attachments::stop_following(c_object_record& record,
+                                                   c_scene_object_character& character)
 {
     if (character.owner_record != &record)
         return;

@@ -1,6 +1,6 @@
 #include "world/scene/c_vehicle_local_container.h"
-#include "world/scene/character_seat_ops.h"
 #include "engine/core/math/vx_vec.h"
+#include "world/scene/character_seat_ops.h"
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"

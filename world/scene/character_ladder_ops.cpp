@@ -47,9 +47,10 @@ vx_vec3 owner_step(const ladder_segment& segment, const vx_vec3d& at)
         return {};
     const vx_physics_scene_object& owner = *segment.owner;
     const vx_vec3d arm = at - owner.get_transform().translation();
-    const vx_vec3 v = owner.linear_velocity +
-                      vx_vec3_cross(owner.angular_velocity, vx_vec3(static_cast<float>(arm.x), static_cast<float>(arm.y),
-                                                                   static_cast<float>(arm.z)));
+    const vx_vec3 v =
+        owner.linear_velocity +
+        vx_vec3_cross(owner.angular_velocity, vx_vec3(static_cast<float>(arm.x), static_cast<float>(arm.y),
+                                                      static_cast<float>(arm.z)));
     return finite3(v) ? v / 60.0f : vx_vec3();
 }
 
@@ -67,7 +68,8 @@ vx_mat4d ladder_frame(const vx_mat3& rotation, const vx_vec3d& origin)
     return frame;
 }
 
-c_scene_object_character* follower_of(const c_scene_object_character& character, const character_finder* finder)
+c_scene_object_character* follower_of(const c_scene_object_character& character,
+                                      const character_finder* finder)
 {
     if (finder == nullptr || character.logic_state.follower_id == 0)
         return nullptr;
@@ -140,14 +142,16 @@ void stop_turning(vx_physics_scene& physics, vx_physics_scene_object* body)
 // The two hands: their field, record member, flag byte and the logic's hold index.
 struct hand
 {
-    c_scene_vehicle_component_handle* c_scene_object_character::* field;
-    c_vehicle_attachment c_character_attach_state::* member;
-    std::uint8_t c_scene_object_character::* flag;
+    c_scene_vehicle_component_handle* c_scene_object_character::*field;
+    c_vehicle_attachment c_character_attach_state::*member;
+    std::uint8_t c_scene_object_character::*flag;
     std::uint32_t hold;
 };
-constexpr hand right_hand{&c_scene_object_character::handle_right, &c_character_attach_state::vehicle_handle_right,
+constexpr hand right_hand{&c_scene_object_character::handle_right,
+                          &c_character_attach_state::vehicle_handle_right,
                           &c_scene_object_character::handle_right_flag, 1};
-constexpr hand left_hand{&c_scene_object_character::handle_left, &c_character_attach_state::vehicle_handle_left,
+constexpr hand left_hand{&c_scene_object_character::handle_left,
+                         &c_character_attach_state::vehicle_handle_left,
                          &c_scene_object_character::handle_left_flag, 0};
 
 void release_hand(c_scene_object_character& character, const hand& which)
@@ -164,8 +168,8 @@ void release_hand(c_scene_object_character& character, const hand& which)
     character.*which.flag = 0;
 }
 
-void attach_hand(vx_physics_scene& physics, c_scene_object_character& character, c_scene_vehicle_component_handle& handle,
-                 const hand& which, const hand& other)
+void attach_hand(vx_physics_scene& physics, c_scene_object_character& character,
+                 c_scene_vehicle_component_handle& handle, const hand& which, const hand& other)
 {
     // One handle per hand: what it holds goes first (the same handle too, for a single entry).
     const std::uint8_t flag = character.*which.flag;
@@ -175,7 +179,8 @@ void attach_hand(vx_physics_scene& physics, c_scene_object_character& character,
     if (character.owner_record != nullptr)
         character.owner_record->attach_state.*which.member = place;
     character.*which.field = &handle;
-    character.logic_state.holds[which.hold] = {true, place.vehicle_id, place.body_index, place.voxel_position};
+    character.logic_state.holds[which.hold] = {true, place.vehicle_id, place.body_index,
+                                               place.voxel_position};
     character_cancel_climb_out(physics, character);
     handle.holders.push_back(&character);
     if (character.*other.field == &handle)
@@ -249,7 +254,8 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
     if ((owner_rotation * ladder_rotation.column(2)).y < 0.0f)
         ladder_rotation = ladder_rotation * vx_mat3_rotation_y(half_turn);
     const vx_mat4d frame_b = ladder_frame(ladder_rotation * vx_mat3_rotation_y(-quarter_turn), middle);
-    const vx_mat4d frame_a = ladder_frame(vx_mat3_rotation_y(-quarter_turn) * vx_mat3_rotation_z(quarter_turn), {});
+    const vx_mat4d frame_a =
+        ladder_frame(vx_mat3_rotation_y(-quarter_turn) * vx_mat3_rotation_z(quarter_turn), {});
 
     // 6. The attach point, never closer than the margin to an end; a ladder of no length from
     // its middle.
@@ -263,14 +269,16 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
     {
         const double margin = std::min(0.5, ladder_end_margin / length);
         const double projected = (from - bottom).dot(along) / (length * length);
-        t = std::clamp(std::clamp(std::isfinite(projected) ? projected : 0.5, 0.0, 1.0), margin, 1.0 - margin);
+        t = std::clamp(std::clamp(std::isfinite(projected) ? projected : 0.5, 0.0, 1.0), margin,
+                       1.0 - margin);
     }
     const vx_vec3d point = bottom + along * t + vx_vec3d_from_vec3(owner_step(*segment, from));
 
     // 7. Upright on the ladder, the pitch carried over and the yaw to the ladder.
     const vx_mat3 rotation = owner_rotation * ladder_rotation * vx_mat3_rotation_y(-quarter_turn) *
                              vx_mat3_rotation_z(-quarter_turn) * vx_mat3_rotation_y(quarter_turn);
-    const vx_mat3 previous = character.transform.to_mat3() * vx_mat3_rotation_y(character.look_replicated.yaw) *
+    const vx_mat3 previous = character.transform.to_mat3() *
+                             vx_mat3_rotation_y(character.look_replicated.yaw) *
                              vx_mat3_rotation_x(character.look_replicated.pitch);
     const vx_vec3 look = previous * vx_vec3(0.0f, 0.0f, 1.0f);
     set_both_looks(character, 0.0f, clamped_asin(-look.dot(rotation.column(1))));
@@ -282,8 +290,9 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
     // 8. Slides along the ladder, never turns about it.
     if (character.capsule_body != nullptr)
     {
-        const float reach = std::isfinite(segment->reach) ? segment->reach
-                                                          : static_cast<float>(std::isfinite(length) ? length : 0.0) + 2.0f;
+        const float reach = std::isfinite(segment->reach)
+                                ? segment->reach
+                                : static_cast<float>(std::isfinite(length) ? length : 0.0) + 2.0f;
         character.ladder_constraint =
             physics.create_constraint_slider(character.capsule_body, segment->owner, frame_a, frame_b, 0);
         physics.set_constraint_slider_linear_limits(character.ladder_constraint, -reach * 0.5f, reach * 0.5f);
@@ -338,7 +347,8 @@ void character_detach_from_ladder(vx_physics_scene& physics, c_scene_object_char
             action.exit_offset = velocity;
             action.exit_look_angles = {character.look_replicated.yaw, character.look_replicated.pitch};
             const vx_vec3d local = action.local_position;
-            action.exit_position = {static_cast<float>(local.x), static_cast<float>(local.y), static_cast<float>(local.z)};
+            action.exit_position = {static_cast<float>(local.x), static_cast<float>(local.y),
+                                    static_cast<float>(local.z)};
             give_follower(follower, action);
         }
     }
@@ -348,8 +358,9 @@ void character_detach_from_ladder(vx_physics_scene& physics, c_scene_object_char
         c_follow_action action;
         c_follow_action::copy(action, character.logic_state.trail.at(0));
         character.set_look_replicated(action.exit_look_angles.x, action.exit_look_angles.y);
-        character.set_position(physics, vx_mat4d::transformed_point(owner_transform(*segment),
-                                                                    vx_vec3d_from_vec3(action.exit_position)));
+        character.set_position(
+            physics,
+            vx_mat4d::transformed_point(owner_transform(*segment), vx_vec3d_from_vec3(action.exit_position)));
         velocity = finite3(action.exit_offset) ? action.exit_offset : vx_vec3();
         give_follower(follower, action);
         (void)character.logic_state.trail.pop_front();

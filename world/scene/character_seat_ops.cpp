@@ -96,7 +96,8 @@ void clear_record_seat(c_object_record* record)
         record->attach_state.vehicle_seat = {};
 }
 
-void place_character(vx_physics_scene& physics, c_scene_object_character& character, const seat_placement& placement)
+void place_character(vx_physics_scene& physics, c_scene_object_character& character,
+                     const seat_placement& placement)
 {
     character.set_rotation(physics, placement.rotation);
     character.set_position(physics, placement.position);
@@ -112,8 +113,8 @@ vx_mat3 quarter_turn_x()
 }
 
 // The creature's seat point in component space and the turn of its frame.
-vx_vec3 creature_seat_point(const c_scene_vehicle_component_seat& seat, const c_scene_object_creature& creature,
-                            vx_mat3& turn)
+vx_vec3 creature_seat_point(const c_scene_vehicle_component_seat& seat,
+                            const c_scene_object_creature& creature, vx_mat3& turn)
 {
     const seat_frame frame = seat.get_seat_frame();
     const vx_vec3 g = seat.definition != nullptr ? seat.definition->seat_render : vx_vec3();
@@ -126,7 +127,8 @@ vx_vec3 creature_seat_point(const c_scene_vehicle_component_seat& seat, const c_
         return frame.offset + vx_vec3_cross(frame.up, frame.front) * g.x + frame.up * (g.y + creature_lift) +
                frame.front * (s * body.z + 0.9f * s * body.x + 0.01f + g.z);
     }
-    return frame.offset + frame.up * (g.y + creature_seat_lift + s * body.x) - frame.front * creature_seat_back;
+    return frame.offset + frame.up * (g.y + creature_seat_lift + s * body.x) -
+           frame.front * creature_seat_back;
 }
 
 } // namespace
@@ -240,10 +242,9 @@ bool character_enter_seat(vx_physics_scene& physics, c_scene_object_character& c
         {
             if (seat.seat_constraint != nullptr)
                 physics.destroy_constraint_fixed(seat.seat_constraint);
-            seat.seat_constraint =
-                physics.create_constraint_fixed(anchor, character.capsule_body,
-                                                frame_of(placement.constraint_rotation, placement.constraint_origin),
-                                                vx_mat4d(), 1);
+            seat.seat_constraint = physics.create_constraint_fixed(
+                anchor, character.capsule_body,
+                frame_of(placement.constraint_rotation, placement.constraint_origin), vx_mat4d(), 1);
         }
         if (seat.is_swinging() && character.second_body != nullptr)
             physics.set_collision_flags(character.second_body, 0);
@@ -315,7 +316,8 @@ void character_leave_seat(vx_physics_scene& physics, c_scene_object_character& c
             character.is_death_screen = 0;
         // 1.6.
         character.set_body_mode(physics, true);
-        for (vx_physics_scene_object* body : {character.capsule_body, character.second_body, character.third_body})
+        for (vx_physics_scene_object* body :
+             {character.capsule_body, character.second_body, character.third_body})
         {
             if (body != nullptr)
                 physics.set_linear_velocity(body, velocity);
@@ -358,7 +360,8 @@ bool creature_enter_seat(vx_physics_scene& physics, c_scene_object_creature& cre
     const vx_vec3 point = creature_seat_point(seat, creature, turn);
     seat_placement placement;
     vx_physics_scene_object* anchor = seat_anchor(seat);
-    if (seat_body_object(seat) != nullptr && anchor != nullptr && seat.get_seat_placement(placement, point, turn))
+    if (seat_body_object(seat) != nullptr && anchor != nullptr &&
+        seat.get_seat_placement(placement, point, turn))
     {
         creature.set_rotation(physics, placement.rotation);
         creature.set_position(physics, placement.position);
@@ -366,10 +369,9 @@ bool creature_enter_seat(vx_physics_scene& physics, c_scene_object_creature& cre
         {
             if (seat.seat_constraint != nullptr)
                 physics.destroy_constraint_fixed(seat.seat_constraint);
-            seat.seat_constraint =
-                physics.create_constraint_fixed(anchor, creature.main_body,
-                                                frame_of(placement.constraint_rotation, placement.constraint_origin),
-                                                vx_mat4d(), 1);
+            seat.seat_constraint = physics.create_constraint_fixed(
+                anchor, creature.main_body,
+                frame_of(placement.constraint_rotation, placement.constraint_origin), vx_mat4d(), 1);
         }
     }
     // 5.
@@ -403,8 +405,9 @@ void creature_leave_seat(vx_physics_scene& physics, c_scene_object_creature& cre
                 float lift = 0.5f * length;
                 if (seat_pose(*seat) == c_scene_vehicle_component_seat::hanging_seat_pose)
                     lift += seat_exit_swing_lift;
-                const vx_vec3d exit = creature.transform.translation() +
-                                      vx_vec3d(velocity.x / 60.0, lift + velocity.y / 60.0, velocity.z / 60.0);
+                const vx_vec3d exit =
+                    creature.transform.translation() +
+                    vx_vec3d(velocity.x / 60.0, lift + velocity.y / 60.0, velocity.z / 60.0);
                 creature.set_rotation(physics, vx_mat3());
                 creature.set_position(physics, exit);
             }

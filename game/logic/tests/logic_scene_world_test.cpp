@@ -7,9 +7,9 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/testing/component_definition_builder.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
-#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 

@@ -62,8 +62,8 @@ void creature_behaviour_target::reset()
 
 c_scene_object_creature::c_scene_object_creature(c_object_record* owner, const vx_mat4d& transform_,
                                                  e_creature_type kind, float scale, std::uint32_t id_)
-    : c_scene_object(transform_.translation(), vx_string()), owner_record(owner), object_id(id_), m_kind(kind),
-      m_definition(&creature_definitions_get(static_cast<std::int32_t>(kind)))
+    : c_scene_object(transform_.translation(), vx_string()), owner_record(owner), object_id(id_),
+      m_kind(kind), m_definition(&creature_definitions_get(static_cast<std::int32_t>(kind)))
 {
     transform = transform_;
     transform_previous = transform_;
@@ -97,7 +97,8 @@ void c_scene_object_creature::create_physics(vx_physics_scene& physics)
     const float length = std::max(0.0f, m_size * body_size.y);
     const float mass = body_mass();
     const vx_vec3d position = transform.translation();
-    main_body = physics.create_capsule(position, radius, length, mass, 0, 0, false, true, m_definition->body_axis);
+    main_body =
+        physics.create_capsule(position, radius, length, mass, 0, 0, false, true, m_definition->body_axis);
     physics.set_transform(main_body, transform);
 
     const float foot_radius = std::max(minimum_radius, 0.95f * radius);
@@ -105,7 +106,8 @@ void c_scene_object_creature::create_physics(vx_physics_scene& physics)
     const float drop = m_size * body_size.z + 0.06f + 0.05f * m_size * body_size.x;
     const bool lying = m_definition->body_axis == 1 || m_definition->body_axis == 3;
     const vx_vec3 along = axis_direction(m_definition->body_axis) * (lying ? length * 0.5f : 0.0f);
-    const std::array<vx_vec3, 2> feet{along + vx_vec3(0.0f, -drop, 0.0f), along * -1.0f + vx_vec3(0.0f, -drop, 0.0f)};
+    const std::array<vx_vec3, 2> feet{along + vx_vec3(0.0f, -drop, 0.0f),
+                                      along * -1.0f + vx_vec3(0.0f, -drop, 0.0f)};
     vx_physics_scene_object** foot_bodies[2] = {&second_body, &third_body};
     for (std::size_t i = 0; i < feet.size(); ++i)
     {
@@ -121,8 +123,8 @@ void c_scene_object_creature::create_physics(vx_physics_scene& physics)
 
     const float ghost_radius = std::max(minimum_radius, radius - 0.03f);
     const float ghost_height = std::max(0.0f, length - 0.05f);
-    vx_physics_ghost_object* ground =
-        physics.create_ghost(vx_make_owned<btCapsuleShape>(ghost_radius, ghost_height), ghost_group, ghost_mask);
+    vx_physics_ghost_object* ground = physics.create_ghost(
+        vx_make_owned<btCapsuleShape>(ghost_radius, ghost_height), ghost_group, ghost_mask);
     ghost = ground;
     physics.set_ghost_ignore_collisions(ground, main_body, true);
     place_bodies(physics);
@@ -262,7 +264,8 @@ void c_scene_object_creature::stop_motion(vx_physics_scene& physics)
 void c_scene_object_creature::tick()
 {
     const bool seated = seat != nullptr;
-    const bool lying = seated && seat->definition != nullptr && seat->definition->seat_pose == lying_seat_pose;
+    const bool lying =
+        seated && seat->definition != nullptr && seat->definition->seat_pose == lying_seat_pose;
     const bool carried = carrier != nullptr;
     if (is_alive != 0)
     {

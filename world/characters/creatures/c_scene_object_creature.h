@@ -56,8 +56,8 @@ public:
 
     // construct: the kind's definition (the empty one outside 0 to 104) and the size, the spawn
     // size times the kind's scale, at the transform.
-    c_scene_object_creature(c_object_record* owner, const vx_mat4d& transform, e_creature_type kind, float scale,
-                            std::uint32_t object_id);
+    c_scene_object_creature(c_object_record* owner, const vx_mat4d& transform, e_creature_type kind,
+                            float scale, std::uint32_t object_id);
     ~c_scene_object_creature() override;
 
     c_scene_object_creature* as_creature() override { return this; }

@@ -102,14 +102,17 @@ public:
         auto& record = records.emplace_back(std::make_unique<c_object_record>(
             static_cast<std::uint32_t>(records.size() + 1), vx_mat4d(), dynamic_object_type_character));
         record->char_type = char_type;
-        auto& character =
-            characters.emplace_back(std::make_unique<c_scene_object_character>(record.get(), position, char_type));
+        auto& character = characters.emplace_back(
+            std::make_unique<c_scene_object_character>(record.get(), position, char_type));
         character->logic_state.object_id = record->id;
         character->create_physics(scene, false);
         scene.execute_events();
         return *character;
     }
-    c_object_record& record_of(const c_scene_object_character& character) const { return *character.owner_record; }
+    c_object_record& record_of(const c_scene_object_character& character) const
+    {
+        return *character.owner_record;
+    }
 
     c_scene_object_character* live_character(std::uint32_t object_id) const override
     {
@@ -137,7 +140,8 @@ public:
         std::uint32_t count = 0;
         for (std::uint32_t i = 0; i < scene.events().size(); ++i)
         {
-            const auto* impulse = dynamic_cast<const vx_physics_scene::event_set_impulse*>(scene.events().at(i));
+            const auto* impulse =
+                dynamic_cast<const vx_physics_scene::event_set_impulse*>(scene.events().at(i));
             count += impulse != nullptr && impulse->object == object ? 1 : 0;
         }
         return count;
@@ -169,7 +173,8 @@ public:
     std::vector<std::unique_ptr<c_scene_object_character>> characters;
 
 private:
-    void add_seat(c_scene_vehicle_component_seat& s, c_component_definition& definition, const vx_vec3i& voxel)
+    void add_seat(c_scene_vehicle_component_seat& s, c_component_definition& definition,
+                  const vx_vec3i& voxel)
     {
         s.set_definition(&definition);
         s.body = body;

@@ -104,7 +104,8 @@ const ladder_case ladder_cases[] = {
                  owner.set_rotation(vx_mat3_rotation_x(std::numbers::pi_v<float>));
              owner.set_translation(rig.origin);
              rig.scene.set_transform(rig.body->physics_object, owner);
-             c_scene_object_character& a = rig.add_character(rig.origin + vx_vec3d(-0.75, flipped ? -1.0 : 1.0, 0.0));
+             c_scene_object_character& a =
+                 rig.add_character(rig.origin + vx_vec3d(-0.75, flipped ? -1.0 : 1.0, 0.0));
              character_attach_to_ladder(rig.scene, a, &rig.ladder, nullptr, nullptr);
              EXPECT_GT(a.transform.to_mat3().column(1).y, 0.999f);
              character_detach_from_ladder(rig.scene, a, {}, nullptr);

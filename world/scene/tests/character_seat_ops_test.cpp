@@ -1,5 +1,5 @@
-#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/creature_definitions.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/scene/tests/attachment_rig.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +164,8 @@ const seat_case seat_cases[] = {
          for (int tick = 0; tick < 120; ++tick)
          {
              rig.step(1);
-             worst = std::max(worst, distance(a.capsule_body->get_transform().translation(), rig.seat_point(rig.seat)));
+             worst = std::max(
+                 worst, distance(a.capsule_body->get_transform().translation(), rig.seat_point(rig.seat)));
          }
          EXPECT_LT(worst, 0.05);
          EXPECT_GT(rig.body->physics_object->get_transform().translation().x, rig.origin.x + 5.0);

@@ -44,8 +44,8 @@ TEST_F(CreatureObject, ConstructionTakesTheKindAndItsScaledSize)
     EXPECT_EQ(creature.object_id, 7u);
     EXPECT_EQ(creature.as_creature(), &creature);
     // A kind outside the table gets the empty definition and a usable size.
-    const c_scene_object_creature stray(nullptr, vx_mat4d(), static_cast<c_scene_object_creature::e_creature_type>(500),
-                                        1.0f, 8);
+    const c_scene_object_creature stray(nullptr, vx_mat4d(),
+                                        static_cast<c_scene_object_creature::e_creature_type>(500), 1.0f, 8);
     EXPECT_EQ(stray.definition().mass, 0.0f);
     EXPECT_EQ(stray.size(), 1.0f);
 }
