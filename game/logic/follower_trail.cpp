@@ -303,10 +303,10 @@ void c_game_logic::end_following(c_object_record& record, c_scene_object_charact
 {
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops != nullptr && character.attach_mode == e_character_attach_mode::attach_following)
-    {
         ops->stop_following(record, character);
-    }
-    else
+    // Not following (a lost character), or operations that left the chain as it was.
+    if (character.attach_mode == e_character_attach_mode::attach_following ||
+        character.logic_state.leader_id != 0 || character.logic_state.follower_id != 0)
     {
         if (character.logic_state.is_on_ladder)
             detach_character_from_ladder(record, character, {});
