@@ -78,6 +78,9 @@ public:
     // `surface_meshes` (load measurements only) the surfaces keep empty meshes.
     void build(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources, c_sound_bank& sound_bank,
                vx_log_output* log = nullptr, bool surface_meshes = true);
+    // "seat_up" and "seat_front" normalised; when either is not finite or zero, or they are
+    // parallel, both take their defaults with one warning line naming the file (with a log).
+    void check_seat_axes(vx_log_output* log);
     // The four voxel bounds from the voxels, starting at the origin.
     void compute_voxel_bounds();
     // The collision shape of a block (kind 0) by "block_type", in this variant's frame.

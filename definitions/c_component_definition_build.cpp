@@ -68,6 +68,7 @@ void c_component_definition::build(vx_fair_mutex& file_lock, c_resource_manager_
 {
     const vx_vec3i signs = signs_of(mirror_flags);
 
+    check_seat_axes(log);
     physics_shape = vx_make_owned<btCompoundShape>(true, 0);
     compute_voxel_bounds();
 
@@ -146,6 +147,43 @@ void c_component_definition::build(vx_fair_mutex& file_lock, c_resource_manager_
     }
 
     register_audio(sound_bank);
+}
+
+namespace
+{
+
+vx_vec3 normalised_copy(vx_vec3 v)
+{
+    v.normalise();
+    return v;
+}
+
+} // namespace
+
+void c_component_definition::check_seat_axes(vx_log_output* log)
+{
+    const auto usable = [](const vx_vec3& v)
+    { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.length() > 1e-6f; };
+    bool sound = usable(seat_up) && usable(seat_front);
+    if (sound)
+    {
+        const vx_vec3 up = normalised_copy(seat_up);
+        const vx_vec3 front = normalised_copy(seat_front);
+        sound = vx_vec3_cross(up, front).length() > 1e-3f;
+        if (sound)
+        {
+            seat_up = up;
+            seat_front = front;
+        }
+    }
+    if (sound)
+        return;
+    seat_up = {0.0f, 1.0f, 0.0f};
+    seat_front = {0.0f, 0.0f, 1.0f};
+    if (log != nullptr)
+        log->write(("[WARNING] Component definition \"" + std::string(file_name.view()) +
+                    ".xml\": \"seat_up\" and \"seat_front\" give no seat frame; the default axes are used\n")
+                       .c_str());
 }
 
 void c_component_definition::compute_voxel_bounds()

@@ -64,6 +64,7 @@ const expected_definition expected[] = {
     {"gate_up_down", 16, 0},
     {"generator_small", 31, 0},
     {"gyro", 14, 0},
+    {"handle", 22, 0},
     {"heater", 39, 0},
     {"hinge_arm", 7, 0},
     {"hinge_arm_top", 7, 0},
@@ -77,6 +78,7 @@ const expected_definition expected[] = {
     {"jet_engine_exhaust_rotating", 34, 0},
     {"jet_engine_intake_small", 34, 0},
     {"jet_engine_turbine_small", 34, 0},
+    {"ladder", 19, 0},
     {"laser_beacon", 21, 0},
     {"magnet", 27, 0},
     {"microprocessor", 37, 0},
@@ -95,6 +97,8 @@ const expected_definition expected[] = {
     {"rudder", 18, 0},
     {"rx_small", 45, 0},
     {"seat", 1, 0},
+    {"seat_bed", 1, 0},
+    {"seat_swing", 1, 0},
     {"shaft_tee", 6, 0},
     {"sign", 28, 0},
     {"siren", 21, 0},
@@ -163,11 +167,12 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
         }
         else if (e.type == 30 || e.type == 6 || e.type == 46 ||
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
-                 std::string_view(e.file) == "solid_rocket_small" || e.type == 55)
+                 std::string_view(e.file) == "solid_rocket_small" || e.type == 55 || e.type == 19 ||
+                 e.type == 22)
         {
             // Door frame pieces only shape openings; pipes and shafts only join the ports they face,
-            // jet ducts the jet parts at their ends; the no-sleep part, a plain booster segment and
-            // a friction pad have no ports.
+            // jet ducts the jet parts at their ends; the no-sleep part, a plain booster segment, a
+            // friction pad, a ladder and a handle have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

@@ -343,7 +343,7 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
         if (seat == nullptr)
             return;
         const std::int32_t seat_kind = seat->definition != nullptr ? seat->definition->seat_pose : 0;
-        if (mode == e_mode::attach_carrying_character && seat->seated_character == nullptr)
+        if (mode == e_mode::attach_carrying_character && seat->occupant == nullptr)
         {
             const c_object_record* carried =
                 applier_find_record(m_world, character.logic_state.carried_object_id);
@@ -354,7 +354,7 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
                 attach_requested = true;
             }
         }
-        else if (mode == e_mode::attach_none && seat->seated_character != nullptr)
+        else if (mode == e_mode::attach_none && seat->occupant != nullptr)
         {
             const c_scene_object_character* seated = m_world.find_live_character(seat->seated_id);
             if (seated != nullptr && seated->kind() == 1)

@@ -3,6 +3,7 @@
 #include "game/logic/c_game_logic.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
+#include "world/scene/character_attachment_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,27 +301,32 @@ void c_game_logic::follow_leader(c_object_record& record, c_scene_object_charact
 
 void c_game_logic::end_following(c_object_record& record, c_scene_object_character& character)
 {
-    if (character.logic_state.is_on_ladder)
-        detach_character_from_ladder(record, character, {});
-    character.attach_mode = e_character_attach_mode::attach_none;
-    c_scene_object_character* follower = m_world.find_live_character(character.logic_state.follower_id);
-    if (follower != nullptr)
+    character_attachment_ops* ops = m_world.attachment_ops();
+    if (ops != nullptr && character.attach_mode == e_character_attach_mode::attach_following)
+        ops->stop_following(record, character);
+    // Not following (a lost character), or operations that left the chain as it was.
+    if (character.attach_mode == e_character_attach_mode::attach_following ||
+        character.logic_state.leader_id != 0 || character.logic_state.follower_id != 0)
     {
-        follower->logic_state.leader_id = character.logic_state.leader_id;
-        // The remaining points come before the follower's own.
-        vx_ring_array<c_trail_point> trail = std::move(character.logic_state.trail);
-        for (const c_trail_point& point : follower->logic_state.trail)
+        if (character.logic_state.is_on_ladder)
+            detach_character_from_ladder(record, character, {});
+        character.attach_mode = e_character_attach_mode::attach_none;
+        c_scene_object_character* follower = m_world.find_live_character(character.logic_state.follower_id);
+        if (follower != nullptr)
         {
-            if (trail.size() >= character_trail_capacity)
-                break;
-            trail.push_back(point);
+            follower->logic_state.leader_id = character.logic_state.leader_id;
+            // The points still to walk come after the follower's own, oldest first.
+            for (const c_trail_point& point : character.logic_state.trail)
+            {
+                if (!follower->append_trail_point(point))
+                    break;
+            }
         }
-        follower->logic_state.trail = std::move(trail);
-    }
-    if (c_scene_object_character* leader = m_world.find_live_character(character.logic_state.leader_id))
-    {
-        if (leader->logic_state.follower_id == character.logic_state.object_id)
-            leader->logic_state.follower_id = follower != nullptr ? follower->logic_state.object_id : 0;
+        if (c_scene_object_character* leader = m_world.find_live_character(character.logic_state.leader_id))
+        {
+            if (leader->logic_state.follower_id == character.logic_state.object_id)
+                leader->logic_state.follower_id = follower != nullptr ? follower->logic_state.object_id : 0;
+        }
     }
     character.logic_state.leader_id = 0;
     character.logic_state.follower_id = 0;

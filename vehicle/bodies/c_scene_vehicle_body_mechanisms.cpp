@@ -321,6 +321,8 @@ void c_scene_vehicle_body::build_ladder_segments(vx_ring_array<ladder_segment*>&
         segment->top = vx_vec3d_from_vec3(top.to_vec3() * 0.25f - centre_of_mass);
         segment->orientation = orientation;
         segment->owner = physics_object;
+        segment->source = this;
+        segment->reach = static_cast<float>(segment->top.distance(segment->bottom)) + 2.0f;
         ladder_segment* added = segment.get();
         owned_ladder_segments.push_back(std::move(segment));
         ladder_segments.push_back(added);

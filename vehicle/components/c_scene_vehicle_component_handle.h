@@ -14,6 +14,10 @@ public:
     [[nodiscard]] c_scene_vehicle_component_handle* as_handle() override;
     [[nodiscard]] bool can_interact() const override;
 
+    // Removes the first entry of the character, keeping the order of the rest; the storage is
+    // freed when the list empties. Nothing when the character is not listed.
+    void forget_character(const c_scene_object_character* character);
+
     // The characters gripping this handle (not owned), one entry per grip.
     vx_ring_array<c_scene_object_character*> holders;
 };

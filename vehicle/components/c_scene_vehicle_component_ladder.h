@@ -15,5 +15,5 @@ public:
     const void* climbing_reference = nullptr;
     // The climbable segment of the run this ladder belongs to (owned by its body); null for a
     // ladder on its own.
-    const ladder_segment* segment = nullptr;
+    ladder_segment* segment = nullptr;
 };

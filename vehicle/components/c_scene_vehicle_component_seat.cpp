@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/formats/physics_object_state.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
@@ -190,10 +191,10 @@ void c_scene_vehicle_component_seat::serialise(std::uint32_t flags, vx_archive& 
     {
         serialise_runtime(context, archive, element);
     }
-    if (context.test_flag(serialise_flag_physics_state) && hanging_box != nullptr &&
+    if (context.test_flag(serialise_flag_physics_state) && swing_body != nullptr &&
         m_hanging_scene != nullptr)
     {
-        serialise_object_state(*m_hanging_scene, archive, element, "hanging_physics", *hanging_box);
+        serialise_object_state(*m_hanging_scene, archive, element, "hanging_physics", *swing_body);
     }
 }
 
@@ -382,7 +383,7 @@ void c_scene_vehicle_component_seat::update_outputs()
 
     float look_x = 0.0f;
     float look_y = 0.0f;
-    if (seated_character != nullptr)
+    if (occupant != nullptr)
     {
         look_x = std::isfinite(look_inputs[0]) ? look_inputs[0] : 0.0f;
         look_y = std::isfinite(look_inputs[1]) ? look_inputs[1] : 0.0f;
@@ -424,7 +425,7 @@ void c_scene_vehicle_component_seat::update_headset(const c_vehicle_tick_context
     const vx_vec3d position = world_position(context);
     c_vehicle_logic_data_audio& out = audio_output.value;
     out.word = std::bit_cast<std::uint32_t>(1.0f);
-    const bool seated = seated_character != nullptr;
+    const bool seated = occupant != nullptr;
     if (headset_source != nullptr)
     {
         if (seated)
@@ -547,7 +548,7 @@ void c_scene_vehicle_component_seat::create_physics(vx_physics_scene& scene,
                                                     const vx_vec3& body_centre)
 {
     if (definition == nullptr || definition->seat_pose != hanging_seat_pose || body_object == nullptr ||
-        hanging_box != nullptr)
+        swing_body != nullptr)
     {
         return;
     }
@@ -576,7 +577,7 @@ void c_scene_vehicle_component_seat::create_physics(vx_physics_scene& scene,
     {
         return;
     }
-    hanging_box = box;
+    swing_body = box;
     m_hanging_scene = &scene;
     hanging_user_data = {};
     if (void* body_data = body_object->user_data.load())
@@ -602,32 +603,50 @@ void c_scene_vehicle_component_seat::release_physics(vx_physics_scene& scene)
         scene.destroy_constraint_hinge(hanging_hinge);
         hanging_hinge = nullptr;
     }
-    if (hanging_box != nullptr)
+    if (swing_body != nullptr)
     {
-        scene.destroy_box(static_cast<vx_physics_scene_object_box*>(hanging_box));
-        hanging_box = nullptr;
+        scene.destroy_box(static_cast<vx_physics_scene_object_box*>(swing_body));
+        swing_body = nullptr;
     }
     m_hanging_scene = nullptr;
 }
 
 void c_scene_vehicle_component_seat::update_physics_transforms(const vx_mat4d& transform)
 {
-    if (hanging_box != nullptr && m_hanging_scene != nullptr)
+    if (swing_body != nullptr && m_hanging_scene != nullptr)
     {
-        m_hanging_scene->set_transform(hanging_box, transform * hanging_box->get_transform());
+        m_hanging_scene->set_transform(swing_body, transform * swing_body->get_transform());
     }
 }
 
 // ---- seat frame, seat point and placement
+
+bool c_scene_vehicle_component_seat::is_swinging() const
+{
+    return definition != nullptr && definition->seat_pose == hanging_seat_pose && swing_body != nullptr;
+}
 
 seat_frame c_scene_vehicle_component_seat::get_seat_frame() const
 {
     seat_frame frame;
     if (definition != nullptr)
     {
+        // The definition's build has checked the axes already.
         frame.offset = definition->seat_offset;
         frame.up = definition->seat_up;
         frame.front = definition->seat_front;
+        if (is_swinging())
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                if ((definition->mirror_flags & (1u << axis)) != 0)
+                {
+                    frame.offset[axis] = -frame.offset[axis];
+                    frame.up[axis] = -frame.up[axis];
+                    frame.front[axis] = -frame.front[axis];
+                }
+            }
+        }
     }
     frame.axes.set_column(0, vx_vec3_cross(frame.up, frame.front));
     frame.axes.set_column(1, frame.up);
@@ -635,18 +654,31 @@ seat_frame c_scene_vehicle_component_seat::get_seat_frame() const
     return frame;
 }
 
+vx_vec3 c_scene_vehicle_component_seat::seat_point() const
+{
+    const seat_frame frame = get_seat_frame();
+    return frame.offset + frame.up * seat_point_lift;
+}
+
 seat_placement c_scene_vehicle_component_seat::seat_placement_in(const vx_mat4d& body_transform,
                                                                  const vx_vec3& centre) const
 {
+    return seat_placement_in(body_transform, centre, seat_point(), vx_mat3());
+}
+
+seat_placement c_scene_vehicle_component_seat::seat_placement_in(const vx_mat4d& body_transform,
+                                                                 const vx_vec3& centre, const vx_vec3& point,
+                                                                 const vx_mat3& turn) const
+{
     const seat_frame frame = get_seat_frame();
-    const vx_vec3 point = frame.offset + frame.up * seat_point_lift;
+    const vx_mat3 axes = frame.axes * turn;
     seat_placement out;
-    if (definition != nullptr && definition->seat_pose == hanging_seat_pose && hanging_box != nullptr)
+    if (is_swinging())
     {
-        const vx_mat4d& swing = hanging_box->get_transform();
-        out.rotation = swing.to_mat3() * frame.axes;
+        const vx_mat4d& swing = swing_body->get_transform();
+        out.rotation = swing.to_mat3() * axes;
         out.position = swing.transform_point(vx_vec3d_from_vec3(point));
-        out.constraint_rotation = frame.axes;
+        out.constraint_rotation = axes;
         out.constraint_origin = point;
         return out;
     }
@@ -655,21 +687,27 @@ seat_placement c_scene_vehicle_component_seat::seat_placement_in(const vx_mat4d&
                         static_cast<float>(voxel_position.y) * 0.25f,
                         static_cast<float>(voxel_position.z) * 0.25f);
     const vx_vec3 q = c * point + (voxel - centre);
-    out.rotation = body_transform.to_mat3() * c * frame.axes;
+    out.rotation = body_transform.to_mat3() * c * axes;
     out.position = body_transform.transform_point(vx_vec3d_from_vec3(q));
-    out.constraint_rotation = c * frame.axes;
+    out.constraint_rotation = c * axes;
     out.constraint_origin = q;
     return out;
 }
 
 bool c_scene_vehicle_component_seat::get_seat_placement(seat_placement& out) const
 {
+    return get_seat_placement(out, seat_point(), vx_mat3());
+}
+
+bool c_scene_vehicle_component_seat::get_seat_placement(seat_placement& out, const vx_vec3& point,
+                                                        const vx_mat3& turn) const
+{
     if (definition == nullptr || body == nullptr || body->physics_object == nullptr)
         return false;
     const vx_mat4d& transform = body->physics_object->get_transform();
     if (!transform_is_finite(transform))
         return false;
-    out = seat_placement_in(transform, body->centre_of_mass);
+    out = seat_placement_in(transform, body->centre_of_mass, point, turn);
     const vx_vec3d& p = out.position;
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }

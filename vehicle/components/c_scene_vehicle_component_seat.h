@@ -29,6 +29,8 @@
 #include <memory>
 #include <string_view>
 
+class c_scene_object_character;
+class c_scene_object_creature;
 class vx_physics_constraint;
 
 // The seat's axes in component space: offset O, up U and front F of the definition, and the
@@ -122,14 +124,27 @@ public:
     // ---- the seat's own operations
     // The seat point lies this far along the seat's up from its offset.
     static constexpr float seat_point_lift = 0.45f;
+    // A definition whose "seat_up" or "seat_front" is not finite, zero or parallel to the other
+    // gives the default axes, with one console line naming it; the axes are normalised. On a
+    // swinging seat with its swing body the axes and offset are negated along the definition's
+    // flipped axes.
     [[nodiscard]] seat_frame get_seat_frame() const;
+    // The seat point in component space: offset + 0.45 up.
+    [[nodiscard]] vx_vec3 seat_point() const;
+    // Pose 4 with its swing body.
+    [[nodiscard]] bool is_swinging() const;
     // From the swinging box (pose 4 with its box), else from the physics object of the seat's body
     // with the body's centre of mass. False without a definition, a body object or with a
     // transform that is not finite.
     bool get_seat_placement(seat_placement& out) const;
+    // The same for another point in component space, with the axes turned by `turn` (on the
+    // right) for both the rotation and the constraint frame.
+    bool get_seat_placement(seat_placement& out, const vx_vec3& point, const vx_mat3& turn) const;
     // The same from a given body transform and centre offset.
     [[nodiscard]] seat_placement seat_placement_in(const vx_mat4d& body_transform,
                                                    const vx_vec3& centre) const;
+    [[nodiscard]] seat_placement seat_placement_in(const vx_mat4d& body_transform, const vx_vec3& centre,
+                                                   const vx_vec3& point, const vx_mat3& turn) const;
     [[nodiscard]] float* get_axis_inputs() { return axis_inputs.data(); }
     // One tick of inputs to outputs (no damage or headset handling).
     void update_outputs();
@@ -143,10 +158,7 @@ public:
     [[nodiscard]] vx_string get_hotkey_label_line(std::uint32_t index, bool plain,
                                                   const key_hint_expander& expand) const;
     // Whether anyone (a character or a creature) sits here.
-    [[nodiscard]] bool is_occupied() const
-    {
-        return seated_character != nullptr || seated_creature != nullptr;
-    }
+    [[nodiscard]] bool is_occupied() const { return occupant != nullptr || occupant_creature != nullptr; }
 
     // ---- ports, in registration order
     c_vehicle_logic_slot_output_f32 look_x_output;
@@ -183,15 +195,16 @@ public:
     std::array<std::uint8_t, hotkey_count> hotkey_inputs{};
     std::array<std::uint8_t, hotkey_count> hotkey_inputs_previous{};
     // Set and cleared by the seating code; not owned.
-    const void* seated_character = nullptr;
-    const void* seated_creature = nullptr;
-    vx_physics_constraint* occupant_constraint = nullptr;
+    c_scene_object_character* occupant = nullptr;
+    c_scene_object_creature* occupant_creature = nullptr;
+    // The fixed joint from the body (or the swing body) to the occupant.
+    vx_physics_constraint* seat_constraint = nullptr;
     std::uint16_t seated_peer_id = no_peer;
     std::uint32_t seated_id = no_occupant;
     std::shared_ptr<vehicle_headset_source> headset_source;
     std::shared_ptr<vehicle_headset_listener> headset_listener;
     // The hanging seat (pose 4): a box hinged to the body, made through the physics queue.
-    vx_physics_scene_object* hanging_box = nullptr;
+    vx_physics_scene_object* swing_body = nullptr;
     vx_physics_constraint* hanging_hinge = nullptr;
     std::array<std::uintptr_t, 5> hanging_user_data{};
     // Whether this process runs the authoritative simulation; set by the vehicle before

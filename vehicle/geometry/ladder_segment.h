@@ -8,13 +8,18 @@
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/geometry/ladder_occupant.h"
 
+class vx_physics_scene_object;
+
 struct ladder_segment
 {
     vx_vec3d bottom;
     vx_vec3d top;
     vx_mat3 orientation;
-    // The object, tile or vehicle that registered it.
-    const void* owner = nullptr;
+    // The physics object the ladder moves with (a vehicle body's); null for a ladder fixed in
+    // the world, whose ends are world positions.
+    vx_physics_scene_object* owner = nullptr;
+    // The object, tile or vehicle body that registered it.
+    const void* source = nullptr;
     // Length plus 2.
     float reach = 0.0f;
     vx_ring_array<ladder_occupant*> occupants;
@@ -23,7 +28,7 @@ struct ladder_segment
     // A copy is the same line with nobody on it.
     ladder_segment(const ladder_segment& other)
         : bottom(other.bottom), top(other.top), orientation(other.orientation), owner(other.owner),
-          reach(other.reach)
+          source(other.source), reach(other.reach)
     {
     }
     ladder_segment& operator=(const ladder_segment&) = delete;

@@ -36,4 +36,10 @@ struct c_trail_point
     std::uint32_t tile_object_id = 0;
     vx_vec3d tile_lookup_position;
     vx_vec3d world_position;
+
+    // Every field of `source` into `destination`.
+    static void copy(c_trail_point& destination, const c_trail_point& source) { destination = source; }
 };
+
+// The follow path's step: the same record.
+using c_follow_action = c_trail_point;

@@ -1,15 +1,15 @@
 #pragma once
-// c_scene_character_attachments: the world's physics-side character joints. Seats, ladders and
-// handles are still stand-ins that set and clear the live character's links and the record's
-// attachment state with no physics joint; carrying and animal holds go through the carry
-// operations (character_carry_ops), and freeing ends in character_detach_all.
+// c_scene_character_attachments: the world's character joints. Seats, ladders, handles and
+// following go to the seat and ladder operations over the scene's physics; carrying and animal
+// holds go through the carry operations (character_carry_ops), and freeing ends in
+// character_detach_all.
 
 #include "world/scene/character_attachment_ops.h"
+#include "world/scene/character_ladder_ops.h"
 
 class c_scene;
-struct c_trail_point;
 
-class c_scene_character_attachments final : public character_attachment_ops
+class c_scene_character_attachments final : public character_attachment_ops, public character_finder
 {
 public:
     explicit c_scene_character_attachments(c_scene& scene) : m_scene(scene) {}
@@ -35,14 +35,11 @@ public:
     void release_character(c_object_record& record, c_scene_object_character& character,
                            bool by_animal) override;
     void detach_all(c_object_record& record, c_scene_object_character& character) override;
+    void stop_following(c_object_record& record, c_scene_object_character& character) override;
 
     // The live character of a record, or null.
-    [[nodiscard]] c_scene_object_character* live_character(std::uint32_t object_id) const;
+    [[nodiscard]] c_scene_object_character* live_character(std::uint32_t object_id) const override;
 
 private:
-    // The ladder point a player leaves for its follower; nothing without a follower.
-    void leave_ladder_point(const c_scene_object_character& character, std::int32_t kind,
-                            const vx_vec3& exit_offset);
-
     c_scene& m_scene;
 };

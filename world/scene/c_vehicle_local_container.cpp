@@ -1,5 +1,6 @@
 #include "world/scene/c_vehicle_local_container.h"
 #include "engine/core/math/vx_vec.h"
+#include "world/scene/character_seat_ops.h"
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
@@ -463,7 +464,9 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         }
         // Its bodies' water tasks finish before their physics objects go.
         entry.vehicle->wait_body_tasks();
-        // Handles, ladders and stuck movables let go before the bodies leave.
+        // Nobody keeps sitting in or holding on to it.
+        release_vehicle_occupants(physics, *entry.vehicle);
+        // Then its stuck movables (and any handle or ladder left) let go before the bodies leave.
         vehicle_eject_characters(physics, &entry.vehicle->bodies);
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }

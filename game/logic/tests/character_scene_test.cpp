@@ -228,20 +228,18 @@ TEST_F(CharacterSceneTest, HoldsThrowsAndEjection)
     EXPECT_FALSE(live(record).logic_state.holds[0].is_held);
     EXPECT_FALSE(record.attach_state.vehicle_handle_left.is_attached);
 
-    // Seated on vehicle 7, holding on vehicle 6: ejecting 6 frees it from both.
+    // Sitting down on vehicle 7 lets go of the handle on vehicle 6; ejecting 7 frees the seat.
     record.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
     tick();
     ASSERT_TRUE(live(record).logic_state.is_seated);
-    logic.eject_characters_from_vehicle(6);
     EXPECT_FALSE(live(record).logic_state.holds[1].is_held);
     EXPECT_FALSE(record.attach_state.vehicle_handle_right.is_attached);
-    EXPECT_FALSE(live(record).logic_state.is_seated);
-    EXPECT_FALSE(record.attach_state.vehicle_seat.is_attached);
     // A vehicle it has nothing on leaves it alone.
-    record.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
-    tick();
     logic.eject_characters_from_vehicle(6);
     EXPECT_TRUE(live(record).logic_state.is_seated);
+    logic.eject_characters_from_vehicle(7);
+    EXPECT_FALSE(live(record).logic_state.is_seated);
+    EXPECT_FALSE(record.attach_state.vehicle_seat.is_attached);
 
     // A thrown carry keeps its pointer until the throw ends.
     c_object_record& crate = scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_crate);

@@ -7,6 +7,7 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/testing/component_definition_builder.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
@@ -206,7 +207,8 @@ TEST_F(LogicSceneWorldTest, AnAiPilotDrivesARealSeat)
     pilot.attach_state.vehicle_seat = {6, 0, {0, 1, 0}, true};
     pilot.ai.ai_state = 1;
     pilot.ai.ai_target_position = {500, 10, 500};
-    seat.seated_character = &pilot;
+    c_scene_object_character pilot_character;
+    seat.occupant = &pilot_character;
 
     ai_character_drive_seat({world.ai_world(), nullptr, nullptr, 0}, pilot);
     EXPECT_NE(seat.axis_inputs[0], 0.0f);
@@ -216,7 +218,7 @@ TEST_F(LogicSceneWorldTest, AnAiPilotDrivesARealSeat)
     EXPECT_EQ(seat.axis_outputs[0].value, seat.axis_inputs[0]);
 
     // An empty seat is not driven.
-    seat.seated_character = nullptr;
+    seat.occupant = nullptr;
     seat.axis_inputs.fill(0.0f);
     ai_character_drive_seat({world.ai_world(), nullptr, nullptr, 0}, pilot);
     EXPECT_EQ(seat.axis_inputs[0], 0.0f);

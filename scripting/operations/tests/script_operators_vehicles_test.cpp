@@ -451,12 +451,12 @@ TEST_F(ScriptVehicleOperations, VehicleDataWithAndWithoutALocalVehicle)
     vehicle.total_mass = 250.0f;
     // Seats in order: occupied with id -1, empty, occupied with 42.
     std::vector<std::unique_ptr<c_scene_vehicle_component_seat>> seats;
-    const int someone = 0;
+    int someone = 0;
     for (const std::uint32_t id : {c_scene_vehicle_component_seat::no_occupant, 5u, 42u})
     {
         auto& seat = seats.emplace_back(std::make_unique<c_scene_vehicle_component_seat>());
         seat->seated_id = id;
-        seat->seated_character = id == 5u ? nullptr : &someone;
+        seat->occupant = id == 5u ? nullptr : reinterpret_cast<c_scene_object_character*>(&someone);
         vehicle.seats.push_back({0, seat.get()});
     }
     ASSERT_TRUE(ops.push_vehicle_data(state, here.id));

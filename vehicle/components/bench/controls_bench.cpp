@@ -64,7 +64,7 @@ void BM_ControlsTick(benchmark::State& state)
         seat->set_definition(&seat_definition);
         seat->bind_ports();
         seat->register_ports();
-        seat->seated_character = &occupant;
+        seat->occupant = reinterpret_cast<c_scene_object_character*>(&occupant);
         seat->hotkey_modes[i % 48] = c_scene_vehicle_component_seat::hotkey_mode_push;
         seats.push_back(std::move(seat));
     }

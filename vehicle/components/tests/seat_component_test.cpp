@@ -203,14 +203,14 @@ TEST(SeatComponent, KeysLookAndOccupancyFillTheirOutputsAndTheComposite)
         EXPECT_FALSE(f.seat.seated_output.value);
         EXPECT_EQ(f.seat.composite_output.value.bools & (1u << 31), 0u);
 
-        f.seat.seated_creature = &creature;
+        f.seat.occupant_creature = reinterpret_cast<c_scene_object_creature*>(&creature);
         f.seat.look_inputs = {0.3f, -0.2f};
         f.ticks(1);
         EXPECT_TRUE(f.seat.seated_output.value);
         EXPECT_EQ(f.seat.look_y_output.value, 0.0f);
         EXPECT_NE(f.seat.composite_output.value.bools & (1u << 31), 0u);
 
-        f.seat.seated_character = &character;
+        f.seat.occupant = reinterpret_cast<c_scene_object_character*>(&character);
         f.seat.look_inputs = {0.3f, -0.2f};
         f.ticks(1);
         EXPECT_EQ(f.seat.look_x_output.value, 0.3f);
@@ -227,7 +227,7 @@ TEST(SeatComponent, KeysLookAndOccupancyFillTheirOutputsAndTheComposite)
         f.seat.damage = 3;
         f.seat.axis_inputs[0] = -0.5f;
         f.seat.hotkey_inputs[0] = 1;
-        f.seat.seated_character = &character;
+        f.seat.occupant = reinterpret_cast<c_scene_object_character*>(&character);
         f.ticks(5);
         EXPECT_EQ(f.seat.axis_outputs[0].value, 0.5f);
         EXPECT_FALSE(f.seat.hotkey_outputs[0].value);
@@ -382,15 +382,15 @@ TEST(SeatComponent, HangingSeatMakesItsBoxAndHingeThroughTheQueue)
         vx_physics_scene_object_box* body =
             scene.create_box({0.0, 5.0, 0.0}, {1.0f, 1.0f, 1.0f}, 100.0f, 1, 1, false, false);
         f.seat.create_physics(scene, body, {});
-        ASSERT_NE(f.seat.hanging_box, nullptr);
+        ASSERT_NE(f.seat.swing_body, nullptr);
         ASSERT_NE(f.seat.hanging_hinge, nullptr);
-        EXPECT_EQ(f.seat.hanging_box->collision_group, authority ? 0 : 128);
-        EXPECT_EQ(f.seat.hanging_box->collision_mask, authority ? 0 : 160);
+        EXPECT_EQ(f.seat.swing_body->collision_group, authority ? 0 : 128);
+        EXPECT_EQ(f.seat.swing_body->collision_mask, authority ? 0 : 160);
         EXPECT_EQ(queued_command_count<vx_physics_scene::event_create_box>(scene), 2u);
         EXPECT_EQ(queued_command_count<vx_physics_scene::event_create_constraint_hinge>(scene), 1u);
-        EXPECT_EQ(f.seat.hanging_box->user_data.load(), f.seat.hanging_user_data.data());
+        EXPECT_EQ(f.seat.swing_body->user_data.load(), f.seat.hanging_user_data.data());
         f.seat.release_physics(scene);
-        EXPECT_EQ(f.seat.hanging_box, nullptr);
+        EXPECT_EQ(f.seat.swing_body, nullptr);
         EXPECT_EQ(f.seat.hanging_hinge, nullptr);
         scene.destroy_box(body);
     }
@@ -399,7 +399,7 @@ TEST(SeatComponent, HangingSeatMakesItsBoxAndHingeThroughTheQueue)
     seat_fixture plain;
     vx_physics_scene_object_box* body = scene.create_box({}, {1.0f, 1.0f, 1.0f}, 1.0f, 1, 1, false, false);
     plain.seat.create_physics(scene, body, {});
-    EXPECT_EQ(plain.seat.hanging_box, nullptr);
+    EXPECT_EQ(plain.seat.swing_body, nullptr);
     scene.destroy_box(body);
 }
 
@@ -442,7 +442,7 @@ TEST(SeatComponent, HeadsetEndpointsFollowTheSeatedPlayer)
 
     int character = 0;
     f.seat.hat = 11;
-    f.seat.seated_character = &character;
+    f.seat.occupant = reinterpret_cast<c_scene_object_character*>(&character);
     f.seat.seated_peer_id = 4;
     f.seat.audio_input.value.resize(vehicle_headset_source::ring_size * 2);
     f.ticks(1);
@@ -456,7 +456,7 @@ TEST(SeatComponent, HeadsetEndpointsFollowTheSeatedPlayer)
     // Never more samples than a ring holds.
     EXPECT_EQ(layers.listener->samples.size(), vehicle_headset_source::ring_size);
 
-    f.seat.seated_character = nullptr;
+    f.seat.occupant = nullptr;
     f.ticks(1);
     EXPECT_EQ(layers.source->key, headset_unused_key);
     EXPECT_FALSE(layers.source->active);

@@ -148,7 +148,8 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "fuel_barge.xml",
                                                        "door_barge.xml",
                                                        "dock_boat.xml",
-                                                       "coupler_raft.xml"};
+                                                       "coupler_raft.xml",
+                                                       "crew_barge.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));

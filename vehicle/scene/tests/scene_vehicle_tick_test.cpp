@@ -526,9 +526,9 @@ TEST_P(VehicleOccupancy, SeatsAndLaddersCount)
     auto ladder = vx_make_owned<c_scene_vehicle_component_ladder>();
     int character = 0;
     if (test.seat_first)
-        seat->seated_character = &character;
+        seat->occupant = reinterpret_cast<c_scene_object_character*>(&character);
     if (test.seat_second)
-        seat->seated_creature = &character;
+        seat->occupant_creature = reinterpret_cast<c_scene_object_creature*>(&character);
     if (test.on_ladder)
         ladder->climbing_reference = &character;
     body.components.push_back(std::move(seat));

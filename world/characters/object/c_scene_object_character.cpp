@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/objects/world_fire_node.h"
 
@@ -111,8 +112,23 @@ void c_scene_object_character::release_runtime(c_resource_manager_deferred* reso
             physics->destroy_constraint_slider(ladder_constraint);
         ladder_constraint = nullptr;
     }
+    // The handles and the seat forget it.
+    for (c_scene_vehicle_component_handle** hand : {&handle_right, &handle_left})
+    {
+        if (*hand != nullptr)
+            (*hand)->forget_character(this);
+        *hand = nullptr;
+    }
     if (physics != nullptr)
         destroy_physics(*physics);
+    if (seat != nullptr && seat->occupant == this)
+    {
+        seat->occupant = nullptr;
+        seat->seated_peer_id = c_scene_vehicle_component_seat::no_peer;
+        seat->seated_id = c_scene_vehicle_component_seat::no_occupant;
+        seat->seat_constraint = nullptr;
+    }
+    seat = nullptr;
     // Without a scene the handles are only forgotten.
     capsule_body = nullptr;
     second_body = nullptr;

@@ -93,13 +93,6 @@ struct character_ragdoll_bone
     vx_mat3 local_frame;
 };
 
-// A step recorded for a follower.
-struct c_follow_action
-{
-    vx_vec3d position;
-    std::uint32_t action = 0;
-};
-
 // The control input block of a character without a player.
 struct character_control_input
 {
@@ -118,7 +111,6 @@ struct character_ai_control
     c_object_record* follower_record = nullptr;
     c_scene_object_character* leader = nullptr;
     c_scene_object_character* follower = nullptr;
-    vx_ring_array<c_follow_action> follow_path;
     std::int32_t look_at_period = 5;
     std::int32_t look_at_counter = 0;
     std::int32_t look_smooth_period = 0;

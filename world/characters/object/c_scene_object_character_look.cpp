@@ -247,10 +247,10 @@ void c_scene_object_character::debug_draw(vx_debug_drawer& drawer) const
     drawer.draw_line(identity, p, p + vx_vec3d_from_vec3(last_move_intent), vx_color(0, 255, 0, 255));
     drawer.draw_line(identity, p, p + vx_vec3d_from_vec3(look_rotation(false).column(2)),
                      vx_color(0, 0, 255, 255));
-    for (const c_follow_action& action : ai_control.follow_path)
+    for (const c_follow_action& action : logic_state.trail)
     {
         vx_color colour(255, 255, 255, 255);
-        switch (action.action & 0xffu)
+        switch (action.kind)
         {
         case 3:
             colour = vx_color(255, 0, 0, 255);
@@ -267,10 +267,8 @@ void c_scene_object_character::debug_draw(vx_debug_drawer& drawer) const
         default:
             break;
         }
-        if ((action.action & 0x100u) != 0)
-            colour = vx_color(255, 128, 0, 255);
-        drawer.draw_box_min_max(identity, action.position - vx_vec3d(0.1, 0.1, 0.1),
-                                action.position + vx_vec3d(0.1, 0.1, 0.1), colour);
+        drawer.draw_box_min_max(identity, action.world_position - vx_vec3d(0.1, 0.1, 0.1),
+                                action.world_position + vx_vec3d(0.1, 0.1, 0.1), colour);
     }
 }
 

@@ -257,14 +257,14 @@ void c_scene_object_character::destroy_physics(vx_physics_scene& physics)
     if (ragdoll_started != 0 || !ragdoll_bones.empty())
         end_ragdoll(physics);
     // The seat is emptied only when it holds this character.
-    if (seat != nullptr && seat->seated_character == this)
+    if (seat != nullptr && seat->occupant == this)
     {
-        if (seat->occupant_constraint != nullptr)
-            physics.destroy_constraint_fixed(seat->occupant_constraint);
-        seat->seated_character = nullptr;
+        if (seat->seat_constraint != nullptr)
+            physics.destroy_constraint_fixed(seat->seat_constraint);
+        seat->occupant = nullptr;
         seat->seated_peer_id = c_scene_vehicle_component_seat::no_peer;
         seat->seated_id = c_scene_vehicle_component_seat::no_occupant;
-        seat->occupant_constraint = nullptr;
+        seat->seat_constraint = nullptr;
         seat = nullptr;
     }
     for (vx_physics_constraint** joint : {&carry_constraint, &fixed_joint})

@@ -340,7 +340,7 @@ void c_scene_object_character::apply_input(vx_physics_scene& physics, character_
     climb_input = 0.0f;
     // 5. A character operating a seat or a device does not move.
     c_scene_vehicle_component_seat* target = nullptr;
-    if (control_seat.seated_character == this)
+    if (control_seat.occupant == this)
         target = &control_seat;
     else if (attach_mode == e_mode::attach_seated && seat != nullptr &&
              (seat->linked_weapon != nullptr || seat->linked_camera != nullptr))

@@ -29,7 +29,8 @@ public:
         segment.bottom = transform.translation();
         segment.top = vx_mat4d::transformed_point(transform, vx_vec3d{0.0, height, 0.0});
         segment.orientation = transform.to_mat3();
-        segment.owner = this;
+        segment.source = this;
+        segment.reach = static_cast<float>(segment.top.distance(segment.bottom)) + 2.0f;
     }
 
     // A moved ladder moves its segment, which stays in the ladder list where it is.

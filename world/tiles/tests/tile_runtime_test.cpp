@@ -386,7 +386,7 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
     definition.update_objects(physics, 0.0f);
     ASSERT_EQ(ladders.size(), 1u);
     EXPECT_EQ(ladders.at(0), segment);
-    EXPECT_EQ(segment->owner, definition.ladders.at(0).get());
+    EXPECT_EQ(segment->source, definition.ladders.at(0).get());
     for (const auto& [got, want] : {std::pair{segment->bottom, c.bottom}, std::pair{segment->top, c.top}})
     {
         EXPECT_DOUBLE_EQ(got.x, want.x);
@@ -1058,7 +1058,7 @@ TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
     c_scene_tile_definition& d = tile->definition;
     ASSERT_NE(d.physics_dynamics.at(0)->body, nullptr);
     ASSERT_EQ(ladders.size(), d.ladders.size());
-    EXPECT_EQ(ladders.at(0)->owner, d.ladders.at(0).get());
+    EXPECT_EQ(ladders.at(0)->source, d.ladders.at(0).get());
     EXPECT_EQ(world.zones, (std::vector<std::uint64_t>{make_tile_key(1, 0), make_tile_key(0, 0)}));
     EXPECT_EQ(tile->inventory, inventories.at(0).get());
     // The fire's node is in the layer and follows the fire.

@@ -489,23 +489,23 @@ TEST_F(CharacterBodies, TheSeatIsEmptiedOnlyWhenItHoldsThisCharacter)
 {
     c_scene_vehicle_component_seat own;
     c_scene_vehicle_component_seat other;
-    const c_scene_object_character stranger(nullptr, vx_vec3d(), 1);
-    own.seated_character = &character;
+    c_scene_object_character stranger(nullptr, vx_vec3d(), 1);
+    own.occupant = &character;
     own.seated_peer_id = 3;
     own.seated_id = 7;
-    other.seated_character = &stranger;
+    other.occupant = &stranger;
     other.seated_peer_id = 4;
 
     character.create_physics(scene, false);
     character.seat = &other;
     character.destroy_physics(scene);
-    EXPECT_EQ(other.seated_character, &stranger);
+    EXPECT_EQ(other.occupant, &stranger);
     EXPECT_EQ(other.seated_peer_id, 4);
 
     character.create_physics(scene, false);
     character.seat = &own;
     character.destroy_physics(scene);
-    EXPECT_EQ(own.seated_character, nullptr);
+    EXPECT_EQ(own.occupant, nullptr);
     EXPECT_EQ(own.seated_peer_id, c_scene_vehicle_component_seat::no_peer);
     EXPECT_EQ(own.seated_id, c_scene_vehicle_component_seat::no_occupant);
     EXPECT_EQ(character.seat, nullptr);
