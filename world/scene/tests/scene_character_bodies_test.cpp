@@ -2,6 +2,7 @@
 // physics worker, the read-back and the characters' sync after it.
 
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/network_roles.h"
 #include "world/characters/object/c_scene_object_character.h"
@@ -96,6 +97,18 @@ TEST_F(SceneCharacterBodies, AMissionCharacterFallsAndStandsOnTheFloor)
     ASSERT_NE(character.bone_hit_bodies[0], nullptr);
     EXPECT_NEAR(character.bone_hit_bodies[0]->transform.translation().y, character.transform.m[13] - 0.06,
                 1e-5);
+    // The hit ghosts touch nothing of their own character, the other hit ghosts included.
+    std::uint32_t ghosts = 0;
+    for (const vx_physics_scene_object* ghost : character.bone_hit_bodies)
+    {
+        if (ghost == nullptr)
+            continue;
+        ++ghosts;
+        for (const vx_physics_contact& contact : static_cast<const vx_physics_ghost_object*>(ghost)->contacts)
+            EXPECT_NE(contact.other != nullptr ? contact.other->user_data.load() : nullptr,
+                      &character.owner_tag);
+    }
+    EXPECT_EQ(ghosts, 4u);
     scene.objects.destroy_record(record, scene.physics);
     scene.physics.execute_events();
     EXPECT_EQ(scene.physics.registry().list<e_physics_list::capsules>().size(), 0u);
