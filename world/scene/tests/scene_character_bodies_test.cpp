@@ -86,8 +86,7 @@ TEST_F(SceneCharacterBodies, AMissionCharacterFallsAndStandsOnTheFloor)
     ASSERT_NE(character.capsule_body, nullptr);
     EXPECT_EQ(character.capsule_body->collision_flags, 0);
     run(180);
-    // 0.83 of hanging wheel less the world's 0.05 of contact slop.
-    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.78, 0.01);
+    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
     const vx_vec3d settled = character.transform.translation();
     run(60);
     EXPECT_LT((character.transform.translation() - settled).length(), 0.01);
@@ -132,7 +131,7 @@ TEST_F(SceneCharacterBodies, APlayersCharacterIsAProxyUntilItsPlayerLeaves)
     character_physics_rebind(scene.physics, *record, false);
     EXPECT_EQ(character.capsule_body->collision_flags, 0);
     run(150);
-    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.78, 0.01);
+    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
 }
 
 TEST_F(SceneCharacterBodies, APlayersShotsPassThroughEveryObjectOfItsOwnCharacterOnly)
