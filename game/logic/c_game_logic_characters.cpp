@@ -18,6 +18,7 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/environment/presence_zone.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
@@ -176,10 +177,10 @@ void c_game_logic::tick_character(c_object_record& record, c_scene_object_charac
     {
         run_character_vitals(record, character, reports, events);
     }
-    else if (record.pseudo_health <= 0.0f && !character.logic_state.has_ragdoll && !is_carried(character) &&
+    else if (record.pseudo_health <= 0.0f && character.ragdoll_started == 0 && !is_carried(character) &&
              !character.logic_state.is_seated)
     {
-        character.start_ragdoll();
+        set_character_limp(character, true);
         if (character_attachment_ops* ops = m_world.attachment_ops())
             ops->detach_all(record, character);
     }
@@ -240,6 +241,14 @@ void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
                 queue_event_detach_character_from_ladder(*list, 0, character.logic_state.object_id, impulse);
         }
     }
+}
+
+void c_game_logic::set_character_limp(c_scene_object_character& character, bool limp)
+{
+    if (c_scene* scene = m_world.scene())
+        character_set_limp(scene->physics, character, limp);
+    else
+        character.ragdoll_started = limp ? 1 : 0;
 }
 
 void c_game_logic::take_position_claims(c_logic_peer_session& session)
@@ -376,7 +385,7 @@ void c_game_logic::apply_vital_result(c_object_record& record, c_scene_object_ch
     if (result.blood_size > 0.0f)
         ++character.logic_state.blood_bursts;
     if (result.starts_ragdoll)
-        character.start_ragdoll();
+        set_character_limp(character, true);
     if (result.has_gone_down)
         take_character_down(record, character, seat, result, reports, events);
     if (!result.is_down && character.is_local_player && is_death_screen)

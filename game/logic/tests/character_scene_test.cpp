@@ -293,7 +293,7 @@ TEST_F(CharacterSceneTest, DeepWaterTakesAnAiCharacterDownOnce)
     }
     EXPECT_EQ(record.pseudo_health, 0.0f);
     EXPECT_EQ(deaths, 1u);
-    EXPECT_TRUE(live(record).logic_state.has_ragdoll);
+    EXPECT_EQ(live(record).ragdoll_started, 1);
     const std::int32_t timer = record.pseudo_incapacitated_ticks;
     EXPECT_LT(timer, 36000);
     tick(10);
@@ -400,6 +400,23 @@ TEST_F(CharacterSceneTest, APlayersProxyStandsWhereItsClaimsPutIt)
     proxy.replicated_position = proxy.replicated_position_previous = {{-10.0, 3.0, 0.0}, 0, 0};
     tick(3);
     expect_at({-10.0, 3.0, 0.0});
+}
+
+// A character the server moves takes its bodies along: the physics read-back keeps it there.
+TEST_F(CharacterSceneTest, AMovedCharacterStaysWhereTheServerPutIt)
+{
+    c_object_record& record = spawn(1, {0.0, 5.0, 0.0});
+    c_scene_object_character& character = live(record);
+    character.create_physics(scene.physics, false);
+    tick(2);
+    const vx_vec3d to(12.0, 40.0, -7.0);
+    logic.apply_teleport_dynamic_object(events, record.id, to, 0);
+    tick(3);
+    ASSERT_NE(character.capsule_body, nullptr);
+    // Falling from there, never back where it was.
+    EXPECT_LT(std::abs(character.position().x - 12.0), 0.01);
+    EXPECT_GT(character.position().y, 39.0);
+    EXPECT_LT(character.capsule_body->transform.translation().distance(character.position()), 1e-9);
 }
 
 } // namespace

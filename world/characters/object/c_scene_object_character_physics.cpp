@@ -690,11 +690,8 @@ bool character_owns_physics_object(const c_object_record& record, const vx_physi
     return static_cast<const vx_physics_scene_object*>(record.live_object->physics_object) == &object;
 }
 
-void character_follow_logic_ragdoll(vx_physics_scene& physics, c_scene_object_character& character)
+void character_set_limp(vx_physics_scene& physics, c_scene_object_character& character, bool limp)
 {
-    if (character.capsule_body == nullptr)
-        return;
-    const bool limp = character.logic_state.has_ragdoll;
     if (limp == (character.ragdoll_started != 0))
         return;
     if (limp)

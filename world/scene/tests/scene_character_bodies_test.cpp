@@ -166,7 +166,7 @@ TEST_F(SceneCharacterBodies, APlayersShotsPassThroughEveryObjectOfItsOwnCharacte
     EXPECT_FALSE(scene.world_services.is_peer_character(5, *hit));
 }
 
-TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverAsTheLogicSays)
+TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverOnceEach)
 {
     session.add(4, "Ann");
     c_object_record* player = scene.attach_peer_character(session, 4, vx_vec3d(0.0, floor_top + 0.83, 0.0));
@@ -178,18 +178,23 @@ TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverAsTheLogicSays)
         c_scene_object_character& character = live(*record);
         const std::int32_t standing = character.capsule_body->collision_flags;
 
-        character.logic_state.has_ragdoll = true;
+        // Twice limp is one ragdoll.
+        character_set_limp(scene.physics, character, true);
+        character_set_limp(scene.physics, character, true);
         run(2);
         EXPECT_EQ(character.ragdoll_started, 1);
         EXPECT_EQ(character.ragdoll_bones.size(), 4u);
         EXPECT_EQ(character.bone_hit_bodies[0], nullptr);
         EXPECT_EQ(character.capsule_body->collision_flags, 6);
 
-        character.logic_state.has_ragdoll = false;
+        character_set_limp(scene.physics, character, false);
+        character_set_limp(scene.physics, character, false);
         run(2);
         EXPECT_EQ(character.ragdoll_started, 0);
         EXPECT_TRUE(character.ragdoll_bones.empty());
         EXPECT_NE(character.bone_hit_bodies[0], nullptr);
+        // Both characters: two ghosts and four hit ghosts each, none lost or left over.
+        EXPECT_EQ(scene.physics.registry().list<e_physics_list::ghosts>().size(), 12u);
         // A proxy stays kinematic; the mission character walks again.
         EXPECT_EQ(character.capsule_body->collision_flags, standing);
     }
