@@ -558,4 +558,52 @@ TEST(CharacterLocomotion, TheModeTableTakesTheFirstMatch)
     }
 }
 
+// A dropped character hangs on its carrier for the drop's six ticks, then is let go: the joint
+// goes, both are free of each other, and the dropped one walks and stands on the ground again.
+TEST_F(CharacterTick, ADroppedCharacterIsLetGoAfterItsTicksAndStandsAgain)
+{
+    add_ground();
+    make_local_player({0.0, standing_height + 0.05, 0.0});
+    c_scene_object_character carried(nullptr, vx_vec3d(0.0, standing_height + 1.0, 0.6), 1);
+    carried.create_physics(scene, false);
+    carried.set_body_mode(scene, false);
+    character.attach_mode = e_character_attach_mode::attach_carrying_character;
+    character.carried_object = &carried;
+    carried.attach_mode = e_character_attach_mode::attach_carried;
+    carried.carrier = &character;
+    vx_mat4d held;
+    held.set_translation({0.0, 1.0, 0.6});
+    character.carry_constraint =
+        scene.create_constraint_fixed(character.capsule_body, carried.capsule_body, held, vx_mat4d(), 1);
+    run(10);
+
+    character.begin_drop_carried(scene, vx_vec3(0.0f, 0.0f, 1.0f));
+    run(6);
+    EXPECT_NE(character.carry_constraint, nullptr);
+    EXPECT_EQ(carried.attach_mode, e_character_attach_mode::attach_carried);
+    run(1);
+    EXPECT_EQ(character.carry_constraint, nullptr);
+    EXPECT_EQ(character.drop_pending, 0);
+    EXPECT_EQ(character.carried_object, nullptr);
+    EXPECT_EQ(character.attach_mode, e_character_attach_mode::attach_none);
+    EXPECT_EQ(carried.attach_mode, e_character_attach_mode::attach_none);
+    EXPECT_EQ(carried.carrier, nullptr);
+    EXPECT_EQ(carried.body_mode_walking, 1);
+    EXPECT_EQ(carried.capsule_body->collision_flags, 0);
+
+    for (int i = 0; i < 180; ++i)
+    {
+        carried.simulate(context);
+        character.simulate(context);
+        scene.tick_synchronous(nullptr, 60, true);
+        carried.sync_after_physics(scene);
+        character.sync_after_physics(scene);
+    }
+    EXPECT_NEAR(carried.transform.translation().y, standing_height, 0.05);
+    EXPECT_NEAR(carried.transform.m[5], 1.0, 1e-3);
+    EXPECT_EQ(carried.is_grounded, 1);
+    carried.splash_effect.reset();
+    carried.destroy_physics(scene);
+}
+
 } // namespace
