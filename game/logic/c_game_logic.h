@@ -628,6 +628,11 @@ private:
     void leave_ladder_at_end(c_scene_object_character& character);
     // A remote player moves along the line between its last two poses.
     void smooth_remote_player(c_scene_object_character& character);
+    // The character goes limp or recovers through the physics scene; a world without one keeps
+    // only the state.
+    void set_character_limp(c_scene_object_character& character, bool limp);
+    // The authority's proxies of players' characters take their players' newest position claims.
+    void take_position_claims(c_logic_peer_session& session);
     void count_in_presence_zones(const c_scene_object_character& character);
     // The vital step where damage is on, its result sent on; the countdown of the oxygen and
     // warmth sync runs either way.

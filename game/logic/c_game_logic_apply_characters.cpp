@@ -93,13 +93,25 @@ void detach_all(character_attachment_ops* ops, c_object_record& record, c_scene_
         ops->detach_all(record, character);
 }
 
-void place_character(c_object_record& record, c_scene_object_character* character, const vx_vec3d& position)
+// The world's physics scene; null for a world without one.
+vx_physics_scene* physics_of(c_logic_world& world)
+{
+    c_scene* scene = world.scene();
+    return scene != nullptr ? &scene->physics : nullptr;
+}
+
+// Its bodies go with it where there are any, or the next read-back would put it back.
+void place_character(vx_physics_scene* physics, c_object_record& record, c_scene_object_character* character,
+                     const vx_vec3d& position)
 {
     record.transform.set_translation(position);
     record.stamp_server_placement(position);
     if (character != nullptr)
     {
-        character->set_position(position);
+        if (physics != nullptr)
+            character->set_position(*physics, position);
+        else
+            character->set_position(position);
         character->logic_state.last_tick_position = position;
         character->replicated_position = {position, 0, 0};
         character->replicated_position_previous = character->replicated_position;
@@ -312,7 +324,7 @@ void c_game_logic::apply_attach_character_to_character(logic_to_game_queue& even
         // One carrier at a time: nothing happens to a carried, carrying or held character.
         if (character_is_carry_bound(*target))
             return;
-        target->logic_state.has_ragdoll = false;
+        set_character_limp(*target, false);
         if (target->logic_state.carried_object_id == 0 &&
             target->attach_mode == e_character_attach_mode::attach_seated)
             apply_detach_character_from_seat(events, carried_id);
@@ -477,10 +489,10 @@ void c_game_logic::apply_kill_character(std::uint32_t object_id)
     record->pseudo_health = 0.0f;
     c_scene_object_character* character =
         record->live_object ? m_world.find_live_character(object_id) : nullptr;
-    if (character != nullptr && !character->logic_state.has_ragdoll &&
+    if (character != nullptr && character->ragdoll_started == 0 &&
         character->attach_mode != e_character_attach_mode::attach_carried)
     {
-        character->start_ragdoll();
+        set_character_limp(*character, true);
         detach_all(m_world.attachment_ops(), *record, *character);
     }
     const applier_character local = applier_find_local_player(m_world);
@@ -511,7 +523,7 @@ void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_
     if (character != nullptr)
     {
         detach_all(m_world.attachment_ops(), *record, *character);
-        character->logic_state.has_ragdoll = false;
+        set_character_limp(*character, false);
         character->logic_state.movement_input = 0;
         ++character->logic_state.input_clears;
     }
@@ -519,13 +531,13 @@ void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_
     if (!local || local.record != record)
     {
         // Teleported to the position.
-        place_character(*record, character, position);
+        place_character(physics_of(m_world), *record, character, position);
         return;
     }
     is_respawn_requested = false;
     set_death_screen(character, false, events);
     // Fast-travelled to the position.
-    place_character(*record, character, position);
+    place_character(physics_of(m_world), *record, character, position);
     auto request = vx_make_owned<c_client_to_server_request_sync_character_health>();
     request->character_id = record->id;
     request->flag = record->pseudo_damaged;
@@ -572,7 +584,7 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
     if (record->pseudo_health > 0.0f || record->pseudo_incapacitated_ticks <= 0)
         return;
     const std::int32_t ticks = record->pseudo_incapacitated_ticks;
-    character->logic_state.has_ragdoll = false;
+    set_character_limp(*character, false);
     if (character->attach_mode == e_character_attach_mode::attach_seated && character->logic_state.is_seated)
     {
         const c_vehicle_attachment place{character->logic_state.seat_vehicle_id,
@@ -587,7 +599,8 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
     else
     {
         detach_all(m_world.attachment_ops(), *record, *character);
-        place_character(*record, character, record->position() + vx_vec3d(0.0, 0.8, 0.0));
+        place_character(physics_of(m_world), *record, character,
+                        record->position() + vx_vec3d(0.0, 0.8, 0.0));
     }
     const bool is_local = character->is_local_player && character->kind() == 0;
     if (is_local && ticks <= 300)
@@ -674,7 +687,7 @@ void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_
     {
         if (c_scene_object_character* character = m_world.find_live_character(object_id);
             character != nullptr && record->pseudo_health == 0.0f && health > 0.0f)
-            character->logic_state.has_ragdoll = false;
+            set_character_limp(*character, false);
         record->pseudo_oxygen = oxygen;
         record->pseudo_temp = temperature;
         record->pseudo_health = health;
@@ -773,7 +786,7 @@ void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint3
     if (was_held)
         ops->release_character(*held.record, *held.character, is_animal);
     if (drop)
-        place_character(*held.record, held.character, *drop);
+        place_character(physics_of(m_world), *held.record, held.character, *drop);
 }
 
 // ---- the workbench message

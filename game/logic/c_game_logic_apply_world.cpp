@@ -120,6 +120,9 @@ void c_game_logic::move_character(logic_to_game_queue& events, c_object_record& 
     vx_mat4d placed;
     placed.set_translation(position);
     character.transform = placed;
+    // Its bodies go with it, stopped, or the next read-back would put it back.
+    if (c_scene* scene = m_world.scene())
+        character.set_position(scene->physics, position);
     character.logic_state.last_tick_position = position;
     character.replicated_position = {position, 0, 0};
     character.replicated_position_previous = character.replicated_position;

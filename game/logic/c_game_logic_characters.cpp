@@ -18,8 +18,10 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/environment/presence_zone.h"
 #include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
 #include "world/scene/character_attachment_ops.h"
 
 #include <algorithm>
@@ -106,6 +108,8 @@ void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_
             zone.count = 0;
     }
     m_character_session = &session;
+    if (m_role.is_authority)
+        take_position_claims(session);
     peer_vital_reports authority_reports(session);
     request_vital_reports client_reports(m_world);
     character_vital_reports* reports = m_world.vital_reports();
@@ -173,10 +177,10 @@ void c_game_logic::tick_character(c_object_record& record, c_scene_object_charac
     {
         run_character_vitals(record, character, reports, events);
     }
-    else if (record.pseudo_health <= 0.0f && !character.logic_state.has_ragdoll && !is_carried(character) &&
+    else if (record.pseudo_health <= 0.0f && character.ragdoll_started == 0 && !is_carried(character) &&
              !character.logic_state.is_seated)
     {
-        character.start_ragdoll();
+        set_character_limp(character, true);
         if (character_attachment_ops* ops = m_world.attachment_ops())
             ops->detach_all(record, character);
     }
@@ -239,6 +243,49 @@ void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
     }
 }
 
+void c_game_logic::set_character_limp(c_scene_object_character& character, bool limp)
+{
+    if (c_scene* scene = m_world.scene())
+        character_set_limp(scene->physics, character, limp);
+    else
+        character.ragdoll_started = limp ? 1 : 0;
+}
+
+void c_game_logic::take_position_claims(c_logic_peer_session& session)
+{
+    for (std::uint32_t i = 0; i < session.peer_count(); ++i)
+    {
+        c_logic_peer& peer = session.peer_at(i);
+        const std::uint32_t claims = peer.claim_count();
+        c_object_record* record = claims != 0 ? peer.character_record() : nullptr;
+        c_scene_object_character* character =
+            record != nullptr && record->live_object ? record->live_object->as_character() : nullptr;
+        if (character == nullptr || character->kind() != 0 || character->is_local_player != 0 ||
+            character->logic_state.claims_taken == claims)
+            continue;
+        character->logic_state.claims_taken = claims;
+        character_replicated_position pose = character->replicated_position;
+        logic_peer_ride ride;
+        if (peer.ride(ride))
+        {
+            pose.position = ride.local_position;
+            pose.vehicle_id = ride.vehicle_id;
+            pose.body_id = ride.body_index;
+        }
+        else
+        {
+            pose.position = peer.reported_position();
+            pose.vehicle_id = 0;
+            pose.body_id = 0;
+        }
+        // The bound claim is where the player is: no smoothing toward it, nor past it.
+        character->replicated_position_previous = pose;
+        character->replicated_position = pose;
+        character->interpolation_step = 0;
+        character->interpolation_ticks = 1;
+    }
+}
+
 void c_game_logic::smooth_remote_player(c_scene_object_character& character)
 {
     ++character.interpolation_step;
@@ -254,7 +301,13 @@ void c_game_logic::smooth_remote_player(c_scene_object_character& character)
         pose_in_world(view, character.replicated_position, target))
     {
         const vx_vec3d position = previous + (target - previous) * t;
-        if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+            position == character.position())
+            return;
+        // The kinematic bodies go with it, or the next read-back would put it back.
+        if (c_scene* scene = m_world.scene())
+            character.move_to(scene->physics, position);
+        else
             character.set_position(position);
     }
 }
@@ -332,7 +385,7 @@ void c_game_logic::apply_vital_result(c_object_record& record, c_scene_object_ch
     if (result.blood_size > 0.0f)
         ++character.logic_state.blood_bursts;
     if (result.starts_ragdoll)
-        character.start_ragdoll();
+        set_character_limp(character, true);
     if (result.has_gone_down)
         take_character_down(record, character, seat, result, reports, events);
     if (!result.is_down && character.is_local_player && is_death_screen)

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] virtual vx_vec3d reported_position() const = 0;
     // True, with the ride filled in, while its character is attached to a vehicle body.
     [[nodiscard]] virtual bool ride(logic_peer_ride& ride) const = 0;
+    // How many position claims the peer has had stored; each new one places its character's proxy.
+    [[nodiscard]] virtual std::uint32_t claim_count() const { return 0; }
     // The event list of the peer's update of this tick; null when the peer gets no update (not
     // yet joined).
     [[nodiscard]] virtual c_server_to_client_event_list* update_events() = 0;

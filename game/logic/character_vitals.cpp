@@ -335,7 +335,7 @@ void vital_going_down(const c_object_record& record, const c_scene_object_charac
     result.is_down = true;
     const bool stays_put =
         settings.is_carried || (character.logic_state.is_seated && settings.seat_pose == 3);
-    if (!stays_put && !settings.is_held && !character.logic_state.has_ragdoll)
+    if (!stays_put && !settings.is_held && character.ragdoll_started == 0)
         result.starts_ragdoll = true;
     if (record.pseudo_previous_health > 0.0f)
     {

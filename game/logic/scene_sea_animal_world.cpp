@@ -39,7 +39,7 @@ std::optional<sea_animal_prey> scene_prey_of(const c_object_record& record)
         if (character == nullptr)
             return std::nullopt;
         prey.is_carried_or_limp = character->attach_mode == e_character_attach_mode::attach_carried ||
-                                  character->logic_state.has_ragdoll || character->ragdoll_started != 0;
+                                  character->ragdoll_started != 0;
     }
     return prey;
 }

@@ -111,6 +111,7 @@ void c_presence_requests::set_authoritative_transform(
     sender.vehicle_id = claim.vehicle_id;
     sender.body_id = claim.body_id;
     sender.transform_received = 1;
+    ++sender.claim_count;
 }
 
 void c_presence_requests::set_animation_state(c_client_request_handler& handler, c_network_peer& sender,

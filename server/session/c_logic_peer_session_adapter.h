@@ -28,6 +28,7 @@ private:
         [[nodiscard]] bool is_host() const override { return peer->peer_id == 0; }
         [[nodiscard]] vx_vec3d reported_position() const override { return peer->reported_world_position; }
         [[nodiscard]] bool ride(logic_peer_ride& ride) const override;
+        [[nodiscard]] std::uint32_t claim_count() const override { return peer->claim_count; }
         [[nodiscard]] c_server_to_client_event_list* update_events() override;
         [[nodiscard]] c_object_record* character_record() override { return peer->character; }
         void set_teleported() override { peer->is_teleported = true; }

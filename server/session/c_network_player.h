@@ -61,6 +61,8 @@ public:
     // Computed by the server tick every tick.
     vx_vec3d world_position;
     std::uint8_t transform_received = 0;
+    // Claims stored so far (request 45); the server's proxy of the character follows each new one.
+    std::uint32_t claim_count = 0;
     c_player_animation_state animation_state;
     // A client's own state as last sent to the server.
     c_player_animation_state last_sent_animation_state;

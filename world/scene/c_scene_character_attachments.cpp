@@ -8,6 +8,7 @@
 #include "world/characters/animals/c_scene_object_animal.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_scene_object_movable.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/objects/tile/c_scene_object_ladder.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_carry_ops.h"
@@ -161,7 +162,7 @@ void c_scene_character_attachments::hold_character(c_object_record& holder, c_ob
     }
     // Held by a creature: its mouth and bones go with the creature object.
     character.attach_mode = e_character_attach_mode::attach_held;
-    character.start_ragdoll();
+    character_set_limp(m_scene.physics, character, true);
     (by_animal ? character.logic_state.held_by_animal_id : character.logic_state.held_by_creature_id) =
         holder.id;
     record.attach_state.animal = {holder.id, true};
@@ -187,7 +188,7 @@ void c_scene_character_attachments::release_character(c_object_record& record,
     if (character.attach_mode == e_character_attach_mode::attach_held)
         character.attach_mode = e_character_attach_mode::attach_none;
     if (record.pseudo_health > 0.0f)
-        character.logic_state.has_ragdoll = false;
+        character_set_limp(m_scene.physics, character, false);
     record.attach_state.animal = {};
 }
 

@@ -45,7 +45,6 @@ bool c_scene::read_back_physics_step()
             continue;
         if (c_scene_object_character* character = record->live_object->as_character())
         {
-            character_follow_logic_ragdoll(physics, *character);
             character->sync_after_physics(physics);
         }
     }

@@ -7,6 +7,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "world/characters/animals/c_scene_object_animal.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object_movable.h"
 
@@ -180,8 +181,7 @@ void end_hold(vx_physics_scene& physics, c_scene_object_character& character)
         character.attach_mode = e_mode::attach_none;
         if (character.owner_record == nullptr || character.owner_record->pseudo_health > 0.0f)
         {
-            character.end_ragdoll(physics);
-            character.logic_state.has_ragdoll = false;
+            character_set_limp(physics, character, false);
         }
         character.holding_animal = nullptr;
         character.logic_state.held_by_animal_id = 0;
@@ -301,8 +301,7 @@ void animal_grab_character(vx_physics_scene& physics, c_scene_object_animal& ani
         character_release_carried(physics, *character.carrier, false);
 
     character.attach_mode = e_mode::attach_held;
-    character.start_ragdoll(physics);
-    character.logic_state.has_ragdoll = true;
+    character_set_limp(physics, character, true);
     vx_physics_scene_object* bone = nullptr;
     for (const character_ragdoll_bone& entry : character.ragdoll_bones)
     {

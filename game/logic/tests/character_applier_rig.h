@@ -247,7 +247,7 @@ public:
                 << c.logic_state.is_seated << " l" << c.logic_state.is_on_ladder << " h"
                 << c.logic_state.holds[0].is_held << c.logic_state.holds[1].is_held << " g"
                 << c.logic_state.hold_grips[0] << c.logic_state.hold_grips[1] << " c"
-                << c.logic_state.carried_object_id << " r" << c.logic_state.has_ragdoll << " th"
+                << c.logic_state.carried_object_id << " r" << static_cast<int>(c.ragdoll_started) << " th"
                 << c.is_throwing << " pa" << c.parachute_open << " em"
                 << (c.animation_controller.action ? c.animation_controller.action->clip : -1) << " k"
                 << c.kind() << " ha" << c.logic_state.held_by_animal_id << " hc"

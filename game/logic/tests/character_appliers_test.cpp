@@ -228,9 +228,9 @@ TEST(CharacterHealthAppliers, SyncAndEmotes)
     EXPECT_FLOAT_EQ(rig.record_of(local).pseudo_health, 100.0f);
 
     rig.record_of(remote).pseudo_health = 0.0f;
-    remote.logic_state.has_ragdoll = true;
+    remote.ragdoll_started = 1;
     rig.logic.apply_sync_character_health(remote.logic_state.object_id, true, 30.0f, 36000, 50.0f, 20.0f);
-    EXPECT_FALSE(remote.logic_state.has_ragdoll);
+    EXPECT_EQ(remote.ragdoll_started, 0);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 30.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_oxygen, 50.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_temp, 20.0f);
@@ -281,12 +281,12 @@ TEST(CharacterRespawnAppliers, TheLocalPeerAsksForItsHealthAnotherIsMoved)
         record.pseudo_temp = 2.0f;
         record.pseudo_radiation = 40.0f;
         record.pseudo_incapacitated_ticks = 0;
-        character->logic_state.has_ragdoll = true;
+        character->ragdoll_started = 1;
     }
     rig.logic.apply_respawn_character(rig.session, rig.events, 5, {10.0, 20.0, 30.0});
     EXPECT_TRUE(rig.world.requests.empty());
     EXPECT_EQ(remote.position(), vx_vec3d(10.0, 20.0, 30.0));
-    EXPECT_FALSE(remote.logic_state.has_ragdoll);
+    EXPECT_EQ(remote.ragdoll_started, 0);
 
     rig.logic.apply_respawn_character(rig.session, rig.events, 2, {1.0, 2.0, 3.0});
     EXPECT_EQ(local.position(), vx_vec3d(1.0, 2.0, 3.0));
@@ -329,11 +329,11 @@ TEST(CharacterRecoverAppliers, ReviveReseatsAndFades)
         c_object_record& record = rig.record_of(local);
         record.pseudo_health = 0.0f;
         record.pseudo_incapacitated_ticks = test.ticks;
-        local.logic_state.has_ragdoll = true;
+        local.ragdoll_started = 1;
         rig.logic.is_death_screen = true;
         (void)rig.drain_events();
         rig.logic.apply_recover_character(rig.events, local.logic_state.object_id, 5.0f, true);
-        EXPECT_FALSE(local.logic_state.has_ragdoll);
+        EXPECT_EQ(local.ragdoll_started, 0);
         EXPECT_EQ(local.logic_state.is_seated, test.seated);
         EXPECT_FLOAT_EQ(record.pseudo_health, 10.0f);
         EXPECT_EQ(record.pseudo_incapacitated_ticks, 36000);
@@ -375,7 +375,7 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     rig.logic.spawn_menu_state = 2;
     rig.logic.wardrobe_mode = 3;
     rig.logic.apply_kill_character(player.logic_state.object_id);
-    EXPECT_TRUE(player.logic_state.has_ragdoll);
+    EXPECT_EQ(player.ragdoll_started, 1);
     EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 0.0f);
     // Not the local player's: the wardrobe stays.
     EXPECT_EQ(rig.logic.wardrobe_mode, 3);

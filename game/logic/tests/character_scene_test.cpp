@@ -291,7 +291,7 @@ TEST_F(CharacterSceneTest, DeepWaterTakesAnAiCharacterDownOnce)
     }
     EXPECT_EQ(record.pseudo_health, 0.0f);
     EXPECT_EQ(deaths, 1u);
-    EXPECT_TRUE(live(record).logic_state.has_ragdoll);
+    EXPECT_EQ(live(record).ragdoll_started, 1);
     const std::int32_t timer = record.pseudo_incapacitated_ticks;
     EXPECT_LT(timer, 36000);
     tick(10);
@@ -358,6 +358,63 @@ TEST_F(CharacterSceneTest, FollowerWalksTheTrailOntoARaft)
     EXPECT_EQ(follower.logic_state.leader_id, 0u);
     EXPECT_EQ(follower.attach_mode, e_character_attach_mode::attach_none);
     EXPECT_EQ(player.logic_state.follower_id, 0u);
+}
+
+// The authority's proxy of a player's character stands where its player's newest claim puts it,
+// through the physics read-back, on land and on a vehicle body; a claim it has taken once does not
+// move it again.
+TEST_F(CharacterSceneTest, APlayersProxyStandsWhereItsClaimsPutIt)
+{
+    add_vehicle(9, {30.0, 0.5, 0.0});
+    c_object_record& record = spawn(0, {0.0, 5.0, 0.0});
+    c_scene_object_character& proxy = live(record);
+    proxy.replicated_position = proxy.replicated_position_previous = {{0.0, 5.0, 0.0}, 0, 0};
+    proxy.create_physics(scene.physics, true);
+    fake_peer& peer = session.peers.at(1);
+    peer.character = &record;
+    peer.position = {40.0, 0.0, 0.0};
+    tick(3);
+    EXPECT_EQ(proxy.position(), vx_vec3d(0.0, 5.0, 0.0));
+
+    const auto expect_at = [&](const vx_vec3d& at)
+    {
+        EXPECT_LT(proxy.position().distance(at), 1e-9);
+        ASSERT_NE(proxy.capsule_body, nullptr);
+        EXPECT_LT(proxy.capsule_body->transform.translation().distance(at), 1e-9);
+        EXPECT_LT(record.transform.translation().distance(at), 1e-9);
+    };
+    peer.position = {3.0, 5.5, -2.0};
+    peer.claims = 1;
+    tick(3);
+    expect_at(peer.position);
+
+    peer.is_riding = true;
+    peer.riding = {9, 0, {0.5, 1.5, 0.0}};
+    peer.claims = 2;
+    tick(3);
+    expect_at({30.5, 2.0, 0.0});
+
+    // The server places it elsewhere; the claim already taken does not pull it back.
+    proxy.replicated_position = proxy.replicated_position_previous = {{-10.0, 3.0, 0.0}, 0, 0};
+    tick(3);
+    expect_at({-10.0, 3.0, 0.0});
+}
+
+// A character the server moves takes its bodies along: the physics read-back keeps it there.
+TEST_F(CharacterSceneTest, AMovedCharacterStaysWhereTheServerPutIt)
+{
+    c_object_record& record = spawn(1, {0.0, 5.0, 0.0});
+    c_scene_object_character& character = live(record);
+    character.create_physics(scene.physics, false);
+    tick(2);
+    const vx_vec3d to(12.0, 40.0, -7.0);
+    logic.apply_teleport_dynamic_object(events, record.id, to, 0);
+    tick(3);
+    ASSERT_NE(character.capsule_body, nullptr);
+    // Falling from there, never back where it was.
+    EXPECT_LT(std::abs(character.position().x - 12.0), 0.01);
+    EXPECT_GT(character.position().y, 39.0);
+    EXPECT_LT(character.capsule_body->transform.translation().distance(character.position()), 1e-9);
 }
 
 } // namespace

@@ -322,7 +322,7 @@ TEST_F(CharacterTickTest, DownPlayerOfAnotherProcessFallsAsRagdoll)
     c_scene_object_character& player = add(0);
     record_of(player).pseudo_health = 0.0f;
     step();
-    EXPECT_TRUE(player.logic_state.has_ragdoll);
+    EXPECT_EQ(player.ragdoll_started, 1);
     EXPECT_EQ(ops.calls, std::vector<std::string>{"detach_all"});
     // No report from here: the owner sends it.
     EXPECT_EQ(events_of<c_server_to_client_event_kill_character>(1), 0u);
@@ -348,7 +348,7 @@ TEST_F(CharacterTickTest, GoingDownIsReportedOnce)
     ai.logic_state.hit_damage = 10.0f;
     step(3);
     EXPECT_EQ(events_of<c_server_to_client_event_kill_character>(1), 1u);
-    EXPECT_TRUE(ai.logic_state.has_ragdoll);
+    EXPECT_EQ(ai.ragdoll_started, 1);
     EXPECT_EQ(ops.calls, std::vector<std::string>{"detach_all"});
 }
 

@@ -57,6 +57,7 @@ public:
     }
     c_server_to_client_event_list* update_events() override { return has_update ? &events : nullptr; }
     c_object_record* character_record() override { return character; }
+    std::uint32_t claim_count() const override { return claims; }
     void set_teleported() override { teleported = true; }
     bool teleported = false;
     bool is_admin() const override { return admin; }
@@ -71,6 +72,7 @@ public:
     vx_vec3d position;
     bool is_riding = false;
     logic_peer_ride riding;
+    std::uint32_t claims = 0;
     bool has_update = true;
     c_server_to_client_event_list events;
     c_object_record* character = nullptr;

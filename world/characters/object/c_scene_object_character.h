@@ -371,7 +371,6 @@ public:
     // The locomotion class from the movement state and the squared speed.
     [[nodiscard]] std::int32_t locomotion_class() const;
     void stop_motion();
-    void start_ragdoll() { logic_state.has_ragdoll = true; }
     // Appends a trail point; false (nothing kept) when the trail is full.
     bool append_trail_point(const c_trail_point& point);
 

@@ -28,6 +28,9 @@ constexpr float lower_capsule_height = 0.26f;
 constexpr double lower_capsule_drop = 0.45;
 constexpr float wheel_radius = 0.19f;
 constexpr double wheel_drop = 0.64;
+// Resting contacts sink as deep as the solver's linear slop. The wheel hangs that much further
+// below its pivot, so that on flat ground the capsule's centre stands 0.83 above it.
+constexpr double contact_sink = 0.05;
 constexpr float walking_capsule_mass = 12.5f;
 constexpr float walking_lower_mass = 12.5f;
 constexpr float walking_wheel_mass = 25.0f;
@@ -213,8 +216,8 @@ void c_scene_object_character::create_physics(vx_physics_scene& physics, bool re
     physics.set_ignore_collision_check(wheel, lower, true);
     third_body = wheel;
 
-    ball_joint =
-        physics.create_constraint_ball_socket(capsule, wheel, vx_vec3d(0.0, -wheel_drop, 0.0), vx_vec3d(), 1);
+    ball_joint = physics.create_constraint_ball_socket(capsule, wheel, vx_vec3d(0.0, -wheel_drop, 0.0),
+                                                       vx_vec3d(0.0, contact_sink, 0.0), 1);
     fixed_joint = physics.create_constraint_fixed(
         lower, capsule, translation_matrix(vx_vec3d(0.0, lower_capsule_drop, 0.0)), vx_mat4d(), 1);
 
@@ -335,6 +338,12 @@ void c_scene_object_character::create_hit_ghosts(vx_physics_scene& physics)
         {
             if (other != nullptr)
                 physics.set_ghost_ignore_collisions_ghost(ghost, as_ghost(other), true);
+        }
+        // Their group is in their own mask: without this the bones of one body would touch.
+        for (std::uint32_t j = 0; j < i; ++j)
+        {
+            if (bone_hit_bodies[j] != nullptr)
+                physics.set_ghost_ignore_collisions_ghost(ghost, as_ghost(bone_hit_bodies[j]), true);
         }
     }
 }
@@ -547,7 +556,7 @@ void c_scene_object_character::move_to(vx_physics_scene& physics, const vx_vec3d
         if (second_body != nullptr)
             physics.set_transform(second_body, dropped(transform, lower_capsule_drop));
         if (third_body != nullptr)
-            physics.set_transform(third_body, dropped(transform, wheel_drop));
+            physics.set_transform(third_body, dropped(transform, wheel_drop + contact_sink));
         if (ghost_overlap != nullptr)
             physics.set_transform_ghost(as_ghost(ghost_overlap), transform);
         if (ghost_ground != nullptr && third_body != nullptr)
@@ -682,11 +691,8 @@ bool character_owns_physics_object(const c_object_record& record, const vx_physi
     return static_cast<const vx_physics_scene_object*>(record.live_object->physics_object) == &object;
 }
 
-void character_follow_logic_ragdoll(vx_physics_scene& physics, c_scene_object_character& character)
+void character_set_limp(vx_physics_scene& physics, c_scene_object_character& character, bool limp)
 {
-    if (character.capsule_body == nullptr)
-        return;
-    const bool limp = character.logic_state.has_ragdoll;
     if (limp == (character.ragdoll_started != 0))
         return;
     if (limp)

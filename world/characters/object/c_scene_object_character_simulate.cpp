@@ -114,6 +114,29 @@ float clamp01(float v)
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+// A player's character driven from another process takes the input its player last sent: the
+// buttons as the tick's bits, the two move values as the analog axes and the eight axes after
+// them. The analog values count as valid once any of them is set; a value that is not finite
+// keeps the last one.
+void take_network_input(c_scene_object_character& character)
+{
+    const character_input_record& sent = character.logic_state.input;
+    std::array<std::uint64_t, 2> bits{};
+    for (std::uint32_t i = 0; i < sent.buttons.size(); ++i)
+        bits[i / 8] |= static_cast<std::uint64_t>(sent.buttons[i]) << (8 * (i % 8));
+    character.input_bits = bits;
+    bool any = sent.mode != 0;
+    for (std::uint32_t i = 0; i < sent.axes.size(); ++i)
+    {
+        if (std::isfinite(sent.axes[i]))
+            character.input_axes.extra_axes[i] = std::clamp(sent.axes[i], -1.0f, 1.0f);
+        any = any || character.input_axes.extra_axes[i] != 0.0f;
+    }
+    character.set_analog_axes({sent.move[0], sent.move[1]}, false);
+    any = any || character.input_axes.axes.x != 0.0f || character.input_axes.axes.y != 0.0f;
+    character.input_axes.valid = any ? 1 : 0;
+}
+
 } // namespace
 
 float character_outfit_speed_factor(std::int32_t special_outfit_mesh)
@@ -522,11 +545,15 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         }
     }
 
-    // 3.
+    // 3. Its player's input reaches a proxy through the network.
     if (char_type != 0)
     {
         input_bits = ai_control.ai_input.bits;
         input_axes = ai_control.ai_input;
+    }
+    else if (is_local_player == 0)
+    {
+        take_network_input(*this);
     }
 
     // 4. Wind of the tornadoes.

@@ -146,7 +146,8 @@ struct character_logic_state
     std::uint32_t linked_vehicle_id = 0;
     std::uint32_t linked_body_id = 0;
     std::uint32_t linked_component_index = 0;
-    bool has_ragdoll = false;
+    // The count of its player's position claims the proxy was last placed from (server only).
+    std::uint32_t claims_taken = 0;
     // Bit 4 (16) is the jump input.
     std::uint32_t movement_input = 0;
     // Impulses given this tick; the character simulation takes them.

@@ -16,7 +16,6 @@ void character_physics_rebind(vx_physics_scene& physics, c_object_record& record
 [[nodiscard]] bool character_owns_physics_object(const c_object_record& record,
                                                  const vx_physics_scene_object& object);
 
-// Until the game logic acts on the live character itself: the bodies go limp or recover as the
-// logic's character record of the object says (its ragdoll flag), once per read-back. A player's
-// proxy that recovers stays kinematic.
-void character_follow_logic_ragdoll(vx_physics_scene& physics, c_scene_object_character& character);
+// The bodies go limp (the ragdoll starts) or recover; nothing when they already are so. A player's
+// proxy that recovers stays kinematic. Whether a character is limp is its `ragdoll_started`.
+void character_set_limp(vx_physics_scene& physics, c_scene_object_character& character, bool limp);

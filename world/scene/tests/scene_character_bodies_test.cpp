@@ -2,6 +2,7 @@
 // physics worker, the read-back and the characters' sync after it.
 
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/network_roles.h"
 #include "world/characters/object/c_scene_object_character.h"
@@ -85,8 +86,7 @@ TEST_F(SceneCharacterBodies, AMissionCharacterFallsAndStandsOnTheFloor)
     ASSERT_NE(character.capsule_body, nullptr);
     EXPECT_EQ(character.capsule_body->collision_flags, 0);
     run(180);
-    // 0.83 of hanging wheel less the world's 0.05 of contact slop.
-    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.78, 0.01);
+    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
     const vx_vec3d settled = character.transform.translation();
     run(60);
     EXPECT_LT((character.transform.translation() - settled).length(), 0.01);
@@ -96,6 +96,18 @@ TEST_F(SceneCharacterBodies, AMissionCharacterFallsAndStandsOnTheFloor)
     ASSERT_NE(character.bone_hit_bodies[0], nullptr);
     EXPECT_NEAR(character.bone_hit_bodies[0]->transform.translation().y, character.transform.m[13] - 0.06,
                 1e-5);
+    // The hit ghosts touch nothing of their own character, the other hit ghosts included.
+    std::uint32_t ghosts = 0;
+    for (const vx_physics_scene_object* ghost : character.bone_hit_bodies)
+    {
+        if (ghost == nullptr)
+            continue;
+        ++ghosts;
+        for (const vx_physics_contact& contact : static_cast<const vx_physics_ghost_object*>(ghost)->contacts)
+            EXPECT_NE(contact.other != nullptr ? contact.other->user_data.load() : nullptr,
+                      &character.owner_tag);
+    }
+    EXPECT_EQ(ghosts, 4u);
     scene.objects.destroy_record(record, scene.physics);
     scene.physics.execute_events();
     EXPECT_EQ(scene.physics.registry().list<e_physics_list::capsules>().size(), 0u);
@@ -119,7 +131,7 @@ TEST_F(SceneCharacterBodies, APlayersCharacterIsAProxyUntilItsPlayerLeaves)
     character_physics_rebind(scene.physics, *record, false);
     EXPECT_EQ(character.capsule_body->collision_flags, 0);
     run(150);
-    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.78, 0.01);
+    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
 }
 
 TEST_F(SceneCharacterBodies, APlayersShotsPassThroughEveryObjectOfItsOwnCharacterOnly)
@@ -154,7 +166,7 @@ TEST_F(SceneCharacterBodies, APlayersShotsPassThroughEveryObjectOfItsOwnCharacte
     EXPECT_FALSE(scene.world_services.is_peer_character(5, *hit));
 }
 
-TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverAsTheLogicSays)
+TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverOnceEach)
 {
     session.add(4, "Ann");
     c_object_record* player = scene.attach_peer_character(session, 4, vx_vec3d(0.0, floor_top + 0.83, 0.0));
@@ -166,18 +178,23 @@ TEST_F(SceneCharacterBodies, TheBodiesGoLimpAndRecoverAsTheLogicSays)
         c_scene_object_character& character = live(*record);
         const std::int32_t standing = character.capsule_body->collision_flags;
 
-        character.logic_state.has_ragdoll = true;
+        // Twice limp is one ragdoll.
+        character_set_limp(scene.physics, character, true);
+        character_set_limp(scene.physics, character, true);
         run(2);
         EXPECT_EQ(character.ragdoll_started, 1);
         EXPECT_EQ(character.ragdoll_bones.size(), 4u);
         EXPECT_EQ(character.bone_hit_bodies[0], nullptr);
         EXPECT_EQ(character.capsule_body->collision_flags, 6);
 
-        character.logic_state.has_ragdoll = false;
+        character_set_limp(scene.physics, character, false);
+        character_set_limp(scene.physics, character, false);
         run(2);
         EXPECT_EQ(character.ragdoll_started, 0);
         EXPECT_TRUE(character.ragdoll_bones.empty());
         EXPECT_NE(character.bone_hit_bodies[0], nullptr);
+        // Both characters: two ghosts and four hit ghosts each, none lost or left over.
+        EXPECT_EQ(scene.physics.registry().list<e_physics_list::ghosts>().size(), 12u);
         // A proxy stays kinematic; the mission character walks again.
         EXPECT_EQ(character.capsule_body->collision_flags, standing);
     }

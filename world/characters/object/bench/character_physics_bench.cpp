@@ -57,7 +57,7 @@ struct standing_crowd
                                               std::istreambuf_iterator<char>()};
         for (int i = 0; i < crowd_size; ++i)
         {
-            const vx_vec3d at(static_cast<double>(i % 20) * 2.0, crowd_floor_top + 0.78,
+            const vx_vec3d at(static_cast<double>(i % 20) * 2.0, crowd_floor_top + 0.83,
                               static_cast<double>(i / 20) * 2.0);
             auto& character =
                 characters.emplace_back(std::make_unique<c_scene_object_character>(nullptr, at, 2));

@@ -1,6 +1,7 @@
 // The characters' tick on a flat static floor: 32 players' proxies and the rest characters
 // without a player walking in circles, a tenth of them in the sea; the simulate calls of one tick
-// (the physics step outside the timing) and heap allocations per tick, for 100, 200 and 400.
+// (the physics step outside the timing) and heap allocations per tick, for 100, 200 and 400; and
+// the whole tick with the physics step of their bodies.
 
 #include "bench_allocation_counter.h"
 #include "effects_audio/effects/c_water_effects.h"
@@ -80,9 +81,12 @@ struct walking_crowd
         for (std::size_t i = 0; i < characters.size(); ++i)
         {
             c_scene_object_character& character = *characters[i];
-            std::array<std::uint64_t, 2>& bits =
-                character.char_type == 0 ? character.input_bits : character.ai_control.ai_input.bits;
-            set_input_bit(bits, input_bit_forward, true);
+            // A proxy's input comes as its player sent it.
+            if (character.char_type == 0)
+                character.logic_state.input.buttons[input_bit_forward / 8] |=
+                    static_cast<std::uint8_t>(1u << (input_bit_forward % 8));
+            else
+                set_input_bit(character.ai_control.ai_input.bits, input_bit_forward, true);
             character.look_replicated.yaw += 0.01f;
             character.simulate(context);
         }
@@ -123,6 +127,15 @@ void BM_CharacterSimulate(benchmark::State& state)
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
 
+// The whole tick of the crowd: simulate, the physics step of its bodies and the read-back sync.
+void BM_CharacterTickStepped(benchmark::State& state)
+{
+    walking_crowd crowd(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        crowd.tick();
+}
+
 } // namespace
 
 BENCHMARK(BM_CharacterSimulate)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterTickStepped)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);

@@ -145,7 +145,8 @@ TEST_F(CharacterBodies, CreateMakesThreeBodiesTwoJointsTwoGhostsAndAHitGhostPerS
     EXPECT_EQ(character.ball_joint->object_a, capsule);
     EXPECT_EQ(character.ball_joint->object_b, wheel);
     EXPECT_EQ(character.ball_joint->pivot_a, vx_vec3d(0.0, -0.64, 0.0));
-    EXPECT_EQ(character.ball_joint->pivot_b, vx_vec3d());
+    // The wheel hangs the contacts' sink lower, so that it stands 0.83 high.
+    EXPECT_EQ(character.ball_joint->pivot_b, vx_vec3d(0.0, 0.05, 0.0));
     EXPECT_NE(character.ball_joint->disable_collisions, 0);
     EXPECT_EQ(character.fixed_joint->object_a, lower);
     EXPECT_EQ(character.fixed_joint->object_b, capsule);
@@ -277,7 +278,8 @@ TEST_F(CharacterBodies, SetPositionStopsTheBodiesAndMoveToDoesNot)
     character.move_to(scene, vx_vec3d(3.0, 6.0, 2.0));
     EXPECT_EQ(character.transform.translation(), vx_vec3d(3.0, 6.0, 2.0));
     EXPECT_NEAR(character.second_body->transform.translation().y, 5.55, 1e-9);
-    EXPECT_NEAR(character.third_body->transform.translation().y, 5.36, 1e-9);
+    // The wheel where its joint holds it: 0.64 and the contacts' sink below.
+    EXPECT_NEAR(character.third_body->transform.translation().y, 5.31, 1e-9);
     // Two ticks ahead of the wheel.
     EXPECT_NEAR(character.ghost_ground->transform.translation().x, 3.0 + 2.0 / 60.0, 1e-6);
     EXPECT_EQ(character.capsule_body->linear_velocity, vx_vec3(1.0f, 2.0f, 3.0f));
@@ -631,9 +633,8 @@ TEST_F(CharacterOnTheFloor, AMissionCharacterDroppedFromThreeMetresSettlesUprigh
 {
     character.create_physics(scene, false);
     run(180);
-    // The wheel hangs 0.83 below the capsule's centre; resting contacts sink by the world's
-    // linear slop (0.05), so the capsule's centre rests 0.78 above the floor.
-    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.78, 0.01);
+    // Resting contacts sink by the world's linear slop (0.05); the wheel hangs that much lower.
+    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
     const vx_vec3d settled = character.transform.translation();
     run(120);
     EXPECT_LT((character.transform.translation() - settled).length(), 0.01);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -282,13 +283,32 @@ TEST_F(CharacterTick, ARemoteProxyStaysKinematicAndMakesFootstepsAnAiCharacterMa
     add_ground();
     character.create_physics(scene, true);
     character.set_position(scene, {0.0, standing_height - 0.02, 0.0});
-    run(100, bits_of({input_bit_forward}));
+    // Its player's buttons arrive as the network input sets them, and become the tick's bits.
+    const std::array<std::uint64_t, 2> forward =
+        bits_of({input_bit_forward, input_bit_first_seat_button + 40});
+    for (std::uint32_t i = 0; i < character.logic_state.input.buttons.size(); ++i)
+        character.logic_state.input.buttons[i] = static_cast<std::uint8_t>(forward[i / 8] >> (8 * (i % 8)));
+    run(100);
+    EXPECT_EQ(character.input_bits, forward);
+    EXPECT_EQ(character.input_axes.valid, 0);
     EXPECT_EQ(character.body_mode_kinematic, 1);
     EXPECT_EQ(character.capsule_body->collision_flags, 6);
     EXPECT_EQ(character.capsule_body->angular_velocity.length_squared(), 0.0f);
     EXPECT_NEAR(character.transform.translation().y, standing_height - 0.02, 1e-9);
     EXPECT_EQ(character.is_grounded, 1);
     EXPECT_EQ(surroundings.count(5.0f), 3u);
+
+    // Its analog values: clamped, and one that is not finite keeps the last.
+    character.logic_state.input.move = {0.5f, -3.0f, 0.0f, 0.0f};
+    character.logic_state.input.axes[2] = 2.0f;
+    tick();
+    character.logic_state.input.move[0] = std::numeric_limits<float>::quiet_NaN();
+    character.logic_state.input.axes[2] = std::numeric_limits<float>::infinity();
+    tick();
+    EXPECT_EQ(character.input_axes.valid, 1);
+    EXPECT_FLOAT_EQ(character.input_axes.axes.x, 0.5f);
+    EXPECT_FLOAT_EQ(character.input_axes.axes.y, -1.0f);
+    EXPECT_FLOAT_EQ(character.input_axes.extra_axes[2], 1.0f);
 
     c_scene_object_character walker{nullptr, vx_vec3d(5.0, standing_height + 0.05, 5.0), 1};
     walker.create_physics(scene, false);
@@ -536,6 +556,54 @@ TEST(CharacterLocomotion, TheModeTableTakesTheFirstMatch)
         character.ladder = nullptr;
         character.seat = nullptr;
     }
+}
+
+// A dropped character hangs on its carrier for the drop's six ticks, then is let go: the joint
+// goes, both are free of each other, and the dropped one walks and stands on the ground again.
+TEST_F(CharacterTick, ADroppedCharacterIsLetGoAfterItsTicksAndStandsAgain)
+{
+    add_ground();
+    make_local_player({0.0, standing_height + 0.05, 0.0});
+    c_scene_object_character carried(nullptr, vx_vec3d(0.0, standing_height + 1.0, 0.6), 1);
+    carried.create_physics(scene, false);
+    carried.set_body_mode(scene, false);
+    character.attach_mode = e_character_attach_mode::attach_carrying_character;
+    character.carried_object = &carried;
+    carried.attach_mode = e_character_attach_mode::attach_carried;
+    carried.carrier = &character;
+    vx_mat4d held;
+    held.set_translation({0.0, 1.0, 0.6});
+    character.carry_constraint =
+        scene.create_constraint_fixed(character.capsule_body, carried.capsule_body, held, vx_mat4d(), 1);
+    run(10);
+
+    character.begin_drop_carried(scene, vx_vec3(0.0f, 0.0f, 1.0f));
+    run(6);
+    EXPECT_NE(character.carry_constraint, nullptr);
+    EXPECT_EQ(carried.attach_mode, e_character_attach_mode::attach_carried);
+    run(1);
+    EXPECT_EQ(character.carry_constraint, nullptr);
+    EXPECT_EQ(character.drop_pending, 0);
+    EXPECT_EQ(character.carried_object, nullptr);
+    EXPECT_EQ(character.attach_mode, e_character_attach_mode::attach_none);
+    EXPECT_EQ(carried.attach_mode, e_character_attach_mode::attach_none);
+    EXPECT_EQ(carried.carrier, nullptr);
+    EXPECT_EQ(carried.body_mode_walking, 1);
+    EXPECT_EQ(carried.capsule_body->collision_flags, 0);
+
+    for (int i = 0; i < 180; ++i)
+    {
+        carried.simulate(context);
+        character.simulate(context);
+        scene.tick_synchronous(nullptr, 60, true);
+        carried.sync_after_physics(scene);
+        character.sync_after_physics(scene);
+    }
+    EXPECT_NEAR(carried.transform.translation().y, standing_height, 0.05);
+    EXPECT_NEAR(carried.transform.m[5], 1.0, 1e-3);
+    EXPECT_EQ(carried.is_grounded, 1);
+    carried.splash_effect.reset();
+    carried.destroy_physics(scene);
 }
 
 } // namespace
