@@ -7,6 +7,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
+#include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,6 @@ std::vector<std::string> thread_names(pid_t pid)
         names.push_back(name);
     }
     return names;
-}
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The hour of the world clock the status panel shows first.
