@@ -329,6 +329,13 @@ void c_object_registry::query_index(const vx_aabbd& box, std::vector<c_object_re
     const_cast<object_index&>(m_index).query(writer, box);
 }
 
+void c_object_registry::query_index_near(const vx_aabbd& box, const vx_vec3d& centre, double radius,
+                                         std::vector<c_object_record*>& out) const
+{
+    record_list_writer writer{out};
+    const_cast<object_index&>(m_index).query_near(writer, box, centre, radius);
+}
+
 void c_object_registry::index_stored_records()
 {
     std::uint32_t outside = 0;

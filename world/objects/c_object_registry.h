@@ -111,6 +111,10 @@ public:
     // Appends every record whose box in the tree overlaps the query box (boxes that touch
     // overlap), in the tree's order.
     void query_index(const vx_aabbd& box, std::vector<c_object_record*>& out) const;
+    // The same, keeping only records whose box also comes within `radius` of `centre`: every
+    // record whose position lies within the radius is among them.
+    void query_index_near(const vx_aabbd& box, const vx_vec3d& centre, double radius,
+                          std::vector<c_object_record*>& out) const;
 
     // The live list: records in streaming state 4, in the order they went live.
     // Appends the record (state 4); nothing when it is there already.

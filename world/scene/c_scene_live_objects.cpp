@@ -4,6 +4,8 @@
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_completion.h"
 #include "world/objects/character_look.h"
+#include "world/objects/object_fire_node.h"
+#include "world/objects/world_fire_node.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_animals.h"
 
@@ -11,6 +13,13 @@ vx_owned_ptr<c_scene_object> c_scene_live_objects::make(c_object_record& record)
 {
     if (record.type == dynamic_object_type_animal)
         return scene_make_animal(m_scene, record, animal_meshes);
+    if (record.type == dynamic_object_type_fire)
+    {
+        auto fire = vx_make_owned<c_scene_object>();
+        fire->fire_node = m_scene.layers.add_fire();
+        object_fire_node_bind(record, *fire->fire_node);
+        return fire;
+    }
     if (!record.is_character())
         return vx_make_owned<c_scene_object>();
     auto character =
@@ -32,6 +41,8 @@ void c_scene_live_objects::release(c_object_record& record, vx_physics_scene* ph
 {
     if (!record.live_object)
         return;
+    // The world layers drop the node at their next tick.
+    record.live_object->fire_node = vx_shared_ptr<world_fire_node>();
     if (c_scene_object_character* character = record.live_object->as_character())
         character->release_runtime(m_scene.character_resources, physics, &m_scene.radios);
     else if (c_scene_object_animal* animal = record.live_object->as_animal())

@@ -608,7 +608,10 @@ void c_scene_streaming::collect_object_seeds(const streaming_context& context,
             return;
         const vx_aabbd box = grown({observer, observer}, seed_radius);
         stored.clear();
-        objects.query_index(box, stored);
+        // Records beyond the load distance are never seeded: the tree leaves them out (with a
+        // margin over the narrowed distance below).
+        objects.query_index_near(box, observer, std::sqrt(static_cast<double>(load_distance_sq)) + 1.0,
+                                 stored);
         std::sort(stored.begin(), stored.end(),
                   [](const c_object_record* a, const c_object_record* b) { return a->id < b->id; });
         for (c_object_record* record : stored)

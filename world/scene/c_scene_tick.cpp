@@ -9,6 +9,7 @@
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
+#include "world/objects/object_fire_node.h"
 #include "world/objects/object_flare_effects.h"
 #include "world/scene/c_path_graph_tracks.h"
 #include "world/scene/c_scene.h"
@@ -569,12 +570,18 @@ void c_scene::tick_objects(c_scene_tick_state& state)
     scene_tick_animals(*this, static_cast<std::uint32_t>(state.arguments.network_tick));
     // Until the record upkeep runs it: every live character's tick, in live-list order.
     scene_tick_characters(*this);
-    // The live flares and glow sticks; the rest of the record upkeep comes with the live objects.
+    // The live flares, glow sticks and fires; the rest of the record upkeep comes with the live
+    // objects.
     const object_flare_context context{flare_effects, particles, physics};
     for (c_object_record* record : objects.live_records())
     {
         if (!record->live_object)
             continue;
+        if (record->type == dynamic_object_type_fire)
+        {
+            object_fire_node_read_back(*record, record->live_object->fire_node);
+            continue;
+        }
         weather_sample sample;
         weather.sample(sample, record->live_object->get_position(), true);
         object_flare_effects_tick(*record, context, {sample.wind_x, sample.wind_y, sample.wind_z});

@@ -14,6 +14,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -517,7 +518,41 @@ public:
             [](const node&) { return false; });
     }
 
+    // Appends every item whose box overlaps the query box and comes within `radius` of `centre`
+    // (the box's nearest point; touching counts). A node inside the box and wholly within the
+    // radius is taken whole.
+    template <typename List>
+    void query_near(List& result, const vx_aabbd& q, const vx_vec3d& centre, double radius)
+    {
+        const double r2 = radius * radius;
+        base::query_subtree(
+            this->root(), result,
+            [&](const vx_aabbd& b) { return vx_bounds_space_3d::apart(b, q) || nearest_sq(b, centre) > r2; },
+            [&](const node& n) { return vx_bounds_space_3d::inside(n, q) && farthest_sq(n, centre) <= r2; });
+    }
+
 private:
+    static double nearest_sq(const vx_aabbd& b, const vx_vec3d& p)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const double d = p[i] < b.min[i] ? b.min[i] - p[i] : (p[i] > b.max[i] ? p[i] - b.max[i] : 0.0);
+            sum += d * d;
+        }
+        return sum;
+    }
+    static double farthest_sq(const vx_aabbd& b, const vx_vec3d& p)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const double d = std::max(std::fabs(p[i] - b.min[i]), std::fabs(b.max[i] - p[i]));
+            sum += d * d;
+        }
+        return sum;
+    }
+
     static bool behind_any(const vx_aabbd& box, std::span<const vx_plane> planes)
     {
         for (const vx_plane& p : planes)

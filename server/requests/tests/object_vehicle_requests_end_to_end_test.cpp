@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -193,8 +194,9 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
 } // namespace
 
 // Two launched hand-held flares (record type 62), A without smoke or parachute and B with both,
-// saved at 30, 50, 80 and 110 s after the launch. Nearly two minutes of real time: run by hand
-// with --gtest_also_run_disabled_tests.
+// saved at 30, 50, 80 and 110 s of the server's ticks after the launch (a loaded machine's server
+// runs slower than the wall clock; the burn times leave at least 5 s either side of each check).
+// Nearly two minutes of real time: run by hand with --gtest_also_run_disabled_tests.
 TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTimes)
 {
     const auto launch = [](c_client_to_server_request_queue& requests, bool both, double x)
@@ -209,6 +211,18 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
         request->flag_d = both;
         requests.push(std::move(request));
     };
+    // The ticks the server had run at its last save; -1 before one is written.
+    const auto saved_ticks = [&]() -> double
+    {
+        std::filesystem::remove(m_folder + scene_file);
+        if (!save_until([](const std::string& scene) { return !scene.empty(); }))
+            return -1.0;
+        const std::string scene = file_text(m_folder + scene_file);
+        return server_test::attribute_after(scene, 0, "game_data", "total_playtime");
+    };
+    // Launched after this save, so no check comes early.
+    const double launched = saved_ticks();
+    ASSERT_GE(launched, 0.0);
     admin.queue_requests(
         [&](c_client_to_server_request_queue& requests)
         {
@@ -218,7 +232,6 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
     ASSERT_TRUE(
         pump_both_until([&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; }))
         << m_server->output();
-    const auto launched = std::chrono::steady_clock::now();
     // The flare_state of the record of type 62 whose "flare_smoke" is as given; -1 when absent.
     const auto state_of = [](const std::string& scene, bool smoke) -> int
     {
@@ -244,15 +257,20 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
     for (const check& c : {check{30, 3, 3}, check{50, 4, 3}, check{80, -1, 4}, check{110, -1, -1}})
     {
         SCOPED_TRACE(c.seconds);
-        ASSERT_TRUE(admin.pump_until(
-            [&]
-            {
-                diver.pump();
-                return std::chrono::steady_clock::now() - launched > std::chrono::seconds(c.seconds);
-            },
-            std::chrono::seconds(c.seconds + 10)));
-        std::filesystem::remove(m_folder + scene_file);
-        ASSERT_TRUE(save_until([](const std::string& scene) { return !scene.empty(); }));
+        const double due = launched + 60.0 * c.seconds;
+        // Saves until one shows the server past the check's tick, waiting out most of what is
+        // left between saves.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3 * c.seconds);
+        double ticks = saved_ticks();
+        while (ticks >= 0.0 && ticks < due && std::chrono::steady_clock::now() < give_up)
+        {
+            const auto left = std::chrono::milliseconds(
+                std::clamp(static_cast<long>((due - ticks) / 60.0 * 800.0), 100L, 20000L));
+            const auto until = std::chrono::steady_clock::now() + left;
+            (void)pump_both_until([&] { return std::chrono::steady_clock::now() >= until; });
+            ticks = saved_ticks();
+        }
+        ASSERT_GE(ticks, due) << m_server->output();
         const std::string scene = file_text(m_folder + scene_file);
         EXPECT_EQ(state_of(scene, false), c.a);
         EXPECT_EQ(state_of(scene, true), c.b);

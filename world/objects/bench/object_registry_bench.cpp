@@ -117,6 +117,33 @@ void BM_SeedStepThroughTheTree(benchmark::State& state)
 }
 BENCHMARK(BM_SeedStepThroughTheTree)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The step as the streaming takes it now: the tree leaves out what lies beyond the load distance.
+void BM_SeedStepThroughTheNearTree(benchmark::State& state)
+{
+    world_fixture& w = world();
+    if (state.range(0) == 1)
+        w.take_out_near_records();
+    std::vector<c_object_record*> found;
+    std::size_t seeds = 0;
+    const double reach = seed_radius + 1.0;
+    for (auto _ : state)
+    {
+        seeds = 0;
+        for (const vx_vec3d& observer : w.observers)
+        {
+            found.clear();
+            const vx_vec3d r{seed_radius, seed_radius, seed_radius};
+            w.registry.query_index_near({observer - r, observer + r}, observer, reach, found);
+            for (const c_object_record* record : found)
+                seeds += near(observer, record->position()) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(seeds);
+    }
+    state.counters["seeds"] = static_cast<double>(seeds);
+    report_tick_share(state);
+}
+BENCHMARK(BM_SeedStepThroughTheNearTree)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 // The step as it was: every observer copies and scans the whole indexed list.
 void BM_SeedStepThroughTheScan(benchmark::State& state)
 {
@@ -148,6 +175,7 @@ void BM_SeedStepThroughTheScan(benchmark::State& state)
 BENCHMARK(BM_SeedStepThroughTheScan)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SeedStepThroughTheTree)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SeedStepThroughTheScan)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeedStepThroughTheNearTree)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The registry's part of the save's snapshot, taken on the tick (records near the observers
 // were taken out of the index by then; the snapshot carries every record).

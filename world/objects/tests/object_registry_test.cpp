@@ -201,6 +201,58 @@ TEST(ObjectRegistryIndex, QueriesOfManyRecordsFindExactlyTheBoxesThatMeet)
     }
 }
 
+// The near query answers exactly the boxes that meet the query box and come within the radius:
+// nothing the box query finds is lost whose position lies within the radius, and the corners of a
+// streaming box beyond it are left out.
+TEST(ObjectRegistryIndex, NearQueriesKeepTheBoxesWithinTheRadius)
+{
+    c_object_registry registry;
+    std::uint32_t seed = 17;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const double x = random_float_lcg(seed, -1500.0f, 1500.0f);
+        const double y = random_float_lcg(seed, -50.0f, 50.0f);
+        const double z = random_float_lcg(seed, -1500.0f, 1500.0f);
+        registry.create_object_record(placed_at(x, y, z), dynamic_object_type_crate);
+    }
+    const double r = c_object_registry::index_half_extent;
+    for (int q = 0; q < 12; ++q)
+    {
+        const vx_vec3d centre{random_float_lcg(seed, -1200.0f, 1200.0f), 0.0,
+                              random_float_lcg(seed, -1200.0f, 1200.0f)};
+        const double half = 900.0;
+        const double radius = q % 2 == 0 ? 900.0 : 250.0;
+        const vx_aabbd box{centre - vx_vec3d{half, half, half}, centre + vx_vec3d{half, half, half}};
+        std::vector<std::uint32_t> expected;
+        std::size_t beyond = 0;
+        for (const c_object_record* record : registry.indexed_records())
+        {
+            const vx_vec3d p = record->position();
+            double nearest = 0.0;
+            for (int i = 0; i < 3; ++i)
+            {
+                const double d = std::max({0.0, p[i] - r - centre[i], centre[i] - (p[i] + r)});
+                nearest += d * d;
+            }
+            const bool meets_box = p.x + r >= box.min.x && p.x - r <= box.max.x && p.y + r >= box.min.y &&
+                                   p.y - r <= box.max.y && p.z + r >= box.min.z && p.z - r <= box.max.z;
+            if (meets_box && nearest <= radius * radius)
+                expected.push_back(record->id);
+            else if (meets_box && (p - centre).length() >= radius)
+                ++beyond;
+        }
+        std::vector<c_object_record*> records;
+        registry.query_index_near(box, centre, radius, records);
+        std::vector<std::uint32_t> found;
+        for (const c_object_record* record : records)
+            found.push_back(record->id);
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << "query " << q;
+        EXPECT_GT(beyond, 20u) << "the box holds records beyond the radius";
+    }
+}
+
 TEST(ObjectRegistryIndex, PositionThatIsNotANumberStaysOutOfTheTreeWithOneLine)
 {
     captured_log log;

@@ -1,0 +1,52 @@
+#include "world/objects/object_fire_node.h"
+
+#include "world/objects/c_object_record.h"
+#include "world/objects/world_fire_node.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+float finite_or(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+} // namespace
+
+void object_fire_node_bind(const c_object_record& record, world_fire_node& node)
+{
+    node.explosive = record.is_explosion;
+    node.explosion_size = finite_or(record.explosion_magnitude, 1.0f);
+    node.explosion_threshold = finite_or(record.explosion_ignition_point, 1.0f);
+    node.exploded = record.is_explosion_detonated;
+    node.fire_id = record.id;
+    node.position = record.transform.translation();
+    node.radius = std::max(finite_or(record.fire_size, 1.0f), 0.0f);
+    node.intensity = finite_or(record.fire_magnitude, 0.0f);
+    node.ignited = record.is_fire_lit;
+    if (node.ignited)
+    {
+        node.intensity = std::max(node.intensity, fire_record_lit_magnitude);
+        node.ignition = 1.0f;
+    }
+    else
+    {
+        node.intensity = 0.0f;
+        node.ignition = 0.0f;
+        node.exploded = false;
+    }
+}
+
+void object_fire_node_read_back(c_object_record& record, const vx_shared_ptr<world_fire_node>& node)
+{
+    const world_fire_node* fire = node.get();
+    if (fire == nullptr)
+        return;
+    record.is_fire_lit = fire->ignited;
+    record.fire_magnitude = fire->intensity;
+    record.is_explosion_detonated = fire->exploded;
+    record.transform.set_translation(fire->position);
+}

@@ -1,0 +1,73 @@
+// The magnet tender through the real container with spent supplies: the lamp on the second float
+// has no battery of its own; while the rope ties the two winch hooks their electric networks are
+// one, so the lamp sees the first float's battery. A hook damaged past 4 cuts the bridge.
+
+#include "vehicle/components/c_scene_vehicle_component_indicator.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
+#include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+std::string magnet_tender_text()
+{
+    std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/data/debris/magnet_tender.xml", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <typename T>
+T* body_component(c_scene_vehicle& vehicle, std::uint32_t body)
+{
+    for (const auto& owned : vehicle.bodies.at(body)->components)
+    {
+        if (auto* found = dynamic_cast<T*>(owned.get()))
+            return found;
+    }
+    return nullptr;
+}
+
+class SceneMagnetTender : public scene_spent_supplies_fixture
+{
+protected:
+    void tick_with_ropes()
+    {
+        tick();
+        c_scene_tick_state state{arguments, {}, 1, true, true};
+        scene.run_tick_step(34, state);
+    }
+};
+
+TEST_F(SceneMagnetTender, TheRopeCarriesTheBatteryToTheFarLampUntilAHookIsDamaged)
+{
+    c_scene_vehicle& tender = add(61, magnet_tender_text(), {40.0, 0.5, 40.0}, false, 1);
+    ASSERT_EQ(tender.bodies.size(), 2u);
+    auto* near_hook = body_component<c_scene_vehicle_component_rope_hook>(tender, 0);
+    auto* far_hook = body_component<c_scene_vehicle_component_rope_hook>(tender, 1);
+    auto* lamp = body_component<c_scene_vehicle_component_indicator>(tender, 1);
+    ASSERT_NE(near_hook, nullptr);
+    ASSERT_NE(far_hook, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(near_hook->partner, far_hook) << "the rope link ties the two hooks";
+
+    for (int i = 0; i < 10; ++i)
+        tick_with_ropes();
+    EXPECT_EQ(near_hook->electric_port.linked_port, &far_hook->electric_port);
+    EXPECT_GT(lamp->electric.charge_fraction, 0.1f) << "the battery's level reaches across the rope";
+    EXPECT_TRUE(lamp->value_bool) << "hook 1's on/off input came along the rope";
+
+    // Damage above 4 on either end cuts the bridge; the far float has no supply of its own.
+    (void)far_hook->set_damage(5);
+    for (int i = 0; i < 3; ++i)
+        tick_with_ropes();
+    EXPECT_EQ(near_hook->electric_port.linked_port, nullptr);
+    EXPECT_EQ(far_hook->electric_port.linked_port, nullptr);
+    EXPECT_EQ(lamp->electric.charge_fraction, 0.0f);
+}
+
+} // namespace
