@@ -17,6 +17,12 @@ if(MV_SANITIZE)
   target_compile_options(mv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)
   target_link_options(mv_options INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Executables at fixed addresses: the coverage tables and sanitizer metadata make about a
+    # million relative relocations in a position-independent test executable, which the loader
+    # applies at every start, and ctest starts one process per suite.
+    target_link_options(mv_options INTERFACE -no-pie)
+  endif()
 endif()
 # Unity builds: each target compiles its sources in batches, each batch one translation unit, so
 # the headers they share are parsed once per batch. Every target gets this by default, new files
@@ -30,11 +36,21 @@ option(MV_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(MV_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # A source whose text holds a line starting "// Kept out of unity batches" compiles on its own.
+# One holding a line starting "// Optimised under the sanitizers" (numeric work a real server runs
+# every tick) compiles on its own at -O2 in the sanitizer build, still fully instrumented: at -O1
+# its small accessors stay calls, and every test that starts a server pays for them.
 function(mv_unity_exclusions)
-  if(NOT MV_UNITY)
-    return()
-  endif()
   foreach(source IN LISTS ARGN)
+    if(MV_SANITIZE AND source MATCHES "\\.cpp$")
+      file(STRINGS ${source} hot REGEX "^// Optimised under the sanitizers" LIMIT_COUNT 1)
+      if(hot)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS -O2)
+        continue()
+      endif()
+    endif()
+    if(NOT MV_UNITY)
+      continue()
+    endif()
     file(STRINGS ${source} marker REGEX "^// Kept out of unity batches" LIMIT_COUNT 1)
     if(marker)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

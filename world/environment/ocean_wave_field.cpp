@@ -1,3 +1,4 @@
+// Optimised under the sanitizers: a running server computes the field every tick.
 #include "world/environment/ocean_wave_field.h"
 
 #include "engine/core/math/repeatable_maths.h"
@@ -88,11 +89,18 @@ ocean_grid_cell::ocean_grid_cell() : m_triangles(std::make_unique<ocean_triangle
 
 bool ocean_grid_cell::append(const ocean_triangle& triangle)
 {
-    if (used >= capacity)
+    ocean_triangle* slot = append_slot();
+    if (slot == nullptr)
         return false;
-    m_triangles[used] = triangle;
-    ++used;
+    *slot = triangle;
     return true;
+}
+
+ocean_triangle* ocean_grid_cell::append_slot()
+{
+    if (used >= capacity)
+        return nullptr;
+    return &m_triangles[used++];
 }
 
 ocean_lookup_grid::ocean_lookup_grid() : cells(ocean_grid_cell_count) {}
@@ -437,15 +445,22 @@ void c_scene_ocean_wave_update_thread_object::fill_grid()
                 const std::int32_t wrapped_row = wrap_cell(static_cast<std::int32_t>(row));
                 const double shift_x = static_cast<double>(wrapped_column - column) * ocean_grid_cell_size;
                 const double shift_z = static_cast<double>(wrapped_row - row) * ocean_grid_cell_size;
-                ocean_triangle copy = triangle;
-                for (ocean_triangle_vertex& corner : copy.vertices)
+                // Written in place rather than copied twice: the copies are most of this walk's time.
+                ocean_triangle* slot = grid.cell(static_cast<std::uint32_t>(wrapped_column),
+                                                 static_cast<std::uint32_t>(wrapped_row))
+                                           .append_slot();
+                if (slot == nullptr)
+                    continue;
+                for (std::uint32_t corner = 0; corner < 3; ++corner)
                 {
-                    corner.position.x += shift_x;
-                    corner.position.z += shift_z;
+                    const ocean_triangle_vertex& from = triangle.vertices[corner];
+                    ocean_triangle_vertex& to = slot->vertices[corner];
+                    to.position.x = from.position.x + shift_x;
+                    to.position.y = from.position.y;
+                    to.position.z = from.position.z + shift_z;
+                    to.normal = from.normal;
+                    to.velocity = from.velocity;
                 }
-                (void)grid
-                    .cell(static_cast<std::uint32_t>(wrapped_column), static_cast<std::uint32_t>(wrapped_row))
-                    .append(copy);
             }
         }
     }

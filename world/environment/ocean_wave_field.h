@@ -76,6 +76,8 @@ public:
 
     // Appends the triangle while the cell has room; false (dropped) when it is full.
     bool append(const ocean_triangle& triangle);
+    // The next triangle's place, counted as used; null (dropped) when the cell is full.
+    [[nodiscard]] ocean_triangle* append_slot();
     [[nodiscard]] std::span<const ocean_triangle> triangles() const { return {m_triangles.get(), used}; }
 
     std::uint32_t used = 0;
