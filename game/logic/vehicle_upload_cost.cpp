@@ -1,5 +1,7 @@
 #include "game/logic/vehicle_upload_cost.h"
 
+#include "definitions/c_component_definition.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <algorithm>

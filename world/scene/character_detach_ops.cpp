@@ -158,8 +158,8 @@ void character_forget_links(vx_physics_scene& physics, c_scene_object_character&
         }
         *hand = nullptr;
     }
-    if (character.seat != nullptr && character.seat->seated_character == &character)
-        character.seat->seated_character = nullptr;
+    if (character.seat != nullptr && character.seat->occupant == &character)
+        character.seat->occupant = nullptr;
     character.seat = nullptr;
     if (ladder_segment* ladder = character.ladder)
     {

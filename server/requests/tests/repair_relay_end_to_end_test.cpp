@@ -96,7 +96,7 @@ protected:
     {
         std::optional<vx_vec3d> found;
         const std::uint32_t own = admin().own_character();
-        server_test::for_each_added_object(admin,
+        server_test::for_each_added_object(admin(),
                                            [&](std::uint32_t id, const c_object_record& record)
                                            {
                                                if (id == own && own != 0)
@@ -223,7 +223,7 @@ TEST_F(ServerHealthReportRelay, AHealthReportNamingACreatureIsNeverRelayed)
     ASSERT_TRUE(admin().pump_until(
         [&]
         {
-            server_test::for_each_added_object(admin,
+            server_test::for_each_added_object(admin(),
                                                [&](std::uint32_t id, const c_object_record& record)
                                                {
                                                    if (record.type == dynamic_object_type_creature)

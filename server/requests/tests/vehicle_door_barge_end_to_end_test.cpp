@@ -20,7 +20,6 @@ namespace
 {
 
 constexpr std::chrono::milliseconds barge_answer_limit{20000};
-constexpr std::uint32_t barge_id = 1;
 const vx_vec3i locked_door{4, 1, 2};
 const vx_vec3i unlocked_door{6, 1, 2};
 const vx_vec3d barge_at{250.0, 0.5, 40.0};
@@ -33,7 +32,8 @@ struct door_event
 };
 
 // Every event 142 the client received for the barge at the voxel, oldest first.
-std::vector<door_event> door_events(c_server_test_client& client, const vx_vec3i& voxel)
+std::vector<door_event> door_events(c_server_test_client& client, std::uint32_t barge_id,
+                                    const vx_vec3i& voxel)
 {
     std::vector<door_event> found;
     for (const auto& update : client.rings().server_updates)
@@ -61,15 +61,17 @@ std::size_t line_count(const std::string& text, const std::string& what)
 class ServerDoorBarge : public server_test::boat_pair_server
 {
 protected:
-    ServerDoorBarge() : boat_pair_server("mv_server_doors_", barge_answer_limit, barge_id, barge_id + 1) {}
+    ServerDoorBarge() : boat_pair_server("mv_server_doors_", barge_answer_limit) {}
+
+    std::uint32_t barge_id() const { return spawned_id(0); }
 
     void door_request(const vx_vec3i& voxel, bool open, bool sliding)
     {
         admin.queue_requests(
-            [voxel, open, sliding](c_client_to_server_request_queue& requests)
+            [voxel, open, sliding, barge = barge_id()](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_set_manual_door>();
-                request->vehicle_id = barge_id;
+                request->vehicle_id = barge;
                 request->voxel = voxel;
                 request->flag_a = open;
                 request->flag_b = sliding;
@@ -151,7 +153,7 @@ TEST_F(ServerDoorBarge, NoPlayerOpensALockedDoor)
     ASSERT_TRUE(pump_both([&] { return admin.own_character() != 0 && watcher.own_character() != 0; }))
         << m_server->output();
     spawn("data/debris/door_barge.xml", barge_at);
-    ASSERT_TRUE(pump_both([&] { return server_test::vehicle_added(admin, barge_id); })) << m_server->output();
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
     stand_on_barge();
     // The gates reach the doors within a few ticks.
     pump_both_for(std::chrono::seconds(2));
@@ -161,22 +163,23 @@ TEST_F(ServerDoorBarge, NoPlayerOpensALockedDoor)
     const std::size_t lines = line_count(m_server->output(), dropped);
     door_request(locked_door, true, false);
     ASSERT_TRUE(one_more_line(dropped, lines)) << m_server->output();
-    ASSERT_TRUE(pump_both([&] { return !door_events(admin, locked_door).empty(); })) << m_server->output();
-    EXPECT_FALSE(door_events(admin, locked_door).back().open) << "the real state: closed";
-    EXPECT_FALSE(door_events(admin, locked_door).back().sliding);
+    ASSERT_TRUE(pump_both([&] { return !door_events(admin, barge_id(), locked_door).empty(); }))
+        << m_server->output();
+    EXPECT_FALSE(door_events(admin, barge_id(), locked_door).back().open) << "the real state: closed";
+    EXPECT_FALSE(door_events(admin, barge_id(), locked_door).back().sliding);
 
     // The unlocked door named with the sliding flag: dropped the same way (its line may fall
     // within the drop log's rate limit).
-    const std::size_t seen = door_events(admin, unlocked_door).size();
+    const std::size_t seen = door_events(admin, barge_id(), unlocked_door).size();
     door_request(unlocked_door, false, true);
-    ASSERT_TRUE(pump_both([&] { return door_events(admin, unlocked_door).size() > seen; }))
+    ASSERT_TRUE(pump_both([&] { return door_events(admin, barge_id(), unlocked_door).size() > seen; }))
         << m_server->output();
-    EXPECT_FALSE(door_events(admin, unlocked_door).back().open) << "still closed";
-    EXPECT_FALSE(door_events(admin, unlocked_door).back().sliding) << "the hinged class";
+    EXPECT_FALSE(door_events(admin, barge_id(), unlocked_door).back().open) << "still closed";
+    EXPECT_FALSE(door_events(admin, barge_id(), unlocked_door).back().sliding) << "the hinged class";
 
     pump_both_for(std::chrono::seconds(1));
-    EXPECT_TRUE(door_events(watcher, locked_door).empty());
-    EXPECT_TRUE(door_events(watcher, unlocked_door).empty());
+    EXPECT_TRUE(door_events(watcher, barge_id(), locked_door).empty());
+    EXPECT_TRUE(door_events(watcher, barge_id(), unlocked_door).empty());
 }
 
 } // namespace

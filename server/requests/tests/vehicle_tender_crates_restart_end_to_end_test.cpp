@@ -22,9 +22,6 @@ namespace
 {
 
 constexpr std::chrono::milliseconds restart_answer_limit{20000};
-constexpr std::uint32_t restart_tender_id = 1;
-constexpr std::uint32_t restart_crate_id = 2;
-constexpr std::uint32_t restart_idle_crate_id = 3;
 constexpr double held_margin = 0.25;
 
 struct saved_body
@@ -107,11 +104,11 @@ std::string spent_parachute(const std::string& state)
 class ServerTenderAndCratesRestart : public server_test::boat_pair_server
 {
 protected:
-    ServerTenderAndCratesRestart()
-        : boat_pair_server("mv_server_tender_restart_", restart_answer_limit, restart_tender_id,
-                           restart_crate_id)
-    {
-    }
+    ServerTenderAndCratesRestart() : boat_pair_server("mv_server_tender_restart_", restart_answer_limit) {}
+
+    // The tender, the armed crate and the idle crate, in spawn order.
+    std::uint32_t restart_tender_id() const { return spawned_id(0); }
+    std::uint32_t restart_crate_id() const { return spawned_id(1); }
 
     std::string scene_file() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }
 
@@ -137,19 +134,11 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     spawn("data/debris/magnet_tender.xml", {250.0, 0.5, 40.0});
     spawn("data/debris/parachute_crate.xml", {300.0, 80.0, 40.0});
     spawn("data/debris/parachute_crate_idle.xml", {320.0, 80.0, 40.0});
-    ASSERT_TRUE(admin.pump_until(
-        [&]
-        {
-            return server_test::vehicle_added(admin, restart_tender_id) &&
-                   server_test::vehicle_added(admin, restart_crate_id) &&
-                   server_test::vehicle_added(admin, restart_idle_crate_id);
-        },
-        restart_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
     const auto spawned = std::chrono::steady_clock::now();
     pump_for(admin, std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string first = state_file(restart_tender_id);
+    const std::string first = state_file(restart_tender_id());
     EXPECT_TRUE(magnet_holds(first)) << first;
     const double first_length = saved_rope_length(scene_file());
     ASSERT_TRUE(std::isfinite(first_length)) << scene_file();
@@ -159,11 +148,11 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     // up to about 0.11 m in half a minute); a float let go drifts off by metres.
     pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::array<double, 3> held = second_float_against_first(state_file(restart_tender_id));
+    const std::array<double, 3> held = second_float_against_first(state_file(restart_tender_id()));
     pump_for(admin, std::chrono::duration_cast<std::chrono::milliseconds>(spawned + std::chrono::seconds(32) -
                                                                           std::chrono::steady_clock::now()));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::string later = state_file(restart_tender_id);
+    const std::string later = state_file(restart_tender_id());
     const std::string later_scene = scene_file();
     const std::array<double, 3> still = second_float_against_first(later);
     for (int i = 0; i < 3; ++i)
@@ -186,15 +175,15 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
 
     // The armed crate is down on the sea under its spent parachute, and floats.
     ASSERT_TRUE(save_until(
-        admin, restart_crate_id,
+        admin, restart_crate_id(),
         [](const std::string& state)
         {
             const double height = saved_body_of(state, 0).position[1];
             return !spent_parachute(state).empty() && height > -2.0 && height < 2.0;
         },
         std::chrono::seconds(60)))
-        << state_file(restart_crate_id);
-    const std::string landed = spent_parachute(state_file(restart_crate_id));
+        << state_file(restart_crate_id());
+    const std::string landed = spent_parachute(state_file(restart_crate_id()));
     EXPECT_EQ(landed.find("is_open=\"true\""), std::string::npos) << landed;
     expect_no_nan_in("saves");
 
@@ -203,17 +192,17 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     ASSERT_TRUE(keeper.pump_until(
         [&]
         {
-            return server_test::vehicle_added(keeper, restart_tender_id) &&
-                   server_test::vehicle_added(keeper, restart_crate_id);
+            return server_test::vehicle_added(keeper, restart_tender_id()) &&
+                   server_test::vehicle_added(keeper, restart_crate_id());
         },
         restart_answer_limit))
         << m_server->output();
     pump_for(keeper, std::chrono::seconds(2));
     ASSERT_TRUE(save(keeper)) << m_server->output();
-    const std::string again = state_file(restart_tender_id);
+    const std::string again = state_file(restart_tender_id());
     EXPECT_TRUE(magnet_holds(again)) << "it grabs again\n" << again;
-    const std::string kept = spent_parachute(state_file(restart_crate_id));
-    ASSERT_FALSE(kept.empty()) << state_file(restart_crate_id);
+    const std::string kept = spent_parachute(state_file(restart_crate_id()));
+    ASSERT_FALSE(kept.empty()) << state_file(restart_crate_id());
     EXPECT_EQ(kept.find("is_open=\"true\""), std::string::npos) << kept;
     expect_no_nan_in("saves");
 }
