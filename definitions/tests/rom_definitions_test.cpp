@@ -45,8 +45,15 @@ const expected_definition expected[] = {
     {"connector_rail", 17, 0},
     {"dial", 21, 0},
     {"digital_display", 21, 0},
+    {"door_dock", 29, 0},
     {"door_frame_corner", 30, 0},
+    {"door_frame_lock", 30, 0},
     {"door_frame_straight", 30, 0},
+    {"door_hinged", 50, 0},
+    {"door_hinged_sliding", 51, 0},
+    {"door_panel_corner", 30, 0},
+    {"door_panel_straight", 30, 0},
+    {"door_sliding", 13, 0},
     {"engine", 5, 0},
     {"fluid_tank_small", 24, 0},
     {"fluid_valve_flow", 24, 0},
@@ -165,14 +172,14 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
             }
             EXPECT_TRUE(d.logic_nodes.empty());
         }
-        else if (e.type == 30 || e.type == 6 || e.type == 46 ||
+        else if ((e.type == 30 && d.custom_door_type != 4) || e.type == 6 || e.type == 46 ||
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" || e.type == 55 || e.type == 19 ||
                  e.type == 22)
         {
-            // Door frame pieces only shape openings; pipes and shafts only join the ports they face,
-            // jet ducts the jet parts at their ends; the no-sleep part, a plain booster segment, a
-            // friction pad, a ladder and a handle have no ports.
+            // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
+            // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain
+            // booster segment, a friction pad, a ladder and a handle have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

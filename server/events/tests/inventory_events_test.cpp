@@ -155,6 +155,8 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
         {"38 uses the item of a live character",
          [](auto& w)
          {
+             // The authority's record holds the item the use names.
+             w.rig.characters.record_of(w.remote).inventory_data.slots[1] = inventory_item(6, false);
              auto& e = w.rig.template add<c_server_to_client_event_on_use_inventory_equipment>();
              e.character_id = w.remote.logic_state.object_id;
              e.slot_index = 1;

@@ -61,15 +61,23 @@ protected:
         const std::size_t name = scene.find(" network_name=\"Keeper\"");
         ASSERT_NE(name, std::string::npos) << scene;
         const std::size_t record_end = scene.find("</object>", name);
+        ASSERT_NE(record_end, std::string::npos) << scene.substr(name);
+        const std::string inventory = "<inventory_data character_active_item_index=\"0\"><character_item_1 "
+                                      "item=\"26\" oxygen=\"100\"/></inventory_data>";
+        // An empty inventory is not written at all; a present one is replaced.
         const std::size_t begin = scene.find("<inventory_data", name);
-        ASSERT_LT(begin, record_end) << scene.substr(name, record_end - name);
-        const std::size_t open_end = scene.find('>', begin);
-        const std::size_t end = scene[open_end - 1] == '/' ? open_end + 1
-                                                           : scene.find("</inventory_data>", begin) +
-                                                                 std::strlen("</inventory_data>");
-        scene.replace(begin, end - begin,
-                      "<inventory_data character_active_item_index=\"0\"><character_item_1 item=\"26\" "
-                      "oxygen=\"100\"/></inventory_data>");
+        if (begin > record_end)
+        {
+            scene.insert(record_end, inventory);
+        }
+        else
+        {
+            const std::size_t open_end = scene.find('>', begin);
+            const std::size_t end = scene[open_end - 1] == '/' ? open_end + 1
+                                                               : scene.find("</inventory_data>", begin) +
+                                                                     std::strlen("</inventory_data>");
+            scene.replace(begin, end - begin, inventory);
+        }
         std::ofstream(path, std::ios::binary | std::ios::trunc) << scene;
         start();
         m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");

@@ -70,7 +70,7 @@ TEST_F(TileDefinitionFile, ProjectIslandReadsAsAuthored)
         {"lights_spot", 1},
         {"lights_tube", 1},
         {"screens", 1},
-        {"edit_areas", 2},
+        {"edit_areas", 3},
         {"interactables", 3},
         {"door_logic_nodes", 2},
         {"light_logic_nodes", 1},
