@@ -1,6 +1,7 @@
 // The inventory slot operations the keys and the handheld equipment share: choosing the active
 // slot, dropping a slot, what an item's in-use change does, and firing a handheld weapon.
 
+#include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 
 #include "definitions/inventory_item_table.h"
@@ -23,18 +24,6 @@ float recoil_draw(std::int32_t& seed_value)
     const std::uint32_t seed = static_cast<std::uint32_t>(seed_value) * 214013u + 2531011u;
     seed_value = static_cast<std::int32_t>(seed);
     return static_cast<float>((seed >> 16) & 0x7fffu) / 32767.0f;
-}
-
-void push_inventory_ui(logic_to_game_queue& events, const c_character_inventory& inventory)
-{
-    push_new_event<c_event_logic_to_game_update_inventory_ui>(
-        events,
-        [&](auto& e)
-        {
-            e.active_slot = inventory.get_active_index(false);
-            for (std::uint32_t i = 0; i < e.slots.size(); ++i)
-                e.slots[i] = inventory.get_slot(i);
-        });
 }
 
 } // namespace
@@ -69,7 +58,7 @@ void c_game_logic::select_inventory_slot(logic_to_game_queue& events, c_object_r
     if (record->is_local_player)
     {
         inventory.active_index = new_index;
-        push_inventory_ui(events, inventory);
+        refresh_inventory_view(events, inventory);
         if (character != nullptr)
         {
             character->logic_state.equipment_timers = {};
@@ -211,7 +200,7 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
         break;
     }
     if (is_local)
-        push_inventory_ui(events, record->inventory_data);
+        refresh_inventory_view(events, record->inventory_data);
 }
 
 void c_game_logic::set_radio_state(c_scene_object_character& character, const c_inventory_slot& slot)

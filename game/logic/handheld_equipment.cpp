@@ -6,6 +6,7 @@
 #include "definitions/inventory_item_table.h"
 #include "engine/core/math/scalar.h"
 #include "engine/core/math/vx_vec.h"
+#include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 #include "net/messages/client_to_server_requests.h"
 #include "settings/c_game_settings.h"
@@ -668,18 +669,6 @@ const item_use_row* find_use_row(std::int32_t item, bool primary)
     return nullptr;
 }
 
-void push_inventory_refresh(logic_to_game_queue& events, const c_character_inventory& inventory)
-{
-    push_new_event<c_event_logic_to_game_update_inventory_ui>(
-        events,
-        [&](auto& e)
-        {
-            e.active_slot = inventory.get_active_index(false);
-            for (std::uint32_t i = 0; i < e.slots.size(); ++i)
-                e.slots[i] = inventory.get_slot(i);
-        });
-}
-
 } // namespace
 
 void c_game_logic::push_world_request(vx_owned_ptr<c_client_to_server_request> request)
@@ -764,5 +753,5 @@ void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* r
         request->item = after;
         m_world.push_request(std::move(request));
     }
-    push_inventory_refresh(events, record->inventory_data);
+    refresh_inventory_view(events, record->inventory_data);
 }

@@ -117,6 +117,26 @@ void c_scene_vehicle_component_door::serialise(std::uint32_t flags, vx_archive& 
     serialise_leaf(flags, archive, element);
 }
 
+void c_scene_vehicle_component_door::serialise_manual(std::uint32_t flags, vx_archive& archive,
+                                                      vx_xml_node* element, bool& is_open)
+{
+    c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
+    const vx_serialise_context context(nullptr, nullptr, flags);
+    if (context.test_flag(serialise_flag_runtime_state))
+    {
+        serialise_child_logic_slot(archive, context, element, "input_bool", input_bool);
+        archive.serialise_bool(element, "is_on", is_on, false);
+        archive.serialise_bool(element, "is_open", is_open, false);
+    }
+    serialise_leaf(flags, archive, element);
+}
+
+void c_scene_vehicle_component_door::register_manual_ports()
+{
+    slot_lists.clear();
+    slot_lists.logic.push_back(&input_bool);
+}
+
 void c_scene_vehicle_component_door::serialise_leaf(std::uint32_t flags, vx_archive& archive,
                                                     vx_xml_node* element)
 {

@@ -92,6 +92,10 @@ protected:
     void release_leaf(vx_physics_scene& scene, vx_physics_constraint*& joint, bool hinged);
     // The leaf's physics state as "door_physics" (physics flag, with a leaf only).
     void serialise_leaf(std::uint32_t flags, vx_archive& archive, vx_xml_node* element);
+    // The hand-worked doors' record: the base's, then (run-time) "input_bool", "is_on" and
+    // "is_open", then the leaf; and their one port, the logic input.
+    void serialise_manual(std::uint32_t flags, vx_archive& archive, vx_xml_node* element, bool& is_open);
+    void register_manual_ports();
     // The electric port's supply factor, finite.
     [[nodiscard]] float power_factor(const c_vehicle_tick_context& context) const;
     // The component's world centre through the tick's body transform.

@@ -80,22 +80,13 @@ bool c_scene_vehicle_component_door_manual::can_interact() const
 
 void c_scene_vehicle_component_door_manual::register_ports()
 {
-    slot_lists.clear();
-    slot_lists.logic.push_back(&input_bool);
+    register_manual_ports();
 }
 
 void c_scene_vehicle_component_door_manual::serialise(std::uint32_t flags, vx_archive& archive,
                                                       vx_xml_node* element)
 {
-    c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
-    const vx_serialise_context context(nullptr, nullptr, flags);
-    if (context.test_flag(serialise_flag_runtime_state))
-    {
-        serialise_child_logic_slot(archive, context, element, "input_bool", input_bool);
-        archive.serialise_bool(element, "is_on", is_on, false);
-        archive.serialise_bool(element, "is_open", is_open, false);
-    }
-    serialise_leaf(flags, archive, element);
+    serialise_manual(flags, archive, element, is_open);
 }
 
 void c_scene_vehicle_component_door_manual::create_physics(vx_physics_scene& scene,
