@@ -339,12 +339,6 @@ void c_scene_object_character::create_hit_ghosts(vx_physics_scene& physics)
             if (other != nullptr)
                 physics.set_ghost_ignore_collisions_ghost(ghost, as_ghost(other), true);
         }
-        // Their group is in their own mask: without this the bones of one body would touch.
-        for (std::uint32_t j = 0; j < i; ++j)
-        {
-            if (bone_hit_bodies[j] != nullptr)
-                physics.set_ghost_ignore_collisions_ghost(ghost, as_ghost(bone_hit_bodies[j]), true);
-        }
     }
 }
 
