@@ -61,6 +61,7 @@ struct glow_record
     vx_vec3 bright_colour;
     // Raised by the owner by 0.005 a tick up to 1.
     float fade = 0.0f;
+    // Fades out over the owner's lifespan: 1 - age / lifespan, set by the owner.
     float light_factor = 1.0f;
 };
 

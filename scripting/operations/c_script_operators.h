@@ -59,8 +59,18 @@ public:
     // so that a looping script cannot stall the tick reading vehicle files.
     static constexpr std::uint32_t vehicle_spawns_per_tick = 64;
     std::uint32_t vehicle_spawns_this_tick = 0;
-    // The script phase starts: the spawn count starts again.
-    void begin_script_tick() override { vehicle_spawns_this_tick = 0; }
+    // Object spawns (characters, animals, creatures, objects) in one tick across every add-on.
+    static constexpr std::uint32_t object_spawns_per_tick = 64;
+    std::uint32_t object_spawns_this_tick = 0;
+    // The script phase starts: the spawn counts start again.
+    void begin_script_tick() override
+    {
+        vehicle_spawns_this_tick = 0;
+        object_spawns_this_tick = 0;
+    }
+    // Whether one more object may be spawned this tick (counted when it may); a refusal writes
+    // one rate-limited line.
+    bool take_object_spawn();
 
     // ---- the game logic's view (logic_script_operations)
     c_script_operators_base& operations() override { return *this; }

@@ -3,30 +3,93 @@
 
 #include "scripting/operations/c_script_operators.h"
 
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "world/scene/c_scene.h"
 
-c_object_record* c_script_operators::spawn_object(const vx_mat4d& /*transform*/, std::int32_t /*kind*/)
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace
 {
-    return nullptr;
+
+// A matrix a record can be placed with: finite and invertible.
+bool placeable(const vx_mat4d& transform)
+{
+    return transform_is_finite(transform) && transform_is_usable(transform);
 }
 
-void c_script_operators::despawn_object(std::uint32_t /*object_id*/, bool /*is_instant*/) {}
-
-c_object_record* c_script_operators::spawn_character(const vx_mat4d& /*transform*/, std::int32_t /*outfit*/)
+bool positive_size(float size)
 {
-    return nullptr;
+    return std::isfinite(size) && size > 0.0f;
 }
 
-c_object_record* c_script_operators::spawn_animal(const vx_mat4d& /*transform*/, std::int32_t /*kind*/,
-                                                  float /*size*/)
+rate_limited_log& object_spawn_log(rate_limited_log* given)
 {
-    return nullptr;
+    if (given != nullptr)
+        return *given;
+    static console_log_output console;
+    static rate_limited_log fallback(console);
+    return fallback;
+}
+
+} // namespace
+
+bool c_script_operators::take_object_spawn()
+{
+    if (object_spawns_this_tick >= object_spawns_per_tick)
+    {
+        (void)object_spawn_log(links.log)
+            .write("script_object_spawns", "[ERROR] Object not spawned: add-on scripts spawned " +
+                                               std::to_string(object_spawns_per_tick) +
+                                               " objects in this tick already");
+        return false;
+    }
+    ++object_spawns_this_tick;
+    return true;
+}
+
+c_object_record* c_script_operators::spawn_object(const vx_mat4d& transform, std::int32_t kind)
+{
+    if (world == nullptr || !placeable(transform) || !take_object_spawn())
+        return nullptr;
+    return &world->objects.create_object_record(transform, static_cast<e_dynamic_object_type>(kind));
+}
+
+void c_script_operators::despawn_object(std::uint32_t object_id, bool is_instant)
+{
+    if (world == nullptr)
+        return;
+    c_object_record* record = world->objects.find_record(object_id);
+    // A player's character is never flagged.
+    if (record == nullptr || (record->is_character() && record->char_type == 0))
+        return;
+    if (is_instant)
+        record->mark_removed();
+    else
+        record->mark_discard();
+}
+
+c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, std::int32_t outfit)
+{
+    if (world == nullptr || !placeable(transform) || !take_object_spawn())
+        return nullptr;
+    // The colour seed from the process-wide generator.
+    return &world->objects.create_character_record(transform, {}, 1, outfit, std::rand());
+}
+
+c_object_record* c_script_operators::spawn_animal(const vx_mat4d& transform, std::int32_t kind, float size)
+{
+    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn())
+        return nullptr;
+    return world->objects.create_animal_record(transform, kind, size);
 }
 
 c_object_record* c_script_operators::spawn_creature(const vx_mat4d& transform, std::int32_t kind, float size)
 {
-    // The creator refuses a kind outside the table and a size that is not a number.
-    if (world == nullptr || !transform_is_finite(transform))
+    // The creator refuses a kind outside the table.
+    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn())
         return nullptr;
     return world->objects.create_creature_record(transform, kind, size);
 }
@@ -38,9 +101,9 @@ c_object_record* c_script_operators::spawn_equipment(const vx_mat4d& /*transform
     return nullptr;
 }
 
-c_object_record* c_script_operators::find_object(std::uint32_t /*object_id*/)
+c_object_record* c_script_operators::find_object(std::uint32_t object_id)
 {
-    return nullptr;
+    return world != nullptr ? world->objects.find_record(object_id) : nullptr;
 }
 
 bool c_script_operators::set_character_item(std::uint32_t /*object_id*/, std::uint32_t /*slot*/,
@@ -107,7 +170,7 @@ void c_script_operators::set_object_transform(vx_network_api* /*peers*/, std::ui
 {
 }
 
-bool c_script_operators::object_exists(std::uint32_t /*object_id*/)
+bool c_script_operators::object_exists(std::uint32_t object_id)
 {
-    return false;
+    return find_object(object_id) != nullptr;
 }

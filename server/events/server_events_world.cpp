@@ -171,8 +171,14 @@ bool apply_object_event(c_scene& scene, c_server_to_client_event& event)
         return true;
     }
     case c_server_to_client_event_sync_object_physics::kind_id:
-        // The physics states come with the live objects.
+    {
+        // The authority's own objects are the simulated ones: its sync records change nothing.
+        const auto& e = world_as<c_server_to_client_event_sync_object_physics>(event);
+        if (!scene.objects.is_authority)
+            scene.objects.apply_physics_state(scene.physics, e.object_id,
+                                              {e.physics_state.data(), e.physics_state.size()});
         return true;
+    }
     case c_server_to_client_event_set_flare_lit::kind_id:
     {
         const auto& e = world_as<c_server_to_client_event_set_flare_lit>(event);

@@ -88,7 +88,8 @@ c_world_layers::add_radiation_source(const vx_vec3d& position, float strength, c
 
 vx_shared_ptr<c_world_layers::drill_rod_data> c_world_layers::add_drill_rod_data(std::uint32_t pseudo_id)
 {
-    vx_shared_ptr<drill_rod_data> record = vx_make_shared<drill_rod_data>(drill_rod_data{pseudo_id, false});
+    vx_shared_ptr<drill_rod_data> record = vx_make_shared<drill_rod_data>();
+    record->pseudo_id = pseudo_id;
     drill_rods.push_back(record);
     return record;
 }

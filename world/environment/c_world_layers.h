@@ -11,6 +11,7 @@
 #include "world/environment/presence_zone.h"
 #include "world/environment/transponder_record.h"
 #include "world/environment/world_heat_source.h"
+#include "world/objects/drill_rod_state.h"
 #include "world/objects/world_fire_node.h"
 
 #include <array>
@@ -138,12 +139,9 @@ struct meteor_record
 class c_world_layers final : public vehicle_transponder_layers
 {
 public:
-    // One drill-rod string of the world; the tick reads only the destroy flag and the pseudo id.
-    struct drill_rod_data
-    {
-        std::uint32_t pseudo_id = 0;
-        bool destroy = false;
-    };
+    // One drill-rod string of the world, shared with its record; the tick reads only the destroy
+    // flag and the pseudo id.
+    using drill_rod_data = c_drill_rod_state;
     using contamination_index = vx_bounds_octree<world_contamination_point>;
 
     // Periods of the two tick counters.

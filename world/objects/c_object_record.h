@@ -24,6 +24,7 @@
 #include "world/characters/c_character_inventory.h"
 #include "world/environment/transponder_record.h"
 #include "world/objects/c_scene_object.h"
+#include "world/objects/drill_rod_state.h"
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,7 @@
 class c_object_record;
 class vx_physics_scene;
 struct lua_State;
+struct object_upkeep_services;
 
 // The type of a record. Values without a name here are dynamic objects (crates, barrels,
 // furniture ...) whose kind only the spawner and the display names tell apart.
@@ -154,6 +156,10 @@ public:
     void set_inventory_slot(std::uint32_t n, const c_inventory_slot& slot);
     // Drill rods only: the rod's length in segments.
     void set_dynamic_value(vx_physics_scene& physics, std::int32_t value);
+    // One tick of a live record: its lifetime, the timed behaviour of short-lived things, the
+    // live objects' tick and the read-back of their state into the record. Defined with the live
+    // objects (world/live_objects/c_object_record_update.cpp).
+    void update(const object_upkeep_services& services);
     // Pushes the table an add-on script receives for this record (ten fields).
     void push_script_table(lua_State* state) const;
 
@@ -220,6 +226,8 @@ public:
     std::int32_t drill_segments = 1;
     // A drill rod's joints to rigs and other rods while it has them. Not saved.
     std::optional<drill_rod_constraints> drill_rod;
+    // A drill rod's entry of the world layers' drill-rod list, shared with it. Not saved.
+    vx_shared_ptr<c_drill_rod_state> drill_rod_state;
 
     // ---- characters
     // Outfit category and seed of a generated appearance.

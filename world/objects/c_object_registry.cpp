@@ -5,6 +5,7 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "world/characters/creature_definitions.h"
+#include "world/characters/creature_kind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,12 @@ bool animal_record_refused(const c_object_record& record)
     return record.type == dynamic_object_type_animal &&
            (record.animal_type < 0 || record.animal_type > 4 || !std::isfinite(record.animal_scale) ||
             !(record.animal_scale > 0.0f));
+}
+
+// A creature record of a kind outside the kind table can never go live.
+bool creature_record_refused(const c_object_record& record)
+{
+    return record.type == dynamic_object_type_creature && !creature_kind_is_valid(record.creature_type);
 }
 
 } // namespace
@@ -246,7 +253,8 @@ bool c_object_registry::index_record(c_object_record& record)
     m_indexed_records.push_back(&record);
     record.is_indexed = true;
     const vx_vec3d at = record.position();
-    if (!vx_vec3_is_finite(at) || animal_record_refused(record))
+    if (!vx_vec3_is_finite(at) || !transform_is_finite(record.transform) || animal_record_refused(record) ||
+        creature_record_refused(record))
         return false;
     const vx_vec3d half{index_half_extent, index_half_extent, index_half_extent};
     auto entry = vx_make_owned<object_index_entry>();
@@ -273,6 +281,16 @@ void c_object_registry::unindex_record(c_object_record& record)
             return;
         }
     }
+}
+
+void c_object_registry::note_waiting_bomb(std::uint32_t object_id)
+{
+    for (const std::uint32_t id : m_waiting_bombs)
+    {
+        if (id == object_id)
+            return;
+    }
+    m_waiting_bombs.push_back(object_id);
 }
 
 void c_object_registry::add_live(c_object_record& record)
@@ -349,6 +367,14 @@ void c_object_registry::index_stored_records()
             const std::string line = "[WARNING] animal record " + std::to_string(record->id) + " has kind " +
                                      std::to_string(record->animal_type) + " and size " +
                                      std::to_string(record->animal_scale) +
+                                     "; it stays stored and is saved as it is\n";
+            write_line(line.c_str());
+            continue;
+        }
+        if (creature_record_refused(*record))
+        {
+            const std::string line = "[WARNING] creature record " + std::to_string(record->id) +
+                                     " has kind " + std::to_string(record->creature_type) +
                                      "; it stays stored and is saved as it is\n";
             write_line(line.c_str());
             continue;
@@ -531,6 +557,7 @@ void c_object_registry::destroy_records()
     for (vx_owned_ptr<c_object_record>& record : m_records)
         record->index_node = nullptr;
     m_live_records.destroy();
+    m_waiting_bombs.destroy();
     m_indexed_records.destroy();
     m_records_by_id.destroy();
     m_records.destroy();

@@ -28,6 +28,8 @@
 class vx_log_output;
 class vx_physics_scene;
 class c_scene_object;
+class c_scene_vehicle_body;
+class c_vehicle_local_container;
 
 // Makes the live objects of records and releases them before they go. The registry alone makes
 // plain scene objects; the scene installs one that also makes characters.
@@ -101,6 +103,25 @@ public:
     // again). Defined with the detach operations of the scene (character_detach_ops).
     void detach_live_object(c_object_record& record, vx_physics_scene* physics, bool force);
 
+    // After each physics step, every live record's objects follow their bodies: a character's
+    // own sync, else a movable's body transform (on the authority a drill rod also into its
+    // track and its drill attachment into the copy), else an animal's, else a creature's own.
+    // Defined with the live objects (object_sync_records.cpp).
+    void sync_live_transforms(vx_physics_scene& physics);
+    // Client side of the physics sync event: the bytes into the first live object of the record
+    // with the id, in the order character, movable, fire node, animal. Unknown ids, stored
+    // records and creatures change nothing; values that are not finite are not applied.
+    void apply_physics_state(vx_physics_scene& physics, std::uint32_t object_id,
+                             std::span<const std::uint8_t> bytes);
+    // Sticks every waiting bomb (a live kind-99 movable not attached, its record not removed)
+    // to the vehicle body or record its bomb keys name, once per tick after the records'
+    // updates. A bomb whose target is not there yet waits for the next tick; one that stuck, or
+    // names nothing, leaves the list. Defined with the scene (object_bomb_attachments.cpp).
+    void reattach_bombs(vx_physics_scene& physics, c_vehicle_local_container& vehicles);
+    // Puts the record's id on the bombs' waiting list (once).
+    void note_waiting_bomb(std::uint32_t object_id);
+    [[nodiscard]] const vx_ring_array<std::uint32_t>& waiting_bombs() const { return m_waiting_bombs; }
+
     // Puts a record in the index; nothing when it is there already. A record whose position is
     // not finite, or an animal record of a kind outside 0 to 4 or a size that is not a number
     // above 0, joins the indexed list but not the tree; the result is then false.
@@ -167,5 +188,7 @@ private:
     vx_ring_array<c_object_record*> m_records_by_id;
     vx_ring_array<c_object_record*> m_indexed_records;
     vx_ring_array<c_object_record*> m_live_records;
+    // Ids of bombs waiting to be stuck, looked up each pass so a deleted record is simply dropped.
+    vx_ring_array<std::uint32_t> m_waiting_bombs;
     object_index m_index;
 };

@@ -87,6 +87,22 @@ void c_scene_object_movable::set_size(vx_physics_scene& physics, const vx_vec3& 
     make_body(physics);
 }
 
+void c_scene_object_movable::set_position(vx_physics_scene& physics, const vx_vec3d& position)
+{
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
+    transform.set_translation(position);
+    if (body != nullptr)
+        physics.set_transform(body, transform);
+}
+
+void c_scene_object_movable::set_rotation(vx_physics_scene& physics, const vx_mat3& rotation)
+{
+    transform.set_rotation(rotation);
+    if (body != nullptr)
+        physics.set_transform(body, transform);
+}
+
 void c_scene_object_movable::tick(vx_physics_scene&) {}
 
 void c_scene_object_movable::destroy_physics(vx_physics_scene& physics)

@@ -43,6 +43,9 @@ public:
 
     c_scene_object_movable* as_movable() override { return this; }
     using c_scene_object::set_size;
+    // The transform, and the body with it.
+    void set_position(vx_physics_scene& physics, const vx_vec3d& position) override;
+    void set_rotation(vx_physics_scene& physics, const vx_mat3& rotation) override;
 
     // Places the object and makes its box body: base size x scale, density x scale cubed. A
     // scale that is not finite and above 0 counts as 1.

@@ -27,6 +27,8 @@ void object_fire_node_bind(const c_object_record& record, world_fire_node& node)
     node.radius = std::max(finite_or(record.fire_size, 1.0f), 0.0f);
     node.intensity = finite_or(record.fire_magnitude, 0.0f);
     node.ignited = record.is_fire_lit;
+    node.parent_id = record.fire_vehicle_parent_id;
+    node.relative_transform = record.parent_relative_transform;
     if (node.ignited)
     {
         node.intensity = std::max(node.intensity, fire_record_lit_magnitude);
@@ -49,4 +51,12 @@ void object_fire_node_read_back(c_object_record& record, const vx_shared_ptr<wor
     record.fire_magnitude = fire->intensity;
     record.is_explosion_detonated = fire->exploded;
     record.transform.set_translation(fire->position);
+}
+
+void object_fire_node_follow_vehicle(world_fire_node& node, const vx_mat4d& body_transform)
+{
+    const vx_mat4d placed = vx_mat4d::product(body_transform, vx_mat4d_from_mat4(node.relative_transform));
+    const vx_vec3d position = placed.translation();
+    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+        node.position = position;
 }

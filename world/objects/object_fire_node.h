@@ -4,6 +4,7 @@
 // takes the node's burning state and place back, so that saving, unloading and replicating the
 // fire never need the node.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_shared_ptr.h"
 
 class c_object_record;
@@ -21,3 +22,7 @@ void object_fire_node_bind(const c_object_record& record, world_fire_node& node)
 // The record takes the node's lit flag, magnitude, detonated flag and position. Nothing for an
 // empty handle.
 void object_fire_node_read_back(c_object_record& record, const vx_shared_ptr<world_fire_node>& node);
+
+// A fire bound to a vehicle: the node's position is the vehicle body's transform times the node's
+// relative transform. A result that is not finite leaves the node where it was.
+void object_fire_node_follow_vehicle(world_fire_node& node, const vx_mat4d& body_transform);

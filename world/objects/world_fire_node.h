@@ -7,6 +7,7 @@
 
 #include "effects_audio/effects/c_particle_effect_fire.h"
 #include "effects_audio/effects/c_particle_effect_flare.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
 
@@ -36,6 +37,10 @@ struct world_fire_node
     c_particle_effect_flare_object flare_effect;
     // The fire object's id, set by its owner; 0: the node's changes are not announced.
     std::uint32_t fire_id = 0;
+    // The vehicle the fire burns on (0 for none) and its place relative to that vehicle's body:
+    // while the vehicle is loaded the node follows the body (object_fire_node_follow_vehicle).
+    std::int32_t parent_id = 0;
+    vx_mat4 relative_transform;
     // The magnitude and burning state last announced to the peers.
     float sent_magnitude = 0.0f;
     bool sent_burning = false;

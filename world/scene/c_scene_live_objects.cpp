@@ -9,19 +9,35 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_animals.h"
 
+live_object_spawn_services c_scene_live_objects::services(vx_physics_scene* physics)
+{
+    live_object_spawn_services out;
+    out.physics = physics;
+    out.layers = &m_scene.layers;
+    out.flares = &m_scene.flare_effects;
+    out.particles = &m_scene.particles;
+    out.people = this;
+    out.log = m_scene.objects.log;
+    out.authority = m_scene.objects.is_authority;
+    return out;
+}
+
 vx_owned_ptr<c_scene_object> c_scene_live_objects::make(c_object_record& record)
 {
-    if (record.type == dynamic_object_type_animal)
-        return scene_make_animal(m_scene, record, animal_meshes);
-    if (record.type == dynamic_object_type_fire)
-    {
-        auto fire = vx_make_owned<c_scene_object>();
-        fire->fire_node = m_scene.layers.add_fire();
-        object_fire_node_bind(record, *fire->fire_node);
-        return fire;
-    }
-    if (!record.is_character())
-        return vx_make_owned<c_scene_object>();
+    vx_owned_ptr<c_scene_object> live = c_object_live_set::spawn_live_object(record, services(&m_scene.physics));
+    if (record.type == dynamic_object_type_bomb && live && live->as_movable() != nullptr &&
+        (record.bomb_unique_id != -1 || (record.bomb_vehicle_id != -1 && record.bomb_body_id != -1)))
+        m_scene.objects.note_waiting_bomb(record.id);
+    return live;
+}
+
+vx_owned_ptr<c_scene_object> c_scene_live_objects::make_animal(c_object_record& record)
+{
+    return scene_make_animal(m_scene, record, animal_meshes);
+}
+
+vx_owned_ptr<c_scene_object> c_scene_live_objects::make_character(c_object_record& record)
+{
     auto character =
         vx_make_owned<c_scene_object_character>(&record, record.transform.translation(), record.char_type);
     c_character_visual_data& look = prepare_character_look(record, game_settings_seasonal_event_flags());
@@ -39,10 +55,14 @@ vx_owned_ptr<c_scene_object> c_scene_live_objects::make(c_object_record& record)
 
 void c_scene_live_objects::release(c_object_record& record, vx_physics_scene* physics)
 {
+    // The registry deletes the object itself once its parts are given back.
+    c_object_live_set(record).release_parts(services(physics));
+}
+
+void c_scene_live_objects::release_person(c_object_record& record, vx_physics_scene* physics)
+{
     if (!record.live_object)
         return;
-    // The world layers drop the node at their next tick.
-    record.live_object->fire_node = vx_shared_ptr<world_fire_node>();
     if (c_scene_object_character* character = record.live_object->as_character())
         character->release_runtime(m_scene.character_resources, physics, &m_scene.radios);
     else if (c_scene_object_animal* animal = record.live_object->as_animal())

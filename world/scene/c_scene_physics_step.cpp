@@ -38,16 +38,9 @@ bool c_scene::read_back_physics_step()
         return false;
     physics.execute_events();
     physics.read_back();
-    // The characters' ghosts follow their bodies once the step has been read back.
-    for (c_object_record* record : objects.live_records())
-    {
-        if (!record->live_object)
-            continue;
-        if (c_scene_object_character* character = record->live_object->as_character())
-        {
-            character->sync_after_physics(physics);
-        }
-    }
+    // The live objects follow their bodies once the step has been read back (characters'
+    // ghosts, movables, animals, creatures).
+    objects.sync_live_transforms(physics);
     return true;
 }
 
@@ -92,9 +85,7 @@ void c_scene::apply_physics_results()
             step.fires = nullptr;
         }
     }
-    // Live animals follow their bodies; the rest of the registry and fish copy their simulated
-    // transforms once their owners keep bodies.
-    scene_sync_animals(*this, network_is_authority());
+    // The registry's live objects followed their bodies at the read-back.
 }
 
 void c_scene::prepare_physics_step(std::uint64_t tick_number)

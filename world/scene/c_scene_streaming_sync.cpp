@@ -8,6 +8,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_peer_sent_state.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/live_objects/object_sync_records.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_vehicle_local_container.h"
@@ -101,30 +102,18 @@ void c_scene_streaming::sync_one_state(const streaming_context& context)
     std::uint32_t count = 0;
     if (object != nullptr)
     {
-        // The live object's physics object is its only part that carries a state here; a
-        // character's is its capsule.
-        const vx_physics_scene_object* physics = nullptr;
-        if (object->live_object)
+        // The record's sync record (creatures have none); chosen or not, the record waits its
+        // turn again.
+        object->last_sync_tick = now;
+        if (context.physics != nullptr && write_object_sync_record(*context.physics, *object, m_sync_buffer))
         {
-            const c_scene_object_character* character = object->live_object->as_character();
-            physics = character != nullptr ? character->capsule_body : object->live_object->physics_object;
-        }
-        if (physics != nullptr)
-        {
-            object->last_sync_tick = now;
-            vx_archive archive(e_archive_mode::binary, true);
-            vx_mat4d transform = physics->get_transform();
-            archive.serialise_mat4d(archive.root(), "transform", transform, vx_mat4d());
-            if (archive.copy_output(m_sync_buffer))
+            count = m_sync_buffer.size();
+            for (c_scene_peer* peer : remotes)
             {
-                count = m_sync_buffer.size();
-                for (c_scene_peer* peer : remotes)
-                {
-                    auto event = vx_make_owned<c_server_to_client_event_sync_object_physics>();
-                    event->object_id = object->id;
-                    event->physics_state.assign_bytes(m_sync_buffer);
-                    peer->append_update_event(std::move(event));
-                }
+                auto event = vx_make_owned<c_server_to_client_event_sync_object_physics>();
+                event->object_id = object->id;
+                event->physics_state.assign_bytes(m_sync_buffer);
+                peer->append_update_event(std::move(event));
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "world/scene/c_scene_script_operations.h"
 #include "world/scene/scene_animals.h"
 #include "world/scene/scene_characters.h"
+#include "world/scene/scene_object_upkeep.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
 #include "world/scene/scene_vehicle_peers.h"
 
@@ -567,25 +568,9 @@ void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
 
 void c_scene::tick_objects(c_scene_tick_state& state)
 {
-    scene_tick_animals(*this, static_cast<std::uint32_t>(state.arguments.network_tick));
-    // Until the record upkeep runs it: every live character's tick, in live-list order.
-    scene_tick_characters(*this);
-    // The live flares, glow sticks and fires; the rest of the record upkeep comes with the live
-    // objects.
-    const object_flare_context context{flare_effects, particles, physics};
-    for (c_object_record* record : objects.live_records())
-    {
-        if (!record->live_object)
-            continue;
-        if (record->type == dynamic_object_type_fire)
-        {
-            object_fire_node_read_back(*record, record->live_object->fire_node);
-            continue;
-        }
-        weather_sample sample;
-        weather.sample(sample, record->live_object->get_position(), true);
-        object_flare_effects_tick(*record, context, {sample.wind_x, sample.wind_y, sample.wind_z});
-    }
+    // The record upkeep of every live record in live-list order, then one bomb pass.
+    scene_object_upkeep(*this, state.arguments.session, state.authority,
+                        static_cast<std::uint32_t>(state.arguments.network_tick));
 }
 
 void c_scene::tick_fire_ignition(c_scene_tick_state&)

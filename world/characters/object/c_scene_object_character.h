@@ -107,8 +107,8 @@ struct character_control_input
 // The state of a character that no player drives.
 struct character_ai_control
 {
-    c_object_record* leader_record = nullptr;
-    c_object_record* follower_record = nullptr;
+    // The live characters of logic_state's leader and follower ids, found again every tick by
+    // the record upkeep (null when not live).
     c_scene_object_character* leader = nullptr;
     c_scene_object_character* follower = nullptr;
     std::int32_t look_at_period = 5;

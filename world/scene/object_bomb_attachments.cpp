@@ -1,0 +1,75 @@
+// c_object_registry::reattach_bombs: the bombs waiting to be stuck, once per tick after every
+// live record's update.
+
+#include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "world/objects/c_object_registry.h"
+#include "world/objects/c_scene_object_movable.h"
+#include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/character_detach_ops.h"
+
+namespace
+{
+
+vx_vec3d apply(const vx_mat4d& m, const vx_vec3& p)
+{
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+// Whether the bomb is still waiting after this try.
+bool try_stick(vx_physics_scene& physics, c_object_registry& registry, c_vehicle_local_container& vehicles,
+               c_object_record& record, c_scene_object_movable& bomb)
+{
+    if (record.bomb_vehicle_id != -1 && record.bomb_body_id != -1)
+    {
+        vehicle_local_entry* entry = vehicles.get_entry(static_cast<std::uint32_t>(record.bomb_vehicle_id));
+        if (entry == nullptr || !entry->is_ready_with_bodies())
+            return true;
+        vehicle_body_list* bodies = &entry->vehicle->bodies;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : *bodies)
+        {
+            if (body == nullptr || body->unique_id != record.bomb_body_id || body->physics_object == nullptr)
+                continue;
+            const vx_mat4d& frame = body->physics_object->transform;
+            if (!transform_is_finite(frame))
+                return true;
+            bomb.set_position(physics, apply(frame, record.bomb_body_offset));
+            movable_attach_to_vehicle_body(physics, bomb, bodies, record.bomb_body_id, record.bomb_component,
+                                           record.bomb_component_voxel);
+            return bomb.attach_constraint == nullptr;
+        }
+        return true;
+    }
+    if (record.bomb_unique_id != -1)
+    {
+        c_object_record* target = registry.find_record(static_cast<std::uint32_t>(record.bomb_unique_id));
+        if (target == nullptr || !target->live_object)
+            return target != nullptr;
+        movable_attach_to_object(physics, bomb, *target);
+        return bomb.attach_constraint == nullptr;
+    }
+    // Names nothing to stick to.
+    return false;
+}
+
+} // namespace
+
+void c_object_registry::reattach_bombs(vx_physics_scene& physics, c_vehicle_local_container& vehicles)
+{
+    for (std::uint32_t i = 0; i < m_waiting_bombs.size();)
+    {
+        c_object_record* record = find_record(m_waiting_bombs.at(i));
+        c_scene_object_movable* bomb = record != nullptr && record->state == 4 && record->live_object
+                                           ? record->live_object->as_movable()
+                                           : nullptr;
+        bool waiting = bomb != nullptr && bomb->kind == movable_kind_bomb && !record->is_removed &&
+                       bomb->attach_constraint == nullptr;
+        if (waiting)
+            waiting = try_stick(physics, *this, vehicles, *record, *bomb);
+        if (waiting)
+            ++i;
+        else
+            (void)m_waiting_bombs.erase_at(i);
+    }
+}
