@@ -1,0 +1,129 @@
+// Kept out of unity batches: its helpers share names with the other benchmarks of its folder.
+// The record upkeep of the object registry: per tick, every live record's update and one pass
+// over the bombs waiting to be stuck.
+//
+// The world: n live records on a flat static ground; 80 % crates resting on it, 15 % hand flares,
+// fires and grenades, 5 % bombs waiting for a vehicle that is not loaded. Goals at 2,000 records:
+// the upkeep with the bomb pass at most 1.5 ms a tick (9 % of 16.7 ms), each doubling at most 2.2
+// times the time; the bomb pass alone at most 50 us.
+//
+// object_upkeep/<n>: the tick step (updates, then the bomb pass); counter budget_percent.
+// object_bomb_pass/<n>: the bomb pass alone over its waiting list.
+// object_bomb_pass_per_record/<n>: the same work done the other way, a pass over every live record
+// after each record's update (live x live visits), for comparison.
+
+#include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
+#include "world/objects/c_scene_object_movable.h"
+#include "world/scene/c_scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace
+{
+
+constexpr double upkeep_tick_seconds = 1.0 / 60.0;
+
+benchmark::Counter upkeep_budget_percent()
+{
+    return benchmark::Counter(upkeep_tick_seconds / 100.0,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+std::unique_ptr<c_scene> upkeep_world(std::int64_t count)
+{
+    network_roles_reset_for_tests();
+    set_network_roles(true, true);
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    scene->physics.init_world();
+    scene->physics.create_box({0, -1, 0}, {2000, 1, 2000}, 0.0f, 0, 0, false, false);
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        std::int32_t type = 2;
+        const std::int64_t share = i % 100;
+        if (share >= 95)
+            type = dynamic_object_type_bomb;
+        else if (share >= 90)
+            type = 67;
+        else if (share >= 85)
+            type = dynamic_object_type_fire;
+        else if (share >= 80)
+            type = dynamic_object_type_hand_flare;
+        vx_mat4d at;
+        at.set_translation({static_cast<double>(i % 90) * 3.0 - 135.0, 0.25,
+                            static_cast<double>(i / 90) * 3.0 - 135.0});
+        c_object_record& record = scene->objects.create_object_record(at, static_cast<e_dynamic_object_type>(type));
+        if (type == dynamic_object_type_bomb)
+        {
+            record.bomb_vehicle_id = 999;
+            record.bomb_body_id = 1;
+        }
+        // Grenades would go off at 180 ticks: the benchmark keeps them young.
+        scene->objects.spawn_object(record);
+    }
+    scene->physics.execute_events();
+    return scene;
+}
+
+void object_upkeep(benchmark::State& state)
+{
+    std::unique_ptr<c_scene> scene = upkeep_world(state.range(0));
+    c_scene_tick_arguments arguments;
+    c_scene_tick_state tick{arguments, {}, 1, true, true};
+    for (auto _ : state)
+    {
+        scene->run_tick_step(17, tick);
+        state.PauseTiming();
+        for (c_object_record* record : scene->objects.live_records())
+        {
+            record->time_alive = 0;
+            record->is_triggered = false;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["budget_percent"] = upkeep_budget_percent();
+    scene->objects.clear(scene->physics);
+    network_roles_reset_for_tests();
+}
+
+void object_bomb_pass(benchmark::State& state)
+{
+    std::unique_ptr<c_scene> scene = upkeep_world(state.range(0));
+    for (auto _ : state)
+        scene->objects.reattach_bombs(scene->physics, scene->vehicles);
+    state.counters["waiting"] = static_cast<double>(scene->objects.waiting_bombs().size());
+    scene->objects.clear(scene->physics);
+    network_roles_reset_for_tests();
+}
+
+void object_bomb_pass_per_record(benchmark::State& state)
+{
+    std::unique_ptr<c_scene> scene = upkeep_world(state.range(0));
+    for (auto _ : state)
+    {
+        std::uint32_t waiting = 0;
+        for (std::uint32_t i = 0; i < scene->objects.live_records().size(); ++i)
+        {
+            for (c_object_record* record : scene->objects.live_records())
+            {
+                const c_scene_object_movable* movable =
+                    record->live_object ? record->live_object->as_movable() : nullptr;
+                if (movable != nullptr && movable->kind == movable_kind_bomb && movable->attach_constraint == nullptr &&
+                    !record->is_removed && scene->vehicles.get_entry(999) == nullptr)
+                    ++waiting;
+            }
+        }
+        benchmark::DoNotOptimize(waiting);
+    }
+    scene->objects.clear(scene->physics);
+    network_roles_reset_for_tests();
+}
+
+} // namespace
+
+BENCHMARK(object_upkeep)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(object_bomb_pass)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(object_bomb_pass_per_record)->Arg(2000)->Unit(benchmark::kMillisecond);
