@@ -40,10 +40,10 @@ bool c_script_operators::take_object_spawn()
 {
     if (object_spawns_this_tick >= object_spawns_per_tick)
     {
-        (void)object_spawn_log(links.log)
-            .write("script_object_spawns", "[ERROR] Object not spawned: add-on scripts spawned " +
-                                               std::to_string(object_spawns_per_tick) +
-                                               " objects in this tick already");
+        (void)object_spawn_log(links.log).write("script_object_spawns",
+                                                "[ERROR] Object not spawned: add-on scripts spawned " +
+                                                    std::to_string(object_spawns_per_tick) +
+                                                    " objects in this tick already");
         return false;
     }
     ++object_spawns_this_tick;

@@ -46,7 +46,8 @@ void write_line(vx_log_output* log, const std::string& line)
 
 // The drill rod's state: the record's own, else the world layers' entry with its id, else a new
 // entry listed there.
-void bind_drill_rod_state(c_object_record& record, c_scene_object_movable& movable, const live_object_spawn_services& services)
+void bind_drill_rod_state(c_object_record& record, c_scene_object_movable& movable,
+                          const live_object_spawn_services& services)
 {
     if (!record.drill_rod_state && services.layers != nullptr)
     {
@@ -78,7 +79,8 @@ void bind_drill_rod_state(c_object_record& record, c_scene_object_movable& movab
 vx_vec3d drill_rod_end(const vx_mat4d& transform, std::int32_t segments, double side)
 {
     const double z = side * 5.0 * segments;
-    return {transform[8] * z + transform[12], transform[9] * z + transform[13], transform[10] * z + transform[14]};
+    return {transform[8] * z + transform[12], transform[9] * z + transform[13],
+            transform[10] * z + transform[14]};
 }
 
 std::int32_t movable_kind_of_type(std::int32_t type)
@@ -135,7 +137,7 @@ std::int32_t cartridge_movable_kind(std::int32_t weapon_cartridge_type, bool spe
         std::int32_t unspent;
         std::int32_t spent;
     };
-    static constexpr row rows[] = {{6, 143, 144}, {7, 56, 62},  {8, 57, 63},  {9, 58, 64},
+    static constexpr row rows[] = {{6, 143, 144}, {7, 56, 62},  {8, 57, 63}, {9, 58, 64},
                                    {12, 59, 65},  {13, 60, 66}, {14, 61, 67}};
     for (const row& r : rows)
     {
@@ -222,8 +224,9 @@ glow_record* c_object_live_set::effect() const
 }
 
 vx_owned_ptr<c_scene_object_movable> c_object_live_set::spawn_movable(c_object_record& record,
-                                                                      vx_physics_scene& physics, std::int32_t kind,
-                                                                      float scale, float value)
+                                                                      vx_physics_scene& physics,
+                                                                      std::int32_t kind, float scale,
+                                                                      float value)
 {
     auto movable = vx_make_owned<c_scene_object_movable>();
     movable->construct(&record, record.id, physics, record.transform.translation(), kind, scale, value);
@@ -245,8 +248,9 @@ vx_owned_ptr<c_scene_object_creature> c_object_live_set::spawn_creature(c_object
     const float scale = std::isfinite(record.creature_scale) ? record.creature_scale : 1.0f;
     record.creature_scale = std::clamp(scale, 1.0f, 5.0f);
     auto creature = vx_make_owned<c_scene_object_creature>(
-        &record, record.transform, static_cast<c_scene_object_creature::e_creature_type>(record.creature_type),
-        record.creature_scale, record.id);
+        &record, record.transform,
+        static_cast<c_scene_object_creature::e_creature_type>(record.creature_type), record.creature_scale,
+        record.id);
     creature->create_physics(physics);
     creature->is_alive = record.pseudo_health > 0.0f ? 1 : 0;
     return creature;
@@ -263,9 +267,9 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_fire(c_object_record& reco
     return fire;
 }
 
-vx_owned_ptr<c_scene_object_movable> c_object_live_set::spawn_flare(c_object_record& record,
-                                                                    const live_object_spawn_services& services,
-                                                                    std::int32_t kind)
+vx_owned_ptr<c_scene_object_movable>
+c_object_live_set::spawn_flare(c_object_record& record, const live_object_spawn_services& services,
+                               std::int32_t kind)
 {
     auto movable = spawn_movable(record, *services.physics, kind, 1.0f, 1.0f);
     if (services.flares == nullptr || services.particles == nullptr)
@@ -287,8 +291,8 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
 {
     if (const char* reason = object_record_cannot_live(record))
     {
-        write_line(services.log, "[WARNING] object record " + std::to_string(record.id) + " gets no live object: " +
-                                     reason + "\n");
+        write_line(services.log, "[WARNING] object record " + std::to_string(record.id) +
+                                     " gets no live object: " + reason + "\n");
         return vx_make_owned<c_scene_object>();
     }
     vx_physics_scene& physics = *services.physics;
@@ -323,18 +327,19 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
     case dynamic_object_type_loot:
         return spawn_movable(record, physics, record.loot_type == 1 ? 55 : 18, record.movable_scale, 1.0f);
     case dynamic_object_type_cartridge:
-        return spawn_movable(record, physics,
-                             cartridge_movable_kind(record.weapon_cartridge_type, record.weapon_cartridge_spent),
-                             record.movable_scale, 1.0f);
+        return spawn_movable(
+            record, physics,
+            cartridge_movable_kind(record.weapon_cartridge_type, record.weapon_cartridge_spent),
+            record.movable_scale, 1.0f);
     case dynamic_object_type_equipment:
         if (record.item_data.item == 28)
             return spawn_movable(record, physics, ore_type_to_movable_kind(record.item_data.uses),
                                  record.movable_scale, 1.0f);
-        return spawn_movable(record, physics, item_movable_kind(record.item_data.item, record.item_data.uses), 1.0f,
-                             1.0f);
+        return spawn_movable(record, physics, item_movable_kind(record.item_data.item, record.item_data.uses),
+                             1.0f, 1.0f);
     case dynamic_object_type_ore:
-        return spawn_movable(record, physics, ore_type_to_movable_kind(record.item_data.uses), record.movable_scale,
-                             1.0f);
+        return spawn_movable(record, physics, ore_type_to_movable_kind(record.item_data.uses),
+                             record.movable_scale, 1.0f);
     case dynamic_object_type_bomb:
     {
         auto bomb = spawn_movable(record, physics, movable_kind_bomb, record.movable_scale, 1.0f);

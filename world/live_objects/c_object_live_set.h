@@ -128,17 +128,20 @@ public:
 
     // The record's live objects by its type. A record that cannot live (a transform that is not
     // finite, a creature kind outside the table) gets an empty object and one console line.
-    [[nodiscard]] static vx_owned_ptr<c_scene_object> spawn_live_object(c_object_record& record,
-                                                                      const live_object_spawn_services& services);
+    [[nodiscard]] static vx_owned_ptr<c_scene_object>
+    spawn_live_object(c_object_record& record, const live_object_spawn_services& services);
     // A movable of kind k, scale s and value v at the record's transform, woken with the record's
     // velocity when its squared length is above 1.1920929e-07.
-    [[nodiscard]] static vx_owned_ptr<c_scene_object_movable>
-    spawn_movable(c_object_record& record, vx_physics_scene& physics, std::int32_t kind, float scale, float value);
+    [[nodiscard]] static vx_owned_ptr<c_scene_object_movable> spawn_movable(c_object_record& record,
+                                                                            vx_physics_scene& physics,
+                                                                            std::int32_t kind, float scale,
+                                                                            float value);
     // The creature of the record, its scale clamped to 1..5 and written back.
     [[nodiscard]] static vx_owned_ptr<c_scene_object_creature> spawn_creature(c_object_record& record,
-                                                                            vx_physics_scene& physics);
+                                                                              vx_physics_scene& physics);
     // A plain object holding a new fire node of the world layers set up from the record.
-    [[nodiscard]] static vx_owned_ptr<c_scene_object> spawn_fire(c_object_record& record, c_world_layers& layers);
+    [[nodiscard]] static vx_owned_ptr<c_scene_object> spawn_fire(c_object_record& record,
+                                                                 c_world_layers& layers);
     // The flare movable of the kind with its burn record.
     [[nodiscard]] static vx_owned_ptr<c_scene_object_movable>
     spawn_flare(c_object_record& record, const live_object_spawn_services& services, std::int32_t kind);

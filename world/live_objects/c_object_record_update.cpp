@@ -28,7 +28,8 @@ constexpr std::int32_t grenade_fuse = 180;
 constexpr float chaff_value = 360.0f;
 
 // The live character of the record with the id; null when there is none or it is not live.
-c_scene_object_character* live_character(const c_object_registry* registry, std::uint32_t id, bool skip_removed)
+c_scene_object_character* live_character(const c_object_registry* registry, std::uint32_t id,
+                                         bool skip_removed)
 {
     if (registry == nullptr || id == 0)
         return nullptr;
@@ -89,11 +90,13 @@ void c_object_record::update(const object_upkeep_services& services)
             const vx_vec3 d = movable->body->linear_velocity - movable_velocity;
             change = std::sqrt(d.dot(d));
         }
-        if (time_alive > impact_arm_delay && !is_triggered && (change > impact_velocity_change || time_alive > impact_fuse))
+        if (time_alive > impact_arm_delay && !is_triggered &&
+            (change > impact_velocity_change || time_alive > impact_fuse))
         {
             is_triggered = true;
             if (raise)
-                services.events->spawn_explosion(position(), movable_scale * impact_magnitude_per_scale, 0.0f);
+                services.events->spawn_explosion(position(), movable_scale * impact_magnitude_per_scale,
+                                                 0.0f);
             mark_removed();
         }
     }
@@ -115,7 +118,8 @@ void c_object_record::update(const object_upkeep_services& services)
     {
         character->ai_control.follower =
             live_character(services.registry, character->logic_state.follower_id, true);
-        character->ai_control.leader = live_character(services.registry, character->logic_state.leader_id, false);
+        character->ai_control.leader =
+            live_character(services.registry, character->logic_state.leader_id, false);
         char_tail_offset = character->facing;
     }
 

@@ -34,4 +34,5 @@ void serialise_animal_sync(vx_archive& archive, vx_xml_node* parent, c_scene_obj
 
 // The binary sync record of a live record's first object in the order character, movable, fire
 // node, animal, into `out` (its storage reused). False when the record has none to send.
-bool write_object_sync_record(vx_physics_scene& physics, c_object_record& record, vx_array<std::uint8_t>& out);
+bool write_object_sync_record(vx_physics_scene& physics, c_object_record& record,
+                              vx_array<std::uint8_t>& out);

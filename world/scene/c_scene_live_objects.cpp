@@ -24,7 +24,8 @@ live_object_spawn_services c_scene_live_objects::services(vx_physics_scene* phys
 
 vx_owned_ptr<c_scene_object> c_scene_live_objects::make(c_object_record& record)
 {
-    vx_owned_ptr<c_scene_object> live = c_object_live_set::spawn_live_object(record, services(&m_scene.physics));
+    vx_owned_ptr<c_scene_object> live =
+        c_object_live_set::spawn_live_object(record, services(&m_scene.physics));
     if (record.type == dynamic_object_type_bomb && live && live->as_movable() != nullptr &&
         (record.bomb_unique_id != -1 || (record.bomb_vehicle_id != -1 && record.bomb_body_id != -1)))
         m_scene.objects.note_waiting_bomb(record.id);

@@ -49,7 +49,8 @@ void scene_upkeep_events::detonate_grenade(std::uint32_t object_id)
 {
     if (m_session != nullptr)
         announce_to_remote_peers<c_server_to_client_event_detonate_grenade>(
-            *m_session, [&](c_server_to_client_event_detonate_grenade& event) { event.object_id = object_id; });
+            *m_session,
+            [&](c_server_to_client_event_detonate_grenade& event) { event.object_id = object_id; });
 }
 
 void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool authority, std::uint32_t tick)

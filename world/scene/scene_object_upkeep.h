@@ -1,8 +1,8 @@
 #pragma once
 // scene_object_upkeep: the scene's record upkeep step. Every live record is updated once, in the
 // order of the live list, with the world around it; then one pass sticks the bombs that wait for
-// their vehicle or record. The events the upkeep raises go to every remote peer with an update open, as the tick's other
-// events do.
+// their vehicle or record. The events the upkeep raises go to every remote peer with an update open, as the
+// tick's other events do.
 
 #include "world/live_objects/c_object_live_set.h"
 

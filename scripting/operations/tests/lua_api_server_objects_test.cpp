@@ -43,7 +43,8 @@ public:
         else
         {
             for (int i = 1; i <= lua_gettop(state); ++i)
-                text += (i > 1 ? "," : "") + std::string(luaL_tolstring(state, i, nullptr)), lua_pop(state, 1);
+                text += (i > 1 ? "," : "") + std::string(luaL_tolstring(state, i, nullptr)),
+                    lua_pop(state, 1);
         }
         lua_settop(state, 0);
         return text;
@@ -87,8 +88,10 @@ TEST_P(ServerObjectCalls, ReadCheckAndAnswer)
 INSTANTIATE_TEST_SUITE_P(
     Table, ServerObjectCalls,
     ::testing::Values(
-        object_call_case{"return server.spawnAnimal(matrix.translation(0, -3, 0), 2, 1)", "error: Invalid animal type"},
-        object_call_case{"return server.spawnAnimal(matrix.translation(0, -3, 0), 5, 1)", "error: Invalid animal type"},
+        object_call_case{"return server.spawnAnimal(matrix.translation(0, -3, 0), 2, 1)",
+                         "error: Invalid animal type"},
+        object_call_case{"return server.spawnAnimal(matrix.translation(0, -3, 0), 5, 1)",
+                         "error: Invalid animal type"},
         object_call_case{"return server.spawnCreature(matrix.translation(0, 0, 0), 105, 1)",
                          "error: Invalid creature type"},
         object_call_case{"return server.spawnCharacter()", "error: Wrong number of args"},
@@ -96,13 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "error: Wrong number of args"},
         // Refused placements and sizes.
         object_call_case{"return server.spawnObject(matrix.translation(0/0, 0, 0), 2)", "-1,false"},
-        object_call_case{"return server.spawnObject({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 2)", "-1,false"},
+        object_call_case{"return server.spawnObject({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 2)",
+                         "-1,false"},
         object_call_case{"return server.spawnAnimal(matrix.translation(0, -3, 0), 0, 0)", "-1,false"},
         object_call_case{"return server.spawnAnimal(matrix.translation(0, -3, 0), 0, 0/0)", "-1,false"},
         object_call_case{"return server.spawnCreature(matrix.translation(0, 0, 0), 28, -1)", "-1,false"},
         object_call_case{"return server.spawnCreature(matrix.translation(0, 0, 0), -1, 1)", "-1,false"},
         // Unknown ids.
-        object_call_case{"local m, ok = server.getObjectPos(999) return m[1], m[6], m[13], ok", "1.0,1.0,0.0,false"},
+        object_call_case{"local m, ok = server.getObjectPos(999) return m[1], m[6], m[13], ok",
+                         "1.0,1.0,0.0,false"},
         object_call_case{"return server.getObjectSimulating(999)", "false,false"},
         object_call_case{"return server.despawnObject(999, true)", "false"}));
 
@@ -116,7 +121,8 @@ TEST(ServerObjects, SpawnsMakeRecordsTheStreamingBringsToLife)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->type, dynamic_object_type_creature);
     EXPECT_EQ(made->creature_type, 28);
-    EXPECT_EQ(rig.run("local m, ok = server.getObjectPos(" + std::to_string(made->id) + ") return m[13], m[14], m[15], ok"),
+    EXPECT_EQ(rig.run("local m, ok = server.getObjectPos(" + std::to_string(made->id) +
+                      ") return m[13], m[14], m[15], ok"),
               "16.0,4.0,8.0,true");
     EXPECT_EQ(rig.run("return server.getObjectSimulating(" + std::to_string(made->id) + ")"), "false,true");
 
@@ -137,10 +143,11 @@ TEST(ServerObjects, SpawnsMakeRecordsTheStreamingBringsToLife)
         EXPECT_EQ(character->char_type, 1);
     }
     rig.operators.begin_script_tick();
-    for (const auto& [given, kept] : {std::pair{"3", 3}, std::pair{"11", 11}, std::pair{"12", 0}, std::pair{"-1", 0}})
+    for (const auto& [given, kept] :
+         {std::pair{"3", 3}, std::pair{"11", 11}, std::pair{"12", 0}, std::pair{"-1", 0}})
     {
-        const std::string id = rig.run(std::string("return server.spawnCharacter(matrix.translation(12, 4, 4), ") +
-                                       given + ")");
+        const std::string id =
+            rig.run(std::string("return server.spawnCharacter(matrix.translation(12, 4, 4), ") + given + ")");
         EXPECT_EQ(rig.record(id.substr(0, id.find(',')))->char_outfit, kept) << given;
     }
 }
@@ -150,8 +157,10 @@ TEST(ServerObjects, DespawningFlagsRecordsButNeverAPlayersCharacter)
     objects_rig rig;
     ASSERT_TRUE(rig.ready);
     c_object_record& player = rig.scene->objects.create_character_record(vx_mat4d(), {}, 0);
-    c_object_record& crate = rig.scene->objects.create_object_record(vx_mat4d(), static_cast<e_dynamic_object_type>(2));
-    c_object_record& barrel = rig.scene->objects.create_object_record(vx_mat4d(), static_cast<e_dynamic_object_type>(6));
+    c_object_record& crate =
+        rig.scene->objects.create_object_record(vx_mat4d(), static_cast<e_dynamic_object_type>(2));
+    c_object_record& barrel =
+        rig.scene->objects.create_object_record(vx_mat4d(), static_cast<e_dynamic_object_type>(6));
     EXPECT_EQ(rig.run("return server.despawnObject(" + std::to_string(player.id) + ", true)"), "true");
     EXPECT_FALSE(player.is_removed);
     EXPECT_FALSE(player.is_discard);
@@ -166,9 +175,11 @@ TEST(ServerObjects, AtMostSixtyFourObjectSpawnsATick)
 {
     objects_rig rig;
     ASSERT_TRUE(rig.ready);
-    EXPECT_EQ(rig.run("local n = 0 for i = 1, 70 do local id, ok = server.spawnObject(matrix.translation(i, 0, 0), 2) "
-                      "if ok then n = n + 1 end end return n"),
-              "64");
+    EXPECT_EQ(
+        rig.run(
+            "local n = 0 for i = 1, 70 do local id, ok = server.spawnObject(matrix.translation(i, 0, 0), 2) "
+            "if ok then n = n + 1 end end return n"),
+        "64");
     EXPECT_EQ(rig.run("return server.spawnCreature(matrix.translation(0, 0, 0), 28, 1)"), "-1,false");
     rig.operators.begin_script_tick();
     EXPECT_EQ(rig.run("local id, ok = server.spawnObject(matrix.translation(0, 0, 0), 2) return ok"), "true");

@@ -67,7 +67,8 @@ struct life_object
 std::vector<life_object> life_objects(const std::string& dynamics)
 {
     std::vector<life_object> objects;
-    for (std::size_t at = dynamics.find("<object "); at != std::string::npos; at = dynamics.find("<object ", at + 1))
+    for (std::size_t at = dynamics.find("<object "); at != std::string::npos;
+         at = dynamics.find("<object ", at + 1))
     {
         life_object object;
         const std::size_t next = dynamics.find("<object ", at + 1);
@@ -80,11 +81,13 @@ std::vector<life_object> life_objects(const std::string& dynamics)
         {
             for (std::size_t axis = 0; axis < 3; ++axis)
             {
-                const std::string value = life_attribute(object.text, transform, ("3" + std::to_string(axis)).c_str());
+                const std::string value =
+                    life_attribute(object.text, transform, ("3" + std::to_string(axis)).c_str());
                 object.position[axis] = value.empty() ? 0.0 : std::stod(value);
                 object.finite = object.finite && std::isfinite(object.position[axis]);
             }
-            const std::string row = object.text.substr(transform, object.text.find('>', transform) - transform);
+            const std::string row =
+                object.text.substr(transform, object.text.find('>', transform) - transform);
             object.finite = object.finite && !server_test::holds_nan(row);
         }
         objects.push_back(std::move(object));
@@ -113,7 +116,8 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_life_");
-        install_addon("milestone_life", "life", {"playlist.xml", "script.lua"}, {admin.player_id(), again.player_id()});
+        install_addon("milestone_life", "life", {"playlist.xml", "script.lua"},
+                      {admin.player_id(), again.player_id()});
         start();
     }
 
@@ -162,7 +166,8 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     for (const life_object& object : first)
         if (object.type == dynamic_object_type_character && object.key("char_type") == "1")
             character = &object;
-    ASSERT_TRUE(creature && crate && barrel && shark && character) << life_dynamics(file_text(m_folder + life_scene));
+    ASSERT_TRUE(creature && crate && barrel && shark && character)
+        << life_dynamics(file_text(m_folder + life_scene));
     EXPECT_EQ(creature->key("creature_type"), "28");
     EXPECT_EQ(character->key("char_outfit"), "3");
     EXPECT_LT(life_across(*creature, 16.0, 8.0), 1.5);
@@ -200,7 +205,8 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
         [&]
         {
             const auto synced = received<c_server_to_client_event_sync_object_physics>(again);
-            return synced.count(crate->id) != 0 && synced.count(barrel->id) != 0 && synced.count(character->id) != 0;
+            return synced.count(crate->id) != 0 && synced.count(barrel->id) != 0 &&
+                   synced.count(character->id) != 0;
         },
         std::chrono::milliseconds(10000)))
         << "physics syncs of the crate, the barrel and the character";

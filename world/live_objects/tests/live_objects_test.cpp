@@ -130,7 +130,10 @@ protected:
         registry.add_live(r);
         return r;
     }
-    c_object_record& spawn(std::int32_t type, const vx_vec3d& p = {10.0, 2.0, -4.0}) { return spawn(record(type, p)); }
+    c_object_record& spawn(std::int32_t type, const vx_vec3d& p = {10.0, 2.0, -4.0})
+    {
+        return spawn(record(type, p));
+    }
     void tick(c_object_record& r, int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i)
@@ -388,7 +391,8 @@ TEST_F(LiveObjects, ImpactExplosivesArmAfterHalfASecond)
         int hit_tick;
         int exploded_by;
     };
-    const row rows[] = {{"hit at 6 m/s in tick 20", 20, -1}, {"hit in tick 40", 40, 40}, {"never hit", -1, 1801}};
+    const row rows[] = {
+        {"hit at 6 m/s in tick 20", 20, -1}, {"hit in tick 40", 40, 40}, {"never hit", -1, 1801}};
     for (const row& r : rows)
     {
         SCOPED_TRACE(r.what);
@@ -535,13 +539,15 @@ TEST_F(LiveObjects, SyncRecordsRoundTripInBothModes)
         written.explosion_threshold = 0.7f;
         written.explosion_size = 3.0f;
         vx_archive out(mode, true);
-        out.serialise_child(out.root(), "sync", [&](vx_xml_node* node) { serialise_fire_node_sync(out, node, written); });
+        out.serialise_child(out.root(), "sync",
+                            [&](vx_xml_node* node) { serialise_fire_node_sync(out, node, written); });
         vx_array<std::uint8_t> bytes;
         ASSERT_TRUE(out.copy_output(bytes));
         world_fire_node read;
         vx_archive in(mode, false);
         ASSERT_TRUE(in.load_input(bytes));
-        in.serialise_child(in.root(), "sync", [&](vx_xml_node* node) { serialise_fire_node_sync(in, node, read); });
+        in.serialise_child(in.root(), "sync",
+                           [&](vx_xml_node* node) { serialise_fire_node_sync(in, node, read); });
         EXPECT_EQ(read.intensity, 0.4f);
         EXPECT_EQ(read.radius, 2.0f);
         EXPECT_EQ(read.ignition, 0.5f);
@@ -558,13 +564,15 @@ TEST_F(LiveObjects, SyncRecordsRoundTripInBothModes)
         animal_out.target_position = {5.0, -3.0, 2.0};
         animal_out.behaviour_state = 3;
         vx_archive animal_writer(mode, true);
-        animal_writer.serialise_child(animal_writer.root(), "sync", [&](vx_xml_node* node)
+        animal_writer.serialise_child(animal_writer.root(), "sync",
+                                      [&](vx_xml_node* node)
                                       { serialise_animal_sync(animal_writer, node, animal_out); });
         ASSERT_TRUE(animal_writer.copy_output(bytes));
         c_scene_object_animal animal_in(nullptr, vx_mat4d(), 0, 1.0f);
         vx_archive animal_reader(mode, false);
         ASSERT_TRUE(animal_reader.load_input(bytes));
-        animal_reader.serialise_child(animal_reader.root(), "sync", [&](vx_xml_node* node)
+        animal_reader.serialise_child(animal_reader.root(), "sync",
+                                      [&](vx_xml_node* node)
                                       { serialise_animal_sync(animal_reader, node, animal_in); });
         EXPECT_EQ(animal_in.swim_direction, animal_out.swim_direction);
         EXPECT_EQ(animal_in.target_position, animal_out.target_position);

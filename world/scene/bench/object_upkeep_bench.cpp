@@ -53,9 +53,10 @@ std::unique_ptr<c_scene> upkeep_world(std::int64_t count)
         else if (share >= 80)
             type = dynamic_object_type_hand_flare;
         vx_mat4d at;
-        at.set_translation({static_cast<double>(i % 90) * 3.0 - 135.0, 0.25,
-                            static_cast<double>(i / 90) * 3.0 - 135.0});
-        c_object_record& record = scene->objects.create_object_record(at, static_cast<e_dynamic_object_type>(type));
+        at.set_translation(
+            {static_cast<double>(i % 90) * 3.0 - 135.0, 0.25, static_cast<double>(i / 90) * 3.0 - 135.0});
+        c_object_record& record =
+            scene->objects.create_object_record(at, static_cast<e_dynamic_object_type>(type));
         if (type == dynamic_object_type_bomb)
         {
             record.bomb_vehicle_id = 999;
@@ -111,8 +112,9 @@ void object_bomb_pass_per_record(benchmark::State& state)
             {
                 const c_scene_object_movable* movable =
                     record->live_object ? record->live_object->as_movable() : nullptr;
-                if (movable != nullptr && movable->kind == movable_kind_bomb && movable->attach_constraint == nullptr &&
-                    !record->is_removed && scene->vehicles.get_entry(999) == nullptr)
+                if (movable != nullptr && movable->kind == movable_kind_bomb &&
+                    movable->attach_constraint == nullptr && !record->is_removed &&
+                    scene->vehicles.get_entry(999) == nullptr)
                     ++waiting;
             }
         }

@@ -17,7 +17,8 @@ namespace
 
 std::string upkeep_hull_text()
 {
-    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/target_hull.xml", std::ios::binary);
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/target_hull.xml",
+                     std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
