@@ -174,13 +174,9 @@ bool creature_obey_whistle(c_scene_object_creature& creature, bool come, std::ui
 {
     if (!creature_has_flag(creature, creature_flag_answers_call))
         return false;
-    if (come)
-    {
-        creature.owner_id = static_cast<std::int32_t>(whistler_id);
-        creature.set_behaviour_state(creature_behaviour_following);
-    }
-    else
-        creature.set_behaviour_state(creature_behaviour_idle);
+    creature.owner_id = come ? static_cast<std::int32_t>(whistler_id) : -1;
+    creature.set_behaviour_state(come ? creature_behaviour_following : creature_behaviour_idle);
+    creature.target_point = vx_vec3d();
     return true;
 }
 

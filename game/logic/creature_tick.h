@@ -129,6 +129,7 @@ protected:
 [[nodiscard]] std::int32_t creature_bleed_out_after(std::int32_t timer, float health);
 
 // The dog whistle's call to a creature that obeys it (flag 4): "come" (true) follows the
-// whistler (state 4, owner the whistler's object id), "stay" (false) goes idle (state 0). False,
-// and nothing changed, for a creature that does not obey it.
+// whistler (state 4, owner the whistler's object id), "stay" (false) goes idle without an owner
+// (state 0); either way the path and target are cleared. False, and nothing changed, for a
+// creature that does not obey it. The authority's only.
 bool creature_obey_whistle(c_scene_object_creature& creature, bool come, std::uint32_t whistler_id);

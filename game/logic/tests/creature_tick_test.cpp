@@ -676,12 +676,17 @@ TEST(CreatureTick, TheWhistleMovesOnlyCreaturesThatObeyIt)
     creature_rig rig;
     c_scene_object_creature& dog = rig.add_creature(kind_dog, {});
     c_scene_object_creature& bear = rig.add_creature(kind_predator, {});
+    dog.target_point = {5.0, 0.0, 5.0};
+    dog.path.push_back({1.0, 0.0, 1.0});
     EXPECT_TRUE(creature_obey_whistle(dog, true, 77));
     EXPECT_EQ(dog.behaviour_state, creature_behaviour_following);
     EXPECT_EQ(dog.owner_id, 77);
+    EXPECT_EQ(dog.target_point, vx_vec3d());
+    EXPECT_TRUE(dog.path.empty());
     EXPECT_TRUE(creature_obey_whistle(dog, false, 77));
     EXPECT_EQ(dog.behaviour_state, creature_behaviour_idle);
     EXPECT_EQ(dog.previous_behaviour_state, creature_behaviour_following);
+    EXPECT_EQ(dog.owner_id, -1);
     EXPECT_FALSE(creature_obey_whistle(bear, true, 77));
     EXPECT_EQ(bear.owner_id, -1);
 }
