@@ -43,6 +43,8 @@ class c_scene_vehicle_component_inventory;
 class c_scene_vehicle_component_ladder;
 class c_scene_vehicle_component_seat;
 class character_vital_reports;
+class c_scene_object_creature;
+class creature_world;
 struct c_trail_point;
 struct drill_rod_joint;
 struct vital_step_result;
@@ -446,6 +448,21 @@ public:
     void tick_loose_item(c_object_record& record);
     // Every live character's held items, then every loose item.
     void tick_equipment(logic_to_game_queue& events);
+
+    // ---- creatures (creature_tick.cpp)
+    // Every live creature of the world's creature list takes its step; the authority's events go
+    // to the session's peers and its health syncs to the reports.
+    void tick_creatures(c_logic_peer_session& session, character_vital_reports& reports);
+    // One creature's step; nothing for a null creature.
+    void tick_creature(creature_world& world, c_logic_peer_session& session, character_vital_reports& reports,
+                       c_scene_object_creature* creature);
+    // The creature's attachments follow its record: what it holds and its seat.
+    void sync_creature_attachments(creature_world& world, c_scene_object_creature& creature);
+    // The authority's vital step of one creature; `scan_due` adds the fire damage, `timer_before`
+    // is the bleed-out timer at the start of its tick.
+    void run_creature_vitals(creature_world& world, c_logic_peer_session& session,
+                             character_vital_reports& reports, c_scene_object_creature& creature,
+                             c_object_record& record, bool scan_due, std::int32_t timer_before);
     // Onto the outgoing request queue (peer 0's on the server).
     void push_world_request(vx_owned_ptr<c_client_to_server_request> request);
     // The record of the hovered character or creature; null without one.

@@ -137,6 +137,8 @@ void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_
         if (c_object_record* record = m_world.find_object_record(character.logic_state.object_id))
             end_following(*record, character);
     }
+    // Creatures after the characters.
+    tick_creatures(session, *reports);
     m_character_session = nullptr;
 }
 

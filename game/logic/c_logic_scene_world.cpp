@@ -35,7 +35,7 @@ constexpr std::int32_t event_ray_mask = 255;
 c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* session)
     : m_scene(scene), m_session(session), m_script_peers(session), m_ai_world(scene),
       m_sea_animals(scene, session), m_attachments(scene), m_held_things(scene, session, m_attachments),
-      m_view(scene), m_handheld(scene, session)
+      m_view(scene), m_handheld(scene, session), m_creatures(scene)
 {
 }
 

@@ -8,6 +8,7 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_world.h"
 #include "game/logic/character_vitals.h"
+#include "game/logic/scene_creature_world.h"
 #include "game/logic/scene_handheld_world.h"
 #include "game/logic/scene_held_things_world.h"
 #include "game/logic/scene_sea_animal_world.h"
@@ -90,6 +91,7 @@ public:
     }
     [[nodiscard]] view_world* view_surroundings() override { return &m_view; }
     [[nodiscard]] handheld_world* handheld() override { return &m_handheld; }
+    [[nodiscard]] creature_world* creatures() override { return &m_creatures; }
     [[nodiscard]] float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                   float length, bool is_seated) override;
     [[nodiscard]] vx_vec3d seat_body_position(const c_scene_object_character& character) override;
@@ -256,6 +258,7 @@ private:
     scene_held_things_world m_held_things;
     scene_view_world m_view;
     scene_handheld_world m_handheld;
+    scene_creature_world m_creatures;
     // The live characters of the last listing, and the fires of the world as the vital step sees
     // them (listed with the characters).
     std::vector<c_scene_object_character*> m_characters;

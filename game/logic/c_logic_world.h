@@ -31,6 +31,7 @@ class c_scene_vehicle_component_base;
 class c_logic_motion_view;
 class held_things_world;
 class handheld_world;
+class creature_world;
 class view_world;
 
 // The values the world tick takes from the logic.
@@ -97,6 +98,8 @@ public:
     // What the handheld equipment reaches; null: loose items, whistle calls, transponders and the
     // locator do nothing.
     [[nodiscard]] virtual handheld_world* handheld() { return nullptr; }
+    // What the creature step reaches; null: no creature takes a step.
+    [[nodiscard]] virtual creature_world* creatures() { return nullptr; }
     // What the viewpoint steps read and write; null: they do nothing.
     [[nodiscard]] virtual view_world* view_surroundings() { return nullptr; }
     // Distance to the nearest hit behind the view origin, up to `length`; `length` when none.

@@ -1,6 +1,9 @@
 #include "game/logic/scene_handheld_world.h"
 
 #include "engine/core/math/vx_vec.h"
+#include "game/logic/creature_tick.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "net/messages/server_to_client_events.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
@@ -18,6 +21,42 @@ void scene_handheld_world::for_each_loose_item(const std::function<void(c_object
         if (record != nullptr && !record->is_removed_or_transient() &&
             (record->type == dynamic_object_type_equipment || record->type == dynamic_object_type_bomb))
             visit(*record);
+    }
+}
+
+void scene_handheld_world::call_whistle_creatures(c_scene_object_character& whistler, e_whistle_call call,
+                                                  bool is_authority)
+{
+    if (!is_authority || call == e_whistle_call::none)
+        return;
+    const vx_vec3d origin = whistler.position();
+    const vx_ring_array<c_object_record*>& live = m_scene.objects.live_records();
+    for (std::uint32_t i = 0; i < live.size(); ++i)
+    {
+        c_object_record* record = live.at(i);
+        if (record == nullptr || record->type != dynamic_object_type_creature || !record->live_object)
+            continue;
+        c_scene_object_creature* creature = record->live_object->as_creature();
+        if (creature == nullptr ||
+            !(vx_vec3d_distance_squared(creature->transform.translation(), origin) < whistle_reach_squared) ||
+            !creature_obey_whistle(*creature, call == e_whistle_call::come, whistler.logic_state.object_id))
+            continue;
+        if (m_session == nullptr)
+            continue;
+        for_each_peer(*m_session,
+                      [&](c_scene_peer& peer)
+                      {
+                          auto event = vx_make_owned<c_server_to_client_event_sync_creature_state>();
+                          event->object_id = creature->object_id;
+                          event->value_a = static_cast<std::uint32_t>(creature->behaviour_state);
+                          event->value_b = static_cast<std::uint32_t>(creature->state_timer);
+                          event->position = creature->target_point;
+                          event->value_c = static_cast<std::uint32_t>(creature->path_head);
+                          event->value_d = creature->path.size();
+                          event->value_e = static_cast<std::uint32_t>(creature->owner_id);
+                          event->value_f = static_cast<std::uint32_t>(creature->fetch_target_id);
+                          peer.append_update_event(std::move(event));
+                      });
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // scene_handheld_world: what the handheld equipment reaches of the world container: its loose
 // items (records 65 and 66), the world layers' transponders, the world clock and the session's peers.
-// Radiation reads 0 and whistle calls reach no creature until the world keeps radiation fields and creature
-// states.
+// Radiation reads 0 until the world keeps radiation fields. Whistle calls reach the live creatures
+// that obey them; each changed state goes to every peer as event 166.
 
 #include "game/logic/handheld_equipment.h"
 
@@ -17,7 +17,8 @@ public:
     }
 
     void for_each_loose_item(const std::function<void(c_object_record&)>& visit) override;
-    void call_whistle_creatures(c_scene_object_character&, e_whistle_call, bool) override {}
+    void call_whistle_creatures(c_scene_object_character& whistler, e_whistle_call call,
+                                bool is_authority) override;
     [[nodiscard]] float transponder_strength(const vx_vec3d& position) override;
     [[nodiscard]] std::int32_t clock_ticks() override;
     void send_locator_pulse(std::uint16_t holder_peer_id) override;

@@ -88,6 +88,21 @@ const char* check_pickup(const c_network_peer& sender, const request_base& reque
                                as<c_client_to_server_request_pickup_movable_object>(request).character_id);
 }
 
+// 6 from the server's own client naming a live creature record: a creature ends its fetch.
+bool is_creature_pickup(const c_client_request_handler& handler, const c_network_peer& sender,
+                        const request_base& request)
+{
+    if (request.type != c_client_to_server_request_pickup_movable_object::kind_id || sender.peer_id != 0)
+        return false;
+    const c_scene* world = handler.world();
+    const c_object_record* carrier =
+        world != nullptr
+            ? world->objects.find_record(as<c_client_to_server_request_pickup_movable_object>(request).character_id)
+            : nullptr;
+    return carrier != nullptr && carrier->type == dynamic_object_type_creature && carrier->state == 4 &&
+           carrier->live_object;
+}
+
 const char* check_follow(const c_network_peer& sender, const request_base& request)
 {
     return check_own_character(
@@ -419,7 +434,7 @@ void c_request_relays::relay(c_client_request_handler& handler, c_network_peer& 
         return;
     if (row->lead == e_relay_lead::character && sender.character == nullptr)
         return;
-    if (row->check != nullptr)
+    if (row->check != nullptr && !is_creature_pickup(handler, sender, request))
     {
         if (const char* reason = row->check(sender, request))
         {

@@ -71,7 +71,8 @@ public:
     [[nodiscard]] static const c_request_relay_row* find(std::uint32_t request_type);
 
     // The one relay routine: the request's row, its checks, the sender's budget, then the event to
-    // each recipient.
+    // each recipient. A pickup (6) names the sender's own character, except that the server's own
+    // client may name a live creature record (a creature ending its fetch).
     static void relay(c_client_request_handler& handler, c_network_peer& sender,
                       c_client_to_server_request& request);
 

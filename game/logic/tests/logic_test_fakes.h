@@ -357,6 +357,8 @@ public:
     c_scene* scene_container = nullptr;
     handheld_world* handheld() override { return handheld_equipment; }
     handheld_world* handheld_equipment = nullptr;
+    creature_world* creatures() override { return creature_reach; }
+    creature_world* creature_reach = nullptr;
 
     std::vector<c_object_record*> records;
     character_environment_sample environment;

@@ -1,8 +1,11 @@
 // The handheld equipment's view of the world container: locator pulses reach every joined peer but
-// the host's own, transponders join and leave the world layers' list, the strongest signal wins.
+// the host's own, transponders join and leave the world layers' list, the strongest signal wins,
+// whistle calls reach the trained creatures in reach.
 
 #include "game/logic/scene_handheld_world.h"
 #include "net/messages/server_to_client_events.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -98,6 +101,61 @@ TEST(SceneHandheldWorld, TranspondersJoinAndLeaveTheLayersAndTheNearestIsStronge
     EXPECT_EQ(scene.layers.transponders.at(0).get(), far.get());
     world.release_transponder(far);
     EXPECT_EQ(scene.layers.transponders.size(), 0u);
+}
+
+TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthority)
+{
+    c_scene scene{c_scene::without_workers};
+    pulse_session session;
+    session.peers.emplace_back(0, true, true);
+    session.peers.emplace_back(4, false, true);
+    scene_handheld_world world(scene, &session);
+    struct placed
+    {
+        std::int32_t kind;
+        double distance;
+        bool obeys;
+    };
+    // Dogs (kind 28) obey the whistle, bears (kind 1) do not; the reach is 31.6 m.
+    const placed creatures[] = {{28, 10.0, true}, {28, 31.5, true}, {28, 31.7, false}, {1, 5.0, false}};
+    std::vector<c_scene_object_creature*> live;
+    for (const placed& p : creatures)
+    {
+        vx_mat4d transform;
+        transform.set_translation({p.distance, 0.0, 0.0});
+        c_object_record* record = scene.objects.create_creature_record(transform, p.kind, 1.0f);
+        auto creature = vx_make_owned<c_scene_object_creature>(
+            record, transform, static_cast<c_scene_object_creature::e_creature_type>(p.kind), 1.0f, record->id);
+        live.push_back(creature.get());
+        record->live_object = std::move(creature);
+        scene.objects.add_live(*record);
+    }
+    c_scene_object_character whistler;
+    whistler.logic_state.object_id = 555;
+
+    world.call_whistle_creatures(whistler, e_whistle_call::come, false);
+    for (const c_scene_object_creature* creature : live)
+        EXPECT_EQ(creature->behaviour_state, creature_behaviour_idle) << "a client changes no state";
+
+    world.call_whistle_creatures(whistler, e_whistle_call::come, true);
+    for (std::size_t i = 0; i < live.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(live[i]->behaviour_state, creatures[i].obeys ? creature_behaviour_following : creature_behaviour_idle);
+        EXPECT_EQ(live[i]->owner_id, creatures[i].obeys ? 555 : -1);
+    }
+    // Each obeying creature's new state went to both joined peers.
+    ASSERT_EQ(session.peers[1].events.size(), 2u);
+    EXPECT_EQ(session.peers[0].events.size(), 2u);
+    const auto& sync = static_cast<const c_server_to_client_event_sync_creature_state&>(*session.peers[1].events[0]);
+    EXPECT_EQ(sync.type_id, c_server_to_client_event_sync_creature_state::kind_id);
+    EXPECT_EQ(sync.object_id, live[0]->object_id);
+    EXPECT_EQ(sync.value_a, static_cast<std::uint32_t>(creature_behaviour_following));
+    EXPECT_EQ(sync.value_e, 555u);
+
+    world.call_whistle_creatures(whistler, e_whistle_call::stay, true);
+    EXPECT_EQ(live[0]->behaviour_state, creature_behaviour_idle);
+    EXPECT_EQ(live[0]->owner_id, -1);
 }
 
 } // namespace

@@ -266,6 +266,48 @@ TEST_F(PlayerRelays, CarryingChecksTheCarrierAndTheTargetAndTellsTheScripts)
     }
 }
 
+TEST_F(PlayerRelays, OnlyTheServersOwnClientNamesALiveCreatureAsTheOneWhoPicksUp)
+{
+    vx_mat4d transform;
+    transform.set_translation({3.0, 0.0, 0.0});
+    c_object_record& live = *scene.objects.create_creature_record(transform, 28, 1.0f);
+    live.live_object = vx_make_owned<c_scene_object>();
+    scene.objects.add_live(live);
+    c_object_record& stored = *scene.objects.create_creature_record(transform, 28, 1.0f);
+    c_object_record& crate = scene.objects.create_object_record(transform, dynamic_object_type_crate);
+    crate.live_object = vx_make_owned<c_scene_object>();
+    scene.objects.add_live(crate);
+    struct pickup_case
+    {
+        const char* name;
+        std::uint16_t sender;
+        std::uint32_t carrier;
+        bool relayed;
+    };
+    const pickup_case cases[] = {
+        {"the server's own client for a live creature", host_peer, live.id, true},
+        {"the server's own client for a stored creature", host_peer, stored.id, false},
+        {"the server's own client for a live crate", host_peer, crate.id, false},
+        {"the server's own client for a player's character", host_peer, character_a->id, false},
+        {"a player for a live creature", player_a, live.id, false},
+        {"a player for its own character", player_a, character_a->id, true},
+    };
+    for (const pickup_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        next_tick();
+        auto pickup = make<c_client_to_server_request_pickup_movable_object>();
+        pickup->character_id = c.carrier;
+        pickup->object_id = crate.id;
+        pickup->is_pickup = true;
+        send(c.sender, std::move(pickup));
+        const auto events = sent<c_server_to_client_event_pickup_movable_object>(player_b);
+        ASSERT_EQ(events.size(), c.relayed ? 1u : 0u);
+        if (c.relayed)
+            EXPECT_EQ(events[0]->id_a, c.carrier);
+    }
+}
+
 TEST_F(PlayerRelays, RequestsWithBadValuesOrAnotherPlayersCharacterAreDropped)
 {
     struct drop_case

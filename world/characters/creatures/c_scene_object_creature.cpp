@@ -60,6 +60,23 @@ void creature_behaviour_target::reset()
     path.destroy();
 }
 
+void c_scene_object_creature::set_behaviour_state(std::int32_t state)
+{
+    previous_behaviour_state = behaviour_state;
+    behaviour_state = state;
+    state_timer = 0;
+    state_counter = 0;
+    path.destroy();
+    path_head = 0;
+}
+
+void c_scene_object_creature::append_owner_trail_point(const creature_trail_point& point)
+{
+    while (owner_trail.size() >= owner_trail_limit)
+        (void)owner_trail.pop_front();
+    owner_trail.push_back(point);
+}
+
 c_scene_object_creature::c_scene_object_creature(c_object_record* owner, const vx_mat4d& transform_,
                                                  e_creature_type kind, float scale, std::uint32_t id_)
     : c_scene_object(transform_.translation(), vx_string()), owner_record(owner), object_id(id_),

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class c_object_record;
 class c_scene_object_character;
@@ -39,6 +40,46 @@ struct creature_behaviour_target
 
     // The current target becomes the previous one; everything else is cleared.
     void reset();
+};
+
+// The creature's behaviour states that the logic sets or reads (the AI sets 1, 2 and 8 too).
+enum e_creature_behaviour : std::int32_t
+{
+    creature_behaviour_idle = 0,
+    creature_behaviour_fetching = 3,
+    creature_behaviour_following = 4,
+    creature_behaviour_adopting = 5,
+    creature_behaviour_fleeing = 6,
+    creature_behaviour_hurt = 7,
+    creature_behaviour_after_kill = 9,
+    creature_behaviour_attacking = 10,
+};
+
+// One point of the trail a creature keeps of the owner it follows. Points on a vehicle body keep
+// their place in the body's frame and get their world position from it every tick.
+enum e_creature_trail_kind : std::int32_t
+{
+    creature_trail_ground = 0,
+    creature_trail_jump = 1,
+    creature_trail_body = 2,
+    creature_trail_jump_on_body = 3,
+};
+
+struct creature_trail_point
+{
+    std::int32_t kind = creature_trail_ground;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
+    vx_vec3d local_position;
+    vx_vec3d world_position;
+};
+
+// The vehicle component a creature is linked to (its seat's), for the radiation query.
+struct creature_linked_component
+{
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
+    std::int32_t component_index = -1;
 };
 
 class c_scene_object_creature final : public c_scene_object
@@ -113,6 +154,48 @@ public:
     std::int32_t behaviour_state = 0;
     creature_behaviour_target behaviour;
     c_creature_animation_set animation;
+
+    // The owner trail keeps at most this many points; the oldest goes first.
+    static constexpr std::uint32_t owner_trail_limit = 256;
+
+    // A new state: the old one becomes the previous state; the timer, the path and its counters
+    // are cleared.
+    void set_behaviour_state(std::int32_t state);
+    // Appends a point, dropping the oldest beyond owner_trail_limit.
+    void append_owner_trail_point(const creature_trail_point& point);
+
+    std::int32_t previous_behaviour_state = 0;
+    std::int32_t state_timer = 0;
+    std::int32_t state_counter = 0;
+    // The path's points and the index of the one it heads for.
+    vx_ring_array<vx_vec3d> path;
+    std::int32_t path_head = 0;
+    std::int32_t hunt_counter = 0;
+    vx_vec3d target_point;
+    // Ids (-1 none) and the objects they resolve to each tick (null when absent).
+    std::int32_t owner_id = -1;
+    c_scene_object_character* owner_character = nullptr;
+    c_scene_object_creature* owner_creature = nullptr;
+    std::int32_t fetch_target_id = -1;
+    c_scene_object* fetch_object = nullptr;
+    std::int32_t look_target_id = -1;
+    c_object_record* look_record = nullptr;
+    vx_vec3d look_point;
+    // The vital step's per-tick inputs, cleared after each step.
+    float health_rate = 0.0f;
+    float damage_rate = 0.0f;
+    float damage_amount = 0.0f;
+    std::int32_t impact_cooldown = 0;
+    // Flips at every hunting ray: the eyes and the record position take turns.
+    bool ray_toggle = false;
+    // The mouth in the creature's frame.
+    vx_mat4 mouth_transform;
+    // A water surface height that replaces the ocean's (pools, tanks).
+    std::optional<double> water_surface_override;
+    creature_linked_component linked_component;
+    vx_vec3 previous_velocity;
+    std::int32_t hurt_sound_cooldown = 0;
+    vx_ring_array<creature_trail_point> owner_trail;
 
 private:
     // Feet and ghost at their places below the body for the creature's transform.

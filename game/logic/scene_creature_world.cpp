@@ -1,0 +1,112 @@
+#include "game/logic/scene_creature_world.h"
+
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/object/character_physics_binding.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/character_seat_ops.h"
+
+namespace
+{
+
+bool owns(const c_object_record& record, const vx_physics_scene_object& object)
+{
+    if (!record.live_object)
+        return false;
+    if (const c_scene_object_creature* creature = record.live_object->as_creature())
+        return &object == creature->main_body || &object == creature->second_body ||
+               &object == creature->third_body || &object == creature->ghost;
+    return character_owns_physics_object(record, object);
+}
+
+} // namespace
+
+std::uint32_t scene_creature_world::creature_count()
+{
+    m_creatures.clear();
+    for (c_object_record* record : m_scene.objects.live_records())
+    {
+        if (record == nullptr || record->type != dynamic_object_type_creature || !record->live_object)
+            continue;
+        if (c_scene_object_creature* creature = record->live_object->as_creature())
+        {
+            if (creature->owner_record == record)
+                m_creatures.push_back(creature);
+        }
+    }
+    m_fires.clear();
+    for (const vx_shared_ptr<world_fire_node>& fire : m_scene.layers.fires)
+    {
+        if (fire)
+            m_fires.push_back({fire->position, fire->radius, fire->intensity, fire->armed});
+    }
+    return static_cast<std::uint32_t>(m_creatures.size());
+}
+
+c_object_registry& scene_creature_world::registry()
+{
+    return m_scene.objects;
+}
+
+std::int32_t scene_creature_world::clock_ticks()
+{
+    return m_scene.clock.total_ticks;
+}
+
+bool scene_creature_world::ray_reaches(const vx_vec3d& from, const vx_vec3d& to, const c_object_record& target)
+{
+    if (!m_scene.physics.simulation().has_world())
+        return false;
+    vx_vec3d point;
+    vx_physics_scene_object* object = nullptr;
+    if (!m_scene.physics.ray_cast_closest({from, to}, point, object, creature_ray_group, creature_ray_mask) ||
+        object == nullptr)
+        return false;
+    return owns(target, *object);
+}
+
+std::uint32_t scene_creature_world::heard_sound_count()
+{
+    return m_scene.layers.noise_points.size();
+}
+
+creature_heard_sound scene_creature_world::heard_sound_at(std::uint32_t index)
+{
+    const world_noise_point& point = m_scene.layers.noise_points.at(index);
+    return {point.position, static_cast<double>(point.reach_squared)};
+}
+
+void scene_creature_world::sample(const c_scene_object_creature& creature, bool with_fires,
+                                  creature_environment& environment)
+{
+    environment.water_surface = m_scene.ocean.surface_height_at(creature.transform.translation());
+    environment.radiation = 0.0f;
+    environment.forest_fire_exposure = 0.0f;
+    environment.vehicle_fire_damage = 0.0f;
+    environment.fires = with_fires ? std::span<const vital_fire>(m_fires) : std::span<const vital_fire>();
+}
+
+// A creature's hold of a movable needs the creature carry operations (the mouth joint, and both
+// sides letting go when either goes); until they exist a creature holds nothing.
+void scene_creature_world::release_movable(c_scene_object_creature&) {}
+
+void scene_creature_world::pick_up_movable(c_scene_object_creature&, c_scene_object&) {}
+
+bool scene_creature_world::enter_seat(c_scene_object_creature& creature, c_scene_vehicle_component_seat& seat,
+                                      const c_vehicle_attachment&)
+{
+    return creature_enter_seat(m_scene.physics, creature, seat);
+}
+
+void scene_creature_world::leave_seat(c_scene_object_creature& creature)
+{
+    creature_leave_seat(m_scene.physics, creature);
+}
+
+void scene_creature_world::detach_all(c_scene_object_creature& creature)
+{
+    if (creature.seat != nullptr)
+        creature_leave_seat(m_scene.physics, creature);
+}
