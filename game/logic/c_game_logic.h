@@ -193,7 +193,8 @@ public:
                                   logic_to_game_queue& events);
     void detach_character_from_seat(c_object_record& record, c_scene_object_character& character,
                                     logic_to_game_queue& events);
-    // Frees every character seated, climbing or holding on the vehicle.
+    // Everything attached to the vehicle lets go: who sits, climbs or holds on it, its oil rigs'
+    // drill rods and the movables stuck to it.
     void eject_characters_from_vehicle(std::uint32_t vehicle_id);
 
     // ---- following (follower_trail.cpp)

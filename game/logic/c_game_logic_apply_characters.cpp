@@ -333,8 +333,7 @@ void c_game_logic::apply_attach_character_to_character(logic_to_game_queue& even
     }
     if (carried->type == dynamic_object_type_creature)
     {
-        // The creature's ragdoll and seat go with the creature simulation.
-        carrier.record->attach_state.carrying_object = {carried_id, true};
+        // A live creature leaves its seat through the carry; the record's seat goes in any case.
         carried->attach_state.vehicle_seat = {};
         ops->carry(*carrier.record, *carrier.character, *carried);
     }

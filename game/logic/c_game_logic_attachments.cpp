@@ -221,27 +221,7 @@ void c_game_logic::detach_character_from_seat(c_object_record& record, c_scene_o
 
 void c_game_logic::eject_characters_from_vehicle(std::uint32_t vehicle_id)
 {
-    character_attachment_ops* ops = m_world.attachment_ops();
-    if (ops == nullptr)
-        return;
-    const std::uint32_t count = m_world.character_count();
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        c_scene_object_character& character = m_world.character_at(i);
-        c_object_record* record = m_world.find_object_record(character.logic_state.object_id);
-        if (record == nullptr || record->type != dynamic_object_type_character)
-            continue;
-        const c_character_attach_state& state = record->attach_state;
-        const bool names_vehicle =
-            (state.vehicle_seat.is_attached && state.vehicle_seat.vehicle_id == vehicle_id) ||
-            (state.vehicle_ladder.is_attached && state.vehicle_ladder.vehicle_id == vehicle_id) ||
-            (state.vehicle_handle_left.is_attached && state.vehicle_handle_left.vehicle_id == vehicle_id) ||
-            (state.vehicle_handle_right.is_attached && state.vehicle_handle_right.vehicle_id == vehicle_id);
-        if (!names_vehicle)
-            continue;
-        ops->leave_seat(*record, character);
-        ops->detach_from_ladder(*record, character, {0.0f, 10.0f, 0.0f});
-        ops->release_handle(*record, character, 0);
-        ops->release_handle(*record, character, 1);
-    }
+    // The vehicle's own components know who is on them: no scan of the characters.
+    if (character_attachment_ops* ops = m_world.attachment_ops())
+        ops->eject_vehicle(vehicle_id);
 }

@@ -39,3 +39,10 @@ void c_scene_vehicle_component_oil_rig::remove_drill_rod_constraints(vx_physics_
     held_rod_id = 0;
     rod_joints.clear();
 }
+
+void c_scene_vehicle_component_oil_rig::release_drill_rod_links(vx_physics_scene* /*physics*/,
+                                                                vx_physics_scene_object* /*body*/)
+{
+    held_rod_id = 0;
+    rod_joints.clear();
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 class vx_physics_scene;
+class vx_physics_scene_object;
 
 class c_scene_vehicle_component_oil_rig : public c_scene_vehicle_component_extended_base
 {
@@ -33,4 +34,7 @@ public:
                                       const drill_rod_constraints& rod, const drill_rod_joint& joint);
     // Lets go of the rod when it is the one held.
     void remove_drill_rod_constraints(vx_physics_scene* physics, std::uint32_t rod_id);
+    // Before the rig's vehicle goes: lets go of whatever rod it holds and the rod's joints. `body`
+    // is the rig body's physics object (holding no joint of them yet).
+    void release_drill_rod_links(vx_physics_scene* physics, vx_physics_scene_object* body);
 };

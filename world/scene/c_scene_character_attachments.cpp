@@ -6,6 +6,7 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_scene_object_movable.h"
@@ -124,7 +125,12 @@ void c_scene_character_attachments::carry(c_object_record& record, c_scene_objec
         character_carry_object(m_scene.physics, character, *movable);
         return;
     }
-    // Creatures, and objects that are no movable yet: the record and the links only.
+    if (c_scene_object_creature* creature = target.live_object->as_creature())
+    {
+        character_carry_creature(m_scene.physics, character, *creature);
+        return;
+    }
+    // Objects that are no movable yet: the record and the links only.
     if (target.live_object->attachment != nullptr)
         return;
     character.attach_mode = target.type == dynamic_object_type_creature
@@ -160,7 +166,15 @@ void c_scene_character_attachments::hold_character(c_object_record& holder, c_ob
             return;
         }
     }
-    // Held by a creature: its mouth and bones go with the creature object.
+    if (!by_animal && holder.live_object)
+    {
+        if (c_scene_object_creature* creature = holder.live_object->as_creature())
+        {
+            creature_grab_character(m_scene.physics, *creature, character, m_scene.vehicles.load_log);
+            return;
+        }
+    }
+    // A holder without its live object: the record and the links only.
     character.attach_mode = e_character_attach_mode::attach_held;
     character_set_limp(m_scene.physics, character, true);
     (by_animal ? character.logic_state.held_by_animal_id : character.logic_state.held_by_creature_id) =
@@ -177,6 +191,15 @@ void c_scene_character_attachments::release_character(c_object_record& record,
             animal != nullptr && animal->held_character == &character)
         {
             animal_release_character(m_scene.physics, *animal);
+            return;
+        }
+    }
+    if (!by_animal && character.holding_creature != nullptr)
+    {
+        if (c_scene_object_creature* creature = character.holding_creature->as_creature();
+            creature != nullptr && creature->held_object == &character)
+        {
+            creature_release_held(m_scene.physics, *creature);
             return;
         }
     }
@@ -207,4 +230,12 @@ void c_scene_character_attachments::detach_all(c_object_record& record, c_scene_
     release_character(record, character, true);
     release_character(record, character, false);
     character_detach_all(m_scene.physics, character);
+}
+
+void c_scene_character_attachments::eject_vehicle(std::uint32_t vehicle_id)
+{
+    vehicle_local_entry* entry = m_scene.vehicles.get_entry(vehicle_id);
+    if (entry == nullptr || !entry->is_ready_with_bodies())
+        return;
+    vehicle_eject_characters(m_scene.physics, &entry->vehicle->bodies);
 }

@@ -36,6 +36,7 @@ public:
                            bool by_animal) override;
     void detach_all(c_object_record& record, c_scene_object_character& character) override;
     void stop_following(c_object_record& record, c_scene_object_character& character) override;
+    void eject_vehicle(std::uint32_t vehicle_id) override;
 
     // The live character of a record, or null.
     [[nodiscard]] c_scene_object_character* live_character(std::uint32_t object_id) const override;

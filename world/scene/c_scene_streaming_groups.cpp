@@ -243,6 +243,9 @@ void c_scene_streaming::process_moved_vehicles(const streaming_context& context)
         if (record == nullptr)
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
+        // Nothing stays attached across the jump.
+        if (context.physics != nullptr)
+            vehicle_eject_characters(*context.physics, &vehicle.bodies);
         // The transform was already set to the target; the bodies still stand where the physics
         // left them.
         vehicle.transform = vehicle.vehicle_transform_of_body(0);

@@ -464,9 +464,7 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         }
         // Its bodies' water tasks finish before their physics objects go.
         entry.vehicle->wait_body_tasks();
-        // Nobody keeps sitting in or holding on to it.
-        release_vehicle_occupants(physics, *entry.vehicle);
-        // Then its stuck movables (and any handle or ladder left) let go before the bodies leave.
+        // Nobody keeps sitting in, climbing or holding on to it, and nothing stays stuck to it.
         vehicle_eject_characters(physics, &entry.vehicle->bodies);
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }

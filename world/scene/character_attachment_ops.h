@@ -48,6 +48,9 @@ public:
                                    bool by_animal) = 0;
     // Frees it from seat, ladder, holds, what it carries and what holds it.
     virtual void detach_all(c_object_record& record, c_scene_object_character& character) = 0;
+    // Before the vehicle goes or is moved: everything attached to its components lets go and its
+    // stuck movables come loose. Nothing for a vehicle that is not ready.
+    virtual void eject_vehicle(std::uint32_t /*vehicle_id*/) {}
     // A following character stops: the one behind it follows its leader and takes over the rest of
     // its path. Nothing unless it follows.
     virtual void stop_following(c_object_record&, c_scene_object_character&) {}

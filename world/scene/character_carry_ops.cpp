@@ -4,12 +4,16 @@
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "net/messages/network_roles.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/creature_definitions.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object_movable.h"
+#include "world/scene/character_detach_ops.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -65,6 +69,27 @@ void ghosts_ignore(vx_physics_scene& physics, const c_scene_object_character& ca
                 physics.set_ghost_ignore_collisions_ghost(ghost_of(own), ghost_of(ghost), on);
         }
     }
+}
+
+// The character's ghosts leave the creature's main and second bodies out, or take them in again.
+void ghosts_ignore_creature(vx_physics_scene& physics, const c_scene_object_character& character,
+                            const c_scene_object_creature& creature, bool on)
+{
+    for (vx_physics_scene_object* own : {character.ghost_ground, character.ghost_overlap})
+    {
+        if (own == nullptr)
+            continue;
+        for (vx_physics_scene_object* body : {creature.main_body, creature.second_body})
+        {
+            if (body != nullptr)
+                physics.set_ghost_ignore_collisions(ghost_of(own), body, on);
+        }
+    }
+}
+
+std::uint32_t object_id_of(const c_scene_object_creature& creature)
+{
+    return creature.owner_record != nullptr ? creature.owner_record->id : creature.object_id;
 }
 
 vx_vec3 facing_of(const c_scene_object_character& character)
@@ -153,6 +178,43 @@ void release_object(vx_physics_scene& physics, c_scene_object_character& charact
         physics.apply_impulse(character.capsule_body,
                               vx_vec3(-carry_throw_recoil * impulse.x, 0.0f, -carry_throw_recoil * impulse.z),
                               vx_vec3(), true);
+}
+
+void release_creature(vx_physics_scene& physics, c_scene_object_character& character,
+                      c_scene_object_creature& creature, const vx_vec3& facing)
+{
+    destroy_carry_constraint(physics, character);
+    end_carry(character);
+    if (creature.carrier == &character)
+        creature.carrier = nullptr;
+    creature.set_position(physics, character.get_position() + offset_d(facing * 0.5f));
+    creature.collision_mode(physics, 0);
+    ghosts_ignore_creature(physics, character, creature, false);
+}
+
+// A held character goes back to standing (while its health is above 0) and forgets the creature.
+void end_creature_hold(vx_physics_scene& physics, c_scene_object_creature& creature,
+                       c_scene_object_character& character)
+{
+    if (character.attach_mode == e_mode::attach_held)
+    {
+        character.attach_mode = e_mode::attach_none;
+        if (character.owner_record == nullptr || character.owner_record->pseudo_health > 0.0f)
+            character_set_limp(physics, character, false);
+    }
+    if (character.holding_creature == &creature)
+    {
+        character.holding_creature = nullptr;
+        character.logic_state.held_by_creature_id = 0;
+    }
+    if (character.owner_record != nullptr)
+        character.owner_record->attach_state.animal = {};
+}
+
+void clear_creature_carrying_record(c_scene_object_creature& creature)
+{
+    if (creature.owner_record != nullptr)
+        creature.owner_record->attach_state.carrying_object = {};
 }
 
 // The animal's frame its held things hang from: Rx(90 degrees) at (x, 1.75 s, 0.25 s).
@@ -247,6 +309,26 @@ void character_carry_object(vx_physics_scene& physics, c_scene_object_character&
     set_carrying_record(character, object.object_id);
 }
 
+void character_carry_creature(vx_physics_scene& physics, c_scene_object_character& character,
+                              c_scene_object_creature& creature)
+{
+    if (character.carried_object != nullptr)
+        return;
+    creature_detach_all(physics, creature);
+    character.carried_object = &creature;
+    creature.carrier = &character;
+    character.attach_mode = e_mode::attach_carrying_creature;
+    character.logic_state.carried_object_id = object_id_of(creature);
+    set_carrying_record(character, object_id_of(creature));
+    creature.set_position(physics, character.get_position());
+    if (character.capsule_body != nullptr && creature.main_body != nullptr)
+        character.carry_constraint = physics.create_constraint_fixed(
+            character.capsule_body, creature.main_body, vx_mat4d(), vx_mat4d(), 1);
+    creature.collision_mode(physics, c_scene_object_creature::collision_mode_passive);
+    ghosts_ignore_creature(physics, character, creature, true);
+    creature.damage_cooldown = carry_damage_cooldown;
+}
+
 void character_release_carried(vx_physics_scene& physics, c_scene_object_character& character, bool gentle)
 {
     if (c_scene_object* carried = character.carried_object)
@@ -263,9 +345,12 @@ void character_release_carried(vx_physics_scene& physics, c_scene_object_charact
         {
             release_object(physics, character, *object);
         }
+        else if (c_scene_object_creature* creature = carried->as_creature())
+        {
+            release_creature(physics, character, *creature, facing);
+        }
         else
         {
-            // A creature: released by the creature's own operations.
             destroy_carry_constraint(physics, character);
             end_carry(character);
         }
@@ -361,4 +446,150 @@ void animal_grab_vehicle(vx_physics_scene& physics, c_scene_object_animal& anima
     animal.hold_constraint =
         physics.create_constraint_fixed(animal.body, heaviest->physics_object, frame_a, frame_b, 1);
     animal.held_vehicle = heaviest;
+}
+
+// ---- a creature's mouth
+
+vx_mat4d creature_mouth_frame(const c_scene_object_creature& creature)
+{
+    const vx_mat4d& bone = creature.mouth_bone;
+    const double s = creature.size();
+    const vx_vec3d model_offset = offset_d(creature.definition().model_offset);
+    vx_mat4d frame = bone;
+    frame.set_translation(bone.translation() + model_offset * s - bone.column3(1) * (0.025 * s) -
+                          bone.column3(2) * (0.1 * s));
+    return frame;
+}
+
+void creature_pick_up_object(vx_physics_scene& physics, c_scene_object_creature& creature,
+                             c_scene_object_movable& object)
+{
+    // One holder at a time on both sides.
+    if (creature.held_object == &object || object.holder_character != nullptr ||
+        (object.holder_creature != nullptr && object.holder_creature != &creature))
+        return;
+    if (creature.held_object != nullptr)
+    {
+        if (creature.held_object->as_character() != nullptr)
+            creature_release_held(physics, creature);
+        else
+            creature_drop_object(physics, creature);
+    }
+    creature.held_object = &object;
+    if (object.body != nullptr)
+        physics.set_activate(object.body);
+    object.is_carried = 1;
+    object.holder_creature = &creature;
+    creature.damage_cooldown = carry_damage_cooldown;
+    const vx_mat4d mouth = creature_mouth_frame(creature);
+    const vx_mat4d held = vx_mat4d::product(creature.transform, mouth);
+    if (object.body != nullptr)
+    {
+        physics.set_transform(object.body, held);
+        object.transform = held;
+        if (creature.main_body != nullptr)
+            creature.hold_constraint =
+                physics.create_constraint_fixed(creature.main_body, object.body, mouth, vx_mat4d(), 1);
+        for (vx_physics_scene_object* body : {creature.main_body, creature.second_body, creature.third_body})
+        {
+            if (body != nullptr)
+                physics.set_ignore_collision_check(body, object.body, true);
+        }
+        if (creature.ghost != nullptr)
+            physics.set_ghost_ignore_collisions(ghost_of(creature.ghost), object.body, true);
+    }
+    if (creature.owner_record != nullptr)
+        creature.owner_record->attach_state.carrying_object = {object.object_id, true};
+}
+
+void creature_drop_object(vx_physics_scene& physics, c_scene_object_creature& creature)
+{
+    if (c_scene_object_movable* object =
+            creature.held_object != nullptr ? creature.held_object->as_movable() : nullptr)
+    {
+        if (creature.hold_constraint != nullptr)
+            physics.destroy_constraint_fixed(creature.hold_constraint);
+        creature.hold_constraint = nullptr;
+        creature.held_object = nullptr;
+        if (object->holder_creature == &creature)
+        {
+            object->holder_creature = nullptr;
+            object->is_carried = 0;
+        }
+    }
+    clear_creature_carrying_record(creature);
+}
+
+void creature_grab_character(vx_physics_scene& physics, c_scene_object_creature& creature,
+                             c_scene_object_character& character, vx_log_output* log)
+{
+    character_detach_all(physics, character);
+    if (creature.held_object != nullptr)
+    {
+        if (creature.held_object->as_character() != nullptr)
+            creature_release_held(physics, creature);
+        else
+            creature_drop_object(physics, creature);
+    }
+    creature.damage_cooldown = carry_damage_cooldown;
+    character.attach_mode = e_mode::attach_held;
+    character_set_limp(physics, character, true);
+
+    const vx_mat4d mouth = creature_mouth_frame(creature);
+    const vx_vec3d mouth_point = vx_mat4d::transformed_point(creature.transform, mouth.translation());
+    vx_physics_scene_object* bone = nullptr;
+    std::int32_t bone_index = -1;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::uint32_t i = 0; i < character.ragdoll_bones.size(); ++i)
+    {
+        vx_physics_scene_object* body = character.ragdoll_bones.at(i).body;
+        if (body == nullptr)
+            continue;
+        const vx_vec3d d = body->get_transform().translation() - mouth_point;
+        const double distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (bone == nullptr || distance < nearest)
+        {
+            bone = body;
+            bone_index = static_cast<std::int32_t>(i);
+            nearest = distance;
+        }
+    }
+    if (bone == nullptr || creature.main_body == nullptr)
+    {
+        if (log != nullptr)
+            log->write(("Character " + std::to_string(object_id_of(character)) +
+                        " has no ragdoll bone to be held by; it is let go\n")
+                           .c_str());
+        end_creature_hold(physics, creature, character);
+        return;
+    }
+    creature.hold_constraint =
+        physics.create_constraint_fixed(creature.main_body, bone, mouth, vx_mat4d(), 1);
+    physics.set_ignore_collision_check(creature.main_body, bone, true);
+    if (character.owner_record != nullptr)
+        character.owner_record->attach_state.animal = {object_id_of(creature), true};
+    character.held_bone_index = bone_index;
+    character.holding_creature = &creature;
+    character.logic_state.held_by_creature_id = object_id_of(creature);
+    creature.held_object = &character;
+}
+
+void creature_release_held(vx_physics_scene& physics, c_scene_object_creature& creature)
+{
+    if (creature.held_object != nullptr && creature.held_object->as_movable() != nullptr)
+    {
+        creature_drop_object(physics, creature);
+        return;
+    }
+    if (creature.hold_constraint != nullptr)
+        physics.destroy_constraint_fixed(creature.hold_constraint);
+    creature.hold_constraint = nullptr;
+    if (c_scene_object_character* held =
+            creature.held_object != nullptr ? creature.held_object->as_character() : nullptr)
+    {
+        end_creature_hold(physics, creature, *held);
+        if (network_is_authority())
+            creature.behaviour.reset();
+    }
+    creature.held_object = nullptr;
 }

@@ -5,14 +5,20 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/objects/ropes/rope_record.h"
 #include "world/scene/character_carry_ops.h"
+#include "world/scene/character_ladder_ops.h"
+#include "world/scene/character_seat_ops.h"
 
 #include <algorithm>
 
@@ -109,12 +115,85 @@ void release_handle_holders(c_scene_vehicle_component_handle& handle)
     }
 }
 
+// The segment's climbers leave it, last first, with no velocity.
+void release_ladder_climbers(vx_physics_scene& physics, ladder_segment& segment)
+{
+    for (std::uint32_t left = segment.occupants.size(); left > 0 && !segment.occupants.empty(); --left)
+    {
+        ladder_occupant* occupant = segment.occupants.back();
+        const std::uint32_t before = segment.occupants.size();
+        auto* character = dynamic_cast<c_scene_object_character*>(occupant);
+        if (character != nullptr && character->ladder == &segment)
+            character_detach_from_ladder(physics, *character, {}, nullptr);
+        if (segment.occupants.size() == before)
+        {
+            segment.occupants.pop_back();
+            if (occupant != nullptr)
+                occupant->leave_gone_ladder(segment, &physics);
+        }
+    }
+}
+
+void release_seat(vx_physics_scene& physics, c_scene_vehicle_component_seat& seat)
+{
+    if (c_scene_object_character* occupant = seat.occupant; occupant != nullptr && occupant->seat == &seat)
+    {
+        character_leave_seat(physics, *occupant);
+        // Its player's next movement claim starts from where it stood up.
+        if (occupant->owner_record != nullptr)
+            occupant->owner_record->stamp_server_placement(occupant->position());
+    }
+    if (seat.occupant_creature != nullptr && seat.occupant_creature->seat == &seat)
+        creature_leave_seat(physics, *seat.occupant_creature);
+    seat.occupant = nullptr;
+    seat.occupant_creature = nullptr;
+}
+
+// A carrier forgets a live object that goes while the carry stays in the carrier's record; the
+// record's reconciliation carries it again when it comes back.
+void carrier_forgets(vx_physics_scene& physics, c_scene_object_character& carrier, const c_scene_object& gone)
+{
+    if (carrier.carried_object != &gone)
+        return;
+    if (carrier.carry_constraint != nullptr)
+        physics.destroy_constraint_fixed(carrier.carry_constraint);
+    carrier.carry_constraint = nullptr;
+    carrier.carried_object = nullptr;
+    carrier.logic_state.carried_object_id = 0;
+    carrier.attach_mode = e_character_attach_mode::attach_none;
+    carrier.drop_pending = 0;
+}
+
+// A held character forgets a holder that goes; its record keeps the hold.
+void held_forgets(c_scene_object_character& held, const c_scene_object& gone)
+{
+    if (held.holding_creature == &gone)
+    {
+        held.holding_creature = nullptr;
+        held.logic_state.held_by_creature_id = 0;
+    }
+    if (held.holding_animal == &gone)
+    {
+        held.holding_animal = nullptr;
+        held.logic_state.held_by_animal_id = 0;
+    }
+}
+
 } // namespace
 
 void character_detach_all(vx_physics_scene& physics, c_scene_object_character& character)
 {
-    // 1-3. Hands, seat and ladder: the seat and ladder releases are called by their owners
-    // (c_scene_character_attachments::detach_all) until the seat and ladder operations take them.
+    // 1. Hands.
+    if (character.handle_left != nullptr)
+        character_release_handle_left(character);
+    if (character.handle_right != nullptr)
+        character_release_handle_right(character);
+    // 2. Seat.
+    if (character.seat != nullptr)
+        character_leave_seat(physics, character);
+    // 3. Ladder, with no velocity.
+    if (character.ladder != nullptr)
+        character_detach_from_ladder(physics, character, {}, nullptr);
     // 4. What it carries, not gently.
     character_release_carried(physics, character, false);
     // 5. Its carrier puts it down.
@@ -126,13 +205,21 @@ void character_detach_all(vx_physics_scene& physics, c_scene_object_character& c
         if (character.attach_mode == e_character_attach_mode::attach_carried)
             character.attach_mode = e_character_attach_mode::attach_none;
     }
-    // 6. The animal holding it lets go; the creature's side belongs to the creature.
+    // 6. The animal or creature holding it lets go.
     if (c_scene_object* holder = character.holding_animal)
     {
         if (c_scene_object_animal* animal = holder->as_animal();
             animal != nullptr && animal->held_character == &character)
             animal_release_character(physics, *animal);
         character.holding_animal = nullptr;
+    }
+    if (c_scene_object* holder = character.holding_creature)
+    {
+        if (c_scene_object_creature* creature = holder->as_creature();
+            creature != nullptr && creature->held_object == &character)
+            creature_release_held(physics, *creature);
+        character.holding_creature = nullptr;
+        character.logic_state.held_by_creature_id = 0;
     }
     // 7. A held rope is let go and removed.
     if (rope_record* rope = character.held_rope())
@@ -142,6 +229,64 @@ void character_detach_all(vx_physics_scene& physics, c_scene_object_character& c
         character.drop_carried_rope();
     }
     character.attachment = nullptr;
+}
+
+void creature_detach_all(vx_physics_scene& physics, c_scene_object_creature& creature)
+{
+    if (creature.seat != nullptr)
+        creature_leave_seat(physics, creature);
+    if (c_scene_object_character* carrier = creature.carrier)
+    {
+        if (carrier->carried_object == &creature)
+            character_release_carried(physics, *carrier, false);
+        creature.carrier = nullptr;
+    }
+    if (creature.hold_constraint != nullptr || creature.held_object != nullptr)
+    {
+        if (creature.held_object != nullptr && creature.held_object->as_character() != nullptr)
+            creature_release_held(physics, creature);
+        if (creature.held_object != nullptr && creature.held_object->as_movable() != nullptr)
+            creature_drop_object(physics, creature);
+        // Whatever else it held on to lets go too.
+        if (creature.hold_constraint != nullptr)
+            physics.destroy_constraint_fixed(creature.hold_constraint);
+        creature.hold_constraint = nullptr;
+        creature.held_object = nullptr;
+    }
+}
+
+void creature_forget_links(vx_physics_scene& physics, c_scene_object_creature& creature)
+{
+    if (creature.seat != nullptr)
+    {
+        if (creature.seat->occupant_creature == &creature)
+        {
+            if (creature.seat->seat_constraint != nullptr)
+                physics.destroy_constraint_fixed(creature.seat->seat_constraint);
+            creature.seat->seat_constraint = nullptr;
+            creature.seat->occupant_creature = nullptr;
+            creature.seat->seated_id = c_scene_vehicle_component_seat::no_occupant;
+        }
+        creature.seat = nullptr;
+    }
+    if (creature.carrier != nullptr)
+        carrier_forgets(physics, *creature.carrier, creature);
+    creature.carrier = nullptr;
+    if (creature.hold_constraint != nullptr)
+        physics.destroy_constraint_fixed(creature.hold_constraint);
+    creature.hold_constraint = nullptr;
+    if (c_scene_object* held = creature.held_object)
+    {
+        if (c_scene_object_character* character = held->as_character())
+            held_forgets(*character, creature);
+        else if (c_scene_object_movable* movable = held->as_movable();
+                 movable != nullptr && movable->holder_creature == &creature)
+        {
+            movable->holder_creature = nullptr;
+            movable->is_carried = 0;
+        }
+    }
+    creature.held_object = nullptr;
 }
 
 void character_forget_links(vx_physics_scene& physics, c_scene_object_character& character)
@@ -166,6 +311,54 @@ void character_forget_links(vx_physics_scene& physics, c_scene_object_character&
         ladder->remove_occupant(&character);
         character.leave_gone_ladder(*ladder, &physics);
     }
+    // Carries and holds: the live partners forget it, the records keep them.
+    if (character.carrier != nullptr)
+        carrier_forgets(physics, *character.carrier, character);
+    character.carrier = nullptr;
+    if (c_scene_object* carried = character.carried_object)
+    {
+        if (character.carry_constraint != nullptr)
+            physics.destroy_constraint_fixed(character.carry_constraint);
+        character.carry_constraint = nullptr;
+        if (c_scene_object_character* other = carried->as_character();
+            other != nullptr && other->carrier == &character)
+            other->carrier = nullptr;
+        else if (c_scene_object_creature* creature = carried->as_creature();
+                 creature != nullptr && creature->carrier == &character)
+            creature->carrier = nullptr;
+        else if (c_scene_object_movable* movable = carried->as_movable();
+                 movable != nullptr && movable->holder_character == &character)
+        {
+            movable->holder_character = nullptr;
+            movable->is_carried = 0;
+        }
+        character.carried_object = nullptr;
+    }
+    if (c_scene_object* holder = character.holding_animal)
+    {
+        if (c_scene_object_animal* animal = holder->as_animal();
+            animal != nullptr && animal->held_character == &character)
+        {
+            if (animal->hold_constraint != nullptr)
+                physics.destroy_constraint_fixed(animal->hold_constraint);
+            animal->hold_constraint = nullptr;
+            animal->held_character = nullptr;
+            animal->held_character_id = 0;
+        }
+        character.holding_animal = nullptr;
+    }
+    if (c_scene_object* holder = character.holding_creature)
+    {
+        if (c_scene_object_creature* creature = holder->as_creature();
+            creature != nullptr && creature->held_object == &character)
+        {
+            if (creature->hold_constraint != nullptr)
+                physics.destroy_constraint_fixed(creature->hold_constraint);
+            creature->hold_constraint = nullptr;
+            creature->held_object = nullptr;
+        }
+        character.holding_creature = nullptr;
+    }
 }
 
 void character_detach_all(vx_physics_scene& physics, c_scene_object& object)
@@ -188,11 +381,18 @@ void vehicle_eject_characters(vx_physics_scene& physics, vehicle_body_list* bodi
         {
             if (component == nullptr)
                 continue;
-            // Seats and ladders: their occupants leave through the seat and ladder operations
-            // (not here yet; a ladder's segment drops its climbers when its body goes).
-            if (c_scene_vehicle_component_handle* handle = component->as_handle())
+            if (c_scene_vehicle_component_seat* seat = component->as_seat())
+                release_seat(physics, *seat);
+            else if (c_scene_vehicle_component_ladder* ladder = component->as_ladder())
+            {
+                if (ladder->segment != nullptr)
+                    release_ladder_climbers(physics, *ladder->segment);
+            }
+            else if (c_scene_vehicle_component_handle* handle = component->as_handle())
                 release_handle_holders(*handle);
-            // Oil rigs: their drill-rod links go with the drill-rod operations (not here yet).
+            else if (c_scene_vehicle_component_oil_rig* rig = component->as_oil_rig();
+                     rig != nullptr && rig->held_rod_id != 0)
+                rig->release_drill_rod_links(&physics, body->physics_object);
         }
         for (std::uint32_t left = body->attached_movables.size();
              left > 0 && !body->attached_movables.empty(); --left)
@@ -279,7 +479,15 @@ void c_object_registry::detach_live_object(c_object_record& record, vx_physics_s
             else
                 character_forget_links(*physics, *character);
         }
-        // 2. A creature: freed by the creature's own operations, with force.
+        // 2. A creature, only with force; without it the record keeps its attachments and what
+        // the creature was joined to forgets it.
+        if (c_scene_object_creature* creature = live.as_creature())
+        {
+            if (force)
+                creature_detach_all(*physics, *creature);
+            else
+                creature_forget_links(*physics, *creature);
+        }
         // 3. A movable: its holder lets go and it comes unstuck.
         if (c_scene_object_movable* movable = live.as_movable())
         {
@@ -288,6 +496,14 @@ void c_object_registry::detach_live_object(c_object_record& record, vx_physics_s
                 if (holder->carried_object == movable)
                     character_release_carried(*physics, *holder, false);
                 movable->holder_character = nullptr;
+                movable->is_carried = 0;
+            }
+            if (c_scene_object* holder = movable->holder_creature)
+            {
+                if (c_scene_object_creature* creature = holder->as_creature();
+                    creature != nullptr && creature->held_object == movable)
+                    creature_drop_object(*physics, *creature);
+                movable->holder_creature = nullptr;
                 movable->is_carried = 0;
             }
             if (movable->attach_constraint != nullptr && movable->attached_vehicle != nullptr)

@@ -16,6 +16,7 @@
 class c_object_record;
 class c_scene_object;
 class c_scene_object_character;
+class c_scene_object_creature;
 class c_scene_object_movable;
 class c_scene_vehicle_body;
 class vx_physics_scene;
@@ -25,13 +26,20 @@ using vehicle_body_list = vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>>;
 // Frees the character from its hands, seat and ladder, what it carries, its carrier, the animal
 // or creature holding it and a held rope (flagged for removal, holder 0xffff).
 void character_detach_all(vx_physics_scene& physics, c_scene_object_character& character);
-// The seat, the handles and the ladder forget a character that goes while its record keeps its
-// attachments (an unloaded character of no player): nothing else changes.
+// The seat, the handles, the ladder and its carry and hold partners forget a character that goes
+// while its record keeps its attachments (an unloaded character of no player): their joints to it
+// go, nothing else changes.
 void character_forget_links(vx_physics_scene& physics, c_scene_object_character& character);
+// Out of its seat, put down by its carrier, and what it holds let go.
+void creature_detach_all(vx_physics_scene& physics, c_scene_object_creature& creature);
+// The seat, the carrier and what it holds forget a creature that goes while its record keeps its
+// attachments: their joints to it go, nothing else changes.
+void creature_forget_links(vx_physics_scene& physics, c_scene_object_creature& creature);
 // The same as character_detach_all for any live object: nothing for one that is no character.
 void character_detach_all(vx_physics_scene& physics, c_scene_object& object);
 
-// Everything attached to the vehicle's components lets go, then every movable stuck to a body.
+// Everything attached to the vehicle's components lets go (seats, ladders, handles, oil rigs'
+// drill rods), then every movable stuck to a body.
 void vehicle_eject_characters(vx_physics_scene& physics, vehicle_body_list* bodies);
 
 // Sticks the movable to the body of the list with that body id in its present pose. Nothing

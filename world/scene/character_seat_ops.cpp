@@ -13,6 +13,7 @@
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
+#include "world/scene/character_detach_ops.h"
 #include "world/scene/character_ladder_ops.h"
 
 #include <algorithm>
@@ -430,35 +431,5 @@ void creature_leave_seat(vx_physics_scene& physics, c_scene_object_creature& cre
 
 void release_vehicle_occupants(vx_physics_scene& physics, c_scene_vehicle& vehicle)
 {
-    for (const auto& body : vehicle.bodies)
-    {
-        for (const auto& owned : body->components)
-        {
-            c_scene_vehicle_component_base& component = *owned;
-            if (c_scene_vehicle_component_seat* seat = component.as_seat())
-            {
-                if (seat->occupant != nullptr && seat->occupant->seat == seat)
-                    character_leave_seat(physics, *seat->occupant);
-                if (seat->occupant_creature != nullptr && seat->occupant_creature->seat == seat)
-                    creature_leave_seat(physics, *seat->occupant_creature);
-                seat->occupant = nullptr;
-                seat->occupant_creature = nullptr;
-            }
-            else if (c_scene_vehicle_component_handle* handle = component.as_handle())
-            {
-                // Each release takes its own entry out of the list.
-                while (!handle->holders.empty())
-                {
-                    c_scene_object_character* holder = handle->holders.at(0);
-                    const std::uint32_t before = handle->holders.size();
-                    if (holder->handle_right == handle)
-                        character_release_handle_right(*holder);
-                    else if (holder->handle_left == handle)
-                        character_release_handle_left(*holder);
-                    if (handle->holders.size() == before)
-                        handle->forget_character(holder);
-                }
-            }
-        }
-    }
+    vehicle_eject_characters(physics, &vehicle.bodies);
 }

@@ -35,6 +35,6 @@ bool creature_enter_seat(vx_physics_scene& physics, c_scene_object_creature& cre
                          c_scene_vehicle_component_seat& seat);
 void creature_leave_seat(vx_physics_scene& physics, c_scene_object_creature& creature);
 
-// Before a vehicle leaves the scene: its seats' occupants leave and its handles' holders let go,
-// so nothing keeps a pointer into it.
+// Before a vehicle leaves the scene or is moved: everything attached to it lets go
+// (vehicle_eject_characters over its bodies), so nothing keeps a pointer into it.
 void release_vehicle_occupants(vx_physics_scene& physics, c_scene_vehicle& vehicle);

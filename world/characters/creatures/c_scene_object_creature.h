@@ -141,6 +141,8 @@ public:
     vx_physics_scene_object* ghost = nullptr;
     std::array<vx_physics_constraint*, 2> foot_joints{};
     std::int32_t damage_cooldown = 0;
+    // The jaw bone's matrix in the creature's frame: the identity until creatures are posed.
+    vx_mat4d mouth_bone;
     std::uint8_t is_kinematic = 0;
     std::uint8_t is_alive = 1;
     std::uint8_t is_on_ground = 0;

@@ -1,14 +1,20 @@
 // Carrying, throwing, grabbing and letting go on the real physics scene: characters with their
-// bodies and a small ragdoll skeleton, a movable box, an animal's capsule and a vehicle's bodies.
+// bodies and a small ragdoll skeleton, a movable box, an animal's capsule, a creature with its
+// bodies and a vehicle's bodies.
 
+#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "net/messages/network_roles.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/creature_definitions.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/characters/tests/test_skeletons.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_object_registry.h"
@@ -21,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -40,12 +47,30 @@ std::vector<test_bone> chain_body()
     return bones;
 }
 
+// The lines written to it.
+class line_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines.emplace_back(text); }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::vector<std::string> lines;
+};
+
+vx_mat4d placed_at(const vx_vec3d& position)
+{
+    vx_mat4d at;
+    at.set_translation(position);
+    return at;
+}
+
 class CarryOps : public ::testing::Test
 {
 public:
     void SetUp() override
     {
+        network_roles_reset_for_tests();
         (void)scene.init_world();
+        creature.create_physics(scene);
         for (auto* c : {&a, &b, &c})
         {
             c->owner_tag = {physics_owner_tag::kind_character, c->owner_record};
@@ -57,6 +82,10 @@ public:
     }
     void TearDown() override
     {
+        creature_detach_all(scene, creature);
+        for (auto* c : {&a, &b, &c})
+            character_detach_all(scene, *c);
+        creature.destroy_physics(scene);
         for (auto* c : {&a, &b, &c})
             c->destroy_physics(scene);
         if (animal.body != nullptr)
@@ -67,6 +96,7 @@ public:
         second_animal.body = nullptr;
         box.destroy_physics(scene);
         scene.execute_events();
+        network_roles_reset_for_tests();
     }
 
     // The carry and hold constraints: what the characters' own bodies have is not counted.
@@ -107,6 +137,8 @@ public:
     c_scene_object_movable box;
     c_scene_object_animal animal{&record_animal, vx_mat4d(), 0, 1.0f};
     c_scene_object_animal second_animal{&record_animal_2, vx_mat4d(), 0, 1.0f};
+    c_object_record record_creature{7, vx_mat4d(), dynamic_object_type_creature};
+    c_scene_object_creature creature{&record_creature, placed_at({1.0, 5.0, 2.0}), {}, 1.0f, 7};
     vehicle_body_list bodies;
     std::unique_ptr<c_scene_vehicle_component_handle> handle;
 };
@@ -282,6 +314,245 @@ TEST_F(CarryOps, AnAnimalDragsTheHeaviestBodyAndNoneOfMassZero)
         for (const vx_owned_ptr<c_scene_vehicle_body>& each : *list)
             scene.destroy_box(static_cast<vx_physics_scene_object_box*>(each->physics_object));
     }
+    scene.execute_events();
+}
+
+// ---- creatures carried, and what creatures hold
+
+TEST_F(CarryOps, ACarriedCreatureHangsFromItsCarrierAndASecondCarrierFreesItFirst)
+{
+    character_carry_creature(scene, a, creature);
+    scene.execute_events();
+    EXPECT_EQ(a.attach_mode, e_mode::attach_carrying_creature);
+    EXPECT_EQ(a.carried_object, &creature);
+    EXPECT_EQ(creature.carrier, &a);
+    EXPECT_EQ(creature.collision_mode_value, c_scene_object_creature::collision_mode_passive);
+    EXPECT_EQ(creature.damage_cooldown, 10);
+    EXPECT_EQ(creature.transform.translation(), a.get_position());
+    EXPECT_EQ(record_a.attach_state.carrying_object.scene_object_id, 7u);
+    EXPECT_TRUE(record_a.attach_state.carrying_object.is_attached);
+    EXPECT_EQ(fixed_constraints(), 1u);
+
+    // B takes it: A lets go first, and one constraint is left.
+    character_carry_creature(scene, b, creature);
+    scene.execute_events();
+    EXPECT_EQ(a.attach_mode, e_mode::attach_none);
+    EXPECT_EQ(a.carried_object, nullptr);
+    EXPECT_EQ(a.carry_constraint, nullptr);
+    EXPECT_FALSE(record_a.attach_state.carrying_object.is_attached);
+    EXPECT_EQ(creature.carrier, &b);
+    EXPECT_EQ(fixed_constraints(), 1u);
+
+    // A character that carries something takes no creature.
+    box.construct(&record_box, 4, scene, vx_vec3d(1.0, 5.0, 0.0), 0, 0.5f, 0.0f);
+    character_carry_object(scene, c, box);
+    character_carry_creature(scene, c, creature);
+    EXPECT_EQ(creature.carrier, &b);
+    EXPECT_EQ(c.carried_object, &box);
+
+    // Put down half a metre ahead of B, active again.
+    b.look_replicated.yaw = 0.0f;
+    character_release_carried(scene, b, false);
+    scene.execute_events();
+    EXPECT_EQ(creature.carrier, nullptr);
+    EXPECT_EQ(b.attach_mode, e_mode::attach_none);
+    EXPECT_EQ(creature.collision_mode_value, 0);
+    EXPECT_NEAR(creature.transform.translation().z - b.get_position().z, 0.5, 1e-6);
+    EXPECT_FALSE(record_b.attach_state.carrying_object.is_attached);
+    EXPECT_EQ(fixed_constraints(), 0u);
+}
+
+TEST_F(CarryOps, ACreaturesMouthSitsOnItsJawBoneBySizeAndKindOffset)
+{
+    struct mouth_case
+    {
+        const char* name;
+        std::int32_t kind;
+        float scale;
+        // The jaw bone: a quarter turn about x (when turned) at a place.
+        bool turned;
+        vx_vec3d bone_origin;
+    };
+    const mouth_case cases[] = {
+        {"an unposed creature of scale 1", 0, 1.0f, false, {}},
+        {"a larger one of another kind", 20, 2.5f, false, {}},
+        {"a turned jaw bone away from the origin", 3, 1.5f, true, {0.2, 0.4, 0.6}},
+    };
+    for (const mouth_case& m : cases)
+    {
+        SCOPED_TRACE(m.name);
+        c_scene_object_creature posed(
+            nullptr, vx_mat4d(), static_cast<c_scene_object_creature::e_creature_type>(m.kind), m.scale, 1);
+        vx_vec3d second{0.0, 1.0, 0.0};
+        vx_vec3d third{0.0, 0.0, 1.0};
+        if (m.turned)
+        {
+            posed.mouth_bone.set_rotation_x(1.5707963267948966);
+            second = posed.mouth_bone.column3(1);
+            third = posed.mouth_bone.column3(2);
+        }
+        posed.mouth_bone.set_translation(m.bone_origin);
+        const double s = posed.size();
+        const vx_vec3& offset = posed.definition().model_offset;
+        const vx_vec3d expected = m.bone_origin + vx_vec3d(offset.x, offset.y, offset.z) * s -
+                                  second * (0.025 * s) - third * (0.1 * s);
+        const vx_mat4d frame = creature_mouth_frame(posed);
+        EXPECT_NEAR(frame.translation().x, expected.x, 1e-6);
+        EXPECT_NEAR(frame.translation().y, expected.y, 1e-6);
+        EXPECT_NEAR(frame.translation().z, expected.z, 1e-6);
+        for (int column = 0; column < 3; ++column)
+        {
+            const vx_vec3d got = frame.column3(column);
+            const vx_vec3d want = posed.mouth_bone.column3(column);
+            EXPECT_NEAR(got.x, want.x, 1e-12);
+            EXPECT_NEAR(got.y, want.y, 1e-12);
+            EXPECT_NEAR(got.z, want.z, 1e-12);
+        }
+    }
+}
+
+TEST_F(CarryOps, ACreatureCarriesAnObjectInItsMouthAndLetsNobodyElseHaveIt)
+{
+    box.construct(&record_box, 4, scene, vx_vec3d(4.0, 5.0, 4.0), 0, 0.5f, 0.0f);
+    scene.execute_events();
+    creature_pick_up_object(scene, creature, box);
+    scene.execute_events();
+    EXPECT_EQ(creature.held_object, &box);
+    EXPECT_EQ(box.holder_creature, &creature);
+    EXPECT_EQ(box.is_carried, 1);
+    EXPECT_EQ(creature.damage_cooldown, 10);
+    EXPECT_EQ(record_creature.attach_state.carrying_object.scene_object_id, 4u);
+    const vx_vec3d mouth =
+        vx_mat4d::transformed_point(creature.transform, creature_mouth_frame(creature).translation());
+    EXPECT_NEAR(box.body->get_transform().translation().x, mouth.x, 1e-5);
+    EXPECT_NEAR(box.body->get_transform().translation().y, mouth.y, 1e-5);
+    EXPECT_NEAR(box.body->get_transform().translation().z, mouth.z, 1e-5);
+    EXPECT_EQ(fixed_constraints(), 1u);
+
+    // No character takes it from the creature.
+    character_carry_object(scene, a, box);
+    EXPECT_EQ(a.carried_object, nullptr);
+    EXPECT_EQ(box.holder_creature, &creature);
+
+    creature_drop_object(scene, creature);
+    scene.execute_events();
+    EXPECT_EQ(creature.held_object, nullptr);
+    EXPECT_EQ(creature.hold_constraint, nullptr);
+    EXPECT_EQ(box.holder_creature, nullptr);
+    EXPECT_EQ(box.is_carried, 0);
+    EXPECT_FALSE(record_creature.attach_state.carrying_object.is_attached);
+    EXPECT_EQ(fixed_constraints(), 0u);
+
+    // A box in a character's hands is not taken by the creature.
+    character_carry_object(scene, a, box);
+    creature_pick_up_object(scene, creature, box);
+    EXPECT_EQ(creature.held_object, nullptr);
+    EXPECT_EQ(box.holder_character, &a);
+    EXPECT_FALSE(record_creature.attach_state.carrying_object.is_attached);
+}
+
+TEST_F(CarryOps, ACreatureHoldsACharacterByTheBoneNearestItsMouth)
+{
+    struct hold_case
+    {
+        const char* name;
+        bool authority;
+        float health;
+        // The creature well above the character (its highest bone is nearest), else well below.
+        bool above;
+    };
+    const hold_case cases[] = {
+        {"on the authority from above", true, 100.0f, true},
+        {"on a client from below", false, 100.0f, false},
+        {"a dead character stays limp", true, 0.0f, true},
+    };
+    for (const hold_case& h : cases)
+    {
+        SCOPED_TRACE(h.name);
+        network_roles_reset_for_tests();
+        (void)set_network_roles(h.authority, h.authority);
+        record_b.pseudo_health = h.health;
+        creature.set_position(scene, b.get_position() + vx_vec3d(0.0, h.above ? 6.0 : -6.0, 0.0));
+        creature.behaviour.target = 3;
+        scene.execute_events();
+
+        creature_grab_character(scene, creature, b);
+        scene.execute_events();
+        EXPECT_EQ(b.attach_mode, e_mode::attach_held);
+        EXPECT_EQ(b.holding_creature, &creature);
+        EXPECT_EQ(b.logic_state.held_by_creature_id, 7u);
+        EXPECT_EQ(creature.held_object, &b);
+        EXPECT_EQ(record_b.attach_state.animal.scene_object_id, 7u);
+        EXPECT_EQ(fixed_constraints(), 1u);
+        ASSERT_FALSE(b.ragdoll_bones.empty());
+        std::int32_t extreme = 0;
+        for (std::uint32_t i = 1; i < b.ragdoll_bones.size(); ++i)
+        {
+            const double y = b.ragdoll_bones.at(i).body->get_transform().translation().y;
+            const double best =
+                b.ragdoll_bones.at(static_cast<std::uint32_t>(extreme)).body->get_transform().translation().y;
+            if (h.above ? y > best : y < best)
+                extreme = static_cast<std::int32_t>(i);
+        }
+        EXPECT_EQ(b.held_bone_index, extreme);
+
+        creature_release_held(scene, creature);
+        scene.execute_events();
+        EXPECT_EQ(b.attach_mode, e_mode::attach_none);
+        EXPECT_EQ(b.holding_creature, nullptr);
+        EXPECT_EQ(creature.held_object, nullptr);
+        EXPECT_EQ(creature.hold_constraint, nullptr);
+        EXPECT_FALSE(record_b.attach_state.animal.is_attached);
+        EXPECT_EQ(b.ragdoll_started, h.health > 0.0f ? 0 : 1);
+        EXPECT_EQ(creature.behaviour.target, h.authority ? 0 : 3);
+        EXPECT_EQ(fixed_constraints(), 0u);
+        character_set_limp(scene, b, false);
+        scene.execute_events();
+    }
+}
+
+TEST_F(CarryOps, ASecondCreatureTakesTheCharacterAndABonelessOneIsLetGo)
+{
+    c_object_record other_record{8, vx_mat4d(), dynamic_object_type_creature};
+    c_scene_object_creature other(&other_record, placed_at({2.0, 5.0, -2.0}), {}, 1.0f, 8);
+    other.create_physics(scene);
+    c_object_record bare_record{9, vx_mat4d(), dynamic_object_type_character};
+    c_scene_object_character bare(&bare_record, vx_vec3d(9.0, 5.0, 0.0), 1);
+    bare.create_physics(scene, false);
+    box.construct(&record_box, 4, scene, vx_vec3d(4.0, 5.0, 4.0), 0, 0.5f, 0.0f);
+    scene.execute_events();
+    // The second creature's and the bare character's own joints.
+    const std::uint32_t loose = fixed_constraints();
+
+    creature_grab_character(scene, creature, b);
+    // The second creature lets go of its box for the character.
+    creature_pick_up_object(scene, other, box);
+    creature_grab_character(scene, other, b);
+    scene.execute_events();
+    EXPECT_EQ(creature.held_object, nullptr);
+    EXPECT_EQ(creature.hold_constraint, nullptr);
+    EXPECT_EQ(other.held_object, &b);
+    EXPECT_EQ(box.holder_creature, nullptr);
+    EXPECT_EQ(b.holding_creature, &other);
+    EXPECT_EQ(record_b.attach_state.animal.scene_object_id, 8u);
+    EXPECT_EQ(fixed_constraints(), loose + 1);
+
+    line_log log;
+    creature_grab_character(scene, creature, bare, &log);
+    scene.execute_events();
+    EXPECT_EQ(bare.attach_mode, e_mode::attach_none);
+    EXPECT_EQ(bare.holding_creature, nullptr);
+    EXPECT_EQ(creature.hold_constraint, nullptr);
+    EXPECT_FALSE(bare_record.attach_state.animal.is_attached);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(fixed_constraints(), loose + 1);
+
+    creature_detach_all(scene, other);
+    scene.execute_events();
+    EXPECT_EQ(b.attach_mode, e_mode::attach_none);
+    EXPECT_EQ(fixed_constraints(), loose);
+    other.destroy_physics(scene);
+    bare.destroy_physics(scene);
     scene.execute_events();
 }
 

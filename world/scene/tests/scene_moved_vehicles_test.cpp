@@ -1,10 +1,12 @@
 // The moved flag of a local vehicle entry: the streaming moves a ready vehicle's bodies to its
 // record's transform with their velocities zeroed and clears the flag; an entry whose reload was
-// asked for, or that is not ready, keeps it.
+// asked for, or that is not ready, keeps it. What is stuck to a moved vehicle comes loose first.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/character_detach_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,26 @@ TEST_F(SceneMovedVehicles, BodiesGoToTheRecordAtRest)
     EXPECT_EQ(body.get_angular_velocity(), vx_vec3());
     EXPECT_EQ(entry.moved, 0);
     EXPECT_EQ(entry.vehicle->transform.translation(), (vx_vec3d{300.0, 5.0, -40.0}));
+}
+
+TEST_F(SceneMovedVehicles, WhatIsStuckToAMovedVehicleComesLooseFirst)
+{
+    vehicle_local_entry& entry = add({10.0, 0.0, 0.0});
+    c_object_record bomb_record{40, vx_mat4d(), dynamic_object_type_crate};
+    c_scene_object_movable bomb;
+    bomb.construct(&bomb_record, 40, scene.physics, {10.0, 0.7, 0.0}, movable_kind_bomb, 1.0f, 0.0f);
+    scene.physics.execute_events();
+    movable_attach_to_vehicle_body(scene.physics, bomb, &entry.vehicle->bodies, 0, false, {});
+    ASSERT_NE(bomb.attach_constraint, nullptr);
+
+    move(entry, {300.0, 5.0, -40.0});
+    run_streaming();
+    EXPECT_EQ(bomb.attach_constraint, nullptr);
+    EXPECT_EQ(bomb.attached_vehicle, nullptr);
+    EXPECT_TRUE(entry.vehicle->bodies.at(0)->attached_movables.empty());
+    EXPECT_EQ(bomb_record.bomb_vehicle_id, -1);
+    bomb.destroy_physics(scene.physics);
+    scene.physics.execute_events();
 }
 
 TEST_F(SceneMovedVehicles, AReloadOrALoadInFlightKeepsTheFlag)
