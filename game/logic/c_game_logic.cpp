@@ -389,14 +389,27 @@ void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
     m_world.test_listener_interior();
     if (view_world* view = m_world.view_surroundings())
         logic_update_view_water_state(*this, *view, logic_viewpoint(*this, local));
-    // Hand 1, then hand 0: no handle is grabbed without the handle forces.
+    // Hand 1, then hand 0: the grabbed handle's place and shown, or only hidden (always in photo
+    // mode and without a local character).
+    held_things_world* held = local != nullptr && !is_photo_mode ? m_world.held_things() : nullptr;
     for (std::int32_t hand = 1; hand >= 0; --hand)
     {
+        const std::optional<held_handle> grabbed =
+            held != nullptr ? held->held_handle_of(*local, static_cast<std::uint32_t>(hand)) : std::nullopt;
+        if (grabbed)
+        {
+            push_new_event<c_event_logic_to_game_set_handle_text>(events,
+                                                                  [&](auto& e)
+                                                                  {
+                                                                      e.hand = hand;
+                                                                      e.world_position = grabbed->point;
+                                                                  });
+        }
         push_new_event<c_event_logic_to_game_set_handle_visible>(events,
                                                                  [&](auto& e)
                                                                  {
                                                                      e.hand = hand;
-                                                                     e.is_visible = false;
+                                                                     e.is_visible = grabbed.has_value();
                                                                  });
     }
     push_new_event<c_event_logic_to_game_set_trim_ui>(events,

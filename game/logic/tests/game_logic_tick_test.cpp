@@ -1,5 +1,6 @@
 // The logic tick's order by role and pause state, single steps, the first tick and the wait list.
 
+#include "game/logic/handle_forces.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "world/events/c_event_logic_to_game.h"
 
@@ -233,5 +234,117 @@ TEST_F(LogicTickTest, VolcanoShakeDecaysByAFixedStepEachTick)
     const auto types = drain_types(events);
     EXPECT_EQ(std::count(types.begin(), types.end(), c_event_logic_to_game_add_camera_shake::type_id), 0);
 }
+
+// Holds a handle in the second hand only (hand 1) and records nothing else.
+class prompt_held_world final : public held_things_world
+{
+public:
+    std::optional<held_movable> held_object(c_scene_object_character&) override { return std::nullopt; }
+    void drop_held_object(c_scene_object_character&) override {}
+    std::optional<held_handle> held_handle_of(c_scene_object_character&, std::uint32_t hand) override
+    {
+        if (hand != 1)
+            return std::nullopt;
+        held_handle handle;
+        handle.point = {12.5, 1.25, -3.0};
+        return handle;
+    }
+    void release_hand(c_scene_object_character&, std::uint32_t) override {}
+    void impulse_character(c_scene_object_character&, const vx_vec3&, const vx_vec3&, float) override {}
+    void impulse_object(const held_movable&, const vx_vec3&, const vx_vec3&, float,
+                        std::optional<float>) override
+    {
+    }
+    void set_object_spin(const held_movable&, const vx_vec3&) override {}
+    void impulse_vehicle_body(std::uint32_t, std::uint32_t, const vx_vec3&, const vx_vec3&, float) override {}
+    std::uint32_t peer_count() override { return 0; }
+    std::uint16_t peer_id(std::uint32_t) override { return 0; }
+    void send(std::uint32_t, vx_owned_ptr<c_server_to_client_event>) override {}
+};
+
+// What the prompts say: hand, shown, and the place when a text event came first.
+struct prompt_event
+{
+    std::int32_t hand;
+    bool is_text;
+    bool is_visible;
+    vx_vec3d place;
+
+    bool operator==(const prompt_event&) const = default;
+};
+
+void PrintTo(const prompt_event& e, std::ostream* out)
+{
+    *out << (e.is_text ? "text " : "visible ") << e.hand << (e.is_visible ? " shown" : "") << " ("
+         << e.place.x << ", " << e.place.y << ", " << e.place.z << ")";
+}
+
+std::vector<prompt_event> drain_prompts(logic_to_game_queue& queue)
+{
+    std::vector<prompt_event> found;
+    vx_owned_ptr<c_event_logic_to_game> event;
+    while (queue.pop(event))
+    {
+        if (event->get_type() == c_event_logic_to_game_set_handle_text::type_id)
+        {
+            const auto& text = static_cast<const c_event_logic_to_game_set_handle_text&>(*event);
+            found.push_back({text.hand, true, false, text.world_position});
+        }
+        else if (event->get_type() == c_event_logic_to_game_set_handle_visible::type_id)
+        {
+            const auto& shown = static_cast<const c_event_logic_to_game_set_handle_visible&>(*event);
+            found.push_back({shown.hand, false, shown.is_visible, {}});
+        }
+    }
+    return found;
+}
+
+struct prompt_case
+{
+    const char* name;
+    bool has_local;
+    bool photo_mode;
+    std::vector<prompt_event> expected;
+};
+
+void PrintTo(const prompt_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const vx_vec3d prompt_place{12.5, 1.25, -3.0};
+
+class LogicHandPromptTest : public ::testing::TestWithParam<prompt_case>
+{
+};
+
+// Hand 1 first: its handle's place, then shown; hand 0 holds nothing and is only hidden. Photo
+// mode and a world without a local character (a dedicated server) hide both.
+TEST_P(LogicHandPromptTest, TheGrabbedHandlesPlaceIsShownHandOneFirst)
+{
+    const prompt_case& c = GetParam();
+    fake_world world;
+    fake_session session;
+    logic_to_game_queue events;
+    prompt_held_world held;
+    c_scene_object_character character;
+    world.held = &held;
+    world.local = c.has_local ? &character : nullptr;
+    c_game_logic logic(world, {false, false});
+    logic.is_photo_mode = c.photo_mode;
+    logic.tick(session, events, {});
+    EXPECT_EQ(drain_prompts(events), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, LogicHandPromptTest,
+    ::testing::Values(
+        prompt_case{"holding",
+                    true,
+                    false,
+                    {{1, true, false, prompt_place}, {1, false, true, {}}, {0, false, false, {}}}},
+        prompt_case{"photo_mode", true, true, {{1, false, false, {}}, {0, false, false, {}}}},
+        prompt_case{"no_local_character", false, false, {{1, false, false, {}}, {0, false, false, {}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

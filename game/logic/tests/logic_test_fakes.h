@@ -175,6 +175,7 @@ public:
     void fill_time_and_date(c_event_logic_to_game_set_time_and_date&) override {}
     void test_listener_interior() override { calls.push_back("test_listener_interior"); }
     c_logic_motion_view& motion_view() override { return *this; }
+    held_things_world* held_things() override { return held; }
 
     std::uint32_t vehicle_count() override { return static_cast<std::uint32_t>(vehicles.size()); }
     c_logic_vehicle& vehicle_at(std::uint32_t index) override { return vehicles[index]; }
@@ -384,6 +385,7 @@ public:
     std::uint32_t posted_rate = 0;
     std::uint64_t wait_ns = 500000;
     c_scene_object_character* local = nullptr;
+    held_things_world* held = nullptr;
     std::vector<c_scene_object_character*> characters;
     logic_world_tick_args last_world_tick;
     bool has_player = false;

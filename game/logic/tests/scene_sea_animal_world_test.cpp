@@ -1,6 +1,7 @@
 // The sea animals over a real world container: a kraken's bite ray meets a vehicle body in the
 // physics scene, its record reaches the body through step 35, and the vehicle-damage switch
-// decides whether there is one.
+// decides whether there is one. A megalodon's bite ray that meets the ground or lava first bites
+// nothing.
 
 #include "game/logic/scene_sea_animal_world.h"
 
@@ -13,6 +14,9 @@
 #include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
 
 namespace
 {
@@ -62,6 +66,20 @@ protected:
         return kraken;
     }
 
+    // A megalodon (size 20) 47 m short of the boat on its level, facing it, attacking it: its
+    // mouth lies 3 m short, and its 3 m bite ray ends at the boat's centre.
+    std::unique_ptr<c_scene_object_animal> attacking_megalodon()
+    {
+        record.id = 78;
+        vx_mat4d at;
+        at.set_translation(boat - vx_vec3d(47.0, 0.0, 0.0));
+        auto megalodon = std::make_unique<c_scene_object_animal>(&record, at, animal_kind_shark, 20.0f);
+        megalodon->behaviour_state = 3;
+        megalodon->state_timer = 3000;
+        megalodon->prey_id = 3;
+        return megalodon;
+    }
+
     c_game_settings saved;
     c_scene scene{c_scene::without_workers};
     c_object_record record;
@@ -101,6 +119,114 @@ TEST_F(SceneSeaAnimals, ABiteRayOnAVehicleBodyMakesOneRecordOnlyWithVehicleDamag
         EXPECT_FLOAT_EQ(body.physics_contacts.at(0).impulse, 15000.0f);
         EXPECT_FLOAT_EQ(body.physics_contacts.at(0).radius, 4.0f);
         body.physics_contacts.clear_keeping_storage();
+    }
+}
+
+// The scene's world over a sea floor 100 m down (this world has no tiles, and a megalodon over
+// none gives up the hunt).
+class deep_sea_world final : public sea_animal_world
+{
+public:
+    explicit deep_sea_world(scene_sea_animal_world& inner) : m_inner(inner) {}
+
+    sea_animal_settings settings() override { return m_inner.settings(); }
+    std::uint32_t object_count() override { return m_inner.object_count(); }
+    std::optional<sea_animal_prey> object_at(std::uint32_t index) override
+    {
+        return m_inner.object_at(index);
+    }
+    std::optional<sea_animal_prey> find_object(std::uint32_t id) override { return m_inner.find_object(id); }
+    std::uint32_t vehicle_count() override { return m_inner.vehicle_count(); }
+    sea_animal_vehicle vehicle_at(std::uint32_t index) override { return m_inner.vehicle_at(index); }
+    std::optional<sea_animal_vehicle> find_vehicle(std::uint32_t id) override
+    {
+        return m_inner.find_vehicle(id);
+    }
+    bool is_invulnerable(std::uint32_t id) override { return m_inner.is_invulnerable(id); }
+    bool body_local_point(std::uint32_t id, std::uint32_t body, const vx_vec3d& world,
+                          vx_vec3d& local) override
+    {
+        return m_inner.body_local_point(id, body, world, local);
+    }
+    void add_vehicle_contact(const vehicle_contact_record& record) override
+    {
+        m_inner.add_vehicle_contact(record);
+    }
+    std::optional<float> terrain_height(const vx_vec3d&) override { return -100.0f; }
+    std::optional<vx_vec2i> island_tile_at(const vx_vec3d& position) override
+    {
+        return m_inner.island_tile_at(position);
+    }
+    std::optional<vx_vec2i> nearest_open_ocean_tile(const vx_vec3d& position, double radius) override
+    {
+        return m_inner.nearest_open_ocean_tile(position, radius);
+    }
+    std::optional<sea_animal_ray_hit> ray_cast(const vx_vec3d& from, const vx_vec3d& to) override
+    {
+        ++rays;
+        return m_inner.ray_cast(from, to);
+    }
+    std::uint32_t peer_count() override { return 0; }
+    std::uint16_t peer_id(std::uint32_t) override { return 0; }
+    void send(std::uint32_t, vx_owned_ptr<c_server_to_client_event>) override {}
+
+    std::uint32_t rays = 0;
+
+private:
+    scene_sea_animal_world& m_inner;
+};
+
+struct ground_case
+{
+    const char* name;
+    // A static slab across the ray 0.75 m ahead of the mouth; lava marks its body's user data.
+    bool ground;
+    bool lava;
+    bool bites;
+};
+
+TEST_F(SceneSeaAnimals, AMegalodonBitesTheBoatButNotTheGroundOrLavaBeforeIt)
+{
+    game_settings_get().difficulty.vehicle_damage = true;
+    for (const ground_case& c :
+         {ground_case{"open water", false, false, true}, ground_case{"ground", true, false, false},
+          ground_case{"lava", true, true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        std::int32_t lava_tag = 9;
+        vx_physics_scene_object_box* slab = nullptr;
+        if (c.ground)
+        {
+            slab = scene.physics.create_box(boat - vx_vec3d(2.0, 0.0, 0.0), {0.25f, 5.0f, 5.0f}, 0.0f, 2, -1,
+                                            false, false);
+            if (c.lava)
+                slab->user_data = &lava_tag;
+            scene.physics.execute_events();
+        }
+        scene_sea_animal_world inner(scene, nullptr);
+        deep_sea_world world(inner);
+        std::unique_ptr<c_scene_object_animal> megalodon = attacking_megalodon();
+        std::uint32_t random = 1;
+        sea_animal_update_shark(world, random, *megalodon);
+        EXPECT_EQ(world.rays, 1u);
+        EXPECT_EQ(megalodon->behaviour_state, c.bites ? 4 : 3);
+        EXPECT_EQ(scene.pending_vehicle_contacts.size(), c.bites ? 1u : 0u);
+        if (!c.bites)
+        {
+            // It keeps going for the boat, 2 m above it.
+            EXPECT_NEAR((megalodon->target_position - (boat + vx_vec3d(0.0, 2.0, 0.0))).length(), 0.0, 1e-9);
+        }
+        else
+        {
+            EXPECT_EQ(scene.pending_vehicle_contacts.at(0).vehicle_id, 3u);
+            EXPECT_FLOAT_EQ(scene.pending_vehicle_contacts.at(0).energy, 10000.0f);
+        }
+        scene.pending_vehicle_contacts.clear_keeping_storage();
+        if (slab != nullptr)
+        {
+            scene.physics.destroy_box(slab);
+            scene.physics.execute_events();
+        }
     }
 }
 

@@ -194,9 +194,11 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
 } // namespace
 
 // Two launched hand-held flares (record type 62), A without smoke or parachute and B with both,
-// saved at 30, 50, 80 and 110 s of the server's ticks after the launch (a loaded machine's server
-// runs slower than the wall clock; the burn times leave at least 5 s either side of each check).
-// Nearly two minutes of real time: run by hand with --gtest_also_run_disabled_tests.
+// saved at 30, 50, 80 and 110 s of world ticks after the launch, read from the saved world clock
+// (a loaded machine's server runs slower than the wall clock, and the saved play time counts the
+// tick driver's calls, some 5-10 % more than the ticks that burn a flare; the burn times leave at
+// least 5 s either side of each check). Nearly two minutes of real time: run by hand with
+// --gtest_also_run_disabled_tests.
 TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTimes)
 {
     const auto launch = [](c_client_to_server_request_queue& requests, bool both, double x)
@@ -211,14 +213,15 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
         request->flag_d = both;
         requests.push(std::move(request));
     };
-    // The ticks the server had run at its last save; -1 before one is written.
+    // The world ticks the server had run at its last save (the world clock's count, saved as the
+    // game data's "weather"); -1 before one is written.
     const auto saved_ticks = [&]() -> double
     {
         std::filesystem::remove(m_folder + scene_file);
         if (!save_until([](const std::string& scene) { return !scene.empty(); }))
             return -1.0;
         const std::string scene = file_text(m_folder + scene_file);
-        return server_test::attribute_after(scene, 0, "game_data", "total_playtime");
+        return server_test::attribute_after(scene, 0, "game_data", "weather");
     };
     // Launched after this save, so no check comes early.
     const double launched = saved_ticks();

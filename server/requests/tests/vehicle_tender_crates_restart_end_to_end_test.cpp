@@ -22,7 +22,7 @@ namespace
 {
 
 constexpr std::chrono::milliseconds restart_answer_limit{20000};
-constexpr double held_margin = 0.25;
+constexpr double held_margin = 0.05;
 
 struct saved_body
 {
@@ -143,9 +143,10 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     const double first_length = saved_rope_length(scene_file());
     ASSERT_TRUE(std::isfinite(first_length)) << scene_file();
 
-    // The grab settles within a few seconds; from there float 2 keeps its place against float 1. One
-    // ball joint holds it, so it turns a little about the grab point in the swell (its centre moved
-    // up to about 0.11 m in half a minute); a float let go drifts off by metres.
+    // The grab settles within a few seconds; from there float 2 keeps its place against float 1: two
+    // magnets along the deck's edge hold it on one line, and its face against float 1 keeps it from
+    // turning about that line (held by one magnet it turned over about the grab point within seconds,
+    // and then rocked by a tenth of a metre). A float let go drifts off by metres.
     pump_for(admin, std::chrono::seconds(5));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::array<double, 3> held = second_float_against_first(state_file(restart_tender_id()));

@@ -1,9 +1,12 @@
 // The magnet tender through the real container with spent supplies: the lamp on the second float
 // has no battery of its own; while the rope ties the two winch hooks their electric networks are
-// one, so the lamp sees the first float's battery. A hook damaged past 4 cuts the bridge.
+// one, so the lamp sees the first float's battery. A hook damaged past 4 cuts the bridge. Cut in two
+// vehicles, a rope tied between their hooks does the same, and removing the far vehicle leaves no
+// port of the near one pointing into it.
 
 #include "vehicle/components/c_scene_vehicle_component_indicator.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
+#include "world/objects/ropes/c_scene_ropes.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,20 @@ std::string magnet_tender_text()
 {
     std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/data/debris/magnet_tender.xml", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The tender without the body of that unique id: one float as a vehicle of its own (links to the
+// other float's parts are dropped on loading).
+std::string tender_without_body(const std::string& text, const char* unique_id)
+{
+    const std::string open = std::string("<body unique_id=\"") + unique_id + "\">";
+    const std::string close = "</body>";
+    std::string out = text;
+    const std::size_t at = out.find(open);
+    const std::size_t end = out.find(close, at);
+    if (at != std::string::npos && end != std::string::npos)
+        out.erase(at, end + close.size() - at);
+    return out;
 }
 
 template <typename T>
@@ -68,6 +85,46 @@ TEST_F(SceneMagnetTender, TheRopeCarriesTheBatteryToTheFarLampUntilAHookIsDamage
     EXPECT_EQ(near_hook->electric_port.linked_port, nullptr);
     EXPECT_EQ(far_hook->electric_port.linked_port, nullptr);
     EXPECT_EQ(lamp->electric.charge_fraction, 0.0f);
+}
+
+TEST_F(SceneMagnetTender, ARopeTiedBetweenTwoVehiclesCarriesTheBatteryUntilTheFarOneIsRemoved)
+{
+    const std::string text = magnet_tender_text();
+    // The far float 3 m beside where the tender holds it, out of the magnet's reach.
+    c_scene_vehicle& near_float = add(61, tender_without_body(text, "2"), {40.0, 0.5, 40.0}, false, 1);
+    c_scene_vehicle& far_float = add(62, tender_without_body(text, "1"), {40.0, 0.5, 43.0}, false, 1);
+    ASSERT_EQ(near_float.bodies.size(), 1u);
+    ASSERT_EQ(far_float.bodies.size(), 1u);
+    auto* near_hook = body_component<c_scene_vehicle_component_rope_hook>(near_float, 0);
+    auto* far_hook = body_component<c_scene_vehicle_component_rope_hook>(far_float, 0);
+    auto* lamp = body_component<c_scene_vehicle_component_indicator>(far_float, 0);
+    ASSERT_NE(near_hook, nullptr);
+    ASSERT_NE(far_hook, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(near_hook->partner, nullptr) << "a float alone has no rope link";
+
+    ASSERT_NE(scene.ropes.create_rope(nullptr, &scene.physics, &near_float, near_hook, &far_float, far_hook,
+                                      0, 0.0f, true),
+              nullptr);
+    EXPECT_EQ(near_hook->partner, far_hook);
+    EXPECT_EQ(far_hook->partner, near_hook);
+    for (int i = 0; i < 10; ++i)
+        tick_with_ropes();
+    EXPECT_EQ(near_hook->electric_port.linked_port, &far_hook->electric_port);
+    EXPECT_GT(lamp->electric.charge_fraction, 0.1f) << "the battery's level reaches the other vehicle";
+    EXPECT_TRUE(lamp->value_bool) << "hook 1's on/off input came along the rope";
+
+    // The far vehicle goes as the world removes one: its ropes first, then the vehicle.
+    scene.ropes.on_vehicle_removed(nullptr, &scene.physics, 62);
+    ASSERT_TRUE(scene.vehicles.remove_vehicle(62, scene.physics));
+    scene.physics.execute_events();
+    EXPECT_EQ(near_hook->partner, nullptr);
+    EXPECT_EQ(near_hook->electric_port.linked_port, nullptr);
+    EXPECT_EQ(scene.ropes.find_rope_by_hook(near_hook), -1);
+    // The near vehicle ticks on without touching what went (the address sanitizer watches).
+    for (int i = 0; i < 5; ++i)
+        tick_with_ropes();
+    EXPECT_EQ(near_hook->partner, nullptr);
 }
 
 } // namespace

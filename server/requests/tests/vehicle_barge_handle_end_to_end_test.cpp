@@ -1,0 +1,225 @@
+// The real server program with its default settings: an admin spawns the crew barge on the water,
+// stands 2.5 m out from one of its handles and takes hold of it. The server pulls the barge by the
+// handle and tells the admin's client of every pull on the barge's body (event 49); the save that
+// follows has the handle within reach of the character and the barge nearer to it than it was
+// spawned.
+
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/boat_pair_server.h"
+#include "server/requests/tests/file_text.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds barge_answer_limit{20000};
+// The pull's first event must come within this much of the grab.
+constexpr std::chrono::milliseconds barge_pull_limit{5000};
+const vx_vec3d barge_spawn{250.0, 0.5, 40.0};
+// The starboard handle's voxel, and its place against the barge's voxel origin (0.25 m a voxel).
+const vx_vec3i barge_handle{3, 2, 4};
+const vx_vec3d barge_handle_offset{0.75, 0.5, 1.0};
+
+struct saved_pose
+{
+    vx_vec3d position{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
+    // x, y, z, w
+    std::array<double, 4> rotation{0.0, 0.0, 0.0, 1.0};
+};
+
+// Body 0's saved physics transform (its centre of mass) in the vehicle's state file.
+saved_pose saved_barge_body(const std::string& state)
+{
+    saved_pose pose;
+    const std::size_t at = state.find("<b_0>");
+    if (at == std::string::npos)
+        return pose;
+    pose.position = {server_test::attribute_after(state, at, "pos", "x"),
+                     server_test::attribute_after(state, at, "pos", "y"),
+                     server_test::attribute_after(state, at, "pos", "z")};
+    const char* axes[] = {"x", "y", "z", "w"};
+    for (int i = 0; i < 4; ++i)
+        pose.rotation[i] = server_test::attribute_after(state, at, "rot", axes[i]);
+    return pose;
+}
+
+// v turned by the unit quaternion q (x, y, z, w).
+vx_vec3d barge_turn(const std::array<double, 4>& q, const vx_vec3d& v)
+{
+    const double tx = 2.0 * (q[1] * v.z - q[2] * v.y);
+    const double ty = 2.0 * (q[2] * v.x - q[0] * v.z);
+    const double tz = 2.0 * (q[0] * v.y - q[1] * v.x);
+    return {v.x + q[3] * tx + (q[1] * tz - q[2] * ty), v.y + q[3] * ty + (q[2] * tx - q[0] * tz),
+            v.z + q[3] * tz + (q[0] * ty - q[1] * tx)};
+}
+
+// The translation of the first character record (type 1) of the saved scene.
+std::optional<vx_vec3d> saved_character(const std::string& scene)
+{
+    const std::size_t at = scene.find("<object type=\"1\"");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::size_t transform = scene.find("<transform", at);
+    if (transform == std::string::npos)
+        return std::nullopt;
+    const std::string element = scene.substr(transform, scene.find('>', transform) - transform);
+    const std::regex attribute(R"re(([a-z_0-9]+)="([^"]*)")re");
+    std::map<std::string, double> keys;
+    for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute);
+         it != std::sregex_iterator(); ++it)
+        keys[(*it)[1]] = std::strtod((*it)[2].str().c_str(), nullptr);
+    return vx_vec3d(keys["30"], keys["31"], keys["32"]);
+}
+
+double horizontal_distance(const vx_vec3d& a, const vx_vec3d& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// Every event 49 naming the vehicle's body 0.
+std::size_t barge_pulls(c_server_test_client& client, std::uint32_t vehicle_id)
+{
+    std::size_t count = 0;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_handle_force::kind_id)
+                continue;
+            const auto& force = static_cast<const c_server_to_client_event_handle_force&>(*event);
+            count += force.vehicle_id == vehicle_id && force.body_index == 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class ServerBargeHandle : public server_test::boat_pair_server
+{
+protected:
+    ServerBargeHandle() : boat_pair_server("mv_server_barge_handle_", barge_answer_limit) {}
+
+    std::string scene_file() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }
+
+    // The server moves the character; from then on the client reports it standing there.
+    void stand_at(const vx_vec3d& at)
+    {
+        m_stand = at;
+        admin.queue_requests(
+            [at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_teleport>();
+                request->position = at;
+                requests.push(std::move(request));
+            });
+        m_next_claim = std::chrono::steady_clock::now();
+    }
+    // Pumps, claiming the standing place four times a second, until `done` holds.
+    template <typename Done>
+    bool pump_standing_until(Done&& done, std::chrono::milliseconds limit)
+    {
+        return admin.pump_until(
+            [&]
+            {
+                const auto now = std::chrono::steady_clock::now();
+                if (m_stand && now >= m_next_claim)
+                {
+                    admin.queue_requests(
+                        [at = *m_stand](c_client_to_server_request_queue& requests)
+                        {
+                            auto request =
+                                vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+                            request->local_position = at;
+                            request->world_position = at;
+                            requests.push(std::move(request));
+                        });
+                    m_next_claim = now + std::chrono::milliseconds(250);
+                }
+                return done();
+            },
+            limit);
+    }
+    void pump_standing_for(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)pump_standing_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+    // "?save" while standing.
+    bool save_standing()
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = chat_count(admin, done);
+        admin.say("?save");
+        return pump_standing_until([&] { return chat_count(admin, done) > before; }, barge_answer_limit);
+    }
+
+    std::optional<vx_vec3d> m_stand;
+    std::chrono::steady_clock::time_point m_next_claim;
+};
+
+TEST_F(ServerBargeHandle, AHeldHandlePullsTheBargeTowardsTheCharacter)
+{
+    spawn("data/debris/crew_barge.xml", barge_spawn);
+    ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
+    const std::uint32_t barge = spawned_id(0);
+    // The body's centre as spawned: the barge starts unturned, so the handle lies at the same
+    // offset from it ever after, turned with the body.
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const saved_pose spawned = saved_barge_body(state_file(barge));
+    ASSERT_TRUE(std::isfinite(spawned.position.x)) << state_file(barge);
+    // 2.5 m out to starboard of the handle, at its height.
+    const vx_vec3d handle_at = barge_spawn + barge_handle_offset;
+    const vx_vec3d stand = handle_at + vx_vec3d(2.5, 0.0, 0.0);
+    stand_at(stand);
+    // Standing there once a save shows it (the claims keep it there).
+    ASSERT_TRUE(save_standing()) << m_server->output();
+    std::optional<vx_vec3d> before = saved_character(scene_file());
+    ASSERT_TRUE(before.has_value()) << scene_file();
+    EXPECT_LT(horizontal_distance(*before, stand), 0.5) << before->x << ", " << before->z;
+
+    admin.queue_requests(
+        [barge](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_attach_to_handle>();
+            request->vehicle_id = barge;
+            request->body_index = 0;
+            request->voxel = barge_handle;
+            request->flag_a = true;
+            requests.push(std::move(request));
+        });
+    ASSERT_TRUE(pump_standing_until([&] { return barge_pulls(admin, barge) > 0; }, barge_pull_limit))
+        << m_server->output();
+
+    pump_standing_for(std::chrono::seconds(4));
+    ASSERT_TRUE(save_standing()) << m_server->output();
+    const std::string state = state_file(barge);
+    const std::string scene = scene_file();
+    const std::optional<vx_vec3d> character = saved_character(scene);
+    ASSERT_TRUE(character.has_value()) << scene;
+    const saved_pose body = saved_barge_body(state);
+    ASSERT_TRUE(std::isfinite(body.position.x)) << state;
+
+    const vx_vec3d handle_now = body.position + barge_turn(body.rotation, handle_at - spawned.position);
+    EXPECT_LT((handle_now - *character).length(), 2.0)
+        << "handle (" << handle_now.x << ", " << handle_now.y << ", " << handle_now.z << ")\n"
+        << state;
+    EXPECT_GE(horizontal_distance(spawned.position, *character) -
+                  horizontal_distance(body.position, *character),
+              0.5)
+        << state;
+    EXPECT_FALSE(server_test::holds_nan(state)) << state;
+    EXPECT_FALSE(server_test::holds_nan(scene));
+}
+
+} // namespace
