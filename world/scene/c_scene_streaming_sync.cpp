@@ -58,8 +58,10 @@ void c_scene_streaming::sync_one_state(const streaming_context& context)
     {
         for (c_object_record* record : context.objects->live_records())
         {
+            // A player moves its own character; one whose player left is the server's to move.
             if ((record->live_object && record->live_object->attachment != nullptr) ||
-                (record->type == dynamic_object_type_character && record->char_type == 0) ||
+                (record->type == dynamic_object_type_character && record->char_type == 0 &&
+                 record->without_player == 0) ||
                 record->type == dynamic_object_type_drill_rod || remotes.empty())
                 continue;
             const std::uint64_t score = ticks_since(now, record->last_sync_tick);
@@ -109,9 +111,11 @@ void c_scene_streaming::sync_one_state(const streaming_context& context)
             const c_scene_object_character* character = object->live_object->as_character();
             physics = character != nullptr ? character->capsule_body : object->live_object->physics_object;
         }
+        // An object with nothing to send still spends its turn: kept at its old tick it would win
+        // every later run and no other state would ever be sent.
+        object->last_sync_tick = now;
         if (physics != nullptr)
         {
-            object->last_sync_tick = now;
             vx_archive archive(e_archive_mode::binary, true);
             vx_mat4d transform = physics->get_transform();
             archive.serialise_mat4d(archive.root(), "transform", transform, vx_mat4d());
