@@ -162,7 +162,8 @@ void c_game_logic::tick_character(c_object_record& record, c_scene_object_charac
     // 4. Players: remote smoothing and the follower's trail. 5. AI: the follow step.
     if (is_player)
     {
-        if (!character.is_local_player)
+        // One whose player left is no longer placed from the network: it stands and falls by itself.
+        if (!character.is_local_player && character.without_player == 0)
             smooth_remote_player(character);
         record_trail(character);
     }

@@ -243,20 +243,19 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
                             contact->component);
             continue;
         }
-        bool open = false;
-        bool sliding = false;
-        if (c_scene_vehicle_component_door_manual* door = contact->component->as_door_manual())
-            open = !door->is_open;
-        else if (c_scene_vehicle_component_door_manual_sliding* sliding_door =
-                     contact->component->as_door_manual_sliding())
-        {
-            open = !sliding_door->is_open;
-            sliding = true;
-        }
-        else
+        c_scene_vehicle_component_door_manual* door = contact->component->as_door_manual();
+        c_scene_vehicle_component_door_manual_sliding* sliding_door =
+            door == nullptr ? contact->component->as_door_manual_sliding() : nullptr;
+        if (door == nullptr && sliding_door == nullptr)
             continue;
-        if (!context.push_request)
+        bool& is_open = door != nullptr ? door->is_open : sliding_door->is_open;
+        // A locked door is only ever closed.
+        if (!manual_door_may_toggle(is_open, door != nullptr ? door->is_on : sliding_door->is_on) ||
+            !context.push_request)
             continue;
+        is_open = !is_open;
+        const bool open = is_open;
+        const bool sliding = sliding_door != nullptr;
         auto request = vx_make_owned<c_client_to_server_request_set_manual_door>();
         request->vehicle_id = contact->vehicle_id;
         request->body_index = contact->body_index;

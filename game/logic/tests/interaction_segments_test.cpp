@@ -266,6 +266,57 @@ TEST_F(InteractionSegments, ADoorOpensThenStaysThenCloses)
     cell->component = button;
 }
 
+// The door's lock (its control flag) keeps a closed door shut against the segment; an open door
+// closes whatever its lock. The pass flips the door's open flag with its request.
+TEST_F(InteractionSegments, ALockedDoorIsOnlyClosed)
+{
+    c_scene_vehicle_component_base* button = vehicle->bodies.at(0)->get_component_at_voxel({0, 0, 0});
+    ASSERT_NE(button, nullptr);
+    std::unique_ptr<c_scene_vehicle_component_base> made = create_component_by_type(50);
+    ASSERT_NE(made, nullptr);
+    c_scene_vehicle_component_door_manual* door = made->as_door_manual();
+    ASSERT_NE(door, nullptr);
+    door->set_definition(button->definition);
+    door->voxel_position = button->voxel_position;
+    door->body = button->body;
+    c_vehicle_voxel* cell = vehicle->bodies.at(0)->component_voxels.find({0, 0, 0});
+    ASSERT_NE(cell, nullptr);
+    cell->component = door;
+
+    struct lock_case
+    {
+        const char* what;
+        bool locked;
+        bool open;
+        bool sent;
+    };
+    const lock_case cases[] = {
+        {"unlocked and closed: opens", false, false, true},
+        {"unlocked and open: closes", false, true, true},
+        {"locked and closed: stays shut", true, false, false},
+        {"locked and open: closes", true, true, true},
+    };
+    aim(0.3);
+    for (const lock_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        requests.clear();
+        door->is_on = c.locked;
+        door->is_open = c.open;
+        segment->wanted = false;
+        segment->applied = false;
+        segment->wanted = true;
+        step();
+        const auto doors = sent<c_client_to_server_request_set_manual_door>();
+        ASSERT_EQ(doors.size(), c.sent ? 1u : 0u);
+        EXPECT_TRUE(segment->applied);
+        EXPECT_EQ(door->is_open, c.sent ? !c.open : c.open);
+        if (c.sent)
+            EXPECT_EQ(doors[0]->flag_a, !c.open);
+    }
+    cell->component = button;
+}
+
 // A crank (torque component of kind 3) is held by the segment without a press request of its own;
 // letting go still sends the release. A clutch takes no press and is not a door: nothing is sent.
 TEST_F(InteractionSegments, ACrankIsHeldWithoutAPressRequest)

@@ -8,6 +8,7 @@
 #include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,115 @@ TEST_F(ServerPlayerRelays, AClaimBeyondItsBoundReachesTheOtherPlayerClampedWithO
     ASSERT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find(held, first + 1), std::string::npos) << output;
     EXPECT_GT(last_seen()->x, start.x - 1000.0);
+}
+
+// A stands on a skiff it spawned (request 33) and claims positions relative to its body: walking
+// claims reach B unchanged, in the body's frame, and a claim 100 m off the skiff reaches B held at
+// the skiff's bounds grown by 5 m.
+TEST_F(ServerPlayerRelays, ClaimsOnASkiffPassInItsFrameAndStayNearIt)
+{
+    const std::uint16_t from_a = peer_of(*a);
+    std::optional<vx_vec3d> placed;
+    server_test::for_each_added_object(*a,
+                                       [&](std::uint32_t id, const c_object_record& record)
+                                       {
+                                           if (id == a->own_character())
+                                               placed = record.transform.translation();
+                                       });
+    ASSERT_TRUE(placed.has_value());
+    a->queue_requests(
+        [at = *placed + vx_vec3d{3.0, 1.0, 0.0}](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+            request->transform.set_translation(at);
+            request->file_path = vx_string("data/debris/skiff.xml");
+            requests.push(std::move(request));
+        });
+    const std::vector<std::uint32_t> spawned =
+        server_test::wait_for_spawned_vehicles(*a, 1, relay_answer_limit);
+    ASSERT_EQ(spawned.size(), 1u) << m_server->output();
+    const std::uint32_t skiff = spawned[0];
+
+    // The newest pose of A that B received: its position, vehicle and body.
+    struct seen_pose
+    {
+        vx_vec3d position;
+        std::uint32_t vehicle_id = 0;
+        std::uint32_t body_index = 0;
+    };
+    const auto last_seen = [&]
+    {
+        std::optional<seen_pose> seen;
+        each<c_server_to_client_event_set_peer_transform>(
+            b,
+            [&](const auto& e)
+            {
+                if (e.peer_id == from_a)
+                    seen = seen_pose{e.position, e.vehicle_id, e.body_index};
+            });
+        return seen;
+    };
+    const auto claim_on_skiff = [&](const vx_vec3d& local)
+    {
+        a->queue_requests(
+            [local, skiff](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+                request->local_position = local;
+                request->world_position = local;
+                request->vehicle_id = skiff;
+                request->body_index = 0;
+                requests.push(std::move(request));
+            });
+    };
+    const auto seen_on_skiff = [&](const vx_vec3d& local)
+    {
+        const std::optional<seen_pose> seen = last_seen();
+        return seen && seen->vehicle_id == skiff && seen->body_index == 0 &&
+               (seen->position - local).length() < 1e-9;
+    };
+    // Walking on the deck: each claim passes unchanged (the first is repeated until the server
+    // has the skiff's body).
+    for (int i = 0; i <= 10; ++i)
+    {
+        const vx_vec3d at{0.0, 1.0, 0.05 * i};
+        auto next_claim = std::chrono::steady_clock::now();
+        ASSERT_TRUE(pump_both(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= next_claim)
+                {
+                    claim_on_skiff(at);
+                    next_claim = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                }
+                return seen_on_skiff(at);
+            }))
+            << m_server->output();
+    }
+
+    // 100 m off the skiff, claimed again and again: held at the skiff's bounds grown by 5 m (the
+    // skiff is under 3 m long).
+    const vx_vec3d off{100.0, 1.0, 0.5};
+    std::vector<double> held;
+    for (int i = 0; i < 6; ++i)
+    {
+        b.rings().server_updates.destroy();
+        claim_on_skiff(off);
+        ASSERT_TRUE(pump_both(
+            [&]
+            {
+                const std::optional<seen_pose> seen = last_seen();
+                return seen && seen->vehicle_id == skiff && seen->position.x > 0.1;
+            }))
+            << m_server->output();
+        held.push_back(last_seen()->position.x);
+        (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(300));
+    }
+    for (const double x : held)
+        EXPECT_LT(x, 5.0 + 3.0);
+    // Once the walking allowance covers the way, it stays at the grown bounds.
+    EXPECT_GT(held.back(), 5.0);
+    EXPECT_NEAR(held.back(), held.at(held.size() - 2), 1e-9);
 }
 
 } // namespace

@@ -253,6 +253,12 @@ void c_scene_object_character::create_physics(vx_physics_scene& physics, bool re
         }
         apply_collision_flags(physics);
     }
+    else
+    {
+        // New bodies walk, whatever mode the bodies they replace were in.
+        body_mode_kinematic = 0;
+        body_mode_walking = 1;
+    }
 }
 
 void c_scene_object_character::destroy_physics(vx_physics_scene& physics)

@@ -1028,7 +1028,8 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         ai_control.ai_input.axes = {};
         ai_control.ai_input.flags = {1, 255, 1, 1};
     }
-    else if (is_local_player == 0 && !seated && ladder == nullptr)
+    // A player's character is its player's proxy; one its player left walks by itself.
+    else if (is_local_player == 0 && without_player == 0 && !seated && ladder == nullptr)
     {
         body_mode_kinematic = 1;
         body_mode_walking = 0;

@@ -941,6 +941,47 @@ TEST_F(StreamingSync, NearVehicleOutranksAnOlderObject)
     streaming.sync_one_state(context());
     EXPECT_EQ(entry->last_sync_tick, 70u);
     EXPECT_EQ(streaming.sync_countdown, 5);
+    // Its turn is spent all the same, or it would win every run after and nothing would be sent
+    // again: the vehicle comes next.
+    EXPECT_EQ(crate.last_sync_tick, 100u);
+    tick = 101;
+    streaming.sync_countdown = 0;
+    streaming.sync_one_state(context());
+    EXPECT_EQ(entry->last_sync_tick, 101u);
+}
+
+TEST_F(StreamingSync, APlayedCharacterIsNeverChosenButOneItsPlayerLeftIs)
+{
+    struct character_case
+    {
+        const char* name;
+        std::int32_t char_type;
+        std::uint32_t without_player;
+        bool chosen;
+    };
+    const std::vector<character_case> cases = {
+        {"its player moves it", 0, 0, false},
+        {"its player left", 0, 1, true},
+        {"no player's character", 1, 0, true},
+    };
+    // Far peers: the vehicle weighs 1 and an older object outranks it.
+    diver().position = {1000.0, 0.0, 0.0};
+    far().position = {1000.0, 0.0, 0.0};
+    vx_mat4d at;
+    c_object_record& walker = objects.create_character_record(at);
+    objects.unindex_record(walker);
+    objects.add_live(walker);
+    for (const character_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        walker.char_type = c.char_type;
+        walker.without_player = c.without_player;
+        walker.last_sync_tick = 0;
+        entry->last_sync_tick = 70;
+        streaming.sync_countdown = 0;
+        streaming.sync_one_state(context());
+        EXPECT_EQ(entry->last_sync_tick, c.chosen ? 70u : 100u);
+    }
 }
 
 TEST_F(StreamingSync, NeverOnANonDedicatedAuthorityOrWithoutCandidates)

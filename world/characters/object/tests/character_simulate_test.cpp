@@ -327,6 +327,37 @@ TEST_F(CharacterTick, ARemoteProxyStaysKinematicAndMakesFootstepsAnAiCharacterMa
     walker.destroy_physics(scene);
 }
 
+// A player's character on another process is its player's proxy and stays where it was put; once
+// its player has left it walks by itself and falls to the ground.
+TEST_F(CharacterTick, APlayersCharacterWalksByItselfOnceItsPlayerLeft)
+{
+    struct left_case
+    {
+        const char* what;
+        std::uint32_t without_player;
+        bool falls;
+    };
+    const left_case cases[] = {
+        {"played elsewhere: a proxy", 0, false},
+        {"its player left", 1, true},
+    };
+    add_ground();
+    for (const left_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        character.without_player = c.without_player;
+        character.transform.set_translation({0.0, standing_height + 1.0, 0.0});
+        character.create_physics(scene, c.without_player == 0);
+        run(120);
+        EXPECT_EQ(character.body_mode_kinematic, c.falls ? 0 : 1);
+        EXPECT_EQ(character.capsule_body->collision_flags, c.falls ? 0 : 6);
+        EXPECT_NEAR(character.transform.translation().y, c.falls ? standing_height : standing_height + 1.0,
+                    0.02);
+        character.destroy_physics(scene);
+        scene.execute_events();
+    }
+}
+
 TEST_F(CharacterTick, OnALadderTheInputClimbsAndTheClimbOutFollowsItsPath)
 {
     add_ground();

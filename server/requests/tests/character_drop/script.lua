@@ -1,0 +1,1 @@
+-- The character is placed by its location alone; the script has nothing to do.
