@@ -24,7 +24,7 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds barge_answer_limit{20000};
+constexpr std::chrono::milliseconds handle_barge_answer_limit{20000};
 // The pull's first event must come within this much of the grab.
 constexpr std::chrono::milliseconds barge_pull_limit{5000};
 const vx_vec3d barge_spawn{250.0, 0.5, 40.0};
@@ -108,7 +108,7 @@ std::size_t barge_pulls(c_server_test_client& client, std::uint32_t vehicle_id)
 class ServerBargeHandle : public server_test::boat_pair_server
 {
 protected:
-    ServerBargeHandle() : boat_pair_server("mv_server_barge_handle_", barge_answer_limit) {}
+    ServerBargeHandle() : boat_pair_server("mv_server_barge_handle_", handle_barge_answer_limit) {}
 
     std::string scene_file() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }
 
@@ -159,9 +159,9 @@ protected:
     bool save_standing()
     {
         const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = chat_count(admin, done);
+        const std::size_t before = server_test::chat_count(admin, done);
         admin.say("?save");
-        return pump_standing_until([&] { return chat_count(admin, done) > before; }, barge_answer_limit);
+        return pump_standing_until([&] { return server_test::chat_count(admin, done) > before; }, handle_barge_answer_limit);
     }
 
     std::optional<vx_vec3d> m_stand;
