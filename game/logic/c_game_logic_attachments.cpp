@@ -53,7 +53,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
         if (!state.animal.is_attached && character.logic_state.held_by_creature_id != 0)
             ops->release_character(record, character, false);
     }
-    if (!state.vehicle_seat.is_attached && character.logic_state.is_seated)
+    if (!state.vehicle_seat.is_attached && character.seat != nullptr)
         detach_character_from_seat(record, character, events);
     if (!state.vehicle_handle_left.is_attached && character.logic_state.holds[0].is_held)
         ops->release_handle(record, character, 0);
@@ -86,7 +86,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
             (holder->type == dynamic_object_type_animal || holder->type == dynamic_object_type_creature))
             ops->hold_character(*holder, record, character, holder->type == dynamic_object_type_animal);
     }
-    if (state.vehicle_seat.is_attached && !character.logic_state.is_seated)
+    if (state.vehicle_seat.is_attached && character.seat == nullptr)
     {
         const c_vehicle_attachment place = state.vehicle_seat;
         c_scene_vehicle_component_base* component =
@@ -197,7 +197,7 @@ void c_game_logic::detach_character_from_seat(c_object_record& record, c_scene_o
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops == nullptr)
         return;
-    if (character.logic_state.is_seated)
+    if (character.seat != nullptr)
     {
         // The seat's look is kept as the current one.
         character.logic_state.target_look_yaw = character.logic_state.look_yaw;
