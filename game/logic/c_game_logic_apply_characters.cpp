@@ -81,8 +81,8 @@ bool is_attached(const c_object_record& record, const c_scene_object_character& 
 {
     return record.attach_state != c_character_attach_state{} ||
            character.attach_mode != e_character_attach_mode::attach_none || character.seat != nullptr ||
-           character.logic_state.is_on_ladder || character.logic_state.holds[0].is_held ||
-           character.logic_state.holds[1].is_held || character.logic_state.carried_object_id != 0 ||
+           character.logic_state.is_on_ladder || character.held_handle(0) != nullptr ||
+           character.held_handle(1) != nullptr || character.logic_state.carried_object_id != 0 ||
            character.logic_state.held_by_animal_id != 0 || character.logic_state.held_by_creature_id != 0;
 }
 
@@ -265,7 +265,7 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     if (!is_attach)
     {
         state = {};
-        if (character.logic_state.holds[hold].is_held)
+        if (character.held_handle(hold) != nullptr)
             ops->release_handle(record, character, hold);
         character.logic_state.hold_grips[hold] = false;
         return;
@@ -284,10 +284,7 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     if (component == nullptr || component->as_handle() == nullptr)
         return;
     character.logic_state.hold_grips[hold] = is_hold;
-    const character_hold_link& link = character.logic_state.holds[hold];
-    const bool holds_it =
-        link.is_held && link.vehicle_id == vehicle_id && link.body_index == body_index && link.voxel == voxel;
-    if (!holds_it)
+    if (character.held_handle(hold) != component->as_handle())
         ops->grab_handle(record, character, hold, *component, place);
     if (c_scene_vehicle_component_connector* connector = component->as_connector())
     {

@@ -586,7 +586,7 @@ void c_game_logic::interact_release(c_object_record& record, c_scene_object_char
         const e_mode mode = character.attach_mode;
         bool to_step_4 = false;
         // 1. Letting go of a handle.
-        if (character.logic_state.holds[hold].is_held && !grabbed)
+        if (character.held_handle(hold) != nullptr && !grabbed)
         {
             request_handle(no_index, no_index, {}, false, is_right);
             to_step_4 = true;
@@ -648,7 +648,7 @@ void c_game_logic::interact_release(c_object_record& record, c_scene_object_char
         // 5. and 6. The hand's button.
         logic_held_button& button = is_right ? held_button_right : held_button_left;
         release_button(button, is_right ? held_button_left : held_button_right);
-        if (character.logic_state.holds[hold].is_held)
+        if (character.held_handle(hold) != nullptr)
             request_handle(0, 0, {}, true, is_right);
         // 7. The end of a throw, or a release aimed at nothing.
         if (is_throwing)

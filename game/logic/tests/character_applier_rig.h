@@ -52,10 +52,10 @@ public:
         character.logic_state.is_on_ladder = false;
     }
     void grab_handle(c_object_record& record, c_scene_object_character& character, std::uint32_t hold,
-                     c_scene_vehicle_component_base&, const c_vehicle_attachment& place) override
+                     c_scene_vehicle_component_base& handle, const c_vehicle_attachment& place) override
     {
         calls.push_back("grab_handle " + std::to_string(hold));
-        character.logic_state.holds[hold] = {true, place.vehicle_id, place.body_index, place.voxel_position};
+        (hold == 0 ? character.handle_left : character.handle_right) = handle.as_handle();
         (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) =
             place;
     }
@@ -63,7 +63,7 @@ public:
                         std::uint32_t hold) override
     {
         calls.push_back("release_handle " + std::to_string(hold));
-        character.logic_state.holds[hold] = {};
+        (hold == 0 ? character.handle_left : character.handle_right) = nullptr;
         (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) = {};
     }
     void carry(c_object_record& record, c_scene_object_character& character, c_object_record& target) override
@@ -105,7 +105,8 @@ public:
         calls.push_back("detach_all");
         character.seat = nullptr;
         character.logic_state.is_on_ladder = false;
-        character.logic_state.holds = {};
+        character.handle_left = nullptr;
+        character.handle_right = nullptr;
         character.logic_state.carried_object_id = 0;
         character.logic_state.held_by_animal_id = 0;
         character.logic_state.held_by_creature_id = 0;
@@ -242,7 +243,7 @@ public:
         {
             out << c.logic_state.object_id << " mode" << static_cast<int>(c.attach_mode) << " s"
                 << (c.seat != nullptr) << " l" << c.logic_state.is_on_ladder << " h"
-                << c.logic_state.holds[0].is_held << c.logic_state.holds[1].is_held << " g"
+                << (c.handle_left != nullptr) << (c.handle_right != nullptr) << " g"
                 << c.logic_state.hold_grips[0] << c.logic_state.hold_grips[1] << " c"
                 << c.logic_state.carried_object_id << " r" << static_cast<int>(c.ragdoll_started) << " th"
                 << c.is_throwing << " pa" << c.parachute_open << " em"

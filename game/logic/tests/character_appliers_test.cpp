@@ -385,10 +385,10 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     connector.definition->flags = 0x100000;
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, true, true);
     EXPECT_EQ(connector.release_timer, 120u);
-    EXPECT_TRUE(player.logic_state.holds[0].is_held);
+    EXPECT_TRUE(player.held_handle(0) != nullptr);
     EXPECT_TRUE(player.logic_state.hold_grips[0]);
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, false, false);
-    EXPECT_FALSE(player.logic_state.holds[0].is_held);
+    EXPECT_FALSE(player.held_handle(0) != nullptr);
     EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached);
     // Rails and carriages are never held, whatever the event says.
     for (const std::int32_t kind : {5, 6})
@@ -396,7 +396,7 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
         auto& piece = rig.place<c_scene_vehicle_component_connector>({3 + kind, 0, 0});
         piece.definition->connector_type = kind;
         rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {3 + kind, 0, 0}, false, true, true);
-        EXPECT_FALSE(player.logic_state.holds[0].is_held) << kind;
+        EXPECT_FALSE(player.held_handle(0) != nullptr) << kind;
         EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached) << kind;
         EXPECT_EQ(piece.release_timer, 0u);
     }

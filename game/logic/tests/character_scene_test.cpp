@@ -219,20 +219,20 @@ TEST_F(CharacterSceneTest, HoldsThrowsAndEjection)
     c_object_record& record = spawn(1, {0.0, 11.0, 0.0});
     record.attach_state.vehicle_handle_left = {6, 0, {0, 1, 0}, true};
     tick();
-    ASSERT_TRUE(live(record).logic_state.holds[0].is_held);
+    ASSERT_TRUE(live(record).held_handle(0) != nullptr);
 
     // Hold 1 takes the handle hold 0 has: hold 0 lets go.
     record.attach_state.vehicle_handle_right = {6, 0, {0, 1, 0}, true};
     tick();
-    EXPECT_TRUE(live(record).logic_state.holds[1].is_held);
-    EXPECT_FALSE(live(record).logic_state.holds[0].is_held);
+    EXPECT_TRUE(live(record).held_handle(1) != nullptr);
+    EXPECT_FALSE(live(record).held_handle(0) != nullptr);
     EXPECT_FALSE(record.attach_state.vehicle_handle_left.is_attached);
 
     // Sitting down on vehicle 7 lets go of the handle on vehicle 6; ejecting 7 frees the seat.
     record.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
     tick();
     ASSERT_TRUE(live(record).seat != nullptr);
-    EXPECT_FALSE(live(record).logic_state.holds[1].is_held);
+    EXPECT_FALSE(live(record).held_handle(1) != nullptr);
     EXPECT_FALSE(record.attach_state.vehicle_handle_right.is_attached);
     // A vehicle it has nothing on leaves it alone.
     logic.eject_characters_from_vehicle(6);
