@@ -167,7 +167,7 @@ void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_
     if (local != nullptr)
     {
         m_world.character_actions(*local);
-        if (!local->logic_state.is_seated)
+        if (local->seat == nullptr)
         {
             push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
                                                                            [](auto& e) { e.is_shown = 0; });
@@ -412,10 +412,7 @@ void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
                                                                      e.is_visible = grabbed.has_value();
                                                                  });
     }
-    push_new_event<c_event_logic_to_game_set_trim_ui>(events,
-                                                      [&](auto& e) {
-                                                          e.is_visible = local != nullptr &&
-                                                                         local->logic_state.is_seated &&
-                                                                         local->logic_state.seat_has_trim;
-                                                      });
+    push_new_event<c_event_logic_to_game_set_trim_ui>(
+        events, [&](auto& e)
+        { e.is_visible = local != nullptr && local->seat != nullptr && local->logic_state.seat_has_trim; });
 }

@@ -80,9 +80,9 @@ void reset_vitals(c_object_record& record)
 bool is_attached(const c_object_record& record, const c_scene_object_character& character)
 {
     return record.attach_state != c_character_attach_state{} ||
-           character.attach_mode != e_character_attach_mode::attach_none || character.logic_state.is_seated ||
-           character.logic_state.is_on_ladder || character.logic_state.holds[0].is_held ||
-           character.logic_state.holds[1].is_held || character.logic_state.carried_object_id != 0 ||
+           character.attach_mode != e_character_attach_mode::attach_none || character.seat != nullptr ||
+           character.logic_state.is_on_ladder || character.held_handle(0) != nullptr ||
+           character.held_handle(1) != nullptr || character.logic_state.carried_object_id != 0 ||
            character.logic_state.held_by_animal_id != 0 || character.logic_state.held_by_creature_id != 0;
 }
 
@@ -145,11 +145,9 @@ void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, s
                                                                   &c_scene_vehicle_component_base::as_seat);
     if (seat == nullptr)
         return;
-    if (character->logic_state.is_seated)
+    if (character->seat != nullptr)
     {
-        if (character->logic_state.seat_vehicle_id == vehicle_id &&
-            character->logic_state.seat_body_index == body_index &&
-            character->logic_state.seat_voxel == voxel)
+        if (character->seat == seat)
             return;
         detach_character_from_seat(*record, *character, events);
         record->attach_state.vehicle_seat = place;
@@ -183,13 +181,10 @@ void c_game_logic::apply_detach_character_from_seat(logic_to_game_queue& events,
         record->type == dynamic_object_type_character ? m_world.find_live_character(object_id) : nullptr;
     if (character == nullptr)
         return;
-    if (character->logic_state.is_seated)
+    if (const c_scene_vehicle_component_seat* seat = character->seat)
     {
-        const auto vehicle = static_cast<std::int32_t>(character->logic_state.seat_vehicle_id);
-        c_scene_vehicle_component_seat* seat = applier_find_component(
-            m_world, character->logic_state.seat_vehicle_id, character->logic_state.seat_body_index,
-            character->logic_state.seat_voxel, &c_scene_vehicle_component_base::as_seat);
-        const vx_string name = seat != nullptr ? seat->get_display_name() : vx_string();
+        const auto vehicle = static_cast<std::int32_t>(m_world.component_place(*seat).vehicle_id);
+        const vx_string name = seat->get_display_name();
         if (c_addon_notifications* addons = m_world.addons())
         {
             if (character->kind() == 0)
@@ -270,7 +265,7 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     if (!is_attach)
     {
         state = {};
-        if (character.logic_state.holds[hold].is_held)
+        if (character.held_handle(hold) != nullptr)
             ops->release_handle(record, character, hold);
         character.logic_state.hold_grips[hold] = false;
         return;
@@ -289,10 +284,7 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     if (component == nullptr || component->as_handle() == nullptr)
         return;
     character.logic_state.hold_grips[hold] = is_hold;
-    const character_hold_link& link = character.logic_state.holds[hold];
-    const bool holds_it =
-        link.is_held && link.vehicle_id == vehicle_id && link.body_index == body_index && link.voxel == voxel;
-    if (!holds_it)
+    if (character.held_handle(hold) != component->as_handle())
         ops->grab_handle(record, character, hold, *component, place);
     if (c_scene_vehicle_component_connector* connector = component->as_connector())
     {
@@ -584,11 +576,9 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
         return;
     const std::int32_t ticks = record->pseudo_incapacitated_ticks;
     set_character_limp(*character, false);
-    if (character->attach_mode == e_character_attach_mode::attach_seated && character->logic_state.is_seated)
+    if (character->attach_mode == e_character_attach_mode::attach_seated && character->seat != nullptr)
     {
-        const c_vehicle_attachment place{character->logic_state.seat_vehicle_id,
-                                         character->logic_state.seat_body_index,
-                                         character->logic_state.seat_voxel, true};
+        const c_vehicle_attachment place = m_world.component_place(*character->seat);
         detach_all(m_world.attachment_ops(), *record, *character);
         if (c_scene_vehicle_component_seat* seat =
                 applier_find_component(m_world, place.vehicle_id, place.body_index, place.voxel_position,

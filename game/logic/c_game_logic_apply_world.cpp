@@ -101,15 +101,12 @@ void c_game_logic::move_character(logic_to_game_queue& events, c_object_record& 
                                   std::int32_t value)
 {
     character.logic_state.fast_travel_value = value;
-    if (character.logic_state.is_seated)
+    if (const c_scene_vehicle_component_seat* seat = character.seat)
     {
         if (c_addon_notifications* addons = m_world.addons())
         {
-            c_scene_vehicle_component_seat* seat = applier_find_component(
-                m_world, character.logic_state.seat_vehicle_id, character.logic_state.seat_body_index,
-                character.logic_state.seat_voxel, &c_scene_vehicle_component_base::as_seat);
-            const vx_string name = seat != nullptr ? seat->get_display_name() : vx_string();
-            const auto vehicle = static_cast<std::int32_t>(character.logic_state.seat_vehicle_id);
+            const vx_string name = seat->get_display_name();
+            const auto vehicle = static_cast<std::int32_t>(m_world.component_place(*seat).vehicle_id);
             if (character.kind() == 0)
                 addons->playlists_on_player_unsit(character.char_network_peer_id, vehicle, name);
             addons->playlists_on_character_unsit(character.logic_state.object_id, vehicle, name);

@@ -53,11 +53,11 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
         if (!state.animal.is_attached && character.logic_state.held_by_creature_id != 0)
             ops->release_character(record, character, false);
     }
-    if (!state.vehicle_seat.is_attached && character.logic_state.is_seated)
+    if (!state.vehicle_seat.is_attached && character.seat != nullptr)
         detach_character_from_seat(record, character, events);
-    if (!state.vehicle_handle_left.is_attached && character.logic_state.holds[0].is_held)
+    if (!state.vehicle_handle_left.is_attached && character.held_handle(0) != nullptr)
         ops->release_handle(record, character, 0);
-    if (!state.vehicle_handle_right.is_attached && character.logic_state.holds[1].is_held)
+    if (!state.vehicle_handle_right.is_attached && character.held_handle(1) != nullptr)
         ops->release_handle(record, character, 1);
 
     // ---- attach
@@ -86,7 +86,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
             (holder->type == dynamic_object_type_animal || holder->type == dynamic_object_type_creature))
             ops->hold_character(*holder, record, character, holder->type == dynamic_object_type_animal);
     }
-    if (state.vehicle_seat.is_attached && !character.logic_state.is_seated)
+    if (state.vehicle_seat.is_attached && character.seat == nullptr)
     {
         const c_vehicle_attachment place = state.vehicle_seat;
         c_scene_vehicle_component_base* component =
@@ -119,7 +119,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
     for (std::uint32_t hold = 0; hold < 2; ++hold)
     {
         const c_vehicle_attachment place = hold == 0 ? state.vehicle_handle_left : state.vehicle_handle_right;
-        if (!place.is_attached || character.logic_state.holds[hold].is_held)
+        if (!place.is_attached || character.held_handle(hold) != nullptr)
             continue;
         c_scene_vehicle_component_base* component =
             m_world.find_vehicle_component(place.vehicle_id, place.body_index, place.voxel_position);
@@ -197,7 +197,7 @@ void c_game_logic::detach_character_from_seat(c_object_record& record, c_scene_o
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops == nullptr)
         return;
-    if (character.logic_state.is_seated)
+    if (character.seat != nullptr)
     {
         // The seat's look is kept as the current one.
         character.logic_state.target_look_yaw = character.logic_state.look_yaw;

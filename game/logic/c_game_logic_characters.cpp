@@ -181,7 +181,7 @@ void c_game_logic::tick_character(c_object_record& record, c_scene_object_charac
         run_character_vitals(record, character, reports, events);
     }
     else if (record.pseudo_health <= 0.0f && character.ragdoll_started == 0 && !is_carried(character) &&
-             !character.logic_state.is_seated)
+             character.seat == nullptr)
     {
         set_character_limp(character, true);
         if (character_attachment_ops* ops = m_world.attachment_ops())
@@ -299,7 +299,7 @@ void c_game_logic::smooth_remote_player(c_scene_object_character& character)
     vx_vec3d previous;
     vx_vec3d target;
     c_logic_motion_view& view = m_world.motion_view();
-    if (!is_held(character) && !character.logic_state.is_seated &&
+    if (!is_held(character) && character.seat == nullptr &&
         pose_in_world(view, character.replicated_position_previous, previous) &&
         pose_in_world(view, character.replicated_position, target))
     {
@@ -343,14 +343,7 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_scene_object_
         settings.is_held = is_held(character);
         settings.is_rain_suppressed = (game_settings_get().seasonal_flags & seasonal_flag_christmas) != 0;
         settings.is_sync_due = sync_countdown == 0;
-        c_scene_vehicle_component_seat* seat = nullptr;
-        if (character.logic_state.is_seated)
-        {
-            c_scene_vehicle_component_base* component = m_world.find_vehicle_component(
-                character.logic_state.seat_vehicle_id, character.logic_state.seat_body_index,
-                character.logic_state.seat_voxel);
-            seat = component != nullptr ? component->as_seat() : nullptr;
-        }
+        c_scene_vehicle_component_seat* seat = character.seat;
         if (seat != nullptr && seat->definition != nullptr)
         {
             settings.seat_pose = seat->definition->seat_pose;
@@ -403,12 +396,12 @@ void c_game_logic::take_character_down(c_object_record& record, c_scene_object_c
 {
     if (result.detaches)
     {
-        if (character.logic_state.is_seated && seat != nullptr)
+        if (character.seat != nullptr && seat != nullptr)
         {
             if (c_addon_notifications* addons = m_world.addons())
             {
                 const vx_string name = seat->get_display_name();
-                const auto vehicle_id = static_cast<std::int32_t>(character.logic_state.seat_vehicle_id);
+                const auto vehicle_id = static_cast<std::int32_t>(m_world.component_place(*seat).vehicle_id);
                 if (character.kind() == 0)
                     addons->playlists_on_player_unsit(character.char_network_peer_id, vehicle_id, name);
                 addons->playlists_on_character_unsit(character.logic_state.object_id, vehicle_id, name);

@@ -94,7 +94,7 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     c_scene_vehicle_component_base* component = hovered_component.component;
 
     // 1. Return to workbench.
-    if (action == action_return_to_workbench && is_press && may_edit && !character.logic_state.is_seated &&
+    if (action == action_return_to_workbench && is_press && may_edit && character.seat == nullptr &&
         !is_carrying_other(mode) && component != nullptr && !hovered_component.vehicle_has_occupants &&
         !hovered_component.vehicle_is_static)
     {
@@ -147,7 +147,7 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     {
         const c_difficulty_settings& difficulty = game_settings_difficulty();
         const bool allowed =
-            character.logic_state.is_seated ? difficulty.third_person_vehicle : difficulty.third_person;
+            character.seat != nullptr ? difficulty.third_person_vehicle : difficulty.third_person;
         if (!allowed || is_zoomed || is_night_vision)
         {
             character.logic_state.third_person_view = 0;
@@ -168,7 +168,7 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
 void c_game_logic::use_seat_key(c_object_record& record, c_scene_object_character& character)
 {
     const e_mode mode = character.attach_mode;
-    if (character.logic_state.is_seated)
+    if (character.seat != nullptr)
     {
         auto request = vx_make_owned<c_client_to_server_request_detach_character_from_seat>();
         request->vehicle_id = record.id;
@@ -586,7 +586,7 @@ void c_game_logic::interact_release(c_object_record& record, c_scene_object_char
         const e_mode mode = character.attach_mode;
         bool to_step_4 = false;
         // 1. Letting go of a handle.
-        if (character.logic_state.holds[hold].is_held && !grabbed)
+        if (character.held_handle(hold) != nullptr && !grabbed)
         {
             request_handle(no_index, no_index, {}, false, is_right);
             to_step_4 = true;
@@ -624,16 +624,10 @@ void c_game_logic::interact_release(c_object_record& record, c_scene_object_char
                 const std::int32_t connector_kind = connector != nullptr && connector->definition != nullptr
                                                         ? connector->definition->connector_type
                                                         : 0;
-                const c_scene_vehicle_component_seat* seat =
-                    character.logic_state.is_seated
-                        ? applier_find_component(m_world, character.logic_state.seat_vehicle_id,
-                                                 character.logic_state.seat_body_index,
-                                                 character.logic_state.seat_voxel,
-                                                 &c_scene_vehicle_component_base::as_seat)
-                        : nullptr;
+                // Only a swinging seat leaves the hands free.
+                const c_scene_vehicle_component_seat* seat = character.seat;
                 const bool seat_blocks =
-                    character.logic_state.is_seated &&
-                    (seat == nullptr || seat->definition == nullptr || seat->definition->seat_pose != 4);
+                    seat != nullptr && (seat->definition == nullptr || seat->definition->seat_pose != 4);
                 if (!(connector != nullptr && (connector_kind == 5 || connector_kind == 6)) && !seat_blocks)
                 {
                     request_handle(hovered_component.vehicle_id, hovered_component.body_index,
@@ -654,7 +648,7 @@ void c_game_logic::interact_release(c_object_record& record, c_scene_object_char
         // 5. and 6. The hand's button.
         logic_held_button& button = is_right ? held_button_right : held_button_left;
         release_button(button, is_right ? held_button_left : held_button_right);
-        if (character.logic_state.holds[hold].is_held)
+        if (character.held_handle(hold) != nullptr)
             request_handle(0, 0, {}, true, is_right);
         // 7. The end of a throw, or a release aimed at nothing.
         if (is_throwing)

@@ -399,15 +399,15 @@ void c_game_logic::update_local_view()
 
     if (character->logic_state.is_third_person)
     {
-        const vx_vec3d origin = character->logic_state.is_seated ? m_world.seat_body_position(*character)
-                                                                 : character->logic_state.eye_position;
+        const vx_vec3d origin = character->seat != nullptr ? m_world.seat_body_position(*character)
+                                                           : character->logic_state.eye_position;
         vx_vec3 back = view_rotation.column(2);
         back *= -1.0f;
-        third_person_distance = m_world.third_person_hit_distance(origin, back, 1.1f * view_distance,
-                                                                  character->logic_state.is_seated);
+        third_person_distance =
+            m_world.third_person_hit_distance(origin, back, 1.1f * view_distance, character->seat != nullptr);
     }
     const bool third_person = character->logic_state.is_third_person || is_cinematic_camera;
-    if (character->logic_state.is_seated)
+    if (character->seat != nullptr)
     {
         limits = {true, true, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
         if (character->logic_state.seat_view_kind == 4)

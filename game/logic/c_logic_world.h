@@ -11,6 +11,7 @@
 #include "engine/serialise/formats/c_inventory_slot.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/event_queues.h"
+#include "world/scene/character_seat_ops.h"
 
 #include <cstdint>
 #include <optional>
@@ -191,6 +192,12 @@ public:
                                                                                  const vx_vec3i& /*voxel*/)
     {
         return nullptr;
+    }
+    // The vehicle, body and voxel of a component a character is linked to.
+    [[nodiscard]] virtual c_vehicle_attachment
+    component_place(const c_scene_vehicle_component_base& component)
+    {
+        return vehicle_place_of(component);
     }
 
     // ---- what the character steps reach

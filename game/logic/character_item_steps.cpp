@@ -59,7 +59,7 @@ float wrap_angle(float angle)
 
 bool item_slot_suppressed(const c_scene_object_character& character, std::int32_t item)
 {
-    if (character.logic_state.is_seated && character.logic_state.is_third_person)
+    if (character.seat != nullptr && character.logic_state.is_third_person)
     {
         return true;
     }
@@ -93,7 +93,7 @@ e_aim_reference aim_reference_for(bool process_has_local_character, const c_scen
     {
         return e_aim_reference::zero;
     }
-    return character.logic_state.is_seated ? e_aim_reference::zero_with_parent : e_aim_reference::facing;
+    return character.seat != nullptr ? e_aim_reference::zero_with_parent : e_aim_reference::facing;
 }
 
 void update_held_item_aim(c_scene_object_character& character, float look_yaw, float look_pitch,

@@ -135,7 +135,7 @@ float vital_starting_rates(const c_scene_object_character& character, const vita
                            vital_rates& rates)
 {
     float s = 0.0f;
-    if (b0 > 0 && character.logic_state.is_seated)
+    if (b0 > 0 && character.seat != nullptr)
     {
         s = finite_or(settings.seat_health_per_sec, 0.0f);
         if (!(s > 0.0f || h0 > 0.0f))
@@ -228,7 +228,7 @@ void vital_impact(c_scene_object_character& character, float step, vital_rates& 
     float a = std::max(std::abs(v.y - u.y), 0.5f * std::abs(horizontal_v - horizontal_u));
     if (character.submersion == 1.0f && a > 3.0f)
         a = v.length();
-    const float limit = character.logic_state.is_seated || character.logic_state.is_on_ladder ? 50.0f : 12.0f;
+    const float limit = character.seat != nullptr || character.logic_state.is_on_ladder ? 50.0f : 12.0f;
     if (a > limit)
     {
         const float f = std::clamp((a - limit) / (30.0f - limit), 0.0f, 1.0f);
@@ -333,8 +333,7 @@ void vital_going_down(const c_object_record& record, const c_scene_object_charac
     if (record.pseudo_health > 0.0f)
         return;
     result.is_down = true;
-    const bool stays_put =
-        settings.is_carried || (character.logic_state.is_seated && settings.seat_pose == 3);
+    const bool stays_put = settings.is_carried || (character.seat != nullptr && settings.seat_pose == 3);
     if (!stays_put && !settings.is_held && character.ragdoll_started == 0)
         result.starts_ragdoll = true;
     if (record.pseudo_previous_health > 0.0f)

@@ -3,10 +3,12 @@
 #include "engine/physics/vx_physics_constraint.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/character_attachment_ops.h"
+#include "world/scene/character_seat_ops.h"
 
 #include <cmath>
 
@@ -60,23 +62,21 @@ std::optional<held_handle> scene_held_things_world::held_handle_of(c_scene_objec
 {
     if (hand > 1)
         return std::nullopt;
-    const character_hold_link& link = character.logic_state.holds[hand];
-    if (!link.is_held)
+    const c_scene_vehicle_component_handle* held = character.held_handle(hand);
+    if (held == nullptr)
         return std::nullopt;
-    c_scene_vehicle_component_base* component =
-        m_scene.vehicles.find_component(link.vehicle_id, link.body_index, link.voxel);
-    const c_scene_vehicle_body* body = m_scene.vehicles.get_body(link.vehicle_id, link.body_index);
-    if (component == nullptr || component->as_handle() == nullptr || body == nullptr ||
-        body->physics_object == nullptr)
+    const c_vehicle_attachment place = vehicle_place_of(*held);
+    const c_scene_vehicle_body* body = held->body;
+    if (body == nullptr || body->physics_object == nullptr)
         return std::nullopt;
     const vx_physics_scene_object& object = *body->physics_object;
     held_handle handle;
-    handle.vehicle_id = link.vehicle_id;
-    handle.body_index = link.body_index;
+    handle.vehicle_id = place.vehicle_id;
+    handle.body_index = place.body_index;
     handle.body_transform = object.get_transform();
-    const vx_vec3d local(link.voxel.x * 0.25 - body->centre_of_mass.x,
-                         link.voxel.y * 0.25 - body->centre_of_mass.y,
-                         link.voxel.z * 0.25 - body->centre_of_mass.z);
+    const vx_vec3i& voxel = held->voxel_position;
+    const vx_vec3d local(voxel.x * 0.25 - body->centre_of_mass.x, voxel.y * 0.25 - body->centre_of_mass.y,
+                         voxel.z * 0.25 - body->centre_of_mass.z);
     handle.point = handle.body_transform.transform_point(local);
     handle.linear_velocity = object.linear_velocity;
     handle.angular_velocity = object.angular_velocity;

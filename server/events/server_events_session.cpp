@@ -185,7 +185,7 @@ void apply_creative_settings(server_event_context& context,
         return;
     }
     const c_difficulty_settings& d = game_settings_difficulty();
-    const bool seated = local->logic_state.is_seated;
+    const bool seated = local->seat != nullptr;
     if ((seated && !d.third_person_vehicle) || (!seated && !d.third_person) || logic->first_person_locks[0] ||
         logic->first_person_locks[1])
     {

@@ -20,6 +20,7 @@
 #include "world/objects/c_object_record.h"
 #include "world/projectiles/impact_request.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/character_seat_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,10 +148,12 @@ void sync_vehicle_physics(server_event_context& context,
             tied = tie::attached;
             body_index = character->logic_state.ladder_body_index;
         }
-        else if (character->logic_state.is_seated && character->logic_state.seat_vehicle_id == e.vehicle_id)
+        else if (const c_vehicle_attachment seat =
+                     character->seat != nullptr ? vehicle_place_of(*character->seat) : c_vehicle_attachment{};
+                 seat.is_attached && seat.vehicle_id == e.vehicle_id)
         {
             tied = tie::attached;
-            body_index = character->logic_state.seat_body_index;
+            body_index = seat.body_index;
         }
         else if (character->logic_state.ground_vehicle_id == e.vehicle_id && e.vehicle_id != 0)
         {

@@ -94,7 +94,6 @@ void release_handle_holders(c_scene_vehicle_component_handle& handle)
         {
             holder->handle_left = nullptr;
             holder->handle_left_flag = 0;
-            holder->logic_state.holds[0] = {};
             if (holder->owner_record != nullptr)
                 holder->owner_record->attach_state.vehicle_handle_left = {};
         }
@@ -102,7 +101,6 @@ void release_handle_holders(c_scene_vehicle_component_handle& handle)
         {
             holder->handle_right = nullptr;
             holder->handle_right_flag = 0;
-            holder->logic_state.holds[1] = {};
             if (holder->owner_record != nullptr)
                 holder->owner_record->attach_state.vehicle_handle_right = {};
         }

@@ -163,7 +163,6 @@ void release_hand(c_scene_object_character& character, const hand& which)
             character.owner_record->attach_state.*which.member = {};
         held->forget_character(&character);
         held = nullptr;
-        character.logic_state.holds[which.hold] = {};
     }
     character.*which.flag = 0;
 }
@@ -179,8 +178,6 @@ void attach_hand(vx_physics_scene& physics, c_scene_object_character& character,
     if (character.owner_record != nullptr)
         character.owner_record->attach_state.*which.member = place;
     character.*which.field = &handle;
-    character.logic_state.holds[which.hold] = {true, place.vehicle_id, place.body_index,
-                                               place.voxel_position};
     character_cancel_climb_out(physics, character);
     handle.holders.push_back(&character);
     if (character.*other.field == &handle)

@@ -221,11 +221,6 @@ bool character_enter_seat(vx_physics_scene& physics, c_scene_object_character& c
     seat.seated_id = record != nullptr ? record->id : character.logic_state.object_id;
     seat.seated_peer_id = character.char_network_peer_id;
     seat.occupant = &character;
-    const c_vehicle_attachment place = vehicle_place_of(seat);
-    character.logic_state.is_seated = true;
-    character.logic_state.seat_vehicle_id = place.vehicle_id;
-    character.logic_state.seat_body_index = place.body_index;
-    character.logic_state.seat_voxel = place.voxel_position;
     // 11. Passive bodies that turn with the seat.
     character.set_body_mode(physics, false);
     for (vx_physics_scene_object* body : {character.capsule_body, character.second_body})
@@ -310,8 +305,6 @@ void character_leave_seat(vx_physics_scene& physics, c_scene_object_character& c
             character.visual_data->hat_mesh_override = 0;
         // 1.5.
         character.seat = nullptr;
-        character.logic_state.is_seated = false;
-        character.logic_state.seat_vehicle_id = 0;
         character.attach_mode = e_character_attach_mode::attach_none;
         if (character.char_type == 0)
             character.is_death_screen = 0;

@@ -20,24 +20,21 @@ class applier_rig_ops final : public character_attachment_ops
 {
 public:
     bool sit_in_seat(c_object_record& record, c_scene_object_character& character,
-                     c_scene_vehicle_component_seat&, const c_vehicle_attachment& place) override
+                     c_scene_vehicle_component_seat& seat, const c_vehicle_attachment& place) override
     {
         calls.push_back("sit_in_seat");
-        character.logic_state.is_seated = true;
+        character.seat = &seat;
         character.attach_mode = e_character_attach_mode::attach_seated;
-        character.logic_state.seat_vehicle_id = place.vehicle_id;
-        character.logic_state.seat_body_index = place.body_index;
-        character.logic_state.seat_voxel = place.voxel_position;
         record.attach_state.vehicle_seat = place;
         record.attach_state.vehicle_seat.is_attached = true;
         return true;
     }
     void leave_seat(c_object_record& record, c_scene_object_character& character) override
     {
-        if (!character.logic_state.is_seated)
+        if (character.seat == nullptr)
             return;
         calls.push_back("leave_seat");
-        character.logic_state.is_seated = false;
+        character.seat = nullptr;
         character.attach_mode = e_character_attach_mode::attach_none;
         record.attach_state.vehicle_seat = {};
     }
@@ -55,10 +52,10 @@ public:
         character.logic_state.is_on_ladder = false;
     }
     void grab_handle(c_object_record& record, c_scene_object_character& character, std::uint32_t hold,
-                     c_scene_vehicle_component_base&, const c_vehicle_attachment& place) override
+                     c_scene_vehicle_component_base& handle, const c_vehicle_attachment& place) override
     {
         calls.push_back("grab_handle " + std::to_string(hold));
-        character.logic_state.holds[hold] = {true, place.vehicle_id, place.body_index, place.voxel_position};
+        (hold == 0 ? character.handle_left : character.handle_right) = handle.as_handle();
         (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) =
             place;
     }
@@ -66,7 +63,7 @@ public:
                         std::uint32_t hold) override
     {
         calls.push_back("release_handle " + std::to_string(hold));
-        character.logic_state.holds[hold] = {};
+        (hold == 0 ? character.handle_left : character.handle_right) = nullptr;
         (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) = {};
     }
     void carry(c_object_record& record, c_scene_object_character& character, c_object_record& target) override
@@ -106,9 +103,10 @@ public:
     void detach_all(c_object_record& record, c_scene_object_character& character) override
     {
         calls.push_back("detach_all");
-        character.logic_state.is_seated = false;
+        character.seat = nullptr;
         character.logic_state.is_on_ladder = false;
-        character.logic_state.holds = {};
+        character.handle_left = nullptr;
+        character.handle_right = nullptr;
         character.logic_state.carried_object_id = 0;
         character.logic_state.held_by_animal_id = 0;
         character.logic_state.held_by_creature_id = 0;
@@ -244,8 +242,8 @@ public:
         for (const c_scene_object_character& c : characters)
         {
             out << c.logic_state.object_id << " mode" << static_cast<int>(c.attach_mode) << " s"
-                << c.logic_state.is_seated << " l" << c.logic_state.is_on_ladder << " h"
-                << c.logic_state.holds[0].is_held << c.logic_state.holds[1].is_held << " g"
+                << (c.seat != nullptr) << " l" << c.logic_state.is_on_ladder << " h"
+                << (c.handle_left != nullptr) << (c.handle_right != nullptr) << " g"
                 << c.logic_state.hold_grips[0] << c.logic_state.hold_grips[1] << " c"
                 << c.logic_state.carried_object_id << " r" << static_cast<int>(c.ragdoll_started) << " th"
                 << c.is_throwing << " pa" << c.parachute_open << " em"

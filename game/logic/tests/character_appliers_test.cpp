@@ -30,14 +30,14 @@ TEST(CharacterSeatAppliers, ALoadingVehicleKeepsTheSeatUntilItIsReady)
     rig.logic.apply_attach_character_to_seat(rig.events, player.logic_state.object_id, rig_vehicle, 0,
                                              {0, 1, 0});
     EXPECT_TRUE(rig.record_of(player).attach_state.vehicle_seat.is_attached);
-    EXPECT_FALSE(player.logic_state.is_seated);
+    EXPECT_FALSE(player.seat != nullptr);
     EXPECT_TRUE(rig.addons.calls.empty());
 
     // The vehicle is ready: the attachment step seats it once, with the callbacks.
     rig.place<c_scene_vehicle_component_seat>({0, 1, 0}, "helm");
     rig.logic.sync_character_attachments(rig.record_of(player), player, rig.events);
     rig.logic.sync_character_attachments(rig.record_of(player), player, rig.events);
-    EXPECT_TRUE(player.logic_state.is_seated);
+    EXPECT_TRUE(player.seat != nullptr);
     EXPECT_EQ(rig.ops.calls, (std::vector<std::string>{"sit_in_seat"}));
     EXPECT_EQ(rig.addons.calls.size(), 2u);
 }
@@ -50,7 +50,7 @@ TEST(CharacterSeatAppliers, SeatingRaisesTheCallbacksAndLeavingClearsTheSeat)
     c_scene_object_character& ai = rig.add_character(1);
     rig.logic.apply_attach_character_to_seat(rig.events, player.logic_state.object_id, rig_vehicle, 0,
                                              {0, 1, 0});
-    EXPECT_TRUE(player.logic_state.is_seated);
+    EXPECT_TRUE(player.seat != nullptr);
     const std::string name(helm.get_display_name().view());
     EXPECT_EQ(
         rig.addons.calls,
@@ -61,7 +61,7 @@ TEST(CharacterSeatAppliers, SeatingRaisesTheCallbacksAndLeavingClearsTheSeat)
     rig.logic.apply_attach_character_to_seat(rig.events, ai.logic_state.object_id, rig_vehicle, 0, {0, 1, 0});
 
     rig.logic.apply_detach_character_from_seat(rig.events, player.logic_state.object_id);
-    EXPECT_FALSE(player.logic_state.is_seated);
+    EXPECT_FALSE(player.seat != nullptr);
     EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_seat.is_attached);
     EXPECT_EQ(rig.addons.calls.back(),
               "character_unsit " + std::to_string(player.logic_state.object_id) + " 40");
@@ -334,7 +334,7 @@ TEST(CharacterRecoverAppliers, ReviveReseatsAndFades)
         (void)rig.drain_events();
         rig.logic.apply_recover_character(rig.events, local.logic_state.object_id, 5.0f, true);
         EXPECT_EQ(local.ragdoll_started, 0);
-        EXPECT_EQ(local.logic_state.is_seated, test.seated);
+        EXPECT_EQ(local.seat != nullptr, test.seated);
         EXPECT_FLOAT_EQ(record.pseudo_health, 10.0f);
         EXPECT_EQ(record.pseudo_incapacitated_ticks, 36000);
         EXPECT_EQ(rig.logic.is_fading, test.fades);
@@ -385,10 +385,10 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     connector.definition->flags = 0x100000;
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, true, true);
     EXPECT_EQ(connector.release_timer, 120u);
-    EXPECT_TRUE(player.logic_state.holds[0].is_held);
+    EXPECT_TRUE(player.held_handle(0) != nullptr);
     EXPECT_TRUE(player.logic_state.hold_grips[0]);
     rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, false, false);
-    EXPECT_FALSE(player.logic_state.holds[0].is_held);
+    EXPECT_FALSE(player.held_handle(0) != nullptr);
     EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached);
     // Rails and carriages are never held, whatever the event says.
     for (const std::int32_t kind : {5, 6})
@@ -396,7 +396,7 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
         auto& piece = rig.place<c_scene_vehicle_component_connector>({3 + kind, 0, 0});
         piece.definition->connector_type = kind;
         rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {3 + kind, 0, 0}, false, true, true);
-        EXPECT_FALSE(player.logic_state.holds[0].is_held) << kind;
+        EXPECT_FALSE(player.held_handle(0) != nullptr) << kind;
         EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached) << kind;
         EXPECT_EQ(piece.release_timer, 0u);
     }

@@ -171,19 +171,19 @@ TEST_F(CharacterSceneTest, SeatOnALoadingVehicleSeatsOnceItIsReady)
     c_object_record& record = spawn(1, {0.0, 11.0, 0.0});
     record.attach_state.vehicle_seat = {6, 0, {0, 1, 0}, true};
     tick(3);
-    EXPECT_FALSE(live(record).logic_state.is_seated);
+    EXPECT_FALSE(live(record).seat != nullptr);
     EXPECT_TRUE(addons.heard.empty());
     EXPECT_TRUE(record.attach_state.vehicle_seat.is_attached);
     entry.state = vehicle_state_ready;
     tick(3);
-    EXPECT_TRUE(live(record).logic_state.is_seated);
+    EXPECT_TRUE(live(record).seat != nullptr);
     EXPECT_EQ(seat.seated_id, record.id);
     EXPECT_EQ(addons.heard, std::vector<std::string>{"sit " + std::to_string(record.id) + " 6"});
 
     // The record lets go: the character leaves, once.
     record.attach_state.vehicle_seat.is_attached = false;
     tick(2);
-    EXPECT_FALSE(live(record).logic_state.is_seated);
+    EXPECT_FALSE(live(record).seat != nullptr);
     EXPECT_FALSE(seat.is_occupied());
 }
 
@@ -202,12 +202,12 @@ TEST_F(CharacterSceneTest, MissingTargetsChangeNothingAndAreRetried)
     {
         record.attach_state.vehicle_seat = place;
         tick();
-        EXPECT_FALSE(live(record).logic_state.is_seated);
+        EXPECT_FALSE(live(record).seat != nullptr);
         EXPECT_EQ(record.attach_state.vehicle_seat, place);
     }
     record.attach_state.vehicle_seat = {6, 0, {0, 1, 0}, true};
     tick();
-    EXPECT_TRUE(live(record).logic_state.is_seated);
+    EXPECT_TRUE(live(record).seat != nullptr);
 }
 
 TEST_F(CharacterSceneTest, HoldsThrowsAndEjection)
@@ -219,26 +219,26 @@ TEST_F(CharacterSceneTest, HoldsThrowsAndEjection)
     c_object_record& record = spawn(1, {0.0, 11.0, 0.0});
     record.attach_state.vehicle_handle_left = {6, 0, {0, 1, 0}, true};
     tick();
-    ASSERT_TRUE(live(record).logic_state.holds[0].is_held);
+    ASSERT_TRUE(live(record).held_handle(0) != nullptr);
 
     // Hold 1 takes the handle hold 0 has: hold 0 lets go.
     record.attach_state.vehicle_handle_right = {6, 0, {0, 1, 0}, true};
     tick();
-    EXPECT_TRUE(live(record).logic_state.holds[1].is_held);
-    EXPECT_FALSE(live(record).logic_state.holds[0].is_held);
+    EXPECT_TRUE(live(record).held_handle(1) != nullptr);
+    EXPECT_FALSE(live(record).held_handle(0) != nullptr);
     EXPECT_FALSE(record.attach_state.vehicle_handle_left.is_attached);
 
     // Sitting down on vehicle 7 lets go of the handle on vehicle 6; ejecting 7 frees the seat.
     record.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
     tick();
-    ASSERT_TRUE(live(record).logic_state.is_seated);
-    EXPECT_FALSE(live(record).logic_state.holds[1].is_held);
+    ASSERT_TRUE(live(record).seat != nullptr);
+    EXPECT_FALSE(live(record).held_handle(1) != nullptr);
     EXPECT_FALSE(record.attach_state.vehicle_handle_right.is_attached);
     // A vehicle it has nothing on leaves it alone.
     logic.eject_characters_from_vehicle(6);
-    EXPECT_TRUE(live(record).logic_state.is_seated);
+    EXPECT_TRUE(live(record).seat != nullptr);
     logic.eject_characters_from_vehicle(7);
-    EXPECT_FALSE(live(record).logic_state.is_seated);
+    EXPECT_FALSE(live(record).seat != nullptr);
     EXPECT_FALSE(record.attach_state.vehicle_seat.is_attached);
 
     // A thrown carry keeps its pointer until the throw ends.

@@ -20,17 +20,17 @@ namespace
 class recording_attachment_ops final : public character_attachment_ops
 {
 public:
-    bool sit_in_seat(c_object_record&, c_scene_object_character& character, c_scene_vehicle_component_seat&,
-                     const c_vehicle_attachment&) override
+    bool sit_in_seat(c_object_record&, c_scene_object_character& character,
+                     c_scene_vehicle_component_seat& seat, const c_vehicle_attachment&) override
     {
         calls.push_back("sit_in_seat");
-        character.logic_state.is_seated = true;
+        character.seat = &seat;
         return true;
     }
     void leave_seat(c_object_record&, c_scene_object_character& character) override
     {
         calls.push_back("leave_seat");
-        character.logic_state.is_seated = false;
+        character.seat = nullptr;
     }
     void attach_to_ladder(c_object_record&, c_scene_object_character& character,
                           c_scene_vehicle_component_ladder*, c_scene_object*, std::int32_t,

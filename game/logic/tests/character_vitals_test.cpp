@@ -17,6 +17,9 @@ namespace
 
 struct vital_fixture
 {
+    // Sits it in the fixture's seat.
+    void seat_character() { character.seat = &seat; }
+
     vital_fixture()
     {
         record.char_type = 1;
@@ -47,6 +50,7 @@ struct vital_fixture
         return last;
     }
 
+    c_scene_vehicle_component_seat seat;
     c_object_record record{7, vx_mat4d{}, dynamic_object_type_character};
     c_scene_object_character character;
     character_environment_sample environment;
@@ -125,7 +129,7 @@ TEST(CharacterVitals, RatesOverOneSecond)
          [](vital_fixture& f)
          {
              f.record.pseudo_health = 50.0f;
-             f.character.logic_state.is_seated = true;
+             f.seat_character();
              f.settings.seat_health_per_sec = 5.0f;
          },
          55.0f, 100.0f, 0.0f},
@@ -177,7 +181,8 @@ TEST(CharacterVitals, ImpactsByThreshold)
     {
         SCOPED_TRACE(c.name);
         vital_fixture f;
-        f.character.logic_state.is_seated = c.is_seated;
+        if (c.is_seated)
+            f.seat_character();
         f.character.velocity = {0.0f, -c.speed_change, 0.0f};
         const vital_step_result result = f.run();
         EXPECT_NEAR(100.0f - f.record.pseudo_health, c.damage, 0.01f);
@@ -265,14 +270,14 @@ TEST(CharacterVitals, GoingDownOnce)
         {"in a pose-3 seat",
          [](vital_fixture& f)
          {
-             f.character.logic_state.is_seated = true;
+             f.seat_character();
              f.settings.seat_pose = 3;
          },
          false, false},
         {"in another seat",
          [](vital_fixture& f)
          {
-             f.character.logic_state.is_seated = true;
+             f.seat_character();
              f.settings.seat_pose = 1;
          },
          true, true},

@@ -84,7 +84,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
         {"use seat while seated always unseats",
          [](key_rig& rig)
          {
-             rig.local.logic_state.is_seated = true;
+             rig.local.seat = &rig.place<c_scene_vehicle_component_seat>({0, 0, -9}, "seat");
              c_scene_object_ladder& ladder = rig.ladders.emplace_back();
              rig.world.tile_objects.push_back(&ladder);
              rig.logic.hovered_object.tile_object = &ladder;
@@ -249,7 +249,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
          [](key_rig& rig)
          {
              rig.logic.is_photo_mode = true;
-             rig.local.logic_state.is_seated = true;
+             rig.local.seat = &rig.place<c_scene_vehicle_component_seat>({0, 0, -9}, "seat");
              rig.key(c_game_logic::action_use_seat, 1);
              rig.tap(c_game_logic::action_interact_left);
          },

@@ -287,6 +287,17 @@ public:
         }
         return nullptr;
     }
+    c_vehicle_attachment component_place(const c_scene_vehicle_component_base& component) override
+    {
+        if (&component == control)
+            return {control_vehicle, 0, control_voxel, true};
+        for (const placed_component& placed : components)
+        {
+            if (placed.component == &component)
+                return {placed.vehicle_id, placed.body_index, placed.voxel, true};
+        }
+        return {0, 0, component.voxel_position, true};
+    }
     // Further components of ready vehicles, by place.
     struct placed_component
     {

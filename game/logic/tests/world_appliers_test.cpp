@@ -32,8 +32,7 @@ protected:
     {
         c_object_record& record = rig.record_of(character);
         record.attach_state.vehicle_seat = {applier_rig::vehicle, 0, {1, 2, 3}, true};
-        character.logic_state.is_seated = true;
-        character.logic_state.seat_vehicle_id = applier_rig::vehicle;
+        character.seat = &rig.place<c_scene_vehicle_component_seat>({1, 2, 3}, "seat");
         character.attach_mode = e_character_attach_mode::attach_seated;
     }
 
@@ -85,7 +84,7 @@ TEST_F(WorldAppliers, FastTravelMovesTheLocalPlayerOutOfItsSeat)
     rig.logic.apply_fast_travel(rig.events, target, 7);
     const std::string once = rig.snapshot();
     EXPECT_EQ(rig.addons.calls, (std::vector<std::string>{"player_unsit 1 40", "character_unsit 100 40"}));
-    EXPECT_FALSE(player.logic_state.is_seated);
+    EXPECT_FALSE(player.seat != nullptr);
     EXPECT_EQ(player.position(), target);
     EXPECT_EQ(player.replicated_position.position, target);
     EXPECT_EQ(player.replicated_position_previous.position, target);

@@ -408,7 +408,7 @@ TEST(ServerCharacterEvents, TravelAndRespawnRequestTheSpawningState)
 TEST(ServerCharacterEvents, RelayedAttachmentsReachTheLogicWithTheirFieldsInPlace)
 {
     event_application_rig rig;
-    rig.characters.place<c_scene_vehicle_component_seat>({0, 1, 0}, "helm");
+    auto& helm = rig.characters.place<c_scene_vehicle_component_seat>({0, 1, 0}, "helm");
     c_scene_object_character& player = rig.characters.add_character(0, remote_peer);
     // The seat event names the character first, then the vehicle, body and voxel.
     auto seat = [&]
@@ -423,15 +423,15 @@ TEST(ServerCharacterEvents, RelayedAttachmentsReachTheLogicWithTheirFieldsInPlac
     seat();
     seat();
     rig.apply();
-    EXPECT_TRUE(player.logic_state.is_seated);
-    EXPECT_EQ(player.logic_state.seat_vehicle_id, applier_rig::vehicle);
+    EXPECT_TRUE(player.seat != nullptr);
+    EXPECT_EQ(player.seat, &helm);
     EXPECT_EQ(rig.characters.ops.calls, std::vector<std::string>{"sit_in_seat"});
 
     auto& leave = rig.add<c_server_to_client_event_detach_character_from_seat>();
     leave.peer_id = remote_peer;
     leave.vehicle_id = player.logic_state.object_id;
     rig.apply();
-    EXPECT_FALSE(player.logic_state.is_seated);
+    EXPECT_FALSE(player.seat != nullptr);
 }
 
 TEST(ServerCharacterEvents, DamageAndHealthReachTheLogicOnce)

@@ -513,7 +513,8 @@ TEST(ServerSessionEvents, TheSettingsEventLeavesThirdPersonOnlyWhereAllowed)
         game_settings_reset_for_tests();
         event_application_rig rig;
         c_scene_object_character& local = rig.characters.add_character(0, 2, true);
-        local.logic_state.is_seated = c.seated;
+        if (c.seated)
+            local.seat = &rig.characters.place<c_scene_vehicle_component_seat>({0, 0, 0}, "seat");
         local.logic_state.third_person_view = 1;
         rig.characters.logic.first_person_locks[1] = c.lock;
         auto& settings = rig.add<c_server_to_client_event_sync_creative_menu_settings>().settings;

@@ -153,8 +153,8 @@ TEST(ServerVehicleEvents, RemoveVehicleReleasesTheCharactersHoldingItOnly)
     for (const hold_case& c : cases)
     {
         c_scene_object_character& character = rig.characters.add_character(1);
-        character.logic_state.is_seated = true;
-        character.logic_state.seat_vehicle_id = c.vehicle;
+        character.seat = &rig.characters.place<c_scene_vehicle_component_seat>(
+            {static_cast<std::int32_t>(seated.size()), 0, 0}, "seat");
         c_object_record& record = rig.characters.record_of(character);
         record.attach_state.vehicle_seat = {c.vehicle, 0, {}, true};
         seated.push_back(&character);
@@ -163,7 +163,7 @@ TEST(ServerVehicleEvents, RemoveVehicleReleasesTheCharactersHoldingItOnly)
     rig.apply();
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
-        EXPECT_EQ(seated[i]->logic_state.is_seated, !cases[i].released) << cases[i].what;
+        EXPECT_EQ(seated[i]->seat != nullptr, !cases[i].released) << cases[i].what;
         EXPECT_EQ(rig.characters.record_of(*seated[i]).attach_state.vehicle_seat.is_attached,
                   !cases[i].released)
             << cases[i].what;

@@ -259,6 +259,11 @@ public:
     [[nodiscard]] vx_vec3d rope_world_position() const override { return transform.translation(); }
     [[nodiscard]] std::uint16_t rope_peer_id() const override { return char_network_peer_id; }
     [[nodiscard]] rope_record* held_rope() const override { return m_held_rope; }
+    // The handle hold 0 (the left hand) or hold 1 (the right hand) grips; null when none.
+    [[nodiscard]] c_scene_vehicle_component_handle* held_handle(std::uint32_t hold) const
+    {
+        return hold == 0 ? handle_left : handle_right;
+    }
     void set_held_rope(rope_record* rope) override { m_held_rope = rope; }
     void set_action_state(std::uint32_t state) override { action_state = state; }
     // Lets go of a carried rope before the object it hangs on goes.

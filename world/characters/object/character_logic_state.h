@@ -41,15 +41,6 @@ struct equipment_sound_channel
     vx_vec3d position;
 };
 
-// A hand hold on a vehicle handle, named by its place.
-struct character_hold_link
-{
-    bool is_held = false;
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_index = 0;
-    vx_vec3i voxel;
-};
-
 // Most trail points a follower keeps; a leader that gets further ahead loses it.
 inline constexpr std::uint32_t character_trail_capacity = 1024;
 
@@ -61,7 +52,6 @@ struct character_logic_state
     c_character_inventory inventory;
 
     // ---- attachment
-    bool is_seated = false;
     // The seat also holds another occupant.
     bool seat_has_occupant = false;
     bool seat_has_trim = false;
@@ -121,10 +111,6 @@ struct character_logic_state
     float ladder_length = 0.0f;
     float ladder_slider = 0.0f;
     vx_mat3 ladder_rotation;
-    std::uint32_t seat_vehicle_id = 0;
-    std::uint32_t seat_body_index = 0;
-    vx_vec3i seat_voxel;
-    std::array<character_hold_link, 2> holds{};
     // Each hand's hold byte: it keeps pulling on the handle.
     std::array<bool, 2> hold_grips{};
     // The look wears the hat of the seat it sits in.
