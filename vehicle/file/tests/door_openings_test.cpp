@@ -368,10 +368,10 @@ TEST_F(DoorOpenings, ALockPieceFromAFileWeldsItsPanelOnceAligned)
     frame.centre_of_mass = {0.5f, 0.5f, 0.5f};
     panel.centre_of_mass = {-0.25f, 0.5f, 0.5f};
     const vx_vec3d at{0.0, 10.0, 0.0};
-    frame.physics_object = scene.create_box(at + vx_vec3d{0.5, 0.5, 0.5}, {0.1f, 0.1f, 0.1f}, 1.0f, 0, 0,
-                                            true, true);
-    panel.physics_object = scene.create_box(at + vx_vec3d{-0.25, 0.5, 1.0}, {0.1f, 0.1f, 0.1f}, 1.0f, 0, 0,
-                                            true, true);
+    frame.physics_object =
+        scene.create_box(at + vx_vec3d{0.5, 0.5, 0.5}, {0.1f, 0.1f, 0.1f}, 1.0f, 0, 0, true, true);
+    panel.physics_object =
+        scene.create_box(at + vx_vec3d{-0.25, 0.5, 1.0}, {0.1f, 0.1f, 0.1f}, 1.0f, 0, 0, true, true);
     // The record never outlives the scene's objects.
     struct release_objects
     {

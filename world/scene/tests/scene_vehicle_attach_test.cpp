@@ -442,7 +442,8 @@ TEST(SceneVehicleDetach, SealConstraintsAreDestroyedOnlyByTheAuthority)
         vehicle_door_seal& seal = fixture.body(0).sealing_doors.emplace_back();
         seal.sealed = true;
         seal.misaligned = false;
-        seal.constraint = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+        seal.constraint =
+            fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
         fixture.vehicle.detach_from_scene(fixture.links);
         EXPECT_EQ(seal.constraint, nullptr);
         EXPECT_FALSE(seal.sealed);
@@ -463,7 +464,8 @@ TEST(SceneVehicleDetach, ConstraintsGoBeforeTheBodyTheyName)
     {
         vehicle_door_seal& seal = body.sealing_doors.emplace_back();
         seal.sealed = true;
-        seal.constraint = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+        seal.constraint =
+            fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
     }
     fixture.vehicle.detach_from_scene(fixture.links);
 
