@@ -255,6 +255,8 @@ TEST_F(ServerDoorBarge, NoPlayerOpensALockedDoor)
     const std::size_t lines = line_count(m_server->output(), dropped);
     door_request(locked_door, true, false);
     ASSERT_TRUE(one_more_line(dropped, lines)) << m_server->output();
+    // For its lock, not for a deck out of reach.
+    EXPECT_EQ(line_count(m_server->output(), "the door is locked"), 1u) << m_server->output();
     ASSERT_TRUE(pump_both([&] { return !door_events(admin, barge_id(), locked_door).empty(); }))
         << m_server->output();
     EXPECT_FALSE(door_events(admin, barge_id(), locked_door).back().open) << "the real state: closed";
