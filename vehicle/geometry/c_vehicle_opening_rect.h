@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-class vx_physics_constraint;
 struct c_vehicle_compartment_opening;
 struct c_vehicle_opening_seal;
 
@@ -16,8 +15,6 @@ struct c_vehicle_opening_rect
 {
     // The panel paired with this opening by the load; read by the door check.
     c_vehicle_opening_seal* panel = nullptr;
-    // Fixed constraint between frame body and panel body while welded.
-    vx_physics_constraint* weld = nullptr;
     // The compartment opening that uses it; written by the compartment rebuild.
     c_vehicle_compartment_opening* group = nullptr;
     // Filled by the compartment rebuild.
@@ -37,9 +34,6 @@ struct c_vehicle_opening_rect
     // Outlined by custom frame pieces.
     bool check_blocking = false;
     bool dock_or_turret = false;
-    // Lets water through.
+    // Lets water through. A custom frame's follows its seal record's `misaligned`.
     bool open = false;
-    // Kept by the controlling custom door piece: weld the closed panel to the frame.
-    bool weld_when_closed = false;
-    bool welded = false;
 };

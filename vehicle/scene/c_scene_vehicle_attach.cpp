@@ -656,14 +656,11 @@ void release_component_coupling(c_scene_vehicle_component_base& component, vx_ph
     }
 }
 
-// Welds of custom door panels: the authority owns their constraints.
-void release_opening_welds(c_scene_vehicle_body& body, vx_physics_scene* physics, bool is_authority)
+// Docked openings let go of each other (custom frames' seals go with the body's seal records).
+void release_opening_partners(c_scene_vehicle_body& body)
 {
     for (const auto& opening : body.openings)
     {
-        if (opening->weld != nullptr && is_authority && physics != nullptr)
-            physics->destroy_constraint_fixed(opening->weld);
-        opening->weld = nullptr;
         if (opening->partner != nullptr)
         {
             if (opening->partner->partner == opening.get())
@@ -682,7 +679,7 @@ void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
     {
         for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
             release_component_coupling(*dynamic, physics, links.container_lists);
-        release_opening_welds(*body, physics, links.is_authority);
+        release_opening_partners(*body);
     }
 }
 

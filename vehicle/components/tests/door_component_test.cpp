@@ -351,6 +351,28 @@ TEST(DockingDoorComponent, DocksLinksOpeningsAndRefusesQuarterTurnsOfNonSquareOp
     EXPECT_FALSE(pair.a.output_connect.value);
 }
 
+// Two facing doors joined where they met stay facing: the joint holds the pose it was made in.
+TEST(DockingDoorComponent, AFacingPairKeepsItsPose)
+{
+    const float pi = std::numbers::pi_v<float>;
+    dock_pair pair;
+    // The anchors half a metre out along each body's +z: they meet between the boxes.
+    pair.definition.magnet_offset = {0.0f, 0.0f, 2.0f};
+    pair.turn_b(vx_mat3_rotation_y(pi));
+    pair.a.attach(&pair.scene, pair.body_a, {}, pair.b, pair.body_b, {});
+    ASSERT_EQ(pair.a.partner, &pair.b);
+    for (int i = 0; i < 120; ++i)
+        pair.scene.tick_synchronous(nullptr, 60, true);
+    const vx_mat3 a = pair.body_a->get_transform().to_mat3();
+    const vx_mat3 b = pair.body_b->get_transform().to_mat3();
+    // B's axes in A's frame: x and z reversed, y kept.
+    const vx_mat3 a_back = a.inverse();
+    const vx_vec3 bx = a_back * (b * vx_vec3{1.0f, 0.0f, 0.0f});
+    const vx_vec3 by = a_back * (b * vx_vec3{0.0f, 1.0f, 0.0f});
+    EXPECT_LT(bx.x, -0.99f) << bx.x << " " << bx.y << " " << bx.z;
+    EXPECT_GT(by.y, 0.99f) << by.x << " " << by.y << " " << by.z;
+}
+
 namespace
 {
 

@@ -4,11 +4,14 @@
 #include "definitions/c_component_definition_library.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "net/messages/server_to_client_events_130_173.h"
 #include "vehicle/bodies/door_openings.h"
 #include "vehicle/bodies/vehicle_body_tick_services.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_load_fixups.h"
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -145,7 +149,6 @@ TEST_F(DoorOpenings, FrameLoops)
             EXPECT_TRUE(rect.check_blocking);
             EXPECT_FALSE(rect.dock_or_turret);
             EXPECT_TRUE(rect.open);
-            EXPECT_FALSE(rect.weld_when_closed);
             EXPECT_EQ(rect.vehicle_id, 77u);
             EXPECT_EQ(rect.panel, nullptr);
             EXPECT_EQ(rect.partner, nullptr);
@@ -316,6 +319,112 @@ TEST_F(DoorOpenings, PieceEndsOfTheOtherHalfLeaveTheOutputs)
                 << file;
         }
     }
+}
+
+// What the frame's body tells the players of its seal.
+class seal_event_log final : public vehicle_body_network_host
+{
+public:
+    [[nodiscard]] bool is_authority() const override { return true; }
+    [[nodiscard]] std::uint32_t peer_count() const override { return 1; }
+    void push_to_joined_peers(const c_server_to_client_event_update_door_seal_state& event) override
+    {
+        // Sealed, misaligned.
+        events.emplace_back(event.flag_a, event.flag_b);
+    }
+    std::vector<std::pair<bool, bool>> events;
+};
+
+// The frame of "frame_with_panel" with its bottom middle piece a lock piece (its definition read
+// from its file, with its two ports): the load links the piece to the frame's seal record; while
+// its lock input is on, the body tick welds the panel once it lines up and tells the players, and
+// the piece's aligned output and the frame's opening follow.
+TEST_F(DoorOpenings, ALockPieceFromAFileWeldsItsPanelOnceAligned)
+{
+    c_vehicle_record vehicle;
+    read(vehicle, "frame_lock_with_panel");
+    ASSERT_EQ(vehicle.bodies.size(), 2u);
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+        body->build_door_openings(77);
+    pair_door_openings(vehicle);
+    c_scene_vehicle_body& frame = *vehicle.bodies.at(0);
+    c_scene_vehicle_body& panel = *vehicle.bodies.at(1);
+    ASSERT_EQ(frame.openings.size(), 1u);
+    ASSERT_EQ(frame.sealing_doors.size(), 1u);
+    vehicle_door_seal& seal = frame.sealing_doors.at(0);
+    const std::vector<c_scene_vehicle_component_base*> locks = components_of(frame, "fixture_frame_lock");
+    ASSERT_EQ(locks.size(), 1u);
+    auto* lock = dynamic_cast<c_scene_vehicle_component_door_custom*>(locks[0]);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->seal_link, &seal);
+    EXPECT_EQ(lock->opening, frame.openings.at(0).get());
+    ASSERT_NE(lock->input_bool_1.node, nullptr) << "the lock input from the definition file";
+    ASSERT_NE(lock->output_bool_1.node, nullptr) << "the aligned output from the definition file";
+
+    // Small boxes held where they are as the bodies' objects, at their centres of mass (apart, so
+    // the boxes never touch): the panel's body starts half a metre off.
+    vx_physics_scene scene;
+    scene.init_world();
+    frame.centre_of_mass = {0.5f, 0.5f, 0.5f};
+    panel.centre_of_mass = {-0.25f, 0.5f, 0.5f};
+    const vx_vec3d at{0.0, 10.0, 0.0};
+    frame.physics_object =
+        scene.create_box(at + vx_vec3d{0.5, 0.5, 0.5}, {0.1f, 0.1f, 0.1f}, 1.0f, 0, 0, true, true);
+    panel.physics_object =
+        scene.create_box(at + vx_vec3d{-0.25, 0.5, 1.0}, {0.1f, 0.1f, 0.1f}, 1.0f, 0, 0, true, true);
+    // The record never outlives the scene's objects.
+    struct release_objects
+    {
+        c_scene_vehicle_body& a;
+        c_scene_vehicle_body& b;
+        ~release_objects()
+        {
+            a.physics_object = nullptr;
+            b.physics_object = nullptr;
+        }
+    } release{frame, panel};
+    seal_event_log players;
+    c_vehicle_tick_context context;
+    const auto tick = [&]
+    {
+        scene.tick_synchronous(nullptr, 60, true);
+        lock->simulate_tick(context);
+        frame.update_door_seals(&scene, &players);
+        lock->simulate_tick(context);
+    };
+
+    lock->input_bool_1.value = true;
+    tick();
+    EXPECT_TRUE(seal.seal_wanted);
+    EXPECT_FALSE(seal.sealed) << "not while the panel is off";
+    EXPECT_EQ(seal.constraint, nullptr);
+    EXPECT_TRUE(players.events.empty());
+    EXPECT_FALSE(lock->output_bool_1.value);
+    EXPECT_TRUE(frame.openings.at(0)->open);
+
+    // Lined up: aligned, then welded, each told once.
+    vx_mat4d lined_up;
+    lined_up.set_translation(at + vx_vec3d{-0.25, 0.5, 0.5});
+    scene.set_transform_kinematic(panel.physics_object, lined_up);
+    tick();
+    EXPECT_TRUE(seal.sealed);
+    EXPECT_NE(seal.constraint, nullptr);
+    ASSERT_EQ(players.events.size(), 2u);
+    EXPECT_EQ(players.events[0], std::make_pair(false, false));
+    EXPECT_EQ(players.events[1], std::make_pair(true, false));
+    EXPECT_TRUE(lock->output_bool_1.value);
+    EXPECT_FALSE(frame.openings.at(0)->open);
+    tick();
+    EXPECT_EQ(players.events.size(), 2u);
+
+    // The lock let go: unwelded, still aligned.
+    lock->input_bool_1.value = false;
+    tick();
+    EXPECT_FALSE(seal.sealed);
+    EXPECT_EQ(seal.constraint, nullptr);
+    ASSERT_EQ(players.events.size(), 3u);
+    EXPECT_EQ(players.events[2], std::make_pair(false, false));
+    EXPECT_TRUE(lock->output_bool_1.value);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // A vehicle entering and leaving the scene over fixture components: registries, wires, couplings,
-// transponders, welds, drill rods and the lists it joins, and that every list and physics count
+// transponders, door seals, drill rods and the lists it joins, and that every list and physics count
 // is back where it was after it leaves.
 
 #include "engine/physics/vx_physics_commands_constraints.h"
@@ -430,7 +430,7 @@ TEST(SceneVehicleDetach, ConnectedPartnerIsWokenAndKeepsItsEntry)
     EXPECT_TRUE(fixture.connectors.empty());
 }
 
-TEST(SceneVehicleDetach, WeldsAreDestroyedOnlyByTheAuthority)
+TEST(SceneVehicleDetach, SealConstraintsAreDestroyedOnlyByTheAuthority)
 {
     for (const bool authority : {false, true})
     {
@@ -439,12 +439,15 @@ TEST(SceneVehicleDetach, WeldsAreDestroyedOnlyByTheAuthority)
         fixture.links.is_authority = authority;
         fixture.place(0, fixture.define(0));
         fixture.vehicle.attach_to_scene(fixture.links);
-        auto& opening = *fixture.body(0).openings.push_back(vx_make_owned<c_vehicle_opening_rect>());
-        opening.weld = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
-        opening.welded = true;
+        vehicle_door_seal& seal = fixture.body(0).sealing_doors.emplace_back();
+        seal.sealed = true;
+        seal.misaligned = false;
+        seal.constraint =
+            fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
         fixture.vehicle.detach_from_scene(fixture.links);
-        EXPECT_EQ(opening.weld, nullptr);
-        EXPECT_TRUE(opening.welded);
+        EXPECT_EQ(seal.constraint, nullptr);
+        EXPECT_FALSE(seal.sealed);
+        EXPECT_TRUE(seal.misaligned);
         EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_constraint_fixed>(fixture.physics),
                   authority ? 1u : 0u);
     }
@@ -456,11 +459,14 @@ TEST(SceneVehicleDetach, ConstraintsGoBeforeTheBodyTheyName)
     fixture.place(0, fixture.define(0));
     fixture.vehicle.attach_to_scene(fixture.links);
     c_scene_vehicle_body& body = fixture.body(0);
-    auto& opening = *body.openings.push_back(vx_make_owned<c_vehicle_opening_rect>());
-    opening.weld = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
-    vehicle_door_seal& seal = body.sealing_doors.emplace_back();
-    seal.sealed = true;
-    seal.constraint = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+    // Two sealed frames of the body.
+    for (int i = 0; i < 2; ++i)
+    {
+        vehicle_door_seal& seal = body.sealing_doors.emplace_back();
+        seal.sealed = true;
+        seal.constraint =
+            fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+    }
     fixture.vehicle.detach_from_scene(fixture.links);
 
     using destroy_fixed = vx_physics_scene::event_destroy_constraint_fixed;
@@ -478,7 +484,8 @@ TEST(SceneVehicleDetach, ConstraintsGoBeforeTheBodyTheyName)
             EXPECT_FALSE(body_seen) << "a constraint destroyed after its body, command " << i;
         }
     }
-    EXPECT_EQ(seal.constraint, nullptr);
+    for (const vehicle_door_seal& seal : body.sealing_doors)
+        EXPECT_EQ(seal.constraint, nullptr);
     EXPECT_EQ(body.physics_object, nullptr);
 }
 

@@ -1,0 +1,242 @@
+// The real server program with its default settings: an admin spawns two dock boats whose docking
+// doors face each other 0.6 m apart, and two coupler rafts whose connectors face each other 0.6 m
+// apart; a second player watches. Every player is told of each pair joining (event 46); two saves
+// 30 s apart show both pairs joined and boat B held at the same place in boat A's frame; after a restart on
+// that save both pairs join again, and nothing saved holds "nan" or "inf".
+
+#include "engine/core/math/vx_mat.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/boat_pair_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds dock_answer_limit{30000};
+// Generous beside the 15 s the pairs are given: CI runs on a loaded machine.
+constexpr std::chrono::milliseconds dock_join_limit{30000};
+
+// The vehicles in spawn order.
+constexpr std::size_t dock_boat_a = 0;
+constexpr std::size_t dock_boat_b = 1;
+constexpr std::size_t dock_raft_a = 2;
+constexpr std::size_t dock_raft_b = 3;
+
+// Each boat's docking door at this voxel; its anchor lies half a voxel out of the bow (+z) from
+// the voxel's centre. Each raft's connector likewise, half a voxel out along +x.
+const vx_vec3i dock_door_voxel{1, 1, 4};
+const vx_vec3d dock_door_anchor{0.25, 0.25, 1.125};
+const vx_vec3i dock_connector_voxel{3, 1, 1};
+const vx_vec3d dock_connector_anchor{0.875, 0.25, 0.25};
+constexpr double dock_gap = 0.6;
+
+const vx_vec3d dock_boat_a_at{250.0, 0.5, 60.0};
+const vx_vec3d dock_raft_a_at{275.0, 0.5, 60.0};
+
+// Where the twin turned half a turn about y stands so that its anchor faces `anchor` of the first
+// one `dock_gap` metres away along `out` (the anchor's outward axis).
+vx_vec3d dock_facing_twin(const vx_vec3d& first, const vx_vec3d& anchor, const vx_vec3d& out)
+{
+    // The turned twin's anchor lies at (-x, y, -z) from its origin.
+    const vx_vec3d target = first + anchor + out * dock_gap;
+    return {target.x + anchor.x, target.y - anchor.y, target.z + anchor.z};
+}
+
+struct dock_saved_pose
+{
+    std::array<double, 3> position{};
+    // x, y, z, w
+    std::array<double, 4> rotation{};
+};
+
+// The saved physics transform of a state's first body; NaN when there is none.
+dock_saved_pose dock_first_body_pose(const std::string& state)
+{
+    dock_saved_pose pose;
+    const std::size_t at = state.find("<b_0>");
+    const char* axes[] = {"x", "y", "z", "w"};
+    for (int i = 0; i < 3; ++i)
+        pose.position[i] = at == std::string::npos ? std::numeric_limits<double>::quiet_NaN()
+                                                   : server_test::attribute_after(state, at, "pos", axes[i]);
+    for (int i = 0; i < 4; ++i)
+        pose.rotation[i] = at == std::string::npos ? std::numeric_limits<double>::quiet_NaN()
+                                                   : server_test::attribute_after(state, at, "rot", axes[i]);
+    return pose;
+}
+
+// Where body b lies in body a's frame: the offset of their positions turned back by a's rotation.
+std::array<double, 3> dock_offset_in_first(const dock_saved_pose& a, const dock_saved_pose& b)
+{
+    const std::array<double, 3> d{b.position[0] - a.position[0], b.position[1] - a.position[1],
+                                  b.position[2] - a.position[2]};
+    // v' = q* v q, with the conjugate's vector part.
+    const double x = -a.rotation[0];
+    const double y = -a.rotation[1];
+    const double z = -a.rotation[2];
+    const double w = a.rotation[3];
+    const double tx = 2.0 * (y * d[2] - z * d[1]);
+    const double ty = 2.0 * (z * d[0] - x * d[2]);
+    const double tz = 2.0 * (x * d[1] - y * d[0]);
+    return {d[0] + w * tx + (y * tz - z * ty), d[1] + w * ty + (z * tx - x * tz),
+            d[2] + w * tz + (x * ty - y * tx)};
+}
+
+// The record's output child `child` reads on.
+bool dock_output_on(const std::string& state, const std::string& child)
+{
+    const std::string record = server_test::component_record(state, "<" + child + " ");
+    const std::size_t at = record.find("<" + child + " ");
+    return at != std::string::npos && record.find("value=\"true\"", at) < record.find('>', at);
+}
+
+class ServerDockAndCoupler : public server_test::boat_pair_server
+{
+protected:
+    ServerDockAndCoupler() : boat_pair_server("mv_server_dock_coupler_", dock_answer_limit) {}
+
+    void spawn_turned(const char* path, const vx_vec3d& at, bool turned)
+    {
+        admin.queue_requests(
+            [path, at, turned](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                if (turned)
+                    request->transform.set_rotation(vx_mat3_rotation_y(std::numbers::pi_v<float>));
+                request->transform.set_translation(at);
+                request->file_path = vx_string(path);
+                requests.push(std::move(request));
+            });
+    }
+
+    // Pumps every client in `clients` (a client left unread falls behind) until `done` holds.
+    static bool pump_all(std::initializer_list<c_server_test_client*> clients,
+                         const std::function<bool()>& done, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            for (c_server_test_client* client : clients)
+                client->pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void pump_both_for(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)pump_all(
+            {&admin, &watcher}, [&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+    // "?save" from the admin, both clients read meanwhile.
+    bool save_both()
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = server_test::chat_count(admin, done);
+        admin.say("?save");
+        return pump_all(
+            {&admin, &watcher}, [&] { return server_test::chat_count(admin, done) > before; },
+            m_answer_limit);
+    }
+
+    c_server_test_client watcher;
+};
+
+// Whether the client was told of a joining (event 46) of the two vehicles at the voxel, in
+// either order.
+bool dock_told_joined(c_server_test_client& client, std::uint32_t a, std::uint32_t b, const vx_vec3i& voxel)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_create_connection::kind_id)
+                continue;
+            const auto& e = static_cast<const c_server_to_client_event_create_connection&>(*event);
+            if (e.voxel_a == voxel && e.voxel_b == voxel &&
+                ((e.vehicle_id_a == a && e.vehicle_id_b == b) ||
+                 (e.vehicle_id_a == b && e.vehicle_id_b == a)))
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ServerDockAndCoupler, BoatsDockRaftsCoupleAndBothJoinAgainAfterARestart)
+{
+    join(watcher, "Pilot");
+    spawn_turned("data/debris/dock_boat.xml", dock_boat_a_at, false);
+    spawn_turned("data/debris/dock_boat.xml",
+                 dock_facing_twin(dock_boat_a_at, dock_door_anchor, {0.0, 0.0, 1.0}), true);
+    spawn_turned("data/debris/coupler_raft.xml", dock_raft_a_at, false);
+    spawn_turned("data/debris/coupler_raft.xml",
+                 dock_facing_twin(dock_raft_a_at, dock_connector_anchor, {1.0, 0.0, 0.0}), true);
+    ASSERT_TRUE(all_added(admin, 4)) << m_server->output();
+    const std::uint32_t boats[] = {spawned_id(dock_boat_a), spawned_id(dock_boat_b)};
+    const std::uint32_t rafts[] = {spawned_id(dock_raft_a), spawned_id(dock_raft_b)};
+
+    // Every player hears of both pairs joining.
+    const auto all_joined = [&](c_server_test_client& client)
+    {
+        return dock_told_joined(client, boats[0], boats[1], dock_door_voxel) &&
+               dock_told_joined(client, rafts[0], rafts[1], dock_connector_voxel);
+    };
+    ASSERT_TRUE(pump_all(
+        {&admin, &watcher}, [&] { return all_joined(admin) && all_joined(watcher); }, dock_join_limit))
+        << "boats told: " << dock_told_joined(admin, boats[0], boats[1], dock_door_voxel)
+        << ", rafts told: " << dock_told_joined(admin, rafts[0], rafts[1], dock_connector_voxel) << "\n"
+        << m_server->output();
+
+    // Two saves 30 s apart, once the joint has pulled the pair together: both pairs joined, the
+    // boats held at the same offset.
+    pump_both_for(std::chrono::seconds(5));
+    ASSERT_TRUE(save_both()) << m_server->output();
+    const std::string first_a = state_file(boats[0]);
+    const std::string first_b = state_file(boats[1]);
+    pump_both_for(std::chrono::seconds(30));
+    ASSERT_TRUE(save_both()) << m_server->output();
+    const std::string later_a = state_file(boats[0]);
+    const std::string later_b = state_file(boats[1]);
+    for (const std::string* state : {&first_a, &first_b, &later_a, &later_b})
+        EXPECT_TRUE(dock_output_on(*state, "output_connect")) << *state;
+    for (const std::uint32_t raft : rafts)
+        EXPECT_TRUE(dock_output_on(state_file(raft), "output_bool")) << state_file(raft);
+
+    // Boat B where boat A's frame sees it: the joint holds it there while the pair as a whole
+    // rolls and drifts in the swell.
+    const std::array<double, 3> held =
+        dock_offset_in_first(dock_first_body_pose(first_a), dock_first_body_pose(first_b));
+    const std::array<double, 3> still =
+        dock_offset_in_first(dock_first_body_pose(later_a), dock_first_body_pose(later_b));
+    const double drift = std::hypot(still[0] - held[0], still[1] - held[1], still[2] - held[2]);
+    EXPECT_LT(drift, 0.1) << first_a << "\n" << first_b << "\n" << later_a << "\n" << later_b;
+    expect_no_nan_in("saves");
+
+    // A restart on that save: both pairs join again, told afresh.
+    c_server_test_client keeper;
+    restart_for(keeper);
+    ASSERT_TRUE(keeper.pump_until([&] { return all_joined(keeper); }, dock_join_limit)) << m_server->output();
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    for (const std::uint32_t boat : boats)
+        EXPECT_TRUE(dock_output_on(state_file(boat), "output_connect")) << state_file(boat);
+    for (const std::uint32_t raft : rafts)
+        EXPECT_TRUE(dock_output_on(state_file(raft), "output_bool")) << state_file(raft);
+    expect_no_nan_in("saves");
+}
+
+} // namespace
