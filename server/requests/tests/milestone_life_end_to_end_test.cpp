@@ -174,7 +174,12 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     EXPECT_LT(life_across(*crate, 20.0, 10.0), 1.5);
     EXPECT_LT(life_across(*barrel, 20.0, 6.0), 1.5);
     EXPECT_LT(life_across(*character, 12.0, 4.0), 1.5);
-    EXPECT_LT(shark->position[1], 0.0) << "in the water";
+    // The wild shark is discarded when it unloads; while it is kept it swims in the water.
+    if (shark != nullptr)
+    {
+        EXPECT_LT(shark->position[1], 0.0) << "in the water";
+        EXPECT_EQ(shark->key("is_discard"), "true");
+    }
     for (const life_object& object : first)
         EXPECT_TRUE(object.finite) << object.text;
 
