@@ -166,8 +166,7 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     for (const life_object& object : first)
         if (object.type == dynamic_object_type_character && object.key("char_type") == "1")
             character = &object;
-    ASSERT_TRUE(creature && crate && barrel && character)
-        << life_dynamics(file_text(m_folder + life_scene));
+    ASSERT_TRUE(creature && crate && barrel && character) << life_dynamics(file_text(m_folder + life_scene));
     EXPECT_EQ(creature->key("creature_type"), "28");
     EXPECT_EQ(character->key("char_outfit"), "3");
     EXPECT_LT(life_across(*creature, 16.0, 8.0), 1.5);
