@@ -66,8 +66,9 @@ void c_object_record::update(const object_upkeep_services& services)
     c_scene_object_movable* movable = live.movable();
     const bool raise = services.authority && services.events != nullptr;
 
-    // 1. Lifetime, stopped at the largest count rather than wrapping.
-    if (time_alive < std::numeric_limits<std::int32_t>::max())
+    // 1. Lifetime, stopped at the largest count rather than wrapping. A character's count is the
+    // game logic's character step's, which runs first in the tick and reads it at once.
+    if (type != dynamic_object_type_character && time_alive < std::numeric_limits<std::int32_t>::max())
         ++time_alive;
     if (lifespan != 0 && static_cast<std::uint32_t>(time_alive) > static_cast<std::uint32_t>(lifespan))
         mark_removed();

@@ -8,6 +8,7 @@
 #include "world/objects/world_fire_node.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_animals.h"
+#include "world/scene/scene_object_upkeep.h"
 
 live_object_spawn_services c_scene_live_objects::services(vx_physics_scene* physics)
 {
@@ -56,7 +57,9 @@ vx_owned_ptr<c_scene_object> c_scene_live_objects::make_character(c_object_recor
 
 void c_scene_live_objects::release(c_object_record& record, vx_physics_scene* physics)
 {
-    // The registry deletes the object itself once its parts are given back.
+    // Nothing keeps a pointer to it; the registry deletes the object once its parts are back.
+    if (physics != nullptr)
+        live_object_release_links(*physics, record);
     c_object_live_set(record).release_parts(services(physics));
 }
 

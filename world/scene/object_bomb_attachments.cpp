@@ -1,12 +1,15 @@
 // c_object_registry::reattach_bombs: the bombs waiting to be stuck, once per tick after every
-// live record's update.
+// live record's update; and the links of a live object that is about to go.
 
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/character_carry_ops.h"
 #include "world/scene/character_detach_ops.h"
+#include "world/scene/scene_object_upkeep.h"
 
 namespace
 {
@@ -71,5 +74,36 @@ void c_object_registry::reattach_bombs(vx_physics_scene& physics, c_vehicle_loca
             ++i;
         else
             (void)m_waiting_bombs.erase_at(i);
+    }
+}
+
+void live_object_release_links(vx_physics_scene& physics, c_object_record& record)
+{
+    if (!record.live_object)
+        return;
+    if (c_scene_object_movable* movable = record.live_object->as_movable())
+    {
+        if (c_scene_object_character* holder = movable->holder_character)
+        {
+            if (holder->carried_object == movable)
+                character_release_carried(physics, *holder, false);
+            movable->holder_character = nullptr;
+            movable->is_carried = 0;
+        }
+        if (movable->attach_constraint != nullptr && movable->attached_vehicle != nullptr)
+            movable_detach_from_vehicle_body(physics, *movable, movable->attached_vehicle,
+                                             movable->attached_body_id);
+        if (movable->attach_constraint != nullptr && movable->attached_record != nullptr)
+            movable_detach_from_object(physics, *movable, movable->attached_record);
+    }
+    for (std::uint32_t left = record.attached_movables.size(); left > 0 && !record.attached_movables.empty();
+         --left)
+    {
+        c_scene_object_movable* movable = record.attached_movables.back();
+        const std::uint32_t before = record.attached_movables.size();
+        if (movable != nullptr)
+            movable_detach_from_object(physics, *movable, &record);
+        if (record.attached_movables.size() == before)
+            record.attached_movables.pop_back();
     }
 }

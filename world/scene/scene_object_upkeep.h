@@ -34,5 +34,9 @@ private:
     c_scene_peer_session* m_session;
 };
 
+// What holds the record's live object or is stuck to it lets go (a carrier, a vehicle body,
+// another record), so that nothing keeps a pointer to it once it goes.
+void live_object_release_links(vx_physics_scene& physics, c_object_record& record);
+
 // One upkeep step: every live record's update, then the bomb pass.
 void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool authority, std::uint32_t tick);

@@ -166,15 +166,19 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     for (const life_object& object : first)
         if (object.type == dynamic_object_type_character && object.key("char_type") == "1")
             character = &object;
-    ASSERT_TRUE(creature && crate && barrel && shark && character)
-        << life_dynamics(file_text(m_folder + life_scene));
+    ASSERT_TRUE(creature && crate && barrel && character) << life_dynamics(file_text(m_folder + life_scene));
     EXPECT_EQ(creature->key("creature_type"), "28");
     EXPECT_EQ(character->key("char_outfit"), "3");
     EXPECT_LT(life_across(*creature, 16.0, 8.0), 1.5);
     EXPECT_LT(life_across(*crate, 20.0, 10.0), 1.5);
     EXPECT_LT(life_across(*barrel, 20.0, 6.0), 1.5);
     EXPECT_LT(life_across(*character, 12.0, 4.0), 1.5);
-    EXPECT_LT(shark->position[1], 0.0) << "in the water";
+    // The wild shark is discarded when it unloads; while it is kept it swims in the water.
+    if (shark != nullptr)
+    {
+        EXPECT_LT(shark->position[1], 0.0) << "in the water";
+        EXPECT_EQ(shark->key("is_discard"), "true");
+    }
     for (const life_object& object : first)
         EXPECT_TRUE(object.finite) << object.text;
 
