@@ -1,6 +1,6 @@
 // The handheld equipment's view of the world container: locator pulses reach every joined peer but
 // the host's own, transponders join and leave the world layers' list, the strongest signal wins,
-// whistle calls reach the trained creatures in reach.
+// whistle calls reach the trained creatures in reach, listening radios relay their voices.
 
 #include "game/logic/scene_handheld_world.h"
 #include "net/messages/server_to_client_events.h"
@@ -156,6 +156,45 @@ TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthor
     world.call_whistle_creatures(whistler, e_whistle_call::stay, true);
     EXPECT_EQ(live[0]->behaviour_state, creature_behaviour_idle);
     EXPECT_EQ(live[0]->owner_id, -1);
+}
+
+TEST(SceneHandheldWorld, AListeningRadiosVoicesAreRelayedAroundItsHolderWhileItIsNamed)
+{
+    c_scene scene{c_scene::without_workers};
+    scene_handheld_world world(scene, nullptr);
+    vx_ring_array<std::uint32_t> voices;
+    voices.push_back(4);
+    voices.push_back(7);
+
+    world.begin_radio_voices();
+    world.radio_voices(100, 3, {10.0, 2.0, -5.0}, voices);
+    world.end_radio_voices();
+    ASSERT_EQ(scene.voice_relays.size(), 1u);
+    const voice_relay_record& relay = *scene.voice_relays.at(0);
+    EXPECT_TRUE(relay.carries(4));
+    EXPECT_TRUE(relay.carries(7));
+    EXPECT_EQ(relay.holder_peer_id, 3);
+    EXPECT_EQ(relay.position.x, 10.0f);
+    EXPECT_EQ(relay.range, radio_voice_range);
+
+    // The same holder keeps its relay; a radio of no player is held by nobody.
+    voices.pop_back();
+    world.begin_radio_voices();
+    world.radio_voices(100, 3, {11.0, 2.0, -5.0}, voices);
+    world.radio_voices(200, 0xFFFF, {}, voices);
+    world.end_radio_voices();
+    scene.maintain_voice_relays();
+    ASSERT_EQ(scene.voice_relays.size(), 2u);
+    EXPECT_FALSE(scene.voice_relays.at(0)->carries(7));
+    EXPECT_EQ(scene.voice_relays.at(0)->position.x, 11.0f);
+    EXPECT_EQ(scene.voice_relays.at(1)->holder_peer_id, -1);
+
+    // Silence lets go of one; a radio not named in a tick lets go of the other.
+    world.begin_radio_voices();
+    world.radio_voices(100, 3, {}, vx_ring_array<std::uint32_t>{});
+    world.end_radio_voices();
+    scene.maintain_voice_relays();
+    EXPECT_EQ(scene.voice_relays.size(), 0u);
 }
 
 } // namespace
