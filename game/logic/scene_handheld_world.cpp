@@ -2,9 +2,9 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "game/logic/creature_tick.h"
+#include "net/messages/server_to_client_events.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
-#include "net/messages/server_to_client_events.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -163,7 +163,8 @@ void scene_handheld_world::radio_voices(std::uint32_t holder_object_id, std::uin
         relay.peer_ids.push_back(voice);
     relay.range = radio_voice_range;
     relay.attenuation = 0.0f;
-    relay.position = {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)};
+    relay.position = {static_cast<float>(position.x), static_cast<float>(position.y),
+                      static_cast<float>(position.z)};
     relay.holder_peer_id = holder_peer_id == 0xFFFF ? -1 : holder_peer_id;
     found->is_named = true;
 }

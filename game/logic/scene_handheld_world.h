@@ -2,8 +2,8 @@
 // scene_handheld_world: what the handheld equipment reaches of the world container: its loose
 // items (records 65 and 66), the world layers' transponders, the world clock and the session's peers.
 // Radiation reads 0 until the world keeps radiation fields. Hand-held radios keep their records in
-// the world layers; a listening radio's voices are relayed around its holder. Whistle calls reach the live creatures
-// that obey them; each changed state goes to every peer as event 166.
+// the world layers; a listening radio's voices are relayed around its holder. Whistle calls reach the live
+// creatures that obey them; each changed state goes to every peer as event 166.
 
 #include "game/logic/handheld_equipment.h"
 #include "world/scene/voice_relay_record.h"

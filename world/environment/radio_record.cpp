@@ -16,7 +16,8 @@ void radio_records_update(vx_ring_array<vx_shared_ptr<radio_record>>& receivers,
         for (const vx_shared_ptr<radio_record>& other : transmitters)
         {
             const radio_record* transmitter = other.get();
-            if (transmitter == nullptr || !transmitter->transmitting || transmitter->channel != receiver->channel)
+            if (transmitter == nullptr || !transmitter->transmitting ||
+                transmitter->channel != receiver->channel)
                 continue;
             for (const std::uint32_t voice : transmitter->voices)
             {

@@ -125,7 +125,8 @@ TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthor
         transform.set_translation({p.distance, 0.0, 0.0});
         c_object_record* record = scene.objects.create_creature_record(transform, p.kind, 1.0f);
         auto creature = vx_make_owned<c_scene_object_creature>(
-            record, transform, static_cast<c_scene_object_creature::e_creature_type>(p.kind), 1.0f, record->id);
+            record, transform, static_cast<c_scene_object_creature::e_creature_type>(p.kind), 1.0f,
+            record->id);
         live.push_back(creature.get());
         record->live_object = std::move(creature);
         scene.objects.add_live(*record);
@@ -141,13 +142,15 @@ TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthor
     for (std::size_t i = 0; i < live.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(live[i]->behaviour_state, creatures[i].obeys ? creature_behaviour_following : creature_behaviour_idle);
+        EXPECT_EQ(live[i]->behaviour_state,
+                  creatures[i].obeys ? creature_behaviour_following : creature_behaviour_idle);
         EXPECT_EQ(live[i]->owner_id, creatures[i].obeys ? 555 : -1);
     }
     // Each obeying creature's new state went to both joined peers.
     ASSERT_EQ(session.peers[1].events.size(), 2u);
     EXPECT_EQ(session.peers[0].events.size(), 2u);
-    const auto& sync = static_cast<const c_server_to_client_event_sync_creature_state&>(*session.peers[1].events[0]);
+    const auto& sync =
+        static_cast<const c_server_to_client_event_sync_creature_state&>(*session.peers[1].events[0]);
     EXPECT_EQ(sync.type_id, c_server_to_client_event_sync_creature_state::kind_id);
     EXPECT_EQ(sync.object_id, live[0]->object_id);
     EXPECT_EQ(sync.value_a, static_cast<std::uint32_t>(creature_behaviour_following));
