@@ -63,7 +63,8 @@ vx_vec3d creature_eyes_or_position(const c_object_record& record)
 bool creature_object_is_held(const c_scene_object& object)
 {
     const c_scene_object_movable* movable = const_cast<c_scene_object&>(object).as_movable();
-    return movable != nullptr && (movable->holder_character != nullptr || movable->holder_creature != nullptr);
+    return movable != nullptr &&
+           (movable->holder_character != nullptr || movable->holder_creature != nullptr);
 }
 
 // A record the fetcher goes after: a live dynamic object, not held, of a fetched kind.
@@ -114,8 +115,8 @@ void send_creature_state(c_logic_peer_session& session, const c_scene_object_cre
     }
 }
 
-void send_creature_sound(c_logic_peer_session& session, const c_scene_object_creature& creature, std::uint8_t group,
-                std::uint8_t index)
+void send_creature_sound(c_logic_peer_session& session, const c_scene_object_creature& creature,
+                         std::uint8_t group, std::uint8_t index)
 {
     for (std::uint32_t i = 0; i < session.peer_count(); ++i)
     {
@@ -157,7 +158,8 @@ bool creature_scan_nearer(const c_object_record* best, double best_d2, double d2
 
 bool creature_may_hunt(std::uint32_t hunter_flags, std::uint32_t prey_flags)
 {
-    return (hunter_flags & creature_predator_groups) != 0 && (hunter_flags & prey_flags & creature_predator_groups) == 0;
+    return (hunter_flags & creature_predator_groups) != 0 &&
+           (hunter_flags & prey_flags & creature_predator_groups) == 0;
 }
 
 std::int32_t creature_bleed_out_after(std::int32_t timer, float health)
@@ -247,15 +249,16 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
             is_authority && (flags & creature_flag_approaches_players) != 0 &&
             ((static_cast<std::uint32_t>(clock) ^ creature.object_id) & creature_adopt_mask) == 0 &&
             (creature.behaviour_state == 0 || creature.behaviour_state == 1);
-        const bool flees = is_authority && (flags & (creature_flag_flees_near | creature_flag_flees_far)) != 0;
-        const double flee_range = (flags & creature_flag_flees_far) != 0 ? creature_flee_far_squared
-                                                                          : creature_flee_near_squared;
+        const bool flees =
+            is_authority && (flags & (creature_flag_flees_near | creature_flag_flees_far)) != 0;
+        const double flee_range =
+            (flags & creature_flag_flees_far) != 0 ? creature_flee_far_squared : creature_flee_near_squared;
         const bool hunts = is_authority && sharks && (flags & creature_predator_groups) != 0;
         const bool fetches = (flags & creature_flag_fetches) != 0 &&
                              creature.behaviour_state != creature_behaviour_fetching &&
                              creature.held_object == nullptr;
-        const vx_vec3d mouth =
-            vx_mat4d::transformed_point(creature.transform, vx_vec3d_from_vec3(creature.mouth_transform.translation()));
+        const vx_vec3d mouth = vx_mat4d::transformed_point(
+            creature.transform, vx_vec3d_from_vec3(creature.mouth_transform.translation()));
         std::uint32_t rays = 0;
         creature_scan_result found;
 
@@ -274,7 +277,8 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
                 continue;
             const double front = offset.dot(facing);
 
-            if (d2 < creature_look_range_squared && front > creature_look_front && creature_scan_nearer(found.look, found.look_d2, d2))
+            if (d2 < creature_look_range_squared && front > creature_look_front &&
+                creature_scan_nearer(found.look, found.look_d2, d2))
             {
                 found.look = other;
                 found.look_d2 = d2;
@@ -287,23 +291,27 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
                 found.survivor = other;
                 found.survivor_d2 = d2;
             }
-            if (flees && is_character && d2 < flee_range && creature_scan_nearer(found.flee_from, found.flee_d2, d2))
+            if (flees && is_character && d2 < flee_range &&
+                creature_scan_nearer(found.flee_from, found.flee_d2, d2))
             {
                 found.flee_from = other;
                 found.flee_d2 = d2;
             }
-            if (hunts && (is_character || other->type == dynamic_object_type_creature) && other->live_object &&
-                d2 < creature_hunt_range_squared && front > 0.0 && creature_prey_alive(*other) &&
-                creature_scan_nearer(found.prey, found.prey_d2, d2) && rays < creature_hunt_ray_limit)
+            if (hunts && (is_character || other->type == dynamic_object_type_creature) &&
+                other->live_object && d2 < creature_hunt_range_squared && front > 0.0 &&
+                creature_prey_alive(*other) && creature_scan_nearer(found.prey, found.prey_d2, d2) &&
+                rays < creature_hunt_ray_limit)
             {
+                const c_creature_definition* other_kind =
+                    is_character ? nullptr : creature_definition_find(other->creature_type);
                 const bool other_group_ok =
-                    is_character ||
-                    creature_may_hunt(flags, creature_definitions_get(other->creature_type).flags);
+                    is_character || creature_may_hunt(flags, other_kind != nullptr ? other_kind->flags : 0u);
                 if (other_group_ok)
                 {
                     creature.ray_toggle = !creature.ray_toggle;
-                    const vx_vec3d aim = is_character && creature.ray_toggle ? creature_eyes_or_position(*other)
-                                                                             : other->position();
+                    const vx_vec3d aim = is_character && creature.ray_toggle
+                                             ? creature_eyes_or_position(*other)
+                                             : other->position();
                     ++rays;
                     if (world.ray_reaches(mouth, aim, *other))
                     {
@@ -312,8 +320,8 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
                     }
                 }
             }
-            if (fetches && d2 < creature_fetch_range_squared && creature_scan_nearer(found.fetch, found.fetch_d2, d2) &&
-                creature_is_fetchable(*other))
+            if (fetches && d2 < creature_fetch_range_squared &&
+                creature_scan_nearer(found.fetch, found.fetch_d2, d2) && creature_is_fetchable(*other))
             {
                 found.fetch = other;
                 found.fetch_d2 = d2;
@@ -345,7 +353,8 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
         {
             if (creature.behaviour_state != creature_behaviour_fleeing)
                 creature.set_behaviour_state(creature_behaviour_fleeing);
-            creature.target_point = position + (position - found.flee_from->position()) * creature_flee_target_factor;
+            creature.target_point =
+                position + (position - found.flee_from->position()) * creature_flee_target_factor;
         }
         if (found.fetch != nullptr)
         {
@@ -412,9 +421,10 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
     // Kill: the attacked owner is down.
     if (is_authority && creature.behaviour_state == creature_behaviour_attacking)
     {
-        const c_object_record* owner_record = creature.owner_character != nullptr || creature.owner_creature != nullptr
-                                                  ? registry.find_record(static_cast<std::uint32_t>(creature.owner_id))
-                                                  : nullptr;
+        const c_object_record* owner_record =
+            creature.owner_character != nullptr || creature.owner_creature != nullptr
+                ? registry.find_record(static_cast<std::uint32_t>(creature.owner_id))
+                : nullptr;
         if (owner_record != nullptr && !(owner_record->pseudo_health > 0.0f))
         {
             creature.hunt_counter = creature.hunt_counter >= 2 ? 2 : 1;
@@ -470,8 +480,8 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
             }
             else if (owner.logic_state.ground_vehicle_id != 0)
             {
-                has_point =
-                    in_body(owner.logic_state.ground_vehicle_id, owner.logic_state.ground_body_id, creature_trail_body);
+                has_point = in_body(owner.logic_state.ground_vehicle_id, owner.logic_state.ground_body_id,
+                                    creature_trail_body);
             }
             else if (owner.logic_state.is_on_ground && owner.submersion == 0.0f)
             {
@@ -485,10 +495,13 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
 
     // Bleed-out timer.
     if (record.pseudo_health > 0.0f)
-        record.pseudo_incapacitated_ticks = std::min(record.pseudo_incapacitated_ticks + 1, creature_bleed_out_full);
+        record.pseudo_incapacitated_ticks =
+            std::min(record.pseudo_incapacitated_ticks + 1, creature_bleed_out_full);
     else if (record.pseudo_incapacitated_ticks > 0)
-        record.pseudo_incapacitated_ticks = std::min(record.pseudo_incapacitated_ticks - 1, creature_bleed_out_full);
-    record.pseudo_incapacitated_ticks = std::clamp(record.pseudo_incapacitated_ticks, 0, creature_bleed_out_full);
+        record.pseudo_incapacitated_ticks =
+            std::min(record.pseudo_incapacitated_ticks - 1, creature_bleed_out_full);
+    record.pseudo_incapacitated_ticks =
+        std::clamp(record.pseudo_incapacitated_ticks, 0, creature_bleed_out_full);
 
     if (is_authority)
     {
@@ -571,7 +584,7 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
             const double d2 = (f.position - position).length_squared();
             if (d2 < radius * radius)
                 fire = std::min(fire, static_cast<float>((1.0 - d2 / (radius * radius)) *
-                                                          finite_or(f.magnitude, 0.0f) * -20.0));
+                                                         finite_or(f.magnitude, 0.0f) * -20.0));
         }
         const float e = finite_or(environment.forest_fire_exposure, 0.0f);
         if (e > 0.9f)
@@ -601,7 +614,8 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
         const double surface =
             creature.water_surface_override ? *creature.water_surface_override : environment.water_surface;
         const double depth = surface - creature.transform.translation().y;
-        const float w = std::clamp(static_cast<float>((depth - creature_depth_start) / creature_depth_span), 0.0f, 1.0f);
+        const float w =
+            std::clamp(static_cast<float>((depth - creature_depth_start) / creature_depth_span), 0.0f, 1.0f);
         if (w > 0.0f)
             health_rate -= 9.5f * w + 0.5f;
     }
@@ -610,10 +624,11 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
     if (creature.impact_cooldown > 0)
         --creature.impact_cooldown;
     {
-        const float threshold = creature.seat != nullptr ? creature_impact_threshold_seated
-                                                         : creature_impact_threshold_free;
+        const float threshold =
+            creature.seat != nullptr ? creature_impact_threshold_seated : creature_impact_threshold_free;
         const vx_vec3 change = creature.velocity - creature.previous_velocity;
-        const float a = finite_or(std::sqrt(change.x * change.x + change.y * change.y + change.z * change.z), 0.0f);
+        const float a =
+            finite_or(std::sqrt(change.x * change.x + change.y * change.y + change.z * change.z), 0.0f);
         if (a > threshold && creature.impact_cooldown == 0)
         {
             creature.impact_cooldown = creature_impact_cooldown_ticks;
@@ -634,7 +649,8 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
     }
     health = finite_or(health, 0.0f);
     if (health <= 0.0f)
-        record.pseudo_incapacitated_ticks = creature_bleed_out_after(record.pseudo_incapacitated_ticks, health);
+        record.pseudo_incapacitated_ticks =
+            creature_bleed_out_after(record.pseudo_incapacitated_ticks, health);
     const float max_health = std::max(0.0f, finite_or(record.pseudo_max_health, 0.0f));
     health = std::clamp(health, 0.0f, max_health);
     oxygen = std::clamp(finite_or(oxygen, 0.0f), 0.0f, 100.0f);
@@ -664,10 +680,10 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
         const std::uint32_t other_sounds = creature_sound_count(kind, creature_sound_alert);
         if (hurt_sounds > 0)
             send_creature_sound(session, creature, creature_sound_group_hurt,
-                       static_cast<std::uint8_t>(random_lcg_next(equipment_random) % hurt_sounds));
+                                static_cast<std::uint8_t>(random_lcg_next(equipment_random) % hurt_sounds));
         else if (other_sounds > 0)
             send_creature_sound(session, creature, creature_sound_group_other,
-                       static_cast<std::uint8_t>(random_lcg_next(equipment_random) % other_sounds));
+                                static_cast<std::uint8_t>(random_lcg_next(equipment_random) % other_sounds));
         if ((flags & creature_flag_undead) == 0)
         {
             creature.set_behaviour_state(creature_behaviour_hurt);

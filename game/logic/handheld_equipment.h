@@ -16,6 +16,7 @@
 
 class c_object_record;
 class c_scene_object_character;
+struct radio_record;
 struct transponder_record;
 
 // Item types the equipment steps name.
@@ -81,6 +82,9 @@ inline constexpr double whistle_reach_squared = 1000.0;
 inline constexpr std::uint32_t whistle_blows_kept = 16;
 inline constexpr std::uint8_t whistle_blow_short = 0;
 inline constexpr std::uint8_t whistle_blow_long = 1;
+
+// How far around its holder a listening radio is heard (metres).
+inline constexpr float radio_voice_range = 15.0f;
 
 // The locator pulses each time its accumulator reaches this.
 inline constexpr float locator_pulse_level = 10.0f;
@@ -157,6 +161,18 @@ public:
     virtual void release_transponder(vx_shared_ptr<transponder_record>& handle) = 0;
     // The radiation level at the position.
     [[nodiscard]] virtual float radiation_at(const vx_vec3d& position) = 0;
+    // A hand-held radio's transmitter and receiver in the world layers; none: the radio only
+    // drains and reports its link.
+    [[nodiscard]] virtual vx_shared_ptr<radio_record> add_radio_transmitter() { return {}; }
+    [[nodiscard]] virtual vx_shared_ptr<radio_record> add_radio_receiver() { return {}; }
+    // The radios' voices of this tick: begin, then each listening radio's voices at its holder
+    // (an empty list carries nothing), then end, which lets go of the radios not named since begin.
+    virtual void begin_radio_voices() {}
+    virtual void radio_voices(std::uint32_t /*holder_object_id*/, std::uint16_t /*holder_peer_id*/,
+                              const vx_vec3d& /*position*/, const vx_ring_array<std::uint32_t>& /*voices*/)
+    {
+    }
+    virtual void end_radio_voices() {}
 
 protected:
     ~handheld_world() = default;

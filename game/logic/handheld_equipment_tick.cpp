@@ -12,6 +12,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "settings/c_game_settings.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/environment/radio_record.h"
 #include "world/environment/transponder_record.h"
 #include "world/objects/c_object_record.h"
 
@@ -64,10 +65,65 @@ void release_transponder(handheld_world* world, c_object_record& record)
     record.transponder = {};
 }
 
+// The radio's records in the world layers for a radio with a channel and charge: talking, the
+// transmitter carries the holder's voice from its position; listening, the receiver takes the
+// link's signal there and, on the authority, its voices are relayed around the holder. True while
+// the receiver has a signal.
+bool tick_radio(c_scene_object_character& character, const c_inventory_slot& slot, const vx_vec3d& position,
+                handheld_world* world, bool authority)
+{
+    if (world != nullptr)
+    {
+        if (character.radio_transmitter.get() == nullptr)
+            character.radio_transmitter = world->add_radio_transmitter();
+        if (character.radio_receiver.get() == nullptr)
+            character.radio_receiver = world->add_radio_receiver();
+    }
+    const bool talking = slot.is_active;
+    const float signal = std::isfinite(character.radio_signal.value) ? character.radio_signal.value : 0.0f;
+    if (radio_record* transmitter = character.radio_transmitter.get())
+    {
+        transmitter->channel = slot.uses;
+        transmitter->position = position;
+        transmitter->transmitting = talking;
+        transmitter->voices.clear_keeping_storage();
+        if (talking && character.char_network_peer_id != c_scene_object_character::no_peer)
+            transmitter->voices.push_back(character.char_network_peer_id);
+    }
+    if (radio_record* receiver = character.radio_receiver.get())
+    {
+        receiver->channel = slot.uses;
+        receiver->position = position;
+        receiver->signal = talking ? 0.0f : std::clamp(signal, 0.0f, 1.0f);
+        if (world != nullptr && authority && !talking)
+            world->radio_voices(character.logic_state.object_id, character.char_network_peer_id, position,
+                                receiver->voices);
+    }
+    return signal > 0.0f;
+}
+
+// A radio without a channel or charge: nothing transmitted, nothing received.
+void silence_radio(c_scene_object_character& character)
+{
+    if (radio_record* transmitter = character.radio_transmitter.get())
+    {
+        transmitter->transmitting = false;
+        transmitter->voices.clear_keeping_storage();
+    }
+    if (radio_record* receiver = character.radio_receiver.get())
+    {
+        receiver->signal = 0.0f;
+        receiver->voices.clear_keeping_storage();
+    }
+}
+
 } // namespace
 
 void c_game_logic::tick_equipment(logic_to_game_queue& events)
 {
+    handheld_world* world = m_world.handheld();
+    if (world != nullptr)
+        world->begin_radio_voices();
     const std::uint32_t count = m_world.character_count();
     for (std::uint32_t i = 0; i < count; ++i)
     {
@@ -75,8 +131,11 @@ void c_game_logic::tick_equipment(logic_to_game_queue& events)
         if (c_object_record* record = m_world.find_object_record(character.logic_state.object_id))
             tick_held_items(events, *record, character);
     }
-    if (handheld_world* world = m_world.handheld())
+    if (world != nullptr)
+    {
+        world->end_radio_voices();
         world->for_each_loose_item([this](c_object_record& record) { tick_loose_item(record); });
+    }
 }
 
 void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record& record,
@@ -112,6 +171,7 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
     const bool ceasefire = game_settings_get().ceasefire;
     bool any_changed = false;
     bool transponder_on = false;
+    bool radio_on = false;
     for (std::uint32_t i = 0; i < c_character_inventory::slot_count; ++i)
     {
         c_inventory_slot& slot = record.inventory_data.slots[i];
@@ -156,7 +216,8 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
             if (slot.uses != -1 && slot.oxygen > 0.0f)
             {
                 character.radio_link.position = position;
-                const bool heard = character.radio_signal.value > 0.0f;
+                radio_on = true;
+                const bool heard = tick_radio(character, slot, position, world, authority);
                 if (local && (slot.is_active || heard))
                     drain(slot, d);
             }
@@ -164,6 +225,7 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
             {
                 character.radio_link.transmitting = 0;
                 character.radio_signal.value = 0.0f;
+                silence_radio(character);
             }
             break;
         case locator:
@@ -290,6 +352,10 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
             }
         }
     }
+
+    // A radio gone from the slots transmits and receives nothing.
+    if (!radio_on)
+        silence_radio(character);
 
     // The character's transponder: on the authority listed while any is on; elsewhere only let go.
     if (authority && transponder_on)

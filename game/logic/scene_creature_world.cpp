@@ -55,7 +55,8 @@ std::int32_t scene_creature_world::clock_ticks()
     return m_scene.clock.total_ticks;
 }
 
-bool scene_creature_world::ray_reaches(const vx_vec3d& from, const vx_vec3d& to, const c_object_record& target)
+bool scene_creature_world::ray_reaches(const vx_vec3d& from, const vx_vec3d& to,
+                                       const c_object_record& target)
 {
     if (!m_scene.physics.simulation().has_world())
         return false;

@@ -19,13 +19,18 @@ public:
 
     // Lists the live creatures (and the fires the vital step reads) for this tick.
     [[nodiscard]] std::uint32_t creature_count() override;
-    [[nodiscard]] c_scene_object_creature& creature_at(std::uint32_t index) override { return *m_creatures[index]; }
+    [[nodiscard]] c_scene_object_creature& creature_at(std::uint32_t index) override
+    {
+        return *m_creatures[index];
+    }
     [[nodiscard]] c_object_registry& registry() override;
     [[nodiscard]] std::int32_t clock_ticks() override;
-    [[nodiscard]] bool ray_reaches(const vx_vec3d& from, const vx_vec3d& to, const c_object_record& target) override;
+    [[nodiscard]] bool ray_reaches(const vx_vec3d& from, const vx_vec3d& to,
+                                   const c_object_record& target) override;
     [[nodiscard]] std::uint32_t heard_sound_count() override;
     [[nodiscard]] creature_heard_sound heard_sound_at(std::uint32_t index) override;
-    void sample(const c_scene_object_creature& creature, bool with_fires, creature_environment& environment) override;
+    void sample(const c_scene_object_creature& creature, bool with_fires,
+                creature_environment& environment) override;
     void release_movable(c_scene_object_creature& creature) override;
     void pick_up_movable(c_scene_object_creature& creature, c_scene_object& object) override;
     bool enter_seat(c_scene_object_creature& creature, c_scene_vehicle_component_seat& seat,

@@ -2,9 +2,9 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "game/logic/creature_tick.h"
+#include "net/messages/server_to_client_events.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
-#include "net/messages/server_to_client_events.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -118,4 +118,59 @@ void scene_handheld_world::release_transponder(vx_shared_ptr<transponder_record>
         }
     }
     handle = {};
+}
+
+vx_shared_ptr<radio_record> scene_handheld_world::add_radio_transmitter()
+{
+    return m_scene.layers.add_radio_transmitter();
+}
+
+vx_shared_ptr<radio_record> scene_handheld_world::add_radio_receiver()
+{
+    return m_scene.layers.add_radio_receiver();
+}
+
+void scene_handheld_world::begin_radio_voices()
+{
+    for (radio_voice_relay& entry : m_radio_relays)
+        entry.is_named = false;
+}
+
+void scene_handheld_world::radio_voices(std::uint32_t holder_object_id, std::uint16_t holder_peer_id,
+                                        const vx_vec3d& position, const vx_ring_array<std::uint32_t>& voices)
+{
+    auto found = std::find_if(m_radio_relays.begin(), m_radio_relays.end(),
+                              [&](const radio_voice_relay& entry)
+                              { return entry.holder_object_id == holder_object_id; });
+    if (voices.empty())
+    {
+        if (found != m_radio_relays.end())
+            m_radio_relays.erase(found);
+        return;
+    }
+    if (found == m_radio_relays.end())
+    {
+        radio_voice_relay entry;
+        entry.holder_object_id = holder_object_id;
+        entry.relay = vx_make_shared<voice_relay_record>();
+        m_scene.voice_relays.push_back(entry.relay);
+        m_radio_relays.push_back(std::move(entry));
+        found = m_radio_relays.end() - 1;
+    }
+    voice_relay_record& relay = *found->relay;
+    relay.peer_ids.clear_keeping_storage();
+    for (const std::uint32_t voice : voices)
+        relay.peer_ids.push_back(voice);
+    relay.range = radio_voice_range;
+    relay.attenuation = 0.0f;
+    relay.position = {static_cast<float>(position.x), static_cast<float>(position.y),
+                      static_cast<float>(position.z)};
+    relay.holder_peer_id = holder_peer_id == 0xFFFF ? -1 : holder_peer_id;
+    found->is_named = true;
+}
+
+void scene_handheld_world::end_radio_voices()
+{
+    // The world's list lets go of a relay once only it holds the record.
+    std::erase_if(m_radio_relays, [](const radio_voice_relay& entry) { return !entry.is_named; });
 }

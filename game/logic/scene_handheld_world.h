@@ -1,10 +1,14 @@
 #pragma once
 // scene_handheld_world: what the handheld equipment reaches of the world container: its loose
 // items (records 65 and 66), the world layers' transponders, the world clock and the session's peers.
-// Radiation reads 0 until the world keeps radiation fields. Whistle calls reach the live creatures
-// that obey them; each changed state goes to every peer as event 166.
+// Radiation reads 0 until the world keeps radiation fields. Hand-held radios keep their records in
+// the world layers; a listening radio's voices are relayed around its holder. Whistle calls reach the live
+// creatures that obey them; each changed state goes to every peer as event 166.
 
 #include "game/logic/handheld_equipment.h"
+#include "world/scene/voice_relay_record.h"
+
+#include <vector>
 
 class c_scene;
 class c_scene_peer_session;
@@ -25,8 +29,24 @@ public:
     [[nodiscard]] vx_shared_ptr<transponder_record> add_transponder(std::uint32_t object_id) override;
     void release_transponder(vx_shared_ptr<transponder_record>& handle) override;
     [[nodiscard]] float radiation_at(const vx_vec3d&) override { return 0.0f; }
+    [[nodiscard]] vx_shared_ptr<radio_record> add_radio_transmitter() override;
+    [[nodiscard]] vx_shared_ptr<radio_record> add_radio_receiver() override;
+    // A listening radio's voices become a voice relay of the world held for its holder (a player's
+    // radio is heard by its player as a radio, by others near it as a sound there).
+    void begin_radio_voices() override;
+    void radio_voices(std::uint32_t holder_object_id, std::uint16_t holder_peer_id, const vx_vec3d& position,
+                      const vx_ring_array<std::uint32_t>& voices) override;
+    void end_radio_voices() override;
 
 private:
+    struct radio_voice_relay
+    {
+        std::uint32_t holder_object_id = 0;
+        vx_shared_ptr<voice_relay_record> relay;
+        bool is_named = false;
+    };
+
     c_scene& m_scene;
     c_scene_peer_session* m_session;
+    std::vector<radio_voice_relay> m_radio_relays;
 };

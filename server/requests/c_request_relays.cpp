@@ -96,9 +96,9 @@ bool is_creature_pickup(const c_client_request_handler& handler, const c_network
         return false;
     const c_scene* world = handler.world();
     const c_object_record* carrier =
-        world != nullptr
-            ? world->objects.find_record(as<c_client_to_server_request_pickup_movable_object>(request).character_id)
-            : nullptr;
+        world != nullptr ? world->objects.find_record(
+                               as<c_client_to_server_request_pickup_movable_object>(request).character_id)
+                         : nullptr;
     return carrier != nullptr && carrier->type == dynamic_object_type_creature && carrier->state == 4 &&
            carrier->live_object;
 }

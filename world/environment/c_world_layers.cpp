@@ -108,6 +108,20 @@ vx_shared_ptr<drill_registration> c_world_layers::add_drill_registration()
     return record;
 }
 
+vx_shared_ptr<radio_record> c_world_layers::add_radio_transmitter()
+{
+    vx_shared_ptr<radio_record> record = vx_make_shared<radio_record>();
+    radio_transmitters.push_back(record);
+    return record;
+}
+
+vx_shared_ptr<radio_record> c_world_layers::add_radio_receiver()
+{
+    vx_shared_ptr<radio_record> record = vx_make_shared<radio_record>();
+    radio_receivers.push_back(record);
+    return record;
+}
+
 namespace
 {
 

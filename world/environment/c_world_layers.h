@@ -9,6 +9,7 @@
 #include "vehicle/scene/vehicle_transponder_layers.h"
 #include "world/environment/heat_zone.h"
 #include "world/environment/presence_zone.h"
+#include "world/environment/radio_record.h"
 #include "world/environment/transponder_record.h"
 #include "world/environment/world_heat_source.h"
 #include "world/objects/drill_rod_state.h"
@@ -176,6 +177,9 @@ public:
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
     [[nodiscard]] vx_shared_ptr<interaction_segment> add_interaction_segment();
     [[nodiscard]] vx_shared_ptr<drill_registration> add_drill_registration();
+    // A hand-held radio's transmitter or receiver (off, at the origin).
+    [[nodiscard]] vx_shared_ptr<radio_record> add_radio_transmitter();
+    [[nodiscard]] vx_shared_ptr<radio_record> add_radio_receiver();
     // Records whose only holder left is the list leave it, the others keeping their order.
     void prune_interaction_segments();
     void prune_drill_registrations();
@@ -229,6 +233,9 @@ public:
     vx_ring_array<vx_shared_ptr<drill_rod_data>> drill_rods;
     vx_ring_array<vx_shared_ptr<interaction_segment>> interaction_segments;
     vx_ring_array<vx_shared_ptr<drill_registration>> drill_registrations;
+    // Hand-held radios; each receiver takes the voices of its channel in the tick.
+    vx_ring_array<vx_shared_ptr<radio_record>> radio_transmitters;
+    vx_ring_array<vx_shared_ptr<radio_record>> radio_receivers;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
     // Set by the world when it is made; null: fire nodes show nothing.

@@ -76,9 +76,13 @@ void c_world_layers::tick(world_layers_tick_context& context)
     fire_water_counter = fire_water_counter + 1 >= fire_water_period ? 0 : fire_water_counter + 1;
     noise_counter = noise_counter + 1 >= noise_period ? 0 : noise_counter + 1;
 
-    // 2. Logic-block records and heat sources nobody else holds.
+    // 2. Logic-block records, heat sources and radios nobody else holds; the radios' receivers take
+    // the voices of their channels.
     release_orphans(logic_records);
     release_orphans(heat_sources);
+    release_orphans(radio_transmitters);
+    release_orphans(radio_receivers);
+    radio_records_update(radio_receivers, radio_transmitters);
 
     // 3. Fires.
     const bool water_tick = fire_water_counter == 0;

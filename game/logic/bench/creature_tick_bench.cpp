@@ -87,9 +87,11 @@ void BM_CreatureTick(benchmark::State& state)
     {
         const std::int32_t kind = bench_kinds[i % std::size(bench_kinds)];
         const vx_vec3d position(4.0 + 9.0 * (i % 40), 0.0, 4.0 + 9.0 * (i / 40));
-        c_object_record* record = scene.objects.create_creature_record(creature_bench_at(position), kind, 1.0f);
+        c_object_record* record =
+            scene.objects.create_creature_record(creature_bench_at(position), kind, 1.0f);
         record->live_object = vx_make_owned<c_scene_object_creature>(
-            record, creature_bench_at(position), static_cast<c_scene_object_creature::e_creature_type>(kind), 1.0f, record->id);
+            record, creature_bench_at(position), static_cast<c_scene_object_creature::e_creature_type>(kind),
+            1.0f, record->id);
         scene.objects.add_live(*record);
     }
 
@@ -132,7 +134,8 @@ void BM_CreatureTick(benchmark::State& state)
     if (!ticks_us.empty())
     {
         const std::size_t rank = ticks_us.size() * 999 / 1000;
-        std::nth_element(ticks_us.begin(), ticks_us.begin() + static_cast<std::ptrdiff_t>(rank), ticks_us.end());
+        std::nth_element(ticks_us.begin(), ticks_us.begin() + static_cast<std::ptrdiff_t>(rank),
+                         ticks_us.end());
         state.counters["p999_tick_us"] = ticks_us[rank];
     }
     state.counters["budget_%"] = benchmark::Counter(

@@ -24,14 +24,14 @@ namespace
 {
 
 // Kinds by their flags in the kind table.
-constexpr std::int32_t kind_flees_near = 0;   // 128
-constexpr std::int32_t kind_predator = 1;     // 16 (with 32)
-constexpr std::int32_t kind_predator_b = 2;   // 16 (with 32)
-constexpr std::int32_t kind_flees_far = 12;   // 256
-constexpr std::int32_t kind_dog = 28;         // 4, 8, 64 ...
-constexpr std::int32_t kind_undead = 64;      // 2048
-constexpr std::int32_t kind_undead_b = 70;    // 2048
-constexpr std::int32_t kind_swimmer = 51;     // 512 (with 128)
+constexpr std::int32_t kind_flees_near = 0; // 128
+constexpr std::int32_t kind_predator = 1;   // 16 (with 32)
+constexpr std::int32_t kind_predator_b = 2; // 16 (with 32)
+constexpr std::int32_t kind_flees_far = 12; // 256
+constexpr std::int32_t kind_dog = 28;       // 4, 8, 64 ...
+constexpr std::int32_t kind_undead = 64;    // 2048
+constexpr std::int32_t kind_undead_b = 70;  // 2048
+constexpr std::int32_t kind_swimmer = 51;   // 512 (with 128)
 
 class recording_reports final : public character_vital_reports
 {
@@ -137,7 +137,8 @@ struct creature_rig
     {
         c_object_record* record = creatures.objects.create_creature_record(at(position), kind, 1.0f);
         auto live = vx_make_owned<c_scene_object_creature>(
-            record, at(position), static_cast<c_scene_object_creature::e_creature_type>(kind), 1.0f, record->id);
+            record, at(position), static_cast<c_scene_object_creature::e_creature_type>(kind), 1.0f,
+            record->id);
         c_scene_object_creature& creature = *live;
         record->live_object = std::move(live);
         creatures.objects.add_live(*record);
@@ -221,13 +222,41 @@ TEST(CreatureTick, PredatorsHuntOnlyWithTheSwitchOnAndNeverTheirOwnGroup)
     const hunt_case cases[] = {
         {"a character ahead", kind_predator, prey_character, 0, {0, 0, -20}, true, true, 100, true},
         {"the switch off", kind_predator, prey_character, 0, {0, 0, -20}, false, true, 100, false},
-        {"a predator of the same group", kind_predator, prey_creature, kind_predator_b, {0, 0, -20}, true, true,
-         100, false},
-        {"a predator of the other group", kind_predator, prey_creature, kind_undead, {0, 0, -20}, true, true, 100,
+        {"a predator of the same group",
+         kind_predator,
+         prey_creature,
+         kind_predator_b,
+         {0, 0, -20},
+         true,
+         true,
+         100,
+         false},
+        {"a predator of the other group",
+         kind_predator,
+         prey_creature,
+         kind_undead,
+         {0, 0, -20},
+         true,
+         true,
+         100,
          true},
-        {"the other group hunts back", kind_undead, prey_creature, kind_predator, {0, 0, -20}, true, true, 100,
+        {"the other group hunts back",
+         kind_undead,
+         prey_creature,
+         kind_predator,
+         {0, 0, -20},
+         true,
+         true,
+         100,
          true},
-        {"two of the second group", kind_undead, prey_creature, kind_undead_b, {0, 0, -20}, true, true, 100,
+        {"two of the second group",
+         kind_undead,
+         prey_creature,
+         kind_undead_b,
+         {0, 0, -20},
+         true,
+         true,
+         100,
          false},
         {"a plain creature", kind_predator, prey_creature, kind_dog, {0, 0, -20}, true, true, 100, true},
         {"behind it", kind_predator, prey_character, 0, {0, 0, 20}, true, true, 100, false},
@@ -242,8 +271,10 @@ TEST(CreatureTick, PredatorsHuntOnlyWithTheSwitchOnAndNeverTheirOwnGroup)
         game_settings_difficulty().sharks = c.sharks;
         const vx_vec3d origin(100.0, 0.0, 100.0);
         c_scene_object_creature& hunter = rig.add_creature(c.hunter, origin);
-        c_object_record& prey = c.prey == prey_character ? rig.add_character(origin + c.offset)
-                                                         : creature_rig::record_of(rig.add_creature(c.prey_kind, origin + c.offset));
+        c_object_record& prey =
+            c.prey == prey_character
+                ? rig.add_character(origin + c.offset)
+                : creature_rig::record_of(rig.add_creature(c.prey_kind, origin + c.offset));
         prey.pseudo_health = c.prey_health;
         rig.creatures.ray = [&](const vx_vec3d&, const vx_vec3d&, const c_object_record& target)
         { return c.ray_hits && &target == &prey; };
@@ -306,12 +337,9 @@ TEST(CreatureTick, TheScanRunsWhenTheClockXorTheIdHasItsLowSixBitsClear)
         bool runs;
     };
     const clock_case cases[] = {
-        {static_cast<std::int32_t>(id), true},
-        {static_cast<std::int32_t>(id ^ 64u), true},
-        {static_cast<std::int32_t>(id ^ 1024u), true},
-        {static_cast<std::int32_t>(id ^ 1u), false},
-        {static_cast<std::int32_t>(id ^ 32u), false},
-        {static_cast<std::int32_t>(id ^ 63u), false},
+        {static_cast<std::int32_t>(id), true},         {static_cast<std::int32_t>(id ^ 64u), true},
+        {static_cast<std::int32_t>(id ^ 1024u), true}, {static_cast<std::int32_t>(id ^ 1u), false},
+        {static_cast<std::int32_t>(id ^ 32u), false},  {static_cast<std::int32_t>(id ^ 63u), false},
     };
     for (const clock_case& c : cases)
     {
@@ -351,17 +379,81 @@ TEST(CreatureTick, FleeingAdoptingAndFetchingSetStatesAndTargets)
         bool target_set;
     };
     const state_case cases[] = {
-        {"far flee at 40 m", kind_flees_far, false, 0, {40, 0, 0}, 0, false, creature_behaviour_fleeing, true},
-        {"far flee beyond 100 m", kind_flees_far, false, 0, {101, 0, 0}, 0, false, creature_behaviour_idle, false},
-        {"near flee at 9 m", kind_flees_near, false, 0, {0, 0, 9}, 0, false, creature_behaviour_fleeing, true},
-        {"near flee at 15 m", kind_flees_near, false, 0, {0, 0, 15}, 0, false, creature_behaviour_idle, false},
-        {"a swimmer flees too", kind_swimmer, false, 0, {0, 0, 5}, 0, false, creature_behaviour_fleeing, true},
-        {"a dog adopts a survivor", kind_dog, false, 1, {50, 0, 0}, 0, true, creature_behaviour_adopting, false},
+        {"far flee at 40 m",
+         kind_flees_far,
+         false,
+         0,
+         {40, 0, 0},
+         0,
+         false,
+         creature_behaviour_fleeing,
+         true},
+        {"far flee beyond 100 m",
+         kind_flees_far,
+         false,
+         0,
+         {101, 0, 0},
+         0,
+         false,
+         creature_behaviour_idle,
+         false},
+        {"near flee at 9 m",
+         kind_flees_near,
+         false,
+         0,
+         {0, 0, 9},
+         0,
+         false,
+         creature_behaviour_fleeing,
+         true},
+        {"near flee at 15 m",
+         kind_flees_near,
+         false,
+         0,
+         {0, 0, 15},
+         0,
+         false,
+         creature_behaviour_idle,
+         false},
+        {"a swimmer flees too",
+         kind_swimmer,
+         false,
+         0,
+         {0, 0, 5},
+         0,
+         false,
+         creature_behaviour_fleeing,
+         true},
+        {"a dog adopts a survivor",
+         kind_dog,
+         false,
+         1,
+         {50, 0, 0},
+         0,
+         true,
+         creature_behaviour_adopting,
+         false},
         {"not off the adopt tick", kind_dog, false, 1, {50, 0, 0}, 0, false, creature_behaviour_idle, false},
         {"not a player", kind_dog, false, 0, {50, 0, 0}, 0, true, creature_behaviour_idle, false},
         {"not within 10 m", kind_dog, false, 1, {5, 0, 0}, 0, true, creature_behaviour_idle, false},
-        {"a dog fetches a new item", kind_dog, true, 0, {0, 0, -5}, 119, false, creature_behaviour_fetching, false},
-        {"an item older than 120 ticks", kind_dog, true, 0, {0, 0, -5}, 121, false, creature_behaviour_idle, false},
+        {"a dog fetches a new item",
+         kind_dog,
+         true,
+         0,
+         {0, 0, -5},
+         119,
+         false,
+         creature_behaviour_fetching,
+         false},
+        {"an item older than 120 ticks",
+         kind_dog,
+         true,
+         0,
+         {0, 0, -5},
+         121,
+         false,
+         creature_behaviour_idle,
+         false},
     };
     for (const state_case& c : cases)
     {
@@ -400,9 +492,9 @@ TEST(CreatureTick, TheLookTargetIsTheNearestRecordInFront)
 {
     creature_rig rig;
     c_scene_object_creature& creature = rig.add_creature(kind_dog, {});
-    rig.add_character({0.0, 0.0, 15.0});                       // behind, beyond the -5 margin
+    rig.add_character({0.0, 0.0, 15.0});                             // behind, beyond the -5 margin
     c_object_record& near_side = rig.add_character({4.0, 0.0, 0.0}); // beside it
-    rig.add_character({0.0, 0.0, -19.0});                       // ahead, further
+    rig.add_character({0.0, 0.0, -19.0});                            // ahead, further
     rig.scan(creature);
     EXPECT_EQ(creature.look_target_id, static_cast<std::int32_t>(near_side.id));
     EXPECT_EQ(creature.look_record, &near_side);
@@ -451,7 +543,8 @@ TEST(CreatureTick, AFetchEndsWithAPickupRequestWithinOneMetre)
         creature_rig rig;
         c_scene_object_creature& dog = rig.add_creature(kind_dog, {});
         c_object_record& owner = rig.add_character({30.0, 0.0, 30.0});
-        c_object_record& stick = rig.add_object(static_cast<e_dynamic_object_type>(67), {c.distance, 0.0, 0.0});
+        c_object_record& stick =
+            rig.add_object(static_cast<e_dynamic_object_type>(67), {c.distance, 0.0, 0.0});
         dog.set_behaviour_state(creature_behaviour_fetching);
         dog.fetch_target_id = static_cast<std::int32_t>(stick.id);
         dog.owner_id = c.has_owner ? static_cast<std::int32_t>(owner.id) : -1;
@@ -630,7 +723,8 @@ TEST(CreatureVitals, HealthSyncsOnlyOnChangeAndTheBleedOutFloorHolds)
     EXPECT_EQ(creature.is_alive, 0);
     EXPECT_EQ(rig.creatures.calls, std::vector<std::string>{"detach_all"});
     EXPECT_EQ(creature_bleed_out_after(36000, -1e9f), bleed_out_damage_floor);
-    EXPECT_EQ(creature_bleed_out_after(36000, -std::numeric_limits<float>::infinity()), bleed_out_damage_floor);
+    EXPECT_EQ(creature_bleed_out_after(36000, -std::numeric_limits<float>::infinity()),
+              bleed_out_damage_floor);
     EXPECT_EQ(creature_bleed_out_after(1000, -1.0f), 900);
     EXPECT_EQ(creature_bleed_out_after(200, -50.0f), 200);
 }

@@ -6,6 +6,7 @@
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/client_to_server_requests.h"
+#include "world/environment/radio_record.h"
 #include "world/environment/transponder_record.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,22 @@ public:
         handle = {};
     }
     float radiation_at(const vx_vec3d&) override { return radiation; }
+    vx_shared_ptr<radio_record> add_radio_transmitter() override
+    {
+        transmitters.push_back(vx_make_shared<radio_record>());
+        return transmitters.back();
+    }
+    vx_shared_ptr<radio_record> add_radio_receiver() override
+    {
+        receivers.push_back(vx_make_shared<radio_record>());
+        return receivers.back();
+    }
+    void begin_radio_voices() override { relayed.clear(); }
+    void radio_voices(std::uint32_t holder, std::uint16_t peer, const vx_vec3d&,
+                      const vx_ring_array<std::uint32_t>& voices) override
+    {
+        relayed.push_back({holder, peer, std::vector<std::uint32_t>(voices.begin(), voices.end())});
+    }
 
     struct whistle_call
     {
@@ -56,6 +73,15 @@ public:
         e_whistle_call call;
         bool is_authority;
     };
+    struct relayed_voices
+    {
+        std::uint32_t holder;
+        std::uint16_t peer;
+        std::vector<std::uint32_t> voices;
+    };
+    std::vector<vx_shared_ptr<radio_record>> transmitters;
+    std::vector<vx_shared_ptr<radio_record>> receivers;
+    std::vector<relayed_voices> relayed;
     std::vector<c_object_record*> loose;
     std::vector<whistle_call> calls;
     std::vector<std::uint16_t> pulses;
@@ -633,6 +659,76 @@ TEST(HandheldRules, CompassHeadingsAreWholeDegreesOfTheView)
         EXPECT_GE(degrees, 0);
         EXPECT_LE(degrees, 359);
     }
+}
+
+TEST(HandheldTick, ARadioTalksThroughItsTransmitterAndListensThroughItsReceiver)
+{
+    struct radio_case
+    {
+        const char* name;
+        std::int32_t channel;
+        float charge;
+        bool talking;
+        float signal;
+        bool authority;
+        bool transmits;
+        bool relays;
+    };
+    const radio_case cases[] = {
+        {"talking on channel 4", 4, 50.0f, true, 0.0f, true, true, false},
+        {"listening with a signal", 4, 50.0f, false, 0.6f, true, false, true},
+        {"listening on a client", 4, 50.0f, false, 0.6f, false, false, false},
+        {"switched off", -1, 50.0f, true, 0.6f, true, false, false},
+        {"flat", 4, 0.0f, true, 0.6f, true, false, false},
+    };
+    for (const radio_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        equipment_rig rig(radio, c.authority, true);
+        rig.hold(radio, c.channel, c.charge);
+        rig.slot().is_active = c.talking;
+        rig.player.radio_signal.value = c.signal;
+        // A radio that had been on before keeps records to be silenced.
+        vx_shared_ptr<radio_record> old_transmitter = vx_make_shared<radio_record>();
+        old_transmitter->transmitting = true;
+        old_transmitter->voices.push_back(2);
+        rig.player.radio_transmitter = old_transmitter;
+        rig.tick();
+
+        const radio_record* transmitter = rig.player.radio_transmitter.get();
+        ASSERT_NE(transmitter, nullptr);
+        EXPECT_EQ(transmitter->transmitting, c.transmits);
+        EXPECT_EQ(transmitter->voices.size(), c.transmits ? 1u : 0u);
+        if (c.transmits)
+        {
+            EXPECT_EQ(transmitter->voices.at(0), 2u) << "the holder's peer";
+            EXPECT_EQ(transmitter->channel, c.channel);
+        }
+        const bool has_channel = c.channel != -1 && c.charge > 0.0f;
+        EXPECT_EQ(rig.player.radio_receiver.get() != nullptr, has_channel);
+        if (const radio_record* receiver = rig.player.radio_receiver.get())
+            EXPECT_FLOAT_EQ(receiver->signal, c.talking ? 0.0f : c.signal);
+        ASSERT_EQ(rig.handheld.relayed.size(), c.relays ? 1u : 0u);
+        if (c.relays)
+        {
+            EXPECT_EQ(rig.handheld.relayed[0].holder, rig.record.id);
+            EXPECT_EQ(rig.handheld.relayed[0].peer, 2u);
+        }
+    }
+}
+
+TEST(HandheldTick, ARadioGoneFromTheSlotsStopsTransmitting)
+{
+    equipment_rig rig(radio, true, true);
+    rig.hold(radio, 3, 50.0f);
+    rig.slot().is_active = true;
+    rig.tick();
+    ASSERT_NE(rig.player.radio_transmitter.get(), nullptr);
+    EXPECT_TRUE(rig.player.radio_transmitter->transmitting);
+    rig.slot() = c_inventory_slot{};
+    rig.tick();
+    EXPECT_FALSE(rig.player.radio_transmitter->transmitting);
+    EXPECT_TRUE(rig.player.radio_transmitter->voices.empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The handheld equipment's view of the world container: locator pulses reach every joined peer but
 // the host's own, transponders join and leave the world layers' list, the strongest signal wins,
-// whistle calls reach the trained creatures in reach.
+// whistle calls reach the trained creatures in reach, listening radios relay their voices.
 
 #include "game/logic/scene_handheld_world.h"
 #include "net/messages/server_to_client_events.h"
@@ -125,7 +125,8 @@ TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthor
         transform.set_translation({p.distance, 0.0, 0.0});
         c_object_record* record = scene.objects.create_creature_record(transform, p.kind, 1.0f);
         auto creature = vx_make_owned<c_scene_object_creature>(
-            record, transform, static_cast<c_scene_object_creature::e_creature_type>(p.kind), 1.0f, record->id);
+            record, transform, static_cast<c_scene_object_creature::e_creature_type>(p.kind), 1.0f,
+            record->id);
         live.push_back(creature.get());
         record->live_object = std::move(creature);
         scene.objects.add_live(*record);
@@ -141,13 +142,15 @@ TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthor
     for (std::size_t i = 0; i < live.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(live[i]->behaviour_state, creatures[i].obeys ? creature_behaviour_following : creature_behaviour_idle);
+        EXPECT_EQ(live[i]->behaviour_state,
+                  creatures[i].obeys ? creature_behaviour_following : creature_behaviour_idle);
         EXPECT_EQ(live[i]->owner_id, creatures[i].obeys ? 555 : -1);
     }
     // Each obeying creature's new state went to both joined peers.
     ASSERT_EQ(session.peers[1].events.size(), 2u);
     EXPECT_EQ(session.peers[0].events.size(), 2u);
-    const auto& sync = static_cast<const c_server_to_client_event_sync_creature_state&>(*session.peers[1].events[0]);
+    const auto& sync =
+        static_cast<const c_server_to_client_event_sync_creature_state&>(*session.peers[1].events[0]);
     EXPECT_EQ(sync.type_id, c_server_to_client_event_sync_creature_state::kind_id);
     EXPECT_EQ(sync.object_id, live[0]->object_id);
     EXPECT_EQ(sync.value_a, static_cast<std::uint32_t>(creature_behaviour_following));
@@ -156,6 +159,45 @@ TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthor
     world.call_whistle_creatures(whistler, e_whistle_call::stay, true);
     EXPECT_EQ(live[0]->behaviour_state, creature_behaviour_idle);
     EXPECT_EQ(live[0]->owner_id, -1);
+}
+
+TEST(SceneHandheldWorld, AListeningRadiosVoicesAreRelayedAroundItsHolderWhileItIsNamed)
+{
+    c_scene scene{c_scene::without_workers};
+    scene_handheld_world world(scene, nullptr);
+    vx_ring_array<std::uint32_t> voices;
+    voices.push_back(4);
+    voices.push_back(7);
+
+    world.begin_radio_voices();
+    world.radio_voices(100, 3, {10.0, 2.0, -5.0}, voices);
+    world.end_radio_voices();
+    ASSERT_EQ(scene.voice_relays.size(), 1u);
+    const voice_relay_record& relay = *scene.voice_relays.at(0);
+    EXPECT_TRUE(relay.carries(4));
+    EXPECT_TRUE(relay.carries(7));
+    EXPECT_EQ(relay.holder_peer_id, 3);
+    EXPECT_EQ(relay.position.x, 10.0f);
+    EXPECT_EQ(relay.range, radio_voice_range);
+
+    // The same holder keeps its relay; a radio of no player is held by nobody.
+    voices.pop_back();
+    world.begin_radio_voices();
+    world.radio_voices(100, 3, {11.0, 2.0, -5.0}, voices);
+    world.radio_voices(200, 0xFFFF, {}, voices);
+    world.end_radio_voices();
+    scene.maintain_voice_relays();
+    ASSERT_EQ(scene.voice_relays.size(), 2u);
+    EXPECT_FALSE(scene.voice_relays.at(0)->carries(7));
+    EXPECT_EQ(scene.voice_relays.at(0)->position.x, 11.0f);
+    EXPECT_EQ(scene.voice_relays.at(1)->holder_peer_id, -1);
+
+    // Silence lets go of one; a radio not named in a tick lets go of the other.
+    world.begin_radio_voices();
+    world.radio_voices(100, 3, {}, vx_ring_array<std::uint32_t>{});
+    world.end_radio_voices();
+    scene.maintain_voice_relays();
+    EXPECT_EQ(scene.voice_relays.size(), 0u);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "world/characters/object/character_logic_state.h"
 #include "world/characters/object/physics_owner_tag.h"
 #include "world/characters/rope_character.h"
+#include "world/environment/radio_record.h"
 #include "world/objects/c_scene_object.h"
 
 #include <array>
@@ -134,11 +135,7 @@ struct character_ai_control
 };
 
 // A radio record of the world layers held by the hand-held radio.
-struct character_radio_record
-{
-    vx_vec3d position;
-    std::int32_t channel = -1;
-};
+using character_radio_record = radio_record;
 
 // The water of a flooded vehicle compartment at a point: its ids, surface height and the body's
 // velocity at the point.
