@@ -256,6 +256,40 @@ TEST_F(CharacterSceneTest, HoldsThrowsAndEjection)
     EXPECT_EQ(live(record).logic_state.carried_object_id, 0u);
 }
 
+// Carrying a seated character takes it out of its seat first; ejecting a vehicle frees the hands
+// that hold its handle.
+TEST_F(CharacterSceneTest, ACarriedCharacterLeavesItsSeatAndAnEjectFreesTheHandle)
+{
+    vehicle_local_entry& barge = add_vehicle(7, {20.0, 10.0, 0.0});
+    c_scene_vehicle_component_seat& seat =
+        add_component<c_scene_vehicle_component_seat>(barge, seat_definition, {0, 1, 0});
+    c_scene_vehicle_component_handle& handle =
+        add_component<c_scene_vehicle_component_handle>(barge, handle_definition, {1, 1, 0});
+    c_object_record& carrier = spawn(1, {18.0, 11.0, 0.0});
+    c_object_record& sitter = spawn(1, {20.0, 11.0, 0.0});
+    c_object_record& holder = spawn(1, {21.0, 11.0, 0.0});
+    sitter.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
+    holder.attach_state.vehicle_handle_left = {7, 0, {1, 1, 0}, true};
+    tick();
+    ASSERT_TRUE(live(sitter).logic_state.is_seated);
+    ASSERT_TRUE(live(holder).logic_state.holds[0].is_held);
+
+    logic.apply_attach_character_to_character(events, carrier.id, sitter.id);
+    EXPECT_FALSE(live(sitter).logic_state.is_seated);
+    EXPECT_FALSE(seat.is_occupied());
+    EXPECT_FALSE(sitter.attach_state.vehicle_seat.is_attached);
+    EXPECT_EQ(live(sitter).attach_mode, e_character_attach_mode::attach_carried);
+    EXPECT_EQ(carrier.attach_state.carrying_object.scene_object_id, sitter.id);
+    EXPECT_TRUE(carrier.attach_state.carrying_object.is_attached);
+
+    logic.eject_characters_from_vehicle(7);
+    EXPECT_FALSE(live(holder).logic_state.holds[0].is_held);
+    EXPECT_FALSE(holder.attach_state.vehicle_handle_left.is_attached);
+    EXPECT_TRUE(handle.holders.empty());
+    // The carry has nothing to do with the vehicle.
+    EXPECT_TRUE(carrier.attach_state.carrying_object.is_attached);
+}
+
 // An AI character made live 70 m under the sea with "npc_damage" on.
 TEST_F(CharacterSceneTest, DeepWaterTakesAnAiCharacterDownOnce)
 {

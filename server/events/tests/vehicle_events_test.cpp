@@ -1,5 +1,6 @@
 #include "server/events/server_events_vehicles.h"
 #include "server/events/tests/event_application_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,11 @@ TEST(ServerVehicleEvents, RemoveVehicleReleasesTheCharactersHoldingItOnly)
         {"seated in the removed vehicle", fixture_vehicle, true},
         {"seated in another vehicle", fixture_vehicle + 1, false},
     };
+    // The removed vehicle's seat knows its occupant; the other vehicle is not loaded here.
+    auto owned_seat = vx_make_owned<c_scene_vehicle_component_seat>();
+    c_scene_vehicle_component_seat& seat = *owned_seat;
+    seat.body = rig.vehicle->bodies.at(0).get();
+    rig.vehicle->bodies.at(0)->components.push_back(std::move(owned_seat));
     std::vector<c_scene_object_character*> seated;
     for (const hold_case& c : cases)
     {
@@ -157,6 +163,13 @@ TEST(ServerVehicleEvents, RemoveVehicleReleasesTheCharactersHoldingItOnly)
             {static_cast<std::int32_t>(seated.size()), 0, 0}, "seat");
         c_object_record& record = rig.characters.record_of(character);
         record.attach_state.vehicle_seat = {c.vehicle, 0, {}, true};
+        if (c.vehicle == fixture_vehicle)
+        {
+            character.owner_record = &record;
+            character.seat = &seat;
+            character.attach_mode = e_character_attach_mode::attach_seated;
+            seat.occupant = &character;
+        }
         seated.push_back(&character);
     }
     rig.add<c_server_to_client_event_remove_vehicle>().vehicle_id = fixture_vehicle;
