@@ -287,6 +287,11 @@ const std::string wedge_vehicle = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
 {
     c_scene_vehicle& wedge = add(8, wedge_vehicle, {0.0, 20.0, 10.0}, true);
+    // The same wedge turned a quarter about y: its +x face looks down -z.
+    std::string turned_text = wedge_vehicle;
+    turned_text.replace(turned_text.find("1,0,0,0,1,0,0,0,1"), 17, "0,0,-1,0,1,0,1,0,0");
+    c_scene_vehicle& turned = add(10, turned_text, {0.0, 20.0, 20.0}, true);
+    const auto turn = [](const vx_vec3d& v) { return vx_vec3d{v.z, v.y, -v.x}; };
     const auto world_of = [](const c_scene_vehicle& on, const vx_vec3d& local)
     {
         const vx_vec3& centre = on.bodies.at(0)->centre_of_mass;
@@ -367,6 +372,10 @@ TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
          vx_vec3d{0.05, 0.02, 0.5},
          {0.0, 0.0, -1.0},
          vx_vec3d{0.05, 0.02, 0.1}},
+        {"a turned wedge: the triangle turned with it", &turned, false,
+         turn(inside + vx_vec3d{0.4, 0.0, 0.0}), turn({-1.0, 0.0, 0.0}), turn(inside)},
+        {"a turned wedge: its empty half", &turned, false, turn(mirrored + vx_vec3d{0.4, 0.0, 0.0}),
+         turn({-1.0, 0.0, 0.0}), vx_vec3d{}},
     };
     for (const contact_case& c : cases)
     {
@@ -380,7 +389,7 @@ TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
         pass.collect_boxes(scene.vehicles);
         const std::optional<segment_contact> contact = find_segment_contact(probe, pass, scene.vehicles);
         ASSERT_TRUE(contact.has_value());
-        EXPECT_EQ(contact->vehicle_id, c.on == vehicle ? 7u : 8u);
+        EXPECT_EQ(contact->vehicle_id, c.on == vehicle ? 7u : (c.on == &wedge ? 8u : 10u));
         const vx_vec3d expected = world_of(*c.on, c.expected);
         EXPECT_LT((contact->world_point - expected).length(), 1e-4)
             << contact->world_point.x << " " << contact->world_point.y << " " << contact->world_point.z;
