@@ -1,6 +1,7 @@
 #include "game/logic/interaction_segments.h"
 
 #include "definitions/c_component_definition.h"
+#include "definitions/geometry/c_definition_surface.h"
 #include "net/messages/client_to_server_requests_1_52.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
@@ -12,12 +13,16 @@
 #include "world/scene/c_vehicle_local_container.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace
 {
 
 // Repair mode of a segment's repair request.
 constexpr std::uint32_t segment_repair_mode = 2;
+// The surface shape tested alone on its face: the half face, a triangle.
+constexpr std::int32_t surface_shape_half_face = 2;
 
 bool segment_finite3(const vx_vec3d& v)
 {
@@ -81,6 +86,110 @@ bool held_without_press(c_scene_vehicle_component_base& component)
     return false;
 }
 
+// The component's frame in the world: its orientation and voxel (metres) in the body, the body's
+// centre offset, the body's world transform.
+vx_mat4d component_world_frame(const c_scene_vehicle& vehicle, std::uint32_t body_index,
+                               const c_scene_vehicle_component_base& component)
+{
+    const vx_vec3& centre = vehicle.bodies.at(body_index)->centre_of_mass;
+    vx_mat4d local;
+    for (int i = 0; i < 3; ++i)
+    {
+        const vx_vec3i axis = component.orientation.column(i);
+        double* column = local.column(i);
+        column[0] = axis.x;
+        column[1] = axis.y;
+        column[2] = axis.z;
+    }
+    local.set_translation(vx_vec3d(component.voxel_position.x * 0.25 - centre.x,
+                                   component.voxel_position.y * 0.25 - centre.y,
+                                   component.voxel_position.z * 0.25 - centre.z));
+    return vx_mat4d::product(vehicle.body_world_transform(body_index), local);
+}
+
+std::int32_t dot(const vx_vec3i& a, const vx_vec3i& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A body-frame voxel step in the component's own frame.
+vx_vec3i to_component_frame(const c_scene_vehicle_component_base& component, const vx_vec3i& v)
+{
+    const vx_mat3i& r = component.orientation;
+    return {dot(r.column(0), v), dot(r.column(1), v), dot(r.column(2), v)};
+}
+
+// The face code (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z) of a unit voxel step; -1 for any other.
+std::int32_t face_of(const vx_vec3i& step)
+{
+    if (std::abs(step.x) + std::abs(step.y) + std::abs(step.z) != 1)
+        return -1;
+    if (step.x != 0)
+        return step.x > 0 ? 0 : 1;
+    if (step.y != 0)
+        return step.y > 0 ? 2 : 3;
+    return step.z > 0 ? 4 : 5;
+}
+
+// The precise test of the segment's ray against the component at the crossed voxel: the half face
+// on the entered face when the component has one there, else its surface meshes, else its
+// definition's meshes. The distance along the ray of the nearest hit, or none.
+std::optional<float> precise_contact(const vx_ray& ray, const vehicle_voxel_hit& hit,
+                                     const c_scene_vehicle_component_base& component,
+                                     const vx_mat4d& placement)
+{
+    const c_component_definition& definition = *component.definition;
+    const vx_vec3i voxel = to_component_frame(component, vx_vec3i(hit.voxel.x - component.voxel_position.x,
+                                                                  hit.voxel.y - component.voxel_position.y,
+                                                                  hit.voxel.z - component.voxel_position.z));
+    const std::int32_t face = face_of(to_component_frame(
+        component, vx_vec3i(hit.adjacent_voxel.x - hit.voxel.x, hit.adjacent_voxel.y - hit.voxel.y,
+                            hit.adjacent_voxel.z - hit.voxel.z)));
+    const auto finite_hit = [](bool found, float distance) -> std::optional<float>
+    {
+        if (found && std::isfinite(distance) && distance >= 0.0f)
+            return distance;
+        return std::nullopt;
+    };
+    for (const vx_owned_ptr<c_definition_surface>& surface : definition.surfaces)
+    {
+        if (surface->shape == surface_shape_half_face && surface->orientation == face &&
+            surface->position == voxel)
+        {
+            float distance = 0.0f;
+            return finite_hit(surface->meshes[0].raycast_first_hit(ray, placement, distance), distance);
+        }
+    }
+    std::optional<float> nearest;
+    bool any_mesh = false;
+    for (const vx_owned_ptr<c_definition_surface>& surface : definition.surfaces)
+    {
+        const block_mesh_buffers& mesh = surface->meshes[0];
+        if (mesh.indices.empty())
+            continue;
+        any_mesh = true;
+        float distance = 0.0f;
+        const std::optional<float> found =
+            finite_hit(mesh.raycast_first_hit(ray, placement, distance), distance);
+        if (found && (!nearest || *found < *nearest))
+            nearest = found;
+    }
+    if (any_mesh)
+        return nearest;
+    for (const c_component_mesh* mesh : {&definition.mesh_data, &definition.mesh_0})
+    {
+        if (mesh->indices.size() == 0)
+            continue;
+        float distance = 0.0f;
+        std::uint32_t tag = 0;
+        const std::optional<float> found =
+            finite_hit(mesh->raycast_first_hit(ray, placement, distance, false, tag), distance);
+        if (found && (!nearest || *found < *nearest))
+            nearest = found;
+    }
+    return nearest;
+}
+
 } // namespace
 
 void interaction_segment_pass::collect_boxes(const c_vehicle_local_container& vehicles)
@@ -111,7 +220,9 @@ std::optional<segment_contact> find_segment_contact(const interaction_segment& s
     if (!(length > 0.0) || !std::isfinite(length))
         return std::nullopt;
     // The cast runs from the start towards the end for the reach, whatever the segment's length.
-    const vx_vec3d end = segment.start + delta * (interaction_segment_reach / length);
+    const vx_vec3d direction = delta * (1.0 / length);
+    const vx_vec3d end = segment.start + direction * interaction_segment_reach;
+    const vx_ray ray(segment.start, vx_vec3_from_vec3d(direction));
     const double reach_squared = interaction_segment_reach * interaction_segment_reach;
 
     std::optional<segment_contact> best;
@@ -150,8 +261,21 @@ std::optional<segment_contact> find_segment_contact(const interaction_segment& s
             contact.vehicle_id = candidate.vehicle_id;
             contact.body_index = body_index;
             contact.voxel = hit.voxel;
-            contact.world_point = voxel_world_point(*vehicle, body_index, hit.voxel);
-            contact.local_point = vx_vec3d(hit.voxel.x * 0.25, hit.voxel.y * 0.25, hit.voxel.z * 0.25);
+            // Where the segment meets the component, else the voxel's centre.
+            const vx_mat4d placement = component_world_frame(*vehicle, body_index, *component);
+            if (const std::optional<float> precise = precise_contact(ray, hit, *component, placement))
+            {
+                contact.world_point = segment.start + direction * static_cast<double>(*precise);
+                const vx_vec3& centre = hit.body->centre_of_mass;
+                contact.local_point =
+                    vehicle->body_world_transform(body_index).inverse().transform_point(contact.world_point) +
+                    vx_vec3d(centre.x, centre.y, centre.z);
+            }
+            else
+            {
+                contact.world_point = voxel_world_point(*vehicle, body_index, hit.voxel);
+                contact.local_point = vx_vec3d(hit.voxel.x * 0.25, hit.voxel.y * 0.25, hit.voxel.z * 0.25);
+            }
             best = contact;
             best_distance = distance;
         }

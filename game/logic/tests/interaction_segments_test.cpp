@@ -3,11 +3,13 @@
 // never touches its own component, and works a manual door open, then closed.
 #include "game/logic/interaction_segments.h"
 
+#include "definitions/geometry/c_definition_surface.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/client_to_server_requests_1_52.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/component_factory.h"
+#include "vehicle/components/testing/component_definition_builder.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +266,136 @@ TEST_F(InteractionSegments, ADoorOpensThenStaysThenCloses)
     ASSERT_EQ(doors.size(), 2u);
     EXPECT_FALSE(doors[1]->flag_a);
     cell->component = button;
+}
+
+// A wedge alone on a static vehicle.
+const std::string wedge_vehicle = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vehicle data_version="3" bodies_id="1">
+	<bodies>
+		<body unique_id="1">
+			<components>
+				<c d="02_wedge"><o r="1,0,0,0,1,0,0,0,1" sc="6"/></c>
+			</components>
+		</body>
+	</bodies>
+</vehicle>
+)";
+
+// The contact is where the segment meets the component: on the triangle of a half face when it
+// enters through one, else on the component's surface meshes, else on its definition's meshes;
+// where none of them is met, the voxel's centre.
+TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
+{
+    c_scene_vehicle& wedge = add(8, wedge_vehicle, {0.0, 20.0, 10.0}, true);
+    // The same wedge turned a quarter about y: its +x face looks down -z.
+    std::string turned_text = wedge_vehicle;
+    turned_text.replace(turned_text.find("1,0,0,0,1,0,0,0,1"), 17, "0,0,-1,0,1,0,1,0,0");
+    c_scene_vehicle& turned = add(10, turned_text, {0.0, 20.0, 20.0}, true);
+    const auto turn = [](const vx_vec3d& v) { return vx_vec3d{v.z, v.y, -v.x}; };
+    const auto world_of = [](const c_scene_vehicle& on, const vx_vec3d& local)
+    {
+        const vx_vec3& centre = on.bodies.at(0)->centre_of_mass;
+        return on.body_world_transform(0).transform_point(local - vx_vec3d(centre.x, centre.y, centre.z));
+    };
+    // The wedge's +x face is a triangle: a point inside it, and its mirror through the face's
+    // centre, in the other half.
+    const c_component_definition* wedge_definition = library->find_variant("02_wedge", 0);
+    ASSERT_NE(wedge_definition, nullptr);
+    const c_definition_surface* half = nullptr;
+    for (const vx_owned_ptr<c_definition_surface>& surface : wedge_definition->surfaces)
+    {
+        if (surface->shape == 2 && surface->orientation == 0)
+            half = surface.get();
+    }
+    ASSERT_NE(half, nullptr);
+    ASSERT_GE(half->meshes[0].indices.size(), 3u);
+    vx_vec3d inside;
+    for (std::uint32_t k = 0; k < 3; ++k)
+    {
+        const vx_vec3& p = half->meshes[0].vertices.at(half->meshes[0].indices.at(k)).position;
+        inside = inside + vx_vec3d(p.x, p.y, p.z) * (1.0 / 3.0);
+    }
+    const vx_vec3d mirrored{inside.x, -inside.y, -inside.z};
+
+    // The button with a definition of its own: a surface without a mesh and one triangle (both
+    // sides) 0.1 m in front of its centre, across +z.
+    c_component_definition meshed = component_definition_builder(8).surface({0, 0, 0}, 3).take();
+    const vx_vec3 corners[3] = {{-0.2f, -0.2f, 0.1f}, {0.3f, -0.2f, 0.1f}, {-0.2f, 0.3f, 0.1f}};
+    meshed.mesh_data.vertices.set_count(3);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        meshed.mesh_data.vertices.at(k).position = corners[k];
+    const std::uint16_t both_sides[6] = {0, 1, 2, 0, 2, 1};
+    meshed.mesh_data.indices.set_count(6);
+    for (std::uint32_t k = 0; k < 6; ++k)
+        meshed.mesh_data.indices.at(k) = both_sides[k];
+    c_scene_vehicle_component_base* button = vehicle->bodies.at(0)->get_component_at_voxel({0, 0, 0});
+    ASSERT_NE(button, nullptr);
+    c_component_definition* const button_definition = button->definition;
+
+    struct contact_case
+    {
+        const char* what;
+        const c_scene_vehicle* on;
+        bool own_mesh;
+        vx_vec3d start;
+        vx_vec3d direction;
+        vx_vec3d expected;
+    };
+    const contact_case cases[] = {
+        {"a whole face from below: on its mesh",
+         vehicle,
+         false,
+         vx_vec3d{0.05, -0.5, 0.02},
+         {0.0, 1.0, 0.0},
+         vx_vec3d{0.05, -0.125, 0.02}},
+        {"from the side, no face met: the voxel's centre",
+         vehicle,
+         false,
+         vx_vec3d{0.02, 0.03, 0.5},
+         {0.0, 0.0, -1.0},
+         vx_vec3d{}},
+        {"the half face's triangle",
+         &wedge,
+         false,
+         inside + vx_vec3d{0.4, 0.0, 0.0},
+         {-1.0, 0.0, 0.0},
+         inside},
+        {"the half face's empty half: the voxel's centre",
+         &wedge,
+         false,
+         mirrored + vx_vec3d{0.4, 0.0, 0.0},
+         {-1.0, 0.0, 0.0},
+         vx_vec3d{}},
+        {"no surface mesh: the definition's mesh",
+         vehicle,
+         true,
+         vx_vec3d{0.05, 0.02, 0.5},
+         {0.0, 0.0, -1.0},
+         vx_vec3d{0.05, 0.02, 0.1}},
+        {"a turned wedge: the triangle turned with it", &turned, false,
+         turn(inside + vx_vec3d{0.4, 0.0, 0.0}), turn({-1.0, 0.0, 0.0}), turn(inside)},
+        {"a turned wedge: its empty half", &turned, false, turn(mirrored + vx_vec3d{0.4, 0.0, 0.0}),
+         turn({-1.0, 0.0, 0.0}), vx_vec3d{}},
+    };
+    for (const contact_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        button->set_definition(c.own_mesh ? &meshed : button_definition);
+        interaction_segment probe;
+        probe.own_vehicle_id = 99;
+        probe.start = world_of(*c.on, c.start);
+        const vx_vec3d ahead = world_of(*c.on, c.start + c.direction) - probe.start;
+        probe.end = probe.start + ahead;
+        pass.collect_boxes(scene.vehicles);
+        const std::optional<segment_contact> contact = find_segment_contact(probe, pass, scene.vehicles);
+        ASSERT_TRUE(contact.has_value());
+        EXPECT_EQ(contact->vehicle_id, c.on == vehicle ? 7u : (c.on == &wedge ? 8u : 10u));
+        const vx_vec3d expected = world_of(*c.on, c.expected);
+        EXPECT_LT((contact->world_point - expected).length(), 1e-4)
+            << contact->world_point.x << " " << contact->world_point.y << " " << contact->world_point.z;
+        EXPECT_LT((contact->local_point - c.expected).length(), 1e-4);
+    }
+    button->set_definition(button_definition);
 }
 
 // The door's lock (its control flag) keeps a closed door shut against the segment; an open door

@@ -63,7 +63,10 @@ void complete_character(c_scene_object_character& character, c_object_record& re
     character.replicated_position.position = position;
     character.replicated_position_previous.position = position;
 
+    // A player's character is its player's proxy; one whose player left (a saved one) walks.
+    character.without_player = record.without_player;
     if (services.physics != nullptr)
-        character.create_physics(*services.physics,
-                                 character.char_type == 0 && character.is_local_player == 0);
+        character.create_physics(*services.physics, character.char_type == 0 &&
+                                                        character.is_local_player == 0 &&
+                                                        character.without_player == 0);
 }

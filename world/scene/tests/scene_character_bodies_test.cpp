@@ -134,6 +134,38 @@ TEST_F(SceneCharacterBodies, APlayersCharacterIsAProxyUntilItsPlayerLeaves)
     EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
 }
 
+// A player's character spawned from its record (a save read after a restart) is a proxy only
+// while a player plays it; one whose player left stands and falls by itself.
+TEST_F(SceneCharacterBodies, ASpawnedPlayersCharacterWalksOnceItsPlayerLeft)
+{
+    struct spawn_case
+    {
+        const char* what;
+        std::uint32_t without_player;
+        std::int32_t flags;
+    };
+    const spawn_case cases[] = {
+        {"played", 0, 6},
+        {"its player left", 1, 0},
+    };
+    double x = 0.0;
+    for (const spawn_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        vx_mat4d at;
+        at.set_translation(vx_vec3d(x, floor_top + 0.83 + 1.0, 0.0));
+        x += 3.0;
+        c_object_record& record = scene.objects.create_character_record(at, {}, 0);
+        record.without_player = c.without_player;
+        scene.objects.spawn_object(record);
+        ASSERT_TRUE(record.live_object);
+        c_scene_object_character& character = live(record);
+        EXPECT_EQ(character.without_player, c.without_player);
+        ASSERT_NE(character.capsule_body, nullptr);
+        EXPECT_EQ(character.capsule_body->collision_flags, c.flags);
+    }
+}
+
 TEST_F(SceneCharacterBodies, APlayersShotsPassThroughEveryObjectOfItsOwnCharacterOnly)
 {
     session.add(4, "Ann");
