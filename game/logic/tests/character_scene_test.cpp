@@ -271,11 +271,11 @@ TEST_F(CharacterSceneTest, ACarriedCharacterLeavesItsSeatAndAnEjectFreesTheHandl
     sitter.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
     holder.attach_state.vehicle_handle_left = {7, 0, {1, 1, 0}, true};
     tick();
-    ASSERT_TRUE(live(sitter).logic_state.is_seated);
-    ASSERT_TRUE(live(holder).logic_state.holds[0].is_held);
+    ASSERT_NE(live(sitter).seat, nullptr);
+    ASSERT_EQ(live(holder).held_handle(0), &handle);
 
     logic.apply_attach_character_to_character(events, carrier.id, sitter.id);
-    EXPECT_FALSE(live(sitter).logic_state.is_seated);
+    EXPECT_EQ(live(sitter).seat, nullptr);
     EXPECT_FALSE(seat.is_occupied());
     EXPECT_FALSE(sitter.attach_state.vehicle_seat.is_attached);
     EXPECT_EQ(live(sitter).attach_mode, e_character_attach_mode::attach_carried);
@@ -283,7 +283,7 @@ TEST_F(CharacterSceneTest, ACarriedCharacterLeavesItsSeatAndAnEjectFreesTheHandl
     EXPECT_TRUE(carrier.attach_state.carrying_object.is_attached);
 
     logic.eject_characters_from_vehicle(7);
-    EXPECT_FALSE(live(holder).logic_state.holds[0].is_held);
+    EXPECT_EQ(live(holder).held_handle(0), nullptr);
     EXPECT_FALSE(holder.attach_state.vehicle_handle_left.is_attached);
     EXPECT_TRUE(handle.holders.empty());
     // The carry has nothing to do with the vehicle.
