@@ -70,9 +70,9 @@ TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeeps
     EXPECT_EQ(addons.playlists.playlists.at(0)->name.view(), "env");
     EXPECT_EQ(mission_records(*scene), 2u);
     ASSERT_EQ(scene->tiles.addon_nodes.size(), 2u);
-    // The ocean graph takes the add-on nodes in.
+    // The ocean graph, built on its first use, takes the add-on nodes in.
     std::uint32_t addon_nodes = 0;
-    for (const ocean_path_node* node : scene->tiles.ocean_paths.nodes())
+    for (const ocean_path_node* node : scene->tiles.built_ocean_paths().nodes())
         addon_nodes += node->flags & 1u;
     EXPECT_EQ(addon_nodes, 2u);
 

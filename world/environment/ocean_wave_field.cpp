@@ -33,6 +33,8 @@ constexpr float foam_decay = 0.98f;
 constexpr std::uint32_t cells_per_triangle = 16;
 constexpr std::int32_t cell_walk_bound = 64;
 constexpr float ticks_per_second = 60.0f;
+// The grid's width in metres: a wrapped triangle moves by whole multiples of it.
+constexpr double patch_span = ocean_grid_side * ocean_grid_cell_size;
 
 std::uint32_t vertex_index(std::uint32_t row, std::uint32_t column)
 {
@@ -72,7 +74,14 @@ void fnv1a_bytes(std::uint32_t& hash, std::uint64_t bits, std::uint32_t byte_cou
 
 std::int32_t cell_coordinate(double value)
 {
-    return checked_int32(std::floor((value + ocean_half_patch) / ocean_grid_cell_size));
+    const double cell = (value + ocean_half_patch) / ocean_grid_cell_size;
+    // The floor without a library call where it fits (the walk asks six times a triangle).
+    if (cell > -2147483648.0 && cell < 2147483647.0)
+    {
+        const auto whole = static_cast<std::int32_t>(cell);
+        return static_cast<double>(whole) > cell ? whole - 1 : whole;
+    }
+    return checked_int32(std::floor(cell));
 }
 
 std::int32_t wrap_cell(std::int32_t value)
@@ -85,30 +94,62 @@ std::int32_t wrap_cell(std::int32_t value)
 
 // ---- records
 
-ocean_grid_cell::ocean_grid_cell() : m_triangles(std::make_unique<ocean_triangle[]>(capacity)) {}
+ocean_grid_cell::ocean_grid_cell(ocean_lookup_grid& grid) : m_grid(&grid) {}
 
 bool ocean_grid_cell::append(const ocean_triangle& triangle)
 {
-    ocean_triangle* slot = append_slot();
-    if (slot == nullptr)
+    std::vector<ocean_triangle_vertex>& vertices = m_grid->vertices;
+    if (used >= capacity || vertices.size() + 3 > ocean_lookup_grid::max_vertices)
         return false;
-    *slot = triangle;
+    ocean_cell_entry* slot = append_slot();
+    for (std::uint32_t corner = 0; corner < 3; ++corner)
+    {
+        slot->corners[corner] = static_cast<std::uint16_t>(vertices.size());
+        vertices.push_back(triangle.vertices[corner]);
+    }
+    slot->patch_x = 0;
+    slot->patch_z = 0;
     return true;
 }
 
-ocean_triangle* ocean_grid_cell::append_slot()
+ocean_cell_entry* ocean_grid_cell::append_slot()
 {
     if (used >= capacity)
         return nullptr;
-    return &m_triangles[used++];
+    if (used == m_entries.size())
+        m_entries.emplace_back();
+    return &m_entries[used++];
 }
 
-ocean_lookup_grid::ocean_lookup_grid() : cells(ocean_grid_cell_count) {}
+ocean_triangle ocean_grid_cell::triangle(std::uint32_t index) const
+{
+    const ocean_cell_entry& entry = m_entries[index];
+    const double shift_x = static_cast<double>(entry.patch_x) * patch_span;
+    const double shift_z = static_cast<double>(entry.patch_z) * patch_span;
+    ocean_triangle out;
+    for (std::uint32_t corner = 0; corner < 3; ++corner)
+    {
+        const ocean_triangle_vertex& from = m_grid->vertices[entry.corners[corner]];
+        ocean_triangle_vertex& to = out.vertices[corner];
+        to.position = {from.position.x + shift_x, from.position.y, from.position.z + shift_z};
+        to.normal = from.normal;
+        to.velocity = from.velocity;
+    }
+    return out;
+}
+
+ocean_lookup_grid::ocean_lookup_grid()
+{
+    cells.reserve(ocean_grid_cell_count);
+    for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
+        cells.emplace_back(*this);
+}
 
 void ocean_lookup_grid::clear()
 {
     for (ocean_grid_cell& cell : cells)
         cell.used = 0;
+    vertices.clear();
 }
 
 ocean_grid_cell& ocean_lookup_grid::cell(std::uint32_t column, std::uint32_t row)
@@ -266,18 +307,23 @@ void c_scene_ocean_wave_update_thread_object::compute_field(float t)
 
 void c_scene_ocean_wave_update_thread_object::evolve_spectra(float t)
 {
+    // Members read once into locals (see fill_grid).
+    const float patch = patch_size;
+    const float g = gravity;
+    const ocean_vertex* const field = m_vertices.data();
+    auto& spectra = m_spectra;
     for (std::uint32_t row = 0; row < ocean_fft_side; ++row)
     {
-        const float kz = ocean_wave_number(row, patch_size);
+        const float kz = ocean_wave_number(row, patch);
         for (std::uint32_t column = 0; column < ocean_fft_side; ++column)
         {
-            const float kx = ocean_wave_number(column, patch_size);
+            const float kx = ocean_wave_number(column, patch);
             const float k = std::sqrt(kx * kx + kz * kz);
-            const float omega = std::floor(std::sqrt(gravity * k) / base_frequency) * base_frequency;
+            const float omega = std::floor(std::sqrt(g * k) / base_frequency) * base_frequency;
             const float phase = omega * t;
             const float c = repeatable_cos(phase);
             const float s = repeatable_sin(phase);
-            const ocean_vertex& vertex = m_vertices[vertex_index(row, column)];
+            const ocean_vertex& vertex = field[vertex_index(row, column)];
             const ocean_complex h0 = vertex.h0;
             const ocean_complex hc = vertex.h0_conj;
             // h0 (c + i s) + conj(h0(-k)) (c - i s)
@@ -293,15 +339,15 @@ void c_scene_ocean_wave_update_thread_object::evolve_spectra(float t)
                 displacement_z = {uz * h.im, -(uz * h.re)};
             }
             const std::uint32_t at = row * ocean_fft_side + column;
-            m_spectra[spectrum_height][at] = h;
-            m_spectra[spectrum_slope_x][at] = {-(kx * h.im), kx * h.re};
-            m_spectra[spectrum_slope_z][at] = {-(kz * h.im), kz * h.re};
-            m_spectra[spectrum_displacement_x][at] = displacement_x;
-            m_spectra[spectrum_displacement_z][at] = displacement_z;
+            spectra[spectrum_height][at] = h;
+            spectra[spectrum_slope_x][at] = {-(kx * h.im), kx * h.re};
+            spectra[spectrum_slope_z][at] = {-(kz * h.im), kz * h.re};
+            spectra[spectrum_displacement_x][at] = displacement_x;
+            spectra[spectrum_displacement_z][at] = displacement_z;
         }
     }
     for (std::uint32_t i = 0; i < spectrum_count; ++i)
-        m_transforms->buffers[i].values = m_spectra[i];
+        m_transforms->buffers[i].values = spectra[i];
 }
 
 void c_scene_ocean_wave_update_thread_object::write_vertices()
@@ -312,6 +358,7 @@ void c_scene_ocean_wave_update_thread_object::write_vertices()
     auto& slope_z = m_transforms->buffers[spectrum_slope_z].values;
     auto& displacement_x = m_transforms->buffers[spectrum_displacement_x].values;
     auto& displacement_z = m_transforms->buffers[spectrum_displacement_z].values;
+    ocean_vertex* const field = m_vertices.data();
     for (std::uint32_t row = 0; row < ocean_fft_side; ++row)
     {
         for (std::uint32_t column = 0; column < ocean_fft_side; ++column)
@@ -329,7 +376,7 @@ void c_scene_ocean_wave_update_thread_object::write_vertices()
             const vx_vec3 normal{nx / length, 1.0f / length, nz / length};
             const auto place = [&](std::uint32_t r, std::uint32_t c)
             {
-                ocean_vertex& vertex = m_vertices[vertex_index(r, c)];
+                ocean_vertex& vertex = field[vertex_index(r, c)];
                 vertex.position = {vertex.base.x + static_cast<double>(dx), static_cast<double>(y),
                                    vertex.base.z + static_cast<double>(dz)};
                 vertex.normal = normal;
@@ -350,6 +397,7 @@ void c_scene_ocean_wave_update_thread_object::update_foam()
     const float half_choppiness = 0.5f * *m_choppiness;
     const auto& dx = m_transforms->buffers[spectrum_displacement_x].values;
     const auto& dz = m_transforms->buffers[spectrum_displacement_z].values;
+    ocean_vertex* const field = m_vertices.data();
     const auto at = [](std::uint32_t row, std::uint32_t column)
     { return (row & fft_mask) * ocean_fft_side + (column & fft_mask); };
     for (std::uint32_t row = 0; row < ocean_fft_side; ++row)
@@ -365,7 +413,7 @@ void c_scene_ocean_wave_update_thread_object::update_foam()
                 (1.0f + half_choppiness * (dz[at(up, column)].re - dz[at(down, column)].re)) *
                     (1.0f + half_choppiness * (dx[at(row, right)].re - dx[at(row, left)].re)) -
                 cross * cross;
-            ocean_vertex& vertex = m_vertices[vertex_index(row, column)];
+            ocean_vertex& vertex = field[vertex_index(row, column)];
             float foam = vertex.foam;
             if (jacobian < fold_threshold)
                 foam += (fold_threshold - jacobian) * foam_growth;
@@ -374,11 +422,11 @@ void c_scene_ocean_wave_update_thread_object::update_foam()
             foam = std::clamp(foam, 0.0f, 1.0f);
             vertex.foam = foam;
             if (column == 0)
-                m_vertices[vertex_index(row, ocean_fft_side)].foam = foam;
+                field[vertex_index(row, ocean_fft_side)].foam = foam;
             if (row == 0)
-                m_vertices[vertex_index(ocean_fft_side, column)].foam = foam;
+                field[vertex_index(ocean_fft_side, column)].foam = foam;
             if (row == 0 && column == 0)
-                m_vertices[vertex_index(ocean_fft_side, ocean_fft_side)].foam = foam;
+                field[vertex_index(ocean_fft_side, ocean_fft_side)].foam = foam;
         }
     }
 }
@@ -387,10 +435,12 @@ void c_scene_ocean_wave_update_thread_object::update_velocities()
 {
     if (m_has_previous == 0)
         return;
+    ocean_vertex* const field = m_vertices.data();
+    const ocean_vertex* const previous = m_previous.get();
     for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
     {
-        ocean_vertex& vertex = m_vertices[i];
-        const vx_vec3d& before = m_previous[i].position;
+        ocean_vertex& vertex = field[i];
+        const vx_vec3d& before = previous[i].position;
         vertex.velocity = {static_cast<float>(vertex.position.x - before.x) * ticks_per_second,
                            static_cast<float>(vertex.position.y - before.y) * ticks_per_second,
                            static_cast<float>(vertex.position.z - before.z) * ticks_per_second};
@@ -399,10 +449,22 @@ void c_scene_ocean_wave_update_thread_object::update_velocities()
 
 void c_scene_ocean_wave_update_thread_object::fill_grid()
 {
+    // Members read once into locals: under the sanitizers every access through `this` of a class
+    // with virtual functions is checked, and this walk makes tens of thousands.
     ocean_lookup_grid& grid = *m_target_grid;
+    const ocean_vertex* const field = m_vertices.data();
+    const std::uint16_t* const indices = m_indices.data();
+    const bool moving = m_has_previous != 0;
+    // The corners as the cells read them: this computation's positions, normals up, and the
+    // velocities once a computation came before.
+    grid.vertices.resize(ocean_vertex_count);
+    ocean_triangle_vertex* const corners = grid.vertices.data();
+    for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
+        corners[i] = {field[i].position, {0.0f, 1.0f, 0.0f}, moving ? field[i].velocity : vx_vec3{}};
+    const std::int32_t side = static_cast<std::int32_t>(ocean_grid_side);
     for (std::uint32_t t = 0; t < ocean_lookup_triangle_count; ++t)
     {
-        ocean_triangle triangle{};
+        const std::uint16_t* const triangle = indices + t * 3;
         std::int32_t min_column = 0;
         std::int32_t max_column = 0;
         std::int32_t min_row = 0;
@@ -410,18 +472,14 @@ void c_scene_ocean_wave_update_thread_object::fill_grid()
         bool usable = true;
         for (std::uint32_t corner = 0; corner < 3; ++corner)
         {
-            const ocean_vertex& vertex = m_vertices[m_indices[t * 3 + corner]];
-            ocean_triangle_vertex& target = triangle.vertices[corner];
-            target.position = vertex.position;
-            target.normal = {0.0f, 1.0f, 0.0f};
-            target.velocity = m_has_previous != 0 ? vertex.velocity : vx_vec3{};
-            if (!vx_vec3_is_finite(vertex.position))
+            const vx_vec3d& position = field[triangle[corner]].position;
+            if (!vx_vec3_is_finite(position))
             {
                 usable = false;
                 break;
             }
-            const std::int32_t column = cell_coordinate(vertex.position.x);
-            const std::int32_t row = cell_coordinate(vertex.position.z);
+            const std::int32_t column = cell_coordinate(position.x);
+            const std::int32_t row = cell_coordinate(position.z);
             min_column = corner == 0 ? column : std::min(min_column, column);
             max_column = corner == 0 ? column : std::max(max_column, column);
             min_row = corner == 0 ? row : std::min(min_row, row);
@@ -443,24 +501,15 @@ void c_scene_ocean_wave_update_thread_object::fill_grid()
                 ++placed;
                 const std::int32_t wrapped_column = wrap_cell(static_cast<std::int32_t>(column));
                 const std::int32_t wrapped_row = wrap_cell(static_cast<std::int32_t>(row));
-                const double shift_x = static_cast<double>(wrapped_column - column) * ocean_grid_cell_size;
-                const double shift_z = static_cast<double>(wrapped_row - row) * ocean_grid_cell_size;
-                // Written in place rather than copied twice: the copies are most of this walk's time.
-                ocean_triangle* slot = grid.cell(static_cast<std::uint32_t>(wrapped_column),
-                                                 static_cast<std::uint32_t>(wrapped_row))
-                                           .append_slot();
+                ocean_cell_entry* slot = grid.cell(static_cast<std::uint32_t>(wrapped_column),
+                                                   static_cast<std::uint32_t>(wrapped_row))
+                                             .append_slot();
                 if (slot == nullptr)
                     continue;
-                for (std::uint32_t corner = 0; corner < 3; ++corner)
-                {
-                    const ocean_triangle_vertex& from = triangle.vertices[corner];
-                    ocean_triangle_vertex& to = slot->vertices[corner];
-                    to.position.x = from.position.x + shift_x;
-                    to.position.y = from.position.y;
-                    to.position.z = from.position.z + shift_z;
-                    to.normal = from.normal;
-                    to.velocity = from.velocity;
-                }
+                slot->corners = {triangle[0], triangle[1], triangle[2]};
+                // The wrap moves by whole grids: (wrapped - column) is a multiple of the side.
+                slot->patch_x = static_cast<std::int32_t>((wrapped_column - column) / side);
+                slot->patch_z = static_cast<std::int32_t>((wrapped_row - row) / side);
             }
         }
     }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,40 +66,109 @@ struct alignas(16) ocean_triangle
     std::array<ocean_triangle_vertex, 3> vertices;
 };
 
-// One cell of a lookup grid: up to 256 triangles in a block of its own.
+class ocean_lookup_grid;
+
+// One triangle of a cell as the grid keeps it: its corners in the grid's vertex list and the
+// move of its copy in whole patches (a triangle over the patch's edge sits in the wrapped cell,
+// its x and z shifted by patch_x and patch_z times the patch).
+struct ocean_cell_entry
+{
+    std::array<std::uint16_t, 3> corners{};
+    std::int32_t patch_x = 0;
+    std::int32_t patch_z = 0;
+};
+
+// One cell of a lookup grid: up to 256 triangles, kept as entries in a block of its own and read
+// back as whole triangles (positions shifted, normals up, velocities) from the grid's vertices.
 class ocean_grid_cell
 {
 public:
     static constexpr std::uint32_t capacity = 256;
 
-    // Used count 0 and 256 zeroed triangles.
-    ocean_grid_cell();
+    // The triangles of a cell in the order they were put in, each made when it is read.
+    class triangle_range
+    {
+    public:
+        class iterator
+        {
+        public:
+            using value_type = ocean_triangle;
+            using difference_type = std::ptrdiff_t;
 
-    // Appends the triangle while the cell has room; false (dropped) when it is full.
+            iterator() = default;
+            iterator(const ocean_grid_cell* cell, std::uint32_t index) : m_cell(cell), m_index(index) {}
+            [[nodiscard]] ocean_triangle operator*() const { return m_cell->triangle(m_index); }
+            iterator& operator++()
+            {
+                ++m_index;
+                return *this;
+            }
+            iterator operator++(int)
+            {
+                iterator before = *this;
+                ++m_index;
+                return before;
+            }
+            [[nodiscard]] bool operator==(const iterator& other) const { return m_index == other.m_index; }
+
+        private:
+            const ocean_grid_cell* m_cell = nullptr;
+            std::uint32_t m_index = 0;
+        };
+
+        explicit triangle_range(const ocean_grid_cell& cell) : m_cell(&cell) {}
+        [[nodiscard]] iterator begin() const { return {m_cell, 0}; }
+        [[nodiscard]] iterator end() const { return {m_cell, m_cell->used}; }
+        [[nodiscard]] std::uint32_t size() const { return m_cell->used; }
+
+    private:
+        const ocean_grid_cell* m_cell;
+    };
+
+    // Used count 0, no entries yet, reading the grid's vertices.
+    explicit ocean_grid_cell(ocean_lookup_grid& grid);
+
+    // Appends the triangle (its corners added to the grid's vertices) while the cell and the
+    // vertex list have room; false (dropped) otherwise.
     bool append(const ocean_triangle& triangle);
-    // The next triangle's place, counted as used; null (dropped) when the cell is full.
-    [[nodiscard]] ocean_triangle* append_slot();
-    [[nodiscard]] std::span<const ocean_triangle> triangles() const { return {m_triangles.get(), used}; }
+    // The next entry's place, counted as used; null (dropped) when the cell is full.
+    [[nodiscard]] ocean_cell_entry* append_slot();
+    // Triangle `index` (below `used`) as it was put in.
+    [[nodiscard]] ocean_triangle triangle(std::uint32_t index) const;
+    [[nodiscard]] triangle_range triangles() const { return triangle_range(*this); }
 
     std::uint32_t used = 0;
 
 private:
-    std::unique_ptr<ocean_triangle[]> m_triangles;
+    ocean_lookup_grid* m_grid;
+    // Grown as the cell first needs them (most cells hold a few dozen), then kept: the used
+    // entries of all cells lie close together, which the walk that fills them needs far more
+    // than the room.
+    std::vector<ocean_cell_entry> m_entries;
 };
 
 // 32 x 32 cells of 6.5 m over the patch; cell index = column * 32 + row, the column from x and
-// the row from z. About 37 MB.
+// the row from z. The cells name their corners in the grid's vertex list: a field computation
+// writes its 65 x 65 vertices there once, and each triangle costs a cell 16 bytes rather than
+// a copy of its corners. About 0.5 MB for a field.
 class ocean_lookup_grid
 {
 public:
-    ocean_lookup_grid();
+    // The vertex list's room: corners are named by 16-bit indices.
+    static constexpr std::size_t max_vertices = 65536;
 
-    // Every cell's used count to 0.
+    ocean_lookup_grid();
+    ocean_lookup_grid(const ocean_lookup_grid&) = delete;
+    ocean_lookup_grid& operator=(const ocean_lookup_grid&) = delete;
+
+    // Every cell's used count to 0 and the vertex list emptied.
     void clear();
     [[nodiscard]] ocean_grid_cell& cell(std::uint32_t column, std::uint32_t row);
     [[nodiscard]] const ocean_grid_cell& cell(std::uint32_t column, std::uint32_t row) const;
 
     std::vector<ocean_grid_cell> cells;
+    // The corners the cells name, unshifted.
+    std::vector<ocean_triangle_vertex> vertices;
 };
 
 // The lookup triangles as vertex indices: quads in row-major order, each split into

@@ -186,14 +186,15 @@ void unlock_everything(c_scene& scene)
                                      scene.game_data.unlocked_research);
 }
 
-// The ocean path graph: the open cells and the add-on path nodes.
-void build_ocean_paths(c_scene& scene)
+// The ocean path graph: the open cells and the add-on path nodes, built when a route is first
+// asked for.
+void plan_ocean_paths(c_scene& scene)
 {
     std::vector<ocean_addon_node> addon_nodes;
     addon_nodes.reserve(scene.tiles.addon_nodes.size());
     for (const vx_owned_ptr<addon_node>& node : scene.tiles.addon_nodes)
         addon_nodes.push_back({{node->position.x, node->position.y}, &node->links, node->tags.view()});
-    scene.tiles.build_ocean_path_graph(addon_nodes);
+    scene.tiles.plan_ocean_path_graph(addon_nodes);
 }
 
 } // namespace
@@ -245,6 +246,6 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     if (settings.debug_unlock)
         unlock_everything(scene);
     // The ocean path graph last, on every side.
-    build_ocean_paths(scene);
+    plan_ocean_paths(scene);
     return loaded ? e_session_start_result::loaded : e_session_start_result::new_world;
 }

@@ -583,6 +583,7 @@ void c_world_tiles::release(const tile_activation_context& context, c_resource_m
     tile_map.clear();
     coastal_ocean_cells.destroy();
     ocean_paths.clear();
+    planned_ocean_nodes.reset();
     discovered_tiles.clear();
     tile_state_requests.destroy();
     {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 class c_object_registry;
@@ -391,10 +392,15 @@ public:
 
     // The ocean path graph over the cells without a tile and the add-on nodes (ocean_path_graph.cpp).
     void build_ocean_path_graph(std::span<const ocean_addon_node> addon_nodes);
+    // The same graph built on its first use (a session that plans no route never pays for it):
+    // the add-on nodes are copied until then. The tiles must not change in between.
+    void plan_ocean_path_graph(std::span<const ocean_addon_node> addon_nodes);
+    // The ocean path graph, built now when it was only planned.
+    [[nodiscard]] ocean_path_graph& built_ocean_paths();
     // A route for boats from start to goal (x, z in metres) into `out`; true when it reaches the
     // goal's node. See ocean_path_graph::find_path.
     bool find_ocean_path(const vx_vec2& start, const vx_vec2& goal, vx_ring_array<vx_vec2>& out,
-                         std::span<const vx_string> required, std::span<const vx_string> excluded) const;
+                         std::span<const vx_string> required, std::span<const vx_string> excluded);
 
     // Marks a cell revealed on the map; true when it was not revealed before (the caller then tells
     // every peer). Cells outside -256..255 are never revealed.
@@ -484,6 +490,15 @@ public:
     // Empty cells near land in the home region, in generation order.
     vx_ring_array<vx_vec2i> coastal_ocean_cells;
     ocean_path_graph ocean_paths;
+    // An add-on node kept for a planned graph.
+    struct planned_ocean_node
+    {
+        vx_vec2 position;
+        vx_ring_array<std::uint32_t> links;
+        std::string tags;
+    };
+    // The add-on nodes of a graph planned and not yet built; none otherwise.
+    std::optional<std::vector<planned_ocean_node>> planned_ocean_nodes;
     // The key of every cell revealed on the map.
     vx_cell_quadtree<std::uint64_t, 256, vx_cell_payload::owned> discovered_tiles;
     vx_ring_array<tile_state_request> tile_state_requests;

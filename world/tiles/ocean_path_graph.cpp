@@ -566,9 +566,41 @@ void c_world_tiles::build_ocean_path_graph(std::span<const ocean_addon_node> add
     }
 }
 
-bool c_world_tiles::find_ocean_path(const vx_vec2& start, const vx_vec2& goal, vx_ring_array<vx_vec2>& out,
-                                    std::span<const vx_string> required,
-                                    std::span<const vx_string> excluded) const
+void c_world_tiles::plan_ocean_path_graph(std::span<const ocean_addon_node> addon_nodes)
 {
-    return ocean_paths.find_path(start, goal, out, required, excluded);
+    std::vector<planned_ocean_node> kept;
+    kept.reserve(addon_nodes.size());
+    for (const ocean_addon_node& node : addon_nodes)
+    {
+        planned_ocean_node& copy = kept.emplace_back();
+        copy.position = node.position;
+        if (node.links != nullptr)
+        {
+            for (const std::uint32_t link : *node.links)
+                copy.links.push_back(link);
+        }
+        copy.tags = std::string(node.tags);
+    }
+    planned_ocean_nodes = std::move(kept);
+}
+
+ocean_path_graph& c_world_tiles::built_ocean_paths()
+{
+    if (planned_ocean_nodes)
+    {
+        std::vector<planned_ocean_node> kept = std::move(*planned_ocean_nodes);
+        planned_ocean_nodes.reset();
+        std::vector<ocean_addon_node> nodes;
+        nodes.reserve(kept.size());
+        for (const planned_ocean_node& node : kept)
+            nodes.push_back({node.position, &node.links, node.tags});
+        build_ocean_path_graph(nodes);
+    }
+    return ocean_paths;
+}
+
+bool c_world_tiles::find_ocean_path(const vx_vec2& start, const vx_vec2& goal, vx_ring_array<vx_vec2>& out,
+                                    std::span<const vx_string> required, std::span<const vx_string> excluded)
+{
+    return built_ocean_paths().find_path(start, goal, out, required, excluded);
 }

@@ -1,4 +1,5 @@
 // Kept out of unity batches: compiled with its own floating-point options.
+// Optimised under the sanitizers: the wave field calls it twice per spectrum entry every tick.
 #include "engine/core/math/repeatable_maths.h"
 
 #include <cmath>

@@ -510,8 +510,28 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
         ASSERT_NO_FATAL_FAILURE(connect(first, m_port, "First", "Harbour"));
         ASSERT_TRUE(first.admitted());
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::uint64_t rss_before = m_server->resident_kib();
+    // The server has settled once its resident size holds within 256 KiB for a second.
+    std::uint64_t rss_before = m_server->resident_kib();
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto steady_since = std::chrono::steady_clock::now();
+        std::uint64_t low = rss_before;
+        std::uint64_t high = rss_before;
+        while (std::chrono::steady_clock::now() - steady_since < std::chrono::seconds(1) &&
+               std::chrono::steady_clock::now() < limit)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            rss_before = m_server->resident_kib();
+            low = std::min(low, rss_before);
+            high = std::max(high, rss_before);
+            if (high - low > 256u)
+            {
+                low = rss_before;
+                high = rss_before;
+                steady_since = std::chrono::steady_clock::now();
+            }
+        }
+    }
     table_filler filler({platform::udp_loopback, m_port}, 0x7F010101u);
     ASSERT_TRUE(filler.opened());
     const auto fill_start = std::chrono::steady_clock::now();

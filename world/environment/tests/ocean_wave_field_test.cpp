@@ -261,9 +261,46 @@ TEST(OceanWaveField, TriangleOverThePatchEdgeIsFoundInTheWrappedCell)
     EXPECT_TRUE(holds(0, -208.0));
 }
 
+TEST(OceanWaveField, TriangleBeforeThePatchStartIsFoundInTheWrappedCell)
+{
+    const auto ocean = started_ocean(12345);
+    // A quad of column 0 moved to before x = -104: its triangle (a, d, c) has corners in column
+    // cells -1 and 0, and -1 wraps to cell 31 shifted by +208 m.
+    for (ocean_vertex& vertex : ocean->vertices)
+        vertex.base.x -= 2.0;
+    ocean->wave_thread->compute_field(0.0f);
+    // A row away from the patch's near and far z edges.
+    std::uint32_t quad_row = 64;
+    for (std::uint32_t row = 8; row < 56 && quad_row == 64; ++row)
+    {
+        if (at(*ocean, row, 0).position.x + 104.0 < 0.0 && at(*ocean, row + 1, 1).position.x + 104.0 >= 0.0)
+            quad_row = row;
+    }
+    ASSERT_LT(quad_row, 64u);
+    const ocean_vertex& a = at(*ocean, quad_row, 0);
+    const ocean_vertex& d = at(*ocean, quad_row + 1, 1);
+    const ocean_vertex& c = at(*ocean, quad_row + 1, 0);
+    const auto holds = [&](std::uint32_t column, std::uint32_t row, double shift)
+    {
+        for (const ocean_triangle& triangle : ocean->grid_1->cell(column, row).triangles())
+        {
+            if (triangle.vertices[0].position.x == a.position.x + shift &&
+                triangle.vertices[1].position.x == d.position.x + shift &&
+                triangle.vertices[2].position.x == c.position.x + shift &&
+                triangle.vertices[1].position.z == d.position.z)
+                return true;
+        }
+        return false;
+    };
+    const auto row = static_cast<std::uint32_t>(std::floor((a.position.z + 104.0) / 6.5));
+    EXPECT_TRUE(holds(31, row, 208.0));
+    EXPECT_TRUE(holds(0, row, 0.0));
+}
+
 TEST(OceanWaveField, CellsHoldAtMost256Triangles)
 {
-    ocean_grid_cell cell;
+    const auto fresh = std::make_unique<ocean_lookup_grid>();
+    ocean_grid_cell& cell = fresh->cell(16, 16);
     ocean_triangle triangle{};
     for (int i = 0; i < 256; ++i)
         ASSERT_TRUE(cell.append(triangle));

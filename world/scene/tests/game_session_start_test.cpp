@@ -242,7 +242,9 @@ TEST_F(SessionStartLayout, OneSeedOneLayoutInTwoStartsAndFromItsSave)
     EXPECT_EQ(first.front(), "0,0 data/tiles/island12.xml");
     EXPECT_GT(scene->tiles.tiles.size(), 20u);
     EXPECT_GT(scene->paths.nodes.size(), 0u);
-    EXPECT_GT(scene->tiles.ocean_paths.nodes().size(), 0u);
+    // The ocean path graph waits for its first route.
+    EXPECT_TRUE(scene->tiles.ocean_paths.nodes().empty());
+    EXPECT_GT(scene->tiles.built_ocean_paths().nodes().size(), 0u);
     const tree_group* trees = scene->trees.find_group(make_tile_key(0, 0));
     ASSERT_NE(trees, nullptr);
     EXPECT_EQ(trees->states.size(), 2u);

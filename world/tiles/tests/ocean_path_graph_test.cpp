@@ -124,6 +124,45 @@ TEST(OceanPathGraph, AddonNodeWithinTenMetresBecomesTheCorner)
     EXPECT_EQ(far->tags.size(), 1u);
 }
 
+TEST(OceanPathGraph, PlannedGraphIsBuiltOnTheFirstRouteFromItsOwnCopyOfTheAddonNodes)
+{
+    ocean_grid world;
+    world.tile(0, 0);
+    {
+        // The caller's lists are gone before the graph is built.
+        vx_ring_array<std::uint32_t> links_a;
+        links_a.push_back(1);
+        vx_ring_array<std::uint32_t> links_b;
+        std::vector<ocean_addon_node> addon{{{505, 503}, &links_a, "harbour"},
+                                            {{3000, 3000}, &links_b, "harbour"}};
+        world.grid.plan_ocean_path_graph(addon);
+    }
+    EXPECT_TRUE(world.grid.ocean_paths.nodes().empty());
+    vx_ring_array<vx_vec2> out;
+    EXPECT_TRUE(world.grid.find_ocean_path({-1500, -1500}, {3000, 3000}, out, {}, {}));
+    const ocean_path_graph& graph = world.grid.ocean_paths;
+    const ocean_path_node* corner = graph.find_node({500, 500});
+    const ocean_path_node* far = graph.find_node({3000, 3000});
+    ASSERT_TRUE(corner != nullptr && far != nullptr);
+    EXPECT_EQ(corner->x, 505.0f);
+    EXPECT_EQ(count_tag(*corner, "harbour"), 1u);
+    EXPECT_NE(link_to(corner, far), nullptr);
+
+    // The same graph as one built at once; a second route builds nothing again.
+    ocean_grid direct;
+    direct.tile(0, 0);
+    vx_ring_array<std::uint32_t> links_a;
+    links_a.push_back(1);
+    vx_ring_array<std::uint32_t> links_b;
+    std::vector<ocean_addon_node> addon{{{505, 503}, &links_a, "harbour"},
+                                        {{3000, 3000}, &links_b, "harbour"}};
+    direct.grid.build_ocean_path_graph(addon);
+    EXPECT_EQ(graph.nodes().size(), direct.grid.ocean_paths.nodes().size());
+    const std::size_t built = graph.nodes().size();
+    EXPECT_TRUE(world.grid.find_ocean_path({-1500, -1500}, {3000, 3000}, out, {}, {}));
+    EXPECT_EQ(world.grid.built_ocean_paths().nodes().size(), built);
+}
+
 TEST(OceanPathGraph, AddonLinksRepeatedOnceAndLongListsKept)
 {
     // A saved list: node 0 names node 1 three times and then 20,000 nodes in a row.

@@ -303,6 +303,9 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
     EXPECT_NE(scene.substr(tornado, scene.find('>', tornado) - tornado).find("is_active=\"true\""),
               std::string::npos);
     EXPECT_EQ(scene.find("<tornado ", tornado + 1), std::string::npos) << "one tornado";
+    // The other player's ray leaves with its next pump: the line comes when the server took it.
+    EXPECT_TRUE(sailor.pump_until([&] { return server_lines(ray_line) >= 1; }, world_answer_limit))
+        << server_output();
     (void)sailor.pump_until([] { return false; }, std::chrono::milliseconds(200));
     (void)server_output();
     EXPECT_EQ(server_lines(ray_line), 1u) << server_output();
