@@ -463,6 +463,44 @@ void movable_detach_from_object(vx_physics_scene& physics, c_scene_object_movabl
     unstick(physics, movable);
 }
 
+void movable_release_links(vx_physics_scene& physics, c_scene_object_movable& movable)
+{
+    if (c_scene_object_character* holder = movable.holder_character)
+    {
+        if (holder->carried_object == &movable)
+            character_release_carried(physics, *holder, false);
+        movable.holder_character = nullptr;
+        movable.is_carried = 0;
+    }
+    if (c_scene_object* holder = movable.holder_creature)
+    {
+        if (c_scene_object_creature* creature = holder->as_creature();
+            creature != nullptr && creature->held_object == &movable)
+            creature_drop_object(physics, *creature);
+        movable.holder_creature = nullptr;
+        movable.is_carried = 0;
+    }
+    if (movable.attach_constraint != nullptr && movable.attached_vehicle != nullptr)
+        movable_detach_from_vehicle_body(physics, movable, movable.attached_vehicle,
+                                         movable.attached_body_id);
+    if (movable.attach_constraint != nullptr && movable.attached_record != nullptr)
+        movable_detach_from_object(physics, movable, movable.attached_record);
+}
+
+void release_stuck_movables(vx_physics_scene& physics, c_object_record& record)
+{
+    for (std::uint32_t left = record.attached_movables.size(); left > 0 && !record.attached_movables.empty();
+         --left)
+    {
+        c_scene_object_movable* movable = record.attached_movables.back();
+        const std::uint32_t before = record.attached_movables.size();
+        if (movable != nullptr)
+            movable_detach_from_object(physics, *movable, &record);
+        if (record.attached_movables.size() == before)
+            record.attached_movables.pop_back();
+    }
+}
+
 void c_object_registry::detach_live_object(c_object_record& record, vx_physics_scene* physics, bool force)
 {
     if (physics != nullptr && record.live_object)
@@ -488,28 +526,7 @@ void c_object_registry::detach_live_object(c_object_record& record, vx_physics_s
         }
         // 3. A movable: its holder lets go and it comes unstuck.
         if (c_scene_object_movable* movable = live.as_movable())
-        {
-            if (c_scene_object_character* holder = movable->holder_character)
-            {
-                if (holder->carried_object == movable)
-                    character_release_carried(*physics, *holder, false);
-                movable->holder_character = nullptr;
-                movable->is_carried = 0;
-            }
-            if (c_scene_object* holder = movable->holder_creature)
-            {
-                if (c_scene_object_creature* creature = holder->as_creature();
-                    creature != nullptr && creature->held_object == movable)
-                    creature_drop_object(*physics, *creature);
-                movable->holder_creature = nullptr;
-                movable->is_carried = 0;
-            }
-            if (movable->attach_constraint != nullptr && movable->attached_vehicle != nullptr)
-                movable_detach_from_vehicle_body(*physics, *movable, movable->attached_vehicle,
-                                                 movable->attached_body_id);
-            if (movable->attach_constraint != nullptr && movable->attached_record != nullptr)
-                movable_detach_from_object(*physics, *movable, movable->attached_record);
-        }
+            movable_release_links(*physics, *movable);
         // 4. An animal lets go of what it holds.
         if (c_scene_object_animal* animal = live.as_animal())
         {
@@ -521,16 +538,7 @@ void c_object_registry::detach_live_object(c_object_record& record, vx_physics_s
             animal->held_vehicle = nullptr;
         }
         // 6. What is stuck to it comes loose.
-        for (std::uint32_t left = record.attached_movables.size();
-             left > 0 && !record.attached_movables.empty(); --left)
-        {
-            c_scene_object_movable* movable = record.attached_movables.back();
-            const std::uint32_t before = record.attached_movables.size();
-            if (movable != nullptr)
-                movable_detach_from_object(*physics, *movable, &record);
-            if (record.attached_movables.size() == before)
-                record.attached_movables.pop_back();
-        }
+        release_stuck_movables(*physics, record);
     }
     release_live_object(record, physics);
 }

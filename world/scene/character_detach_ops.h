@@ -58,3 +58,7 @@ void movable_attach_to_object(vx_physics_scene& physics, c_scene_object_movable&
                               c_object_record& record);
 void movable_detach_from_object(vx_physics_scene& physics, c_scene_object_movable& movable,
                                 c_object_record* record);
+// A movable's holder (character or creature) lets go and the movable comes unstuck.
+void movable_release_links(vx_physics_scene& physics, c_scene_object_movable& movable);
+// Every movable stuck to the record comes loose.
+void release_stuck_movables(vx_physics_scene& physics, c_object_record& record);

@@ -82,28 +82,6 @@ void live_object_release_links(vx_physics_scene& physics, c_object_record& recor
     if (!record.live_object)
         return;
     if (c_scene_object_movable* movable = record.live_object->as_movable())
-    {
-        if (c_scene_object_character* holder = movable->holder_character)
-        {
-            if (holder->carried_object == movable)
-                character_release_carried(physics, *holder, false);
-            movable->holder_character = nullptr;
-            movable->is_carried = 0;
-        }
-        if (movable->attach_constraint != nullptr && movable->attached_vehicle != nullptr)
-            movable_detach_from_vehicle_body(physics, *movable, movable->attached_vehicle,
-                                             movable->attached_body_id);
-        if (movable->attach_constraint != nullptr && movable->attached_record != nullptr)
-            movable_detach_from_object(physics, *movable, movable->attached_record);
-    }
-    for (std::uint32_t left = record.attached_movables.size(); left > 0 && !record.attached_movables.empty();
-         --left)
-    {
-        c_scene_object_movable* movable = record.attached_movables.back();
-        const std::uint32_t before = record.attached_movables.size();
-        if (movable != nullptr)
-            movable_detach_from_object(physics, *movable, &record);
-        if (record.attached_movables.size() == before)
-            record.attached_movables.pop_back();
-    }
+        movable_release_links(physics, *movable);
+    release_stuck_movables(physics, record);
 }

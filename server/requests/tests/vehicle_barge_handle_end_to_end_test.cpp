@@ -161,7 +161,8 @@ protected:
         const std::string done = "[Server]: Saving Game..";
         const std::size_t before = server_test::chat_count(admin, done);
         admin.say("?save");
-        return pump_standing_until([&] { return server_test::chat_count(admin, done) > before; }, handle_barge_answer_limit);
+        return pump_standing_until([&] { return server_test::chat_count(admin, done) > before; },
+                                   handle_barge_answer_limit);
     }
 
     std::optional<vx_vec3d> m_stand;
