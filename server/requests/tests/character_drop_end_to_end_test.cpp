@@ -5,6 +5,7 @@
 // same floor and leaves; the first player then reads the syncs of the character it left behind,
 // which falls from where its claims put it and settles on the floor.
 
+#include "engine/serialise/formats/c_character_attach_state.h"
 #include "engine/serialise/vx_archive.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
@@ -102,8 +103,17 @@ protected:
                     vx_archive archive(e_archive_mode::binary, false);
                     if (!archive.load_input(sync.physics_state))
                         continue;
+                    // A character's sync record: its health, its attachments, then its capsule's
+                    // physics state.
+                    float health = 0.0f;
+                    archive.serialise_float(archive.root(), "character_health", health, 0.0f);
+                    c_character_attach_state attach;
+                    serialise_child_attach_state(archive, archive.root(), attach);
                     sync_sample sample{std::chrono::steady_clock::now(), vx_mat4d()};
-                    archive.serialise_mat4d(archive.root(), "transform", sample.transform, vx_mat4d());
+                    archive.serialise_transform(archive.child_node(archive.root(), "capsule"), "transform",
+                                                sample.transform);
+                    if (archive.overrun())
+                        continue;
                     syncs[sync.object_id].push_back(sample);
                 }
             }
