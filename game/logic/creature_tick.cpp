@@ -5,6 +5,7 @@
 
 #include "game/logic/creature_tick.h"
 #include "game/logic/c_game_logic.h"
+#include "game/logic/trail_point_in_body.h"
 
 #include "definitions/c_component_definition.h"
 #include "definitions/inventory_item_table.h"
@@ -456,14 +457,8 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
             point.local_position = owner_position;
             const auto in_body = [&](std::uint32_t vehicle_id, std::uint32_t body_id, std::int32_t kind)
             {
-                vx_mat4d body;
-                if (!m_world.motion_view().find_body_transform(vehicle_id, body_id, body))
-                    return false;
-                point.kind = kind;
-                point.vehicle_id = vehicle_id;
-                point.body_id = body_id;
-                point.local_position = vx_mat4d::inverse_transformed_point(body, owner_position);
-                return true;
+                return place_trail_point_in_body(m_world.motion_view(), point, vehicle_id, body_id, kind,
+                                                 owner_position);
             };
             bool has_point = false;
             if (owner.has_jumped != 0)

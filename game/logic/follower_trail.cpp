@@ -1,4 +1,5 @@
 #include "game/logic/follower_trail.h"
+#include "game/logic/trail_point_in_body.h"
 
 #include "game/logic/c_game_logic.h"
 #include "world/characters/object/c_scene_object_character.h"
@@ -104,16 +105,7 @@ void c_game_logic::record_trail(c_scene_object_character& player)
     c_trail_point point;
     point.world_position = position;
     const auto in_body = [&](std::uint32_t vehicle_id, std::uint32_t body_id, std::int32_t kind)
-    {
-        vx_mat4d body;
-        if (!m_world.motion_view().find_body_transform(vehicle_id, body_id, body))
-            return false;
-        point.kind = kind;
-        point.vehicle_id = vehicle_id;
-        point.body_id = body_id;
-        point.local_position = vx_mat4d::inverse_transformed_point(body, position);
-        return true;
-    };
+    { return place_trail_point_in_body(m_world.motion_view(), point, vehicle_id, body_id, kind, position); };
     bool has_point = false;
     if (player.has_jumped)
     {

@@ -6,6 +6,7 @@
 // pass in steady state (allocs_per_tick; the goal is none).
 
 #include "bench_allocation_counter.h"
+#include "bench_one_peer_session.h"
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_scene_world.h"
 #include "settings/c_game_settings.h"
@@ -20,29 +21,6 @@
 
 namespace
 {
-
-class bench_peer final : public c_logic_peer
-{
-public:
-    std::uint16_t peer_id() const override { return 1; }
-    bool is_host() const override { return false; }
-    vx_vec3d reported_position() const override { return {}; }
-    bool ride(logic_peer_ride&) const override { return false; }
-    c_server_to_client_event_list* update_events() override { return &events; }
-
-    c_server_to_client_event_list events;
-};
-
-class bench_session final : public c_logic_peer_session
-{
-public:
-    std::uint64_t network_tick() const override { return tick; }
-    std::uint32_t peer_count() const override { return 1; }
-    c_logic_peer& peer_at(std::uint32_t) override { return peer; }
-
-    std::uint64_t tick = 1000;
-    bench_peer peer;
-};
 
 c_object_record& spawn(c_scene& scene, std::int32_t char_type, const vx_vec3d& position)
 {

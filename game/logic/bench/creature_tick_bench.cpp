@@ -5,6 +5,7 @@
 // in steady state (allocs_per_tick: only the state events to the one peer, one per scan).
 
 #include "bench_allocation_counter.h"
+#include "bench_one_peer_session.h"
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_scene_world.h"
 #include "game/logic/character_vital_reports.h"
@@ -21,29 +22,6 @@
 
 namespace
 {
-
-class creature_bench_peer final : public c_logic_peer
-{
-public:
-    std::uint16_t peer_id() const override { return 1; }
-    bool is_host() const override { return false; }
-    vx_vec3d reported_position() const override { return {}; }
-    bool ride(logic_peer_ride&) const override { return false; }
-    c_server_to_client_event_list* update_events() override { return &events; }
-
-    c_server_to_client_event_list events;
-};
-
-class creature_bench_session final : public c_logic_peer_session
-{
-public:
-    std::uint64_t network_tick() const override { return tick; }
-    std::uint32_t peer_count() const override { return 1; }
-    c_logic_peer& peer_at(std::uint32_t) override { return peer; }
-
-    std::uint64_t tick = 1000;
-    creature_bench_peer peer;
-};
 
 vx_mat4d creature_bench_at(const vx_vec3d& position)
 {
@@ -64,7 +42,7 @@ void BM_CreatureTick(benchmark::State& state)
     c_logic_scene_world world{scene, nullptr};
     c_game_logic logic{world, {true, true}};
     logic.character_dt = 1.0f / 60.0f;
-    creature_bench_session session;
+    bench_session session;
     peer_vital_reports reports(session);
 
     // Characters among the creatures (a tenth of the records), crates stored everywhere else.
