@@ -23,6 +23,7 @@
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_attachment_ops.h"
+#include "world/scene/character_ladder_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,6 +209,8 @@ void c_game_logic::tick_character(c_object_record& record, c_scene_object_charac
 
 void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
 {
+    // A real ladder gives the place along it; the stored value stands otherwise.
+    (void)character_ladder_slider(character, character.logic_state.ladder_slider);
     const float half = character.logic_state.ladder_length * 0.5f;
     if (!(character.logic_state.ladder_slider < 0.1f - half ||
           character.logic_state.ladder_slider > half - 0.1f))

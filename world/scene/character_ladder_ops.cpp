@@ -326,6 +326,24 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
     }
 }
 
+bool character_ladder_slider(const c_scene_object_character& character, float& slider)
+{
+    const ladder_segment* segment = character.ladder;
+    if (segment == nullptr)
+        return false;
+    const vx_mat4d owner = owner_transform(*segment);
+    const vx_vec3d bottom = vx_mat4d::transformed_point(owner, segment->bottom);
+    const vx_vec3d along = vx_mat4d::transformed_point(owner, segment->top) - bottom;
+    const double length = along.length();
+    if (!std::isfinite(length) || length < ladder_shortest)
+        return false;
+    const double from_middle = (capsule_position(character) - bottom).dot(along) / length - length * 0.5;
+    if (!std::isfinite(from_middle))
+        return false;
+    slider = static_cast<float>(from_middle);
+    return true;
+}
+
 void character_detach_from_ladder(vx_physics_scene& physics, c_scene_object_character& character,
                                   const vx_vec3& velocity_in, const character_finder* finder)
 {

@@ -38,6 +38,9 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
 // Nothing when not on a ladder. The velocity is given as an impulse (60 x) at the capsule.
 void character_detach_from_ladder(vx_physics_scene& physics, c_scene_object_character& character,
                                   const vx_vec3& velocity, const character_finder* finder);
+// Where the character's capsule is along its ladder, from the ladder's middle (positive toward the
+// top); false, with `slider` untouched, when it is on no ladder or the ladder has no length.
+bool character_ladder_slider(const c_scene_object_character& character, float& slider);
 
 // Taking a handle first lets go of what the hand holds; the other hand lets go of the same
 // handle. Each release takes out exactly its own entry of the handle's list.

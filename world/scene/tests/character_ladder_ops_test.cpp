@@ -76,6 +76,26 @@ const ladder_case ladder_cases[] = {
          EXPECT_FLOAT_EQ(static_cast<float>(slider->getUpperAngLimit()), 0.0f);
          EXPECT_EQ(rig.segment.occupants.size(), 1u);
      }},
+    {"the place along the ladder is read from the capsule, from the middle, toward the top",
+     [](attachment_rig& rig)
+     {
+         c_scene_object_character& a = rig.add_character(on_ladder(rig, 1.0));
+         float slider = 7.0f;
+         EXPECT_FALSE(character_ladder_slider(a, slider));
+         EXPECT_EQ(slider, 7.0f);
+         character_attach_to_ladder(rig.scene, a, &rig.ladder, nullptr, nullptr);
+         ASSERT_TRUE(character_ladder_slider(a, slider));
+         EXPECT_NEAR(slider, -0.5f, 1e-4f);
+         // Climbed to 5 cm below the top of the 3 m ladder: past the logic's end mark.
+         vx_mat4d near_top = a.transform;
+         near_top.set_translation(on_ladder(rig, 2.95));
+         a.set_transform(rig.scene, near_top);
+         ASSERT_TRUE(character_ladder_slider(a, slider));
+         EXPECT_NEAR(slider, 1.45f, 1e-4f);
+         EXPECT_GT(slider, 1.5f - 0.1f);
+         character_detach_from_ladder(rig.scene, a, {}, nullptr);
+         EXPECT_FALSE(character_ladder_slider(a, slider));
+     }},
     {"leaving with no velocity queues no impulse; with one, one",
      [](attachment_rig& rig)
      {
