@@ -6,6 +6,7 @@
 
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"
 
@@ -55,28 +56,6 @@ bool save_as(server_test::vehicle_end_to_end_server& server, c_server_test_clien
     const std::size_t before = count();
     client.say((std::string("?save ") + name).c_str());
     return client.pump_until([&] { return count() > before; }, limit);
-}
-
-// The text of the "dynamics" element of a scene file; empty when there is none.
-std::string dynamics_of(const std::string& text)
-{
-    const std::size_t begin = text.find("<dynamics");
-    const std::size_t end = text.find("</dynamics>");
-    if (begin == std::string::npos || end == std::string::npos)
-        return {};
-    return text.substr(begin, end - begin);
-}
-
-// The value of attribute `name` in the tag that starts at `at`; empty when the tag has none.
-std::string attribute_in_tag(const std::string& text, std::size_t at, const char* name)
-{
-    const std::size_t close = text.find('>', at);
-    const std::string key = std::string(" ") + name + "=\"";
-    const std::size_t found = text.find(key, at);
-    if (found == std::string::npos || found > close)
-        return {};
-    const std::size_t begin = found + key.size();
-    return text.substr(begin, text.find('"', begin) - begin);
 }
 
 struct saved_object

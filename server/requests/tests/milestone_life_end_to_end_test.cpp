@@ -6,6 +6,7 @@
 
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"
 
@@ -25,27 +26,6 @@ namespace
 constexpr std::chrono::milliseconds life_answer_limit{30000};
 constexpr const char* life_scene = "saves/autosave_server/scene.xml";
 
-std::string life_dynamics(const std::string& text)
-{
-    const std::size_t begin = text.find("<dynamics");
-    const std::size_t end = text.find("</dynamics>");
-    if (begin == std::string::npos || end == std::string::npos)
-        return {};
-    return text.substr(begin, end - begin);
-}
-
-// The value of attribute `name` in the tag that starts at `at`; empty when the tag has none.
-std::string life_attribute(const std::string& text, std::size_t at, const char* name)
-{
-    const std::size_t close = text.find('>', at);
-    const std::string key = std::string(" ") + name + "=\"";
-    const std::size_t found = text.find(key, at);
-    if (found == std::string::npos || found > close)
-        return {};
-    const std::size_t begin = found + key.size();
-    return text.substr(begin, text.find('"', begin) - begin);
-}
-
 struct life_object
 {
     std::uint32_t id = 0;
@@ -59,8 +39,8 @@ struct life_object
     {
         const std::size_t at = text.find(std::string("<") + name);
         if (at != std::string::npos)
-            return life_attribute(text, at, "value");
-        return life_attribute(text, 0, name);
+            return attribute_in_tag(text, at, "value");
+        return attribute_in_tag(text, 0, name);
     }
 };
 
@@ -73,8 +53,8 @@ std::vector<life_object> life_objects(const std::string& dynamics)
         life_object object;
         const std::size_t next = dynamics.find("<object ", at + 1);
         object.text = dynamics.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        object.id = static_cast<std::uint32_t>(std::stoull(life_attribute(dynamics, at, "id")));
-        const std::string type = life_attribute(dynamics, at, "type");
+        object.id = static_cast<std::uint32_t>(std::stoull(attribute_in_tag(dynamics, at, "id")));
+        const std::string type = attribute_in_tag(dynamics, at, "type");
         object.type = type.empty() ? 0 : std::stoi(type);
         const std::size_t transform = object.text.find("<transform");
         if (transform != std::string::npos)
@@ -82,7 +62,7 @@ std::vector<life_object> life_objects(const std::string& dynamics)
             for (std::size_t axis = 0; axis < 3; ++axis)
             {
                 const std::string value =
-                    life_attribute(object.text, transform, ("3" + std::to_string(axis)).c_str());
+                    attribute_in_tag(object.text, transform, ("3" + std::to_string(axis)).c_str());
                 object.position[axis] = value.empty() ? 0.0 : std::stod(value);
                 object.finite = object.finite && std::isfinite(object.position[axis]);
             }
@@ -157,7 +137,7 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     // Time for the things to fall and settle.
     pump_for(admin, std::chrono::milliseconds(4000));
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::vector<life_object> first = life_objects(life_dynamics(file_text(m_folder + life_scene)));
+    const std::vector<life_object> first = life_objects(dynamics_of(file_text(m_folder + life_scene)));
     const life_object* creature = life_find(first, dynamic_object_type_creature);
     const life_object* crate = life_find(first, 2);
     const life_object* barrel = life_find(first, 6);
@@ -166,7 +146,7 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     for (const life_object& object : first)
         if (object.type == dynamic_object_type_character && object.key("char_type") == "1")
             character = &object;
-    ASSERT_TRUE(creature && crate && barrel && character) << life_dynamics(file_text(m_folder + life_scene));
+    ASSERT_TRUE(creature && crate && barrel && character) << dynamics_of(file_text(m_folder + life_scene));
     EXPECT_EQ(creature->key("creature_type"), "28");
     EXPECT_EQ(character->key("char_outfit"), "3");
     EXPECT_LT(life_across(*creature, 16.0, 8.0), 1.5);
@@ -216,7 +196,7 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
         << "physics syncs of the crate, the barrel and the character";
 
     ASSERT_TRUE(save(again)) << m_server->output();
-    const std::string second_text = life_dynamics(file_text(m_folder + life_scene));
+    const std::string second_text = dynamics_of(file_text(m_folder + life_scene));
     const std::vector<life_object> second = life_objects(second_text);
     std::map<std::uint32_t, int> seen;
     std::uint32_t largest = 0;
@@ -227,7 +207,7 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     }
     for (const std::uint32_t id : land)
         EXPECT_EQ(seen[id], 1) << id;
-    EXPECT_GE(std::stoul(life_attribute(second_text, 0, "object_counter")), largest);
+    EXPECT_GE(std::stoul(attribute_in_tag(second_text, 0, "object_counter")), largest);
     // No add-on spawn on the loaded world: no second crate.
     std::size_t crates = 0;
     for (const life_object& object : second)

@@ -5,6 +5,7 @@
 // After a restart with "sharks" off (a new world) the new shark only wanders.
 
 #include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>
@@ -49,24 +50,6 @@ std::vector<shark_state> shark_states(c_server_test_client& client)
         }
     }
     return found;
-}
-
-// The translation of the first character record (type 1) of the saved scene.
-std::optional<vx_vec3d> saved_character_position(const std::string& text)
-{
-    const std::size_t at = text.find("<object type=\"1\"");
-    if (at == std::string::npos)
-        return std::nullopt;
-    const std::size_t transform = text.find("<transform", at);
-    if (transform == std::string::npos)
-        return std::nullopt;
-    const std::string element = text.substr(transform, text.find('>', transform) - transform);
-    const std::regex attribute(R"re(([a-z_0-9]+)="([^"]*)")re");
-    std::map<std::string, double> keys;
-    for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute);
-         it != std::sregex_iterator(); ++it)
-        keys[(*it)[1]] = std::strtod((*it)[2].str().c_str(), nullptr);
-    return vx_vec3d(keys["30"], keys["31"], keys["32"]);
 }
 
 class ServerSharkHunt : public server_test::vehicle_end_to_end_server

@@ -8,6 +8,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/boat_pair_server.h"
 #include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -55,34 +56,6 @@ saved_pose saved_barge_body(const std::string& state)
     return pose;
 }
 
-// v turned by the unit quaternion q (x, y, z, w).
-vx_vec3d barge_turn(const std::array<double, 4>& q, const vx_vec3d& v)
-{
-    const double tx = 2.0 * (q[1] * v.z - q[2] * v.y);
-    const double ty = 2.0 * (q[2] * v.x - q[0] * v.z);
-    const double tz = 2.0 * (q[0] * v.y - q[1] * v.x);
-    return {v.x + q[3] * tx + (q[1] * tz - q[2] * ty), v.y + q[3] * ty + (q[2] * tx - q[0] * tz),
-            v.z + q[3] * tz + (q[0] * ty - q[1] * tx)};
-}
-
-// The translation of the first character record (type 1) of the saved scene.
-std::optional<vx_vec3d> saved_character(const std::string& scene)
-{
-    const std::size_t at = scene.find("<object type=\"1\"");
-    if (at == std::string::npos)
-        return std::nullopt;
-    const std::size_t transform = scene.find("<transform", at);
-    if (transform == std::string::npos)
-        return std::nullopt;
-    const std::string element = scene.substr(transform, scene.find('>', transform) - transform);
-    const std::regex attribute(R"re(([a-z_0-9]+)="([^"]*)")re");
-    std::map<std::string, double> keys;
-    for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute);
-         it != std::sregex_iterator(); ++it)
-        keys[(*it)[1]] = std::strtod((*it)[2].str().c_str(), nullptr);
-    return vx_vec3d(keys["30"], keys["31"], keys["32"]);
-}
-
 double horizontal_distance(const vx_vec3d& a, const vx_vec3d& b)
 {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -103,6 +76,13 @@ std::size_t barge_pulls(c_server_test_client& client, std::uint32_t vehicle_id)
         }
     }
     return count;
+}
+
+// v turned by the unit quaternion q (x, y, z, w).
+vx_vec3d turned(const std::array<double, 4>& q, const vx_vec3d& v)
+{
+    const std::array<double, 3> t = quaternion_turned(q, {v.x, v.y, v.z});
+    return {t[0], t[1], t[2]};
 }
 
 class ServerBargeHandle : public server_test::boat_pair_server
@@ -185,7 +165,7 @@ TEST_F(ServerBargeHandle, AHeldHandlePullsTheBargeTowardsTheCharacter)
     stand_at(stand);
     // Standing there once a save shows it (the claims keep it there).
     ASSERT_TRUE(save_standing()) << m_server->output();
-    std::optional<vx_vec3d> before = saved_character(scene_file());
+    std::optional<vx_vec3d> before = saved_character_position(scene_file());
     ASSERT_TRUE(before.has_value()) << scene_file();
     EXPECT_LT(horizontal_distance(*before, stand), 0.5) << before->x << ", " << before->z;
 
@@ -206,12 +186,12 @@ TEST_F(ServerBargeHandle, AHeldHandlePullsTheBargeTowardsTheCharacter)
     ASSERT_TRUE(save_standing()) << m_server->output();
     const std::string state = state_file(barge);
     const std::string scene = scene_file();
-    const std::optional<vx_vec3d> character = saved_character(scene);
+    const std::optional<vx_vec3d> character = saved_character_position(scene);
     ASSERT_TRUE(character.has_value()) << scene;
     const saved_pose body = saved_barge_body(state);
     ASSERT_TRUE(std::isfinite(body.position.x)) << state;
 
-    const vx_vec3d handle_now = body.position + barge_turn(body.rotation, handle_at - spawned.position);
+    const vx_vec3d handle_now = body.position + turned(body.rotation, handle_at - spawned.position);
     EXPECT_LT((handle_now - *character).length(), 2.0)
         << "handle (" << handle_now.x << ", " << handle_now.y << ", " << handle_now.z << ")\n"
         << state;

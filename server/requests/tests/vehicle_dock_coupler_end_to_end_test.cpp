@@ -8,6 +8,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/boat_pair_server.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -81,18 +82,9 @@ dock_saved_pose dock_first_body_pose(const std::string& state)
 // Where body b lies in body a's frame: the offset of their positions turned back by a's rotation.
 std::array<double, 3> dock_offset_in_first(const dock_saved_pose& a, const dock_saved_pose& b)
 {
-    const std::array<double, 3> d{b.position[0] - a.position[0], b.position[1] - a.position[1],
-                                  b.position[2] - a.position[2]};
-    // v' = q* v q, with the conjugate's vector part.
-    const double x = -a.rotation[0];
-    const double y = -a.rotation[1];
-    const double z = -a.rotation[2];
-    const double w = a.rotation[3];
-    const double tx = 2.0 * (y * d[2] - z * d[1]);
-    const double ty = 2.0 * (z * d[0] - x * d[2]);
-    const double tz = 2.0 * (x * d[1] - y * d[0]);
-    return {d[0] + w * tx + (y * tz - z * ty), d[1] + w * ty + (z * tx - x * tz),
-            d[2] + w * tz + (x * ty - y * tx)};
+    return quaternion_turned(
+        a.rotation,
+        {b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]}, true);
 }
 
 // The record's output child `child` reads on.

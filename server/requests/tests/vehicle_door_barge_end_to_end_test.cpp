@@ -7,6 +7,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/boat_pair_server.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -73,26 +74,10 @@ barge_transform barge_transform_after(const std::string& text, std::size_t from)
     return t;
 }
 
-// v turned by the unit quaternion q (or by its conjugate).
-std::array<double, 3> barge_turned(const std::array<double, 4>& q, const std::array<double, 3>& v,
-                                   bool back = false)
-{
-    const double s = back ? -1.0 : 1.0;
-    const double x = s * q[0];
-    const double y = s * q[1];
-    const double z = s * q[2];
-    const double w = q[3];
-    const double tx = 2.0 * (y * v[2] - z * v[1]);
-    const double ty = 2.0 * (z * v[0] - x * v[2]);
-    const double tz = 2.0 * (x * v[1] - y * v[0]);
-    return {v[0] + w * tx + (y * tz - z * ty), v[1] + w * ty + (z * tx - x * tz),
-            v[2] + w * tz + (x * ty - y * tx)};
-}
-
 // A world point in the frame of the body (its origin at the centre of mass).
 std::array<double, 3> barge_in_body(const barge_transform& body, const std::array<double, 3>& point)
 {
-    return barge_turned(
+    return quaternion_turned(
         body.rotation,
         {point[0] - body.position[0], point[1] - body.position[1], point[2] - body.position[2]}, true);
 }
@@ -281,7 +266,7 @@ TEST_F(ServerDoorBarge, NoPlayerOpensALockedDoor)
 // Returns the voxel centre, in the body's frame.
 std::array<double, 3> barge_hinged_door_centre(const barge_transform& body, const barge_transform& leaf)
 {
-    const std::array<double, 3> arm = barge_turned(leaf.rotation, {0.0, 0.0, -0.5});
+    const std::array<double, 3> arm = quaternion_turned(leaf.rotation, {0.0, 0.0, -0.5});
     const std::array<double, 3> pivot = barge_in_body(
         body, {leaf.position[0] + arm[0], leaf.position[1] + arm[1], leaf.position[2] + arm[2]});
     return {pivot[0] + 0.25, pivot[1], pivot[2]};

@@ -8,6 +8,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/boat_pair_server.h"
 #include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -53,18 +54,9 @@ std::array<double, 3> second_float_against_first(const std::string& state)
 {
     const saved_body a = saved_body_of(state, 0);
     const saved_body b = saved_body_of(state, 1);
-    const std::array<double, 3> d{b.position[0] - a.position[0], b.position[1] - a.position[1],
-                                  b.position[2] - a.position[2]};
-    // v' = q* v q, with the conjugate's vector part.
-    const double x = -a.rotation[0];
-    const double y = -a.rotation[1];
-    const double z = -a.rotation[2];
-    const double w = a.rotation[3];
-    const double tx = 2.0 * (y * d[2] - z * d[1]);
-    const double ty = 2.0 * (z * d[0] - x * d[2]);
-    const double tz = 2.0 * (x * d[1] - y * d[0]);
-    return {d[0] + w * tx + (y * tz - z * ty), d[1] + w * ty + (z * tx - x * tz),
-            d[2] + w * tz + (x * ty - y * tx)};
+    return quaternion_turned(
+        a.rotation,
+        {b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]}, true);
 }
 
 // The text of the first component record of body `index` that holds `marker`; empty when none.
