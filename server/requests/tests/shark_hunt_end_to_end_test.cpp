@@ -2,7 +2,8 @@
 // this file) that places a shark of size 1 in the water east of the start island. A joining
 // admin's client reads the shark's decisions from event 105: it takes the admin's character as
 // prey (state 1), and its first circle step aims 92 m from the character, below the surface.
-// After a restart with "sharks" off (a new world) the new shark only wanders.
+// After a restart with "sharks" off (a new world) the new shark only wanders. Wild sharks of the
+// open-sea tiles may hunt and wander beside it, so its events are told apart by its object id.
 
 #include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
@@ -35,8 +36,8 @@ struct shark_state
     std::int32_t state = 0;
 };
 
-// Every event 105 the client received, in order.
-std::vector<shark_state> shark_states(c_server_test_client& client)
+// Every event 105 the client received, in order; only those of `object_id` unless it is 0.
+std::vector<shark_state> shark_states(c_server_test_client& client, std::uint32_t object_id = 0)
 {
     std::vector<shark_state> found;
     for (const auto& update : client.rings().server_updates)
@@ -46,10 +47,31 @@ std::vector<shark_state> shark_states(c_server_test_client& client)
             if (event->type_id != c_server_to_client_event_set_shark_state::kind_id)
                 continue;
             const auto& e = static_cast<const c_server_to_client_event_set_shark_state&>(*event);
-            found.push_back({e.object_id, e.vector, e.position, e.value.as<std::int32_t>()});
+            if (object_id == 0 || e.object_id == object_id)
+                found.push_back({e.object_id, e.vector, e.position, e.value.as<std::int32_t>()});
         }
     }
     return found;
+}
+
+// The id of the add-on's shark, from the object records the client was sent (event 74): the
+// one animal record of a mission. 0 until it came.
+std::uint32_t addon_shark_id(c_server_test_client& client)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_add_object::kind_id)
+                continue;
+            const auto& add = static_cast<const c_server_to_client_event_add_object&>(*event);
+            c_object_record record;
+            if (record.read_binary_snapshot({add.object_data.data(), add.object_data.size()}) &&
+                record.type == dynamic_object_type_animal && record.is_mission)
+                return add.object_id;
+        }
+    }
+    return 0;
 }
 
 class ServerSharkHunt : public server_test::vehicle_end_to_end_server
@@ -86,11 +108,14 @@ protected:
 TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
 {
     join(admin, "Bait");
+    std::uint32_t shark = 0;
+    ASSERT_TRUE(admin.pump_until([&] { return (shark = addon_shark_id(admin)) != 0; }, m_answer_limit))
+        << m_server->output();
     // Taken as prey at its first wander step.
     ASSERT_TRUE(admin.pump_until(
         [&]
         {
-            for (const shark_state& s : shark_states(admin))
+            for (const shark_state& s : shark_states(admin, shark))
                 if (s.state == 1)
                     return true;
             return false;
@@ -102,7 +127,7 @@ TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
     ASSERT_TRUE(admin.pump_until(
         [&]
         {
-            const std::vector<shark_state> states = shark_states(admin);
+            const std::vector<shark_state> states = shark_states(admin, shark);
             bool hunting = false;
             for (const shark_state& s : states)
             {
