@@ -236,6 +236,7 @@ bool c_scene::load_working_scene(vx_fair_mutex& file_lock, bool dedicated, vx_st
         }
     }
     objects.index_stored_records();
+    tile_completion.note_saved_records(objects.object_counter());
 
     // The clock from the settings and the loaded calendar.
     const c_game_settings& settings = game_settings_get();

@@ -8,6 +8,7 @@
 #include "world/scene/vehicle_registry.h"
 #include "world/tiles/c_world_tiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,11 +47,13 @@ vx_vec3d animal_position(std::uint32_t& state, const c_pseudo_data_tile& record,
     return {static_cast<double>(record.x) * 1000.0 + ox, y, static_cast<double>(record.z) * 1000.0 + oz};
 }
 
-void add_animal(c_object_registry& objects, const vx_vec3d& position, std::int32_t kind, float scale)
+void add_animal(c_object_registry& objects, const vx_vec3d& position, std::int32_t kind, float scale,
+                std::vector<std::uint32_t>& made)
 {
     vx_mat4d transform;
     transform.set_translation(position);
-    (void)objects.create_animal_record(transform, kind, scale);
+    if (const c_object_record* record = objects.create_animal_record(transform, kind, scale))
+        made.push_back(record->id);
 }
 
 } // namespace
@@ -195,7 +198,9 @@ void c_scene_tile_completion::add_wildlife(c_pseudo_data_tile& record, tile_comp
     seed_wildlife(context.world_seed);
     const bool island = record.data ? record.data->definition.is_island : record.is_island;
 
-    // Wild animals an earlier load of this tile left stored are let go first.
+    // Wild animals an earlier load of this tile left stored are let go first. Others (a script's
+    // fresh animal waiting for its tile) stay.
+    const std::uint64_t key = make_tile_key(record.x, record.z);
     const vx_vec3d origin{static_cast<double>(record.x) * 1000.0, 0.0,
                           static_cast<double>(record.z) * 1000.0};
     std::vector<c_object_record*> found;
@@ -205,9 +210,11 @@ void c_scene_tile_completion::add_wildlife(c_pseudo_data_tile& record, tile_comp
     for (c_object_record* animal : found)
     {
         if (animal->type == dynamic_object_type_animal && !animal->is_mission && animal->state == 0 &&
-            !animal->is_removed && in_tile_square(animal->transform.translation(), record.x, record.z))
+            !animal->is_removed && in_tile_square(animal->transform.translation(), record.x, record.z) &&
+            is_wild_leftover(key, animal->id))
             animal->mark_removed();
     }
+    std::vector<std::uint32_t> made;
 
     std::uint32_t& state = wildlife_state;
     if (context.sharks && !island && random_lcg_next(state) % 150 == 0)
@@ -216,7 +223,7 @@ void c_scene_tile_completion::add_wildlife(c_pseudo_data_tile& record, tile_comp
         for (std::uint32_t i = 0; i < n; ++i)
         {
             const vx_vec3d position = animal_position(state, record, -10.0);
-            add_animal(context.objects, position, 0, unit_draw(state) * 1.5f + 0.5f);
+            add_animal(context.objects, position, 0, unit_draw(state) * 1.5f + 0.5f, made);
         }
     }
     if (!island && record.z > 64)
@@ -228,18 +235,37 @@ void c_scene_tile_completion::add_wildlife(c_pseudo_data_tile& record, tile_comp
             for (std::uint32_t i = 0; i < n; ++i)
             {
                 const vx_vec3d position = animal_position(state, record, -50.0);
-                add_animal(context.objects, position, 1, unit_draw(state) * 1.5f + 0.5f);
+                add_animal(context.objects, position, 1, unit_draw(state) * 1.5f + 0.5f, made);
             }
         }
     }
     if (context.megalodon)
     {
         if (!island && random_lcg_next(state) % 1000 == 0)
-            add_animal(context.objects, animal_position(state, record, -50.0), 0, 11.0f);
+            add_animal(context.objects, animal_position(state, record, -50.0), 0, 11.0f, made);
         if (random_lcg_next(state) % 200 == 0 && record.data &&
             tile_terrain_height_at(*record.data, origin.x, origin.z) < -150.0f)
-            add_animal(context.objects, animal_position(state, record, -100.0), 4, 1.0f);
+            add_animal(context.objects, animal_position(state, record, -100.0), 4, 1.0f, made);
     }
+    if (made.empty())
+        m_wild_by_tile.erase(key);
+    else
+        m_wild_by_tile[key] = std::move(made);
+}
+
+void c_scene_tile_completion::note_saved_records(std::uint32_t last_id)
+{
+    m_last_saved_id = last_id;
+    m_wild_by_tile.clear();
+}
+
+bool c_scene_tile_completion::is_wild_leftover(std::uint64_t tile_key, std::uint32_t id) const
+{
+    if (id <= m_last_saved_id)
+        return true;
+    const auto made = m_wild_by_tile.find(tile_key);
+    return made != m_wild_by_tile.end() &&
+           std::find(made->second.begin(), made->second.end(), id) != made->second.end();
 }
 
 void c_scene_tile_completion::flush(tile_trade_point& point, tile_trade_context& context)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class c_object_registry;
 class c_pseudo_data_tile;
@@ -85,6 +87,10 @@ public:
     // streaming step.
     void flush_stopped_tiles(c_world_tiles& tiles, tile_trade_context& context);
 
+    // The records of a loaded save hold ids up to `last_id`: their wild animals are leftovers of
+    // an earlier load. Forgets what earlier loads of this process made.
+    void note_saved_records(std::uint32_t last_id);
+
     // The wildlife draws' state; seeded at the first load of each world seed.
     std::uint32_t wildlife_state = 0;
 
@@ -93,8 +99,15 @@ private:
     static void flush(tile_trade_point& point, tile_trade_context& context);
     void note_pending(const c_pseudo_data_tile& record);
 
+    // Whether a stored animal is wildlife an earlier load of the tile left: one the tile's last
+    // load made, or one from the loaded save.
+    [[nodiscard]] bool is_wild_leftover(std::uint64_t tile_key, std::uint32_t id) const;
+
     bool m_seeded = false;
     std::uint32_t m_seeded_from = 0;
+    std::uint32_t m_last_saved_id = 0;
+    // The animal records each tile's latest load made.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_wild_by_tile;
     // Tiles that hold a batch not yet sent.
     vx_ring_array<std::uint64_t> m_pending_tiles;
 };

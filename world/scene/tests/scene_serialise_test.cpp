@@ -268,6 +268,34 @@ TEST_F(SceneLoad, CharacterKeptForAPlayerIsReclaimedByThatPlayerAfterARestart)
     EXPECT_EQ(scene->objects.object_counter(), 4u) << "the two new characters continue the saved counter";
 }
 
+TEST_F(SceneLoad, ASavedWildAnimalGoesWhenItsTileLoadsButAScriptsFreshOneStays)
+{
+    const dedicated_roles roles;
+    vx_mat4d at;
+    at.set_translation({230.0, -3.0, 40.0});
+    std::uint32_t saved_id = 0;
+    {
+        c_scene scene(c_scene::without_workers);
+        saved_id = scene.objects.create_animal_record(at, 0, 1.0f)->id;
+        put(user("working_server/scene.xml"), scene_xml(scene));
+    }
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    ASSERT_TRUE(scene->load_working_scene(lock, true));
+    c_object_record* saved = scene->objects.find_record(saved_id);
+    ASSERT_NE(saved, nullptr);
+    // A script spawns a shark at the same place before the tile has loaded.
+    c_object_record* fresh = scene->objects.create_animal_record(at, 0, 1.0f);
+    ASSERT_NE(fresh, nullptr);
+
+    c_pseudo_data_tile tile(0, 0);
+    tile_completion_context completion{scene->vehicle_registry, scene->objects, lock};
+    scene->tile_completion.add_wildlife(tile, completion);
+    EXPECT_TRUE(saved->is_removed) << "a leftover of the saved world";
+    EXPECT_FALSE(fresh->is_removed);
+    scene->tile_completion.add_wildlife(tile, completion);
+    EXPECT_FALSE(fresh->is_removed) << "nor at a later load of its tile";
+}
+
 struct oil_case
 {
     const char* name;

@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -575,6 +577,76 @@ TEST(TileWildlife, TheSameSeedGivesTheSameAnimalsAndRepeatedLoadsStayBounded)
         world.load(5, 70, 3, true);
         EXPECT_LE(world.animals().size(), c_scene_tile_completion::wildlife_per_load);
     }
+}
+
+TEST(TileWildlife, OnlyLeftoversOfEarlierLoadsGoWhenTheTileLoadsAgain)
+{
+    struct stored_case
+    {
+        const char* what;
+        bool from_save;
+        bool is_mission;
+        std::int32_t state;
+        vx_vec3d position;
+        bool goes;
+    };
+    // Tile (5, 70) spans x 4500..5500 and z 69500..70500.
+    const stored_case cases[] = {
+        {"a saved wild shark", true, false, 0, {5200.0, -10.0, 70100.0}, true},
+        {"a saved mission shark", true, true, 0, {5200.0, -10.0, 70100.0}, false},
+        {"a saved shark that is live", true, false, 4, {5200.0, -10.0, 70100.0}, false},
+        {"a saved shark in the next tile", true, false, 0, {5600.0, -10.0, 70100.0}, false},
+        {"a script's fresh shark", false, false, 0, {5200.0, -3.0, 70100.0}, false},
+        {"a script's fresh shark at the tile's edge", false, false, 0, {4500.5, -3.0, 69500.5}, false},
+    };
+    wildlife_world world;
+    const auto add = [&](const stored_case& c)
+    {
+        vx_mat4d transform;
+        transform.set_translation(c.position);
+        c_object_record* record = world.objects.create_animal_record(transform, 0, 1.0f);
+        record->is_mission = c.is_mission;
+        record->state = c.state;
+        return record;
+    };
+    std::vector<std::pair<const c_object_record*, const stored_case*>> stored;
+    for (const stored_case& c : cases)
+        if (c.from_save)
+            stored.emplace_back(add(c), &c);
+    world.completion.note_saved_records(world.objects.object_counter());
+    for (const stored_case& c : cases)
+        if (!c.from_save)
+            stored.emplace_back(add(c), &c);
+    const auto expected = [&](const c_object_record* record) -> const stored_case*
+    {
+        const auto found =
+            std::find_if(stored.begin(), stored.end(), [&](const auto& s) { return s.first == record; });
+        return found != stored.end() ? found->second : nullptr;
+    };
+
+    // Loaded again and again: what each load made goes at the next; the records above go or
+    // stay at the first load and for good.
+    std::vector<std::uint32_t> made_before;
+    for (int load = 0; load < 200; ++load)
+    {
+        world.load(5, 70, 3, true);
+        std::vector<std::uint32_t> made;
+        for (const vx_owned_ptr<c_object_record>& record : world.objects.records())
+        {
+            if (const stored_case* c = expected(record.get()))
+            {
+                EXPECT_EQ(record->is_removed, c->goes) << c->what << ", load " << load;
+                continue;
+            }
+            const bool earlier =
+                std::find(made_before.begin(), made_before.end(), record->id) != made_before.end();
+            EXPECT_EQ(record->is_removed, earlier) << "animal " << record->id << ", load " << load;
+            if (!record->is_removed)
+                made.push_back(record->id);
+        }
+        made_before.insert(made_before.end(), made.begin(), made.end());
+    }
+    EXPECT_FALSE(made_before.empty()) << "the tile never brought wildlife";
 }
 
 } // namespace
