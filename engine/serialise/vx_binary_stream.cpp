@@ -109,9 +109,11 @@ bool vx_binary_stream::transfer_slow(void* value, std::uint32_t n)
         }
         try
         {
-            // Capacity doubles as below; the size runs 64 KiB ahead of what is written.
+            // Capacity doubles as below; the size runs ahead of what is written by as much as
+            // is written already (1 KiB at least, 64 KiB at most), so a small record stays small.
             const std::size_t end = written_end();
-            const std::size_t size = std::min<std::size_t>(end + std::max<std::uint32_t>(n, 65536), m_limit);
+            const std::size_t ahead = std::clamp<std::size_t>(end - m_output_start, 1024, 65536);
+            const std::size_t size = std::min<std::size_t>(end + std::max<std::size_t>(n, ahead), m_limit);
             if (size > m_output->capacity())
             {
                 const std::size_t doubled = std::max<std::size_t>(m_output->capacity() * 2, 256);

@@ -596,6 +596,20 @@ TEST(BinaryStream, WritingAheadRunsAtMost64KibPastTheEnd)
     EXPECT_EQ(out.size(), 3u * 100004u + 1u);
 }
 
+// A record of a few hundred bytes (an object's snapshot for a spawn event) asks for about a
+// kilobyte, not the 64 KiB a large snapshot runs ahead by.
+TEST(BinaryStream, WritingAheadOfASmallRecordStaysSmall)
+{
+    bytes out;
+    vx_binary_stream stream(vx_binary_output{out, UINT32_MAX, e_binary_format::snapshot, true});
+    for (std::uint32_t i = 0; i < 200; ++i)
+        stream.serialise_value(i);
+    EXPECT_LE(out.capacity(), 2048u);
+    stream.finish();
+    ASSERT_EQ(out.size(), 800u);
+    EXPECT_EQ(out[4], 1u);
+}
+
 TEST(BinaryStream, WritingBufferGrowsWithWhatIsWritten)
 {
     bytes out;
