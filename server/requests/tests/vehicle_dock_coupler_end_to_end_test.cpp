@@ -117,8 +117,8 @@ void expect_facing(const std::string& first, const std::string& twin, const vx_v
     const std::array<double, 3> at = dock_offset_in_first(a, b);
     const std::array<double, 3> want = dock_facing_offset(anchor, centre);
     EXPECT_LT(std::hypot(at[0] - want[0], at[1] - want[1], at[2] - want[2]), dock_pose_margin)
-        << at[0] << " " << at[1] << " " << at[2] << " against " << want[0] << " " << want[1] << " "
-        << want[2] << "\n"
+        << at[0] << " " << at[1] << " " << at[2] << " against " << want[0] << " " << want[1] << " " << want[2]
+        << "\n"
         << first << "\n"
         << twin;
     // Turned half a turn about up: x reversed, y kept.

@@ -23,8 +23,10 @@ namespace
 {
 
 constexpr std::chrono::milliseconds restart_answer_limit{20000};
-// Quiet runs hold within a few millimetres; a loaded machine has seen 0.051 m along y.
-constexpr double held_margin = 0.1;
+// Float 2 against float 1 between two saves 25 s apart, once it has settled.
+constexpr double held_margin = 0.05;
+// Two saves a second apart that agree this closely show float 2 settled against float 1.
+constexpr double settle_margin = 0.005;
 
 struct saved_body
 {
@@ -128,7 +130,6 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     spawn("data/debris/parachute_crate.xml", {300.0, 80.0, 40.0});
     spawn("data/debris/parachute_crate_idle.xml", {320.0, 80.0, 40.0});
     ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
-    const auto spawned = std::chrono::steady_clock::now();
     pump_for(admin, std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string first = state_file(restart_tender_id());
@@ -136,15 +137,25 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     const double first_length = saved_rope_length(scene_file());
     ASSERT_TRUE(std::isfinite(first_length)) << scene_file();
 
-    // The grab settles within a few seconds; from there float 2 keeps its place against float 1: two
-    // magnets along the deck's edge hold it on one line, and its face against float 1 keeps it from
-    // turning about that line (held by one magnet it turned over about the grab point within seconds,
-    // and then rocked by a tenth of a metre). A float let go drifts off by metres.
-    pump_for(admin, std::chrono::seconds(5));
-    ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::array<double, 3> held = second_float_against_first(state_file(restart_tender_id()));
-    pump_for(admin, std::chrono::duration_cast<std::chrono::milliseconds>(spawned + std::chrono::seconds(32) -
-                                                                          std::chrono::steady_clock::now()));
+    // From the grab float 2 keeps its place against float 1: two magnets along the deck's edge hold it
+    // on one line, and its face against float 1 keeps it from turning toward it (held by one magnet it
+    // turned over about the grab point within seconds). It can still swing away about that line while
+    // the pair bobs after the drop, for some 6-7 s of play, and a loaded machine plays slower than
+    // the wall clock; so the place it holds is read once two saves a second apart agree. A float let
+    // go drifts off by metres.
+    std::array<double, 3> held = second_float_against_first(first);
+    bool settled = false;
+    const auto settle_end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!settled && std::chrono::steady_clock::now() < settle_end)
+    {
+        pump_for(admin, std::chrono::seconds(1));
+        ASSERT_TRUE(save(admin)) << m_server->output();
+        const std::array<double, 3> now = second_float_against_first(state_file(restart_tender_id()));
+        settled = std::hypot(now[0] - held[0], now[1] - held[1], now[2] - held[2]) < settle_margin;
+        held = now;
+    }
+    ASSERT_TRUE(settled) << state_file(restart_tender_id());
+    pump_for(admin, std::chrono::seconds(25));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string later = state_file(restart_tender_id());
     const std::string later_scene = scene_file();
