@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace
@@ -90,6 +91,25 @@ double saved_rope_length(const std::string& scene)
                                        : server_test::attribute_after(scene, active, "r", "rope_length");
 }
 
+constexpr std::size_t tender_magnet_count = 3;
+
+// Adds the voxel of every tender magnet the client was told holds (event 131 with the held flag).
+void tender_magnets_told_holding(c_server_test_client& client, std::uint32_t tender,
+                                 std::set<std::array<std::int32_t, 3>>& holding)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_update_magall_state::kind_id)
+                continue;
+            const auto& magnet = static_cast<const c_server_to_client_event_update_magall_state&>(*event);
+            if (magnet.vehicle_id == tender && magnet.flag)
+                holding.insert({magnet.voxel.x, magnet.voxel.y, magnet.voxel.z});
+        }
+    }
+}
+
 // The armed crate's parachute record ("is_used" on); empty while it has never opened.
 std::string spent_parachute(const std::string& state)
 {
@@ -137,24 +157,28 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     const double first_length = saved_rope_length(scene_file());
     ASSERT_TRUE(std::isfinite(first_length)) << scene_file();
 
-    // From the grab float 2 keeps its place against float 1: two magnets along the deck's edge hold it
-    // on one line, and its face against float 1 keeps it from turning toward it (held by one magnet it
-    // turned over about the grab point within seconds). It can still swing away about that line while
-    // the pair bobs after the drop, for some 6-7 s of play, and a loaded machine plays slower than
-    // the wall clock; so the place it holds is read once two saves a second apart agree. A float let
-    // go drifts off by metres.
+    // From the last grab float 2 keeps its place against float 1: three magnets, two along the deck's
+    // edge and one low in the hull's side, hold it at three points off one line. Held by one magnet it
+    // turned over about the grab point, and by the two on the deck it could still swing away about
+    // their line; each grab holds the pose float 2 has at that moment, and while the pair bobs after
+    // the drop a loaded machine grabs at other moments than a quiet one. So the place it holds is read
+    // once every magnet has told the players it holds (event 131) and two saves a second apart agree.
+    // A float let go drifts off by metres.
+    std::set<std::array<std::int32_t, 3>> holding;
     std::array<double, 3> held = second_float_against_first(first);
     bool settled = false;
     const auto settle_end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (!settled && std::chrono::steady_clock::now() < settle_end)
     {
         pump_for(admin, std::chrono::seconds(1));
+        tender_magnets_told_holding(admin, restart_tender_id(), holding);
         ASSERT_TRUE(save(admin)) << m_server->output();
         const std::array<double, 3> now = second_float_against_first(state_file(restart_tender_id()));
-        settled = std::hypot(now[0] - held[0], now[1] - held[1], now[2] - held[2]) < settle_margin;
+        settled = holding.size() == tender_magnet_count &&
+                  std::hypot(now[0] - held[0], now[1] - held[1], now[2] - held[2]) < settle_margin;
         held = now;
     }
-    ASSERT_TRUE(settled) << state_file(restart_tender_id());
+    ASSERT_TRUE(settled) << holding.size() << " magnets told holding\n" << state_file(restart_tender_id());
     pump_for(admin, std::chrono::seconds(25));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string later = state_file(restart_tender_id());
