@@ -275,4 +275,32 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
     }
 }
 
+// A coupling's axis and up are read from vector elements whose absent attributes take the
+// default's components ((0, 1, 0) and (1, 0, 0)), so a file naming one component alone reads a
+// slanted axis and the joint holds its partner askew. Every connector and docking door has a unit
+// axis and up at right angles, and its anchor lies out along its axis.
+TEST(RomDefinitions, CouplingAxesAreUnitAndAtRightAngles)
+{
+    vx_fair_mutex lock;
+    std::uint32_t checked = 0;
+    for (const expected_definition& e : expected)
+    {
+        if (e.type != 17 && e.type != 29)
+            continue;
+        SCOPED_TRACE(e.file);
+        ++checked;
+        c_component_definition d;
+        const std::string path = rom_folder + e.file + ".xml";
+        ASSERT_TRUE(component_definition_load_file(lock, vx_string(path.c_str()), d, nullptr, 2));
+        const vx_vec3& axis = d.connector_axis;
+        const vx_vec3& up = d.connector_up;
+        EXPECT_FLOAT_EQ(axis.length(), 1.0f) << axis.x << " " << axis.y << " " << axis.z;
+        EXPECT_FLOAT_EQ(up.length(), 1.0f) << up.x << " " << up.y << " " << up.z;
+        EXPECT_EQ(axis.dot(up), 0.0f);
+        const vx_vec3& offset = d.magnet_offset;
+        EXPECT_FLOAT_EQ(offset.dot(axis), offset.length()) << "the anchor lies out along the axis";
+    }
+    EXPECT_GT(checked, 0u);
+}
+
 } // namespace

@@ -320,7 +320,8 @@ void c_scene_vehicle_component_magall::simulate_tick(c_vehicle_tick_context& con
     // 6: the holding force.
     if (grab_joint != nullptr)
     {
-        const float force = std::fabs(grab_joint->get_position());
+        // The joint's applied impulse, read back after each step with feedback on.
+        const float force = std::fabs(grab_joint->applied_impulse);
         output_float.value = std::isfinite(force) ? force : 0.0f;
         if (!std::isfinite(force) || force > force_limit * supply)
         {

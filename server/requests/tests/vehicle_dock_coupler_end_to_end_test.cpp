@@ -1,8 +1,9 @@
 // The real server program with its default settings: an admin spawns two dock boats whose docking
 // doors face each other 0.6 m apart, and two coupler rafts whose connectors face each other 0.6 m
 // apart; a second player watches. Every player is told of each pair joining (event 46); two saves
-// 30 s apart show both pairs joined and boat B held at the same place in boat A's frame; after a restart on
-// that save both pairs join again, and nothing saved holds "nan" or "inf".
+// 30 s apart show both pairs joined, each twin held facing its first (turned half a turn about up,
+// the anchors together) and boat B at the same place in boat A's frame; after a restart on that
+// save both pairs join again, and nothing saved holds "nan" or "inf".
 
 #include "engine/core/math/vx_mat.h"
 #include "net/messages/client_to_server_requests.h"
@@ -28,8 +29,7 @@ namespace
 {
 
 constexpr std::chrono::milliseconds dock_answer_limit{30000};
-// Generous beside the 15 s the pairs are given: CI runs on a loaded machine.
-constexpr std::chrono::milliseconds dock_join_limit{30000};
+constexpr std::chrono::milliseconds dock_join_limit{15000};
 
 // The vehicles in spawn order.
 constexpr std::size_t dock_boat_a = 0;
@@ -47,6 +47,13 @@ constexpr double dock_gap = 0.6;
 
 const vx_vec3d dock_boat_a_at{250.0, 0.5, 60.0};
 const vx_vec3d dock_raft_a_at{275.0, 0.5, 60.0};
+
+// Each body's centre of mass from its origin: a saved transform is that of the centre of mass.
+const vx_vec3d dock_boat_centre{0.375, -0.117, -0.347};
+const vx_vec3d dock_raft_centre{0.390, -0.187, 0.239};
+// Wide for a loaded machine: a twin held askew lay 0.6 m or more off the pose and 60 degrees turned.
+constexpr double dock_pose_margin = 0.15;
+constexpr double dock_turn_cosine = 0.98;
 
 // Where the twin turned half a turn about y stands so that its anchor faces `anchor` of the first
 // one `dock_gap` metres away along `out` (the anchor's outward axis).
@@ -85,6 +92,40 @@ std::array<double, 3> dock_offset_in_first(const dock_saved_pose& a, const dock_
     return quaternion_turned(
         a.rotation,
         {b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]}, true);
+}
+
+// The twin's axis `axis` in the first one's frame.
+std::array<double, 3> dock_axis_in_first(const dock_saved_pose& a, const dock_saved_pose& b,
+                                         const std::array<double, 3>& axis)
+{
+    return quaternion_turned(a.rotation, quaternion_turned(b.rotation, axis), true);
+}
+
+// Where the facing twin's centre of mass lies in the first one's: the joint's two frames sit at the
+// anchors, so the twin's centre is the first's mirrored through the anchor across up.
+std::array<double, 3> dock_facing_offset(const vx_vec3d& anchor, const vx_vec3d& centre)
+{
+    return {2.0 * (anchor.x - centre.x), 0.0, 2.0 * (anchor.z - centre.z)};
+}
+
+// The twin faces the first one: its place and its turn in the first one's frame.
+void expect_facing(const std::string& first, const std::string& twin, const vx_vec3d& anchor,
+                   const vx_vec3d& centre)
+{
+    const dock_saved_pose a = dock_first_body_pose(first);
+    const dock_saved_pose b = dock_first_body_pose(twin);
+    const std::array<double, 3> at = dock_offset_in_first(a, b);
+    const std::array<double, 3> want = dock_facing_offset(anchor, centre);
+    EXPECT_LT(std::hypot(at[0] - want[0], at[1] - want[1], at[2] - want[2]), dock_pose_margin)
+        << at[0] << " " << at[1] << " " << at[2] << " against " << want[0] << " " << want[1] << " " << want[2]
+        << "\n"
+        << first << "\n"
+        << twin;
+    // Turned half a turn about up: x reversed, y kept.
+    const std::array<double, 3> x = dock_axis_in_first(a, b, {1.0, 0.0, 0.0});
+    const std::array<double, 3> y = dock_axis_in_first(a, b, {0.0, 1.0, 0.0});
+    EXPECT_LT(x[0], -dock_turn_cosine) << x[0] << " " << x[1] << " " << x[2];
+    EXPECT_GT(y[1], dock_turn_cosine) << y[0] << " " << y[1] << " " << y[2];
 }
 
 // The record's output child `child` reads on.
@@ -208,6 +249,20 @@ TEST_F(ServerDockAndCoupler, BoatsDockRaftsCoupleAndBothJoinAgainAfterARestart)
         EXPECT_TRUE(dock_output_on(*state, "output_connect")) << *state;
     for (const std::uint32_t raft : rafts)
         EXPECT_TRUE(dock_output_on(state_file(raft), "output_bool")) << state_file(raft);
+
+    // Each twin faces its first one in both saves.
+    {
+        SCOPED_TRACE("boats, first save");
+        expect_facing(first_a, first_b, dock_door_anchor, dock_boat_centre);
+    }
+    {
+        SCOPED_TRACE("boats, later save");
+        expect_facing(later_a, later_b, dock_door_anchor, dock_boat_centre);
+    }
+    {
+        SCOPED_TRACE("rafts");
+        expect_facing(state_file(rafts[0]), state_file(rafts[1]), dock_connector_anchor, dock_raft_centre);
+    }
 
     // Boat B where boat A's frame sees it: the joint holds it there while the pair as a whole
     // rolls and drifts in the swell.

@@ -17,14 +17,17 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace
 {
 
 constexpr std::chrono::milliseconds restart_answer_limit{20000};
-// Quiet runs hold within a few millimetres; a loaded machine has seen 0.051 m along y.
-constexpr double held_margin = 0.1;
+// Float 2 against float 1 between two saves 25 s apart, once it has settled.
+constexpr double held_margin = 0.05;
+// Two saves a second apart that agree this closely show float 2 settled against float 1.
+constexpr double settle_margin = 0.005;
 
 struct saved_body
 {
@@ -88,6 +91,25 @@ double saved_rope_length(const std::string& scene)
                                        : server_test::attribute_after(scene, active, "r", "rope_length");
 }
 
+constexpr std::size_t tender_magnet_count = 3;
+
+// Adds the voxel of every tender magnet the client was told holds (event 131 with the held flag).
+void tender_magnets_told_holding(c_server_test_client& client, std::uint32_t tender,
+                                 std::set<std::array<std::int32_t, 3>>& holding)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_update_magall_state::kind_id)
+                continue;
+            const auto& magnet = static_cast<const c_server_to_client_event_update_magall_state&>(*event);
+            if (magnet.vehicle_id == tender && magnet.flag)
+                holding.insert({magnet.voxel.x, magnet.voxel.y, magnet.voxel.z});
+        }
+    }
+}
+
 // The armed crate's parachute record ("is_used" on); empty while it has never opened.
 std::string spent_parachute(const std::string& state)
 {
@@ -128,7 +150,6 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     spawn("data/debris/parachute_crate.xml", {300.0, 80.0, 40.0});
     spawn("data/debris/parachute_crate_idle.xml", {320.0, 80.0, 40.0});
     ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
-    const auto spawned = std::chrono::steady_clock::now();
     pump_for(admin, std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string first = state_file(restart_tender_id());
@@ -136,15 +157,29 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     const double first_length = saved_rope_length(scene_file());
     ASSERT_TRUE(std::isfinite(first_length)) << scene_file();
 
-    // The grab settles within a few seconds; from there float 2 keeps its place against float 1: two
-    // magnets along the deck's edge hold it on one line, and its face against float 1 keeps it from
-    // turning about that line (held by one magnet it turned over about the grab point within seconds,
-    // and then rocked by a tenth of a metre). A float let go drifts off by metres.
-    pump_for(admin, std::chrono::seconds(5));
-    ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::array<double, 3> held = second_float_against_first(state_file(restart_tender_id()));
-    pump_for(admin, std::chrono::duration_cast<std::chrono::milliseconds>(spawned + std::chrono::seconds(32) -
-                                                                          std::chrono::steady_clock::now()));
+    // From the last grab float 2 keeps its place against float 1: three magnets, two along the deck's
+    // edge and one low in the hull's side, hold it at three points off one line. Held by one magnet it
+    // turned over about the grab point, and by the two on the deck it could still swing away about
+    // their line; each grab holds the pose float 2 has at that moment, and while the pair bobs after
+    // the drop a loaded machine grabs at other moments than a quiet one. So the place it holds is read
+    // once every magnet has told the players it holds (event 131) and two saves a second apart agree.
+    // A float let go drifts off by metres.
+    std::set<std::array<std::int32_t, 3>> holding;
+    std::array<double, 3> held = second_float_against_first(first);
+    bool settled = false;
+    const auto settle_end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!settled && std::chrono::steady_clock::now() < settle_end)
+    {
+        pump_for(admin, std::chrono::seconds(1));
+        tender_magnets_told_holding(admin, restart_tender_id(), holding);
+        ASSERT_TRUE(save(admin)) << m_server->output();
+        const std::array<double, 3> now = second_float_against_first(state_file(restart_tender_id()));
+        settled = holding.size() == tender_magnet_count &&
+                  std::hypot(now[0] - held[0], now[1] - held[1], now[2] - held[2]) < settle_margin;
+        held = now;
+    }
+    ASSERT_TRUE(settled) << holding.size() << " magnets told holding\n" << state_file(restart_tender_id());
+    pump_for(admin, std::chrono::seconds(25));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string later = state_file(restart_tender_id());
     const std::string later_scene = scene_file();

@@ -640,7 +640,7 @@ TEST(MagnetComponent, OverloadCooldownAndTheLimit)
         ASSERT_NE(rig.part.grab_joint, nullptr);
         rig.services.settings.infinite_batteries = false;
         rig.part.electric_port.charge_fraction = c.charge;
-        rig.part.grab_joint->position = c.force;
+        rig.part.grab_joint->applied_impulse = c.force;
         rig.tick();
         EXPECT_EQ(rig.part.grab_joint != nullptr, c.kept);
         if (c.kept)
@@ -666,7 +666,7 @@ TEST(MagnetComponent, OverloadCooldownAndTheLimit)
     rig.tick();
     rig.services.settings.infinite_batteries = false;
     rig.part.electric_port.charge_fraction = 0.5f;
-    rig.part.grab_joint->position = 150.7f;
+    rig.part.grab_joint->applied_impulse = 150.7f;
     rig.tick();
     EXPECT_EQ(rig.part.grab_joint, nullptr);
     rig.tick();
@@ -674,6 +674,44 @@ TEST(MagnetComponent, OverloadCooldownAndTheLimit)
     EXPECT_EQ(rig.services.magnet_events[1].force, 150);
     rig.part.apply_held_state(true, rig.services.magnet_events[1].force);
     EXPECT_EQ(rig.part.output_float.value, 150.0f);
+}
+
+// The holding force is what the physics step reads back from the joint: a gentle tug on the held
+// box shows on the number output and holds; a hard yank overloads it. (The physics reads back the
+// ball-socket's last row, along world z, so the tugs pull along z.)
+TEST(MagnetComponent, TheHoldingForceIsTheJointsReadBackImpulse)
+{
+    struct yank_case
+    {
+        const char* name;
+        float speed;
+        bool kept;
+    };
+    const yank_case cases[] = {
+        {"a tug", 1.0f, true},
+        {"a yank", 400.0f, false},
+    };
+    for (const yank_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        magnet_rig rig;
+        rig.part.input_on_off.value = true;
+        rig.tick();
+        ASSERT_NE(rig.part.grab_joint, nullptr);
+        rig.step();
+        rig.tick();
+        rig.scene.set_linear_velocity(rig.target, {0.0f, 0.0f, c.speed});
+        rig.step();
+        const float impulse = std::fabs(rig.part.grab_joint->applied_impulse);
+        EXPECT_GT(impulse, 0.0f) << "feedback is read back after the step";
+        rig.tick();
+        EXPECT_EQ(rig.part.grab_joint != nullptr, c.kept) << impulse;
+        EXPECT_EQ(rig.part.output_bool.value, c.kept);
+        if (c.kept)
+            EXPECT_FLOAT_EQ(rig.part.output_float.value, impulse);
+        else
+            EXPECT_EQ(rig.part.cooldown, 29u) << "30 ticks, one gone at the release";
+    }
 }
 
 TEST(MagnetComponent, AClientWaitsForTheEvent)

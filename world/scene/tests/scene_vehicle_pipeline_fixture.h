@@ -76,12 +76,13 @@ protected:
     // Loads the vehicle on the container's worker and attaches it to the physics scene; a first
     // spawn also fills its tanks, sets its parts' spawn states and makes the ropes of its rope links.
     c_scene_vehicle& add(std::uint32_t id, const std::string& text, const vx_vec3d& at, bool fixed = false,
-                         std::uint8_t first_spawn = 0)
+                         std::uint8_t first_spawn = 0, const vx_mat3& turn = {})
     {
         vehicle_add_arguments add_arguments;
         add_arguments.vehicle_id = id;
         add_arguments.is_static = fixed ? 1 : 0;
         add_arguments.is_first_spawn = first_spawn;
+        add_arguments.transform.set_rotation(turn);
         add_arguments.transform.set_translation(at);
         EXPECT_NE(scene.vehicles.add_vehicle(add_arguments), nullptr);
         vx_array<std::uint8_t> plain;
