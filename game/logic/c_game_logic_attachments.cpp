@@ -40,8 +40,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
     c_character_attach_state& state = record.attach_state;
 
     // ---- detach
-    if (!state.scene_ladder.is_attached && !state.vehicle_ladder.is_attached &&
-        character.ladder != nullptr)
+    if (!state.scene_ladder.is_attached && !state.vehicle_ladder.is_attached && character.ladder != nullptr)
         detach_character_from_ladder(record, character, {});
     if (!state.carrying_object.is_attached && character.logic_state.carried_object_id != 0 &&
         !character.is_throwing)

@@ -259,37 +259,35 @@ constexpr std::array relay_rows{
                             queue_event_repair_vehicle(e, peer_of(l), repair.vehicle_id, repair.body_index,
                                                        repair.voxel, repair.position, repair.value);
                         }},
-    c_request_relay_row{12, c_server_to_client_event_attach_character_to_seat::kind_id, relay_lead::sender,
-                        relay_to::every_peer,
-                        check_acting_character<c_client_to_server_request_attach_character_to_seat>,
-                        [](event_list& e, std::uint32_t l, const request_base& r)
-                        {
-                            const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(r);
-                            queue_event_attach_character_to_seat(e, peer_of(l), seat.vehicle_id,
-                                                                 seat.body_index, vx_x32::of(seat.seat_value),
-                                                                 seat.voxel);
-                        }},
-    c_request_relay_row{13, c_server_to_client_event_detach_character_from_seat::kind_id, relay_lead::sender,
-                        relay_to::every_peer,
-                        check_acting_character<c_client_to_server_request_detach_character_from_seat>,
-                        [](event_list& e, std::uint32_t l, const request_base& r)
-                        {
-                            queue_event_detach_character_from_seat(
-                                e, peer_of(l),
-                                as<c_client_to_server_request_detach_character_from_seat>(r).vehicle_id);
-                        }},
+    c_request_relay_row{
+        12, c_server_to_client_event_attach_character_to_seat::kind_id, relay_lead::sender,
+        relay_to::every_peer, check_acting_character<c_client_to_server_request_attach_character_to_seat>,
+        [](event_list& e, std::uint32_t l, const request_base& r)
+        {
+            const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(r);
+            queue_event_attach_character_to_seat(e, peer_of(l), seat.vehicle_id, seat.body_index,
+                                                 vx_x32::of(seat.seat_value), seat.voxel);
+        }},
+    c_request_relay_row{
+        13, c_server_to_client_event_detach_character_from_seat::kind_id, relay_lead::sender,
+        relay_to::every_peer, check_acting_character<c_client_to_server_request_detach_character_from_seat>,
+        [](event_list& e, std::uint32_t l, const request_base& r)
+        {
+            queue_event_detach_character_from_seat(
+                e, peer_of(l), as<c_client_to_server_request_detach_character_from_seat>(r).vehicle_id);
+        }},
     c_request_relay_row{14, c_server_to_client_event_attach_character_to_ladder::kind_id, relay_lead::sender,
-                        relay_to::every_peer, check_acting_character<c_client_to_server_request_attach_to_ladder>,
+                        relay_to::every_peer,
+                        check_acting_character<c_client_to_server_request_attach_to_ladder>,
                         push_attach_to_ladder},
-    c_request_relay_row{15, c_server_to_client_event_detach_character_from_ladder::kind_id,
-                        relay_lead::sender, relay_to::every_peer,
-                        check_acting_character<c_client_to_server_request_detach_from_ladder>,
-                        [](event_list& e, std::uint32_t l, const request_base& r)
-                        {
-                            const auto& ladder = as<c_client_to_server_request_detach_from_ladder>(r);
-                            queue_event_detach_character_from_ladder(e, peer_of(l), ladder.vehicle_id,
-                                                                     ladder.position);
-                        }},
+    c_request_relay_row{
+        15, c_server_to_client_event_detach_character_from_ladder::kind_id, relay_lead::sender,
+        relay_to::every_peer, check_acting_character<c_client_to_server_request_detach_from_ladder>,
+        [](event_list& e, std::uint32_t l, const request_base& r)
+        {
+            const auto& ladder = as<c_client_to_server_request_detach_from_ladder>(r);
+            queue_event_detach_character_from_ladder(e, peer_of(l), ladder.vehicle_id, ladder.position);
+        }},
     c_request_relay_row{16, c_server_to_client_event_attach_to_handle::kind_id, relay_lead::sender,
                         relay_to::every_peer, nullptr, push_attach_to_handle},
     c_request_relay_row{18, c_server_to_client_event_character_follow_character::kind_id, relay_lead::sender,

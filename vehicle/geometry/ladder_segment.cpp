@@ -26,7 +26,7 @@ vx_mat3 ladder_segment::upright_rotation() const
 double ladder_segment::length() const
 {
     const vx_mat4d owner_frame = owner_transform();
-    const double d = vx_mat4d::transformed_point(owner_frame, top).distance(
-        vx_mat4d::transformed_point(owner_frame, bottom));
+    const double d = vx_mat4d::transformed_point(owner_frame, top)
+                         .distance(vx_mat4d::transformed_point(owner_frame, bottom));
     return std::isfinite(d) ? d : 0.0;
 }

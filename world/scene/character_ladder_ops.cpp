@@ -345,9 +345,9 @@ void character_detach_from_ladder(vx_physics_scene& physics, c_scene_object_char
         c_follow_action action;
         c_follow_action::copy(action, character.logic_state.trail.at(0));
         character.set_look_replicated(action.exit_look_angles.x, action.exit_look_angles.y);
-        character.set_position(
-            physics,
-            vx_mat4d::transformed_point(segment->owner_transform(), vx_vec3d_from_vec3(action.exit_position)));
+        character.set_position(physics,
+                               vx_mat4d::transformed_point(segment->owner_transform(),
+                                                           vx_vec3d_from_vec3(action.exit_position)));
         velocity = finite3(action.exit_offset) ? action.exit_offset : vx_vec3();
         give_follower(follower, action);
         (void)character.logic_state.trail.pop_front();

@@ -7,8 +7,8 @@
 #include "game/application/c_addon_notifications.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "settings/c_game_settings.h"
-#include "vehicle/geometry/ladder_segment.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/scene/character_attachment_ops.h"
 
 #include <deque>
@@ -250,12 +250,11 @@ public:
         for (const c_scene_object_character& c : characters)
         {
             out << c.logic_state.object_id << " mode" << static_cast<int>(c.attach_mode) << " s"
-                << (c.seat != nullptr) << " l" << (c.ladder != nullptr) << " h"
-                << (c.handle_left != nullptr) << (c.handle_right != nullptr) << " g"
-                << c.logic_state.hold_grips[0] << c.logic_state.hold_grips[1] << " c"
-                << c.logic_state.carried_object_id << " r" << static_cast<int>(c.ragdoll_started) << " th"
-                << c.is_throwing << " pa" << c.parachute_open << " em"
-                << (c.animation_controller.action ? c.animation_controller.action->clip : -1) << " k"
+                << (c.seat != nullptr) << " l" << (c.ladder != nullptr) << " h" << (c.handle_left != nullptr)
+                << (c.handle_right != nullptr) << " g" << c.logic_state.hold_grips[0]
+                << c.logic_state.hold_grips[1] << " c" << c.logic_state.carried_object_id << " r"
+                << static_cast<int>(c.ragdoll_started) << " th" << c.is_throwing << " pa" << c.parachute_open
+                << " em" << (c.animation_controller.action ? c.animation_controller.action->clip : -1) << " k"
                 << c.kind() << " ha" << c.logic_state.held_by_animal_id << " hc"
                 << c.logic_state.held_by_creature_id << " hdr" << c.logic_state.hit_damage_rate << " lead"
                 << c.logic_state.leader_id << " fol" << c.logic_state.follower_id << "\n";

@@ -450,6 +450,9 @@ TEST_F(ServerCrewBarge, OneOccupantASeatAndEveryLinkReachesTheSavesAndComesBack)
     EXPECT_FALSE(seat_taken(barge_state, bed)) << barge_state;
 
     EXPECT_EQ(m_server->output().find("[ERROR]"), std::string::npos) << m_server->output();
+    // The requests naming the other's character were dropped for that reason.
+    EXPECT_TRUE(m_server->wait_for_output("neither the sender's own nor carried by it", crew_answer_limit))
+        << m_server->output();
 }
 
 } // namespace crew_barge_test
