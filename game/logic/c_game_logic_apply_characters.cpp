@@ -81,7 +81,7 @@ bool is_attached(const c_object_record& record, const c_scene_object_character& 
 {
     return record.attach_state != c_character_attach_state{} ||
            character.attach_mode != e_character_attach_mode::attach_none || character.seat != nullptr ||
-           character.logic_state.is_on_ladder || character.held_handle(0) != nullptr ||
+           character.ladder != nullptr || character.held_handle(0) != nullptr ||
            character.held_handle(1) != nullptr || character.logic_state.carried_object_id != 0 ||
            character.logic_state.held_by_animal_id != 0 || character.logic_state.held_by_creature_id != 0;
 }
@@ -217,7 +217,7 @@ void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std
         record.attach_state.vehicle_ladder = place;
         c_scene_vehicle_component_ladder* ladder = applier_find_component(
             m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_ladder);
-        if (ladder != nullptr && !character.logic_state.is_on_ladder)
+        if (ladder != nullptr && character.ladder == nullptr)
             attach_character_to_ladder(record, character, ladder, nullptr,
                                        static_cast<std::int32_t>(vehicle_id), place);
         return;
@@ -228,7 +228,7 @@ void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std
     record.attach_state.scene_ladder = {ladder_id, true};
     // The ladder must lie in the character's own tile.
     c_scene_object* ladder = applier_find_tile_object(m_world, character.position(), ladder_id);
-    if (ladder != nullptr && ladder->as_ladder() != nullptr && !character.logic_state.is_on_ladder)
+    if (ladder != nullptr && ladder->as_ladder() != nullptr && character.ladder == nullptr)
         attach_character_to_ladder(record, character, nullptr, ladder, -1, {});
 }
 
@@ -239,7 +239,7 @@ void c_game_logic::apply_detach_character_from_ladder(std::uint32_t object_id, c
     const applier_character found = applier_find_character(m_world, object_id);
     if (!found)
         return;
-    if (found.character->logic_state.is_on_ladder)
+    if (found.character->ladder != nullptr)
         detach_character_from_ladder(*found.record, *found.character, exit_offset);
     found.record->attach_state.scene_ladder = {};
     found.record->attach_state.vehicle_ladder = {};
@@ -369,7 +369,7 @@ void c_game_logic::apply_character_follow_character(logic_to_game_queue& events,
             previous != nullptr && b.logic_state.follower_id != follower_id)
             previous->logic_state.leader_id = follower_id;
         b.logic_state.follower_id = follower_id;
-        if (c.logic_state.is_on_ladder)
+        if (c.ladder != nullptr)
             detach_character_from_ladder(*follower.record, c, {});
     }
     // The leader's label is built by the look-at text; it goes out empty until then.

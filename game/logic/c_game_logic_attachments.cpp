@@ -40,8 +40,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
     c_character_attach_state& state = record.attach_state;
 
     // ---- detach
-    if (!state.scene_ladder.is_attached && !state.vehicle_ladder.is_attached &&
-        character.logic_state.is_on_ladder)
+    if (!state.scene_ladder.is_attached && !state.vehicle_ladder.is_attached && character.ladder != nullptr)
         detach_character_from_ladder(record, character, {});
     if (!state.carrying_object.is_attached && character.logic_state.carried_object_id != 0 &&
         !character.is_throwing)
@@ -61,7 +60,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
         ops->release_handle(record, character, 1);
 
     // ---- attach
-    if (state.scene_ladder.is_attached && !character.logic_state.is_on_ladder)
+    if (state.scene_ladder.is_attached && character.ladder == nullptr)
     {
         if (c_scene_object* ladder =
                 m_world.find_tile_object(character.position(), state.scene_ladder.scene_object_id))
@@ -106,7 +105,7 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_scene_o
             }
         }
     }
-    if (state.vehicle_ladder.is_attached && !character.logic_state.is_on_ladder)
+    if (state.vehicle_ladder.is_attached && character.ladder == nullptr)
     {
         const c_vehicle_attachment place = state.vehicle_ladder;
         c_scene_vehicle_component_base* component =
@@ -137,7 +136,7 @@ void c_game_logic::attach_character_to_ladder(c_object_record& record, c_scene_o
     if (ops == nullptr)
         return;
     ops->attach_to_ladder(record, character, ladder, tile_ladder, vehicle_id, place);
-    if (!character.logic_state.is_on_ladder)
+    if (character.ladder == nullptr)
         return;
     if (c_addon_notifications* addons = m_world.addons())
     {
@@ -151,7 +150,7 @@ void c_game_logic::detach_character_from_ladder(c_object_record& record, c_scene
                                                 const vx_vec3& exit_offset)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
-    if (ops == nullptr || !character.logic_state.is_on_ladder)
+    if (ops == nullptr || character.ladder == nullptr)
         return;
     const auto vehicle_id = static_cast<std::int32_t>(record.attach_state.vehicle_ladder.vehicle_id);
     ops->detach_from_ladder(record, character, exit_offset);

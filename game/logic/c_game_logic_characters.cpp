@@ -17,6 +17,7 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/environment/presence_zone.h"
@@ -154,7 +155,7 @@ void c_game_logic::tick_character(c_object_record& record, c_scene_object_charac
         character.logic_state.last_tick_position = character.position();
 
     // 2. Ladder end.
-    if (character.logic_state.is_on_ladder && simulated)
+    if (character.ladder != nullptr && simulated)
         leave_ladder_at_end(character);
 
     // 3.
@@ -209,13 +210,16 @@ void c_game_logic::tick_character(c_object_record& record, c_scene_object_charac
 
 void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
 {
-    // A real ladder gives the place along it; the stored value stands otherwise.
-    (void)character_ladder_slider(character, character.logic_state.ladder_slider);
-    const float half = character.logic_state.ladder_length * 0.5f;
-    if (!(character.logic_state.ladder_slider < 0.1f - half ||
-          character.logic_state.ladder_slider > half - 0.1f))
+    const ladder_segment* ladder = character.ladder;
+    if (ladder == nullptr)
         return;
-    const vx_vec3 axis = character.logic_state.ladder_rotation.column(2);
+    // The place along it from its middle; a ladder of no length counts as at its middle.
+    float slider = 0.0f;
+    (void)character_ladder_slider(character, slider);
+    const float half = static_cast<float>(ladder->length()) * 0.5f;
+    if (!(slider < 0.1f - half || slider > half - 0.1f))
+        return;
+    const vx_vec3 axis = ladder->upright_rotation().column(2);
     const vx_vec3 view = view_rotation.column(2);
     vx_vec3 direction = view;
     direction.y = std::max(direction.y, 0.0f);

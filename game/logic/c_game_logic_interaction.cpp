@@ -175,7 +175,7 @@ void c_game_logic::use_seat_key(c_object_record& record, c_scene_object_characte
         m_world.push_request(std::move(request));
         return;
     }
-    if (character.logic_state.is_on_ladder)
+    if (character.ladder != nullptr)
     {
         auto request = vx_make_owned<c_client_to_server_request_detach_from_ladder>();
         request->vehicle_id = record.id;

@@ -69,7 +69,7 @@ bool item_slot_suppressed(const c_scene_object_character& character, std::int32_
     }
     const bool water_item = item == item_c4 || item == item_speargun || item == item_speargun_ammo;
     return (character.logic_state.movement_state == character_movement_in_water && !water_item) ||
-           character.logic_state.seat_has_occupant || character.logic_state.is_on_ladder;
+           character.logic_state.seat_has_occupant || character.ladder != nullptr;
 }
 
 void decay_item_sway(c_scene_object_character& character)

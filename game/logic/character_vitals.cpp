@@ -228,7 +228,7 @@ void vital_impact(c_scene_object_character& character, float step, vital_rates& 
     float a = std::max(std::abs(v.y - u.y), 0.5f * std::abs(horizontal_v - horizontal_u));
     if (character.submersion == 1.0f && a > 3.0f)
         a = v.length();
-    const float limit = character.seat != nullptr || character.logic_state.is_on_ladder ? 50.0f : 12.0f;
+    const float limit = character.seat != nullptr || character.ladder != nullptr ? 50.0f : 12.0f;
     if (a > limit)
     {
         const float f = std::clamp((a - limit) / (30.0f - limit), 0.0f, 1.0f);

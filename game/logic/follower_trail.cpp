@@ -99,7 +99,7 @@ void c_game_logic::record_trail(c_scene_object_character& player)
         follower->logic_state.trail.empty() ||
         (follower->logic_state.trail.back().world_position - position).length_squared() >
             trail_point_spacing_squared;
-    if (!is_far_from_last || player.logic_state.is_on_ladder)
+    if (!is_far_from_last || player.ladder != nullptr)
         return;
 
     c_trail_point point;
@@ -173,7 +173,7 @@ void c_game_logic::follow_leader(c_object_record& record, c_scene_object_charact
         moves = b > 1.5;
         runs = b > 2.5;
         const bool blocked =
-            character.submersion > 0.0f ? leader->submersion == 0.0f : !character.logic_state.is_on_ladder;
+            character.submersion > 0.0f ? leader->submersion == 0.0f : character.ladder == nullptr;
         character.logic_state.stuck_ticks = moves && blocked ? character.logic_state.stuck_ticks + 1 : 0;
     }
     else if (kind == trail_point_ladder_entry)
@@ -185,7 +185,7 @@ void c_game_logic::follow_leader(c_object_record& record, c_scene_object_charact
     {
         moves = true;
         character.logic_state.stuck_ticks =
-            character.logic_state.is_on_ladder ? 0 : character.logic_state.stuck_ticks + 1;
+            character.ladder != nullptr ? 0 : character.logic_state.stuck_ticks + 1;
     }
     else if (kind == trail_point_ground || kind == trail_point_body || kind == trail_point_jump ||
              kind == trail_point_jump_on_body)
@@ -262,7 +262,7 @@ void c_game_logic::follow_leader(c_object_record& record, c_scene_object_charact
             detach_character_from_ladder(record, character, point.exit_offset);
             return;
         }
-        if (kind == trail_point_ladder_entry && !character.logic_state.is_on_ladder)
+        if (kind == trail_point_ladder_entry && character.ladder == nullptr)
         {
             if (point.vehicle_id != 0)
                 record.attach_state.vehicle_ladder = {point.vehicle_id, point.body_id,
@@ -300,7 +300,7 @@ void c_game_logic::end_following(c_object_record& record, c_scene_object_charact
     if (character.attach_mode == e_character_attach_mode::attach_following ||
         character.logic_state.leader_id != 0 || character.logic_state.follower_id != 0)
     {
-        if (character.logic_state.is_on_ladder)
+        if (character.ladder != nullptr)
             detach_character_from_ladder(record, character, {});
         character.attach_mode = e_character_attach_mode::attach_none;
         c_scene_object_character* follower = m_world.find_live_character(character.logic_state.follower_id);

@@ -15,6 +15,7 @@
 #include "server/session/c_network_session.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_magall.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
@@ -126,6 +127,26 @@ void remove_vehicle(server_event_context& context, const c_server_to_client_even
     scene.map_vehicles.unbind(e.vehicle_id);
 }
 
+// The index of the vehicle's body whose ladder the character climbs; false when it climbs none of
+// that vehicle's.
+bool ladder_body_of(const c_scene& scene, const c_scene_object_character& character, std::uint32_t vehicle_id,
+                    std::uint32_t& body_index)
+{
+    const c_scene_vehicle* vehicle =
+        character.ladder != nullptr ? scene.vehicles.get_vehicle(vehicle_id) : nullptr;
+    if (vehicle == nullptr)
+        return false;
+    for (std::uint32_t i = 0; i < vehicle->bodies.size(); ++i)
+    {
+        if (vehicle->bodies.at(i).get() == character.ladder->source)
+        {
+            body_index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- 45: the local player tied to the vehicle moves with the corrected body.
 void sync_vehicle_physics(server_event_context& context,
                           const c_server_to_client_event_sync_vehicle_physics& e)
@@ -142,11 +163,9 @@ void sync_vehicle_physics(server_event_context& context,
     std::uint32_t body_index = 0;
     if (character != nullptr)
     {
-        if (character->logic_state.is_on_ladder &&
-            character->logic_state.ladder_vehicle_id == static_cast<std::int32_t>(e.vehicle_id))
+        if (ladder_body_of(scene, *character, e.vehicle_id, body_index))
         {
             tied = tie::attached;
-            body_index = character->logic_state.ladder_body_index;
         }
         else if (const c_vehicle_attachment seat =
                      character->seat != nullptr ? vehicle_place_of(*character->seat) : c_vehicle_attachment{};

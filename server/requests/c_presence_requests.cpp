@@ -62,7 +62,7 @@ movement_claim_character claim_character_of(const c_object_record& record, bool 
         if (character->seat != nullptr && character->seat->get_seat_placement(placement))
             out.seat_point = placement.position;
     }
-    else if (character->ladder != nullptr || character->logic_state.is_on_ladder)
+    else if (character->ladder != nullptr)
     {
         out.mode = e_claim_mode::ladder;
     }

@@ -82,6 +82,31 @@ const char* check_own_character(const c_network_peer& sender, std::uint32_t char
                : "it names a character other than the sender's own";
 }
 
+// The character a seat or ladder request seats, unseats, puts on or takes off a ladder must be the
+// sender's own or the one its character carries. The server's own client acts for any (scripts
+// seat characters through it).
+const char* check_own_or_carried_character(const c_network_peer& sender, std::uint32_t character_id)
+{
+    if (sender.peer_id == 0)
+        return nullptr;
+    const c_object_record* own = sender.character;
+    if (own == nullptr)
+        return "the sender has no character";
+    if (own->id == character_id)
+        return nullptr;
+    const c_object_attachment& carried = own->attach_state.carrying_object;
+    return carried.is_attached && carried.scene_object_id == character_id
+               ? nullptr
+               : "it names a character neither the sender's own nor carried by it";
+}
+
+// Requests 12 to 15 name the character they act for first.
+template <typename Request>
+const char* check_acting_character(const c_network_peer& sender, const request_base& request)
+{
+    return check_own_or_carried_character(sender, as<Request>(request).vehicle_id);
+}
+
 const char* check_pickup(const c_network_peer& sender, const request_base& request)
 {
     return check_own_character(sender,
@@ -234,33 +259,35 @@ constexpr std::array relay_rows{
                             queue_event_repair_vehicle(e, peer_of(l), repair.vehicle_id, repair.body_index,
                                                        repair.voxel, repair.position, repair.value);
                         }},
-    c_request_relay_row{12, c_server_to_client_event_attach_character_to_seat::kind_id, relay_lead::sender,
-                        relay_to::every_peer, nullptr,
-                        [](event_list& e, std::uint32_t l, const request_base& r)
-                        {
-                            const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(r);
-                            queue_event_attach_character_to_seat(e, peer_of(l), seat.vehicle_id,
-                                                                 seat.body_index, vx_x32::of(seat.seat_value),
-                                                                 seat.voxel);
-                        }},
-    c_request_relay_row{13, c_server_to_client_event_detach_character_from_seat::kind_id, relay_lead::sender,
-                        relay_to::every_peer, nullptr,
-                        [](event_list& e, std::uint32_t l, const request_base& r)
-                        {
-                            queue_event_detach_character_from_seat(
-                                e, peer_of(l),
-                                as<c_client_to_server_request_detach_character_from_seat>(r).vehicle_id);
-                        }},
+    c_request_relay_row{
+        12, c_server_to_client_event_attach_character_to_seat::kind_id, relay_lead::sender,
+        relay_to::every_peer, check_acting_character<c_client_to_server_request_attach_character_to_seat>,
+        [](event_list& e, std::uint32_t l, const request_base& r)
+        {
+            const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(r);
+            queue_event_attach_character_to_seat(e, peer_of(l), seat.vehicle_id, seat.body_index,
+                                                 vx_x32::of(seat.seat_value), seat.voxel);
+        }},
+    c_request_relay_row{
+        13, c_server_to_client_event_detach_character_from_seat::kind_id, relay_lead::sender,
+        relay_to::every_peer, check_acting_character<c_client_to_server_request_detach_character_from_seat>,
+        [](event_list& e, std::uint32_t l, const request_base& r)
+        {
+            queue_event_detach_character_from_seat(
+                e, peer_of(l), as<c_client_to_server_request_detach_character_from_seat>(r).vehicle_id);
+        }},
     c_request_relay_row{14, c_server_to_client_event_attach_character_to_ladder::kind_id, relay_lead::sender,
-                        relay_to::every_peer, nullptr, push_attach_to_ladder},
-    c_request_relay_row{15, c_server_to_client_event_detach_character_from_ladder::kind_id,
-                        relay_lead::sender, relay_to::every_peer, nullptr,
-                        [](event_list& e, std::uint32_t l, const request_base& r)
-                        {
-                            const auto& ladder = as<c_client_to_server_request_detach_from_ladder>(r);
-                            queue_event_detach_character_from_ladder(e, peer_of(l), ladder.vehicle_id,
-                                                                     ladder.position);
-                        }},
+                        relay_to::every_peer,
+                        check_acting_character<c_client_to_server_request_attach_to_ladder>,
+                        push_attach_to_ladder},
+    c_request_relay_row{
+        15, c_server_to_client_event_detach_character_from_ladder::kind_id, relay_lead::sender,
+        relay_to::every_peer, check_acting_character<c_client_to_server_request_detach_from_ladder>,
+        [](event_list& e, std::uint32_t l, const request_base& r)
+        {
+            const auto& ladder = as<c_client_to_server_request_detach_from_ladder>(r);
+            queue_event_detach_character_from_ladder(e, peer_of(l), ladder.vehicle_id, ladder.position);
+        }},
     c_request_relay_row{16, c_server_to_client_event_attach_to_handle::kind_id, relay_lead::sender,
                         relay_to::every_peer, nullptr, push_attach_to_handle},
     c_request_relay_row{18, c_server_to_client_event_character_follow_character::kind_id, relay_lead::sender,

@@ -45,6 +45,16 @@ struct ladder_segment
         }
     }
 
+    // The owner's transform; identity for a ladder fixed in the world.
+    [[nodiscard]] vx_mat4d owner_transform() const;
+    // The orientation in the owner's frame, turned a half turn about its y axis when its third
+    // axis would point down in the world, so that axis never points down.
+    [[nodiscard]] vx_mat3 upright_orientation() const;
+    // The upright orientation in the world.
+    [[nodiscard]] vx_mat3 upright_rotation() const;
+    // Bottom to top in the world; 0 when not finite.
+    [[nodiscard]] double length() const;
+
     // Removes the first entry of the character, keeping the order of the others.
     void remove_occupant(const ladder_occupant* character)
     {

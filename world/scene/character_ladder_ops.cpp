@@ -20,7 +20,6 @@
 namespace
 {
 
-constexpr float half_turn = std::numbers::pi_v<float>;
 constexpr float quarter_turn = std::numbers::pi_v<float> * 0.5f;
 constexpr float climb_out_pivot = -0.64f;
 constexpr float facing_min_length = 0.1f;
@@ -33,11 +32,6 @@ float clamped_asin(float x)
 bool finite3(const vx_vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-vx_mat4d owner_transform(const ladder_segment& segment)
-{
-    return segment.owner != nullptr ? segment.owner->get_transform() : vx_mat4d();
 }
 
 // One tick of the owner's motion at a world point.
@@ -83,7 +77,7 @@ c_follow_action ladder_action(const c_scene_object_character& character, const l
     c_follow_action action;
     action.kind = kind;
     const vx_vec3d position = character.position();
-    action.local_position = vx_mat4d::inverse_transformed_point(owner_transform(segment), position);
+    action.local_position = vx_mat4d::inverse_transformed_point(segment.owner_transform(), position);
     if (const c_object_record* record = character.owner_record)
     {
         const c_character_attach_state& state = record->attach_state;
@@ -244,12 +238,10 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
     }
 
     // 5. An upright frame: a ladder whose climbing axis points down in the world is turned round.
-    const vx_mat4d owner = owner_transform(*segment);
+    const vx_mat4d owner = segment->owner_transform();
     const vx_mat3 owner_rotation = owner.to_mat3();
     const vx_vec3d middle = (segment->bottom + segment->top) * 0.5;
-    vx_mat3 ladder_rotation = segment->orientation;
-    if ((owner_rotation * ladder_rotation.column(2)).y < 0.0f)
-        ladder_rotation = ladder_rotation * vx_mat3_rotation_y(half_turn);
+    const vx_mat3 ladder_rotation = segment->upright_orientation();
     const vx_mat4d frame_b = ladder_frame(ladder_rotation * vx_mat3_rotation_y(-quarter_turn), middle);
     const vx_mat4d frame_a =
         ladder_frame(vx_mat3_rotation_y(-quarter_turn) * vx_mat3_rotation_z(quarter_turn), {});
@@ -298,26 +290,6 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
     // 9.
     segment->occupants.push_back(&character);
 
-    // What the logic reads of the ladder.
-    character_logic_state& state = character.logic_state;
-    state.is_on_ladder = true;
-    state.ladder_rotation = owner_rotation * ladder_rotation;
-    state.ladder_length = std::isfinite(length) ? static_cast<float>(length) : 0.0f;
-    state.ladder_slider = 0.0f;
-    if (ladder != nullptr)
-    {
-        const c_vehicle_attachment place = vehicle_place_of(*ladder);
-        state.ladder_vehicle_id = static_cast<std::int32_t>(place.vehicle_id);
-        state.ladder_body_index = place.body_index;
-        state.ladder_voxel = place.voxel_position;
-        state.ladder_tile_object_id = 0;
-    }
-    else
-    {
-        state.ladder_vehicle_id = -1;
-        state.ladder_tile_object_id = static_cast<std::uint32_t>(scene_ladder->index);
-    }
-
     // 10.
     if (character.char_type == 0)
     {
@@ -331,7 +303,7 @@ bool character_ladder_slider(const c_scene_object_character& character, float& s
     const ladder_segment* segment = character.ladder;
     if (segment == nullptr)
         return false;
-    const vx_mat4d owner = owner_transform(*segment);
+    const vx_mat4d owner = segment->owner_transform();
     const vx_vec3d bottom = vx_mat4d::transformed_point(owner, segment->bottom);
     const vx_vec3d along = vx_mat4d::transformed_point(owner, segment->top) - bottom;
     const double length = along.length();
@@ -373,9 +345,9 @@ void character_detach_from_ladder(vx_physics_scene& physics, c_scene_object_char
         c_follow_action action;
         c_follow_action::copy(action, character.logic_state.trail.at(0));
         character.set_look_replicated(action.exit_look_angles.x, action.exit_look_angles.y);
-        character.set_position(
-            physics,
-            vx_mat4d::transformed_point(owner_transform(*segment), vx_vec3d_from_vec3(action.exit_position)));
+        character.set_position(physics,
+                               vx_mat4d::transformed_point(segment->owner_transform(),
+                                                           vx_vec3d_from_vec3(action.exit_position)));
         velocity = finite3(action.exit_offset) ? action.exit_offset : vx_vec3();
         give_follower(follower, action);
         (void)character.logic_state.trail.pop_front();
@@ -445,11 +417,6 @@ void character_detach_from_ladder(vx_physics_scene& physics, c_scene_object_char
         record->attach_state.vehicle_ladder = {};
         record->attach_state.scene_ladder = {};
     }
-    character_logic_state& state = character.logic_state;
-    state.is_on_ladder = false;
-    state.ladder_vehicle_id = 0;
-    state.ladder_tile_object_id = 0;
-    state.ladder_slider = 0.0f;
     // 8.
     character_restore_proxy(physics, character);
 }

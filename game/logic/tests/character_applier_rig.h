@@ -8,6 +8,7 @@
 #include "game/logic/tests/logic_test_fakes.h"
 #include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/scene/character_attachment_ops.h"
 
 #include <deque>
@@ -39,17 +40,16 @@ public:
         record.attach_state.vehicle_seat = {};
     }
     void attach_to_ladder(c_object_record&, c_scene_object_character& character,
-                          c_scene_vehicle_component_ladder*, c_scene_object*, std::int32_t vehicle_id,
+                          c_scene_vehicle_component_ladder*, c_scene_object*, std::int32_t,
                           const c_vehicle_attachment&) override
     {
         calls.push_back("attach_to_ladder");
-        character.logic_state.is_on_ladder = true;
-        character.logic_state.ladder_vehicle_id = vehicle_id;
+        character.ladder = &climbed;
     }
     void detach_from_ladder(c_object_record&, c_scene_object_character& character, const vx_vec3&) override
     {
         calls.push_back("detach_from_ladder");
-        character.logic_state.is_on_ladder = false;
+        character.ladder = nullptr;
     }
     void grab_handle(c_object_record& record, c_scene_object_character& character, std::uint32_t hold,
                      c_scene_vehicle_component_base& handle, const c_vehicle_attachment& place) override
@@ -104,7 +104,7 @@ public:
     {
         calls.push_back("detach_all");
         character.seat = nullptr;
-        character.logic_state.is_on_ladder = false;
+        character.ladder = nullptr;
         character.handle_left = nullptr;
         character.handle_right = nullptr;
         character.logic_state.carried_object_id = 0;
@@ -115,6 +115,8 @@ public:
     }
 
     std::vector<std::string> calls;
+    // The one ladder the fake climbs; nobody is listed on it.
+    ladder_segment climbed;
 };
 
 // Records the sit callbacks.
@@ -167,7 +169,13 @@ public:
         game_settings_difficulty().player_damage = true;
         game_settings_difficulty().npc_damage = true;
     }
-    ~applier_rig() { game_settings_difficulty() = c_difficulty_settings{}; }
+    ~applier_rig()
+    {
+        game_settings_difficulty() = c_difficulty_settings{};
+        // The fake ladder goes after the characters, who must have let go of it.
+        for (c_scene_object_character& character : characters)
+            character.ladder = nullptr;
+    }
     applier_rig(const applier_rig&) = delete;
     applier_rig& operator=(const applier_rig&) = delete;
 
@@ -242,12 +250,11 @@ public:
         for (const c_scene_object_character& c : characters)
         {
             out << c.logic_state.object_id << " mode" << static_cast<int>(c.attach_mode) << " s"
-                << (c.seat != nullptr) << " l" << c.logic_state.is_on_ladder << " h"
-                << (c.handle_left != nullptr) << (c.handle_right != nullptr) << " g"
-                << c.logic_state.hold_grips[0] << c.logic_state.hold_grips[1] << " c"
-                << c.logic_state.carried_object_id << " r" << static_cast<int>(c.ragdoll_started) << " th"
-                << c.is_throwing << " pa" << c.parachute_open << " em"
-                << (c.animation_controller.action ? c.animation_controller.action->clip : -1) << " k"
+                << (c.seat != nullptr) << " l" << (c.ladder != nullptr) << " h" << (c.handle_left != nullptr)
+                << (c.handle_right != nullptr) << " g" << c.logic_state.hold_grips[0]
+                << c.logic_state.hold_grips[1] << " c" << c.logic_state.carried_object_id << " r"
+                << static_cast<int>(c.ragdoll_started) << " th" << c.is_throwing << " pa" << c.parachute_open
+                << " em" << (c.animation_controller.action ? c.animation_controller.action->clip : -1) << " k"
                 << c.kind() << " ha" << c.logic_state.held_by_animal_id << " hc"
                 << c.logic_state.held_by_creature_id << " hdr" << c.logic_state.hit_damage_rate << " lead"
                 << c.logic_state.leader_id << " fol" << c.logic_state.follower_id << "\n";

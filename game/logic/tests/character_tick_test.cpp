@@ -5,6 +5,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/scene/character_attachment_ops.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,12 @@ public:
                           const c_vehicle_attachment&) override
     {
         calls.push_back("attach_to_ladder");
-        character.logic_state.is_on_ladder = true;
+        character.ladder = &climbed;
     }
     void detach_from_ladder(c_object_record&, c_scene_object_character& character, const vx_vec3&) override
     {
         calls.push_back("detach_from_ladder");
-        character.logic_state.is_on_ladder = false;
+        character.ladder = nullptr;
     }
     void grab_handle(c_object_record&, c_scene_object_character&, std::uint32_t,
                      c_scene_vehicle_component_base&, const c_vehicle_attachment&) override
@@ -72,6 +73,7 @@ public:
     void detach_all(c_object_record&, c_scene_object_character&) override { calls.push_back("detach_all"); }
 
     std::vector<std::string> calls;
+    ladder_segment climbed;
 };
 
 class CharacterTickTest : public ::testing::Test
@@ -86,7 +88,13 @@ protected:
         game_settings_difficulty().player_damage = true;
         game_settings_difficulty().npc_damage = true;
     }
-    ~CharacterTickTest() override { game_settings_difficulty() = c_difficulty_settings{}; }
+    ~CharacterTickTest() override
+    {
+        game_settings_difficulty() = c_difficulty_settings{};
+        // The ladders go after the characters, who must have let go of them.
+        for (c_scene_object_character& character : characters)
+            character.ladder = nullptr;
+    }
 
     // A live character with its record, 10 m above a sea at 0; kind 0 a player, 1 an AI.
     c_scene_object_character& add(std::int32_t kind, bool local = false)
@@ -113,6 +121,14 @@ protected:
     c_object_record& record_of(const c_scene_object_character& character)
     {
         return records.at(character.logic_state.object_id - 1);
+    }
+    // Puts the character on a ladder fixed in the world, from `bottom` to `top`, facing z.
+    void put_on_ladder(c_scene_object_character& character, const vx_vec3d& bottom, const vx_vec3d& top)
+    {
+        ladder_segment& ladder = ladders.emplace_back();
+        ladder.bottom = bottom;
+        ladder.top = top;
+        character.ladder = &ladder;
     }
 
     void step(std::uint32_t ticks = 1)
@@ -149,6 +165,7 @@ protected:
     c_game_logic logic{world, {true, true}};
     std::deque<c_object_record> records;
     std::deque<c_scene_object_character> characters;
+    std::deque<ladder_segment> ladders;
 };
 
 TEST_F(CharacterTickTest, RemotePlayerIsOnlySmoothed)
@@ -158,9 +175,8 @@ TEST_F(CharacterTickTest, RemotePlayerIsOnlySmoothed)
     // Deep water, past the ladder's top, a parachute closing: all the owner's business.
     player.set_position({0.0, -80.0, 0.0});
     player.submersion = 1.0f;
-    player.logic_state.is_on_ladder = true;
-    player.logic_state.ladder_length = 2.0f;
-    player.logic_state.ladder_slider = 1.5f;
+    // 1.5 m from the middle of a 2 m ladder.
+    put_on_ladder(player, {0.0, -82.5, 0.0}, {0.0, -80.5, 0.0});
     record.is_parachute_open = true;
     player.replicated_position_previous.position = {0.0, -80.0, 0.0};
     player.replicated_position.position = {10.0, -80.0, 0.0};
@@ -181,9 +197,8 @@ TEST_F(CharacterTickTest, RemotePlayerIsOnlySmoothed)
 TEST_F(CharacterTickTest, AiPastTheLadderTopLeavesThroughTheEvent)
 {
     c_scene_object_character& ai = add(1);
-    ai.logic_state.is_on_ladder = true;
-    ai.logic_state.ladder_length = 4.0f;
-    ai.logic_state.ladder_slider = 1.95f;
+    // 1.95 m toward the top from the middle of a 4 m ladder along z.
+    put_on_ladder(ai, {0.0, 10.0, -3.95}, {0.0, 10.0, 0.05});
     record_of(ai).attach_state.vehicle_ladder.is_attached = true;
     logic.view_rotation = vx_mat3_rotation_y(0.0f);
     step();
@@ -197,19 +212,16 @@ TEST_F(CharacterTickTest, AiPastTheLadderTopLeavesThroughTheEvent)
         EXPECT_NEAR(event.position.length(), 400.0f, 0.01f);
     }
     // The applier detaches it, not the step.
-    EXPECT_TRUE(ai.logic_state.is_on_ladder);
+    EXPECT_NE(ai.ladder, nullptr);
     EXPECT_TRUE(ops.calls.empty());
 }
 
 TEST_F(CharacterTickTest, LadderExitFallsBackToTheFacingAndNeverDividesByZero)
 {
     c_scene_object_character& ai = add(1);
-    ai.logic_state.is_on_ladder = true;
-    ai.logic_state.ladder_length = 4.0f;
-    ai.logic_state.ladder_slider = -1.95f;
+    // 1.95 m toward the bottom; the view looks straight along the ladder's axis (z).
+    put_on_ladder(ai, {0.0, 10.0, -0.05}, {0.0, 10.0, 3.95});
     record_of(ai).attach_state.vehicle_ladder.is_attached = true;
-    // The view looks straight along the ladder's axis (z).
-    ai.logic_state.ladder_rotation = vx_mat3_rotation_y(0.0f);
     logic.view_rotation = vx_mat3_rotation_y(0.0f);
     ai.logic_state.look_yaw = 0.0f;
     step();

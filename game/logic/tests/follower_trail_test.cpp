@@ -2,6 +2,7 @@
 
 #include "game/logic/follower_trail.h"
 #include "game/logic/tests/logic_test_fakes.h"
+#include "vehicle/geometry/ladder_segment.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,11 @@ TEST_F(FollowerTrailTest, WalkingLeavesAPointEveryQuarterMetre)
     const std::uint32_t laid = follower->logic_state.trail.size();
     // Standing, climbing or swimming lays nothing.
     logic.record_trail(*leader);
-    leader->logic_state.is_on_ladder = true;
+    ladder_segment ladder;
+    leader->ladder = &ladder;
     leader->set_position({5.0, 0.0, 0.0});
     logic.record_trail(*leader);
-    leader->logic_state.is_on_ladder = false;
+    leader->ladder = nullptr;
     leader->submersion = 0.5f;
     logic.record_trail(*leader);
     EXPECT_EQ(follower->logic_state.trail.size(), laid);

@@ -53,6 +53,22 @@ constexpr relay_case relay_cases[] = {
     {98, 163, relay_lead_kind::peer, 0, false},     {99, 164, relay_lead_kind::peer, 0, false},
 };
 
+// Requests 12 to 15 name the character they act for in their first field.
+template <typename Request>
+void set_acting_character(c_client_to_server_request& request, std::uint32_t character)
+{
+    if (request.type == Request::kind_id)
+        static_cast<Request&>(request).vehicle_id = character;
+}
+
+void name_seat_or_ladder_character(c_client_to_server_request& request, std::uint32_t character)
+{
+    set_acting_character<c_client_to_server_request_attach_character_to_seat>(request, character);
+    set_acting_character<c_client_to_server_request_detach_character_from_seat>(request, character);
+    set_acting_character<c_client_to_server_request_attach_to_ladder>(request, character);
+    set_acting_character<c_client_to_server_request_detach_from_ladder>(request, character);
+}
+
 // A request of the type with its defaults; the acting character, where it names one, is the
 // sender's own.
 vx_owned_ptr<c_client_to_server_request> relay_request_of_type(std::uint32_t type,
@@ -61,6 +77,7 @@ vx_owned_ptr<c_client_to_server_request> relay_request_of_type(std::uint32_t typ
     std::vector<std::uint8_t> nothing;
     vx_binary_stream empty(nothing);
     vx_owned_ptr<c_client_to_server_request> request = make_client_to_server_request(type, empty);
+    name_seat_or_ladder_character(*request, own_character);
     if (type == c_client_to_server_request_pickup_movable_object::kind_id)
         static_cast<c_client_to_server_request_pickup_movable_object&>(*request).character_id = own_character;
     if (type == c_client_to_server_request_character_follow_character::kind_id)
@@ -429,6 +446,62 @@ TEST_F(PlayerRelays, RequestsWithBadValuesOrAnotherPlayersCharacterAreDropped)
     sound->sound_name = std::string(equipment_sound_name_limit, 's').c_str();
     send(player_a, std::move(slot), std::move(sound));
     EXPECT_EQ(types_of(player_b), (std::vector<std::uint32_t>{36, 39}));
+}
+
+// Seating, unseating, climbing onto and off a ladder act for the sender's own character or the one
+// it carries (a carried character is seated by its carrier); any other is dropped, with nothing
+// relayed. The server's own client names any character (scripts seat through it).
+TEST_F(PlayerRelays, SeatAndLadderRequestsActOnlyForTheSendersOwnOrCarriedCharacter)
+{
+    const c_object_record& bystander = scene.objects.create_character_record(vx_mat4d());
+    struct acting_case
+    {
+        const char* name;
+        std::uint16_t sender;
+        std::uint32_t named;
+        // A's record carries this object (0: nothing), attached or let go.
+        std::uint32_t carried;
+        bool carrying;
+        bool sender_has_character;
+        bool relayed;
+    };
+    const acting_case cases[] = {
+        {"its own character", player_a, character_a->id, 0, false, true, true},
+        {"the character it carries", player_a, character_b->id, character_b->id, true, true, true},
+        {"another player's character", player_a, character_b->id, 0, false, true, false},
+        {"a character it let go of", player_a, character_b->id, character_b->id, false, true, false},
+        {"a third character while carrying another", player_a, bystander.id, character_b->id, true, true,
+         false},
+        {"no id while carrying nothing", player_a, 0, 0, false, true, false},
+        {"any character, from a sender without one", player_a, character_a->id, 0, false, false, false},
+        {"another player's character, from the server's own client", host_peer, character_b->id, 0, false,
+         true, true},
+    };
+    const std::uint32_t types[] = {12, 13, 14, 15};
+    const std::uint32_t events[] = {18, 19, 15, 16};
+    for (const acting_case& c : cases)
+    {
+        for (std::size_t t = 0; t < std::size(types); ++t)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", request " << types[t]);
+            next_tick();
+            character_a->attach_state.carrying_object = {c.carried, c.carrying};
+            session.find_connection(player_a)->character = c.sender_has_character ? character_a : nullptr;
+            c_network_message_client_to_server_request message;
+            message.peer_id = c.sender;
+            vx_owned_ptr<c_client_to_server_request> request = relay_request_of_type(types[t], 0);
+            name_seat_or_ladder_character(*request, c.named);
+            message.requests.push(std::move(request));
+            handler.handle_client_request(message);
+            for (const std::uint16_t peer : {host_peer, player_a, player_b})
+            {
+                const std::vector<std::uint32_t> expected =
+                    c.relayed ? std::vector<std::uint32_t>{events[t]} : std::vector<std::uint32_t>{};
+                EXPECT_EQ(types_of(peer), expected) << "to peer " << peer;
+            }
+        }
+    }
+    session.find_connection(player_a)->character = character_a;
 }
 
 TEST_F(PlayerRelays, InventoryRelaysNeedTheSendersCharacter)

@@ -2,7 +2,8 @@
 // water beside the start island and sits in its seat; a second player (B) asks for the same seat
 // and is refused. A moves to the bed; B climbs the ladder and takes a handle with the right hand,
 // then with the left. Each save, and a restart in between, shows who sits, climbs and holds where;
-// once both let go every attachment is cleared. The console holds no error line.
+// neither can take the other out of a bed or off a ladder; once both let go every attachment is
+// cleared. The console holds no error line.
 
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
@@ -397,6 +398,39 @@ TEST_F(ServerCrewBarge, OneOccupantASeatAndEveryLinkReachesTheSavesAndComesBack)
     while (!seat_taken(barge_state, bed) && std::chrono::steady_clock::now() < deadline);
     // It holds A: B is refused it and keeps the ladder and the handle.
     relayed<seat_event>([&] { seat_request(*b, bed_voxel); });
+    // Neither acts for the other's character: B asking A out of the bed and A asking B off the
+    // ladder are dropped. An empty hand's release follows each in the same message and is relayed.
+    const std::size_t unseated = received<c_server_to_client_event_detach_character_from_seat>(*a);
+    const std::size_t off_ladder = received<c_server_to_client_event_detach_character_from_ladder>(*b);
+    const auto ask_for_the_other = [&](c_server_test_client& sender, bool ladder, std::uint32_t other)
+    {
+        sender.queue_requests(
+            [ladder, other, barge = barge_id()](c_client_to_server_request_queue& q)
+            {
+                if (ladder)
+                {
+                    auto request = vx_make_owned<c_client_to_server_request_detach_from_ladder>();
+                    request->vehicle_id = other;
+                    request->position = {0.0f, 10.0f, 0.0f};
+                    q.push(std::move(request));
+                }
+                else
+                {
+                    auto request = vx_make_owned<c_client_to_server_request_detach_character_from_seat>();
+                    request->vehicle_id = other;
+                    q.push(std::move(request));
+                }
+                auto release = vx_make_owned<c_client_to_server_request_attach_to_handle>();
+                release->vehicle_id = barge;
+                release->voxel = handle_voxel;
+                release->flag_c = true;
+                q.push(std::move(release));
+            });
+    };
+    relayed<handle_event>([&] { ask_for_the_other(*b, false, a_character); });
+    relayed<handle_event>([&] { ask_for_the_other(*a, true, b_character); });
+    EXPECT_EQ(received<c_server_to_client_event_detach_character_from_seat>(*a), unseated);
+    EXPECT_EQ(received<c_server_to_client_event_detach_character_from_ladder>(*b), off_ladder);
     save();
     expect_bed_ladder_and_left_hand();
 
@@ -416,6 +450,9 @@ TEST_F(ServerCrewBarge, OneOccupantASeatAndEveryLinkReachesTheSavesAndComesBack)
     EXPECT_FALSE(seat_taken(barge_state, bed)) << barge_state;
 
     EXPECT_EQ(m_server->output().find("[ERROR]"), std::string::npos) << m_server->output();
+    // The requests naming the other's character were dropped for that reason.
+    EXPECT_TRUE(m_server->wait_for_output("neither the sender's own nor carried by it", crew_answer_limit))
+        << m_server->output();
 }
 
 } // namespace crew_barge_test

@@ -61,7 +61,6 @@ void c_scene_object_character::leave_gone_ladder(const ladder_segment& segment, 
     if (ladder != &segment)
         return;
     ladder = nullptr;
-    logic_state.is_on_ladder = false;
     if (ladder_constraint != nullptr)
     {
         if (physics != nullptr)

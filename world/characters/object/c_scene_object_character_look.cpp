@@ -6,6 +6,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/object/c_scene_object_character.h"
 
 #include <algorithm>
@@ -222,7 +223,7 @@ void c_scene_object_character::steer_toward(const vx_vec3d& point, bool sprint)
     else
     {
         // Up the ladder when the point lies above the character along it.
-        vx_vec3 axis = logic_state.ladder_rotation.column(2);
+        vx_vec3 axis = ladder->upright_rotation().column(2);
         if (axis.y < 0.0f)
             axis = axis * -1.0f;
         const bool above = vx_vec3d_from_vec3(axis).dot(point - transform.translation()) > 0.0;

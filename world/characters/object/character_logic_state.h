@@ -56,7 +56,6 @@ struct character_logic_state
     bool seat_has_occupant = false;
     bool seat_has_trim = false;
     std::int32_t seat_view_kind = 0;
-    bool is_on_ladder = false;
     // Held by a physics attachment (not a seat).
     bool is_physics_attached = false;
     // The attachment must be made again in the physics scene.
@@ -101,16 +100,6 @@ struct character_logic_state
     bool has_large_item = false;
 
     // ---- who simulates it, and what holds it
-    // The ladder: -1 as vehicle id for a tile ladder, whose object id is kept too. The frame is
-    // the ladder's rotation in the world (body rotation times the ladder's own orientation); the
-    // slider runs from -length / 2 to length / 2 along its third axis.
-    std::int32_t ladder_vehicle_id = 0;
-    std::uint32_t ladder_body_index = 0;
-    vx_vec3i ladder_voxel;
-    std::uint32_t ladder_tile_object_id = 0;
-    float ladder_length = 0.0f;
-    float ladder_slider = 0.0f;
-    vx_mat3 ladder_rotation;
     // Each hand's hold byte: it keeps pulling on the handle.
     std::array<bool, 2> hold_grips{};
     // The look wears the hat of the seat it sits in.

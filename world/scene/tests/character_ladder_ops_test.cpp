@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -131,6 +132,36 @@ const ladder_case ladder_cases[] = {
              character_detach_from_ladder(rig.scene, a, {}, nullptr);
              EXPECT_NEAR(a.transform.to_mat3().column(1).y, 1.0f, 1e-6f);
          }
+     }},
+    {"the logic's climbing axis never points down and the length is the world's",
+     [](attachment_rig& rig)
+     {
+         for (const bool flipped : {false, true})
+         {
+             SCOPED_TRACE(flipped);
+             vx_mat4d owner;
+             if (flipped)
+                 owner.set_rotation(vx_mat3_rotation_x(std::numbers::pi_v<float>));
+             owner.set_translation(rig.origin);
+             rig.scene.set_transform(rig.body->physics_object, owner);
+             EXPECT_NEAR(rig.segment.upright_rotation().column(2).y, 1.0f, 1e-6f);
+             EXPECT_NEAR(rig.segment.length(), 3.0, 1e-9);
+             // The frame the climber is held in turns with it.
+             c_scene_object_character& a =
+                 rig.add_character(rig.origin + vx_vec3d(-0.75, flipped ? -1.0 : 1.0, 0.0));
+             character_attach_to_ladder(rig.scene, a, &rig.ladder, nullptr, nullptr);
+             EXPECT_GT(a.transform.to_mat3().column(1).dot(rig.segment.upright_rotation().column(2)), 0.999f);
+             character_detach_from_ladder(rig.scene, a, {}, nullptr);
+         }
+         // A ladder in the world: no owner, its own orientation; a length that is not finite is 0.
+         ladder_segment fixed;
+         fixed.orientation = vx_mat3_rotation_x(std::numbers::pi_v<float> * 0.5f);
+         ASSERT_LT(fixed.orientation.column(2).y, -0.999f);
+         fixed.top = {0.0, 2.0, 0.0};
+         EXPECT_NEAR(fixed.upright_rotation().column(2).y, 1.0f, 1e-6f);
+         EXPECT_NEAR(fixed.length(), 2.0, 1e-12);
+         fixed.top.y = std::numeric_limits<double>::infinity();
+         EXPECT_EQ(fixed.length(), 0.0);
      }},
     {"the right hand taking the left hand's handle frees the left; one list entry",
      [](attachment_rig& rig)

@@ -105,7 +105,9 @@ TEST(CharacterLook, SteeringWritesTheLookTargetAndTheInputBits)
     EXPECT_FLOAT_EQ(character.ai_control.look_target.pitch, -0.5f);
 
     // On a ladder: up (bit 2) or down (bit 3) by the side of the point along it.
+    // Its third axis points up.
     ladder_segment ladder;
+    ladder.orientation = vx_mat3_rotation_x(-pi / 2.0f);
     character.ladder = &ladder;
     struct ladder_case
     {
@@ -118,7 +120,6 @@ TEST(CharacterLook, SteeringWritesTheLookTargetAndTheInputBits)
     {
         SCOPED_TRACE(c.name);
         character.ai_control.ai_input.bits = {};
-        character.logic_state.ladder_rotation = vx_mat3_rotation_x(-pi / 2.0f);
         character.steer_toward(c.point, false);
         EXPECT_TRUE(input_bit(character.ai_control.ai_input.bits, c.bit));
         EXPECT_FALSE(input_bit(character.ai_control.ai_input.bits,

@@ -227,7 +227,6 @@ TEST_F(CharacterRelease, ALadderThatGoesTakesItsClimbersOff)
             segment->occupants.push_back(&character);
             segment->occupants.push_back(&other);
             character.ladder = segment.get();
-            character.logic_state.is_on_ladder = true;
             character.ladder_constraint =
                 scene.create_constraint_slider(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
             if (owner_releases)
@@ -238,7 +237,6 @@ TEST_F(CharacterRelease, ALadderThatGoesTakesItsClimbersOff)
         }
         EXPECT_EQ(character.ladder, nullptr);
         EXPECT_EQ(character.ladder_constraint, nullptr);
-        EXPECT_FALSE(character.logic_state.is_on_ladder);
         EXPECT_EQ(other.told, 1);
         // Without a scene (the segment's own destructor) the slider is only forgotten.
         EXPECT_EQ(queued_command_count<slider_destroy>(scene), owner_releases ? 1u : 0u);
