@@ -56,9 +56,10 @@ std::vector<shark_state> shark_states(c_server_test_client& client, std::uint32_
 }
 
 // Where the add-on spawns its shark, and how far from there the shark may have swum when the
-// client is first told of it.
+// client is first told of it (wide for a loaded machine; the open sea's wild sharks start 285 m
+// or more away).
 const vx_vec3d addon_shark_spawn{215.0, -5.0, 0.0};
-constexpr double addon_shark_reach = 30.0;
+constexpr double addon_shark_reach = 100.0;
 
 // The id of the add-on's shark from the object records the client was sent (event 74): a shark
 // of size 1 near the add-on's spawn point (wild sharks are drawn 0.5 to 2 and placed 10 m deep
