@@ -1,7 +1,7 @@
 // The sea animals over a real world container: a kraken's bite ray meets a vehicle body in the
-// physics scene, its record reaches the body through step 35, and the vehicle-damage switch
-// decides whether there is one. A megalodon's bite ray that meets the ground or lava first bites
-// nothing.
+// physics scene, its record reaches the body through step 35 and damages it in the body's
+// collision step, and the vehicle-damage switch decides whether there is one. A megalodon's bite ray that
+// meets the ground or lava first bites nothing.
 
 #include "game/logic/scene_sea_animal_world.h"
 
@@ -118,7 +118,12 @@ TEST_F(SceneSeaAnimals, ABiteRayOnAVehicleBodyMakesOneRecordOnlyWithVehicleDamag
         ASSERT_EQ(body.physics_contacts.size(), 1u);
         EXPECT_FLOAT_EQ(body.physics_contacts.at(0).impulse, 15000.0f);
         EXPECT_FLOAT_EQ(body.physics_contacts.at(0).radius, 4.0f);
-        body.physics_contacts.clear_keeping_storage();
+        // The body's collision step after the next physics step damages the block.
+        ASSERT_FALSE(body.components.empty());
+        const std::uint32_t before = body.components.at(0)->damage;
+        body.handle_collisions(&scene.physics, nullptr, nullptr, nullptr, 3, 0);
+        EXPECT_TRUE(body.physics_contacts.empty());
+        EXPECT_GT(body.components.at(0)->damage, before);
     }
 }
 

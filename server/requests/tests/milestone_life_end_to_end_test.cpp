@@ -141,7 +141,11 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     const life_object* creature = life_find(first, dynamic_object_type_creature);
     const life_object* crate = life_find(first, 2);
     const life_object* barrel = life_find(first, 6);
-    const life_object* shark = life_find(first, dynamic_object_type_animal);
+    // The add-on's shark has size 1; wild sharks of the open sea are drawn 0.5 to 2.
+    const life_object* shark = nullptr;
+    for (const life_object& object : first)
+        if (object.type == dynamic_object_type_animal && object.key("animal_scale") == "1")
+            shark = &object;
     const life_object* character = nullptr;
     for (const life_object& object : first)
         if (object.type == dynamic_object_type_character && object.key("char_type") == "1")
@@ -153,12 +157,11 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     EXPECT_LT(life_across(*crate, 20.0, 10.0), 1.5);
     EXPECT_LT(life_across(*barrel, 20.0, 6.0), 1.5);
     EXPECT_LT(life_across(*character, 12.0, 4.0), 1.5);
-    // The wild shark is discarded when it unloads; while it is kept it swims in the water.
-    if (shark != nullptr)
-    {
-        EXPECT_LT(shark->position[1], 0.0) << "in the water";
-        EXPECT_EQ(shark->key("is_discard"), "true");
-    }
+    // The wild shark lives until it unloads, then is discarded; it swims in the water.
+    ASSERT_NE(shark, nullptr) << dynamics_of(file_text(m_folder + life_scene));
+    EXPECT_LT(shark->position[1], 0.0) << "in the water";
+    EXPECT_EQ(shark->key("is_discard"), "true");
+    EXPECT_EQ(shark->key("pseudo_health"), "500");
     for (const life_object& object : first)
         EXPECT_TRUE(object.finite) << object.text;
 

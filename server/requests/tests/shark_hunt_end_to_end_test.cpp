@@ -1,9 +1,10 @@
 // The real server program with "sharks" on and an add-on of the project's own ("shark_hunt" beside
-// this file) that places a shark of size 1 in the water east of the start island. A joining
-// admin's client reads the shark's decisions from event 105: it takes the admin's character as
-// prey (state 1), and its first circle step aims 92 m from the character, below the surface.
-// After a restart with "sharks" off (a new world) the new shark only wanders. Wild sharks of the
-// open-sea tiles may hunt and wander beside it, so its events are told apart by its object id.
+// this file) that spawns, when the first player joins, a shark of size 1 in the water east of the
+// start island. The joining admin's client reads the shark's decisions from event 105: it takes
+// the admin's character as prey (state 1), and its first circle step aims 92 m from the
+// character, below the surface. After a restart with "sharks" off (a new world) the new shark only
+// wanders. Wild sharks of the open-sea tiles may hunt and wander beside it, so its events are told
+// apart by its object id.
 
 #include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
@@ -54,8 +55,15 @@ std::vector<shark_state> shark_states(c_server_test_client& client, std::uint32_
     return found;
 }
 
-// The id of the add-on's shark, from the object records the client was sent (event 74): the
-// one animal record of a mission. 0 until it came.
+// Where the add-on spawns its shark, and how far from there the shark may have swum when the
+// client is first told of it (wide for a loaded machine; the open sea's wild sharks start 285 m
+// or more away).
+const vx_vec3d addon_shark_spawn{215.0, -5.0, 0.0};
+constexpr double addon_shark_reach = 100.0;
+
+// The id of the add-on's shark from the object records the client was sent (event 74): a shark
+// of size 1 near the add-on's spawn point (wild sharks are drawn 0.5 to 2 and placed 10 m deep
+// in the open sea). 0 until it came.
 std::uint32_t addon_shark_id(c_server_test_client& client)
 {
     for (const auto& update : client.rings().server_updates)
@@ -66,8 +74,12 @@ std::uint32_t addon_shark_id(c_server_test_client& client)
                 continue;
             const auto& add = static_cast<const c_server_to_client_event_add_object&>(*event);
             c_object_record record;
-            if (record.read_binary_snapshot({add.object_data.data(), add.object_data.size()}) &&
-                record.type == dynamic_object_type_animal && record.is_mission)
+            if (!record.read_binary_snapshot({add.object_data.data(), add.object_data.size()}) ||
+                record.type != dynamic_object_type_animal || record.animal_type != 0 ||
+                record.animal_scale != 1.0f)
+                continue;
+            const vx_vec3d at = record.transform.translation();
+            if (std::hypot(at.x - addon_shark_spawn.x, at.z - addon_shark_spawn.z) < addon_shark_reach)
                 return add.object_id;
         }
     }
@@ -84,8 +96,26 @@ protected:
         open_folder("mv_server_shark_hunt_");
         install_addon("shark_hunt", "shark_hunt", {"playlist.xml", "script.lua"},
                       {admin.player_id(), again.player_id()});
-        set_sharks(true);
-        start();
+    }
+
+    // Joins the client and waits for the add-on's shark; its id, 0 when none was announced.
+    std::uint32_t join_and_find_shark(c_server_test_client& client, const char* name)
+    {
+        join(client, name);
+        std::uint32_t shark = 0;
+        EXPECT_TRUE(client.pump_until([&] { return (shark = addon_shark_id(client)) != 0; }, m_answer_limit))
+            << m_server->output();
+        return shark;
+    }
+
+    // Listens for `span`: the add-on's shark is heard, and no shark leaves its wandering.
+    void expect_only_wandering(c_server_test_client& client, std::uint32_t shark,
+                               std::chrono::milliseconds span)
+    {
+        pump_for(client, span);
+        EXPECT_FALSE(shark_states(client, shark).empty());
+        for (const shark_state& s : shark_states(client))
+            EXPECT_EQ(s.state, 0) << "shark " << s.object_id;
     }
 
     // The configuration's "sharks" switch ("megalodon" follows it). The server writes the file
@@ -107,10 +137,10 @@ protected:
 
 TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
 {
-    join(admin, "Bait");
-    std::uint32_t shark = 0;
-    ASSERT_TRUE(admin.pump_until([&] { return (shark = addon_shark_id(admin)) != 0; }, m_answer_limit))
-        << m_server->output();
+    set_sharks(true);
+    start();
+    const std::uint32_t shark = join_and_find_shark(admin, "Bait");
+    ASSERT_NE(shark, 0u);
     // Taken as prey at its first wander step.
     ASSERT_TRUE(admin.pump_until(
         [&]
@@ -161,12 +191,19 @@ TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
     std::filesystem::remove_all(m_folder + "saves", ec);
     std::filesystem::remove_all(m_folder + "working_server", ec);
     start();
-    join(again, "Swimmer");
-    pump_for(again, std::chrono::milliseconds(15000));
-    const std::vector<shark_state> wandering = shark_states(again);
-    EXPECT_FALSE(wandering.empty());
-    for (const shark_state& s : wandering)
-        EXPECT_EQ(s.state, 0);
+    const std::uint32_t wanderer = join_and_find_shark(again, "Swimmer");
+    ASSERT_NE(wanderer, 0u);
+    expect_only_wandering(again, wanderer, std::chrono::milliseconds(15000));
+}
+
+// The full minute of the "sharks off" check; too long for every run.
+TEST_F(ServerSharkHunt, DISABLED_WithSharksOffTheSharkWandersForAMinute)
+{
+    set_sharks(false);
+    start();
+    const std::uint32_t shark = join_and_find_shark(again, "Swimmer");
+    ASSERT_NE(shark, 0u);
+    expect_only_wandering(again, shark, std::chrono::milliseconds(60000));
 }
 
 } // namespace
