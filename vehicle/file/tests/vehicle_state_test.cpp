@@ -486,7 +486,6 @@ TEST(VehicleStateCompartments, ReadFillsAreKeptWithinTheirVolume)
     EXPECT_FLOAT_EQ(kept.fill, 0.5f);
 }
 
-
 // ---- body fires in the state text ----------------------------------------------------------------
 
 // Body 0 of a state vehicle with `rooms` compartments and one map each.
@@ -500,8 +499,8 @@ void give_fire_rooms(state_vehicle& v, std::uint32_t rooms)
 }
 
 // (map, x, y, z, kind, timer, active) of every node of a body; map 0 is the outer map.
-using fire_row = std::tuple<std::uint32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                            std::uint32_t, bool>;
+using fire_row =
+    std::tuple<std::uint32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t, bool>;
 
 std::vector<fire_row> fire_rows(const c_vehicle_body_fires& fires)
 {
