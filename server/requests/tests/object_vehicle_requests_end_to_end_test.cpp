@@ -307,10 +307,18 @@ TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
     ASSERT_TRUE(
         pump_both_until([&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; }))
         << m_server->output();
-    // Both were launched by the time this save was taken.
-    const double held = saved_ticks();
+    // The first save that holds both records (a save asked for before the launch may still
+    // come in first).
+    std::string scene;
+    ASSERT_TRUE(save_until(
+        [&](const std::string& text)
+        {
+            scene = text;
+            return flare_state_of(text, false) != -1 && flare_state_of(text, true) != -1;
+        }))
+        << m_server->output();
+    const double held = server_test::attribute_after(scene, 0, "game_data", "weather");
     ASSERT_GE(held, launched);
-    std::string scene = file_text(m_folder + scene_file);
     EXPECT_GE(flare_state_of(scene, false), 2) << scene;
     if (held - launched < 2.0 * 60.0)
         EXPECT_EQ(flare_state_of(scene, true), 2)
