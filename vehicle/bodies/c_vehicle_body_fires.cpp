@@ -875,6 +875,25 @@ void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
     }
 }
 
+void c_vehicle_body_fires::fit_compartment_maps(std::uint32_t count)
+{
+    if (count == compartment_maps.size())
+    {
+        return;
+    }
+    water_pass.restart();
+    while (compartment_maps.size() > count)
+    {
+        deactivate_map_nodes(*compartment_maps.back());
+        compartment_maps.pop_back();
+    }
+    while (compartment_maps.size() < count)
+    {
+        compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
+    }
+    compartment_effects.resize(count);
+}
+
 void c_vehicle_body_fires::read_xml_compartment_maps(vx_archive& archive, vx_xml_node* list,
                                                      std::uint32_t map_cap, vehicle_fire_read_report& report)
 {

@@ -262,6 +262,9 @@ public:
     // After a body build: a different compartment count gets fresh empty compartment maps and
     // detached effects; their nodes leave the active list first. The outer map keeps its fires.
     void resize_compartments(std::uint32_t count);
+    // After a read into a built body: one map per compartment, keeping the maps read (those past
+    // the count leave, their nodes first) and adding empty ones; the holders follow the count.
+    void fit_compartment_maps(std::uint32_t count);
 
     // The fire part of the body element (run-time state only): "outer_compartment_fires" and
     // "compartment_fires". After reading, the active list is rebuilt; dropped items are logged

@@ -326,6 +326,57 @@ void log_line(rate_limited_log* log, const std::string& line)
     }
 }
 
+// The fire reader's lines through the state's rate-limited log.
+class fire_state_log final : public vx_log_output
+{
+public:
+    explicit fire_state_log(rate_limited_log* log) : m_log(log) {}
+    void write(const char* text) override
+    {
+        std::string_view line(text);
+        while (!line.empty() && line.back() == '\n')
+        {
+            line.remove_suffix(1);
+        }
+        if (m_log != nullptr)
+        {
+            m_log->write("vehicle_state", line);
+        }
+    }
+    [[nodiscard]] const char* name() const override { return "vehicle_state"; }
+
+private:
+    rate_limited_log* m_log;
+};
+
+// XML only: a burning body writes its fire maps (a body without fires writes none); reading takes
+// them when the element holds any and leaves the body with one map per compartment.
+void serialise_body_fires(c_scene_vehicle_body& body, vx_archive& archive, vx_xml_node* node,
+                          rate_limited_log* log)
+{
+    if (!archive.is_xml())
+    {
+        return;
+    }
+    const std::uint32_t compartments = compartment_count(body);
+    if (archive.is_writing())
+    {
+        if (!body.fires.empty())
+        {
+            body.fires.serialise(archive, node, nullptr, body.unique_id, compartments);
+        }
+        return;
+    }
+    if (vx_xml_document::first_child(node, "outer_compartment_fires") == nullptr &&
+        vx_xml_document::first_child(node, "compartment_fires") == nullptr)
+    {
+        return;
+    }
+    fire_state_log lines(log);
+    body.fires.serialise(archive, node, &lines, body.unique_id, compartments);
+    body.fires.fit_compartment_maps(compartments);
+}
+
 // ---- binary header --------------------------------------------------------------------------
 
 struct state_header
@@ -443,7 +494,7 @@ std::string check_header(vx_binary_stream& stream, const state_header& expected)
 // Everything after the binary header, or the XML content of "vehicle_state" (with `components`
 // false only the transforms and physics).
 void serialise_content(c_vehicle_record& vehicle, const vx_serialise_context& context, vx_archive& archive,
-                       vx_xml_node* node, bool components)
+                       vx_xml_node* node, bool components, rate_limited_log* log = nullptr)
 {
     if (context.test_flag(serialise_flag_physics_state))
     {
@@ -469,7 +520,7 @@ void serialise_content(c_vehicle_record& vehicle, const vx_serialise_context& co
         archive.serialise_child(
             node, name.c_str(),
             [&](vx_xml_node* element)
-            { serialise_body_state(*vehicle.bodies.at(i), context, archive, element, components); },
+            { serialise_body_state(*vehicle.bodies.at(i), context, archive, element, components, log); },
             false);
     }
 }
@@ -477,7 +528,7 @@ void serialise_content(c_vehicle_record& vehicle, const vx_serialise_context& co
 // XML reading by one walk over the children: the first element of each name is read; names
 // with an index the vehicle lacks are counted.
 std::uint32_t read_xml_content(c_vehicle_record& vehicle, const vx_serialise_context& context,
-                               vx_archive& archive, vx_xml_node* node, bool components)
+                               vx_archive& archive, vx_xml_node* node, bool components, rate_limited_log* log)
 {
     std::uint32_t unknown = 0;
     if (context.test_flag(serialise_flag_physics_state))
@@ -507,7 +558,7 @@ std::uint32_t read_xml_content(c_vehicle_record& vehicle, const vx_serialise_con
             else if (!seen_bodies[index])
             {
                 seen_bodies[index] = true;
-                serialise_body_state(*vehicle.bodies.at(index), context, archive, child, components);
+                serialise_body_state(*vehicle.bodies.at(index), context, archive, child, components, log);
             }
             continue;
         }
@@ -564,7 +615,7 @@ std::uint32_t vehicle_layout_digest(const c_vehicle_record& vehicle)
 }
 
 void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context,
-                          vx_archive& archive, vx_xml_node* node, bool components)
+                          vx_archive& archive, vx_xml_node* node, bool components, rate_limited_log* log)
 {
     const bool reading_xml = archive.is_xml() && !archive.is_writing();
     // XML reading finds every indexed key in one pass over the element (a name lookup per key
@@ -623,6 +674,10 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
                 node, name.c_str(),
                 [&](vx_xml_node* element) { component.serialise(context.flags, archive, element); }, false);
         }
+        if (context.test_flag(serialise_flag_runtime_state))
+        {
+            serialise_body_fires(body, archive, node, log);
+        }
         return;
     }
     for (std::uint32_t i = 0; i < count; ++i)
@@ -631,6 +686,10 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
         {
             body.components.at(i)->serialise(context.flags, archive, element);
         }
+    }
+    if (context.test_flag(serialise_flag_runtime_state))
+    {
+        serialise_body_fires(body, archive, node, log);
     }
 }
 
@@ -645,7 +704,7 @@ bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_conte
             vx_xml_node* element = archive.child_node(node, "vehicle_state");
             std::uint32_t digest = vehicle_layout_digest(vehicle);
             archive.serialise_u32(element, "layout", digest, 0);
-            serialise_content(vehicle, context, archive, element, true);
+            serialise_content(vehicle, context, archive, element, true, log);
             return true;
         }
         vx_xml_node* element = vx_xml_document::first_child(node, "vehicle_state");
@@ -661,7 +720,7 @@ bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_conte
             log_line(log, "vehicle " + std::to_string(vehicle.vehicle_id) +
                               ": state written for another layout; only transforms and physics read");
         }
-        if (read_xml_content(vehicle, context, archive, element, fits) != 0)
+        if (read_xml_content(vehicle, context, archive, element, fits, log) != 0)
         {
             log_line(log, "vehicle " + std::to_string(vehicle.vehicle_id) +
                               ": state elements naming parts the vehicle lacks were skipped");

@@ -9,7 +9,9 @@
 // writer adds attribute "layout" (the digest of the vehicle's component definitions); a reader
 // whose digest differs applies the transforms and physics but no island, compartment or component
 // value. Elements naming an index the vehicle lacks are skipped. A file without "layout" reads as
-// it always did.
+// it always did. With the run-time state a burning body's element also holds its fire maps
+// ("outer_compartment_fires", "compartment_fires"); a body element without them leaves the body's
+// fires as they are, so older files read as before. The binary form carries no fires.
 //
 // Binary: the items carry no names or counts, so the bytes start with a layout header that must
 // match the reader's vehicle before anything is applied: tag and version; the counts of the seven
@@ -41,6 +43,8 @@ bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_conte
                              vx_archive& archive, vx_xml_node* node, rate_limited_log* log = nullptr);
 
 // One body's state (XML: the content of its "b_%u" element; binary: its run of bytes). With
-// `components` false (XML whose layout differs) only the transforms and physics are read.
+// `components` false (XML whose layout differs) only the transforms and physics are read. Items
+// the fire reader drops go to `log` once per body.
 void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context,
-                          vx_archive& archive, vx_xml_node* node, bool components = true);
+                          vx_archive& archive, vx_xml_node* node, bool components = true,
+                          rate_limited_log* log = nullptr);

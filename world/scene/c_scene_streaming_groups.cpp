@@ -94,7 +94,8 @@ void apply_state_file(const streaming_context& context, c_scene_vehicle& vehicle
     // The save and the unload write the full vehicle state; older unloads wrote the transforms
     // alone. The bodies' physics states reach their objects through the scene, velocities included.
     if (vx_xml_document::first_child(archive.root(), "vehicle_state") != nullptr)
-        (void)serialise_vehicle_state(vehicle, {nullptr, context.physics, 6}, archive, archive.root());
+        (void)serialise_vehicle_state(vehicle, {nullptr, context.physics, 6}, archive, archive.root(),
+                                      context.log);
     else if (vx_xml_node* node = archive.child_node(archive.root(), "state"))
         vehicle.serialise_state(archive, node, state_file_flags);
 }

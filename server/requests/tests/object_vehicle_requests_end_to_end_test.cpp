@@ -104,6 +104,63 @@ protected:
         return false;
     }
 
+    // The admin launches two hand-held flares (record type 62) with request 84: A at x = 4 without
+    // smoke or parachute, B at x = 8 with both.
+    void launch_both_flares()
+    {
+        const auto launch = [](c_client_to_server_request_queue& requests, bool both, double x)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
+            request->position = {x, 2.0, 6.0};
+            request->velocity = {0.0f, 0.0f, 0.0f};
+            request->value = 1.0f;
+            request->flag_a = true;
+            request->flag_b = true;
+            request->flag_c = both;
+            request->flag_d = both;
+            requests.push(std::move(request));
+        };
+        admin.queue_requests(
+            [&](c_client_to_server_request_queue& requests)
+            {
+                launch(requests, false, 4.0);
+                launch(requests, true, 8.0);
+            });
+    }
+    // The world ticks the server had run at its last save (the world clock's count, saved as the
+    // game data's "weather"); -1 before one is written.
+    double saved_ticks()
+    {
+        std::filesystem::remove(m_folder + scene_file);
+        if (!save_until([](const std::string& scene) { return !scene.empty(); }))
+            return -1.0;
+        const std::string scene = file_text(m_folder + scene_file);
+        return server_test::attribute_after(scene, 0, "game_data", "weather");
+    }
+    // The flare_state of the record of type 62 whose "flare_smoke" is as given; -1 when absent.
+    static int flare_state_of(const std::string& scene, bool smoke)
+    {
+        for (std::size_t at = scene.find("type=\"62\""); at != std::string::npos;
+             at = scene.find("type=\"62\"", at + 1))
+        {
+            const std::size_t end = scene.find("/>", at);
+            const std::string element = scene.substr(at, end - at);
+            const bool has_smoke = element.find("flare_smoke=\"false\"") == std::string::npos;
+            if (has_smoke != smoke)
+                continue;
+            const std::size_t key = element.find("flare_state=\"");
+            return key == std::string::npos ? 2 : std::stoi(element.substr(key + 13));
+        }
+        return -1;
+    }
+    // No value reads as a number that is none.
+    static void expect_no_nan(const std::string& scene)
+    {
+        for (const char* bad :
+             {"=\"nan", "=\"-nan", "=\"inf", "=\"-inf", " nan\"", " inf\"", " -nan\"", " -inf\""})
+            EXPECT_EQ(scene.find(bad), std::string::npos) << bad;
+    }
+
     static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
     c_server_test_client admin;
     c_server_test_client diver;
@@ -201,56 +258,13 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
 // --gtest_also_run_disabled_tests.
 TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTimes)
 {
-    const auto launch = [](c_client_to_server_request_queue& requests, bool both, double x)
-    {
-        auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
-        request->position = {x, 2.0, 6.0};
-        request->velocity = {0.0f, 0.0f, 0.0f};
-        request->value = 1.0f;
-        request->flag_a = true;
-        request->flag_b = true;
-        request->flag_c = both;
-        request->flag_d = both;
-        requests.push(std::move(request));
-    };
-    // The world ticks the server had run at its last save (the world clock's count, saved as the
-    // game data's "weather"); -1 before one is written.
-    const auto saved_ticks = [&]() -> double
-    {
-        std::filesystem::remove(m_folder + scene_file);
-        if (!save_until([](const std::string& scene) { return !scene.empty(); }))
-            return -1.0;
-        const std::string scene = file_text(m_folder + scene_file);
-        return server_test::attribute_after(scene, 0, "game_data", "weather");
-    };
     // Launched after this save, so no check comes early.
     const double launched = saved_ticks();
     ASSERT_GE(launched, 0.0);
-    admin.queue_requests(
-        [&](c_client_to_server_request_queue& requests)
-        {
-            launch(requests, false, 4.0);
-            launch(requests, true, 8.0);
-        });
+    launch_both_flares();
     ASSERT_TRUE(
         pump_both_until([&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; }))
         << m_server->output();
-    // The flare_state of the record of type 62 whose "flare_smoke" is as given; -1 when absent.
-    const auto state_of = [](const std::string& scene, bool smoke) -> int
-    {
-        for (std::size_t at = scene.find("type=\"62\""); at != std::string::npos;
-             at = scene.find("type=\"62\"", at + 1))
-        {
-            const std::size_t end = scene.find("/>", at);
-            const std::string element = scene.substr(at, end - at);
-            const bool has_smoke = element.find("flare_smoke=\"false\"") == std::string::npos;
-            if (has_smoke != smoke)
-                continue;
-            const std::size_t key = element.find("flare_state=\"");
-            return key == std::string::npos ? 2 : std::stoi(element.substr(key + 13));
-        }
-        return -1;
-    };
     struct check
     {
         int seconds;
@@ -275,11 +289,48 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
         }
         ASSERT_GE(ticks, due) << m_server->output();
         const std::string scene = file_text(m_folder + scene_file);
-        EXPECT_EQ(state_of(scene, false), c.a);
-        EXPECT_EQ(state_of(scene, true), c.b);
-        // No value reads as a number that is none.
-        for (const char* bad :
-             {"=\"nan", "=\"-nan", "=\"inf", "=\"-inf", " nan\"", " inf\"", " -nan\"", " -inf\""})
-            EXPECT_EQ(scene.find(bad), std::string::npos) << bad;
+        EXPECT_EQ(flare_state_of(scene, false), c.a);
+        EXPECT_EQ(flare_state_of(scene, true), c.b);
+        expect_no_nan(scene);
     }
+}
+
+// The short form of the flare timeline, for every run: both flares launched with request 84 are
+// saved as type 62 records with their smoke flags, B (with a parachute, igniting for 2-2.4 s) still
+// igniting while the saved clock is less than 2 s past the launch, and both burning once it is 2.5 s
+// past the save that first held them (A burns at least 36 s, B at least 60 s).
+TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
+{
+    const double launched = saved_ticks();
+    ASSERT_GE(launched, 0.0);
+    launch_both_flares();
+    ASSERT_TRUE(
+        pump_both_until([&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; }))
+        << m_server->output();
+    // The first save that holds both records (a save asked for before the launch may still
+    // come in first).
+    std::string scene;
+    ASSERT_TRUE(save_until(
+        [&](const std::string& text)
+        {
+            scene = text;
+            return flare_state_of(text, false) != -1 && flare_state_of(text, true) != -1;
+        }))
+        << m_server->output();
+    const double held = server_test::attribute_after(scene, 0, "game_data", "weather");
+    ASSERT_GE(held, launched);
+    EXPECT_GE(flare_state_of(scene, false), 2) << scene;
+    if (held - launched < 2.0 * 60.0)
+        EXPECT_EQ(flare_state_of(scene, true), 2)
+            << "B ignites for at least 2 s; saved " << held - launched << " ticks after the launch";
+    const double due = held + 2.5 * 60.0;
+    double ticks = held;
+    const auto give_up = std::chrono::steady_clock::now() + objects_answer_limit;
+    while (ticks >= 0.0 && ticks < due && std::chrono::steady_clock::now() < give_up)
+        ticks = saved_ticks();
+    ASSERT_GE(ticks, due) << m_server->output();
+    scene = file_text(m_folder + scene_file);
+    EXPECT_EQ(flare_state_of(scene, false), 3) << scene;
+    EXPECT_EQ(flare_state_of(scene, true), 3) << scene;
+    expect_no_nan(scene);
 }

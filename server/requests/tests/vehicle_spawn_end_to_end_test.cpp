@@ -230,7 +230,8 @@ TEST_F(ServerVehicleSpawn, PathOutsideTheGameDataMakesNoWorkingFile)
 }
 
 // A raft asked for at x = z = 10^300 is refused with one line naming the request and the peer; no
-// vehicle record comes of it, and a raft asked for afterwards takes the first id.
+// vehicle record comes of it, a raft asked for afterwards takes the first id, and the save holds no
+// "nan" or "inf".
 TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
 {
     admin.queue_requests(
@@ -255,6 +256,10 @@ TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
     // The refused request took no id: the one before the raft's is none or the island's own.
     EXPECT_TRUE(raft_id == 1 || server_test::vehicle_added(admin, raft_id - 1)) << raft_id;
     EXPECT_FALSE(std::filesystem::exists(working_file(raft_id + 1)));
+    // The save that follows holds no number that is none.
+    ASSERT_TRUE(save_until_scene_holds(admin, "id=\"" + std::to_string(raft_id) + "\""))
+        << file_text(m_folder + scene_file);
+    EXPECT_FALSE(server_test::holds_nan(file_text(m_folder + scene_file)));
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -483,5 +485,166 @@ TEST(VehicleStateCompartments, ReadFillsAreKeptWithinTheirVolume)
     // A body without its element keeps its values.
     EXPECT_FLOAT_EQ(kept.fill, 0.5f);
 }
+
+// ---- body fires in the state text ----------------------------------------------------------------
+
+// Body 0 of a state vehicle with `rooms` compartments and one map each.
+void give_fire_rooms(state_vehicle& v, std::uint32_t rooms)
+{
+    for (std::uint32_t i = 0; i < rooms; ++i)
+    {
+        add_compartment(v.f.body(0), 8.0f, 0.0f);
+    }
+    v.f.body(0).fires.resize_compartments(rooms);
+}
+
+// (map, x, y, z, kind, timer, active) of every node of a body; map 0 is the outer map.
+using fire_row =
+    std::tuple<std::uint32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t, bool>;
+
+std::vector<fire_row> fire_rows(const c_vehicle_body_fires& fires)
+{
+    std::vector<fire_row> rows;
+    const auto add = [&](std::uint32_t index, const c_vehicle_fire_map& map)
+    {
+        vx_ring_array<c_vehicle_fire_cell*> cells;
+        map.all_cells(cells);
+        for (const c_vehicle_fire_cell* cell : cells)
+        {
+            for (const auto& node : cell->nodes)
+            {
+                rows.emplace_back(index, cell->pos.x, cell->pos.y, cell->pos.z, node->type, node->timer,
+                                  node->active);
+            }
+        }
+    };
+    add(0, fires.outer_map);
+    for (std::uint32_t i = 0; i < fires.compartment_maps.size(); ++i)
+    {
+        add(i + 1, *fires.compartment_maps.at(i));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// A body burning in its outer map and in its second compartment, one node burnt in (timer 300,
+// no longer active).
+void set_fires(c_vehicle_body_fires& fires)
+{
+    ASSERT_TRUE(fires.outer_map.ignite({3, -2, 1}, 7, fires.active_nodes));
+    ASSERT_TRUE(fires.outer_map.ignite({3, -2, 1}, 12, fires.active_nodes));
+    ASSERT_TRUE(fires.outer_map.ignite({-40, 5, 9}, 0, fires.active_nodes));
+    ASSERT_TRUE(fires.compartment_maps.at(1)->ignite({-40, 5, 9}, 0, fires.active_nodes));
+    c_vehicle_fire_node* spent = fires.outer_map.find({3, -2, 1})->find_node(12);
+    spent->timer = 300;
+    spent->active = false;
+    for (std::uint32_t i = 0; i < fires.active_nodes.size(); ++i)
+    {
+        if (fires.active_nodes.at(i) == spent)
+        {
+            (void)fires.active_nodes.erase_at(i);
+            break;
+        }
+    }
+    fires.outer_map.find({-40, 5, 9})->find_node(0)->timer = 120;
+}
+
+TEST(VehicleStateFires, ABurningBodyKeepsItsFiresThroughTheStateText)
+{
+    state_vehicle writer;
+    give_fire_rooms(writer, 3);
+    set_fires(writer.f.body(0).fires);
+    const vx_array<std::uint8_t> text = write_state(writer.f.vehicle, e_archive_mode::xml);
+    const std::string written(reinterpret_cast<const char*>(text.data()), text.size());
+    // The body without fires writes none.
+    const std::size_t second = written.find("<b_1");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(written.find("compartment_fires", second), std::string::npos) << written;
+
+    state_vehicle reader;
+    give_fire_rooms(reader, 3);
+    captured_log log;
+    ASSERT_TRUE(read_state(reader.f.vehicle, e_archive_mode::xml, span_of(text), &log));
+    const c_vehicle_body_fires& read = reader.f.body(0).fires;
+    EXPECT_EQ(fire_rows(read), fire_rows(writer.f.body(0).fires));
+    // The active list is rebuilt: the spent node stays out of it.
+    EXPECT_EQ(read.active_nodes.size(), 3u);
+    EXPECT_EQ(read.compartment_maps.size(), 3u);
+    EXPECT_EQ(read.compartment_effects.size(), 3u);
+    EXPECT_TRUE(reader.f.body(1).fires.empty());
+    EXPECT_TRUE(log.lines.empty()) << log.lines;
+    // Written again, the text is the same.
+    const vx_array<std::uint8_t> again = write_state(reader.f.vehicle, e_archive_mode::xml);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.data()), again.size()), written);
+}
+
+// What a state text's fire elements leave on a body of three compartments that burns at (1, 1, 1)
+// before the read.
+struct state_fire_case
+{
+    const char* name;
+    const char* body;
+    // Nodes after the read (outer and compartment maps together).
+    std::size_t nodes;
+    bool logged;
+    bool another_layout = false;
+};
+
+class VehicleStateFireRead : public ::testing::TestWithParam<state_fire_case>
+{
+};
+
+TEST_P(VehicleStateFireRead, TheBodyKeepsOneMapPerCompartment)
+{
+    const state_fire_case& c = GetParam();
+    state_vehicle v;
+    give_fire_rooms(v, 3);
+    ASSERT_TRUE(v.f.body(0).fires.outer_map.ignite({1, 1, 1}, 2, v.f.body(0).fires.active_nodes));
+    const std::string layout = c.another_layout ? " layout=\"1\"" : "";
+    const std::string text = "<vehicle_state" + layout + "><b_0>" + c.body + "</b_0></vehicle_state>";
+    captured_log log;
+
+    ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text), &log));
+
+    const c_vehicle_body_fires& fires = v.f.body(0).fires;
+    EXPECT_EQ(fire_rows(fires).size(), c.nodes);
+    EXPECT_EQ(fires.compartment_maps.size(), 3u);
+    EXPECT_EQ(fires.compartment_effects.size(), 3u);
+    const bool fire_line = log.lines.find("fire") != std::string::npos;
+    EXPECT_EQ(fire_line, c.logged) << log.lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VehicleStateFireRead,
+    ::testing::Values(
+        // A state written before fires were saved leaves the body as it is.
+        state_fire_case{"OlderStateWithoutFires", "<c_0 damage=\"2\"/>", 1, false},
+        state_fire_case{"FewerMapsThanCompartments",
+                        "<compartment_fires size=\"1\"><f><f count=\"1\"><active_fire0><nodes><f type=\"4\"/>"
+                        "</nodes><pos x=\"2\"/></active_fire0></f></f></compartment_fires>",
+                        2, false},
+        state_fire_case{"MoreMapsThanCompartments",
+                        "<compartment_fires size=\"5\"><f/><f/><f/><f/><f><f count=\"1\"><active_fire0>"
+                        "<nodes><f/></nodes></active_fire0></f></f></compartment_fires>",
+                        1, true},
+        state_fire_case{"SizeOfAllOnes",
+                        "<compartment_fires size=\"4294967295\"><f><f count=\"1\"><active_fire0><nodes><f/>"
+                        "</nodes></active_fire0></f></f></compartment_fires>",
+                        1, true},
+        state_fire_case{"NegativeSize", "<compartment_fires size=\"-1\"><f/></compartment_fires>", 1, true},
+        state_fire_case{"CellCountOfAllOnes",
+                        "<outer_compartment_fires count=\"4294967295\"><active_fire0><nodes><f type=\"9\"/>"
+                        "</nodes><pos x=\"5\"/></active_fire0></outer_compartment_fires>",
+                        2, false},
+        state_fire_case{"CellOutsideTheGrid",
+                        "<outer_compartment_fires count=\"1\"><active_fire0><nodes><f/></nodes>"
+                        "<pos x=\"100000\"/></active_fire0></outer_compartment_fires>",
+                        1, true},
+        // Fires of another layout may name voxels this vehicle does not have: none is read.
+        state_fire_case{"AnotherLayout",
+                        "<outer_compartment_fires count=\"1\"><active_fire0><nodes><f/></nodes>"
+                        "</active_fire0></outer_compartment_fires>",
+                        1, false, true}),
+    [](const ::testing::TestParamInfo<state_fire_case>& info) { return info.param.name; });
 
 } // namespace

@@ -1,9 +1,6 @@
 // Kept out of unity batches: its helpers share names with the other benchmarks of its folder.
-// A vehicle of about the most compartments the load limits accept: a lattice of the game's plain
-// blocks, (2n + 1)^3 voxels with a closed one-voxel cell at every voxel whose coordinates are all
-// odd, walled by a block at each voxel with exactly one even coordinate (n = 30: 83,700 blocks of
-// the 131,072 the memory budget lets in, 27,000 compartments, a 4.3 MB file), loaded through the real vehicle
-// container and its loading worker and ticked with the scene's own steps on the flat sea.
+// The lattice vehicle (vehicle/scene/testing/lattice_vehicle_text.h), loaded through the real
+// vehicle container and its loading worker and ticked with the scene's own steps on the flat sea.
 // BM_LatticeVehicleTick/<n>/<fires>: with fires 1, every cell holds a burning fire (so the outer map holds
 // them all too).
 //
@@ -28,6 +25,7 @@
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
 #include "vehicle/bodies/vehicle_body_fire_map_steps.h"
+#include "vehicle/scene/testing/lattice_vehicle_text.h"
 #include "world/scene/c_scene.h"
 
 #include <benchmark/benchmark.h>
@@ -65,23 +63,9 @@ c_component_definition_library& lattice_definitions()
     return *library;
 }
 
-// Grid coordinate g of 0..2n is voxel g - n.
 std::string lattice_text(std::int32_t n)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vehicle data_version=\"3\" "
-                       "bodies_id=\"1\"><bodies><body unique_id=\"1\"><components>";
-    const std::int32_t side = 2 * n + 1;
-    for (std::int32_t x = 0; x < side; ++x)
-        for (std::int32_t y = 0; y < side; ++y)
-            for (std::int32_t z = 0; z < side; ++z)
-            {
-                // The walls of the cells only: voxels with exactly one even coordinate.
-                if ((x & 1) + (y & 1) + (z & 1) != 2)
-                    continue;
-                text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(x - n) + "\" y=\"" +
-                        std::to_string(y - n) + "\" z=\"" + std::to_string(z - n) + "\"/></o></c>";
-            }
-    return text + "</components></body></bodies></vehicle>";
+    return lattice_vehicle::text(n);
 }
 
 using lattice_clock = std::chrono::steady_clock;
@@ -122,11 +106,8 @@ c_scene_vehicle* lattice_load(c_scene& scene, const std::string& text)
 
 void lattice_ignite(c_scene_vehicle_body& body, std::int32_t n)
 {
-    const std::int32_t side = 2 * n + 1;
-    for (std::int32_t x = 1; x < side; x += 2)
-        for (std::int32_t y = 1; y < side; y += 2)
-            for (std::int32_t z = 1; z < side; z += 2)
-                (void)body.fires.ignite_surface(body.compartments, {x - n, y - n, z - n}, 2);
+    lattice_vehicle::for_each_cell(n, [&](const vx_vec3i& voxel)
+                                   { (void)body.fires.ignite_surface(body.compartments, voxel, 2); });
 }
 
 void BM_LatticeVehicleTick(benchmark::State& state)
