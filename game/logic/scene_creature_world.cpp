@@ -5,7 +5,10 @@
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/character_carry_ops.h"
+#include "world/scene/character_detach_ops.h"
 #include "world/scene/character_seat_ops.h"
 
 namespace
@@ -89,11 +92,16 @@ void scene_creature_world::sample(const c_scene_object_creature& creature, bool 
     environment.fires = with_fires ? std::span<const vital_fire>(m_fires) : std::span<const vital_fire>();
 }
 
-// A creature's hold of a movable needs the creature carry operations (the mouth joint, and both
-// sides letting go when either goes); until they exist a creature holds nothing.
-void scene_creature_world::release_movable(c_scene_object_creature&) {}
+void scene_creature_world::release_movable(c_scene_object_creature& creature)
+{
+    creature_drop_object(m_scene.physics, creature);
+}
 
-void scene_creature_world::pick_up_movable(c_scene_object_creature&, c_scene_object&) {}
+void scene_creature_world::pick_up_movable(c_scene_object_creature& creature, c_scene_object& object)
+{
+    if (c_scene_object_movable* movable = object.as_movable())
+        creature_pick_up_object(m_scene.physics, creature, *movable);
+}
 
 bool scene_creature_world::enter_seat(c_scene_object_creature& creature, c_scene_vehicle_component_seat& seat,
                                       const c_vehicle_attachment&)
@@ -108,6 +116,5 @@ void scene_creature_world::leave_seat(c_scene_object_creature& creature)
 
 void scene_creature_world::detach_all(c_scene_object_creature& creature)
 {
-    if (creature.seat != nullptr)
-        creature_leave_seat(m_scene.physics, creature);
+    creature_detach_all(m_scene.physics, creature);
 }
