@@ -86,7 +86,7 @@ void scene_creature_world::sample(const c_scene_object_creature& creature, bool 
                                   creature_environment& environment)
 {
     environment.water_surface = m_scene.ocean.surface_height_at(creature.transform.translation());
-    environment.radiation = 0.0f;
+    environment.radiation = m_scene.layers.radiation_at(creature.transform.translation());
     environment.forest_fire_exposure = 0.0f;
     environment.vehicle_fire_damage = 0.0f;
     environment.fires = with_fires ? std::span<const vital_fire>(m_fires) : std::span<const vital_fire>();

@@ -1,7 +1,7 @@
 #pragma once
 // scene_creature_world: what the creature step reaches of the world container: the live creatures
 // of the registry's live records, the registry, the world clock, the physics scene's rays, the
-// world layers' noise points and fires, and the sea. Radiation, the forest fire and burning
+// world layers' noise points, fires and radiation, and the sea. The forest fire and burning
 // vehicle bodies read 0 until the world computes them. Seats go through the seat operations, what
 // a creature holds through the creature carry operations.
 

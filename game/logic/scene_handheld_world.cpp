@@ -12,6 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
+float scene_handheld_world::radiation_at(const vx_vec3d& position)
+{
+    return m_scene.layers.radiation_at(position);
+}
+
 void scene_handheld_world::for_each_loose_item(const std::function<void(c_object_record&)>& visit)
 {
     const vx_ring_array<c_object_record*>& live = m_scene.objects.live_records();

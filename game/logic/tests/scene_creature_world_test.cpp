@@ -1,16 +1,19 @@
-// A creature's pick-up and release over the real world container: the pick-up event sets the
-// creature record's carrying state, the creature step's attachment sync follows it with the carry
-// operations (the object hangs in the mouth by one fixed joint, nobody else takes it), and a
-// creature that dies lets go of what it holds.
+// A creature over the real world container: the pick-up event sets the creature record's carrying
+// state, the creature step's attachment sync follows it with the carry operations (the object
+// hangs in the mouth by one fixed joint, nobody else takes it), and a creature that dies lets go
+// of what it holds. The world layers' radiation reaches creatures, characters and the Geiger
+// counter alike.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/logic/c_logic_scene_world.h"
 #include "game/logic/character_vital_reports.h"
+#include "game/logic/scene_handheld_world.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "net/messages/network_roles.h"
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
@@ -205,6 +208,26 @@ TEST_F(SceneCreatureCarry, ACreatureThatDiesLetsGoOfWhatItHolds)
     logic.apply_pickup_movable_object(dog->object_id, stick_record->id, true);
     step();
     EXPECT_EQ(dog->held_object, nullptr);
+}
+
+using SceneCreatureWorld = SceneCreatureCarry;
+
+TEST_F(SceneCreatureWorld, CreaturesCharactersAndTheGeigerCounterFeelTheLayersRadiation)
+{
+    // Strength 40 reaches 200 m: 50 m away the level is 30.
+    auto source = scene.layers.add_radiation_source({0.0, 5.0, 50.0}, 40.0f);
+    const float level = 30.0f;
+    step();
+    EXPECT_NEAR(dog_record->pseudo_radiation, (level - 0.2f) / 60.0f, 1e-4f);
+
+    c_scene_object_character character;
+    character.transform = placed_at({0.0, 5.0, 0.0});
+    character_environment_sample sample;
+    world.sample_environment(character, sample);
+    EXPECT_NEAR(sample.radiation, level, 1e-3f);
+
+    scene_handheld_world handheld(scene, nullptr);
+    EXPECT_NEAR(handheld.radiation_at({0.0, 5.0, 0.0}), level, 1e-3f);
 }
 
 } // namespace
