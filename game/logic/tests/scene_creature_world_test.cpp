@@ -2,7 +2,7 @@
 // state, the creature step's attachment sync follows it with the carry operations (the object
 // hangs in the mouth by one fixed joint, nobody else takes it), and a creature that dies lets go
 // of what it holds. The world layers' radiation reaches creatures, characters and the Geiger
-// counter alike.
+// counter alike; a burning vehicle body hurts a creature beside it on its scan ticks.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -11,6 +11,7 @@
 #include "game/logic/scene_handheld_world.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "net/messages/network_roles.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
@@ -18,6 +19,7 @@
 #include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_carry_ops.h"
+#include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,48 @@ TEST_F(SceneCreatureWorld, CreaturesCharactersAndTheGeigerCounterFeelTheLayersRa
 
     scene_handheld_world handheld(scene, nullptr);
     EXPECT_NEAR(handheld.radiation_at({0.0, 5.0, 0.0}), level, 1e-3f);
+}
+
+TEST_F(SceneCreatureWorld, ABurningBodyBesideACreatureHurtsItOnItsScanTicks)
+{
+    struct fire_case
+    {
+        const char* name;
+        // The one-block vehicle's place, the dog standing at (0, 5, 0).
+        vx_vec3d vehicle_at;
+        bool scan;
+        bool hurt;
+    };
+    const fire_case cases[] = {
+        {"a metre away, on a scan tick", {0.0, 5.0, 1.0}, true, true},
+        {"a metre away, between scans", {0.0, 5.0, 1.0}, false, false},
+        {"20 m away", {0.0, 5.0, 20.0}, true, false},
+    };
+    for (const fire_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vehicle_local_entry* entry = add_ready_vehicle(scene.vehicles, 3, c.vehicle_at);
+        ASSERT_NE(entry, nullptr);
+        entry->vehicle->attach_to_scene(scene.physics);
+        scene.physics.execute_events();
+        c_scene_vehicle_body& body = *entry->vehicle->bodies.at(0);
+        bool lit = false;
+        for (std::int32_t side = 0; side < 6 && !lit; ++side)
+            lit = body.fires.ignite_surface(body.compartments, {0, 0, 0}, side);
+        ASSERT_TRUE(lit);
+
+        dog_record->pseudo_health = 40.0f;
+        dog_record->pseudo_previous_health = 40.0f;
+        scene.clock.total_ticks = static_cast<std::int32_t>(dog->object_id) + (c.scan ? 0 : 1);
+        step();
+        if (c.hurt)
+            EXPECT_LT(dog_record->pseudo_health, 40.0f - 0.05f);
+        else
+            EXPECT_FLOAT_EQ(dog_record->pseudo_health, 40.0f);
+
+        scene.vehicles.remove_all(scene.physics);
+        scene.physics.execute_events();
+    }
 }
 
 } // namespace
