@@ -29,6 +29,7 @@ public:
     [[nodiscard]] vx_shared_ptr<transponder_record> add_transponder(std::uint32_t object_id) override;
     void release_transponder(vx_shared_ptr<transponder_record>& handle) override;
     [[nodiscard]] float radiation_at(const vx_vec3d& position) override;
+    bool take_waiting_rope(c_scene_object_character& character) override;
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_transmitter() override;
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_receiver() override;
     // A listening radio's voices become a voice relay of the world held for its holder (a player's
