@@ -19,8 +19,10 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_attachment_ops.h"
 #include "world/scene/character_carry_ops.h"
@@ -393,12 +395,51 @@ void c_game_logic::apply_use_interactable(c_logic_peer_session& session, std::ui
         object->trigger_alt();
 }
 
+namespace
+{
+
+// A creature's pick-up (the end of its fetch) or drop: only its record's carrying state, which the
+// creature step's attachment sync follows with the carry operations.
+void apply_creature_pickup(c_logic_world& world, std::uint32_t creature_id, std::uint32_t movable_id,
+                           bool is_pickup)
+{
+    c_object_record* record = applier_find_record(world, creature_id);
+    c_scene_object_creature* creature =
+        record != nullptr && record->type == dynamic_object_type_creature && record->live_object
+            ? record->live_object->as_creature()
+            : nullptr;
+    if (creature == nullptr)
+        return;
+    if (!is_pickup)
+    {
+        record->attach_state.carrying_object = {};
+        return;
+    }
+    c_object_record* target = applier_find_record(world, movable_id);
+    c_scene_object_movable* movable = target != nullptr && target != record && target->live_object
+                                          ? target->live_object->as_movable()
+                                          : nullptr;
+    // Held by someone else, or stuck to something: left alone.
+    if (movable == nullptr || movable->holder_character != nullptr ||
+        (movable->holder_creature != nullptr && movable->holder_creature != creature) ||
+        movable->attachment != nullptr)
+        return;
+    record->attach_state.carrying_object = {movable_id, true};
+}
+
+} // namespace
+
 void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::uint32_t movable_id,
                                                bool is_pickup)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
     const applier_character carrier = applier_find_character(m_world, carrier_id);
-    if (ops == nullptr || !carrier)
+    if (!carrier)
+    {
+        apply_creature_pickup(m_world, carrier_id, movable_id, is_pickup);
+        return;
+    }
+    if (ops == nullptr)
         return;
     c_scene_object_character& character = *carrier.character;
     if (!is_pickup)

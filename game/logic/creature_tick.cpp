@@ -199,7 +199,9 @@ void c_game_logic::sync_creature_attachments(creature_world& world, c_scene_obje
     if (record == nullptr)
         return;
     const c_character_attach_state& state = record->attach_state;
-    if (!state.carrying_object.is_attached && creature.held_object != nullptr)
+    // A held character is the character's own record's business (its animal link), not this one's.
+    if (!state.carrying_object.is_attached && creature.held_object != nullptr &&
+        creature.held_object->as_movable() != nullptr)
         world.release_movable(creature);
     if (!state.vehicle_seat.is_attached && creature.seat != nullptr)
         world.leave_seat(creature);

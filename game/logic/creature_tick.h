@@ -53,6 +53,8 @@ inline constexpr std::uint32_t creature_hurt_cooldown_span = 40;
 inline constexpr float creature_depth_start = 20.0f;
 inline constexpr float creature_depth_span = 50.0f;
 inline constexpr float creature_fire_scan_factor = 64.0f;
+// A burning vehicle's bounds are grown by this much (metres) for the creatures near it.
+inline constexpr double creature_vehicle_fire_margin = 3.0;
 
 // Sound groups of event 167.
 inline constexpr std::uint8_t creature_sound_group_other = 1;

@@ -161,6 +161,9 @@ public:
     virtual void release_transponder(vx_shared_ptr<transponder_record>& handle) = 0;
     // The radiation level at the position.
     [[nodiscard]] virtual float radiation_at(const vx_vec3d& position) = 0;
+    // Gives the character the rope end waiting for it: a rope naming the character's peer that
+    // nobody holds, whose hook is found on its loaded vehicle. False when there is none.
+    virtual bool take_waiting_rope(c_scene_object_character& /*character*/) { return false; }
     // A hand-held radio's transmitter and receiver in the world layers; none: the radio only
     // drains and reports its link.
     [[nodiscard]] virtual vx_shared_ptr<radio_record> add_radio_transmitter() { return {}; }

@@ -328,6 +328,23 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
                 m_world.push_request(std::move(sfx));
             }
             break;
+        case cable:
+        case hose:
+        case rope:
+            // In use while the active slot's rope end is in the hand.
+            if (slot.is_active)
+            {
+                if (i != active || character.held_rope() == nullptr)
+                    slot.is_active = false;
+            }
+            else if (i == active)
+            {
+                if (character.held_rope() == nullptr && world != nullptr)
+                    (void)world->take_waiting_rope(character);
+                if (character.held_rope() != nullptr)
+                    slot.is_active = true;
+            }
+            break;
         case dog_whistle:
             if (i == active && slot.is_active)
                 character.whistle_blow_seconds += whistle_tick_seconds;

@@ -9,6 +9,7 @@
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "game/logic/logic_event_peers.h"
+#include "world/objects/c_scene_object_movable.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,6 @@ class c_scene_object_character;
 inline constexpr float held_alignment_limit = 20.0f;
 inline constexpr float held_pull_limit = 100.0f;
 inline constexpr float vehicle_impulse_limit = 150.0f;
-// The kind of a movable object that is pulled but never turned (the drill rod).
-inline constexpr std::int32_t movable_kind_drill_rod = 163;
 
 // A movable object a character holds.
 struct held_movable

@@ -2,10 +2,16 @@
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/c_vehicle_body_fires.h"
+#include "vehicle/scene/c_scene_vehicle.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/character_carry_ops.h"
+#include "world/scene/character_detach_ops.h"
 #include "world/scene/character_seat_ops.h"
 
 namespace
@@ -19,6 +25,35 @@ bool owns(const c_object_record& record, const vx_physics_scene_object& object)
         return &object == creature->main_body || &object == creature->second_body ||
                &object == creature->third_body || &object == creature->ghost;
     return character_owns_physics_object(record, object);
+}
+
+// The heat of burning bodies at the point, summed over every ready vehicle whose bounds, grown by
+// creature_vehicle_fire_margin, hold it (0 or below).
+float vehicle_fire_heat_at(const c_vehicle_local_container& vehicles, const vx_vec3d& point)
+{
+    float heat = 0.0f;
+    bool near_fire = false;
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+    {
+        if (!entry || !entry->is_ready_with_bodies())
+            continue;
+        vx_aabbd bounds;
+        if (!entry->vehicle->compute_world_bounds(bounds))
+            continue;
+        const double m = creature_vehicle_fire_margin;
+        if (!(point.x >= bounds.min.x - m && point.x <= bounds.max.x + m && point.y >= bounds.min.y - m &&
+              point.y <= bounds.max.y + m && point.z >= bounds.min.z - m && point.z <= bounds.max.z + m))
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+        {
+            if (!body || body->physics_object == nullptr || body->fires.empty())
+                continue;
+            vehicle_body_fire_exposure(body->fires, body->fires.compartment_maps.size(),
+                                       body->physics_object->get_transform(), body->centre_of_mass, point,
+                                       heat, near_fire);
+        }
+    }
+    return heat;
 }
 
 } // namespace
@@ -83,17 +118,23 @@ void scene_creature_world::sample(const c_scene_object_creature& creature, bool 
                                   creature_environment& environment)
 {
     environment.water_surface = m_scene.ocean.surface_height_at(creature.transform.translation());
-    environment.radiation = 0.0f;
+    environment.radiation = m_scene.layers.radiation_at(creature.transform.translation());
     environment.forest_fire_exposure = 0.0f;
-    environment.vehicle_fire_damage = 0.0f;
+    environment.vehicle_fire_damage =
+        with_fires ? vehicle_fire_heat_at(m_scene.vehicles, creature.transform.translation()) : 0.0f;
     environment.fires = with_fires ? std::span<const vital_fire>(m_fires) : std::span<const vital_fire>();
 }
 
-// A creature's hold of a movable needs the creature carry operations (the mouth joint, and both
-// sides letting go when either goes); until they exist a creature holds nothing.
-void scene_creature_world::release_movable(c_scene_object_creature&) {}
+void scene_creature_world::release_movable(c_scene_object_creature& creature)
+{
+    creature_drop_object(m_scene.physics, creature);
+}
 
-void scene_creature_world::pick_up_movable(c_scene_object_creature&, c_scene_object&) {}
+void scene_creature_world::pick_up_movable(c_scene_object_creature& creature, c_scene_object& object)
+{
+    if (c_scene_object_movable* movable = object.as_movable())
+        creature_pick_up_object(m_scene.physics, creature, *movable);
+}
 
 bool scene_creature_world::enter_seat(c_scene_object_creature& creature, c_scene_vehicle_component_seat& seat,
                                       const c_vehicle_attachment&)
@@ -108,6 +149,5 @@ void scene_creature_world::leave_seat(c_scene_object_creature& creature)
 
 void scene_creature_world::detach_all(c_scene_object_creature& creature)
 {
-    if (creature.seat != nullptr)
-        creature_leave_seat(m_scene.physics, creature);
+    creature_detach_all(m_scene.physics, creature);
 }

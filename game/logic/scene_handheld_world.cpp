@@ -3,14 +3,56 @@
 #include "engine/core/math/vx_vec.h"
 #include "game/logic/creature_tick.h"
 #include "net/messages/server_to_client_events.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/scene/c_scene_vehicle.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/ropes/c_scene_ropes.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
 #include <algorithm>
 #include <cmath>
+
+float scene_handheld_world::radiation_at(const vx_vec3d& position)
+{
+    return m_scene.layers.radiation_at(position);
+}
+
+bool scene_handheld_world::take_waiting_rope(c_scene_object_character& character)
+{
+    const std::uint16_t peer = character.rope_peer_id();
+    if (peer == c_scene_object_character::no_peer)
+        return false;
+    c_scene_ropes& ropes = m_scene.ropes;
+    for (rope_list* list : {&ropes.active, &ropes.inactive})
+    {
+        for (std::uint32_t i = 0; i < list->size(); ++i)
+        {
+            rope_record* rope = list->at(i).get();
+            // A rope with a hand end: its far anchor names no vehicle.
+            if (rope == nullptr || rope->held_by != nullptr || rope->deferred_destroy_flag ||
+                rope->character_peer_id != peer || rope->anchor_b.vehicle_id != 0)
+                continue;
+            vehicle_local_entry* entry = m_scene.vehicles.get_entry(rope->anchor_a.vehicle_id);
+            c_scene_vehicle* vehicle =
+                entry != nullptr && entry->is_ready_with_bodies() ? entry->vehicle.get() : nullptr;
+            c_scene_vehicle_component_base* component =
+                vehicle != nullptr ? vehicle->find_component_at_voxel(rope->anchor_a.voxel_pos) : nullptr;
+            c_scene_vehicle_component_rope_hook* hook =
+                component != nullptr ? component->as_rope_hook() : nullptr;
+            if (hook == nullptr || !ropes.attach_rope_to_character(m_scene.rope_resources, &m_scene.physics,
+                                                                   vehicle, hook, &character, rope))
+                continue;
+            // A held rope is an active one.
+            if (list == &ropes.inactive)
+                ropes.active.push_back(list->erase_at(i));
+            return true;
+        }
+    }
+    return false;
+}
 
 void scene_handheld_world::for_each_loose_item(const std::function<void(c_object_record&)>& visit)
 {

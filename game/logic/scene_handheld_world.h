@@ -1,7 +1,7 @@
 #pragma once
 // scene_handheld_world: what the handheld equipment reaches of the world container: its loose
 // items (records 65 and 66), the world layers' transponders, the world clock and the session's peers.
-// Radiation reads 0 until the world keeps radiation fields. Hand-held radios keep their records in
+// Radiation is the world layers' level at the position. Hand-held radios keep their records in
 // the world layers; a listening radio's voices are relayed around its holder. Whistle calls reach the live
 // creatures that obey them; each changed state goes to every peer as event 166.
 
@@ -28,7 +28,8 @@ public:
     void send_locator_pulse(std::uint16_t holder_peer_id) override;
     [[nodiscard]] vx_shared_ptr<transponder_record> add_transponder(std::uint32_t object_id) override;
     void release_transponder(vx_shared_ptr<transponder_record>& handle) override;
-    [[nodiscard]] float radiation_at(const vx_vec3d&) override { return 0.0f; }
+    [[nodiscard]] float radiation_at(const vx_vec3d& position) override;
+    bool take_waiting_rope(c_scene_object_character& character) override;
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_transmitter() override;
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_receiver() override;
     // A listening radio's voices become a voice relay of the world held for its holder (a player's

@@ -220,7 +220,9 @@ void c_network_session::bind_join_character(c_network_peer& peer, const c_join_w
         if (const std::optional<vx_vec3d> position =
                 world.attach_character(peer.peer_id, peer.steam_id, peer.name()))
         {
+            // Both at once: the join's add-on callbacks read the position before the next tick.
             peer.reported_world_position = *position;
+            peer.world_position = *position;
         }
     }
     if (world.add_peer_name)

@@ -187,9 +187,50 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
         nearest->amount += amount;
         return;
     }
+    const vx_vec3d felt{contamination_radius, contamination_radius, contamination_radius};
     contamination.push_back(contamination_tree.insert(
-        position - reach, position + reach,
+        position - felt, position + felt,
         vx_make_owned<world_contamination_point>(world_contamination_point{position, amount})));
+}
+
+float c_world_layers::radiation_at(const vx_vec3d& position, const void* asker, float asker_contamination)
+{
+    if (!vx_vec3_is_finite(position))
+        return 0.0f;
+    const auto falloff = [](double distance, double reach)
+    { return static_cast<float>(1.0 - std::clamp(distance / reach, 0.0, 1.0)); };
+    float level = 0.0f;
+    const double site = (position - radiation_site_centre).length();
+    if (site < radiation_site_reach)
+        level = falloff(site, radiation_site_reach) * radiation_site_level;
+    for (const vx_shared_ptr<world_radiation_source>& handle : radiation_sources)
+    {
+        if (!handle)
+            continue;
+        const world_radiation_source& source = *handle;
+        const bool own = asker != nullptr && source.compartment == asker;
+        const float reach = radiation_source_reach_factor * source.strength -
+                            (own ? 0.0f : radiation_source_foreign_shortfall);
+        if (!std::isfinite(reach) || !(reach > 0.0f) || !vx_vec3_is_finite(source.position))
+            continue;
+        const double distance = (source.position - position).length();
+        if (distance < reach)
+            level += source.strength * falloff(distance, reach);
+    }
+    if (asker != nullptr)
+        return level + (std::isfinite(asker_contamination) ? asker_contamination : 0.0f);
+    m_contamination_found.clear();
+    contamination_tree.query(m_contamination_found, vx_aabbd(position, position));
+    for (contamination_index::item* item : m_contamination_found)
+    {
+        const world_contamination_point& point = *item->data;
+        if (!std::isfinite(point.amount))
+            continue;
+        const double distance = (point.position - position).length();
+        level += point.amount * static_cast<float>(std::max(0.0, 1.0 - distance / contamination_radius));
+    }
+    m_contamination_found.clear();
+    return level;
 }
 
 void c_world_layers::add_noise(const vx_vec3d& position, float reach)

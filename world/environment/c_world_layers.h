@@ -151,6 +151,15 @@ public:
     // A noise point is removed once its age is above this.
     static constexpr std::int32_t noise_max_age = 64;
     static constexpr double contamination_merge_distance = 100.0;
+    // A fallout point is felt within this distance (its box in the index is as wide).
+    static constexpr double contamination_radius = 200.0;
+    // The fixed radioactive site: its centre, reach and level at the centre.
+    static constexpr vx_vec3d radiation_site_centre{-15978.5, 10.0, -25631.5};
+    static constexpr double radiation_site_reach = 200.0;
+    static constexpr float radiation_site_level = 3.0f;
+    // A source of strength s reaches 10 s metres for its own compartment, 200 m less for others.
+    static constexpr float radiation_source_reach_factor = 10.0f;
+    static constexpr float radiation_source_foreign_shortfall = 200.0f;
     static constexpr float contamination_decay = 0.9999f;
     static constexpr float contamination_minimum = 0.001f;
 
@@ -189,6 +198,12 @@ public:
     // Radioactive fluid let out at the position: added to the nearest point within 100 m, else a
     // new point. Non-finite or non-positive amounts are dropped.
     void add_contamination(const vx_vec3d& position, float amount);
+    // The radiation level at the position: the fixed site, then every source (the asker being
+    // the compartment a source sits in gives it its full reach). With an asker its own
+    // contamination value is added instead of the fallout around. A position that is not finite
+    // reads 0, and sources or fallout that are not finite add nothing.
+    [[nodiscard]] float radiation_at(const vx_vec3d& position, const void* asker = nullptr,
+                                     float asker_contamination = 0.0f);
     // A noise point heard within `reach`, on any tick. Non-finite input is dropped.
     void add_noise(const vx_vec3d& position, float reach);
     // The same, only on the ticks when the noise counter is 0 (sound sources call it every tick).

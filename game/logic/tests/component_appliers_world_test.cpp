@@ -201,6 +201,56 @@ TEST(ComponentAppliersInTheWorld, ARopeItemJoinsTheHookToTheHand)
     }
 }
 
+TEST(ComponentAppliersInTheWorld, TheActiveRopeSlotTakesTheRopeWaitingForItsHand)
+{
+    component_world w;
+    c_scene_vehicle_body& body = w.add_vehicle(10, {0.0, 10.0, 0.0});
+    auto& hook = w.add_component<c_scene_vehicle_component_rope_hook>(
+        body, e_vehicle_component_type::rope_hook, {1, 0, 0});
+    c_object_record& player = w.add_player({1.5, 10.0, 1.0});
+    c_character_inventory& inventory = player.inventory_data;
+    inventory.get_slot(2) = rope_item(item_rope, 4);
+    inventory.get_slot(3) = rope_item(item_rope, 4);
+    inventory.active_index = 3;
+
+    // Waiting ropes: one for another player, one on a vehicle that is not loaded, then the one.
+    const auto wait = [&](std::uint32_t vehicle_id, std::uint16_t peer) -> rope_record&
+    {
+        rope_record& rope = *w.scene.ropes.inactive.push_back(vx_make_owned<rope_record>());
+        rope.anchor_a.vehicle_id = vehicle_id;
+        rope.anchor_a.voxel_pos = {1, 0, 0};
+        rope.character_peer_id = peer;
+        rope.rope_length = 4.0f;
+        return rope;
+    };
+    (void)wait(10, 9);
+    (void)wait(99, player_peer);
+    rope_record& mine = wait(10, player_peer);
+
+    w.logic.tick_held_items(w.events, player, *w.character);
+    ASSERT_EQ(w.character->held_rope(), &mine);
+    EXPECT_EQ(mine.held_by, w.character);
+    EXPECT_EQ(mine.anchor_a.component, &hook);
+    EXPECT_TRUE(hook.is_attached);
+    ASSERT_EQ(w.scene.ropes.active.size(), 1u);
+    EXPECT_EQ(w.scene.ropes.active.at(0).get(), &mine);
+    EXPECT_EQ(w.scene.ropes.inactive.size(), 2u);
+    EXPECT_TRUE(inventory.get_slot(3).is_active);
+    EXPECT_FALSE(inventory.get_slot(2).is_active);
+
+    // Another slot made active leaves the rope slot out of use.
+    inventory.active_index = 2;
+    w.logic.tick_held_items(w.events, player, *w.character);
+    EXPECT_FALSE(inventory.get_slot(3).is_active);
+    // The new active rope slot has the rope end in the hand already.
+    EXPECT_TRUE(inventory.get_slot(2).is_active);
+    // Losing the rope end takes it out of use.
+    w.character->let_go_of_rope();
+    w.character->set_held_rope(nullptr);
+    w.logic.tick_held_items(w.events, player, *w.character);
+    EXPECT_FALSE(inventory.get_slot(2).is_active);
+}
+
 TEST(ComponentAppliersInTheWorld, ARopeFreedFromAHookGoesToTheHandOrAway)
 {
     component_world w;

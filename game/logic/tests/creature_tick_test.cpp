@@ -11,6 +11,7 @@
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/objects/c_object_registry.h"
+#include "world/objects/c_scene_object_movable.h"
 
 #include <gtest/gtest.h>
 
@@ -583,6 +584,45 @@ TEST(CreatureTick, AnAttackerWhoseOwnerIsDownMarksTheKill)
         EXPECT_EQ(shark.behaviour_state, creature_behaviour_after_kill);
         EXPECT_EQ(shark.previous_behaviour_state, creature_behaviour_attacking);
         EXPECT_EQ(shark.hunt_counter, counter[1]);
+    }
+}
+
+TEST(CreatureTick, TheRecordsCarryingStateDecidesWhatTheCreatureHolds)
+{
+    // What it holds, whether the record names it, and the calls the sync makes.
+    struct hold_case
+    {
+        const char* name;
+        bool holds_character;
+        bool holds_movable;
+        bool record_names_movable;
+        std::vector<std::string> calls;
+    };
+    const hold_case cases[] = {
+        {"a movable the record no longer names is put down", false, true, false, {"release_movable"}},
+        {"a movable the record names stays", false, true, true, {}},
+        {"a held character is not the carrying state's", true, false, false, {}},
+        {"a named movable is picked up", false, false, true, {"pick_up_movable"}},
+    };
+    for (const hold_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        creature_rig rig;
+        c_scene_object_creature& dog = rig.add_creature(kind_dog, {});
+        c_object_record& stick = rig.add_object(static_cast<e_dynamic_object_type>(67), {0.5, 0.0, 0.0});
+        stick.live_object = vx_make_owned<c_scene_object_movable>();
+        c_object_record& held = rig.add_character({0.0, 0.0, 1.0});
+        if (c.holds_character)
+            dog.held_object = held.live_object.get();
+        if (c.holds_movable)
+            dog.held_object = stick.live_object.get();
+        if (c.record_names_movable)
+            rig.record_of(dog).attach_state.carrying_object = {stick.id, true};
+        rig.step(dog);
+        EXPECT_EQ(rig.creatures.calls, c.calls);
+        EXPECT_EQ(dog.held_object, c.holds_character        ? held.live_object.get()
+                                   : c.record_names_movable ? stick.live_object.get()
+                                                            : nullptr);
     }
 }
 

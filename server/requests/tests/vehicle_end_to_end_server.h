@@ -184,6 +184,20 @@ protected:
         }
         config << "<playlists><path path=\"data/missions/" << name << "\"/></playlists></server_data>";
     }
+    // A switch attribute of the configuration's root ("sharks", ...). The server writes the file
+    // back at its start, so the key is looked for wherever it stands.
+    void set_config_switch(const char* key, bool on)
+    {
+        const std::string path = m_folder + "server_config.xml";
+        std::string text =
+            std::regex_replace(file_text(path), std::regex(std::string(" ") + key + "=\"[a-z]*\""), "");
+        const std::string root = "<server_data";
+        const std::size_t at = text.find(root);
+        if (at == std::string::npos)
+            return;
+        text.insert(at + root.size(), std::string(" ") + key + (on ? "=\"true\"" : "=\"false\""));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
     // The program runs in `working` (the checkout by default), where it finds "rom/".
     void start(const std::string& working = MV_SOURCE_DIR)
     {

@@ -291,6 +291,8 @@ TEST_F(JoinState, CharacterOfTheWorldIsBoundForRemoteJoinersOnly)
     c_network_peer& diver = join_remote(3, "Diver");
     EXPECT_EQ(attached, (std::vector<std::string>{"3 Diver"}));
     EXPECT_EQ(diver.reported_world_position.y, 2.0);
+    // Add-ons that ask for the joiner's position before the next tick find it there.
+    EXPECT_EQ(diver.world_position, vx_vec3d(1.0, 2.0, 3.0));
     const auto mine = events_of<c_server_to_client_event_spawn_player>(diver.outgoing);
     const auto theirs = events_of<c_server_to_client_event_spawn_player>(peer0->outgoing);
     ASSERT_EQ(mine.size(), 1u);

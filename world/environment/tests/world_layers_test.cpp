@@ -45,4 +45,52 @@ TEST(WorldLayers, RadiationSourcesLeaveOnceTheirHolderLetsGo)
     EXPECT_TRUE(layers.radiation_sources.empty());
 }
 
+TEST(WorldLayers, RadiationAddsTheSiteTheSourcesInReachAndTheFalloutAround)
+{
+    c_world_layers layers;
+    const int compartment = 0;
+    // Strength 20: no reach for others (10 x 20 - 200), 200 m for its own compartment.
+    auto sealed = layers.add_radiation_source({0.0, 0.0, 0.0}, 20.0f, &compartment);
+    // Strength 30: 100 m for others.
+    auto open = layers.add_radiation_source({1000.0, 0.0, 0.0}, 30.0f);
+    auto broken = layers.add_radiation_source({1000.0, 0.0, 0.0}, std::numeric_limits<float>::infinity());
+    layers.add_contamination({5000.0, 0.0, 0.0}, 4.0f);
+    const vx_vec3d site = c_world_layers::radiation_site_centre;
+
+    struct radiation_case
+    {
+        const char* name;
+        vx_vec3d position;
+        const void* asker;
+        float asker_contamination;
+        float level;
+    };
+    const radiation_case cases[] = {
+        {"the site's centre", site, nullptr, 0.0f, 3.0f},
+        {"half way out of the site", site + vx_vec3d(100.0, 0.0, 0.0), nullptr, 0.0f, 1.5f},
+        {"beyond the site", site + vx_vec3d(0.0, 0.0, 200.0), nullptr, 0.0f, 0.0f},
+        {"on a strength-20 source, not its compartment", {0.0, 0.0, 0.0}, nullptr, 0.0f, 0.0f},
+        {"100 m from it, its own compartment asking", {100.0, 0.0, 0.0}, &compartment, 0.0f, 10.0f},
+        {"50 m from a strength-30 source", {1050.0, 0.0, 0.0}, nullptr, 0.0f, 15.0f},
+        {"fallout 100 m away", {5100.0, 0.0, 0.0}, nullptr, 0.0f, 2.0f},
+        {"fallout in its box's corner, beyond its radius", {5190.0, 190.0, 0.0}, nullptr, 0.0f, 0.0f},
+        {"an asker feels its own value, not the fallout", {5100.0, 0.0, 0.0}, &compartment, 0.5f, 0.5f},
+        {"an asker's value that is no number",
+         {5100.0, 0.0, 0.0},
+         &compartment,
+         std::numeric_limits<float>::quiet_NaN(),
+         0.0f},
+        {"a position that is no number",
+         {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0},
+         nullptr,
+         0.0f,
+         0.0f},
+    };
+    for (const radiation_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(layers.radiation_at(c.position, c.asker, c.asker_contamination), c.level, 1e-4f);
+    }
+}
+
 } // namespace
