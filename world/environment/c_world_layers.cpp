@@ -94,6 +94,16 @@ vx_shared_ptr<c_world_layers::drill_rod_data> c_world_layers::add_drill_rod_data
     return record;
 }
 
+vx_shared_ptr<c_world_item_tracker> c_world_layers::add_item_tracker(const vx_vec3d& position,
+                                                                     std::int32_t ore_type)
+{
+    vx_shared_ptr<c_world_item_tracker> tracker = vx_make_shared<c_world_item_tracker>();
+    tracker->position = position;
+    tracker->ore_type = ore_type;
+    items.push_back(tracker);
+    return tracker;
+}
+
 vx_shared_ptr<interaction_segment> c_world_layers::add_interaction_segment()
 {
     vx_shared_ptr<interaction_segment> record = vx_make_shared<interaction_segment>();

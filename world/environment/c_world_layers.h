@@ -12,6 +12,7 @@
 #include "world/environment/radio_record.h"
 #include "world/environment/transponder_record.h"
 #include "world/environment/world_heat_source.h"
+#include "world/environment/world_item_tracker.h"
 #include "world/objects/drill_rod_state.h"
 #include "world/objects/world_fire_node.h"
 
@@ -184,6 +185,9 @@ public:
     add_radiation_source(const vx_vec3d& position = {}, float strength = 0.0f,
                          const void* compartment = nullptr);
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
+    // A loose ore lump's tracker at the position.
+    [[nodiscard]] vx_shared_ptr<c_world_item_tracker> add_item_tracker(const vx_vec3d& position,
+                                                                       std::int32_t ore_type);
     [[nodiscard]] vx_shared_ptr<interaction_segment> add_interaction_segment();
     [[nodiscard]] vx_shared_ptr<drill_registration> add_drill_registration();
     // A hand-held radio's transmitter or receiver (off, at the origin).
@@ -246,6 +250,8 @@ public:
     // One point per shining laser pointer; emptied once per world tick.
     vx_ring_array<world_laser_point> laser_points;
     vx_ring_array<vx_shared_ptr<drill_rod_data>> drill_rods;
+    // Loose ore lumps; an entry its record let go of leaves in the next tick.
+    vx_ring_array<vx_shared_ptr<c_world_item_tracker>> items;
     vx_ring_array<vx_shared_ptr<interaction_segment>> interaction_segments;
     vx_ring_array<vx_shared_ptr<drill_registration>> drill_registrations;
     // Hand-held radios; each receiver takes the voices of its channel in the tick.

@@ -76,12 +76,13 @@ void c_world_layers::tick(world_layers_tick_context& context)
     fire_water_counter = fire_water_counter + 1 >= fire_water_period ? 0 : fire_water_counter + 1;
     noise_counter = noise_counter + 1 >= noise_period ? 0 : noise_counter + 1;
 
-    // 2. Logic-block records, heat sources and radios nobody else holds; the radios' receivers take
-    // the voices of their channels.
+    // 2. Logic-block records, heat sources, radios and ore trackers nobody else holds; the radios'
+    // receivers take the voices of their channels.
     release_orphans(logic_records);
     release_orphans(heat_sources);
     release_orphans(radio_transmitters);
     release_orphans(radio_receivers);
+    release_orphans(items);
     radio_records_update(radio_receivers, radio_transmitters);
 
     // 3. Fires.

@@ -5,6 +5,8 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/creature_animation_set.h"
+#include "world/characters/creature_definitions.h"
 #include "world/characters/creature_kind.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
@@ -16,10 +18,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace
 {
 
+// The item type of ore: its uses hold the ore's kind.
+constexpr std::int32_t ore_item_type = 28;
 // A velocity whose squared length is at most this does not wake a movable (float epsilon).
 constexpr float wake_velocity_squared = 1.1920929e-07f;
 // Bullet collision flags of a placed bomb: free standing (static, no contact response) or stuck.
@@ -72,6 +77,18 @@ void bind_drill_rod_state(c_object_record& record, c_scene_object_movable& movab
     state.lower_end = drill_rod_end(record.transform, segments, -1.0);
     state.upper_end = drill_rod_end(record.transform, segments, 1.0);
     state.destroy = false;
+}
+
+// The first bone of the mesh with that name (bytes compared), else 0.
+std::uint32_t first_bone_named(const c_skinned_mesh_instance& mesh, std::string_view name)
+{
+    const vx_array<c_skinned_mesh_instance::bone>& bones = mesh.bones();
+    for (std::uint32_t i = 0; i < bones.size(); ++i)
+    {
+        if (bones.at(i).name.view() == name)
+            return i;
+    }
+    return 0;
 }
 
 } // namespace
@@ -252,6 +269,14 @@ vx_owned_ptr<c_scene_object_creature> c_object_live_set::spawn_creature(c_object
         static_cast<c_scene_object_creature::e_creature_type>(record.creature_type), record.creature_scale,
         record.id);
     creature->create_physics(physics);
+    // Clips come from the mesh of the kind's animation family, bones from the kind's own mesh.
+    const c_creature_definition& own = creature->definition();
+    creature_animation_set_bind(creature->animation, creature_definitions_get(own.animation_kind).mesh);
+    creature->animation.current = 0;
+    creature->animation.previous = 0;
+    creature->neck_bone = first_bone_named(own.mesh, "neck");
+    creature->head_bone = first_bone_named(own.mesh, "head");
+    creature->jaw_bone = first_bone_named(own.mesh, "jaw");
     creature->is_alive = record.pseudo_health > 0.0f ? 1 : 0;
     return creature;
 }
@@ -286,6 +311,20 @@ c_object_live_set::spawn_flare(c_object_record& record, const live_object_spawn_
     return movable;
 }
 
+vx_owned_ptr<c_scene_object_movable>
+c_object_live_set::spawn_ore_lump(c_object_record& record, const live_object_spawn_services& services)
+{
+    const std::int32_t ore_type = record.item_data.uses;
+    if (services.authority && services.layers != nullptr)
+    {
+        record.release_item_tracker();
+        record.item_tracker = services.layers->add_item_tracker(record.position(), ore_type);
+        record.item_tracker->record = &record;
+    }
+    return spawn_movable(record, *services.physics, ore_type_to_movable_kind(ore_type), record.movable_scale,
+                         1.0f);
+}
+
 vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_record& record,
                                                                   const live_object_spawn_services& services)
 {
@@ -309,9 +348,15 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
             record.mark_discard();
             return vx_make_owned<c_scene_object>();
         }
-        if (services.people != nullptr)
-            return services.people->make_animal(record);
-        return vx_make_owned<c_scene_object>();
+        if (services.people == nullptr)
+            return vx_make_owned<c_scene_object>();
+        {
+            vx_owned_ptr<c_scene_object> animal = services.people->make_animal(record);
+            // Wild animals vanish when they unload.
+            if (!record.is_mission)
+                record.mark_discard();
+            return animal;
+        }
     case dynamic_object_type_creature:
         return spawn_creature(record, physics);
     case dynamic_object_type_fire:
@@ -332,14 +377,12 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
             cartridge_movable_kind(record.weapon_cartridge_type, record.weapon_cartridge_spent),
             record.movable_scale, 1.0f);
     case dynamic_object_type_equipment:
-        if (record.item_data.item == 28)
-            return spawn_movable(record, physics, ore_type_to_movable_kind(record.item_data.uses),
-                                 record.movable_scale, 1.0f);
+        if (record.item_data.item == ore_item_type)
+            return spawn_ore_lump(record, services);
         return spawn_movable(record, physics, item_movable_kind(record.item_data.item, record.item_data.uses),
                              1.0f, 1.0f);
     case dynamic_object_type_ore:
-        return spawn_movable(record, physics, ore_type_to_movable_kind(record.item_data.uses),
-                             record.movable_scale, 1.0f);
+        return spawn_ore_lump(record, services);
     case dynamic_object_type_bomb:
     {
         auto bomb = spawn_movable(record, physics, movable_kind_bomb, record.movable_scale, 1.0f);

@@ -142,6 +142,10 @@ public:
     // A plain object holding a new fire node of the world layers set up from the record.
     [[nodiscard]] static vx_owned_ptr<c_scene_object> spawn_fire(c_object_record& record,
                                                                  c_world_layers& layers);
+    // The ore lump's movable by its ore kind; on the authority also its tracker in the world
+    // layers' item list, held by the record.
+    [[nodiscard]] static vx_owned_ptr<c_scene_object_movable>
+    spawn_ore_lump(c_object_record& record, const live_object_spawn_services& services);
     // The flare movable of the kind with its burn record.
     [[nodiscard]] static vx_owned_ptr<c_scene_object_movable>
     spawn_flare(c_object_record& record, const live_object_spawn_services& services, std::int32_t kind);

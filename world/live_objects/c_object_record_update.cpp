@@ -114,6 +114,10 @@ void c_object_record::update(const object_upkeep_services& services)
             services.events->detonate_grenade(id);
     }
 
+    // 6. An ore lump's tracker follows it.
+    if (item_tracker)
+        item_tracker->position = position();
+
     // 7. Follow chain: ids resolved each tick, so a deleted record gives null.
     if (c_scene_object_character* character = live.character())
     {

@@ -88,6 +88,13 @@ vx_aabbd c_object_record::get_world_bounds() const
     return vx_aabbd_transform(transform, bounds);
 }
 
+void c_object_record::release_item_tracker()
+{
+    if (item_tracker && item_tracker->record == this)
+        item_tracker->record = nullptr;
+    item_tracker.reset();
+}
+
 void c_object_record::set_inventory_slot(std::uint32_t n, const c_inventory_slot& slot)
 {
     if (!is_character() || n >= c_character_inventory::slot_count)

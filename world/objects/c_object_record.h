@@ -23,6 +23,7 @@
 #include "vehicle/components/drill_rod_constraints.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/environment/transponder_record.h"
+#include "world/environment/world_item_tracker.h"
 #include "world/objects/c_scene_object.h"
 #include "world/objects/drill_rod_state.h"
 
@@ -132,6 +133,9 @@ public:
     }
     c_object_record(const c_object_record&) = delete;
     c_object_record& operator=(const c_object_record&) = delete;
+    // Lets go of its ore tracker, which stops naming it.
+    ~c_object_record() { release_item_tracker(); }
+    void release_item_tracker();
 
     [[nodiscard]] bool is_character() const { return type == dynamic_object_type_character; }
     // Carries the health ("pseudo") values and the attachment set.
@@ -228,6 +232,9 @@ public:
     std::optional<drill_rod_constraints> drill_rod;
     // A drill rod's entry of the world layers' drill-rod list, shared with it. Not saved.
     vx_shared_ptr<c_drill_rod_state> drill_rod_state;
+    // A loose ore lump's entry of the world layers' item list while it is live on the authority,
+    // shared with it. Not saved.
+    vx_shared_ptr<c_world_item_tracker> item_tracker;
 
     // ---- characters
     // Outfit category and seed of a generated appearance.

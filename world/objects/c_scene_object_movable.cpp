@@ -21,7 +21,8 @@ const std::array<movable_kind_row, 3>& movable_kind_rows()
 {
     static const std::array<movable_kind_row, 3> rows{{
         {-1, vx_vec3(0.5f, 0.5f, 0.5f), 100.0f},
-        {movable_kind_bomb, vx_vec3(0.3f, 0.15f, 0.3f), 200.0f},
+        // A placed charge: light enough that a small boat carries it.
+        {movable_kind_bomb, vx_vec3(0.3f, 0.15f, 0.3f), 10.0f},
         {movable_kind_drill_rod, vx_vec3(0.2f, 2.0f, 0.2f), 600.0f},
     }};
     return rows;

@@ -52,8 +52,6 @@ vx_owned_ptr<c_scene_object> scene_make_animal(c_scene& scene, c_object_record& 
     context.seasonal_flags = game_settings_seasonal_event_flags();
     context.log = scene.objects.log;
     animal->setup(context);
-    if (!record.is_mission)
-        record.mark_discard();
     return animal;
 }
 

@@ -1,10 +1,13 @@
 #include "world/scene/scene_object_upkeep.h"
 
 #include "net/messages/server_to_client_events.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/scene_animals.h"
 #include "world/scene/scene_characters.h"
+
+#include <cstddef>
 
 vx_vec3 scene_live_surroundings::wind_at(const vx_vec3d& position) const
 {
@@ -53,6 +56,62 @@ void scene_upkeep_events::detonate_grenade(std::uint32_t object_id)
             [&](c_server_to_client_event_detonate_grenade& event) { event.object_id = object_id; });
 }
 
+namespace
+{
+
+// The upkeep walks records, their live objects and bodies scattered over the heap, a few lines of
+// each. Once they outgrow the caches every record waited on memory in turn; asking for the lines a
+// few records ahead (the record first, its live object and body once the record has arrived)
+// keeps the time per record flat as the world grows.
+constexpr std::uint32_t record_lookahead = 8;
+constexpr std::uint32_t live_lookahead = 4;
+constexpr std::uint32_t body_lookahead = 2;
+
+void prefetch_lines(const void* at, std::size_t bytes)
+{
+    const auto* p = static_cast<const char*>(at);
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(p + offset);
+}
+
+// The record's fields the update reads and writes.
+void prefetch_record(const c_object_record& record)
+{
+    __builtin_prefetch(&record.is_removed);
+    prefetch_lines(&record.transform, sizeof(record.transform));
+    __builtin_prefetch(&record.live_object);
+    __builtin_prefetch(&record.flare_state);
+    __builtin_prefetch(&record.is_triggered);
+    __builtin_prefetch(&record.drill_rod_state);
+    __builtin_prefetch(&record.char_orientation);
+    __builtin_prefetch(&record.time_alive);
+    __builtin_prefetch(&record.movable_velocity);
+    __builtin_prefetch(&record.fire_magnitude);
+    prefetch_lines(&record.bounds, sizeof(record.bounds));
+}
+
+// The live object's transform, links and effect handles; a movable's body pointer too.
+void prefetch_live(const c_object_record& record)
+{
+    const c_scene_object* live = record.live_object.get();
+    if (live == nullptr)
+        return;
+    prefetch_lines(live, 64 + sizeof(live->transform));
+    __builtin_prefetch(&live->physics_object);
+    __builtin_prefetch(&live->fire_node);
+}
+
+// A movable's body: its transform and velocities.
+void prefetch_body(const c_object_record& record)
+{
+    c_scene_object* live = record.live_object.get();
+    const c_scene_object_movable* movable = live != nullptr ? live->as_movable() : nullptr;
+    if (movable != nullptr && movable->body != nullptr)
+        prefetch_lines(movable->body, 3 * 64);
+}
+
+} // namespace
+
 void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool authority, std::uint32_t tick)
 {
     scene_character_surroundings character_surroundings(scene);
@@ -86,9 +145,16 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     services.registry = &scene.objects;
     // A tick may spawn records; each record is visited once, at its place when the step began.
     const std::uint32_t count = scene.objects.live_records().size();
-    for (std::uint32_t i = 0; i < count && i < scene.objects.live_records().size(); ++i)
+    const vx_ring_array<c_object_record*>& live = scene.objects.live_records();
+    for (std::uint32_t i = 0; i < count && i < live.size(); ++i)
     {
-        c_object_record* record = scene.objects.live_records().at(i);
+        if (i + record_lookahead < live.size())
+            prefetch_record(*live.at(i + record_lookahead));
+        if (i + live_lookahead < live.size())
+            prefetch_live(*live.at(i + live_lookahead));
+        if (i + body_lookahead < live.size())
+            prefetch_body(*live.at(i + body_lookahead));
+        c_object_record* record = live.at(i);
         if (record->live_object)
             record->update(services);
     }

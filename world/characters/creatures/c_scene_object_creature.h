@@ -143,6 +143,11 @@ public:
     std::int32_t damage_cooldown = 0;
     // The jaw bone's matrix in the creature's frame: the identity until creatures are posed.
     vx_mat4d mouth_bone;
+    // The neck, head and jaw bones of the kind's own mesh, found when it goes live (0 when the mesh
+    // has no bone of that name).
+    std::uint32_t neck_bone = 0;
+    std::uint32_t head_bone = 0;
+    std::uint32_t jaw_bone = 0;
     std::uint8_t is_kinematic = 0;
     std::uint8_t is_alive = 1;
     std::uint8_t is_on_ground = 0;

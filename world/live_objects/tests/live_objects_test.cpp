@@ -3,16 +3,22 @@
 #include "effects_audio/effects/c_particle_manager.h"
 #include "effects_audio/effects/flare_effect_store.h"
 #include "engine/core/random.h"
+#include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/platform/files.h"
 #include "engine/serialise/formats/physics_object_state.h"
 #include "net/messages/network_roles.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/creature_definitions.h"
+#include "world/characters/creature_meshes.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/skinned/anim_file_writer.h"
 #include "world/environment/c_world_layers.h"
+#include "world/environment/world_layers_tick_context.h"
 #include "world/live_objects/c_object_live_set.h"
 #include "world/live_objects/object_sync_records.h"
 #include "world/objects/c_object_registry.h"
@@ -22,6 +28,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -262,6 +270,212 @@ TEST_F(LiveObjects, SpawningEdgeCases)
     EXPECT_EQ(c_object_live_set(bird).animal(), nullptr);
     EXPECT_TRUE(bird.is_removed);
     EXPECT_TRUE(bird.is_discard);
+}
+
+// Makes animals as the scene would, without meshes; characters are not its business.
+struct plain_animals final : live_object_people
+{
+    vx_owned_ptr<c_scene_object> make_character(c_object_record&) override
+    {
+        return vx_make_owned<c_scene_object>();
+    }
+    vx_owned_ptr<c_scene_object> make_animal(c_object_record& record) override
+    {
+        return vx_make_owned<c_scene_object_animal>(&record, record.transform, record.animal_type,
+                                                    record.animal_scale);
+    }
+    void release_person(c_object_record&, vx_physics_scene*) override {}
+};
+
+TEST_F(LiveObjects, WildAnimalsAreLeftToVanishAndMissionOnesKept)
+{
+    // Outlives the test: the fixture's tear-down despawns through it.
+    static plain_animals people;
+    spawn_services.people = &people;
+    struct row
+    {
+        const char* what;
+        std::int32_t kind;
+        bool mission;
+        bool live;
+        bool discard;
+        bool removed;
+    };
+    const row rows[] = {
+        {"wild shark", 0, false, true, true, false},
+        {"mission shark", 0, true, true, false, false},
+        {"wild whale", 1, false, true, true, false},
+        {"mission kraken", 4, true, true, false, false},
+        {"kind 2 even on a mission", 2, true, false, true, true},
+        {"kind 3", 3, false, false, true, true},
+    };
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        c_object_record& animal = record(dynamic_object_type_animal, {0.0, -5.0, 0.0});
+        animal.animal_type = r.kind;
+        animal.is_mission = r.mission;
+        spawn(animal);
+        EXPECT_EQ(c_object_live_set(animal).animal() != nullptr, r.live);
+        EXPECT_EQ(animal.is_discard, r.discard);
+        EXPECT_EQ(animal.is_removed, r.removed);
+    }
+}
+
+TEST_F(LiveObjects, OreLumpsAreTrackedInTheWorldLayersOnTheAuthority)
+{
+    // A lump of kind 3 dropped as an item and one of kind 0 as an ore record.
+    c_object_record& item = record(dynamic_object_type_equipment, {4.0, 1.0, 2.0});
+    item.item_data.item = 28;
+    item.item_data.uses = 3;
+    c_object_record& coal = record(dynamic_object_type_ore, {-4.0, 1.0, 2.0});
+    spawn(item);
+    spawn(coal);
+    ASSERT_EQ(layers.items.size(), 2u);
+    for (c_object_record* r : {&item, &coal})
+    {
+        ASSERT_TRUE(r->item_tracker);
+        EXPECT_EQ(r->item_tracker->record, r);
+        EXPECT_EQ(r->item_tracker->position, r->position());
+    }
+    EXPECT_EQ(item.item_tracker->ore_type, 3);
+    EXPECT_EQ(coal.item_tracker->ore_type, 0);
+    EXPECT_EQ(layers.items.at(0).get(), item.item_tracker.get());
+
+    // The tracker follows the record each tick.
+    item.transform.set_translation({7.0, 1.0, 2.0});
+    tick(item);
+    EXPECT_EQ(item.item_tracker->position, vx_vec3d(7.0, 1.0, 2.0));
+
+    // Spawned again, the record lists a new tracker; the old one stops naming it and leaves.
+    c_world_item_tracker* old = item.item_tracker.get();
+    c_object_live_set(item).despawn(spawn_services);
+    spawn(item);
+    EXPECT_NE(item.item_tracker.get(), old);
+    EXPECT_EQ(old->record, nullptr);
+    world_layers_tick_context context;
+    layers.tick(context);
+    ASSERT_EQ(layers.items.size(), 2u);
+
+    // A deleted record leaves no entry naming it.
+    c_world_item_tracker* coal_tracker = coal.item_tracker.get();
+    const vx_shared_ptr<c_world_item_tracker> kept = coal.item_tracker;
+    c_object_live_set(coal).despawn(spawn_services);
+    registry.destroy_record(coal, physics);
+    EXPECT_EQ(coal_tracker->record, nullptr);
+    layers.tick(context);
+    EXPECT_EQ(layers.items.size(), 2u) << "still held here";
+
+    // A client's lump is only its movable.
+    spawn_services.authority = false;
+    c_object_record& mirrored = record(dynamic_object_type_ore);
+    mirrored.item_data.uses = 5;
+    spawn(mirrored);
+    EXPECT_FALSE(mirrored.item_tracker);
+    EXPECT_EQ(movable(mirrored).kind, 156);
+}
+
+// Creature meshes written into a temporary "rom/data/meshes/" and loaded into the kind table.
+class LiveCreatureAnimation : public LiveObjects
+{
+protected:
+    void SetUp() override
+    {
+        LiveObjects::SetUp();
+        m_previous = std::filesystem::current_path();
+        m_root = platform::make_temp_folder("mv_live_creatures_");
+        ASSERT_FALSE(m_root.empty());
+        std::filesystem::current_path(m_root);
+    }
+    void TearDown() override
+    {
+        release_creature_meshes();
+        std::filesystem::current_path(m_previous);
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+        LiveObjects::TearDown();
+    }
+
+    static void put_mesh(const vx_string& path, const std::vector<std::string>& bones,
+                         const std::vector<std::string>& clips)
+    {
+        anim_mesh_description mesh;
+        for (const std::string& name : bones)
+            mesh.bones.emplace_back().name = name;
+        for (const std::string& name : clips)
+            mesh.clips.emplace_back().name = name;
+        const std::vector<std::uint8_t> bytes = anim_file_write(mesh);
+        const std::filesystem::path full = std::filesystem::path("rom/data") / std::string(path.view());
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    vx_fair_mutex lock;
+
+private:
+    std::filesystem::path m_previous;
+    std::string m_root;
+};
+
+TEST_F(LiveCreatureAnimation, ClipsComeFromTheFamilysMeshAndBonesFromTheKindsOwn)
+{
+    // Kind 2 takes its clips from kind 1's mesh; its own mesh has the bones.
+    constexpr std::int32_t kind = 2;
+    const c_creature_definition& own = creature_definitions_get(kind);
+    ASSERT_EQ(own.animation_kind, 1);
+    put_mesh(creature_definitions_get(1).mesh_path, {"root"}, {"run", "WALK", "idle", "sit_idle"});
+    put_mesh(own.mesh_path, {"root", "jaw", "head", "neck"}, {"idle"});
+    ASSERT_EQ(load_creature_meshes(lock, nullptr, 0), 2);
+
+    c_object_record& r = record(dynamic_object_type_creature);
+    r.creature_type = kind;
+    spawn(r);
+    c_scene_object_creature* creature = c_object_live_set(r).creature();
+    ASSERT_NE(creature, nullptr);
+    const c_creature_animation_set& set = creature->animation;
+    ASSERT_EQ(set.slots.size(), c_creature_animation_set::slot_count);
+    struct row
+    {
+        std::int32_t slot;
+        std::int32_t clip;
+    };
+    // Names compare without case; a slot without a clip of its name takes clip 0.
+    for (const row& w : {row{c_creature_animation_set::idle, 2}, row{c_creature_animation_set::walk, 1},
+                         row{c_creature_animation_set::run, 0}, row{c_creature_animation_set::sit_idle, 3},
+                         row{c_creature_animation_set::swim, 0}})
+    {
+        SCOPED_TRACE(w.slot);
+        EXPECT_EQ(set.slots.at(static_cast<std::uint32_t>(w.slot))->clip, w.clip);
+    }
+    EXPECT_EQ(set.current, 0);
+    EXPECT_EQ(set.previous, 0);
+    EXPECT_EQ(creature->neck_bone, 3u);
+    EXPECT_EQ(creature->head_bone, 2u);
+    EXPECT_EQ(creature->jaw_bone, 1u);
+
+    // Bound, the set's clock runs with the ticks.
+    const auto clock = [&set]
+    {
+        std::uint32_t sum = 0;
+        for (const vx_owned_ptr<c_creature_animation_slot>& slot : set.slots)
+            sum += slot->time;
+        return sum;
+    };
+    const std::uint32_t before = clock();
+    tick(r, 3);
+    EXPECT_NE(clock(), before);
+
+    // A kind whose meshes are missing still binds every slot, to clip 0, and keeps bone 0.
+    c_object_record& bare = record(dynamic_object_type_creature);
+    bare.creature_type = 12;
+    spawn(bare);
+    const c_scene_object_creature* sasquatch = c_object_live_set(bare).creature();
+    ASSERT_NE(sasquatch, nullptr);
+    ASSERT_EQ(sasquatch->animation.slots.size(), c_creature_animation_set::slot_count);
+    for (const vx_owned_ptr<c_creature_animation_slot>& slot : sasquatch->animation.slots)
+        EXPECT_EQ(slot->clip, 0);
+    EXPECT_EQ(sasquatch->jaw_bone, 0u);
 }
 
 TEST_F(LiveObjects, RecordsThatCannotLiveGetNothingAndOneLine)

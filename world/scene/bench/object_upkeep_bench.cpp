@@ -7,7 +7,8 @@
 // the upkeep with the bomb pass at most 1.5 ms a tick (9 % of 16.7 ms), each doubling at most 2.2
 // times the time; the bomb pass alone at most 50 us.
 //
-// object_upkeep/<n>: the tick step (updates, then the bomb pass); counter budget_percent.
+// object_upkeep/<n>: the tick step (updates, then the bomb pass); counter budget_percent. Between
+// iterations the physics scene takes the queued commands, as its step does in a running world.
 // object_bomb_pass/<n>: the bomb pass alone over its waiting list.
 // object_bomb_pass_per_record/<n>: the same work done the other way, a pass over every live record
 // after each record's update (live x live visits), for comparison.
@@ -83,6 +84,9 @@ void object_upkeep(benchmark::State& state)
             record->time_alive = 0;
             record->is_triggered = false;
         }
+        // The physics step takes the tick's commands (the flares' pushes and wake-ups) in a
+        // running world; left queued they would pile up over the iterations.
+        scene->physics.execute_events();
         state.ResumeTiming();
     }
     state.counters["budget_percent"] = upkeep_budget_percent();
