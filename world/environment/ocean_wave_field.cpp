@@ -206,53 +206,51 @@ void ocean_lookup_grid::take_field(std::span<const ocean_vertex, ocean_vertex_co
 
 void ocean_lookup_grid::prepare_cells() const
 {
-    m_vertex_cells.resize(ocean_vertex_count);
-    vertex_cell* const cells = m_vertex_cells.data();
-    for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
+    // The extent of each row and each column of quads over their finite corners: the cells of
+    // the extent's ends bound the cells of every corner (the cell of a coordinate never falls as
+    // the coordinate grows), bounded as the walk bounds its start.
+    struct extent
     {
-        const vx_vec3d& position = vertices[i].position;
-        cells[i] = vx_vec3_is_finite(position)
-                       ? vertex_cell{cell_coordinate(position.x), cell_coordinate(position.z), true}
-                       : vertex_cell{};
-    }
-    // The cells each row and each column of quads can reach, bounded as the walk bounds its start.
-    m_quad_rows.fill(cell_span{});
-    m_quad_columns.fill(cell_span{});
-    const auto widen = [](cell_span& span, std::int32_t value)
-    {
-        if (span.low > span.high)
-            span = {value, value};
-        else
-        {
-            span.low = std::min<std::int64_t>(span.low, value);
-            span.high = std::max<std::int64_t>(span.high, value);
-        }
+        double low = 0.0;
+        double high = 0.0;
+        bool any = false;
     };
+    std::array<extent, ocean_fft_side> rows{};
+    std::array<extent, ocean_fft_side> columns{};
+    const auto widen = [](extent& span, double value)
+    {
+        span.low = span.any ? std::min(span.low, value) : value;
+        span.high = span.any ? std::max(span.high, value) : value;
+        span.any = true;
+    };
+    const ocean_triangle_vertex* const corners = vertices.data();
     for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
     {
         for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
         {
-            const vertex_cell& at = cells[vertex_index(row, column)];
-            if (!at.finite)
+            const vx_vec3d& position = corners[vertex_index(row, column)].position;
+            if (!vx_vec3_is_finite(position))
                 continue;
             // A vertex is a corner of the quads before and after it.
             for (const std::uint32_t quad_row : {row - 1, row})
                 if (quad_row < ocean_fft_side)
-                    widen(m_quad_rows[quad_row], at.row);
+                    widen(rows[quad_row], position.z);
             for (const std::uint32_t quad_column : {column - 1, column})
                 if (quad_column < ocean_fft_side)
-                    widen(m_quad_columns[quad_column], at.column);
+                    widen(columns[quad_column], position.x);
         }
     }
-    for (std::array<cell_span, ocean_fft_side>* spans : {&m_quad_rows, &m_quad_columns})
+    const auto to_cells = [](const extent& span)
     {
-        for (cell_span& span : *spans)
-        {
-            if (span.low > span.high)
-                continue;
-            span.low = std::min<std::int64_t>(span.low, cell_walk_bound);
-            span.high = std::max<std::int64_t>(span.high, -cell_walk_bound);
-        }
+        if (!span.any)
+            return cell_span{};
+        return cell_span{std::min<std::int64_t>(cell_coordinate(span.low), cell_walk_bound),
+                         std::max<std::int64_t>(cell_coordinate(span.high), -cell_walk_bound)};
+    };
+    for (std::uint32_t i = 0; i < ocean_fft_side; ++i)
+    {
+        m_quad_rows[i] = to_cells(rows[i]);
+        m_quad_columns[i] = to_cells(columns[i]);
     }
     m_prepared = true;
 }
@@ -274,7 +272,7 @@ void ocean_lookup_grid::fill_cell(std::uint32_t index) const
     const auto reaches = [&](const cell_span& span, std::int64_t target)
     { return span.low <= span.high && first_at(span.low, target) <= span.high; };
     const std::uint16_t* const indices = standard_lookup_indices().data();
-    const vertex_cell* const cells = m_vertex_cells.data();
+    const ocean_triangle_vertex* const corners = vertices.data();
     // Quads in row-major order are triangles in index order, as a walk over all of them puts
     // them in.
     bool full = false;
@@ -289,11 +287,14 @@ void ocean_lookup_grid::fill_cell(std::uint32_t index) const
             for (std::uint32_t half = 0; half < 2 && !full; ++half)
             {
                 const std::uint16_t* const triangle = indices + ((quad_row * ocean_fft_side + quad_column) * 2 + half) * 3;
-                const vertex_cell& a = cells[triangle[0]];
-                const vertex_cell& b = cells[triangle[1]];
-                const vertex_cell& c = cells[triangle[2]];
-                if (!a.finite || !b.finite || !c.finite)
+                const vx_vec3d& pa = corners[triangle[0]].position;
+                const vx_vec3d& pb = corners[triangle[1]].position;
+                const vx_vec3d& pc = corners[triangle[2]].position;
+                if (!vx_vec3_is_finite(pa) || !vx_vec3_is_finite(pb) || !vx_vec3_is_finite(pc))
                     continue;
+                const vertex_cell a{cell_coordinate(pa.x), cell_coordinate(pa.z)};
+                const vertex_cell b{cell_coordinate(pb.x), cell_coordinate(pb.z)};
+                const vertex_cell c{cell_coordinate(pc.x), cell_coordinate(pc.z)};
                 const std::int64_t min_column = std::min({a.column, b.column, c.column, cell_walk_bound});
                 const std::int64_t max_column = std::max({a.column, b.column, c.column, -cell_walk_bound});
                 const std::int64_t min_row = std::min({a.row, b.row, c.row, cell_walk_bound});

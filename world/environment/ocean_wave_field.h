@@ -189,12 +189,11 @@ public:
     std::vector<ocean_triangle_vertex> vertices;
 
 private:
-    // A vertex's cell (unwrapped), or not finite.
+    // A corner's cell, unwrapped.
     struct vertex_cell
     {
         std::int32_t column = 0;
         std::int32_t row = 0;
-        bool finite = false;
     };
     // The cells a row or column of quads reaches (unwrapped, walk bounds applied); low > high: none.
     struct cell_span
@@ -203,7 +202,7 @@ private:
         std::int64_t high = 0;
     };
 
-    // The corners' cells and the quads' spans, from the vertices (the first fill of a field).
+    // The quads' spans, from the vertices (the first fill of a field).
     void prepare_cells() const;
     void fill_cell(std::uint32_t index) const;
 
@@ -212,7 +211,6 @@ private:
     std::unique_ptr<std::atomic<std::uint8_t>[]> m_filled;
     // Made by the first fill after a field came, under the fill mutex.
     mutable bool m_prepared = false;
-    mutable std::vector<vertex_cell> m_vertex_cells;
     mutable std::array<cell_span, ocean_fft_side> m_quad_rows{};
     mutable std::array<cell_span, ocean_fft_side> m_quad_columns{};
     // Serialises the filling of cells.
