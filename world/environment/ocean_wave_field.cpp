@@ -144,7 +144,8 @@ ocean_triangle ocean_grid_cell::triangle(std::uint32_t index) const
     return out;
 }
 
-ocean_lookup_grid::ocean_lookup_grid() : m_filled(std::make_unique<std::atomic<std::uint8_t>[]>(ocean_grid_cell_count))
+ocean_lookup_grid::ocean_lookup_grid()
+    : m_filled(std::make_unique<std::atomic<std::uint8_t>[]>(ocean_grid_cell_count))
 {
     m_cells.reserve(ocean_grid_cell_count);
     for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
@@ -286,7 +287,8 @@ void ocean_lookup_grid::fill_cell(std::uint32_t index) const
                 continue;
             for (std::uint32_t half = 0; half < 2 && !full; ++half)
             {
-                const std::uint16_t* const triangle = indices + ((quad_row * ocean_fft_side + quad_column) * 2 + half) * 3;
+                const std::uint16_t* const triangle =
+                    indices + ((quad_row * ocean_fft_side + quad_column) * 2 + half) * 3;
                 const vx_vec3d& pa = corners[triangle[0]].position;
                 const vx_vec3d& pb = corners[triangle[1]].position;
                 const vx_vec3d& pc = corners[triangle[2]].position;
@@ -307,7 +309,8 @@ void ocean_lookup_grid::fill_cell(std::uint32_t index) const
                 const std::int64_t row = first_at(min_row, cell_row);
                 if (column > max_column || row > max_row)
                     continue;
-                const std::int64_t visited = (column - min_column) * (max_row - min_row + 1) + (row - min_row);
+                const std::int64_t visited =
+                    (column - min_column) * (max_row - min_row + 1) + (row - min_row);
                 if (visited >= static_cast<std::int64_t>(cells_per_triangle))
                     continue;
                 ocean_cell_entry* slot = cell.append_slot();

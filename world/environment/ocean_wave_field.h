@@ -217,7 +217,6 @@ private:
     mutable std::mutex m_fill_mutex;
 };
 
-
 // sqrt(P(k) / 2) for the directional wind-wave spectrum P of the ocean's amplitude, wind and
 // gravity. 0 at k = 0, against the wind, and for a calm or unusable wind or amplitude (a wind
 // below 1e-6 m/s, values that are not finite, a negative amplitude): the flat sea the formula

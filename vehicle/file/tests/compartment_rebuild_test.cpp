@@ -686,11 +686,16 @@ std::vector<std::pair<vx_vec3i, std::uint64_t>> face_pieces_in(const c_vehicle_c
     struct piece_list
     {
         std::vector<std::pair<vx_vec3i, std::uint64_t>> pieces;
-        void push_back(const c_vehicle_face_piece_node* node) { pieces.emplace_back(node->cell, node->present); }
+        void push_back(const c_vehicle_face_piece_node* node)
+        {
+            pieces.emplace_back(node->cell, node->present);
+        }
     } found;
     compartment.face_map.query_box(found, box.bounds_min, box.bounds_max);
-    std::sort(found.pieces.begin(), found.pieces.end(), [](const auto& a, const auto& b)
-              { return std::tie(a.first.x, a.first.y, a.first.z) < std::tie(b.first.x, b.first.y, b.first.z); });
+    std::sort(
+        found.pieces.begin(), found.pieces.end(),
+        [](const auto& a, const auto& b)
+        { return std::tie(a.first.x, a.first.y, a.first.z) < std::tie(b.first.x, b.first.y, b.first.z); });
     return found.pieces;
 }
 
@@ -758,8 +763,10 @@ void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compar
                 });
             return rooms;
         };
-        const std::vector<std::pair<vx_vec3i, std::int32_t>> kept_rooms = rooms_in_box(kept.voxel_compartment_map);
-        const std::vector<std::pair<vx_vec3i, std::int32_t>> lean_rooms = rooms_in_box(lean.voxel_compartment_map);
+        const std::vector<std::pair<vx_vec3i, std::int32_t>> kept_rooms =
+            rooms_in_box(kept.voxel_compartment_map);
+        const std::vector<std::pair<vx_vec3i, std::int32_t>> lean_rooms =
+            rooms_in_box(lean.voxel_compartment_map);
         ASSERT_EQ(kept_rooms.size(), lean_rooms.size());
         for (std::size_t i = 0; i < kept_rooms.size(); ++i)
         {

@@ -112,7 +112,8 @@ void expect_cells_match(c_scene_ocean& ocean, const std::vector<std::uint32_t>& 
                 const vx_vec3d shifted{vertex.position.x + want[i].patch_x * 208.0, vertex.position.y,
                                        vertex.position.z + want[i].patch_z * 208.0};
                 ASSERT_EQ(got.vertices[corner].position, shifted) << "cell " << index << " entry " << i;
-                ASSERT_EQ(got.vertices[corner].velocity, vertex.velocity) << "cell " << index << " entry " << i;
+                ASSERT_EQ(got.vertices[corner].velocity, vertex.velocity)
+                    << "cell " << index << " entry " << i;
             }
         }
         total += cell.used;
