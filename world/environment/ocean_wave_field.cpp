@@ -84,10 +84,16 @@ std::int32_t cell_coordinate(double value)
     return checked_int32(std::floor(cell));
 }
 
-std::int32_t wrap_cell(std::int32_t value)
+// The standard index list, built once.
+const ocean_lookup_index_list& standard_lookup_indices()
 {
-    const std::int32_t side = static_cast<std::int32_t>(ocean_grid_side);
-    return ((value % side) + side) % side;
+    static const ocean_lookup_index_list list = []
+    {
+        ocean_lookup_index_list built{};
+        ocean_build_lookup_indices(built);
+        return built;
+    }();
+    return list;
 }
 
 } // namespace
@@ -139,27 +145,188 @@ ocean_triangle ocean_grid_cell::triangle(std::uint32_t index) const
 }
 
 ocean_lookup_grid::ocean_lookup_grid()
+    : m_filled(std::make_unique<std::atomic<std::uint8_t>[]>(ocean_grid_cell_count))
 {
-    cells.reserve(ocean_grid_cell_count);
+    m_cells.reserve(ocean_grid_cell_count);
     for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
-        cells.emplace_back(*this);
+    {
+        m_cells.emplace_back(*this);
+        m_filled[i].store(1, std::memory_order_relaxed);
+    }
 }
 
 void ocean_lookup_grid::clear()
 {
-    for (ocean_grid_cell& cell : cells)
-        cell.used = 0;
+    for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
+    {
+        m_cells[i].used = 0;
+        m_filled[i].store(1, std::memory_order_relaxed);
+    }
     vertices.clear();
 }
 
 ocean_grid_cell& ocean_lookup_grid::cell(std::uint32_t column, std::uint32_t row)
 {
-    return cells[column * ocean_grid_side + row];
+    const std::uint32_t index = column * ocean_grid_side + row;
+    if (m_filled[index].load(std::memory_order_acquire) == 0)
+        fill_cell(index);
+    return m_cells[index];
 }
 
 const ocean_grid_cell& ocean_lookup_grid::cell(std::uint32_t column, std::uint32_t row) const
 {
-    return cells[column * ocean_grid_side + row];
+    const std::uint32_t index = column * ocean_grid_side + row;
+    if (m_filled[index].load(std::memory_order_acquire) == 0)
+        fill_cell(index);
+    return m_cells[index];
+}
+
+const std::vector<ocean_grid_cell>& ocean_lookup_grid::filled_cells() const
+{
+    for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
+    {
+        if (m_filled[i].load(std::memory_order_acquire) == 0)
+            fill_cell(i);
+    }
+    return m_cells;
+}
+
+void ocean_lookup_grid::take_field(std::span<const ocean_vertex, ocean_vertex_count> field, bool moving)
+{
+    vertices.resize(ocean_vertex_count);
+    ocean_triangle_vertex* const corners = vertices.data();
+    for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
+        corners[i] = {field[i].position, {0.0f, 1.0f, 0.0f}, moving ? field[i].velocity : vx_vec3{}};
+    m_prepared = false;
+    for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
+    {
+        m_cells[i].used = 0;
+        m_filled[i].store(0, std::memory_order_relaxed);
+    }
+}
+
+void ocean_lookup_grid::prepare_cells() const
+{
+    // The extent of each row and each column of quads over their finite corners: the cells of
+    // the extent's ends bound the cells of every corner (the cell of a coordinate never falls as
+    // the coordinate grows), bounded as the walk bounds its start.
+    struct extent
+    {
+        double low = 0.0;
+        double high = 0.0;
+        bool any = false;
+    };
+    std::array<extent, ocean_fft_side> rows{};
+    std::array<extent, ocean_fft_side> columns{};
+    const auto widen = [](extent& span, double value)
+    {
+        span.low = span.any ? std::min(span.low, value) : value;
+        span.high = span.any ? std::max(span.high, value) : value;
+        span.any = true;
+    };
+    const ocean_triangle_vertex* const corners = vertices.data();
+    for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
+    {
+        for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
+        {
+            const vx_vec3d& position = corners[vertex_index(row, column)].position;
+            if (!vx_vec3_is_finite(position))
+                continue;
+            // A vertex is a corner of the quads before and after it.
+            for (const std::uint32_t quad_row : {row - 1, row})
+                if (quad_row < ocean_fft_side)
+                    widen(rows[quad_row], position.z);
+            for (const std::uint32_t quad_column : {column - 1, column})
+                if (quad_column < ocean_fft_side)
+                    widen(columns[quad_column], position.x);
+        }
+    }
+    const auto to_cells = [](const extent& span)
+    {
+        if (!span.any)
+            return cell_span{};
+        return cell_span{std::min<std::int64_t>(cell_coordinate(span.low), cell_walk_bound),
+                         std::max<std::int64_t>(cell_coordinate(span.high), -cell_walk_bound)};
+    };
+    for (std::uint32_t i = 0; i < ocean_fft_side; ++i)
+    {
+        m_quad_rows[i] = to_cells(rows[i]);
+        m_quad_columns[i] = to_cells(columns[i]);
+    }
+    m_prepared = true;
+}
+
+void ocean_lookup_grid::fill_cell(std::uint32_t index) const
+{
+    const std::lock_guard lock(m_fill_mutex);
+    if (m_filled[index].load(std::memory_order_relaxed) != 0)
+        return;
+    if (!m_prepared)
+        prepare_cells();
+    ocean_grid_cell& cell = m_cells[index];
+    const std::int64_t side = ocean_grid_side;
+    const std::int64_t cell_column = index / ocean_grid_side;
+    const std::int64_t cell_row = index % ocean_grid_side;
+    // The first value at or above `low` that wraps to `target`.
+    const auto first_at = [](std::int64_t low, std::int64_t target)
+    { return low + (((target - low) % side) + side) % side; };
+    const auto reaches = [&](const cell_span& span, std::int64_t target)
+    { return span.low <= span.high && first_at(span.low, target) <= span.high; };
+    const std::uint16_t* const indices = standard_lookup_indices().data();
+    const ocean_triangle_vertex* const corners = vertices.data();
+    // Quads in row-major order are triangles in index order, as a walk over all of them puts
+    // them in.
+    bool full = false;
+    for (std::uint32_t quad_row = 0; quad_row < ocean_fft_side && !full; ++quad_row)
+    {
+        if (!reaches(m_quad_rows[quad_row], cell_row))
+            continue;
+        for (std::uint32_t quad_column = 0; quad_column < ocean_fft_side && !full; ++quad_column)
+        {
+            if (!reaches(m_quad_columns[quad_column], cell_column))
+                continue;
+            for (std::uint32_t half = 0; half < 2 && !full; ++half)
+            {
+                const std::uint16_t* const triangle =
+                    indices + ((quad_row * ocean_fft_side + quad_column) * 2 + half) * 3;
+                const vx_vec3d& pa = corners[triangle[0]].position;
+                const vx_vec3d& pb = corners[triangle[1]].position;
+                const vx_vec3d& pc = corners[triangle[2]].position;
+                if (!vx_vec3_is_finite(pa) || !vx_vec3_is_finite(pb) || !vx_vec3_is_finite(pc))
+                    continue;
+                const vertex_cell a{cell_coordinate(pa.x), cell_coordinate(pa.z)};
+                const vertex_cell b{cell_coordinate(pb.x), cell_coordinate(pb.z)};
+                const vertex_cell c{cell_coordinate(pc.x), cell_coordinate(pc.z)};
+                const std::int64_t min_column = std::min({a.column, b.column, c.column, cell_walk_bound});
+                const std::int64_t max_column = std::max({a.column, b.column, c.column, -cell_walk_bound});
+                const std::int64_t min_row = std::min({a.row, b.row, c.row, cell_walk_bound});
+                const std::int64_t max_row = std::max({a.row, b.row, c.row, -cell_walk_bound});
+                if (min_column > max_column || min_row > max_row)
+                    continue;
+                // The walk visits columns, then rows within each, and stops after a number of
+                // cells; only the first value wrapping to this cell can come that early.
+                const std::int64_t column = first_at(min_column, cell_column);
+                const std::int64_t row = first_at(min_row, cell_row);
+                if (column > max_column || row > max_row)
+                    continue;
+                const std::int64_t visited =
+                    (column - min_column) * (max_row - min_row + 1) + (row - min_row);
+                if (visited >= static_cast<std::int64_t>(cells_per_triangle))
+                    continue;
+                ocean_cell_entry* slot = cell.append_slot();
+                if (slot == nullptr)
+                {
+                    full = true;
+                    continue;
+                }
+                slot->corners = {triangle[0], triangle[1], triangle[2]};
+                // The wrap moves by whole grids.
+                slot->patch_x = static_cast<std::int32_t>((cell_column - column) / side);
+                slot->patch_z = static_cast<std::int32_t>((cell_row - row) / side);
+            }
+        }
+    }
+    m_filled[index].store(1, std::memory_order_release);
 }
 
 void ocean_build_lookup_indices(ocean_lookup_index_list& indices)
@@ -274,7 +441,6 @@ c_scene_ocean_wave_update_thread_object::c_scene_ocean_wave_update_thread_object
     : m_choppiness(&choppiness), m_vertices(vertices), m_target_grid(&grid)
 {
     m_name = vx_string("ocean_wave");
-    ocean_build_lookup_indices(m_indices);
     clear_grid();
 }
 
@@ -449,68 +615,5 @@ void c_scene_ocean_wave_update_thread_object::update_velocities()
 
 void c_scene_ocean_wave_update_thread_object::fill_grid()
 {
-    // Members read once into locals: under the sanitizers every access through `this` of a class
-    // with virtual functions is checked, and this walk makes tens of thousands.
-    ocean_lookup_grid& grid = *m_target_grid;
-    const ocean_vertex* const field = m_vertices.data();
-    const std::uint16_t* const indices = m_indices.data();
-    const bool moving = m_has_previous != 0;
-    // The corners as the cells read them: this computation's positions, normals up, and the
-    // velocities once a computation came before.
-    grid.vertices.resize(ocean_vertex_count);
-    ocean_triangle_vertex* const corners = grid.vertices.data();
-    for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
-        corners[i] = {field[i].position, {0.0f, 1.0f, 0.0f}, moving ? field[i].velocity : vx_vec3{}};
-    const std::int32_t side = static_cast<std::int32_t>(ocean_grid_side);
-    for (std::uint32_t t = 0; t < ocean_lookup_triangle_count; ++t)
-    {
-        const std::uint16_t* const triangle = indices + t * 3;
-        std::int32_t min_column = 0;
-        std::int32_t max_column = 0;
-        std::int32_t min_row = 0;
-        std::int32_t max_row = 0;
-        bool usable = true;
-        for (std::uint32_t corner = 0; corner < 3; ++corner)
-        {
-            const vx_vec3d& position = field[triangle[corner]].position;
-            if (!vx_vec3_is_finite(position))
-            {
-                usable = false;
-                break;
-            }
-            const std::int32_t column = cell_coordinate(position.x);
-            const std::int32_t row = cell_coordinate(position.z);
-            min_column = corner == 0 ? column : std::min(min_column, column);
-            max_column = corner == 0 ? column : std::max(max_column, column);
-            min_row = corner == 0 ? row : std::min(min_row, row);
-            max_row = corner == 0 ? row : std::max(max_row, row);
-        }
-        if (!usable)
-            continue;
-        min_column = std::min(min_column, cell_walk_bound);
-        min_row = std::min(min_row, cell_walk_bound);
-        max_column = std::max(max_column, -cell_walk_bound);
-        max_row = std::max(max_row, -cell_walk_bound);
-        if (min_column > max_column || min_row > max_row)
-            continue;
-        std::uint32_t placed = 0;
-        for (std::int64_t column = min_column; column <= max_column && placed < cells_per_triangle; ++column)
-        {
-            for (std::int64_t row = min_row; row <= max_row && placed < cells_per_triangle; ++row)
-            {
-                ++placed;
-                const std::int32_t wrapped_column = wrap_cell(static_cast<std::int32_t>(column));
-                const std::int32_t wrapped_row = wrap_cell(static_cast<std::int32_t>(row));
-                ocean_cell_entry* slot = grid.cell(static_cast<std::uint32_t>(wrapped_column),
-                                                   static_cast<std::uint32_t>(wrapped_row))
-                                             .append_slot();
-                if (slot == nullptr)
-                    continue;
-                slot->corners = {triangle[0], triangle[1], triangle[2]};
-                // The wrap moves by whole grids: (wrapped - column) is a multiple of the side.
-                slot->patch_x = static_cast<std::int32_t>((wrapped_column - column) / side);
-                slot->patch_z = static_cast<std::int32_t>((wrapped_row - row) / side);
-            }
-        }
-    }
+    m_target_grid->take_field(m_vertices, m_has_previous != 0);
 }

@@ -11,6 +11,7 @@
 #include "world/environment/ocean_fft_64.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,12 @@ struct alignas(16) ocean_triangle
 {
     std::array<ocean_triangle_vertex, 3> vertices;
 };
+
+// The lookup triangles as vertex indices: quads in row-major order, each split into
+// (a, d, c) and (a, b, d) with a = (row, column), b = (row, column + 1), c = (row + 1, column) and
+// d = (row + 1, column + 1).
+using ocean_lookup_index_list = std::array<std::uint16_t, ocean_lookup_triangle_count * 3>;
+void ocean_build_lookup_indices(ocean_lookup_index_list& indices);
 
 class ocean_lookup_grid;
 
@@ -151,6 +158,10 @@ private:
 // the row from z. The cells name their corners in the grid's vertex list: a field computation
 // writes its 65 x 65 vertices there once, and each triangle costs a cell 16 bytes rather than
 // a copy of its corners. About 0.5 MB for a field.
+//
+// A computed field puts its triangles into a cell when the cell is first read (`cell`,
+// `filled_cells`), from any thread: most cells of a field are never asked for. A cell holds the
+// same triangles in the same order as if every triangle had been put in at once.
 class ocean_lookup_grid
 {
 public:
@@ -161,21 +172,50 @@ public:
     ocean_lookup_grid(const ocean_lookup_grid&) = delete;
     ocean_lookup_grid& operator=(const ocean_lookup_grid&) = delete;
 
-    // Every cell's used count to 0 and the vertex list emptied.
+    // Every cell's used count to 0, the vertex list emptied and no field to fill from.
     void clear();
+    // The cell, its triangles put in first when a field waits for it.
     [[nodiscard]] ocean_grid_cell& cell(std::uint32_t column, std::uint32_t row);
     [[nodiscard]] const ocean_grid_cell& cell(std::uint32_t column, std::uint32_t row) const;
+    // Every cell, all filled.
+    [[nodiscard]] const std::vector<ocean_grid_cell>& filled_cells() const;
 
-    std::vector<ocean_grid_cell> cells;
+    // The grid's vertices become this field's corners (positions, normals up, the velocities when
+    // `moving`), and each cell takes its triangles of the standard index list when first read.
+    // Nothing may read the grid meanwhile.
+    void take_field(std::span<const ocean_vertex, ocean_vertex_count> field, bool moving);
+
     // The corners the cells name, unshifted.
     std::vector<ocean_triangle_vertex> vertices;
-};
 
-// The lookup triangles as vertex indices: quads in row-major order, each split into
-// (a, d, c) and (a, b, d) with a = (row, column), b = (row, column + 1), c = (row + 1, column) and
-// d = (row + 1, column + 1).
-using ocean_lookup_index_list = std::array<std::uint16_t, ocean_lookup_triangle_count * 3>;
-void ocean_build_lookup_indices(ocean_lookup_index_list& indices);
+private:
+    // A corner's cell, unwrapped.
+    struct vertex_cell
+    {
+        std::int32_t column = 0;
+        std::int32_t row = 0;
+    };
+    // The cells a row or column of quads reaches (unwrapped, walk bounds applied); low > high: none.
+    struct cell_span
+    {
+        std::int64_t low = 1;
+        std::int64_t high = 0;
+    };
+
+    // The quads' spans, from the vertices (the first fill of a field).
+    void prepare_cells() const;
+    void fill_cell(std::uint32_t index) const;
+
+    mutable std::vector<ocean_grid_cell> m_cells;
+    // Per cell: 1 once its triangles are in (or no field waits).
+    std::unique_ptr<std::atomic<std::uint8_t>[]> m_filled;
+    // Made by the first fill after a field came, under the fill mutex.
+    mutable bool m_prepared = false;
+    mutable std::array<cell_span, ocean_fft_side> m_quad_rows{};
+    mutable std::array<cell_span, ocean_fft_side> m_quad_columns{};
+    // Serialises the filling of cells.
+    mutable std::mutex m_fill_mutex;
+};
 
 // sqrt(P(k) / 2) for the directional wind-wave spectrum P of the ocean's amplitude, wind and
 // gravity. 0 at k = 0, against the wind, and for a calm or unusable wind or amplitude (a wind
@@ -280,6 +320,7 @@ private:
     void write_vertices();
     void update_foam();
     void update_velocities();
+    // The target grid takes the field; its cells fill when read.
     void fill_grid();
 
     const float* m_choppiness;
@@ -288,6 +329,5 @@ private:
     std::span<ocean_vertex, ocean_vertex_count> m_vertices;
     std::unique_ptr<ocean_vertex[]> m_previous;
     std::uint8_t m_has_previous = 0;
-    ocean_lookup_index_list m_indices{};
     ocean_lookup_grid* m_target_grid;
 };

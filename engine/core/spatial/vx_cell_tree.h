@@ -363,6 +363,13 @@ public:
 
     // ---- queries -------------------------------------------------------------------------
 
+    // f(cell, payload) for every stored cell, in the range queries' order.
+    template <typename F>
+    void for_each_cell(F&& f) const requires(P != vx_cell_payload::none)
+    {
+        each_root([&](const void* p, const offset& m) { visit_node(p, m, log_e, f); });
+    }
+
     // Appends the payload of every stored cell in [min, max] (inclusive) to the result list.
     template <typename List>
     void query_box(List& result, const vx_vec3i& min, const vx_vec3i& max) const
@@ -725,6 +732,29 @@ private:
         }
         each_child(static_cast<const inner*>(p), m, e / 2,
                    [&](const void* c, const offset& cm) { query_node(c, cm, k - 1, lo, hi, result); });
+    }
+
+    template <typename F>
+    static void visit_node(const void* p, const offset& m, int k, F& f)
+    {
+        if (k == 1)
+        {
+            const bottom* b = static_cast<const bottom*>(p);
+            for (int i : vx_cell_detail::range_order<D>)
+            {
+                if ((b->mask >> i) & 1u)
+                {
+                    const offset o = child_corner(m, i, 1);
+                    if constexpr (D == 3)
+                        f(cell_type(to_cell(o[0]), to_cell(o[1]), to_cell(o[2])), b->leaf[i].get());
+                    else
+                        f(cell_type(to_cell(o[0]), to_cell(o[1])), b->leaf[i].get());
+                }
+            }
+            return;
+        }
+        each_child(static_cast<const inner*>(p), m, 1u << (k - 1),
+                   [&](const void* c, const offset& cm) { visit_node(c, cm, k - 1, f); });
     }
 
     // Every payload below a node, in the range query's order.

@@ -468,6 +468,40 @@ TEST(CellOctree, OccupiedBoundsOfRandomCellsMatchesAScan)
     EXPECT_EQ(got_hi, hi);
 }
 
+TEST(CellTreeVisit, EveryStoredCellOnceWithItsPayloadInRangeOrder)
+{
+    random_cells<vx_cell_octree<cell_record, 256>> octree(3, 400, 40);
+    // A removed cell is not visited.
+    octree.tree.remove({-256, -256, -256});
+    octree.cells.erase({-256, -256, -256});
+    std::vector<std::pair<std::uint64_t, int>> visited;
+    octree.tree.for_each_cell(
+        [&](const vx_vec3i& cell, const cell_record* record)
+        {
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->cell, cell);
+            visited.emplace_back(range_key<3, 256>(cell), record->id);
+        });
+    ASSERT_EQ(visited.size(), octree.cells.size());
+    EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end()));
+    for (const auto& [key, id] : octree.cells)
+    {
+        const auto [x, y, z] = key;
+        EXPECT_NE(std::find(visited.begin(), visited.end(), std::make_pair(range_key<3, 256>({x, y, z}), id)),
+                  visited.end());
+    }
+
+    random_cells<vx_cell_quadtree<cell_record, 128>> quadtree(4, 300, 30);
+    std::size_t count = 0;
+    quadtree.tree.for_each_cell(
+        [&](const vx_vec2i& cell, const cell_record* record)
+        {
+            EXPECT_EQ(record->cell, vx_vec3i(cell.x, cell.y, 0));
+            ++count;
+        });
+    EXPECT_EQ(count, quadtree.cells.size());
+}
+
 // ---- counted form ------------------------------------------------------------------------
 
 class CountedOctree : public ::testing::Test

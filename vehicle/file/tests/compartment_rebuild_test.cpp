@@ -679,6 +679,26 @@ void expect_same_volume_root(const hull_volume_node& a, const hull_volume_node& 
     EXPECT_TRUE(same_bytes(a.extent, b.extent));
 }
 
+// The face pieces of a compartment within the bounds of `box`: cell and entries, in x, y, z order.
+std::vector<std::pair<vx_vec3i, std::uint64_t>> face_pieces_in(const c_vehicle_compartment& compartment,
+                                                               const c_vehicle_compartment& box)
+{
+    struct piece_list
+    {
+        std::vector<std::pair<vx_vec3i, std::uint64_t>> pieces;
+        void push_back(const c_vehicle_face_piece_node* node)
+        {
+            pieces.emplace_back(node->cell, node->present);
+        }
+    } found;
+    compartment.face_map.query_box(found, box.bounds_min, box.bounds_max);
+    std::sort(
+        found.pieces.begin(), found.pieces.end(),
+        [](const auto& a, const auto& b)
+        { return std::tie(a.first.x, a.first.y, a.first.z) < std::tie(b.first.x, b.first.y, b.first.z); });
+    return found.pieces;
+}
+
 // Everything a rebuild leaves for the water, the saves and the queries, the set keeping its
 // whole sample trees (`kept`) against the set keeping only their roots and the cache (`lean`).
 void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compartment_set& lean,
@@ -697,18 +717,17 @@ void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compar
         EXPECT_EQ(a.bounds_max, b.bounds_max);
         EXPECT_EQ(a.face_map.count(), b.face_map.count());
         EXPECT_EQ(a.solid_filled, b.solid_filled);
-        for (std::int32_t x = a.bounds_min.x; x <= a.bounds_max.x; ++x)
-            for (std::int32_t y = a.bounds_min.y; y <= a.bounds_max.y; ++y)
-                for (std::int32_t z = a.bounds_min.z; z <= a.bounds_max.z; ++z)
-                {
-                    const c_vehicle_face_piece_node* na = a.face_map.find({x, y, z});
-                    const c_vehicle_face_piece_node* nb = b.face_map.find({x, y, z});
-                    ASSERT_EQ(na != nullptr, nb != nullptr);
-                    if (na != nullptr)
-                    {
-                        EXPECT_EQ(na->present, nb->present);
-                    }
-                }
+        // Every cell of the bounds holds a piece in both maps or in neither, with the same
+        // entries.
+        const std::vector<std::pair<vx_vec3i, std::uint64_t>> pieces_a = face_pieces_in(a, a);
+        const std::vector<std::pair<vx_vec3i, std::uint64_t>> pieces_b = face_pieces_in(b, a);
+        ASSERT_EQ(pieces_a.size(), pieces_b.size());
+        for (std::size_t p = 0; p < pieces_a.size(); ++p)
+        {
+            const vx_vec3i& cell = pieces_a[p].first;
+            ASSERT_EQ(cell, pieces_b[p].first);
+            EXPECT_EQ(pieces_a[p].second, pieces_b[p].second) << cell.x << " " << cell.y << " " << cell.z;
+        }
     }
     ASSERT_EQ(kept.openings.size(), lean.openings.size());
     for (std::uint32_t i = 0; i < kept.openings.size(); ++i)
@@ -729,18 +748,32 @@ void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compar
     }
     if (!kept.face_map.empty())
     {
-        for (std::int32_t x = kept.bounds_min.x - 1; x <= kept.bounds_max.x + 1; ++x)
-            for (std::int32_t y = kept.bounds_min.y - 1; y <= kept.bounds_max.y + 1; ++y)
-                for (std::int32_t z = kept.bounds_min.z - 2; z <= kept.bounds_max.z + 1; ++z)
+        // The rooms of every cell of the box and one cell around it (two below).
+        const vx_vec3i low = kept.bounds_min - vx_vec3i(1, 1, 2);
+        const vx_vec3i high = kept.bounds_max + vx_vec3i(1, 1, 1);
+        const auto rooms_in_box = [&](const vehicle_compartment_index_map& map)
+        {
+            std::vector<std::pair<vx_vec3i, std::int32_t>> rooms;
+            map.for_each_cell(
+                [&](const vx_vec3i& cell, const std::int32_t* room)
                 {
-                    const std::int32_t* a = kept.voxel_compartment_map.find({x, y, z});
-                    const std::int32_t* b = lean.voxel_compartment_map.find({x, y, z});
-                    ASSERT_EQ(a != nullptr, b != nullptr) << x << " " << y << " " << z;
-                    if (a != nullptr)
-                    {
-                        EXPECT_EQ(*a, *b);
-                    }
-                }
+                    if (cell.x >= low.x && cell.y >= low.y && cell.z >= low.z && cell.x <= high.x &&
+                        cell.y <= high.y && cell.z <= high.z)
+                        rooms.emplace_back(cell, *room);
+                });
+            return rooms;
+        };
+        const std::vector<std::pair<vx_vec3i, std::int32_t>> kept_rooms =
+            rooms_in_box(kept.voxel_compartment_map);
+        const std::vector<std::pair<vx_vec3i, std::int32_t>> lean_rooms =
+            rooms_in_box(lean.voxel_compartment_map);
+        ASSERT_EQ(kept_rooms.size(), lean_rooms.size());
+        for (std::size_t i = 0; i < kept_rooms.size(); ++i)
+        {
+            const vx_vec3i& cell = kept_rooms[i].first;
+            ASSERT_EQ(cell, lean_rooms[i].first) << i;
+            EXPECT_EQ(kept_rooms[i].second, lean_rooms[i].second) << cell.x << " " << cell.y << " " << cell.z;
+        }
     }
     expect_same_volume_root(kept.volume_tree.root(), lean.volume_tree.root());
     EXPECT_EQ(kept.surface_tree.root().count, lean.surface_tree.root().count);

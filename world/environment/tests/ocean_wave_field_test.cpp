@@ -151,7 +151,7 @@ TEST(OceanWaveField, VelocitiesComeFromTheSecondComputation)
     // The start's computation had nothing before it.
     for (const ocean_vertex& vertex : ocean->vertices)
         ASSERT_EQ(vertex.velocity, vx_vec3{});
-    for (const ocean_grid_cell& cell : ocean->grid_1->cells)
+    for (const ocean_grid_cell& cell : ocean->grid_1->filled_cells())
         for (const ocean_triangle& triangle : cell.triangles())
             for (const ocean_triangle_vertex& corner : triangle.vertices)
                 ASSERT_EQ(corner.velocity, vx_vec3{});
@@ -172,7 +172,7 @@ TEST(OceanWaveField, VelocitiesComeFromTheSecondComputation)
     EXPECT_TRUE(moving);
     // The grid's triangles carry them.
     bool carried = false;
-    for (const ocean_grid_cell& cell : ocean->grid_1->cells)
+    for (const ocean_grid_cell& cell : ocean->grid_1->filled_cells())
         for (const ocean_triangle& triangle : cell.triangles())
             carried = carried || triangle.vertices[0].velocity.y != 0.0f;
     EXPECT_TRUE(carried);
@@ -315,7 +315,7 @@ TEST(OceanWaveField, CellsHoldAtMost256Triangles)
         vertex.base = {1.0, 0.0, 1.0};
     ocean->wave_thread->compute_field(0.0f);
     std::uint32_t total = 0;
-    for (const ocean_grid_cell& each : ocean->grid_1->cells)
+    for (const ocean_grid_cell& each : ocean->grid_1->filled_cells())
         total += each.used;
     EXPECT_EQ(ocean->grid_1->cell(16, 16).used, 256u);
     EXPECT_EQ(total, 256u);
@@ -327,7 +327,7 @@ TEST(OceanWaveField, TrianglesWithAVertexNotFiniteStayOut)
     const auto count = [&]()
     {
         std::uint32_t total = 0;
-        for (const ocean_grid_cell& cell : ocean->grid_1->cells)
+        for (const ocean_grid_cell& cell : ocean->grid_1->filled_cells())
             total += cell.used;
         return total;
     };
@@ -337,7 +337,7 @@ TEST(OceanWaveField, TrianglesWithAVertexNotFiniteStayOut)
     at(*ocean, 20, 20).base.x = std::numeric_limits<double>::quiet_NaN();
     ocean->wave_thread->compute_field(1.0f);
     EXPECT_LT(count(), whole);
-    for (const ocean_grid_cell& cell : ocean->grid_1->cells)
+    for (const ocean_grid_cell& cell : ocean->grid_1->filled_cells())
         for (const ocean_triangle& triangle : cell.triangles())
             for (const ocean_triangle_vertex& corner : triangle.vertices)
                 ASSERT_FALSE(std::isnan(corner.position.x));
