@@ -2,13 +2,16 @@
 // an environment-mod location that places one character 3 m above the hangar floor of the start
 // island. A player there reads the character's physics syncs (event 77): it falls, settles standing
 // on the floor and stays there upright. A second player walks its claims to a point 2 m above the
-// same floor and leaves; the first player then reads the syncs of the character it left behind,
-// which falls from where its claims put it and settles on the floor.
+// same floor (a save taken meanwhile holds its proxy there) and leaves; the first player then reads
+// the syncs of the character it left behind, which falls from where its claims put it and settles
+// on the floor, while the dropped character has held its place for ten seconds.
 
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "engine/serialise/vx_archive.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"
 
@@ -37,6 +40,8 @@ constexpr double height_tolerance = 0.05;
 // Falling 3 m takes well under a second; a loaded machine may run the server's ticks late.
 constexpr std::chrono::milliseconds settle_limit{15000};
 constexpr std::chrono::milliseconds hold_time{4000};
+// The dropped character's full hold, watched while a player comes, walks and leaves beside it.
+constexpr std::chrono::milliseconds long_hold_time{10000};
 constexpr double upright_limit_degrees = 1.0;
 constexpr double rest_motion_limit = 0.1;
 
@@ -68,7 +73,8 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_character_drop_");
-        install_addon("character_drop", "character_drop", {"playlist.xml", "script.lua"}, {});
+        install_addon("character_drop", "character_drop", {"playlist.xml", "script.lua"},
+                      {keeper.player_id()});
         start();
         join(keeper, "Keeper");
     }
@@ -236,6 +242,30 @@ TEST_F(ServerCharacterDrop, APlayersCharacterFallsFromItsLastClaimOnceThePlayerL
         << m_server->output();
     // No sync of a character its player moves.
     EXPECT_TRUE(syncs[walker_id].empty());
+    // The server's own proxy of the walker stands where the claims put it: the save, taken while
+    // the walker is still there, holds its character at the target.
+    const std::string saved_line = "[Server]: Saving Game..";
+    const std::size_t saves_before = chat_count(keeper, saved_line);
+    keeper.say("?save");
+    ASSERT_TRUE(
+        watch([&] { return chat_count(keeper, saved_line) > saves_before; }, drop_answer_limit, walker.get()))
+        << m_server->output();
+    const std::string dynamics = dynamics_of(file_text(m_folder + "saves/autosave_server/scene.xml"));
+    std::optional<vx_vec3d> proxy_saved;
+    for (std::size_t at = dynamics.find("<object "); at != std::string::npos;
+         at = dynamics.find("<object ", at + 1))
+    {
+        if (attribute_in_tag(dynamics, at, "id") != std::to_string(walker_id))
+            continue;
+        const std::size_t transform = dynamics.find("<transform", at);
+        ASSERT_NE(transform, std::string::npos);
+        proxy_saved = vx_vec3d(std::stod("0" + attribute_in_tag(dynamics, transform, "30")),
+                               std::stod("0" + attribute_in_tag(dynamics, transform, "31")),
+                               std::stod("0" + attribute_in_tag(dynamics, transform, "32")));
+    }
+    ASSERT_TRUE(proxy_saved.has_value()) << dynamics;
+    EXPECT_LT((*proxy_saved - target).length(), 0.1)
+        << proxy_saved->x << " " << proxy_saved->y << " " << proxy_saved->z;
 
     walker.reset();
     ASSERT_TRUE(watch([&] { return first_rest(walker_id).has_value(); }, drop_answer_limit))
@@ -250,6 +280,15 @@ TEST_F(ServerCharacterDrop, APlayersCharacterFallsFromItsLastClaimOnceThePlayerL
     EXPECT_LT(std::hypot(rested.x - target.x, rested.z - target.z), 0.5);
     ASSERT_FALSE(watch([] { return false; }, hold_time));
     expect_stays_at_rest(walker_id, rest);
+
+    // Meanwhile the dropped character held its place for the full ten seconds.
+    const std::optional<std::size_t> dropped_rest = first_rest(dropped_id);
+    ASSERT_TRUE(dropped_rest.has_value());
+    const auto rested_at = syncs[dropped_id][*dropped_rest].at;
+    ASSERT_TRUE(
+        watch([&] { return syncs[dropped_id].back().at - rested_at >= long_hold_time; }, drop_answer_limit))
+        << m_server->output();
+    expect_stays_at_rest(dropped_id, *dropped_rest);
 }
 
 } // namespace

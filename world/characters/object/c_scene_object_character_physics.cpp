@@ -650,7 +650,8 @@ void c_scene_object_character::sync_after_physics(vx_physics_scene& physics)
     const vx_mat4d world = get_world_transform(false, false);
     if (hit_ghosts_placed != 0 && same_place(world, hit_ghosts_world))
         return;
-    if (std::ranges::all_of(bone_hit_bodies, [](const vx_physics_scene_object* ghost) { return ghost == nullptr; }))
+    if (std::ranges::all_of(bone_hit_bodies,
+                            [](const vx_physics_scene_object* ghost) { return ghost == nullptr; }))
         return;
     bone_pose posed;
     std::uint32_t count = 0;
