@@ -164,7 +164,16 @@ water_effect_handle c_water_effects::spawn(c_resource_manager_deferred* manager,
         return {};
     }
     vx_shared_ptr<c_water_effect> effect;
-    effect.reset_new(new c_water_effect());
+    if (!spare.empty())
+    {
+        effect = std::move(spare.at(spare.size() - 1));
+        spare.pop_back();
+        effect->finished = 0;
+    }
+    else
+    {
+        effect.reset_new(new c_water_effect());
+    }
     c_water_effect& e = *effect;
     const vx_vec3d half{half_extent, half_extent, half_extent};
     e.box_min = point - half;
@@ -214,6 +223,12 @@ void c_water_effects::tick()
         }
         e.droplet_geometry.release();
         e.bubble_geometry.release();
+        if (effects.at(i).count() == 1 && spare.size() < spare_limit)
+        {
+            e.droplets.clear_keeping_storage();
+            e.bubbles.clear_keeping_storage();
+            spare.push_back(std::move(effects.at(i)));
+        }
         effects.erase_at(i);
     }
 }
@@ -226,4 +241,5 @@ void c_water_effects::destroy()
         effect->bubble_geometry.release();
     }
     effects.destroy();
+    spare.destroy();
 }

@@ -75,6 +75,8 @@ class c_water_effects
 public:
     // Live effects; a spawn beyond them gives an empty handle and one rate-limited line.
     static constexpr std::uint32_t effect_limit = 2048;
+    // Finished effects kept for the next spawns, so splashes in steady state allocate nothing.
+    static constexpr std::uint32_t spare_limit = 64;
 
     c_water_effects() = default;
     ~c_water_effects() { destroy(); }
@@ -90,6 +92,8 @@ public:
     void destroy();
 
     vx_ring_array<vx_shared_ptr<c_water_effect>> effects;
+    // Gone effects no handle holds any more, their particle lists emptied with their storage kept.
+    vx_ring_array<vx_shared_ptr<c_water_effect>> spare;
     float half_extent = 1.0f;
     // Spawns refused because the list was full.
     std::uint64_t dropped = 0;

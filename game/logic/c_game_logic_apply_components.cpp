@@ -325,7 +325,12 @@ void c_game_logic::apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, st
                                                     std::int32_t cost, std::uint32_t fluid_slot)
 {
     c_scene* scene = m_world.scene();
-    if (scene == nullptr || !std::isfinite(amount))
+    if (scene == nullptr)
+        return;
+    // The authority's trade points count the batch as sent until this.
+    if (m_role.is_authority)
+        scene->tile_completion.note_trade_applied(vehicle_id, body_index, container_index, amount, cost);
+    if (!std::isfinite(amount))
         return;
     if (!game_settings_get().infinite_money)
     {

@@ -48,10 +48,26 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
             continue;
         bool inverted = false;
         vx_mat4d inverse;
+        // A tip farther from the rock's origin than the box's corner can reach is outside: most
+        // rocks need no inverse. The bound takes every column's length, so it holds for any
+        // scale or shear; a transform that is not finite skips no tip.
+        const vx_vec3d origin = rock.transform.column3(3);
+        double columns = 0.0;
+        for (int c = 0; c < 3; ++c)
+        {
+            const vx_vec3d axis = rock.transform.column3(c);
+            columns += axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
+        }
+        const double corner = 2.0 * mineral_drilling::rock_half_width * mineral_drilling::rock_half_width +
+                              mineral_drilling::rock_half_height * mineral_drilling::rock_half_height;
+        const double reach_squared = corner * columns * 1.0001;
         for (std::uint32_t d = 0; d < drills.size() && rock.count > 0; ++d)
         {
             drill_registration& drill = *drills.at(d);
             if (!drill_finite3(drill.tip) || !drill_finite3(drill.base))
+                continue;
+            const vx_vec3d away = drill.tip - origin;
+            if (away.x * away.x + away.y * away.y + away.z * away.z > reach_squared)
                 continue;
             if (!inverted)
             {

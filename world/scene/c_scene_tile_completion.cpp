@@ -270,9 +270,80 @@ bool c_scene_tile_completion::is_wild_leftover(std::uint64_t tile_key, std::uint
 
 void c_scene_tile_completion::flush(tile_trade_point& point, tile_trade_context& context)
 {
-    if (point.pending.ticks != 0 && context.send)
-        context.send(point, point.pending);
+    const tile_trade_batch batch = point.pending;
     point.pending = tile_trade_batch{};
+    if (batch.ticks == 0 || !context.send)
+        return;
+    // Counted before it goes: a server that applies it at once takes it off again.
+    trade_in_flight* entry = nullptr;
+    for (trade_in_flight& e : m_in_flight)
+    {
+        if (e.vehicle_id == batch.vehicle_id && e.body_index == batch.body_index &&
+            e.tank_index == batch.tank_index)
+            entry = &e;
+    }
+    if (entry == nullptr && m_in_flight.size() < trade_in_flight_limit)
+    {
+        m_in_flight.push_back(trade_in_flight{batch.vehicle_id, batch.body_index, batch.tank_index});
+        entry = &m_in_flight.at(m_in_flight.size() - 1);
+    }
+    if (entry != nullptr)
+    {
+        entry->amount += batch.amount;
+        entry->cost += batch.cost;
+        ++entry->batches;
+        entry->sent_tick = m_trade_tick;
+    }
+    context.send(point, batch);
+}
+
+void c_scene_tile_completion::note_trade_applied(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                 std::uint32_t tank_index, float amount, std::int32_t cost)
+{
+    for (std::uint32_t i = 0; i < m_in_flight.size(); ++i)
+    {
+        trade_in_flight& e = m_in_flight.at(i);
+        if (e.vehicle_id != vehicle_id || e.body_index != body_index || e.tank_index != tank_index)
+            continue;
+        if (--e.batches == 0)
+        {
+            m_in_flight.erase_at(i);
+            return;
+        }
+        e.amount -= amount;
+        e.cost -= cost;
+        return;
+    }
+}
+
+float c_scene_tile_completion::in_flight_amount(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                std::uint32_t tank_index) const
+{
+    for (const trade_in_flight& e : m_in_flight)
+    {
+        if (e.vehicle_id == vehicle_id && e.body_index == body_index && e.tank_index == tank_index)
+            return e.amount;
+    }
+    return 0.0f;
+}
+
+std::int64_t c_scene_tile_completion::in_flight_cost() const
+{
+    std::int64_t cost = 0;
+    for (const trade_in_flight& e : m_in_flight)
+        cost += e.cost;
+    return cost;
+}
+
+void c_scene_tile_completion::forget_in_flight(std::uint32_t vehicle_id)
+{
+    for (std::uint32_t i = 0; i < m_in_flight.size();)
+    {
+        if (m_in_flight.at(i).vehicle_id == vehicle_id)
+            m_in_flight.erase_at(i);
+        else
+            ++i;
+    }
 }
 
 void c_scene_tile_completion::note_pending(const c_pseudo_data_tile& record)
@@ -297,6 +368,7 @@ void c_scene_tile_completion::update_trade_points(c_pseudo_data_tile& record, ti
             // The record is gone: what moved goes out and the point looks for a vehicle anew at
             // the next load.
             flush(point, context);
+            forget_in_flight(point.vehicle_id);
             point.linked = false;
             point.vehicle_id = 0;
             continue;
@@ -315,14 +387,17 @@ void c_scene_tile_completion::update_trade_points(c_pseudo_data_tile& record, ti
             flush(point, context);
         const float q = point.rate * 0.1f;
         const std::int32_t unit = context.infinite_fuel ? 0 : 1;
-        const float amount = tank->amount + batch.amount;
+        // What was sent and not yet applied counts as moved.
+        const float amount = tank->amount +
+                             in_flight_amount(point.vehicle_id, tank->body_index, tank->tank_index) +
+                             batch.amount;
         bool moves = false;
         if (std::isfinite(q) && q > 0.0f)
         {
             if (point.selling)
                 moves = q < amount;
             else
-                moves = static_cast<std::int64_t>(context.balance) - batch.cost > 0 &&
+                moves = static_cast<std::int64_t>(context.balance) - in_flight_cost() - batch.cost > 0 &&
                         q < tank->capacity - amount;
         }
         if (!moves)
@@ -345,6 +420,14 @@ void c_scene_tile_completion::update_trade_points(c_pseudo_data_tile& record, ti
 
 void c_scene_tile_completion::flush_stopped_tiles(c_world_tiles& tiles, tile_trade_context& context)
 {
+    ++m_trade_tick;
+    for (std::uint32_t i = 0; i < m_in_flight.size();)
+    {
+        if (m_trade_tick - m_in_flight.at(i).sent_tick > trade_in_flight_ticks)
+            m_in_flight.erase_at(i);
+        else
+            ++i;
+    }
     for (std::uint32_t i = 0; i < m_pending_tiles.size();)
     {
         c_pseudo_data_tile* record = tiles.find_tile(m_pending_tiles.at(i));

@@ -74,6 +74,11 @@ public:
     static constexpr std::uint32_t trade_batch_ticks = 60;
     // A load adds at most this many animal records.
     static constexpr std::uint32_t wildlife_per_load = 10;
+    // Sent batches the server's own client has not applied after this many streaming steps are
+    // taken as lost.
+    static constexpr std::uint64_t trade_in_flight_ticks = 600;
+    // Tanks with batches in flight at once; beyond it a batch is not counted.
+    static constexpr std::uint32_t trade_in_flight_limit = 256;
 
     // Steps 2 to 4 of a load, in this order; the grid ran step 1 and 5.
     void complete_load(c_pseudo_data_tile& record, tile_completion_context& context);
@@ -86,6 +91,13 @@ public:
     // Sends the batches of tiles that stopped simulating (or are gone); call after each
     // streaming step.
     void flush_stopped_tiles(c_world_tiles& tiles, tile_trade_context& context);
+    // The server's own client applied a purchase event: the batch no longer counts as in flight.
+    void note_trade_applied(std::uint32_t vehicle_id, std::uint32_t body_index, std::uint32_t tank_index,
+                            float amount, std::int32_t cost);
+    // Fuel and money of batches sent to the tank and not yet applied.
+    [[nodiscard]] float in_flight_amount(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                         std::uint32_t tank_index) const;
+    [[nodiscard]] std::int64_t in_flight_cost() const;
 
     // The records of a loaded save hold ids up to `last_id`: their wild animals are leftovers of
     // an earlier load. Forgets what earlier loads of this process made.
@@ -95,9 +107,23 @@ public:
     std::uint32_t wildlife_state = 0;
 
 private:
+    // Batches sent to one tank that the server's own client has not applied yet: the tank and the
+    // balance change only when it does, so the next batch counts them too.
+    struct trade_in_flight
+    {
+        std::uint32_t vehicle_id = 0;
+        std::uint32_t body_index = 0;
+        std::uint32_t tank_index = 0;
+        float amount = 0.0f;
+        std::int32_t cost = 0;
+        std::uint32_t batches = 0;
+        std::uint64_t sent_tick = 0;
+    };
+
     void seed_wildlife(std::uint32_t world_seed);
-    static void flush(tile_trade_point& point, tile_trade_context& context);
+    void flush(tile_trade_point& point, tile_trade_context& context);
     void note_pending(const c_pseudo_data_tile& record);
+    void forget_in_flight(std::uint32_t vehicle_id);
 
     // Whether a stored animal is wildlife an earlier load of the tile left: one the tile's last
     // load made, or one from the loaded save.
@@ -110,4 +136,7 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_wild_by_tile;
     // Tiles that hold a batch not yet sent.
     vx_ring_array<std::uint64_t> m_pending_tiles;
+    vx_ring_array<trade_in_flight> m_in_flight;
+    // Streaming steps seen by flush_stopped_tiles.
+    std::uint64_t m_trade_tick = 0;
 };

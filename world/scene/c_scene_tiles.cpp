@@ -103,9 +103,12 @@ tile_trade_context c_scene::tile_trade_context_for(c_scene_peer_session* session
     tile_trade_context trade{vehicle_registry};
     trade.find_tank = [this](std::uint32_t vehicle_id) -> std::optional<tile_trade_tank>
     {
-        const c_scene_vehicle* vehicle = vehicles.get_vehicle(vehicle_id);
-        if (vehicle == nullptr)
+        // Only a ready vehicle: one still loading takes its saved state when it becomes ready,
+        // which would overwrite what was put into its tank.
+        const vehicle_local_entry* entry = vehicles.get_entry(vehicle_id);
+        if (entry == nullptr || !entry->is_ready_with_bodies())
             return std::nullopt;
+        const c_scene_vehicle* vehicle = entry->vehicle.get();
         std::optional<tile_trade_tank> best;
         for (std::uint32_t b = 0; b < vehicle->bodies.size(); ++b)
         {

@@ -88,6 +88,43 @@ TEST(WaterEffects, AnEffectEndsOnlyOnceItsOwnerLetsGoAndItIsEmpty)
     EXPECT_EQ(effects.effects.size(), 1u);
 }
 
+// A gone effect is kept and taken by the next splash as a new one: unfinished, its own droplets
+// only, no bubbles of the last one; at most spare_limit are kept.
+TEST(WaterEffects, AGoneEffectIsTakenAgainByTheNextSplash)
+{
+    c_water_effects effects;
+    water_effect_handle first = effects.spawn(nullptr, {0, 0, 0}, 3.0f);
+    first->add_bubbles({0, -1, 0}, 5.0f, 0.5f);
+    ASSERT_FALSE(first->bubbles.empty());
+    const c_water_effect* used = first.get();
+    first.reset();
+    for (int t = 0; t < 400 && !effects.effects.empty(); ++t)
+        effects.tick();
+    ASSERT_TRUE(effects.effects.empty());
+    ASSERT_EQ(effects.spare.size(), 1u);
+
+    water_effect_handle again = effects.spawn(nullptr, {10, 0, 0}, 1.0f);
+    EXPECT_EQ(again.get(), used);
+    EXPECT_EQ(again->finished, 0);
+    EXPECT_EQ(again->droplets.size(), 20u);
+    EXPECT_TRUE(again->bubbles.empty());
+    EXPECT_NEAR(again->box_min.x, 9.0, 1e-9);
+    EXPECT_TRUE(effects.spare.empty());
+    // It lives on as any new effect: kept while held.
+    for (int t = 0; t < 60; ++t)
+        effects.tick();
+    EXPECT_EQ(effects.effects.size(), 1u);
+    again.reset();
+
+    std::vector<water_effect_handle> many;
+    for (std::uint32_t i = 0; i < c_water_effects::spare_limit + 10; ++i)
+        many.push_back(effects.spawn(nullptr, {0, 0, 0}, 0.0f));
+    many.clear();
+    effects.tick();
+    EXPECT_TRUE(effects.effects.empty());
+    EXPECT_EQ(effects.spare.size(), c_water_effects::spare_limit);
+}
+
 TEST(WaterEffects, TheListIsCappedAndRefusesWhatIsNotFinite)
 {
     c_water_effects effects;

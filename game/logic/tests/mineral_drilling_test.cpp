@@ -106,6 +106,46 @@ TEST(MineralDrilling, OnlyATipInsideTheRockMines)
     }
 }
 
+// A rock turned a quarter about its second axis and twice as large: its box is measured in its own
+// frame, so a tip near the far corner mines and one just past its end does not.
+TEST(MineralDrilling, ATurnedAndScaledRockMinesToItsBoxCorner)
+{
+    struct corner_case
+    {
+        const char* what;
+        vx_vec3d local;
+        bool in_rock;
+    };
+    const corner_case cases[] = {
+        {"near the corner", {2.9, 0.9, 2.9}, true},
+        {"past the first axis' end", {3.1, 0.0, 0.0}, false},
+        {"near the top", {0.0, 0.95, -2.0}, true},
+    };
+    for (const corner_case& c : cases)
+    {
+        drill_world w;
+        c_mineral_rock& rock = w.rock({0.0, 0.0, 0.0});
+        vx_mat4d transform;
+        // Columns: the first axis along -z, the second along y, the third along x; each 2 long.
+        transform.m[0] = 0.0;
+        transform.m[1] = 0.0;
+        transform.m[2] = -2.0;
+        transform.m[4] = 0.0;
+        transform.m[5] = 2.0;
+        transform.m[6] = 0.0;
+        transform.m[8] = 2.0;
+        transform.m[9] = 0.0;
+        transform.m[10] = 0.0;
+        transform.set_translation({50.0, -20.0, 50.0});
+        rock.transform = transform;
+        drill_registration& drill = w.drill(transform.transform_point(c.local), 10.0f);
+        for (int t = 0; t < 13; ++t)
+            w.tick();
+        EXPECT_EQ(drill.in_rock, c.in_rock) << c.what;
+        EXPECT_EQ(rock.count, c.in_rock ? 99 : 100) << c.what;
+    }
+}
+
 TEST(MineralDrilling, SpeedSetsTheTicksPerUnit)
 {
     struct speed_case

@@ -2,8 +2,9 @@
 // an environment-mod location that places one character 3 m above the hangar floor of the start
 // island. A player there reads the character's physics syncs (event 77): it falls, settles standing
 // on the floor and stays there upright. A second player walks its claims to a point 2 m above the
-// same floor and leaves; the first player then reads the syncs of the character it left behind,
-// which falls from where its claims put it and settles on the floor.
+// same floor and leaves; the first player then reads
+// the syncs of the character it left behind, which falls from where its claims put it and settles
+// on the floor, while the dropped character has held its place for ten seconds.
 
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "engine/serialise/vx_archive.h"
@@ -37,6 +38,8 @@ constexpr double height_tolerance = 0.05;
 // Falling 3 m takes well under a second; a loaded machine may run the server's ticks late.
 constexpr std::chrono::milliseconds settle_limit{15000};
 constexpr std::chrono::milliseconds hold_time{4000};
+// The dropped character's full hold, watched while a player comes, walks and leaves beside it.
+constexpr std::chrono::milliseconds long_hold_time{10000};
 constexpr double upright_limit_degrees = 1.0;
 constexpr double rest_motion_limit = 0.1;
 
@@ -68,7 +71,8 @@ protected:
     void SetUp() override
     {
         open_folder("mv_server_character_drop_");
-        install_addon("character_drop", "character_drop", {"playlist.xml", "script.lua"}, {});
+        install_addon("character_drop", "character_drop", {"playlist.xml", "script.lua"},
+                      {keeper.player_id()});
         start();
         join(keeper, "Keeper");
     }
@@ -250,6 +254,15 @@ TEST_F(ServerCharacterDrop, APlayersCharacterFallsFromItsLastClaimOnceThePlayerL
     EXPECT_LT(std::hypot(rested.x - target.x, rested.z - target.z), 0.5);
     ASSERT_FALSE(watch([] { return false; }, hold_time));
     expect_stays_at_rest(walker_id, rest);
+
+    // Meanwhile the dropped character held its place for the full ten seconds.
+    const std::optional<std::size_t> dropped_rest = first_rest(dropped_id);
+    ASSERT_TRUE(dropped_rest.has_value());
+    const auto rested_at = syncs[dropped_id][*dropped_rest].at;
+    ASSERT_TRUE(
+        watch([&] { return syncs[dropped_id].back().at - rested_at >= long_hold_time; }, drop_answer_limit))
+        << m_server->output();
+    expect_stays_at_rest(dropped_id, *dropped_rest);
 }
 
 } // namespace

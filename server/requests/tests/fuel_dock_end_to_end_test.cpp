@@ -18,6 +18,8 @@ namespace
 {
 
 constexpr std::chrono::milliseconds answer_limit{30000};
+// The barge's hold, the room the dock fills: 125 L in hundredths of a cubic metre.
+constexpr float barge_hold = 12.5f;
 
 // A purchase event as the client received it, with the tick of its update.
 struct fuel_event
@@ -162,6 +164,10 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
     // Batches hold a second of ticks: far fewer events than ticks of filling.
     EXPECT_LE(events.size(), static_cast<std::size_t>(paid) / 60 + 2);
     EXPECT_NEAR(filled, q * static_cast<float>(paid), q);
+    // Filled to within one tick's amount of the brim, never beyond, however late the server's own
+    // client applied the events.
+    EXPECT_LE(filled, barge_hold + 1e-3f);
+    EXPECT_GT(filled, barge_hold - q);
 
     // The save holds the money spent: one unit per tick of filling.
     ASSERT_TRUE(save(keeper));

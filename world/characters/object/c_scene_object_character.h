@@ -405,6 +405,10 @@ public:
     vx_physics_scene_object* ghost_overlap = nullptr;
     vx_physics_scene_object* ghost_ground = nullptr;
     std::array<vx_physics_scene_object*, 32> bone_hit_bodies{};
+    // The world transform the hit ghosts were last placed from; while the character stays there
+    // they are not placed again.
+    vx_mat4d hit_ghosts_world;
+    std::uint8_t hit_ghosts_placed = 0;
     std::uint8_t body_mode_kinematic = 0;
     std::uint8_t body_mode_walking = 1;
     physics_owner_tag owner_tag;

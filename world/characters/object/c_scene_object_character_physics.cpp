@@ -13,6 +13,7 @@
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -156,19 +157,23 @@ vx_mat4d bone_capsule_transform(const vx_mat4d& world, const vx_mat4& posed,
     return transform_is_finite(out) ? out : world;
 }
 
-// A ghost already there (within 10 micrometres in every element) queues nothing: a character at
-// rest costs no commands.
-void place_ghost(vx_physics_scene& physics, vx_physics_scene_object* ghost, const vx_mat4d& transform)
+// Within 10 micrometres in every element.
+bool same_place(const vx_mat4d& a, const vx_mat4d& b)
 {
     constexpr double still = 1e-5;
     for (int i = 0; i < 16; ++i)
     {
-        if (!(std::abs(transform.m[i] - ghost->transform.m[i]) <= still))
-        {
-            physics.set_transform_ghost(as_ghost(ghost), transform);
-            return;
-        }
+        if (!(std::abs(a.m[i] - b.m[i]) <= still))
+            return false;
     }
+    return true;
+}
+
+// A ghost already there queues nothing: a character at rest costs no commands.
+void place_ghost(vx_physics_scene& physics, vx_physics_scene_object* ghost, const vx_mat4d& transform)
+{
+    if (!same_place(transform, ghost->transform))
+        physics.set_transform_ghost(as_ghost(ghost), transform);
 }
 
 vx_mat3 transposed(const vx_mat3& m)
@@ -306,6 +311,7 @@ void c_scene_object_character::destroy_physics(vx_physics_scene& physics)
             physics.destroy_ghost(as_ghost(ghost));
         ghost = nullptr;
     }
+    hit_ghosts_placed = 0;
 }
 
 void c_scene_object_character::create_hit_ghosts(vx_physics_scene& physics)
@@ -317,12 +323,15 @@ void c_scene_object_character::create_hit_ghosts(vx_physics_scene& physics)
             physics.destroy_ghost(as_ghost(ghost));
         ghost = nullptr;
     }
+    hit_ghosts_placed = 0;
     bone_pose posed;
     std::uint32_t count = 0;
     if (!pose_body(*this, posed, count))
         return;
     const c_skinned_mesh_instance& body = part_meshes[part_body].instance;
     const vx_mat4d world = get_world_transform(false, false);
+    hit_ghosts_world = world;
+    hit_ghosts_placed = 1;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const c_skinned_mesh_instance::bone& bone = body.bones().at(i);
@@ -449,6 +458,7 @@ void c_scene_object_character::start_ragdoll(vx_physics_scene& physics)
             physics.destroy_ghost(as_ghost(ghost));
         ghost = nullptr;
     }
+    hit_ghosts_placed = 0;
     set_limp(physics, true);
 
     bone_pose posed;
@@ -635,18 +645,27 @@ void c_scene_object_character::sync_after_physics(vx_physics_scene& physics)
         place_ghost(physics, ghost_overlap, transform);
     if (ghost_ground != nullptr && third_body != nullptr)
         place_ghost(physics, ghost_ground, ground_ghost_transform(*third_body, 1.0));
+    // The hit ghosts follow only when the character moved since they were placed: a crowd at rest
+    // costs no pose.
+    const vx_mat4d world = get_world_transform(false, false);
+    if (hit_ghosts_placed != 0 && same_place(world, hit_ghosts_world))
+        return;
+    if (std::ranges::all_of(bone_hit_bodies,
+                            [](const vx_physics_scene_object* ghost) { return ghost == nullptr; }))
+        return;
     bone_pose posed;
     std::uint32_t count = 0;
     if (!pose_body(*this, posed, count))
         return;
     const c_skinned_mesh_instance& body = part_meshes[part_body].instance;
-    const vx_mat4d world = get_world_transform(false, false);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         if (bone_hit_bodies[i] != nullptr)
             place_ghost(physics, bone_hit_bodies[i],
                         bone_capsule_transform(world, posed[i], body.bones().at(i)));
     }
+    hit_ghosts_world = world;
+    hit_ghosts_placed = 1;
 }
 
 void c_scene_object_character::begin_drop_carried(vx_physics_scene& physics, const vx_vec3& offset)

@@ -291,10 +291,32 @@ struct trade_world
         trade.send = [this](const tile_trade_point&, const tile_trade_batch& batch)
         {
             events.push_back({batch.amount, batch.cost});
-            tank.amount += batch.amount;
-            balance -= batch.cost;
+            unapplied.push_back({batch, apply_delay});
+            apply_due();
         };
         return trade;
+    }
+
+    // The server's own client applies each event after `apply_delay` ticks (0: as it is sent) and
+    // tells the trade.
+    void apply_due()
+    {
+        while (!unapplied.empty() && unapplied.front().second == 0)
+        {
+            const tile_trade_batch batch = unapplied.front().first;
+            unapplied.erase(unapplied.begin());
+            tank.amount += batch.amount;
+            balance -= batch.cost;
+            if (completion != nullptr)
+                completion->note_trade_applied(batch.vehicle_id, batch.body_index, batch.tank_index,
+                                               batch.amount, batch.cost);
+        }
+    }
+    void next_tick()
+    {
+        for (auto& waiting : unapplied)
+            waiting.second = waiting.second > 0 ? waiting.second - 1 : 0;
+        apply_due();
     }
 
     tile_trade_point& point(bool selling, float rate)
@@ -310,14 +332,20 @@ struct trade_world
         return record.trade_points.at(record.trade_points.size() - 1);
     }
 
-    void run(c_scene_tile_completion& completion, std::uint32_t ticks, bool infinite_fuel = false)
+    void run(c_scene_tile_completion& trade_completion, std::uint32_t ticks, bool infinite_fuel = false)
     {
+        completion = &trade_completion;
         for (std::uint32_t t = 0; t < ticks; ++t)
         {
             tile_trade_context trade = context(infinite_fuel);
-            completion.update_trade_points(record, trade);
+            trade_completion.update_trade_points(record, trade);
+            next_tick();
         }
     }
+
+    std::uint32_t apply_delay = 0;
+    std::vector<std::pair<tile_trade_batch, std::uint32_t>> unapplied;
+    c_scene_tile_completion* completion = nullptr;
 };
 
 TEST(TileTrade, BatchesCarryWhatThePerTickRuleMoves)
@@ -373,6 +401,97 @@ TEST(TileTrade, BatchesCarryWhatThePerTickRuleMoves)
         EXPECT_LE(world.tank.amount, c.capacity + 1e-4f);
         EXPECT_GE(world.tank.amount, -1e-4f);
     }
+}
+
+// The server's own client may apply its events many ticks late on a loaded machine: what was sent
+// and not yet applied counts, so the tank is not overfilled and no money is spent twice; a batch
+// never applied stops counting after its limit.
+TEST(TileTrade, BatchesNotYetAppliedCountAsMoved)
+{
+    struct late_case
+    {
+        const char* what;
+        bool selling;
+        float amount;
+        std::int32_t balance;
+        std::uint32_t delay;
+        std::uint32_t ticks;
+        float moved;
+        std::int32_t cost;
+    };
+    const float q = 0.1f;
+    const late_case cases[] = {
+        {"filling, applied a tick late", false, 0.0f, 20000, 1, 600, 125 * q, 125},
+        {"filling, applied 30 ticks late", false, 0.0f, 20000, 30, 600, 125 * q, 125},
+        {"filling, applied 200 ticks late", false, 0.0f, 20000, 200, 800, 125 * q, 125},
+        {"draining, applied 90 ticks late", true, 5.05f, 20000, 90, 600, -50 * q, -50},
+        {"a balance of 30, applied 90 ticks late", false, 0.0f, 30, 90, 600, 30 * q, 30},
+    };
+    for (const late_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c_world_tiles tiles;
+        c_pseudo_data_tile* record = tiles.create_tile(1, 1);
+        ASSERT_NE(record, nullptr);
+        record->state = 1;
+        trade_world world;
+        world.tank = {0, 0, 12.55f, c.amount};
+        world.balance = c.balance;
+        world.apply_delay = c.delay;
+        world.point(c.selling, 1.0f);
+        record->trade_points = world.record.trade_points;
+        c_scene_tile_completion completion;
+        world.completion = &completion;
+        for (std::uint32_t t = 0; t < c.ticks; ++t)
+        {
+            tile_trade_context trade = world.context(false);
+            completion.update_trade_points(*record, trade);
+            completion.flush_stopped_tiles(tiles, trade);
+            world.next_tick();
+            ASSERT_LE(world.tank.amount, world.tank.capacity + 1e-4f) << "tick " << t;
+            ASSERT_GE(world.tank.amount, -1e-4f) << "tick " << t;
+            ASSERT_GE(world.balance, 0) << "tick " << t;
+        }
+        float moved = 0.0f;
+        std::int32_t cost = 0;
+        for (const trade_world::sent& e : world.events)
+        {
+            moved += e.amount;
+            cost += e.cost;
+        }
+        EXPECT_NEAR(moved, c.moved, 1e-3f);
+        EXPECT_EQ(cost, c.cost);
+        EXPECT_NEAR(completion.in_flight_amount(record->trade_points.at(0).vehicle_id, 0, 0), 0.0f, 1e-6f);
+        EXPECT_EQ(completion.in_flight_cost(), 0);
+    }
+
+    // Never applied: the point waits, then goes on once the batch is taken as lost.
+    c_world_tiles tiles;
+    c_pseudo_data_tile* record = tiles.create_tile(1, 1);
+    ASSERT_NE(record, nullptr);
+    record->state = 1;
+    trade_world world;
+    world.tank = {0, 0, 12.55f, 0.0f};
+    world.apply_delay = 1000000;
+    world.point(false, 1.0f);
+    record->trade_points = world.record.trade_points;
+    c_scene_tile_completion completion;
+    world.completion = &completion;
+    const auto run = [&](std::uint64_t ticks)
+    {
+        for (std::uint64_t t = 0; t < ticks; ++t)
+        {
+            tile_trade_context trade = world.context(false);
+            completion.update_trade_points(*record, trade);
+            completion.flush_stopped_tiles(tiles, trade);
+            world.next_tick();
+        }
+    };
+    run(c_scene_tile_completion::trade_in_flight_ticks);
+    const std::size_t waited = world.events.size();
+    EXPECT_EQ(waited, 3u);
+    run(200);
+    EXPECT_GT(world.events.size(), waited);
 }
 
 TEST(TileTrade, ADespawnedVehicleUnlinksThePointAndSendsWhatMoved)

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -163,21 +164,35 @@ void BM_PhysicsStep(benchmark::State& state)
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
 
+// The calling thread's processor time: on a loaded machine the wall clock also counts the time
+// other programs ran.
+double thread_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_SyncShare(benchmark::State& state)
 {
     standing_crowd crowd(true);
     std::uint64_t ticks = 0;
     double seconds = 0.0;
+    double cpu_seconds = 0.0;
     for (auto _ : state)
     {
         crowd.scene.tick_synchronous(nullptr, 60, true);
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_seconds();
         crowd.sync();
+        cpu_seconds += thread_seconds() - cpu_start;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++ticks;
     }
     state.counters["sync_share_of_tick_percent"] =
         seconds * 1000.0 / static_cast<double>(ticks) / crowd_tick_ms * 100.0;
+    state.counters["sync_cpu_share_of_tick_percent"] =
+        cpu_seconds * 1000.0 / static_cast<double>(ticks) / crowd_tick_ms * 100.0;
 }
 
 BENCHMARK(BM_SyncAfterPhysics)->Iterations(600)->Unit(benchmark::kMillisecond);

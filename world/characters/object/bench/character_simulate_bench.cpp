@@ -64,7 +64,8 @@ struct walking_crowd
             character->create_physics(scene, i < proxies);
             character->set_position(scene, at);
         }
-        for (int t = 0; t < 60; ++t)
+        // Long enough for the splashes to come and go as they will in steady state.
+        for (int t = 0; t < 300; ++t)
             tick();
     }
     ~walking_crowd()
@@ -94,6 +95,8 @@ struct walking_crowd
     void tick()
     {
         simulate();
+        // The world ticks the splashes: finished ones leave the list.
+        splashes.tick();
         scene.tick_synchronous(nullptr, 60, true);
         for (auto& character : characters)
             character->sync_after_physics(scene);
@@ -119,6 +122,7 @@ void BM_CharacterSimulate(benchmark::State& state)
         allocations += bench_allocation_count() - before;
         ++ticks;
         state.PauseTiming();
+        crowd.splashes.tick();
         crowd.scene.tick_synchronous(nullptr, 60, true);
         for (auto& character : crowd.characters)
             character->sync_after_physics(crowd.scene);

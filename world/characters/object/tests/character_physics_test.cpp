@@ -644,6 +644,63 @@ TEST_F(CharacterOnTheFloor, AMissionCharacterDroppedFromThreeMetresSettlesUprigh
     EXPECT_LT(std::abs(character.bone_hit_bodies[0]->transform.translation().y - settled.y), 1.5);
 }
 
+// The hit ghosts are placed again only when the character moved: a character at rest queues no
+// command for them, and one moved a metre takes every ghost along, also after going limp and
+// standing up again somewhere else.
+TEST_F(CharacterOnTheFloor, HitGhostsFollowOnlyACharacterThatMoved)
+{
+    character.create_physics(scene, false);
+    run(180);
+    ASSERT_NE(character.bone_hit_bodies[0], nullptr);
+    const auto ghost_places = [&]
+    {
+        std::vector<vx_vec3d> places;
+        for (const vx_physics_scene_object* ghost : character.bone_hit_bodies)
+        {
+            if (ghost != nullptr)
+                places.push_back(ghost->transform.translation());
+        }
+        return places;
+    };
+    scene.execute_events();
+    character.sync_after_physics(scene);
+    EXPECT_EQ(scene.events().size(), 0u) << "a character at rest";
+
+    struct move_case
+    {
+        const char* what;
+        bool limp_between;
+        vx_vec3d offset;
+    };
+    const move_case cases[] = {
+        {"a metre across", false, {1.0, 0.0, 0.0}},
+        {"a millimetre across", false, {0.001, 0.0, 0.0}},
+        {"limp, then up again two metres on", true, {0.0, 0.0, 2.0}},
+    };
+    for (const move_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<vx_vec3d> before = ghost_places();
+        const vx_vec3d to = character.transform.translation() + c.offset;
+        if (c.limp_between)
+        {
+            character.start_ragdoll(scene);
+            character.end_ragdoll(scene);
+        }
+        character.set_position(scene, to);
+        scene.execute_events();
+        character.sync_after_physics(scene);
+        const std::vector<vx_vec3d> after = ghost_places();
+        ASSERT_EQ(after.size(), before.size());
+        ASSERT_EQ(after.size(), shaped);
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_LT((after[i] - before[i] - c.offset).length(), 1e-4) << "ghost " << i;
+        scene.execute_events();
+        character.sync_after_physics(scene);
+        EXPECT_EQ(scene.events().size(), 0u) << "at rest again";
+    }
+}
+
 TEST_F(CharacterOnTheFloor, AProxyStaysWherePlaced)
 {
     character.create_physics(scene, true);
