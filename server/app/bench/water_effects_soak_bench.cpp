@@ -167,7 +167,8 @@ void soak_note_positions(c_server_test_client& client, std::vector<std::optional
 
 // The admin's character stands where the launches are (their centre), so that the fleet stays
 // within its load circle however far the launches run.
-void soak_follow_fleet(c_server_test_client& client, const std::vector<std::optional<vx_vec3d>>& positions)
+// The centre of the launches the client has seen, on the surface; none while none was seen.
+std::optional<vx_vec3d> soak_fleet_centre(const std::vector<std::optional<vx_vec3d>>& positions)
 {
     vx_vec3d sum;
     int count = 0;
@@ -181,8 +182,16 @@ void soak_follow_fleet(c_server_test_client& client, const std::vector<std::opti
         }
     }
     if (count == 0)
+        return std::nullopt;
+    return vx_vec3d{sum.x / count, 5.0, sum.z / count};
+}
+
+void soak_follow_fleet(c_server_test_client& client, const std::vector<std::optional<vx_vec3d>>& positions)
+{
+    const std::optional<vx_vec3d> found = soak_fleet_centre(positions);
+    if (!found)
         return;
-    const vx_vec3d centre{sum.x / count, 5.0, sum.z / count};
+    const vx_vec3d centre = *found;
     client.queue_requests(
         [centre](c_client_to_server_request_queue& requests)
         {
@@ -359,9 +368,15 @@ void ServerWaterEffectsSoak(benchmark::State& state)
                 }
                 if (second == static_cast<int>(memory_mark_s))
                     rss_at_mark_kb = rss;
-                if (second % 60 == 0)
-                    std::fprintf(stderr, "minute %d: VmRSS %.1f MB, %u updates in the last second\n",
-                                 second / 60, rss / 1024.0, updates_this_second);
+                if (second % 60 == 0 || second == first_silent_second)
+                {
+                    const std::optional<vx_vec3d> centre = soak_fleet_centre(fleet);
+                    std::fprintf(
+                        stderr,
+                        "minute %d: VmRSS %.1f MB, %u updates in the last second, fleet at (%.0f, %.0f)\n",
+                        second / 60, rss / 1024.0, updates_this_second, centre ? centre->x : 0.0,
+                        centre ? centre->z : 0.0);
+                }
                 updates_this_second = 0;
             }
             server.drain();
