@@ -35,6 +35,7 @@
 #include "engine/platform/files.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/app/bench/bench_server_run.h"
 #include "server/app/bench/process_cpu_seconds.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "tests/server_process.h"
@@ -75,28 +76,6 @@ constexpr std::chrono::milliseconds lattice_answer_limit{60000};
 // Beside the admin's character, on the water.
 constexpr vx_vec3d lattice_position{10.0, 0.0, 20.0};
 
-struct lattice_folder
-{
-    lattice_folder() : path(platform::make_temp_folder("mv_lattice_") + "/") {}
-    ~lattice_folder()
-    {
-        if (std::getenv("MV_LATTICE_KEEP") != nullptr)
-            return;
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    lattice_folder(const lattice_folder&) = delete;
-    lattice_folder& operator=(const lattice_folder&) = delete;
-    std::string path;
-    server_test::port_lease ports;
-};
-
-std::string lattice_file_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::size_t lattice_count(const std::string& text, const std::string& word)
 {
     std::size_t count = 0;
@@ -106,23 +85,6 @@ std::size_t lattice_count(const std::string& text, const std::string& word)
 }
 
 // The chat lines equal to `line` among the client's held updates.
-std::size_t lattice_chat_count(c_server_test_client& client, const std::string& line)
-{
-    std::size_t count = 0;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
-                continue;
-            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-            if (std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line)
-                ++count;
-        }
-    }
-    return count;
-}
-
 // The first vehicle id an update announces (event "add vehicle") that no island owns; 0 when none.
 std::uint32_t lattice_added_vehicle(const c_server_to_client_event_list& events)
 {
@@ -138,52 +100,6 @@ std::uint32_t lattice_added_vehicle(const c_server_to_client_event_list& events)
     }
     return 0;
 }
-
-class lattice_server
-{
-public:
-    explicit lattice_server(lattice_folder& folder) : m_folder(folder) {}
-
-    bool start()
-    {
-        m_server = server_test::start_server(m_folder.ports, m_folder.path, MV_SERVER_BINARY,
-                                             {"+server_dir", m_folder.path, "+bind_ip", "127.0.0.1"},
-                                             MV_SOURCE_DIR, lattice_answer_limit);
-        return m_server->started() && m_server->wait_for_output("Server created.\n", lattice_answer_limit);
-    }
-    void stop()
-    {
-        if (m_server)
-        {
-            m_server->signal(SIGTERM);
-            (void)m_server->wait_exit(lattice_answer_limit);
-            m_server.reset();
-        }
-    }
-    bool join(c_server_test_client& client)
-    {
-        client.join_when_admitted(true);
-        return client.connect(m_folder.ports.port(), "Keeper", "Harbour") &&
-               client.pump_until([&] { return !client.rings().server_updates.empty(); },
-                                 lattice_answer_limit);
-    }
-    bool save(c_server_test_client& client)
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = lattice_chat_count(client, done);
-        client.say("?save");
-        return client.pump_until([&] { return lattice_chat_count(client, done) > before; },
-                                 lattice_answer_limit);
-    }
-    // Reads what the server printed for up to a millisecond, so that its pipe never fills.
-    void drain() { (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(1)); }
-    [[nodiscard]] pid_t pid() const { return m_server->pid(); }
-    [[nodiscard]] const std::string& output() const { return m_server->output(); }
-
-private:
-    lattice_folder& m_folder;
-    std::unique_ptr<server_test::server_process> m_server;
-};
 
 // The lattice loaded in process; null when it does not load.
 std::unique_ptr<c_scene_vehicle> load_lattice(const std::string& vehicle_text)
@@ -258,14 +174,14 @@ void ServerBurningLattice(benchmark::State& state)
     const int run_seconds = seconds_text != nullptr ? std::max(5, std::atoi(seconds_text)) : 30;
     for (auto _ : state)
     {
-        lattice_folder folder;
+        server_bench::server_folder folder("mv_lattice_", "MV_LATTICE_KEEP");
         const std::string key_file = folder.path + "keeper.key";
         auto client = std::make_unique<c_server_test_client>(key_file);
         std::ofstream(folder.path + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << folder.ports.port()
             << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(client->player_id()) << "\"/></admins></server_data>";
-        lattice_server server(folder);
+        server_bench::server_run server(folder, lattice_answer_limit);
         if (!server.start() || !server.join(*client))
         {
             state.SkipWithError("the server did not start or the admin could not join");
@@ -416,7 +332,7 @@ void ServerBurningLattice(benchmark::State& state)
         const double cpu_percent = 100.0 * (process_cpu_seconds(server.pid()) - cpu_start) / wall_s;
         std::filesystem::remove(state_path);
         const bool saved_at_end = server.save(*client);
-        const std::string saved_state = lattice_file_text(state_path);
+        const std::string saved_state = server_bench::file_text(state_path);
         server.drain();
         const std::string& said = server.output();
         std::fprintf(stderr, "server output (last part):\n%s\n",

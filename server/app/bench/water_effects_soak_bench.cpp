@@ -19,6 +19,7 @@
 #include "engine/platform/files.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/app/bench/bench_server_run.h"
 #include "server/app/bench/process_cpu_seconds.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "server/session/testing/launch_field_requests.h"
@@ -57,26 +58,6 @@ constexpr std::uint32_t soak_projectiles_per_message = 8;
 constexpr std::chrono::milliseconds soak_message_interval{16};
 constexpr std::chrono::milliseconds soak_answer_limit{30000};
 
-struct soak_folder
-{
-    soak_folder() : path(platform::make_temp_folder("mv_soak_") + "/") {}
-    ~soak_folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    soak_folder(const soak_folder&) = delete;
-    soak_folder& operator=(const soak_folder&) = delete;
-    std::string path;
-    server_test::port_lease ports;
-};
-
-std::string soak_file_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Resident memory of a process in kB; 0 when it cannot be read.
 double soak_rss_kb(pid_t pid)
 {
@@ -91,23 +72,6 @@ double soak_rss_kb(pid_t pid)
 }
 
 // The chat lines equal to `line` among the client's held updates.
-std::size_t soak_chat_count(c_server_test_client& client, const std::string& line)
-{
-    std::size_t count = 0;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
-                continue;
-            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-            if (std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line)
-                ++count;
-        }
-    }
-    return count;
-}
-
 // The vehicle ids the client was told of, so far (updates are kept while this is asked).
 void soak_note_added(c_server_test_client& client, std::vector<bool>& added)
 {
@@ -228,50 +192,6 @@ bool soak_text_holds_nan(std::string text)
     return false;
 }
 
-class soak_server
-{
-public:
-    explicit soak_server(soak_folder& folder) : m_folder(folder) {}
-
-    bool start()
-    {
-        m_server = server_test::start_server(m_folder.ports, m_folder.path, MV_SERVER_BINARY,
-                                             {"+server_dir", m_folder.path, "+bind_ip", "127.0.0.1"},
-                                             MV_SOURCE_DIR, soak_answer_limit);
-        return m_server->started() && m_server->wait_for_output("Server created.\n", soak_answer_limit);
-    }
-    void stop()
-    {
-        if (m_server)
-        {
-            m_server->signal(SIGTERM);
-            (void)m_server->wait_exit(soak_answer_limit);
-            m_server.reset();
-        }
-    }
-    bool join(c_server_test_client& client)
-    {
-        client.join_when_admitted(true);
-        return client.connect(m_folder.ports.port(), "Keeper", "Harbour") &&
-               client.pump_until([&] { return !client.rings().server_updates.empty(); }, soak_answer_limit);
-    }
-    bool save(c_server_test_client& client)
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = soak_chat_count(client, done);
-        client.say("?save");
-        return client.pump_until([&] { return soak_chat_count(client, done) > before; }, soak_answer_limit);
-    }
-    // Reads what the server printed for up to a millisecond, so that its pipe never fills.
-    void drain() { (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(1)); }
-    [[nodiscard]] pid_t pid() const { return m_server->pid(); }
-    [[nodiscard]] const std::string& output() const { return m_server->output(); }
-
-private:
-    soak_folder& m_folder;
-    std::unique_ptr<server_test::server_process> m_server;
-};
-
 void ServerWaterEffectsSoak(benchmark::State& state)
 {
     const char* text = std::getenv("MV_SOAK_MINUTES");
@@ -280,14 +200,14 @@ void ServerWaterEffectsSoak(benchmark::State& state)
     const double memory_mark_s = std::min(300.0, total_s / 6.0);
     for (auto _ : state)
     {
-        soak_folder folder;
+        server_bench::server_folder folder("mv_soak_");
         const std::string key_file = folder.path + "keeper.key";
         auto client = std::make_unique<c_server_test_client>(key_file);
         std::ofstream(folder.path + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << folder.ports.port() << "\" password=\"Harbour\" max_players=\"4\""
             << soak_autosave_attribute() << "><admins><id value=\""
             << static_cast<std::int64_t>(client->player_id()) << "\"/></admins></server_data>";
-        soak_server server(folder);
+        server_bench::server_run server(folder, soak_answer_limit);
         if (!server.start() || !server.join(*client))
         {
             state.SkipWithError("the server did not start or the admin could not join");
@@ -400,7 +320,7 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             for (const auto& entry : std::filesystem::recursive_directory_iterator(saves))
             {
                 if (entry.is_regular_file() && entry.path().extension() == ".xml" &&
-                    soak_text_holds_nan(soak_file_text(entry.path())))
+                    soak_text_holds_nan(server_bench::file_text(entry.path())))
                 {
                     holds_nan = true;
                     std::fprintf(stderr, "not a number in %s\n", entry.path().c_str());
@@ -412,8 +332,8 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         int launches_run = 0;
         for (int i = 0; i < soak_launch_count; ++i)
         {
-            const std::string launch =
-                soak_file_text(saves / "autosave_server/vehicles" / (std::to_string(i + 1) + "_state.xml"));
+            const std::string launch = server_bench::file_text(saves / "autosave_server/vehicles" /
+                                                               (std::to_string(i + 1) + "_state.xml"));
             const std::size_t body = launch.find("<b_0>");
             if (body == std::string::npos)
                 continue;

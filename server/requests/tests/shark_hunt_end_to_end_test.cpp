@@ -19,7 +19,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -118,17 +117,6 @@ protected:
             EXPECT_EQ(s.state, 0) << "shark " << s.object_id;
     }
 
-    // The configuration's "sharks" switch ("megalodon" follows it). The server writes the file
-    // back at its start, so the key is looked for wherever it stands.
-    void set_sharks(bool on)
-    {
-        const std::string path = m_folder + "server_config.xml";
-        std::string text = std::regex_replace(file_text(path), std::regex(R"( sharks="[a-z]*")"), "");
-        const std::string root = "<server_data";
-        text.insert(text.find(root) + root.size(), on ? " sharks=\"true\"" : " sharks=\"false\"");
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
     std::string scene_text() const { return file_text(m_folder + hunt_scene); }
 
     c_server_test_client admin;
@@ -137,7 +125,7 @@ protected:
 
 TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
 {
-    set_sharks(true);
+    set_config_switch("sharks", true);
     start();
     const std::uint32_t shark = join_and_find_shark(admin, "Bait");
     ASSERT_NE(shark, 0u);
@@ -186,7 +174,7 @@ TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
     // With "sharks" off a new shark never leaves its wandering. A saved world keeps the settings
     // it was saved with, so the restart makes a new one.
     stop();
-    set_sharks(false);
+    set_config_switch("sharks", false);
     std::error_code ec;
     std::filesystem::remove_all(m_folder + "saves", ec);
     std::filesystem::remove_all(m_folder + "working_server", ec);
@@ -199,7 +187,7 @@ TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
 // The full minute of the "sharks off" check; too long for every run.
 TEST_F(ServerSharkHunt, DISABLED_WithSharksOffTheSharkWandersForAMinute)
 {
-    set_sharks(false);
+    set_config_switch("sharks", false);
     start();
     const std::uint32_t shark = join_and_find_shark(again, "Swimmer");
     ASSERT_NE(shark, 0u);
