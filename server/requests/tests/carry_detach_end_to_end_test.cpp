@@ -7,6 +7,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
@@ -82,19 +83,7 @@ protected:
                                       "<character_item_2 item=\"15\" oxygen=\"100\"/>"
                                       "<character_item_4 item=\"35\" uses=\"10\"/>"
                                       "<character_item_5 item=\"36\" uses=\"5\"/></inventory_data>";
-        const std::size_t begin = scene.find("<inventory_data", name);
-        if (begin > record_end)
-        {
-            scene.insert(record_end, inventory);
-        }
-        else
-        {
-            const std::size_t open_end = scene.find('>', begin);
-            const std::size_t end = scene[open_end - 1] == '/' ? open_end + 1
-                                                               : scene.find("</inventory_data>", begin) +
-                                                                     std::strlen("</inventory_data>");
-            scene.replace(begin, end - begin, inventory);
-        }
+        replace_saved_inventory(scene, name, record_end, inventory);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << scene;
     }
 

@@ -6,6 +6,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
@@ -64,20 +65,7 @@ protected:
         ASSERT_NE(record_end, std::string::npos) << scene.substr(name);
         const std::string inventory = "<inventory_data character_active_item_index=\"0\"><character_item_1 "
                                       "item=\"26\" oxygen=\"100\"/></inventory_data>";
-        // An empty inventory is not written at all; a present one is replaced.
-        const std::size_t begin = scene.find("<inventory_data", name);
-        if (begin > record_end)
-        {
-            scene.insert(record_end, inventory);
-        }
-        else
-        {
-            const std::size_t open_end = scene.find('>', begin);
-            const std::size_t end = scene[open_end - 1] == '/' ? open_end + 1
-                                                               : scene.find("</inventory_data>", begin) +
-                                                                     std::strlen("</inventory_data>");
-            scene.replace(begin, end - begin, inventory);
-        }
+        replace_saved_inventory(scene, name, record_end, inventory);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << scene;
         start();
         m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <regex>
@@ -65,4 +66,23 @@ inline std::array<double, 3> quaternion_turned(const std::array<double, 4>& q, c
     const double tz = 2.0 * (x * v[1] - y * v[0]);
     return {v[0] + w * tx + (y * tz - z * ty), v[1] + w * ty + (z * tx - x * tz),
             v[2] + w * tz + (x * ty - y * tx)};
+}
+
+// Puts `inventory` (a whole "inventory_data" element) in the saved record that ends at
+// `record_end`, from `record_begin` on: an empty inventory is not written at all, a present one is
+// replaced.
+inline void replace_saved_inventory(std::string& scene, std::size_t record_begin, std::size_t record_end,
+                                    const std::string& inventory)
+{
+    const std::size_t begin = scene.find("<inventory_data", record_begin);
+    if (begin > record_end)
+    {
+        scene.insert(record_end, inventory);
+        return;
+    }
+    const std::size_t open_end = scene.find('>', begin);
+    const std::size_t end = scene[open_end - 1] == '/'
+                                ? open_end + 1
+                                : scene.find("</inventory_data>", begin) + std::strlen("</inventory_data>");
+    scene.replace(begin, end - begin, inventory);
 }
