@@ -162,6 +162,12 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
             set_radio_state(*character, slot);
         break;
     case 21: // Remote Control Unit
+        if (character != nullptr)
+        {
+            handheld_world* world = m_world.handheld();
+            set_remote_seat(*character, world != nullptr ? world->remote_seat_definition() : nullptr,
+                            record->id, in_use);
+        }
         if (m_role.is_authority && character != nullptr)
             set_radio_state(*character, slot);
         break;

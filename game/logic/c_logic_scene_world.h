@@ -157,7 +157,7 @@ public:
     [[nodiscard]] c_object_record* find_object_record(std::uint32_t object_id) override;
     [[nodiscard]] c_scene_object_character* find_live_character(std::uint32_t object_id) override;
     // The flat sea, the weather record as it stands, the world layers' fires, heat zones and
-    // radiation; forest fires read 0 until the world computes them.
+    // radiation, and the burning trees within forest_fire_reach.
     void sample_environment(const c_scene_object_character& character,
                             character_environment_sample& sample) override;
     [[nodiscard]] vx_ring_array<presence_zone>* presence_zones() override;

@@ -57,6 +57,9 @@ struct vital_fire
 };
 
 // The world around the character this tick.
+// How far around a character or creature burning trees are felt (metres).
+inline constexpr float forest_fire_reach = 60.0f;
+
 struct character_environment_sample
 {
     // The sea surface height under the eyes.

@@ -50,6 +50,44 @@ float item_drain_per_tick(std::int32_t item, float clock_rate)
     return info.max_charge / info.drain_time * clock_rate / 60.0f;
 }
 
+void set_remote_seat(c_scene_object_character& character, c_component_definition* seat_definition,
+                     std::uint32_t object_id, bool in_use)
+{
+    c_scene_vehicle_component_seat& seat = character.control_seat;
+    if (seat.definition == nullptr && seat_definition != nullptr)
+    {
+        seat.set_definition(seat_definition);
+        seat.bind_ports();
+    }
+    if (in_use)
+    {
+        seat.occupant = &character;
+        seat.seated_id = object_id;
+        seat.seated_peer_id = character.char_network_peer_id;
+        return;
+    }
+    seat.occupant = nullptr;
+    seat.seated_id = c_scene_vehicle_component_seat::no_occupant;
+    seat.seated_peer_id = c_scene_vehicle_component_seat::no_peer;
+    seat.axis_inputs = {};
+    seat.look_inputs = {};
+    seat.trigger_input = 0;
+    seat.hotkey_inputs = {};
+}
+
+float hose_spray_strength(float pressure, float depth)
+{
+    const float strength = std::clamp((pressure - depth) / hose_full_pressure, 0.0f, 2.0f) * 0.5f;
+    return std::isfinite(strength) ? strength : 0.0f;
+}
+
+float hose_jet_speed_of(float flow, float strength)
+{
+    if (!(flow > hose_least_flow) || !std::isfinite(flow) || !std::isfinite(strength))
+        return 0.0f;
+    return hose_jet_speed * std::sqrt(flow - hose_least_flow) * 2.0f * strength;
+}
+
 std::int32_t compass_heading_degrees(const vx_vec3& view_axis)
 {
     vx_vec2 v{-view_axis.x, -view_axis.z};

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+class c_component_definition;
 class c_object_record;
 class c_scene_object_character;
 struct radio_record;
@@ -91,6 +92,19 @@ inline constexpr float locator_pulse_level = 10.0f;
 // The Geiger counter clicks each time its accumulator reaches this.
 inline constexpr float geiger_click_level = 5.0f;
 
+// Hose spraying: the mode (the slot's uses) that sprays, the least flow that makes a jet, the
+// pressure scale of the spray strength and the jet's speed factor (metres per tick); the nozzle
+// sits this far along the aim from the eyes.
+inline constexpr std::int32_t hose_mode_spray = 1;
+inline constexpr float hose_least_flow = 0.001f;
+inline constexpr float hose_full_pressure = 50.0f;
+inline constexpr float hose_jet_speed = 20.0f;
+inline constexpr double spray_nozzle_offset = 0.1;
+// The fire extinguisher's spray: its speed along the aim (metres per tick; the points fly at half
+// of it) and its point size.
+inline constexpr float extinguisher_spray_speed = 0.5f;
+inline constexpr float spray_point_size = 1.0f;
+
 // Automatic fire.
 inline constexpr std::int32_t smg_cooldown_ticks = 3;
 inline constexpr std::int32_t rifle_cooldown_ticks = 7;
@@ -116,6 +130,12 @@ void append_whistle_blow(vx_ring_array<std::uint8_t>& blows, float blow_seconds)
 // The compass heading in whole degrees 0 to 359 for the view's third axis.
 [[nodiscard]] std::int32_t compass_heading_degrees(const vx_vec3& view_axis);
 
+// The remote control unit's embedded seat: given the definition (and its ports bound) the first
+// time it has none; in use, the character sits in it as the user (its peer and the object id);
+// out of use, the seat has no user and its inputs are zero.
+void set_remote_seat(c_scene_object_character& character, c_component_definition* seat_definition,
+                     std::uint32_t object_id, bool in_use);
+
 // The slot emptied: item 0, no charge or uses, white, no vehicle inventory.
 [[nodiscard]] c_inventory_slot spent_slot();
 
@@ -138,6 +158,25 @@ struct bomb_placement_preview
     vx_mat4d body_transform;
     vx_mat4d world_transform;
 };
+
+// What a held hose drew this tick through the hook its rope end is tied to.
+struct hose_draw
+{
+    // The rope end is tied to a hose or winch hook whose fluid port is on a network.
+    bool is_connected = false;
+    // Volume that left the network this tick.
+    float flow = 0.0f;
+    // The network's pressure at the hook, and the nozzle's depth below the water surface (0 above it).
+    float pressure = 0.0f;
+    float depth = 0.0f;
+};
+
+// The spray strength of a hose: clamp((pressure - depth) / 50, 0, 2) x 0.5; 0 for values that are
+// not finite.
+[[nodiscard]] float hose_spray_strength(float pressure, float depth);
+// The hose jet's speed along the aim for the flow and strength: 20 x sqrt(flow - 0.001) x 2 a;
+// 0 at or below the least flow.
+[[nodiscard]] float hose_jet_speed_of(float flow, float strength);
 
 // What the equipment steps reach of the world beyond c_logic_world.
 class handheld_world
@@ -176,6 +215,26 @@ public:
     {
     }
     virtual void end_radio_voices() {}
+    // Hose and extinguisher sprays: begin, then each character's spray of this tick (one strip per
+    // holder, made when missing, extended from the nozzle), then end, which finishes the strips of
+    // holders that did not spray since begin.
+    virtual void begin_sprays() {}
+    virtual void spray(std::uint32_t /*holder_object_id*/, const vx_vec3d& /*nozzle*/,
+                       const vx_vec3& /*velocity*/)
+    {
+    }
+    virtual void end_sprays() {}
+    // Draws through the fluid port of the hook (kind 1 hose or 3 winch) the character's rope end is
+    // tied to, the nozzle's depth below the water surface counted against the network's pressure.
+    // Nothing drawn when the rope is tied elsewhere or the port has no network.
+    [[nodiscard]] virtual hose_draw draw_hose(c_scene_object_character& /*character*/,
+                                              const vx_vec3d& /*nozzle*/)
+    {
+        return {};
+    }
+    // The component definition the remote control unit's embedded seat takes; null when the
+    // library has none.
+    [[nodiscard]] virtual c_component_definition* remote_seat_definition() { return nullptr; }
 
 protected:
     ~handheld_world() = default;

@@ -1,6 +1,7 @@
 // The per-tick step of handheld equipment: every live character's slots (drains, automatic fire,
-// radios, locators, transponders, strobes, torches, the Geiger counter, the dog whistle and its
-// calls) and the loose strobes and transponders lying in the world.
+// radios, locators, transponders, strobes, torches, the Geiger counter, hose and extinguisher
+// sprays, the remote control unit, the dog whistle and its calls) and the loose strobes and
+// transponders lying in the world.
 
 #include "game/logic/c_game_logic.h"
 #include "game/logic/handheld_equipment.h"
@@ -102,6 +103,33 @@ bool tick_radio(c_scene_object_character& character, const c_inventory_slot& slo
     return signal > 0.0f;
 }
 
+// A spray leaves the nozzle E + 0.1 A along the aim A (the third axis of the look).
+struct spray_aim
+{
+    vx_vec3d nozzle;
+    vx_vec3 aim;
+};
+
+spray_aim aim_of(const c_scene_object_character& character)
+{
+    const vx_vec3 aim = character.look_rotation(false).column(2);
+    return {character.logic_state.eye_position + vx_vec3d(aim.x, aim.y, aim.z) * spray_nozzle_offset, aim};
+}
+
+// A hose in spray mode draws through its hook; any flow above the least one extends the holder's
+// jet, and the hose sound follows the strength.
+void spray_hose(c_scene_object_character& character, handheld_world& world)
+{
+    const spray_aim at = aim_of(character);
+    const hose_draw draw = world.draw_hose(character, at.nozzle);
+    if (!draw.is_connected || !(draw.flow > hose_least_flow) || !std::isfinite(draw.flow))
+        return;
+    const float strength = hose_spray_strength(draw.pressure, draw.depth);
+    world.spray(character.logic_state.object_id, at.nozzle, at.aim * hose_jet_speed_of(draw.flow, strength));
+    character.held_item_emitter_used = true;
+    character.equipment_loop_sound.set_levels(0.75f * strength + 0.25f, 0.1f * strength + 0.9f, 0.0f);
+}
+
 // A radio without a channel or charge: nothing transmitted, nothing received.
 void silence_radio(c_scene_object_character& character)
 {
@@ -123,7 +151,10 @@ void c_game_logic::tick_equipment(logic_to_game_queue& events)
 {
     handheld_world* world = m_world.handheld();
     if (world != nullptr)
+    {
         world->begin_radio_voices();
+        world->begin_sprays();
+    }
     const std::uint32_t count = m_world.character_count();
     for (std::uint32_t i = 0; i < count; ++i)
     {
@@ -134,6 +165,7 @@ void c_game_logic::tick_equipment(logic_to_game_queue& events)
     if (world != nullptr)
     {
         world->end_radio_voices();
+        world->end_sprays();
         world->for_each_loose_item([this](c_object_record& record) { tick_loose_item(record); });
     }
 }
@@ -200,6 +232,16 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
             }
             break;
         case extinguisher:
+            if (local && slot.is_active)
+                drain(slot, d);
+            // The spray flies on every process; it puts out what it strikes.
+            if (slot.is_active && world != nullptr)
+            {
+                const spray_aim at = aim_of(character);
+                world->spray(state.object_id, at.nozzle, at.aim * extinguisher_spray_speed);
+                character.held_item_emitter_used = true;
+            }
+            break;
         case flashlight:
             if (local && slot.is_active)
                 drain(slot, d);
@@ -248,8 +290,15 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
             }
             break;
         case remote_control:
-            if (local && slot.uses != -1 && slot.oxygen > 0.0f && slot.is_active)
-                drain(slot, d);
+            // The embedded seat turns its holder's controls into its outputs; in use with a channel
+            // and charge they go out over the holder's radio link.
+            character.control_seat.update_outputs();
+            if (slot.uses != -1 && slot.oxygen > 0.0f && slot.is_active)
+            {
+                character.radio_data_in.value = character.control_seat.composite_output.value;
+                if (local)
+                    drain(slot, d);
+            }
             break;
         case strobe:
         case strobe_infrared:
@@ -344,6 +393,9 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
                 if (character.held_rope() != nullptr)
                     slot.is_active = true;
             }
+            if (slot.item == hose && i == active && slot.is_active && slot.uses == hose_mode_spray &&
+                world != nullptr)
+                spray_hose(character, *world);
             break;
         case dog_whistle:
             if (i == active && slot.is_active)
@@ -380,7 +432,8 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
     else if (record.transponder.get() != nullptr)
         release_transponder(world, record);
 
-    // A held-item emitter not used this tick is dropped.
+    // A held-item emitter not used this tick is dropped (the world finishes an unused spray at the
+    // end of the equipment step).
     if (!character.held_item_emitter_used)
         character.held_item_emitter = -1;
     character.held_item_emitter_used = false;

@@ -119,7 +119,10 @@ void scene_creature_world::sample(const c_scene_object_creature& creature, bool 
 {
     environment.water_surface = m_scene.ocean.surface_height_at(creature.transform.translation());
     environment.radiation = m_scene.layers.radiation_at(creature.transform.translation());
-    environment.forest_fire_exposure = 0.0f;
+    environment.forest_fire_exposure =
+        with_fires
+            ? m_scene.trees.fire_exposure_in_radius(creature.transform.translation(), forest_fire_reach)
+            : 0.0f;
     environment.vehicle_fire_damage =
         with_fires ? vehicle_fire_heat_at(m_scene.vehicles, creature.transform.translation()) : 0.0f;
     environment.fires = with_fires ? std::span<const vital_fire>(m_fires) : std::span<const vital_fire>();

@@ -2,8 +2,8 @@
 // scene_creature_world: what the creature step reaches of the world container: the live creatures
 // of the registry's live records, the registry, the world clock, the physics scene's rays, the
 // world layers' noise points, fires and radiation, the sea and the fires of vehicle bodies
-// around. The forest fire reads 0 until the trees compute it. Seats go through the seat operations, what
-// a creature holds through the creature carry operations.
+// around, and the burning trees within forest_fire_reach (on the scan ticks, with the fires). Seats go
+// through the seat operations, what a creature holds through the creature carry operations.
 
 #include "game/logic/character_vitals.h"
 #include "game/logic/creature_tick.h"

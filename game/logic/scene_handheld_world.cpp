@@ -4,11 +4,13 @@
 #include "game/logic/creature_tick.h"
 #include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/ropes/c_scene_ropes.h"
+#include "world/objects/ropes/rope_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
@@ -215,4 +217,82 @@ void scene_handheld_world::end_radio_voices()
 {
     // The world's list lets go of a relay once only it holds the record.
     std::erase_if(m_radio_relays, [](const radio_voice_relay& entry) { return !entry.is_named; });
+}
+
+namespace
+{
+
+// The most a hose draws out of its network in one tick.
+constexpr float hose_draw_limit = 1.0f;
+// Hook kinds whose fluid port feeds a hose.
+constexpr std::uint32_t hook_kind_hose = 1;
+constexpr std::uint32_t hook_kind_winch = 3;
+
+// The hook at the vehicle end of a rope.
+c_scene_vehicle_component_rope_hook* rope_hook_of(const rope_record& rope)
+{
+    return rope.anchor_a.component != nullptr ? rope.anchor_a.component : rope.anchor_b.component;
+}
+
+} // namespace
+
+void scene_handheld_world::begin_sprays()
+{
+    for (holder_spray& entry : m_sprays)
+        entry.is_named = false;
+}
+
+void scene_handheld_world::spray(std::uint32_t holder_object_id, const vx_vec3d& nozzle,
+                                 const vx_vec3& velocity)
+{
+    auto found =
+        std::find_if(m_sprays.begin(), m_sprays.end(),
+                     [&](const holder_spray& entry) { return entry.holder_object_id == holder_object_id; });
+    if (found == m_sprays.end())
+    {
+        holder_spray entry;
+        entry.holder_object_id = holder_object_id;
+        // A full set refuses the strip; the holder then sprays nothing until it stops.
+        entry.strip = particle_strip_set_add_strip(m_scene.spray_strips, 1);
+        m_sprays.push_back(std::move(entry));
+        found = m_sprays.end() - 1;
+    }
+    if (found->strip)
+        particle_strip_extend(*found->strip, nozzle, velocity, spray_point_size, 0, 0xFFFFFFFFu);
+    found->is_named = true;
+}
+
+void scene_handheld_world::end_sprays()
+{
+    // Letting go of a handle finishes its strip, whose points then fly off.
+    std::erase_if(m_sprays, [](const holder_spray& entry) { return !entry.is_named; });
+}
+
+hose_draw scene_handheld_world::draw_hose(c_scene_object_character& character, const vx_vec3d& nozzle)
+{
+    hose_draw draw;
+    const rope_record* rope = character.held_rope();
+    c_scene_vehicle_component_rope_hook* hook = rope != nullptr ? rope_hook_of(*rope) : nullptr;
+    if (hook == nullptr || (hook->hook_kind() != hook_kind_hose && hook->hook_kind() != hook_kind_winch) ||
+        !hook->fluid_port.is_linked())
+        return draw;
+    draw.is_connected = true;
+    const double depth = m_scene.ocean.surface_height_at(nozzle) - nozzle.y;
+    draw.depth = std::isfinite(depth) && depth > 0.0 ? static_cast<float>(depth) : 0.0f;
+    const vx_vec3 point{static_cast<float>(hook->voxel_position.x) * 0.25f,
+                        static_cast<float>(hook->voxel_position.y) * 0.25f,
+                        static_cast<float>(hook->voxel_position.z) * 0.25f};
+    draw.pressure = hook->fluid_port.pressure_at(point);
+    // What leaves the network is sprayed: the hose keeps nothing and lets nothing in.
+    c_fluid_contents sprayed;
+    c_fluid_contents moved;
+    hook->fluid_port.exchange_with_tank(point, sprayed, hose_draw_limit, draw.depth, 1.0f, true, false,
+                                        fluid_type_mask_all, moved);
+    draw.flow = moved.vol_total;
+    return draw;
+}
+
+c_component_definition* scene_handheld_world::remote_seat_definition()
+{
+    return m_scene.definitions.find_by_name(vx_string("seat"));
 }

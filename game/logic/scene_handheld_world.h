@@ -3,8 +3,11 @@
 // items (records 65 and 66), the world layers' transponders, the world clock and the session's peers.
 // Radiation is the world layers' level at the position. Hand-held radios keep their records in
 // the world layers; a listening radio's voices are relayed around its holder. Whistle calls reach the live
-// creatures that obey them; each changed state goes to every peer as event 166.
+// creatures that obey them; each changed state goes to every peer as event 166. Hose and
+// extinguisher sprays are strips of the scene's spray set, one per holder; a hose draws through the
+// fluid port of the hook its rope end is tied to.
 
+#include "effects_audio/effects/particle_strip_set.h"
 #include "game/logic/handheld_equipment.h"
 #include "world/scene/voice_relay_record.h"
 
@@ -38,8 +41,23 @@ public:
     void radio_voices(std::uint32_t holder_object_id, std::uint16_t holder_peer_id, const vx_vec3d& position,
                       const vx_ring_array<std::uint32_t>& voices) override;
     void end_radio_voices() override;
+    void begin_sprays() override;
+    void spray(std::uint32_t holder_object_id, const vx_vec3d& nozzle, const vx_vec3& velocity) override;
+    void end_sprays() override;
+    [[nodiscard]] hose_draw draw_hose(c_scene_object_character& character, const vx_vec3d& nozzle) override;
+    [[nodiscard]] c_component_definition* remote_seat_definition() override;
+
+    // Holders spraying now (for tests and the benchmark).
+    [[nodiscard]] std::size_t spray_count() const { return m_sprays.size(); }
 
 private:
+    struct holder_spray
+    {
+        std::uint32_t holder_object_id = 0;
+        particle_strip_handle strip;
+        bool is_named = false;
+    };
+
     struct radio_voice_relay
     {
         std::uint32_t holder_object_id = 0;
@@ -50,4 +68,5 @@ private:
     c_scene& m_scene;
     c_scene_peer_session* m_session;
     std::vector<radio_voice_relay> m_radio_relays;
+    std::vector<holder_spray> m_sprays;
 };

@@ -100,7 +100,7 @@ bool c_tree_manager::fell_tree(std::uint64_t key, std::uint32_t tree_index)
     return true;
 }
 
-bool c_tree_manager::ignite_tree(std::uint64_t key, std::uint32_t tree_index)
+bool c_tree_manager::ignite_tree(std::uint64_t key, std::uint32_t tree_index, std::uint8_t level)
 {
     tree_group* group = find_group(key);
     if (group == nullptr || tree_index >= group->trees.size() ||
@@ -109,7 +109,44 @@ bool c_tree_manager::ignite_tree(std::uint64_t key, std::uint32_t tree_index)
     if (group->burning.empty())
         burning_groups.push_back(key);
     group->burning.push_back(tree_index);
+    if (tree_index < group->states.size())
+        group->states.at(tree_index).state = level;
     return true;
+}
+
+float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float reach) const
+{
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !(reach > 0.0f) || !std::isfinite(reach))
+        return 0.0f;
+    const double r = reach;
+    float exposure = 0.0f;
+    for (std::uint32_t g = 0; g < burning_groups.size(); ++g)
+    {
+        const tree_group* group = find_group(burning_groups.at(g));
+        if (group == nullptr || group->burning.empty() || position.x < group->bounds_min.x - r ||
+            position.x > group->bounds_max.x + r || position.y < group->bounds_min.y - r ||
+            position.y > group->bounds_max.y + r || position.z < group->bounds_min.z - r ||
+            position.z > group->bounds_max.z + r)
+            continue;
+        const double origin_x = 1000.0 * tile_key_x(group->key);
+        const double origin_z = 1000.0 * tile_key_z(group->key);
+        for (const std::uint32_t index : group->burning)
+        {
+            if (index >= group->trees.size() || index >= group->states.size())
+                continue;
+            const float reach_here = static_cast<float>(group->states.at(index).state) / 255.0f * reach;
+            const vx_vec4& tree = group->trees.at(index);
+            const float dx = static_cast<float>(origin_x + tree.x - position.x);
+            const float dy = static_cast<float>(static_cast<double>(tree.y) - position.y);
+            const float dz = static_cast<float>(origin_z + tree.z - position.z);
+            const float distance_squared = dx * dx + dy * dy + dz * dz;
+            const float reach_squared = reach_here * reach_here;
+            if (reach_squared > distance_squared)
+                exposure = std::max(exposure, 1.0f - std::sqrt(distance_squared / reach_squared));
+        }
+    }
+    return exposure;
 }
 
 bool c_tree_manager::extinguish_tree(std::uint64_t key, std::uint32_t tree_index)
@@ -122,6 +159,8 @@ bool c_tree_manager::extinguish_tree(std::uint64_t key, std::uint32_t tree_index
         if (group->burning.at(i) != tree_index)
             continue;
         group->burning.erase_at(i);
+        if (tree_index < group->states.size())
+            group->states.at(tree_index).state = 0;
         if (group->burning.empty())
         {
             for (std::uint32_t k = 0; k < burning_groups.size(); ++k)

@@ -56,18 +56,23 @@ public:
     [[nodiscard]] tree_group* find_group(std::uint64_t key) const;
     // The group of a tile; null while the tile's trees are not loaded.
     [[nodiscard]] const tree_group* find_tile_group(std::uint64_t key) const { return find_group(key); }
-    // Sets a tree of a loaded tile on fire; its group joins `burning_groups` with its first burning
-    // tree. False for a missing group or tree, or one already burning.
-    bool ignite_tree(std::uint64_t key, std::uint32_t tree_index);
+    // Sets a tree of a loaded tile on fire at the fire level (the low byte of its state, once the
+    // states are fitted); its group joins `burning_groups` with its first burning tree. False for
+    // a missing group or tree, or one already burning.
+    bool ignite_tree(std::uint64_t key, std::uint32_t tree_index, std::uint8_t level = 1);
     // Sets the tree nearest the position on fire when it lies within `radius` (a burning flare
     // beside it); the first of equally near trees wins. False when none is that near, the nearest
     // already burns, or the position or radius is not finite.
     bool ignite_nearest_tree(const vx_vec3d& position, float radius);
-    // Puts a burning tree out; the group leaves `burning_groups` with its last one. False when the
-    // tree was not burning.
+    // Puts a burning tree out (level 0); the group leaves `burning_groups` with its last one. False
+    // when the tree was not burning.
     bool extinguish_tree(std::uint64_t key, std::uint32_t tree_index);
     // Every group's states sized to its tree count, all 0.
     void fit_tree_states();
+    // How strongly the burning trees around the position burn there: a tree of fire level L burns
+    // out to L / 255 x reach from its foot, 1 at the foot falling to 0 at that distance; the
+    // strongest, 0 when none reaches (or the position or reach is not finite).
+    [[nodiscard]] float fire_exposure_in_radius(const vx_vec3d& position, float reach) const;
     // Puts out or weakens the burning trees near the set's points; nothing until forest fires
     // burn trees.
     void extinguish_near_strips(const particle_strip_set& /*strips*/) {}

@@ -3,15 +3,19 @@
 // loose items lying in the world.
 
 #include "definitions/inventory_item_table.h"
+#include "definitions/testing/source_definitions.h"
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/client_to_server_requests.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/environment/radio_record.h"
 #include "world/environment/transponder_record.h"
+#include "world/objects/ropes/rope_record.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -66,6 +70,30 @@ public:
     {
         relayed.push_back({holder, peer, std::vector<std::uint32_t>(voices.begin(), voices.end())});
     }
+
+    void begin_sprays() override { ++spray_rounds; }
+    void spray(std::uint32_t holder, const vx_vec3d& nozzle, const vx_vec3& velocity) override
+    {
+        sprays.push_back({holder, nozzle, velocity});
+    }
+    hose_draw draw_hose(c_scene_object_character&, const vx_vec3d&) override
+    {
+        ++draws;
+        return hose;
+    }
+    c_component_definition* remote_seat_definition() override { return seat_definition; }
+
+    struct sprayed
+    {
+        std::uint32_t holder;
+        vx_vec3d nozzle;
+        vx_vec3 velocity;
+    };
+    std::vector<sprayed> sprays;
+    std::uint32_t spray_rounds = 0;
+    std::uint32_t draws = 0;
+    hose_draw hose;
+    c_component_definition* seat_definition = nullptr;
 
     struct whistle_call
     {
@@ -729,6 +757,148 @@ TEST(HandheldTick, ARadioGoneFromTheSlotsStopsTransmitting)
     rig.tick();
     EXPECT_FALSE(rig.player.radio_transmitter->transmitting);
     EXPECT_TRUE(rig.player.radio_transmitter->voices.empty());
+}
+
+TEST(HandheldTick, HosesAndExtinguishersSprayAlongTheAim)
+{
+    struct spray_case
+    {
+        const char* name;
+        std::int32_t item;
+        // Hose mode, or the extinguisher's in-use state (1 on).
+        std::int32_t mode;
+        hose_draw draw;
+        bool sprays;
+        float speed;
+    };
+    // Flow 0.101: 20 x sqrt(0.1) x 2 a.
+    const float jet = 20.0f * std::sqrt(0.1f) * 2.0f;
+    const spray_case cases[] = {
+        {"a hose at pressure 50 sprays at strength 0.5",
+         hose,
+         1,
+         {true, 0.101f, 50.0f, 0.0f},
+         true,
+         jet * 0.5f},
+        {"at pressure 130 under 20 m of water, strength 1",
+         hose,
+         1,
+         {true, 0.101f, 150.0f, 20.0f},
+         true,
+         jet},
+        {"pressure above 100 is still strength 1", hose, 1, {true, 0.101f, 400.0f, 0.0f}, true, jet},
+        {"deeper than the pressure: the water only dribbles",
+         hose,
+         1,
+         {true, 0.101f, 10.0f, 30.0f},
+         true,
+         0.0f},
+        {"at the least flow nothing leaves", hose, 1, {true, 0.001f, 50.0f, 0.0f}, false, 0.0f},
+        {"tied to no fluid port", hose, 1, {false, 0.5f, 50.0f, 0.0f}, false, 0.0f},
+        {"a hose in mode 0 only carries", hose, 0, {true, 0.101f, 50.0f, 0.0f}, false, 0.0f},
+        {"an extinguisher in use", extinguisher, 1, {}, true, 0.5f},
+        {"an extinguisher not in use", extinguisher, 0, {}, false, 0.0f},
+    };
+    for (const spray_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The server's view of a remote player: nothing drains, the spray still flies.
+        rope_record rope;
+        equipment_rig rig(c.item, true, false);
+        rig.player.set_held_rope(&rope);
+        rig.player.logic_state.eye_position = {10.0, 2.0, -4.0};
+        rig.hold(c.item, c.item == hose ? c.mode : 0, 100.0f);
+        rig.slot().is_active = c.item == hose || c.mode == 1;
+        rig.handheld.hose = c.draw;
+        rig.tick();
+        EXPECT_EQ(rig.handheld.spray_rounds, 1u);
+        EXPECT_EQ(rig.handheld.draws, c.item == hose && c.mode == 1 ? 1u : 0u);
+        ASSERT_EQ(rig.handheld.sprays.size(), c.sprays ? 1u : 0u);
+        EXPECT_EQ(rig.slot().oxygen, 100.0f);
+        if (!c.sprays)
+            continue;
+        const auto& spray = rig.handheld.sprays[0];
+        const vx_vec3 aim = rig.player.look_rotation(false).column(2);
+        EXPECT_EQ(spray.holder, rig.record.id);
+        EXPECT_NEAR(spray.nozzle.x, 10.0 + 0.1 * aim.x, 1e-6);
+        EXPECT_NEAR(spray.nozzle.y, 2.0 + 0.1 * aim.y, 1e-6);
+        EXPECT_NEAR(spray.nozzle.z, -4.0 + 0.1 * aim.z, 1e-6);
+        EXPECT_NEAR(spray.velocity.x, aim.x * c.speed, 1e-4f);
+        EXPECT_NEAR(spray.velocity.y, aim.y * c.speed, 1e-4f);
+        EXPECT_NEAR(spray.velocity.z, aim.z * c.speed, 1e-4f);
+        EXPECT_TRUE(rig.slot().is_active);
+        if (c.item == hose)
+        {
+            // The hose sound follows the strength.
+            const float a = hose_spray_strength(c.draw.pressure, c.draw.depth);
+            EXPECT_FLOAT_EQ(rig.player.equipment_loop_sound.volume, 0.75f * a + 0.25f);
+            EXPECT_FLOAT_EQ(rig.player.equipment_loop_sound.pitch, 0.1f * a + 0.9f);
+        }
+    }
+}
+
+TEST(HandheldRules, TheHoseStrengthAndJetSpeedStayFinite)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(hose_spray_strength(nan, 0.0f), 0.0f);
+    EXPECT_EQ(hose_spray_strength(inf, inf), 0.0f);
+    EXPECT_EQ(hose_spray_strength(inf, 0.0f), 1.0f);
+    EXPECT_EQ(hose_jet_speed_of(inf, 1.0f), 0.0f);
+    EXPECT_EQ(hose_jet_speed_of(nan, 1.0f), 0.0f);
+    EXPECT_EQ(hose_jet_speed_of(0.5f, nan), 0.0f);
+}
+
+TEST(HandheldUse, TheRemoteControlSeatsItsHolderAndSendsItsControlsOverTheLink)
+{
+    c_component_definition_library& library = shared_source_definitions(MV_SOURCE_DIR);
+    c_component_definition* seat = library.find_by_name(vx_string("seat"));
+    ASSERT_NE(seat, nullptr);
+    for (const bool authority : {true, false})
+    {
+        SCOPED_TRACE(authority ? "on the authority" : "on a client");
+        equipment_rig rig(remote_control, authority, true);
+        rig.handheld.seat_definition = seat;
+        rig.hold(remote_control, 5, 60.0f);
+        c_scene_vehicle_component_seat& remote = rig.player.control_seat;
+
+        // Switched on: the holder is the seat's user, the definition's ports bound.
+        rig.press();
+        rig.release();
+        ASSERT_TRUE(rig.slot().is_active);
+        EXPECT_EQ(remote.definition, seat);
+        EXPECT_EQ(remote.occupant, &rig.player);
+        EXPECT_EQ(remote.seated_id, rig.record.id);
+        EXPECT_EQ(remote.seated_peer_id, 2u);
+        if (authority)
+            EXPECT_EQ(rig.player.radio_link.transmitting, 1);
+
+        // The controls as the character's input step leaves them in the seat.
+        remote.analog_input = 1;
+        remote.axis_inputs[0] = 0.5f;
+        remote.axis_inputs[1] = -0.25f;
+        remote.hotkey_inputs[0] = 1;
+        rig.tick();
+        const c_vehicle_logic_data_composite& sent = rig.player.radio_data_in.value;
+        EXPECT_FLOAT_EQ(sent.channels[0], 0.5f);
+        EXPECT_FLOAT_EQ(sent.channels[1], -0.25f);
+        EXPECT_TRUE(sent.get_bool(0));
+        EXPECT_LT(rig.slot().oxygen, 60.0f) << "the holder's process drains it";
+
+        // Switched off: no user, the inputs zero, the link no longer fed.
+        rig.press();
+        ASSERT_FALSE(rig.slot().is_active);
+        EXPECT_EQ(remote.occupant, nullptr);
+        EXPECT_EQ(remote.seated_id, c_scene_vehicle_component_seat::no_occupant);
+        EXPECT_EQ(remote.seated_peer_id, c_scene_vehicle_component_seat::no_peer);
+        EXPECT_EQ(remote.axis_inputs[0], 0.0f);
+        EXPECT_EQ(remote.hotkey_inputs[0], 0);
+        rig.player.radio_data_in.value.channels[0] = 0.0f;
+        rig.tick();
+        EXPECT_EQ(rig.player.radio_data_in.value.channels[0], 0.0f);
+        if (authority)
+            EXPECT_EQ(rig.player.radio_link.transmitting, 0);
+    }
 }
 
 } // namespace

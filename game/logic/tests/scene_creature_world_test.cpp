@@ -20,6 +20,7 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/character_carry_ops.h"
 #include "world/scene/tests/vehicle_fixtures.h"
+#include "world/tiles/tile_cell.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,54 @@ TEST_F(SceneCreatureWorld, ABurningBodyBesideACreatureHurtsItOnItsScanTicks)
 
         scene.vehicles.remove_all(scene.physics);
         scene.physics.execute_events();
+    }
+}
+
+TEST_F(SceneCreatureWorld, ABurningForestBesideACreatureHurtsItOnItsScanTicksAndCharactersFeelIt)
+{
+    // A tree 3 m from the dog (at (0, 5, 0)) burnt through: exposure 1 - 3 / 60 there.
+    const std::uint64_t key = make_tile_key(0, 0);
+    scene.trees.add_tree({3.0, 5.0, 0.0}, 1.0f, key);
+    scene.trees.add_tree({200.0, 5.0, 0.0}, 1.0f, key);
+    scene.trees.fit_tree_states();
+
+    struct forest_case
+    {
+        const char* name;
+        std::uint8_t level;
+        bool scan;
+        // The exposure at the dog and whether its health falls.
+        float exposure;
+        bool hurt;
+    };
+    const forest_case cases[] = {
+        {"burnt through, on a scan tick", 255, true, 0.95f, true},
+        {"burnt through, between scans", 255, false, 0.95f, false},
+        // Level 51 reaches 12 m: 0.75 at 3 m, below the 0.9 that burns.
+        {"still low, on a scan tick", 51, true, 0.75f, false},
+        {"put out", 0, true, 0.0f, false},
+    };
+    for (const forest_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.level > 0)
+            ASSERT_TRUE(scene.trees.ignite_tree(key, 0, c.level));
+        dog_record->pseudo_health = 40.0f;
+        dog_record->pseudo_previous_health = 40.0f;
+        scene.clock.total_ticks = static_cast<std::int32_t>(dog->object_id) + (c.scan ? 0 : 1);
+        step();
+        if (c.hurt)
+            EXPECT_LT(dog_record->pseudo_health, 40.0f - 0.05f);
+        else
+            EXPECT_FLOAT_EQ(dog_record->pseudo_health, 40.0f);
+
+        c_scene_object_character character;
+        character.transform = placed_at({0.0, 5.0, 0.0});
+        character_environment_sample sample;
+        world.sample_environment(character, sample);
+        EXPECT_NEAR(sample.forest_fire_exposure, c.exposure, 1e-4f);
+        if (c.level > 0)
+            ASSERT_TRUE(scene.trees.extinguish_tree(key, 0));
     }
 }
 

@@ -91,4 +91,45 @@ TEST(TreeIgnition, ABurningNearestTreeLeavesTheNextOneStanding)
     EXPECT_EQ(trees.burning_groups.size(), 1u);
 }
 
+TEST(TreeFireExposure, FallsFromTheFootOutToTheLevelsShareOfTheReach)
+{
+    c_tree_manager trees;
+    plant(trees);
+    trees.fit_tree_states();
+    // Tree 0 of the west tile stands at (2010.5, 5, -990); the east tile's tree 1 km away.
+    const vx_vec3d foot{2010.5, 5.0, -990.0};
+    ASSERT_TRUE(trees.ignite_tree(west, 0, 255));
+    ASSERT_TRUE(trees.ignite_tree(east, 0, 255));
+    struct exposure_case
+    {
+        const char* name;
+        vx_vec3d at;
+        float reach;
+        float exposure;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const exposure_case cases[] = {
+        {"at the foot", foot, 60.0f, 1.0f},
+        {"half the reach away", foot + vx_vec3d{0.0, 0.0, 30.0}, 60.0f, 0.5f},
+        {"straight above, a quarter away", foot + vx_vec3d{0.0, 15.0, 0.0}, 60.0f, 0.75f},
+        {"beyond the reach", foot + vx_vec3d{0.0, 0.0, 61.0}, 60.0f, 0.0f},
+        {"a short reach", foot + vx_vec3d{4.0, 0.0, 0.0}, 8.0f, 0.5f},
+        {"no reach", foot, 0.0f, 0.0f},
+        {"a position that is not a number", {nan, 5.0, -990.0}, 60.0f, 0.0f},
+    };
+    for (const exposure_case& c : cases)
+        EXPECT_NEAR(trees.fire_exposure_in_radius(c.at, c.reach), c.exposure, 1e-5f) << c.name;
+
+    // A lower level burns a shorter way out: level 51 reaches a fifth of the reach.
+    ASSERT_TRUE(trees.extinguish_tree(west, 0));
+    EXPECT_EQ(trees.fire_exposure_in_radius(foot, 60.0f), 0.0f) << "put out";
+    ASSERT_TRUE(trees.ignite_tree(west, 0, 51));
+    EXPECT_NEAR(trees.fire_exposure_in_radius(foot + vx_vec3d{0.0, 0.0, 6.0}, 60.0f), 0.5f, 1e-5f);
+    // The strongest of two burning trees counts: 6 m north of tree 0, tree 1 (1.3 m west of it,
+    // burnt through) burns more than tree 0 at level 51.
+    ASSERT_TRUE(trees.ignite_tree(west, 1, 255));
+    EXPECT_NEAR(trees.fire_exposure_in_radius(foot + vx_vec3d{0.0, 0.0, 6.0}, 60.0f),
+                1.0f - std::sqrt(1.3f * 1.3f + 36.0f) / 60.0f, 1e-5f);
+}
+
 } // namespace
