@@ -4,6 +4,7 @@
 #include "game/logic/handheld_equipment.h"
 
 #include "definitions/inventory_item_table.h"
+#include "effects_audio/records/sfx_data.h"
 #include "engine/core/math/scalar.h"
 #include "engine/core/math/vx_vec.h"
 #include "game/logic/applier_lookups.h"
@@ -73,6 +74,14 @@ void set_remote_seat(c_scene_object_character& character, c_component_definition
     seat.look_inputs = {};
     seat.trigger_input = 0;
     seat.hotkey_inputs = {};
+}
+
+float held_item_sound_reach(const sfx_data& entry)
+{
+    if (entry.layers.empty())
+        return 0.0f;
+    const float reach = entry.range_outer * entry.layers.at(0).gain;
+    return std::isfinite(reach) && reach > 0.0f ? reach : 0.0f;
 }
 
 float hose_spray_strength(float pressure, float depth)

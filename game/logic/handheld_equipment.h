@@ -18,6 +18,7 @@ class c_component_definition;
 class c_object_record;
 class c_scene_object_character;
 struct radio_record;
+struct sfx_data;
 struct transponder_record;
 
 // Item types the equipment steps name.
@@ -105,6 +106,9 @@ inline constexpr double spray_nozzle_offset = 0.1;
 inline constexpr float extinguisher_spray_speed = 0.5f;
 inline constexpr float spray_point_size = 1.0f;
 
+// The held item's sound is its sound set's entry of this name (the item's definition).
+inline constexpr const char* held_item_sound_name = "primary";
+
 // Automatic fire.
 inline constexpr std::int32_t smg_cooldown_ticks = 3;
 inline constexpr std::int32_t rifle_cooldown_ticks = 7;
@@ -135,6 +139,10 @@ void append_whistle_blow(vx_ring_array<std::uint8_t>& blows, float blow_seconds)
 // out of use, the seat has no user and its inputs are zero.
 void set_remote_seat(c_scene_object_character& character, c_component_definition* seat_definition,
                      std::uint32_t object_id, bool in_use);
+
+// How far the held item's sound carries: the entry's outer range times its first clip's gain; 0
+// for an entry without clips or values that are not finite.
+[[nodiscard]] float held_item_sound_reach(const sfx_data& entry);
 
 // The slot emptied: item 0, no charge or uses, white, no vehicle inventory.
 [[nodiscard]] c_inventory_slot spent_slot();
@@ -232,6 +240,10 @@ public:
     {
         return {};
     }
+    // The scene's list of heard sounds: whether it is empty, and a sound heard within `reach` of
+    // the position.
+    [[nodiscard]] virtual bool heard_sounds_empty() { return false; }
+    virtual void add_heard_sound(const vx_vec3d& /*position*/, float /*reach*/) {}
     // The component definition the remote control unit's embedded seat takes; null when the
     // library has none.
     [[nodiscard]] virtual c_component_definition* remote_seat_definition() { return nullptr; }

@@ -6,7 +6,9 @@
 #include "game/logic/c_game_logic.h"
 #include "game/logic/handheld_equipment.h"
 
+#include "definitions/c_component_definition.h"
 #include "definitions/inventory_item_table.h"
+#include "effects_audio/records/sfx_data.h"
 #include "engine/core/math/noise.h"
 #include "engine/core/math/scalar.h"
 #include "engine/core/random.h"
@@ -128,6 +130,25 @@ void spray_hose(c_scene_object_character& character, handheld_world& world)
     world.spray(character.logic_state.object_id, at.nozzle, at.aim * hose_jet_speed_of(draw.flow, strength));
     character.held_item_emitter_used = true;
     character.equipment_loop_sound.set_levels(0.75f * strength + 0.25f, 0.1f * strength + 0.9f, 0.0f);
+}
+
+// The held item's sound follows the active slot's use at the holder; while it plays and nothing
+// else is heard this tick, the world hears it.
+void tick_held_item_sound(c_scene_object_character& character, const c_inventory_slot* active_slot,
+                          const vx_vec3d& position, handheld_world* world)
+{
+    sound_source& sound = character.equipment_loop_sound;
+    c_component_definition* definition =
+        active_slot != nullptr ? inventory_item_get_definition(active_slot->item).definition : nullptr;
+    const sfx_data* entry =
+        definition != nullptr ? definition->find_sfx_data(vx_string(held_item_sound_name)) : nullptr;
+    if (sound.entry != entry)
+        sound.bind(entry);
+    sound.set_playing(entry != nullptr && active_slot->is_active, position);
+    if (entry == nullptr || sound.state != e_sound_source_state::playing || world == nullptr ||
+        !world->heard_sounds_empty())
+        return;
+    world->add_heard_sound(position, held_item_sound_reach(*entry));
 }
 
 // A radio without a channel or charge: nothing transmitted, nothing received.
@@ -421,6 +442,11 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
             }
         }
     }
+
+    tick_held_item_sound(character,
+                         active < c_character_inventory::slot_count ? &record.inventory_data.slots[active]
+                                                                    : nullptr,
+                         position, world);
 
     // A radio gone from the slots transmits and receives nothing.
     if (!radio_on)

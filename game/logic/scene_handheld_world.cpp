@@ -296,3 +296,13 @@ c_component_definition* scene_handheld_world::remote_seat_definition()
 {
     return m_scene.definitions.find_by_name(vx_string("seat"));
 }
+
+bool scene_handheld_world::heard_sounds_empty()
+{
+    return m_scene.layers.noise_points.empty();
+}
+
+void scene_handheld_world::add_heard_sound(const vx_vec3d& position, float reach)
+{
+    m_scene.layers.add_noise(position, reach);
+}

@@ -46,6 +46,9 @@ public:
     void end_sprays() override;
     [[nodiscard]] hose_draw draw_hose(c_scene_object_character& character, const vx_vec3d& nozzle) override;
     [[nodiscard]] c_component_definition* remote_seat_definition() override;
+    // The world layers' noise points.
+    [[nodiscard]] bool heard_sounds_empty() override;
+    void add_heard_sound(const vx_vec3d& position, float reach) override;
 
     // Holders spraying now (for tests and the benchmark).
     [[nodiscard]] std::size_t spray_count() const { return m_sprays.size(); }

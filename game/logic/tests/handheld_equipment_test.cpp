@@ -82,6 +82,11 @@ public:
         return hose;
     }
     c_component_definition* remote_seat_definition() override { return seat_definition; }
+    bool heard_sounds_empty() override { return heard.empty() && nothing_else_heard; }
+    void add_heard_sound(const vx_vec3d& position, float reach) override
+    {
+        heard.push_back({position, reach});
+    }
 
     struct sprayed
     {
@@ -89,6 +94,13 @@ public:
         vx_vec3d nozzle;
         vx_vec3 velocity;
     };
+    struct heard_sound
+    {
+        vx_vec3d position;
+        float reach;
+    };
+    std::vector<heard_sound> heard;
+    bool nothing_else_heard = true;
     std::vector<sprayed> sprays;
     std::uint32_t spray_rounds = 0;
     std::uint32_t draws = 0;
@@ -899,6 +911,64 @@ TEST(HandheldUse, TheRemoteControlSeatsItsHolderAndSendsItsControlsOverTheLink)
         if (authority)
             EXPECT_EQ(rig.player.radio_link.transmitting, 0);
     }
+}
+
+// The item table's rows point at the project's own item definitions while it lives.
+struct resolved_item_table
+{
+    resolved_item_table()
+    {
+        inventory_item_table_resolve_definitions(shared_source_definitions(MV_SOURCE_DIR));
+    }
+    ~resolved_item_table() { inventory_item_table_resolve_definitions(c_component_definition_library()); }
+};
+
+TEST(HandheldTick, TheHeldItemsSoundFollowsItsUseAndIsHeardWhenNothingElseIs)
+{
+    const resolved_item_table table;
+    struct sound_case
+    {
+        const char* name;
+        std::int32_t item;
+        bool in_use;
+        bool nothing_else_heard;
+        bool plays;
+        bool heard;
+    };
+    const sound_case cases[] = {
+        {"a welding torch in use", torch, true, true, true, true},
+        {"an extinguisher in use", extinguisher, true, true, true, true},
+        {"another sound already heard this tick", torch, true, false, true, false},
+        {"a welding torch out of use", torch, false, true, false, false},
+        {"an item without a sound set", flashlight, true, true, false, false},
+    };
+    for (const sound_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        equipment_rig rig(c.item, true, true);
+        rig.record.transform.set_translation({4.0, 1.0, -2.0});
+        rig.slot().is_active = c.in_use;
+        rig.handheld.nothing_else_heard = c.nothing_else_heard;
+        rig.tick();
+        const sound_source& sound = rig.player.equipment_loop_sound;
+        EXPECT_EQ(sound.state == e_sound_source_state::playing, c.plays);
+        ASSERT_EQ(rig.handheld.heard.size(), c.heard ? 1u : 0u);
+        if (c.heard)
+        {
+            // The definitions leave the sound's range at 10 m and its clip at full gain.
+            EXPECT_EQ(rig.handheld.heard[0].position, rig.record.position());
+            EXPECT_FLOAT_EQ(rig.handheld.heard[0].reach, 10.0f);
+        }
+    }
+
+    // Put away, the sound stops.
+    equipment_rig rig(torch, true, true);
+    rig.slot().is_active = true;
+    rig.tick();
+    ASSERT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::playing);
+    rig.slot().is_active = false;
+    rig.tick();
+    EXPECT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::ending);
 }
 
 } // namespace
