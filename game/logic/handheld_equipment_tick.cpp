@@ -137,11 +137,11 @@ void spray_hose(c_scene_object_character& character, handheld_world& world)
 void tick_held_item_sound(c_scene_object_character& character, const c_inventory_slot* active_slot,
                           const vx_vec3d& position, handheld_world* world)
 {
+    static const vx_string entry_name(held_item_sound_name);
     sound_source& sound = character.equipment_loop_sound;
     c_component_definition* definition =
         active_slot != nullptr ? inventory_item_get_definition(active_slot->item).definition : nullptr;
-    const sfx_data* entry =
-        definition != nullptr ? definition->find_sfx_data(vx_string(held_item_sound_name)) : nullptr;
+    const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(entry_name) : nullptr;
     if (sound.entry != entry)
         sound.bind(entry);
     sound.set_playing(entry != nullptr && active_slot->is_active, position);
