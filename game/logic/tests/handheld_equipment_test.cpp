@@ -8,6 +8,8 @@
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/link_endpoint.h"
+#include "vehicle/components/radio_links_update.h"
 #include "world/environment/radio_record.h"
 #include "world/environment/transponder_record.h"
 #include "world/objects/ropes/rope_record.h"
@@ -896,6 +898,24 @@ TEST(HandheldUse, TheRemoteControlSeatsItsHolderAndSendsItsControlsOverTheLink)
         EXPECT_FLOAT_EQ(sent.channels[1], -0.25f);
         EXPECT_TRUE(sent.get_bool(0));
         EXPECT_LT(rig.slot().oxygen, 60.0f) << "the holder's process drains it";
+        if (authority)
+        {
+            // A receiver on the unit's channel beside it takes the controls.
+            c_vehicle_logic_slot_output_composite received;
+            link_endpoint receiver;
+            receiver.flags = link_endpoint_flag_present | link_endpoint_flag_class;
+            receiver.channel = 5;
+            receiver.range = 1000.0f;
+            receiver.power = 1.0f;
+            receiver.transmitting = 0;
+            receiver.composite_output = &received;
+            vx_ring_array<link_endpoint*> endpoints;
+            endpoints.push_back(&rig.player.radio_link);
+            endpoints.push_back(&receiver);
+            radio_links_update(endpoints);
+            EXPECT_FLOAT_EQ(received.value.channels[0], 0.5f);
+            EXPECT_TRUE(received.value.get_bool(0));
+        }
 
         // Switched off: no user, the inputs zero, the link no longer fed.
         rig.press();
