@@ -250,13 +250,24 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
 
 } // namespace
 
+namespace
+{
+
+// The whole flare timeline has its own entry, so that its two minutes run beside the other suites.
+class ServerFlareBurnOut : public ServerObjectAndVehicleRequests
+{
+};
+
+} // namespace
+
 // Two launched hand-held flares (record type 62), A without smoke or parachute and B with both,
 // saved at 30, 50, 80 and 110 s of world ticks after the launch, read from the saved world clock
-// (a loaded machine's server runs slower than the wall clock, and the saved play time counts the
-// tick driver's calls, some 5-10 % more than the ticks that burn a flare; the burn times leave at
-// least 5 s either side of each check). Nearly two minutes of real time: run by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTimes)
+// (a loaded machine's server runs slower than the wall clock). On a loaded machine the saved clock
+// also runs up to some 10 % ahead of the ticks that burn a flare, so a check holds once a save
+// between its time and a tenth past it shows the states; whatever times the flares drew, each
+// check's states last through part of that window. Nearly two minutes of real time, most of it
+// idle.
+TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
 {
     // Launched after this save, so no check comes early.
     const double launched = saved_ticks();
@@ -275,6 +286,7 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
     {
         SCOPED_TRACE(c.seconds);
         const double due = launched + 60.0 * c.seconds;
+        const double late = due + 6.0 * c.seconds;
         // Saves until one shows the server past the check's tick, waiting out most of what is
         // left between saves.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3 * c.seconds);
@@ -288,9 +300,18 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
             ticks = saved_ticks();
         }
         ASSERT_GE(ticks, due) << m_server->output();
-        const std::string scene = file_text(m_folder + scene_file);
-        EXPECT_EQ(flare_state_of(scene, false), c.a);
-        EXPECT_EQ(flare_state_of(scene, true), c.b);
+        std::string scene = file_text(m_folder + scene_file);
+        const auto shows = [&]
+        { return flare_state_of(scene, false) == c.a && flare_state_of(scene, true) == c.b; };
+        while (!shows() && ticks >= 0.0 && ticks <= late && std::chrono::steady_clock::now() < give_up)
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            (void)pump_both_until([&] { return std::chrono::steady_clock::now() >= until; });
+            ticks = saved_ticks();
+            scene = file_text(m_folder + scene_file);
+        }
+        EXPECT_EQ(flare_state_of(scene, false), c.a) << (ticks - launched) / 60.0 << " s after the launch";
+        EXPECT_EQ(flare_state_of(scene, true), c.b) << (ticks - launched) / 60.0 << " s after the launch";
         expect_no_nan(scene);
     }
 }
