@@ -405,8 +405,10 @@ TEST_F(ConstraintFixture, BallSocketFeedbackCarriesAPullAlongEveryAxis)
         std::uint32_t rate;
     };
     const pull_case cases[] = {
-        {"along x", {600.0f, 0.0f, 0.0f}, 60},    {"along y", {0.0f, -600.0f, 0.0f}, 60},
-        {"along z", {0.0f, 0.0f, 600.0f}, 60},    {"slanted", {300.0f, 200.0f, -400.0f}, 60},
+        {"along x", {600.0f, 0.0f, 0.0f}, 60},
+        {"along y", {0.0f, -600.0f, 0.0f}, 60},
+        {"along z", {0.0f, 0.0f, 600.0f}, 60},
+        {"slanted", {300.0f, 200.0f, -400.0f}, 60},
         {"along x, 4 substeps", {600.0f, 0.0f, 0.0f}, 240},
     };
     double x = 100.0;

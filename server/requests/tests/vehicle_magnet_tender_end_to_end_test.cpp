@@ -156,8 +156,10 @@ TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabb
     // The grab handle beside it: every player hears of the grab.
     handle_request(tender_handle, true);
     EXPECT_TRUE(pump_both_until(
-        [&]
-        { return tender_handle_events(admin) > admin_before && tender_handle_events(deck_hand) > hand_before; }))
+        [&] {
+            return tender_handle_events(admin) > admin_before &&
+                   tender_handle_events(deck_hand) > hand_before;
+        }))
         << m_server->output();
     EXPECT_EQ(tender_count(m_server->output(), rail_line), lines_before + 1) << m_server->output();
 
