@@ -297,6 +297,12 @@ void vx_physics_scene::event_set_constraint_ball_socket_feedback::execute(vx_phy
 {
     if (btPoint2PointConstraint* ball = target())
     {
+        // Bullet's own applied impulse keeps only the row solved last; the feedback sums them all.
+        if (on && !record->feedback)
+        {
+            record->feedback = vx_make_owned<btJointFeedback>();
+        }
+        ball->setJointFeedback(on ? record->feedback.get() : nullptr);
         ball->enableFeedback(on);
     }
 }

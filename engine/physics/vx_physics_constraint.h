@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct btJointFeedback;
 class btTypedConstraint;
 class vx_physics_scene_object;
 
@@ -33,6 +34,9 @@ public:
     vx_physics_scene_object* object_b = nullptr;
     // Non-zero: Bullet does not collide A and B.
     std::int32_t disable_collisions = 0;
+    // Ball-socket with feedback on: the forces the solver applied in the last substep, summed over
+    // all rows. Declared before `constraint`, which points at it, so it outlives the constraint.
+    vx_owned_ptr<btJointFeedback> feedback;
     // Null until the create command has run with both objects set.
     vx_owned_ptr<btTypedConstraint> constraint;
     // Fixed, cone-twist, slider and hinge: the frames in the objects' own spaces.
@@ -43,6 +47,7 @@ public:
     vx_vec3d pivot_b;
     // Slider and hinge: read back after every step.
     float position = 0.0f;
-    // Ball-socket with feedback on: read back after every step.
+    // Ball-socket with feedback on: the length of the impulse all rows applied together in the
+    // last substep, read back after every step.
     float applied_impulse = 0.0f;
 };

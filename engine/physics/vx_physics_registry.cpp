@@ -399,11 +399,18 @@ void vx_physics_registry::read_back_constraints()
                 static_cast<float>(static_cast<btHingeConstraint*>(hinge->constraint.get())->getHingeAngle());
         }
     }
+    // The solver leaves in the feedback each body's force of the last substep, summed over the
+    // three rows; times that substep it is the impulse. A body with locked axes sees less of it,
+    // so the larger side counts.
+    const btScalar substep = m_simulation.world().getSolverInfo().m_timeStep;
     for (const vx_owned_ptr<vx_physics_constraint>& ball : m_ball_socket_constraints)
     {
-        if (ball->constraint && ball->constraint->needsFeedback())
+        const btJointFeedback* feedback = ball->constraint ? ball->constraint->getJointFeedback() : nullptr;
+        if (feedback != nullptr && ball->constraint->needsFeedback())
         {
-            ball->applied_impulse = static_cast<float>(ball->constraint->getAppliedImpulse());
+            const btScalar force =
+                std::max(feedback->m_appliedForceBodyA.length(), feedback->m_appliedForceBodyB.length());
+            ball->applied_impulse = static_cast<float>(force * substep);
         }
     }
 }

@@ -238,7 +238,8 @@ TEST_F(PhysicsJointTest, DestroyingAJointedBodyFirstTakesTheJointOutOfTheWorld)
     joint->applied_impulse = 123.0f;
     run_ticks(30);
     EXPECT_NEAR(hanging->transform[13], 8.0, 0.05);
-    EXPECT_EQ(joint->applied_impulse, static_cast<float>(joint->constraint->getAppliedImpulse()));
+    // The body's weight (1 kg at g 10) over one 1/60 s substep, all along y.
+    EXPECT_NEAR(joint->applied_impulse, 10.0f / 60.0f, 0.01f);
 
     scene.destroy_box(top);
     scene.execute_events();

@@ -386,11 +386,57 @@ TEST_F(ConstraintFixture, BallSocketPivotAndFeedback)
     auto* ball = static_cast<btPoint2PointConstraint*>(record->constraint.get());
     EXPECT_EQ(ball->getPivotInA(), btVector3(0, -1.5, 0));
     EXPECT_TRUE(ball->needsFeedback());
-    // The joint turns the swinging body: its impulse is read back after every step.
+    // The joint turns the swinging body: its impulse is read back after every step, all rows
+    // together, so never less than the row Bullet solved last.
     EXPECT_GT(std::fabs(record->applied_impulse), 0.0f);
-    EXPECT_EQ(record->applied_impulse, static_cast<float>(ball->getAppliedImpulse()));
+    EXPECT_GE(record->applied_impulse * 1.0001f, static_cast<float>(std::fabs(ball->getAppliedImpulse())));
     // The record keeps the pivot it was made with.
     EXPECT_EQ(record->pivot_a, (vx_vec3d{0, -1, 0}));
+}
+
+// A steady pull on the hanging body, through the pivot so it does not swing, is carried by the
+// joint whatever its direction: the read-back impulse is the pull times the substep.
+TEST_F(ConstraintFixture, BallSocketFeedbackCarriesAPullAlongEveryAxis)
+{
+    struct pull_case
+    {
+        const char* name;
+        vx_vec3 force;
+        std::uint32_t rate;
+    };
+    const pull_case cases[] = {
+        {"along x", {600.0f, 0.0f, 0.0f}, 60},
+        {"along y", {0.0f, -600.0f, 0.0f}, 60},
+        {"along z", {0.0f, 0.0f, 600.0f}, 60},
+        {"slanted", {300.0f, 200.0f, -400.0f}, 60},
+        {"along x, 4 substeps", {600.0f, 0.0f, 0.0f}, 240},
+    };
+    double x = 100.0;
+    for (const pull_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const double at = x;
+        x += 20.0;
+        make_pair({at, 50, 0});
+        scene.set_gravity(body, 0.0f);
+        vx_physics_constraint* record =
+            scene.create_constraint_ball_socket(anchor, body, {0, -1, 0}, {0, 1, 0}, 1);
+        scene.set_constraint_ball_socket_feedback(record, true);
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            scene.apply_impulse(body, c.force, {0.0f, 1.0f, 0.0f}, true);
+            run_ticks(1, c.rate);
+        }
+        const float expected = c.force.length() / static_cast<float>(c.rate);
+        EXPECT_NEAR(record->applied_impulse, expected, expected * 0.05f);
+        expect_near(body_position(), {at, 48, 0}, 0.05);
+        // Off: nothing more is read back.
+        scene.set_constraint_ball_socket_feedback(record, false);
+        record->applied_impulse = -1.0f;
+        run_ticks(1);
+        EXPECT_EQ(record->applied_impulse, -1.0f);
+        EXPECT_EQ(record->constraint->getJointFeedback(), nullptr);
+    }
 }
 
 // Every parameter command, pushed for one record.

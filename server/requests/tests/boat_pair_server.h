@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace server_test
@@ -62,6 +63,58 @@ protected:
 
     bool both_added(c_server_test_client& client) { return all_added(client, 2); }
 
+    // The server moves the admin's character; from then on the client reports it standing there.
+    void stand_at(const vx_vec3d& at)
+    {
+        m_stand = at;
+        admin.queue_requests(
+            [at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_teleport>();
+                request->position = at;
+                requests.push(std::move(request));
+            });
+        m_next_claim = std::chrono::steady_clock::now();
+    }
+    // Pumps the admin, claiming the standing place four times a second, until `done` holds.
+    template <typename Done>
+    bool pump_standing_until(Done&& done, std::chrono::milliseconds limit)
+    {
+        return admin.pump_until(
+            [&]
+            {
+                const auto now = std::chrono::steady_clock::now();
+                if (m_stand && now >= m_next_claim)
+                {
+                    admin.queue_requests(
+                        [at = *m_stand](c_client_to_server_request_queue& requests)
+                        {
+                            auto request =
+                                vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+                            request->local_position = at;
+                            request->world_position = at;
+                            requests.push(std::move(request));
+                        });
+                    m_next_claim = now + std::chrono::milliseconds(250);
+                }
+                return done();
+            },
+            limit);
+    }
+    void pump_standing_for(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)pump_standing_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+    // "?save" while standing.
+    bool save_standing()
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = chat_count(admin, done);
+        admin.say("?save");
+        return pump_standing_until([&] { return chat_count(admin, done) > before; }, m_answer_limit);
+    }
+
     // No text file below the server's folders, nor an inflated vehicle file, holds "nan" or "inf".
     void expect_no_nan_in(const char* folder)
     {
@@ -96,6 +149,8 @@ protected:
 
 private:
     const char* m_folder_prefix;
+    std::optional<vx_vec3d> m_stand;
+    std::chrono::steady_clock::time_point m_next_claim;
 };
 
 } // namespace server_test

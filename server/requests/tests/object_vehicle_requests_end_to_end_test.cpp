@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -250,13 +251,46 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
 
 } // namespace
 
+namespace
+{
+
+// The whole flare timeline has its own entry, so that its two minutes can run beside the other
+// suites; only the admin joins.
+class ServerFlareBurnOut : public ServerObjectAndVehicleRequests
+{
+protected:
+    void SetUp() override
+    {
+        open_folder("mv_server_flares_");
+        write_config(admin.player_id());
+        start();
+        join(admin, "Keeper");
+    }
+    // Waits out the time pumping the admin 50 times a second, which keeps it joined at a
+    // fraction of the processor time of a tight loop.
+    void idle_until(std::chrono::steady_clock::time_point until)
+    {
+        while (std::chrono::steady_clock::now() < until)
+        {
+            admin.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+};
+
+} // namespace
+
 // Two launched hand-held flares (record type 62), A without smoke or parachute and B with both,
 // saved at 30, 50, 80 and 110 s of world ticks after the launch, read from the saved world clock
-// (a loaded machine's server runs slower than the wall clock, and the saved play time counts the
-// tick driver's calls, some 5-10 % more than the ticks that burn a flare; the burn times leave at
-// least 5 s either side of each check). Nearly two minutes of real time: run by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTimes)
+// (a loaded machine's server runs slower than the wall clock). On a loaded machine the saved clock,
+// which counts network ticks, also runs ahead of the world ticks that burn a flare (by over 20 %
+// at a load of 25 on 8 cores), so a check holds once a save between its time and half as much
+// again shows the states: whatever times the flares drew, each check's states last through part
+// of that window while the flares lag by less than about a third. The exact times are checked in
+// process. Two minutes of real time, most of it idle. Disabled while, on a loaded machine, flare A
+// (36-43 s of burning) burns out only after B (60-72 s) has: no save between 50 and 75 s of the
+// saved clock shows A burnt out and B burning. Run by hand with --gtest_also_run_disabled_tests.
+TEST_F(ServerFlareBurnOut, DISABLED_LaunchedFlaresBurnOutOnTheirTimes)
 {
     // Launched after this save, so no check comes early.
     const double launched = saved_ticks();
@@ -275,6 +309,7 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
     {
         SCOPED_TRACE(c.seconds);
         const double due = launched + 60.0 * c.seconds;
+        const double late = due + 30.0 * c.seconds;
         // Saves until one shows the server past the check's tick, waiting out most of what is
         // left between saves.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3 * c.seconds);
@@ -284,13 +319,30 @@ TEST_F(ServerObjectAndVehicleRequests, DISABLED_LaunchedFlaresBurnOutOnTheirTime
             const auto left = std::chrono::milliseconds(
                 std::clamp(static_cast<long>((due - ticks) / 60.0 * 800.0), 100L, 20000L));
             const auto until = std::chrono::steady_clock::now() + left;
-            (void)pump_both_until([&] { return std::chrono::steady_clock::now() >= until; });
+            idle_until(until);
             ticks = saved_ticks();
         }
         ASSERT_GE(ticks, due) << m_server->output();
-        const std::string scene = file_text(m_folder + scene_file);
-        EXPECT_EQ(flare_state_of(scene, false), c.a);
-        EXPECT_EQ(flare_state_of(scene, true), c.b);
+        std::string scene = file_text(m_folder + scene_file);
+        const auto shows = [&]
+        { return flare_state_of(scene, false) == c.a && flare_state_of(scene, true) == c.b; };
+        while (!shows() && ticks >= 0.0 && ticks <= late && std::chrono::steady_clock::now() < give_up)
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            idle_until(until);
+            ticks = saved_ticks();
+            scene = file_text(m_folder + scene_file);
+        }
+        // A flare that went back to its record and came live again would show as added again.
+        const auto told = [&]
+        {
+            return std::to_string((ticks - launched) / 60.0) + " s after the launch; objects added " +
+                   std::to_string(received(admin, c_server_to_client_event_add_object::kind_id)) +
+                   ", removed " +
+                   std::to_string(received(admin, c_server_to_client_event_remove_object::kind_id));
+        };
+        EXPECT_EQ(flare_state_of(scene, false), c.a) << told();
+        EXPECT_EQ(flare_state_of(scene, true), c.b) << told();
         expect_no_nan(scene);
     }
 }

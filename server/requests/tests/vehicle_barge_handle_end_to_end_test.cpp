@@ -91,62 +91,6 @@ protected:
     ServerBargeHandle() : boat_pair_server("mv_server_barge_handle_", handle_barge_answer_limit) {}
 
     std::string scene_file() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }
-
-    // The server moves the character; from then on the client reports it standing there.
-    void stand_at(const vx_vec3d& at)
-    {
-        m_stand = at;
-        admin.queue_requests(
-            [at](c_client_to_server_request_queue& requests)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_teleport>();
-                request->position = at;
-                requests.push(std::move(request));
-            });
-        m_next_claim = std::chrono::steady_clock::now();
-    }
-    // Pumps, claiming the standing place four times a second, until `done` holds.
-    template <typename Done>
-    bool pump_standing_until(Done&& done, std::chrono::milliseconds limit)
-    {
-        return admin.pump_until(
-            [&]
-            {
-                const auto now = std::chrono::steady_clock::now();
-                if (m_stand && now >= m_next_claim)
-                {
-                    admin.queue_requests(
-                        [at = *m_stand](c_client_to_server_request_queue& requests)
-                        {
-                            auto request =
-                                vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
-                            request->local_position = at;
-                            request->world_position = at;
-                            requests.push(std::move(request));
-                        });
-                    m_next_claim = now + std::chrono::milliseconds(250);
-                }
-                return done();
-            },
-            limit);
-    }
-    void pump_standing_for(std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)pump_standing_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
-    }
-    // "?save" while standing.
-    bool save_standing()
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = server_test::chat_count(admin, done);
-        admin.say("?save");
-        return pump_standing_until([&] { return server_test::chat_count(admin, done) > before; },
-                                   handle_barge_answer_limit);
-    }
-
-    std::optional<vx_vec3d> m_stand;
-    std::chrono::steady_clock::time_point m_next_claim;
 };
 
 TEST_F(ServerBargeHandle, AHeldHandlePullsTheBargeTowardsTheCharacter)

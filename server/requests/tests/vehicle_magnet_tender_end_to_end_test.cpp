@@ -1,7 +1,8 @@
 // The real server program with its default settings: an admin spawns the magnet tender on the
-// water. The magnet grabs the second float and every remote player hears of it by event 131; the
-// save shows its holding output on. A handle request naming the deck's rail piece is dropped with
-// one console line and no event 17; a release passes to every player.
+// water, with a second player joined. The magnet grabs the second float and every remote player
+// hears of it by event 131; the save shows its holding output on. From beside the deck, a handle
+// request naming the rail piece is dropped with one console line and no player receives event 17;
+// one naming the grab handle, and a release, reach every player.
 
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
@@ -20,6 +21,8 @@ namespace
 constexpr std::chrono::milliseconds tender_answer_limit{20000};
 const vx_vec3i tender_magnet{4, 1, 2};
 const vx_vec3i tender_rail{0, 1, 4};
+const vx_vec3i tender_handle{2, 1, 4};
+const vx_vec3d tender_spawn{250.0, 0.5, 40.0};
 
 // The first event 131 the client received for the tender's magnet; null when none came.
 const c_server_to_client_event_update_magall_state* tender_magnet_event(c_server_test_client& client,
@@ -64,6 +67,26 @@ protected:
     std::uint32_t tender_id() const { return spawned_id(0); }
     ServerMagnetTender() : boat_pair_server("mv_server_magnet_", tender_answer_limit) {}
 
+    // Pumps the admin, standing, and the deck hand until `done` holds.
+    template <typename Done>
+    bool pump_both_until(Done&& done)
+    {
+        return pump_standing_until(
+            [&]
+            {
+                deck_hand.pump();
+                return done();
+            },
+            tender_answer_limit);
+    }
+    void pump_both_for(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)pump_both_until([&] { return std::chrono::steady_clock::now() >= end; });
+    }
+
+    c_server_test_client deck_hand;
+
     void handle_request(const vx_vec3i& voxel, bool grab)
     {
         admin.queue_requests(
@@ -80,13 +103,19 @@ protected:
 
 TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabbed)
 {
-    spawn("data/debris/magnet_tender.xml", {250.0, 0.5, 40.0});
+    join(deck_hand, "Deckhand");
+    spawn("data/debris/magnet_tender.xml", tender_spawn);
     ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
-    ASSERT_TRUE(admin.pump_until([&] { return tender_magnet_event(admin, tender_id()) != nullptr; },
-                                 tender_answer_limit))
+    ASSERT_TRUE(pump_both_until(
+        [&]
+        {
+            return tender_magnet_event(admin, tender_id()) != nullptr &&
+                   tender_magnet_event(deck_hand, tender_id()) != nullptr;
+        }))
         << m_server->output();
     EXPECT_TRUE(tender_magnet_event(admin, tender_id())->flag) << "the first change is the grab";
-    pump_for(admin, std::chrono::seconds(2));
+    EXPECT_TRUE(tender_magnet_event(deck_hand, tender_id())->flag);
+    pump_both_for(std::chrono::seconds(2));
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string state = state_file(tender_id());
     const std::string magnet = server_test::component_record(state, "is_attracting=\"true\"");
@@ -96,28 +125,52 @@ TEST_F(ServerMagnetTender, TheMagnetHoldsEveryPlayerHearsItAndRailsCannotBeGrabb
     EXPECT_NE(magnet.find("value=\"true\"", output), std::string::npos) << magnet;
     EXPECT_FALSE(server_test::holds_nan(state)) << state;
 
-    // The rail piece: dropped on the server, one line, no event.
-    const std::size_t events_before = tender_handle_events(admin);
-    const std::size_t lines_before = tender_count(m_server->output(), "Dropped handle grab of peer");
+    // The admin stands in the water 2 m off the deck's edge, beside the rail piece and the grab
+    // handle (a quarter metre a voxel from the spawn point; the tender barely moves meanwhile).
+    const vx_vec3d rail_at = tender_spawn + vx_vec3d(tender_rail.x, tender_rail.y, tender_rail.z) * 0.25;
+    stand_at(rail_at - vx_vec3d(2.0, 0.0, 0.0));
+    pump_both_for(std::chrono::seconds(1));
+
+    // The rail piece: dropped on the server as a rail, one line, no event for anyone.
+    const std::size_t admin_before = tender_handle_events(admin);
+    const std::size_t hand_before = tender_handle_events(deck_hand);
+    const std::string rail_line = "Dropped handle grab of peer";
+    const std::size_t lines_before = tender_count(m_server->output(), rail_line);
     handle_request(tender_rail, true);
-    ASSERT_TRUE(admin.pump_until(
+    ASSERT_TRUE(pump_both_until(
         [&]
         {
             // Reads what the server wrote so far (the text never comes).
             (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(5));
-            return tender_count(m_server->output(), "Dropped handle grab of peer") > lines_before;
-        },
-        tender_answer_limit))
+            return tender_count(m_server->output(), rail_line) > lines_before;
+        }))
         << m_server->output();
-    pump_for(admin, std::chrono::seconds(1));
+    pump_both_for(std::chrono::seconds(1));
     (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(5));
-    EXPECT_EQ(tender_handle_events(admin), events_before);
-    EXPECT_EQ(tender_count(m_server->output(), "Dropped handle grab of peer"), lines_before + 1);
+    EXPECT_EQ(tender_handle_events(admin), admin_before);
+    EXPECT_EQ(tender_handle_events(deck_hand), hand_before);
+    EXPECT_EQ(tender_count(m_server->output(), rail_line), lines_before + 1);
+    EXPECT_EQ(tender_count(m_server->output(), "a rail or carriage piece cannot be held"), 1u)
+        << m_server->output();
 
-    // A release always passes and reaches the player.
+    // The grab handle beside it: every player hears of the grab.
+    handle_request(tender_handle, true);
+    EXPECT_TRUE(pump_both_until(
+        [&] {
+            return tender_handle_events(admin) > admin_before &&
+                   tender_handle_events(deck_hand) > hand_before;
+        }))
+        << m_server->output();
+    EXPECT_EQ(tender_count(m_server->output(), rail_line), lines_before + 1) << m_server->output();
+
+    // A release always passes and reaches every player.
     handle_request(tender_rail, false);
-    EXPECT_TRUE(
-        admin.pump_until([&] { return tender_handle_events(admin) > events_before; }, tender_answer_limit))
+    EXPECT_TRUE(pump_both_until(
+        [&]
+        {
+            return tender_handle_events(admin) > admin_before + 1 &&
+                   tender_handle_events(deck_hand) > hand_before + 1;
+        }))
         << m_server->output();
 }
 

@@ -1,5 +1,6 @@
 // Rope hooks, connectors, the magnet and the parachute: their per-tick steps and records.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
@@ -677,8 +678,7 @@ TEST(MagnetComponent, OverloadCooldownAndTheLimit)
 }
 
 // The holding force is what the physics step reads back from the joint: a gentle tug on the held
-// box shows on the number output and holds; a hard yank overloads it. (The physics reads back the
-// ball-socket's last row, along world z, so the tugs pull along z.)
+// box shows on the number output and holds; a hard yank overloads it.
 TEST(MagnetComponent, TheHoldingForceIsTheJointsReadBackImpulse)
 {
     struct yank_case
@@ -711,6 +711,59 @@ TEST(MagnetComponent, TheHoldingForceIsTheJointsReadBackImpulse)
             EXPECT_FLOAT_EQ(rig.part.output_float.value, impulse);
         else
             EXPECT_EQ(rig.part.cooldown, 29u) << "30 ticks, one gone at the release";
+    }
+}
+
+// The magnet and the held box pulled apart (or pushed together) at the grab point, so neither
+// turns: whatever the direction, the number output is the pull over the 1/60 s step, and a
+// sideways pull above the limit breaks the hold like any other.
+TEST(MagnetComponent, APullInAnyDirectionShowsAsTheHoldingForce)
+{
+    struct pull_case
+    {
+        const char* name;
+        vx_vec3 force;
+        bool kept;
+    };
+    const pull_case cases[] = {
+        {"apart along x", {3000.0f, 0.0f, 0.0f}, true},
+        {"across along y", {0.0f, 3000.0f, 0.0f}, true},
+        {"across along z", {0.0f, 0.0f, -3000.0f}, true},
+        {"together along x", {-6000.0f, 0.0f, 0.0f}, true},
+        {"sideways above the limit", {0.0f, 0.0f, 15000.0f}, false},
+        {"slanted above the limit", {0.0f, 9000.0f, 9000.0f}, false},
+    };
+    for (const pull_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        magnet_rig rig;
+        rig.part.input_on_off.value = true;
+        rig.tick();
+        ASSERT_NE(rig.part.grab_joint, nullptr);
+        rig.step();
+        // The bodies do not turn, so the pivots in their own spaces are the points from their centres.
+        const vx_vec3 on_body = vx_vec3_from_vec3d(rig.part.grab_joint->pivot_a);
+        const vx_vec3 on_target = vx_vec3_from_vec3d(rig.part.grab_joint->pivot_b);
+        const float expected = c.force.length() / 60.0f;
+        for (int tick = 0; tick < 20 && rig.part.grab_joint != nullptr; ++tick)
+        {
+            rig.scene.apply_impulse(rig.target, c.force, on_target, true);
+            rig.scene.apply_impulse(rig.body, vx_vec3() - c.force, on_body, true);
+            rig.step();
+            rig.tick();
+            if (c.kept)
+                ASSERT_NE(rig.part.grab_joint, nullptr) << "tick " << tick;
+        }
+        if (c.kept)
+        {
+            EXPECT_NEAR(rig.part.output_float.value, expected, expected * 0.05f);
+            EXPECT_TRUE(rig.part.output_bool.value);
+            continue;
+        }
+        EXPECT_EQ(rig.part.grab_joint, nullptr);
+        EXPECT_FALSE(rig.part.output_bool.value);
+        EXPECT_EQ(rig.part.cooldown, 29u);
+        EXPECT_TRUE(rig.target->destroy_listeners.empty());
     }
 }
 
