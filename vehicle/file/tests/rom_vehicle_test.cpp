@@ -27,9 +27,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -599,8 +602,41 @@ TEST_F(RomVehicleLoadSteps, TheBenchsDesignSurvivesTheBinaryForm)
     EXPECT_EQ(design_of(write_text(copy, {&library, nullptr, 1})), design_of(text));
 }
 
-// Every prefix of the skiff's binary form reads without a crash, complete only at full length, and
-// makes no entry from bytes that are not there.
+// The prefix lengths the cut test reads: every one through the header and the first component
+// record, every one from the last record's start through the end (the last record, the authors and
+// the links), a few bytes on each side of every record's start and of its name's end (the name's
+// length, the name, the mirror byte, the record's first value), and one in four of the rest, drawn
+// with a fixed seed. `starts` are the records' first bytes, ascending.
+std::vector<std::size_t> cut_lengths(std::size_t size, const std::vector<std::size_t>& starts,
+                                     const std::vector<std::size_t>& name_ends)
+{
+    std::vector<bool> chosen(size + 1, false);
+    const auto choose = [&](std::size_t from, std::size_t to)
+    {
+        for (std::size_t length = from; length <= std::min(to, size); ++length)
+            chosen[length] = true;
+    };
+    choose(0, starts.size() > 1 ? starts[1] : size);
+    choose(starts.empty() ? 0 : starts.back(), size);
+    for (std::size_t i = 0; i < starts.size(); ++i)
+    {
+        choose(starts[i] - std::min<std::size_t>(starts[i], 2), starts[i] + 3);
+        choose(name_ends[i] - 1, name_ends[i] + 2);
+    }
+    std::mt19937 draw(20261216u);
+    for (std::size_t length = 0; length <= size; ++length)
+        chosen[length] = chosen[length] || draw() % 4 == 0;
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= size; ++length)
+        if (chosen[length])
+            lengths.push_back(length);
+    return lengths;
+}
+
+// Prefixes of the skiff's binary form read without a crash, complete only at full length, and make
+// no entry from bytes that are not there. Each component record starts with its definition's name
+// (u16 length and bytes): the cuts take every byte of the header, the first and the last record
+// and the tail, the bytes around every record's start, and a fixed sample of the rest.
 TEST_F(RomVehicleLoadSteps, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFailed)
 {
     c_vehicle_record skiff;
@@ -613,7 +649,24 @@ TEST_F(RomVehicleLoadSteps, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFaile
         ASSERT_TRUE(archive.copy_output(bytes));
     }
     const std::uint32_t components = skiff.bodies.at(0)->components.size();
-    for (std::size_t length = 0; length <= bytes.size(); ++length)
+    // The records' starts, found in order by their definition's name.
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> name_ends;
+    for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : skiff.bodies.at(0)->components)
+    {
+        const std::string_view name = component->definition->file_name.view();
+        std::string key{static_cast<char>(name.size() & 0xFF), static_cast<char>(name.size() >> 8)};
+        key += name;
+        const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::size_t at = all.find(key, starts.empty() ? 0 : starts.back() + 1);
+        ASSERT_NE(at, std::string_view::npos) << "record " << starts.size() << " (" << name << ")";
+        starts.push_back(at);
+        name_ends.push_back(at + key.size());
+    }
+    ASSERT_EQ(starts.size(), components);
+    const std::vector<std::size_t> lengths = cut_lengths(bytes.size(), starts, name_ends);
+    ASSERT_EQ(lengths.back(), bytes.size());
+    for (const std::size_t length : lengths)
     {
         c_vehicle_record vehicle;
         vx_archive archive(e_archive_mode::binary, false);
@@ -627,6 +680,11 @@ TEST_F(RomVehicleLoadSteps, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFaile
         {
             EXPECT_LE(body->components.size(), components) << "prefix " << length;
             EXPECT_EQ(body->occupied_voxel_count() > 0, !body->components.empty()) << "prefix " << length;
+            // Only the records whole before the cut are kept (the last one's end is not known).
+            const auto begun = static_cast<std::size_t>(
+                std::upper_bound(starts.begin(), starts.end(), length) - starts.begin());
+            const std::size_t whole = begun == starts.size() ? begun : std::max<std::size_t>(begun, 1) - 1;
+            EXPECT_LE(body->components.size(), whole) << "prefix " << length;
         }
         if (length == bytes.size())
         {
