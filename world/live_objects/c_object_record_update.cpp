@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -27,12 +29,13 @@ constexpr float impact_magnitude_per_scale = 10.0f;
 constexpr std::int32_t grenade_fuse = 180;
 constexpr float chaff_value = 360.0f;
 
-// Stores `value` only when it differs: the lines of a record at rest stay clean, so a large world's
-// upkeep writes back only what moved.
+// Stores `value` only when it differs bit for bit: the lines of a record at rest stay clean, so a
+// large world's upkeep writes back only what moved.
 template <typename T>
 void store_changed(T& field, const T& value)
 {
-    if (!(field == value))
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (std::memcmp(&field, &value, sizeof(T)) != 0)
         field = value;
 }
 
