@@ -199,7 +199,13 @@ TEST_F(ServerLaunchBomb, ABombOnTheLaunchIsSavedWithItAndStaysOnItsHullAcrossARe
         EXPECT_NEAR(before.offset[axis], bomb_offset[axis], 1e-4) << before.text;
     const saved_hull hull_before = saved_hull_of(state_file(launch));
     ASSERT_TRUE(hull_before.found) << state_file(launch);
-    EXPECT_LT(distance(before.position, hull_before.apply(bomb_offset)), on_hull_margin) << before.text;
+    const std::array<double, 3> on_hull_before = hull_before.apply(bomb_offset);
+    EXPECT_LT(distance(before.position, on_hull_before), on_hull_margin)
+        << "bomb at " << before.position[0] << ", " << before.position[1] << ", " << before.position[2]
+        << "; the hull's point at " << on_hull_before[0] << ", " << on_hull_before[1] << ", "
+        << on_hull_before[2] << "\n"
+        << before.text << "\n"
+        << state_file(launch).substr(0, 600);
 
     // A restart on that save: the launch comes back running, and the bomb sticks to it again.
     c_server_test_client keeper;

@@ -237,6 +237,11 @@ TEST_F(LiveObjects, SpawningEdgeCases)
     stuck_bomb.bomb_body_id = 0;
     spawn(stuck_bomb);
     EXPECT_EQ(movable(stuck_bomb).body->collision_flags, 4);
+    // A vehicle without a body names nothing to stick to: it stands free rather than fall.
+    c_object_record& bodiless_bomb = record(dynamic_object_type_bomb);
+    bodiless_bomb.bomb_vehicle_id = 4;
+    spawn(bodiless_bomb);
+    EXPECT_EQ(movable(bodiless_bomb).body->collision_flags, 5);
 
     // Only a velocity above float epsilon squared reaches the body.
     c_object_record& still = record(2);
