@@ -23,6 +23,7 @@ namespace
 {
 
 constexpr std::chrono::milliseconds bomb_answer_limit{30000};
+constexpr std::chrono::milliseconds bomb_try_limit{5000};
 constexpr const char* bomb_scene = "saves/autosave_server/scene.xml";
 // On the deck, a little aft of the middle, in the hull's frame.
 constexpr std::array<double, 3> bomb_offset{0.25, 1.25, -1.0};
@@ -175,16 +176,16 @@ TEST_F(ServerLaunchBomb, ABombOnTheLaunchIsSavedWithItAndStaysOnItsHullAcrossARe
     const std::uint32_t launch = spawned_id(0);
 
     // The launch is told of before it has loaded; a bomb for it before then is dropped with a
-    // line, and asked for again.
+    // (rate-limited) line, and asked for again after the line or a few seconds.
     bool told = false;
     const auto place_end = std::chrono::steady_clock::now() + bomb_answer_limit;
     while (!told && std::chrono::steady_clock::now() < place_end)
     {
         const std::size_t drops = not_loaded_drops();
         place_bomb(launch);
-        told = admin.pump_until([&] { return bomb_told(admin) || not_loaded_drops() > drops; },
-                                bomb_answer_limit);
-        told = told && bomb_told(admin);
+        (void)admin.pump_until([&] { return bomb_told(admin) || not_loaded_drops() > drops; },
+                               bomb_try_limit);
+        told = bomb_told(admin);
     }
     ASSERT_TRUE(told) << m_server->output();
 
