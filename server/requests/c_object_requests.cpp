@@ -87,13 +87,13 @@ void c_object_requests::drop(const c_network_peer& sender, std::string_view requ
                     " dropped: " + std::string(reason));
 }
 
-c_object_record& c_object_requests::make_object(const vx_mat4d& transform, std::int32_t type)
+c_object_record& c_object_requests::make_object(const vx_mat4d& transform, std::int32_t type,
+                                                const std::function<void(c_object_record&)>& fill)
 {
     c_object_registry& objects = m_scene.objects;
     c_object_record& record =
         objects.create_record_unindexed(transform, static_cast<e_dynamic_object_type>(type));
-    // The live object has no physics body until live objects get theirs: velocity, collision
-    // flags and attachments stay in the record.
+    fill(record);
     objects.make_live_object(record);
     record.live_object->transform = transform;
     record.live_object->transform_previous = transform;
@@ -141,13 +141,16 @@ void c_object_requests::launch_flare(const c_network_peer& sender,
         return;
     make_room([](const c_object_record& r) { return is_flare_type(r.type); }, flare_limit);
     c_object_record& record =
-        make_object(launch_transform(request.position, request.velocity), flare_record_type(request));
-    record.flare_color = request.color;
-    record.flare_smoke = request.flag_c;
-    record.flare_parachute = request.flag_d;
-    record.flare_infrared = request.flag_e;
-    record.flare_state = flare_state_new;
-    record.movable_velocity = request.velocity;
+        make_object(launch_transform(request.position, request.velocity), flare_record_type(request),
+                    [&](c_object_record& r)
+                    {
+                        r.flare_color = request.color;
+                        r.flare_smoke = request.flag_c;
+                        r.flare_parachute = request.flag_d;
+                        r.flare_infrared = request.flag_e;
+                        r.flare_state = flare_state_new;
+                        r.movable_velocity = request.velocity;
+                    });
     send_snapshots(record);
     if (!request.flag_a)
         return;
@@ -171,10 +174,13 @@ void c_object_requests::launch_glowstick(const c_network_peer& sender,
         return;
     make_room([](const c_object_record& r) { return r.type == object_type_glow_stick; }, glow_stick_limit);
     c_object_record& record =
-        make_object(launch_transform(request.position, request.velocity), object_type_glow_stick);
-    record.flare_color = request.color;
-    record.lifespan = glow_stick_lifespan;
-    record.movable_velocity = request.velocity;
+        make_object(launch_transform(request.position, request.velocity), object_type_glow_stick,
+                    [&](c_object_record& r)
+                    {
+                        r.flare_color = request.color;
+                        r.lifespan = glow_stick_lifespan;
+                        r.movable_velocity = request.velocity;
+                    });
     send_snapshots(record);
 }
 
@@ -187,8 +193,8 @@ void c_object_requests::spawn_grenade(const c_network_peer& sender,
         return;
     make_room([](const c_object_record& r) { return r.type == object_type_grenade; }, grenade_limit);
     c_object_record& record =
-        make_object(launch_transform(request.position, request.velocity), object_type_grenade);
-    record.movable_velocity = request.velocity;
+        make_object(launch_transform(request.position, request.velocity), object_type_grenade,
+                    [&](c_object_record& r) { r.movable_velocity = request.velocity; });
     send_snapshots(record);
 }
 
@@ -210,13 +216,17 @@ void c_object_requests::spawn_ore(const c_network_peer& sender,
     vx_mat4d transform;
     transform.set_rotation(vx_mat3_from_euler(a, b, c));
     transform.set_translation(request.position);
-    c_object_record& record = make_object(transform, object_type_loose_ore);
-    record.item_data = c_inventory_slot::construct_item(item_type_ore);
-    // The amount is the ore's kind as well as its uses.
-    const auto kind = static_cast<std::int32_t>(request.amount);
-    record.item_data.uses = kind;
-    record.lifespan = static_cast<std::int32_t>(ore_lifespan_for_kind(kind));
-    record.movable_velocity = request.velocity;
+    c_object_record& record = make_object(transform, object_type_loose_ore,
+                                          [&](c_object_record& r)
+                                          {
+                                              r.item_data = c_inventory_slot::construct_item(item_type_ore);
+                                              // The amount is the ore's kind as well as its uses.
+                                              const auto kind = static_cast<std::int32_t>(request.amount);
+                                              r.item_data.uses = kind;
+                                              r.lifespan =
+                                                  static_cast<std::int32_t>(ore_lifespan_for_kind(kind));
+                                              r.movable_velocity = request.velocity;
+                                          });
     send_snapshots(record);
 }
 
@@ -278,21 +288,25 @@ void c_object_requests::place_bomb(const c_network_peer& sender,
     if (!m_budget.take_object_spawn(sender))
         return;
 
-    c_object_record& record = make_object(world, dynamic_object_type_bomb);
-    record.bomb_collision_flags = collision_flags;
-    record.bomb_vehicle_id = request.vehicle_id;
-    record.bomb_body_id = request.body_index;
-    record.bomb_component = request.is_attached;
-    record.bomb_component_voxel = request.local_position;
-    record.bomb_unique_id = request.value;
-    record.bomb_owner_peer_id = sender.peer_id;
-    record.item_data = c_inventory_slot::construct_item(bomb_item_type);
-    record.item_data.uses = 1;
-    const vx_vec3d offset = request.transform.translation();
-    record.bomb_body_offset = {static_cast<float>(offset.x), static_cast<float>(offset.y),
-                               static_cast<float>(offset.z)};
-    // The joint to the vehicle body or object comes with the live objects' bodies; the record
-    // keeps what it is attached to.
+    // The record says what the bomb sticks to before it goes live: its live object waits for that
+    // vehicle body or object and sticks in the tick's bomb pass.
+    c_object_record& record =
+        make_object(world, dynamic_object_type_bomb,
+                    [&](c_object_record& r)
+                    {
+                        r.bomb_collision_flags = collision_flags;
+                        r.bomb_vehicle_id = request.vehicle_id;
+                        r.bomb_body_id = request.body_index;
+                        r.bomb_component = request.is_attached;
+                        r.bomb_component_voxel = request.local_position;
+                        r.bomb_unique_id = request.value;
+                        r.bomb_owner_peer_id = sender.peer_id;
+                        r.item_data = c_inventory_slot::construct_item(bomb_item_type);
+                        r.item_data.uses = 1;
+                        const vx_vec3d offset = request.transform.translation();
+                        r.bomb_body_offset = {static_cast<float>(offset.x), static_cast<float>(offset.y),
+                                              static_cast<float>(offset.z)};
+                    });
     send_snapshots(record);
 }
 

@@ -386,8 +386,10 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
     case dynamic_object_type_bomb:
     {
         auto bomb = spawn_movable(record, physics, movable_kind_bomb, record.movable_scale, 1.0f);
+        // Stuck only when it names a vehicle body or an object to stick to; a vehicle without a
+        // body stands free, as the placing request takes it.
         const bool free_standing =
-            record.bomb_vehicle_id == -1 && record.bomb_body_id == -1 && record.bomb_unique_id == -1;
+            record.bomb_unique_id == -1 && (record.bomb_vehicle_id == -1 || record.bomb_body_id == -1);
         record.bomb_collision_flags =
             static_cast<std::uint32_t>(free_standing ? bomb_flags_free : bomb_flags_stuck);
         if (bomb->body != nullptr)

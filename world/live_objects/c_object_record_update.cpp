@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -26,6 +28,16 @@ constexpr float impact_velocity_change = 5.0f;
 constexpr float impact_magnitude_per_scale = 10.0f;
 constexpr std::int32_t grenade_fuse = 180;
 constexpr float chaff_value = 360.0f;
+
+// Stores `value` only when it differs bit for bit: the lines of a record at rest stay clean, so a
+// large world's upkeep writes back only what moved.
+template <typename T>
+void store_changed(T& field, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (std::memcmp(&field, &value, sizeof(T)) != 0)
+        field = value;
+}
 
 // The live character of the record with the id; null when there is none or it is not live.
 c_scene_object_character* live_character(const c_object_registry* registry, std::uint32_t id,
@@ -133,13 +145,13 @@ void c_object_record::update(const object_upkeep_services& services)
 
     // 9. Transform read-back.
     if (movable != nullptr)
-        transform = movable->transform;
+        store_changed(transform, movable->transform);
     else if (const c_scene_object_character* character = live.character())
-        transform = character->transform;
+        store_changed(transform, character->transform);
     else if (const c_scene_object_animal* animal = live.animal())
-        transform = animal->transform;
+        store_changed(transform, animal->transform);
     else if (const c_scene_object_creature* creature = live.creature())
-        transform = creature->transform;
+        store_changed(transform, creature->transform);
     else if (const world_fire_node* node = live.fire())
         transform.set_translation(node->position);
 
@@ -147,8 +159,8 @@ void c_object_record::update(const object_upkeep_services& services)
     if (const c_scene_object_character* character = live.character())
         char_orientation = {character->look_replicated.yaw, character->look_replicated.pitch};
     else
-        char_orientation = {};
-    bounds = live.get_local_bounds(bounds);
+        store_changed(char_orientation, vx_vec2{});
+    store_changed(bounds, live.get_local_bounds(bounds));
 
     // 12. A flare lit again leaves the created state; the record follows the burn state.
     if (flare_record* flare = live.flare())
@@ -174,5 +186,5 @@ void c_object_record::update(const object_upkeep_services& services)
 
     // 15.
     if (movable != nullptr && movable->body != nullptr)
-        movable_velocity = movable->body->linear_velocity;
+        store_changed(movable_velocity, movable->body->linear_velocity);
 }

@@ -196,6 +196,24 @@ public:
     vx_mat4d transform;
     // The live object while spawned; null while stored.
     vx_owned_ptr<c_scene_object> live_object;
+    // ---- read and written by every tick's upkeep of a live record: kept together, next to the
+    // transform and the live object, so that a record costs the upkeep few cache lines
+    // Ticks the record has been live, and after how many it removes itself (0 never).
+    std::int32_t time_alive = 0;
+    std::int32_t lifespan = 0;
+    // Burn state of the flare effect; 5 is burnt out.
+    std::int32_t flare_state = 2;
+    // The one-shot behaviour of a chaff cartridge, impact explosive or grenade has fired. Not saved.
+    bool is_triggered = false;
+    // Look angles (yaw, pitch), read back from the live character.
+    vx_vec2 char_orientation;
+    float movable_scale = 1.0f;
+    vx_vec3 movable_velocity;
+    // Extent of the live object in its own frame.
+    vx_aabbd bounds;
+    // A loose ore lump's entry of the world layers' item list while it is live on the authority,
+    // shared with it. Not saved.
+    vx_shared_ptr<c_world_item_tracker> item_tracker;
     // Movable objects stuck to the live object (not owned; run-time only).
     vx_ring_array<c_scene_object_movable*> attached_movables;
     // Unique in the world; 0 is never given out.
@@ -206,8 +224,6 @@ public:
     bool flare_smoke = true;
     bool flare_parachute = false;
     bool flare_infrared = false;
-    // Burn state of the flare effect; 5 is burnt out.
-    std::int32_t flare_state = 2;
     std::int32_t loot_type = 0;
     // The item of an equipment record or the charge of a bomb.
     c_inventory_slot item_data;
@@ -225,16 +241,11 @@ public:
     std::uint16_t bomb_owner_peer_id = 0xFFFF;
     // The collision flags its body takes: 4 placed on something, 5 standing free. Not saved.
     std::uint32_t bomb_collision_flags = 0;
-    // The one-shot behaviour of a chaff cartridge, impact explosive or grenade has fired. Not saved.
-    bool is_triggered = false;
     std::int32_t drill_segments = 1;
     // A drill rod's joints to rigs and other rods while it has them. Not saved.
     std::optional<drill_rod_constraints> drill_rod;
     // A drill rod's entry of the world layers' drill-rod list, shared with it. Not saved.
     vx_shared_ptr<c_drill_rod_state> drill_rod_state;
-    // A loose ore lump's entry of the world layers' item list while it is live on the authority,
-    // shared with it. Not saved.
-    vx_shared_ptr<c_world_item_tracker> item_tracker;
 
     // ---- characters
     // Outfit category and seed of a generated appearance.
@@ -242,8 +253,7 @@ public:
     std::int32_t char_color_seed = 0;
     // 0 a player's character, 1 one without a player, 2 one players cannot interact with.
     std::int32_t char_type = 1;
-    // Look angles (yaw, pitch) and facing vector, read back from the live character.
-    vx_vec2 char_orientation;
+    // Facing vector, read back from the live character.
     vx_vec3 char_tail_offset;
     c_character_visual_data visual_data;
     // The appearance given to the live character when a seasonal costume applies. Not saved.
@@ -273,9 +283,6 @@ public:
     bool pseudo_damaged = false;
     std::int32_t pseudo_debuffs = 0;
 
-    // Ticks the record has been live, and after how many it removes itself (0 never).
-    std::int32_t time_alive = 0;
-    std::int32_t lifespan = 0;
     // Peer that controls the character; 0xFFFF none.
     std::uint16_t char_network_peer_id = 0xFFFF;
     // The player the character belongs to; all bits set for none.
@@ -293,8 +300,6 @@ public:
     // The add-on and mission component that spawned the record.
     vx_string parent_mission_path;
     std::int32_t parent_mission_component_id = -1;
-    float movable_scale = 1.0f;
-    vx_vec3 movable_velocity;
 
     // ---- fire and explosion points
     float fire_size = 1.0f;
@@ -315,8 +320,6 @@ public:
     float creature_scale = 1.0f;
     // Belongs to a mission.
     bool is_mission = false;
-    // Extent of the live object in its own frame.
-    vx_aabbd bounds;
 
     // ---- player binding of character records (run-time only, not saved)
     // 1 while no connected player owns the character (kept for its player's return).

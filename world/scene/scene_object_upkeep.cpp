@@ -1,5 +1,6 @@
 #include "world/scene/scene_object_upkeep.h"
 
+#include "effects_audio/effects/flare_effect_store.h"
 #include "net/messages/server_to_client_events.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
@@ -61,11 +62,12 @@ namespace
 
 // The upkeep walks records, their live objects and bodies scattered over the heap, a few lines of
 // each. Once they outgrow the caches every record waited on memory in turn; asking for the lines a
-// few records ahead (the record first, its live object and body once the record has arrived)
-// keeps the time per record flat as the world grows.
-constexpr std::uint32_t record_lookahead = 8;
-constexpr std::uint32_t live_lookahead = 4;
-constexpr std::uint32_t body_lookahead = 2;
+// few records ahead, each stage once the pointer it follows has arrived (the record first, then
+// its live object, then the body and effect records the live object points to), keeps the time
+// per record flat as the world grows.
+constexpr std::uint32_t record_lookahead = 16;
+constexpr std::uint32_t live_lookahead = 8;
+constexpr std::uint32_t body_lookahead = 4;
 
 void prefetch_lines(const void* at, std::size_t bytes)
 {
@@ -74,40 +76,47 @@ void prefetch_lines(const void* at, std::size_t bytes)
         __builtin_prefetch(p + offset);
 }
 
-// The record's fields the update reads and writes.
-void prefetch_record(const c_object_record& record)
+template <typename T>
+void prefetch_target(const vx_shared_ptr<T>& handle, std::size_t bytes)
 {
-    __builtin_prefetch(&record.is_removed);
-    prefetch_lines(&record.transform, sizeof(record.transform));
-    __builtin_prefetch(&record.live_object);
-    __builtin_prefetch(&record.flare_state);
-    __builtin_prefetch(&record.is_triggered);
-    __builtin_prefetch(&record.drill_rod_state);
-    __builtin_prefetch(&record.char_orientation);
-    __builtin_prefetch(&record.time_alive);
-    __builtin_prefetch(&record.movable_velocity);
-    __builtin_prefetch(&record.fire_magnitude);
-    prefetch_lines(&record.bounds, sizeof(record.bounds));
+    if (const T* target = handle.get())
+        prefetch_lines(target, bytes);
 }
 
-// The live object's transform, links and effect handles; a movable's body pointer too.
+// The record's fields every update reads and writes: the removal flag, the transform, the live
+// object and the upkeep's own fields after it, and the id.
+void prefetch_record(const c_object_record& record)
+{
+    const auto* from = reinterpret_cast<const char*>(&record.is_removed);
+    const auto* to = reinterpret_cast<const char*>(&record.item_tracker + 1);
+    prefetch_lines(from, static_cast<std::size_t>(to - from));
+    __builtin_prefetch(&record.id);
+}
+
+// The live object's transform and effect handles; a movable's body pointer and size follow within
+// a line of the fire node's handle.
 void prefetch_live(const c_object_record& record)
 {
     const c_scene_object* live = record.live_object.get();
     if (live == nullptr)
         return;
     prefetch_lines(live, 64 + sizeof(live->transform));
-    __builtin_prefetch(&live->physics_object);
-    __builtin_prefetch(&live->fire_node);
+    __builtin_prefetch(&live->flare);
+    prefetch_lines(&live->fire_node, 2 * 64);
 }
 
-// A movable's body: its transform and velocities.
+// A movable's body velocity and the flare, glow or fire records the live object holds.
 void prefetch_body(const c_object_record& record)
 {
     c_scene_object* live = record.live_object.get();
-    const c_scene_object_movable* movable = live != nullptr ? live->as_movable() : nullptr;
+    if (live == nullptr)
+        return;
+    const c_scene_object_movable* movable = live->as_movable();
     if (movable != nullptr && movable->body != nullptr)
-        prefetch_lines(movable->body, 3 * 64);
+        __builtin_prefetch(&movable->body->linear_velocity);
+    prefetch_target(live->flare, sizeof(flare_record));
+    prefetch_target(live->glow, sizeof(glow_record));
+    prefetch_target(live->fire_node, sizeof(world_fire_node));
 }
 
 } // namespace

@@ -396,6 +396,11 @@ TEST_F(BombPlacement, PlacementFollowsWhatTheRequestNames)
                                       ? vx_mat4d::product(ground->get_transform(), bomb()->transform)
                                       : bomb()->transform;
         EXPECT_EQ(made.transform, expected);
+        // It went live knowing what it sticks to: one on a body waits for the tick's bomb pass.
+        bool waiting = false;
+        for (const std::uint32_t id : scene.objects.waiting_bombs())
+            waiting = waiting || id == made.id;
+        EXPECT_EQ(waiting, c.flags == bomb_collision_flags_attached);
     }
 }
 

@@ -237,6 +237,11 @@ TEST_F(LiveObjects, SpawningEdgeCases)
     stuck_bomb.bomb_body_id = 0;
     spawn(stuck_bomb);
     EXPECT_EQ(movable(stuck_bomb).body->collision_flags, 4);
+    // A vehicle without a body names nothing to stick to: it stands free rather than fall.
+    c_object_record& bodiless_bomb = record(dynamic_object_type_bomb);
+    bodiless_bomb.bomb_vehicle_id = 4;
+    spawn(bodiless_bomb);
+    EXPECT_EQ(movable(bodiless_bomb).body->collision_flags, 5);
 
     // Only a velocity above float epsilon squared reaches the body.
     c_object_record& still = record(2);
@@ -687,6 +692,15 @@ TEST_F(LiveObjects, ReadBackOfTransformBoundsAndVelocity)
     EXPECT_EQ(crate.movable_velocity, vx_vec3(0.0f, -2.0f, 0.0f));
     EXPECT_DOUBLE_EQ(crate.bounds.max.x, m.size.x * 0.5);
     EXPECT_EQ(crate.time_alive, 1);
+    // Each later tick reads back what changed since, and a tick at rest keeps it.
+    m.transform.set_translation({6.0, 4.0, -5.0});
+    m.body->linear_velocity = {};
+    tick(crate);
+    tick(crate);
+    EXPECT_EQ(crate.position(), vx_vec3d(6.0, 4.0, -5.0));
+    EXPECT_EQ(crate.movable_velocity, vx_vec3{});
+    EXPECT_DOUBLE_EQ(crate.bounds.max.x, m.size.x * 0.5);
+    EXPECT_EQ(crate.time_alive, 3);
 
     c_object_record& creature = spawn(dynamic_object_type_creature);
     tick(creature);

@@ -8,7 +8,11 @@
 // times the time; the bomb pass alone at most 50 us.
 //
 // object_upkeep/<n>: the tick step (updates, then the bomb pass); counter budget_percent. Between
-// iterations the physics scene takes the queued commands, as its step does in a running world.
+// iterations the physics scene takes the queued commands and the particle step ages the flares'
+// smoke, as their steps do in a running world.
+// object_upkeep_growth: the processor time of a tick at 2,000, 4,000 and 8,000 records, each the
+// least of several rounds in which the sizes take turns (a busy spell of a loaded machine falls on
+// all three alike); counters growth_4000 and growth_8000 are each doubling's ratio (goal 2.2).
 // object_bomb_pass/<n>: the bomb pass alone over its waiting list.
 // object_bomb_pass_per_record/<n>: the same work done the other way, a pass over every live record
 // after each record's update (live x live visits), for comparison.
@@ -20,8 +24,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <ctime>
+#include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -70,6 +79,24 @@ std::unique_ptr<c_scene> upkeep_world(std::int64_t count)
     return scene;
 }
 
+constexpr std::uint32_t upkeep_step = 17;
+constexpr std::uint32_t particle_step = 32;
+
+// What the rest of a running world's tick does after the upkeep, untimed: the records stay young
+// (grenades would go off at 180 ticks), the physics step takes the tick's commands (the flares'
+// pushes and wake-ups) and the particle step ages the flares' smoke. Left undone, the commands
+// and the smoke would pile up over the iterations.
+void after_upkeep(c_scene& scene, c_scene_tick_state& tick)
+{
+    for (c_object_record* record : scene.objects.live_records())
+    {
+        record->time_alive = 0;
+        record->is_triggered = false;
+    }
+    scene.physics.execute_events();
+    scene.run_tick_step(particle_step, tick);
+}
+
 void object_upkeep(benchmark::State& state)
 {
     std::unique_ptr<c_scene> scene = upkeep_world(state.range(0));
@@ -77,20 +104,70 @@ void object_upkeep(benchmark::State& state)
     c_scene_tick_state tick{arguments, {}, 1, true, true};
     for (auto _ : state)
     {
-        scene->run_tick_step(17, tick);
+        scene->run_tick_step(upkeep_step, tick);
         state.PauseTiming();
-        for (c_object_record* record : scene->objects.live_records())
-        {
-            record->time_alive = 0;
-            record->is_triggered = false;
-        }
-        // The physics step takes the tick's commands (the flares' pushes and wake-ups) in a
-        // running world; left queued they would pile up over the iterations.
-        scene->physics.execute_events();
+        after_upkeep(*scene, tick);
         state.ResumeTiming();
     }
     state.counters["budget_percent"] = upkeep_budget_percent();
     scene->objects.clear(scene->physics);
+    network_roles_reset_for_tests();
+}
+
+std::int64_t thread_cpu_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+constexpr std::array<std::int64_t, 3> growth_sizes{2000, 4000, 8000};
+constexpr int growth_rounds = 15;
+constexpr int growth_warm_ticks = 20;
+constexpr int growth_timed_ticks = 60;
+
+void object_upkeep_growth(benchmark::State& state)
+{
+    std::array<std::unique_ptr<c_scene>, growth_sizes.size()> scenes;
+    for (std::size_t s = 0; s < growth_sizes.size(); ++s)
+        scenes[s] = upkeep_world(growth_sizes[s]);
+    c_scene_tick_arguments arguments;
+    c_scene_tick_state tick{arguments, {}, 1, true, true};
+    std::array<double, growth_sizes.size()> least;
+    least.fill(std::numeric_limits<double>::infinity());
+    for (auto _ : state)
+    {
+        for (int round = 0; round < growth_rounds; ++round)
+        {
+            for (std::size_t s = 0; s < growth_sizes.size(); ++s)
+            {
+                c_scene& scene = *scenes[s];
+                for (int t = 0; t < growth_warm_ticks; ++t)
+                {
+                    scene.run_tick_step(upkeep_step, tick);
+                    after_upkeep(scene, tick);
+                }
+                std::array<std::int64_t, growth_timed_ticks> spent;
+                for (std::int64_t& ns : spent)
+                {
+                    const std::int64_t start = thread_cpu_ns();
+                    scene.run_tick_step(upkeep_step, tick);
+                    ns = thread_cpu_ns() - start;
+                    after_upkeep(scene, tick);
+                }
+                // The round's middle tick: a tick cut by the scheduler counts as little as one
+                // that ran alone.
+                std::nth_element(spent.begin(), spent.begin() + growth_timed_ticks / 2, spent.end());
+                least[s] = std::min(least[s], static_cast<double>(spent[growth_timed_ticks / 2]));
+            }
+        }
+    }
+    for (std::size_t s = 0; s < growth_sizes.size(); ++s)
+        state.counters["us_" + std::to_string(growth_sizes[s])] = least[s] / 1000.0;
+    for (std::size_t s = 1; s < growth_sizes.size(); ++s)
+        state.counters["growth_" + std::to_string(growth_sizes[s])] = least[s] / least[s - 1];
+    for (std::unique_ptr<c_scene>& scene : scenes)
+        scene->objects.clear(scene->physics);
     network_roles_reset_for_tests();
 }
 
@@ -131,5 +208,6 @@ void object_bomb_pass_per_record(benchmark::State& state)
 } // namespace
 
 BENCHMARK(object_upkeep)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(object_upkeep_growth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(object_bomb_pass)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(object_bomb_pass_per_record)->Arg(2000)->Unit(benchmark::kMillisecond);
