@@ -262,7 +262,15 @@ public:
         return -1;
     }
 
-    [[nodiscard]] const std::string& output() const { return m_output; }
+    // Everything the program wrote so far: what waits in the pipe is read first, so a failure's
+    // message shows the console up to that moment.
+    [[nodiscard]] const std::string& output()
+    {
+        while (read_some(0))
+        {
+        }
+        return m_output;
+    }
     [[nodiscard]] pid_t pid() const { return m_pid; }
     // The program's resident memory in KiB, from /proc; 0 when it cannot be read.
     [[nodiscard]] std::uint64_t resident_kib() const
