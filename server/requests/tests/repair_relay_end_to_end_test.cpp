@@ -121,7 +121,8 @@ protected:
                 for (const auto* add : received<c_server_to_client_event_add_vehicle>())
                 {
                     // The add may come some ticks after the spawn, the buoy falling meanwhile.
-                    if (!server_test::island_vehicle(*add) && add->transform.translation().distance(at) < 20.0)
+                    if (!server_test::island_vehicle(*add) &&
+                        add->transform.translation().distance(at) < 20.0)
                         id = add->vehicle_id;
                 }
                 return id.has_value();
