@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -262,8 +263,32 @@ public:
         return -1;
     }
 
-    [[nodiscard]] const std::string& output() const { return m_output; }
+    // Everything the program wrote so far: what waits in the pipe is read first, so a failure's
+    // message shows the console up to that moment.
+    [[nodiscard]] const std::string& output()
+    {
+        while (read_some(0))
+        {
+        }
+        return m_output;
+    }
     [[nodiscard]] pid_t pid() const { return m_pid; }
+    // Every thread's stack of the running program, for a failure's message (empty without gdb).
+    [[nodiscard]] std::string thread_stacks() const
+    {
+        const std::string command =
+            "gdb -p " + std::to_string(m_pid) + " -batch -ex 'thread apply all bt' 2>/dev/null";
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char buffer[4096];
+            std::size_t n = 0;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                text.append(buffer, n);
+            pclose(pipe);
+        }
+        return text;
+    }
     // The program's resident memory in KiB, from /proc; 0 when it cannot be read.
     [[nodiscard]] std::uint64_t resident_kib() const
     {

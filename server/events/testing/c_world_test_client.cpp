@@ -142,6 +142,8 @@ void c_world_test_client::apply_updates()
         update.destroy();
         ++m_updates;
         m_states->tick_simulation(session.network_tick, true);
+        if (after_update)
+            after_update(session.network_tick);
     }
 }
 

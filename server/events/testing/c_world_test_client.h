@@ -64,6 +64,8 @@ public:
     [[nodiscard]] const std::vector<std::uint32_t>& requests_sent() const { return m_requests_sent; }
     // Runs before each update is applied, with the update's events (the test's look at them).
     std::function<void(const c_server_to_client_event_list&)> before_update;
+    // Runs after each update was applied and its logic tick ran, with the update's server tick.
+    std::function<void(std::uint32_t tick)> after_update;
     // The world's console lines.
     [[nodiscard]] std::string log_text() const { return m_log.text; }
 

@@ -42,7 +42,9 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds join_limit{15000};
+// Generous: each wait ends as soon as its condition holds, and a sanitizer build's world start and
+// join on a loaded machine take many seconds.
+constexpr std::chrono::milliseconds join_limit{60000};
 
 class ServerOwnClient : public temp_user_folder
 {

@@ -64,12 +64,11 @@ protected:
 
 TEST_F(ServerCreaturePasture, CreaturesSpawnWithTheirKindsHealthAndHeightAndComeBackOnce)
 {
-    const std::string start_output = m_server->output();
-    EXPECT_NE(start_output.find("Creature meshes: 3 of 105 kinds loaded\n"), std::string::npos)
-        << start_output;
-    for (const char* stray : {"component 4: creature kind 105 is outside 0 to 104; not spawned\n",
-                              "component 5: creature kind -1 is outside 0 to 104; not spawned\n"})
-        EXPECT_NE(start_output.find(stray), std::string::npos) << start_output;
+    // The lines may come some ticks after the start, as the add-on's location spawns.
+    for (const char* line : {"Creature meshes: 3 of 105 kinds loaded\n",
+                             "component 4: creature kind 105 is outside 0 to 104; not spawned\n",
+                             "component 5: creature kind -1 is outside 0 to 104; not spawned\n"})
+        EXPECT_TRUE(m_server->wait_for_output(line, pasture_answer_limit)) << m_server->output();
 
     join(admin, "Keeper");
     ASSERT_TRUE(save(admin)) << m_server->output();
@@ -87,9 +86,10 @@ TEST_F(ServerCreaturePasture, CreaturesSpawnWithTheirKindsHealthAndHeightAndCome
 
     stop();
     start();
-    EXPECT_EQ(m_server->output().find("not spawned"), std::string::npos) << "no second set";
     join(again, "Keeper");
     ASSERT_TRUE(save(again)) << m_server->output();
+    // By the save the location has loaded again.
+    EXPECT_EQ(m_server->output().find("not spawned"), std::string::npos) << "no second set";
     const std::vector<saved_creature> second = saved_creatures(scene_text());
     ASSERT_EQ(second.size(), 3u) << scene_text();
     for (std::size_t i = 0; i < first.size(); ++i)

@@ -101,10 +101,11 @@ protected:
         return found;
     }
 
-    // Spawns a buoy and gives its vehicle id once the client is told of it.
+    // Spawns a buoy and gives its vehicle id once the client is told of it. Other vehicles may be
+    // told of meanwhile (an island's own, as its tile streams in): the buoy is the spawned one that
+    // stands where it was asked for.
     std::optional<std::uint32_t> spawn_buoy(const vx_vec3d& at)
     {
-        const std::size_t known = received<c_server_to_client_event_add_vehicle>().size();
         admin().queue_requests(
             [at](c_client_to_server_request_queue& requests)
             {
@@ -117,9 +118,13 @@ protected:
         (void)admin().pump_until(
             [&]
             {
-                const auto added = received<c_server_to_client_event_add_vehicle>();
-                if (added.size() > known)
-                    id = added.back()->vehicle_id;
+                for (const auto* add : received<c_server_to_client_event_add_vehicle>())
+                {
+                    // The add may come some ticks after the spawn, the buoy falling meanwhile.
+                    if (!server_test::island_vehicle(*add) &&
+                        add->transform.translation().distance(at) < 20.0)
+                        id = add->vehicle_id;
+                }
                 return id.has_value();
             },
             repair_answer_limit);

@@ -219,7 +219,10 @@ protected:
                 q.push(std::move(request));
             });
     }
-    // Takes (or lets go of) the handle with the right hand (the secondary one) or the left.
+    // Takes (or lets go of) the handle with the right hand (the secondary one) or the left, in a
+    // loose grip: the server holds B's character where B's client last put it (this one never
+    // moves it), so a firm grip would turn the barge about its ladder towards B's look, every tick
+    // until the save, and a loaded machine's slow save let it swing the handle out of reach.
     void handle_request(c_server_test_client& client, const vx_vec3i& voxel, bool right, bool attach)
     {
         client.queue_requests(
@@ -230,7 +233,7 @@ protected:
                 request->body_index = 0;
                 request->voxel = voxel;
                 request->flag_a = attach;
-                request->flag_b = attach;
+                request->flag_b = false;
                 request->flag_c = right;
                 q.push(std::move(request));
             });
@@ -363,7 +366,10 @@ TEST_F(ServerCrewBarge, OneOccupantASeatAndEveryLinkReachesTheSavesAndComesBack)
                 [](c_client_to_server_request_queue& q)
                 {
                     auto request = vx_make_owned<c_client_to_server_request_teleport>();
-                    request->position = crew_barge_at + vx_vec3d(0.25, 1.0, 1.25);
+                    // Over the ladder: the server keeps B's character there, and one held off the
+                    // ladder's line would drag the barge by it.
+                    request->position =
+                        crew_barge_at + vx_vec3d(ladder_voxel.x * 0.25, 1.0, ladder_voxel.z * 0.25);
                     q.push(std::move(request));
                 });
         });
@@ -379,7 +385,7 @@ TEST_F(ServerCrewBarge, OneOccupantASeatAndEveryLinkReachesTheSavesAndComesBack)
         EXPECT_EQ(attachment(b_record, "attachment_vehicle_ladder"), place(barge_id(), ladder_voxel))
             << b_record;
         EXPECT_EQ(attachment(b_record, "attachment_vehicle_handle_left"), place(barge_id(), handle_voxel))
-            << b_record;
+            << b_record << barge_state.substr(0, 600) << m_server->output();
         EXPECT_EQ(attachment(b_record, "attachment_vehicle_handle_right"), "") << b_record;
         EXPECT_FALSE(seat_taken(barge_state, seat)) << barge_state;
         EXPECT_TRUE(seat_taken(barge_state, bed)) << barge_state;

@@ -213,7 +213,8 @@ protected:
         if (m_server)
         {
             m_server->signal(SIGTERM);
-            EXPECT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
+            const int status = m_server->wait_exit(start_limit);
+            EXPECT_EQ(status, 0) << m_server->output() << (status == -1 ? m_server->thread_stacks() : "");
             m_server.reset();
         }
     }
@@ -222,6 +223,20 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + time;
         (void)client.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+    // The server tick of the last update the client received; 0 before any.
+    static std::uint32_t heard_tick(c_server_test_client& client)
+    {
+        auto& updates = client.rings().server_updates;
+        return updates.empty() ? 0 : static_cast<std::uint32_t>(updates.at(updates.size() - 1)->tick);
+    }
+    // Pumps the client until it heard `ticks` more of the server's ticks: the server's time, which a
+    // loaded machine runs slower than the wall's.
+    bool pump_server_ticks(c_server_test_client& client, std::uint32_t ticks)
+    {
+        const std::uint32_t from = heard_tick(client);
+        const std::chrono::milliseconds limit{ticks * 1000u / 60u * 6u};
+        return client.pump_until([&] { return heard_tick(client) >= from + ticks; }, limit + m_answer_limit);
     }
     // "?save", and waits for the answer that it is done.
     bool save(c_server_test_client& client)

@@ -94,13 +94,13 @@ TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
     spawn("data/debris/jet_boat_dry.xml", {280.0, 0.0, 40.0});
     ASSERT_TRUE(both_added(admin)) << m_server->output();
 
-    pump_for(admin, std::chrono::seconds(5));
+    ASSERT_TRUE(pump_server_ticks(admin, 5 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const saved_jet_boat first = saved_jet_boat_of(state_file(jet_boat_id()));
     const saved_jet_boat dry_first = saved_jet_boat_of(state_file(jet_dry_id()));
     // The starter needs some 9 s to light the chamber and the shaft some 15 s more to spool up
-    // past the exhaust's threshold: the boat is well under way 40 s after the first save.
-    pump_for(admin, std::chrono::seconds(40));
+    // past the exhaust's threshold: the boat is well under way 40 s of ticks after the first save.
+    ASSERT_TRUE(pump_server_ticks(admin, 40 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const saved_jet_boat second = saved_jet_boat_of(state_file(jet_boat_id()));
     const saved_jet_boat dry_second = saved_jet_boat_of(state_file(jet_dry_id()));
@@ -127,7 +127,7 @@ TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
     const saved_jet_boat restored = saved_jet_boat_of(state_file(jet_boat_id()));
     EXPECT_NEAR(restored.jet_fuel, second.jet_fuel, 0.5);
     EXPECT_GT(restored.turbine_rps, jet_running_rps) << state_file(jet_boat_id());
-    pump_for(keeper, std::chrono::seconds(3));
+    ASSERT_TRUE(pump_server_ticks(keeper, 3 * 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const saved_jet_boat later = saved_jet_boat_of(state_file(jet_boat_id()));
     EXPECT_GT(later.turbine_rps, jet_running_rps) << "still running";

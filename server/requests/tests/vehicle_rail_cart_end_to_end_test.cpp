@@ -86,12 +86,12 @@ TEST_F(ServerRailCart, TheCartRunsTheBrakeHoldsTheSledSlidesAndThePadsHold)
     spawn_facing_x("data/debris/ski_sled.xml", {151.0, 2.5, 70.0});
     spawn_facing_x("data/debris/ski_sled_anchored.xml", {151.0, 2.5, 90.0});
     ASSERT_TRUE(all_added(admin, 4)) << m_server->output();
-    pump_for(admin, std::chrono::seconds(5));
+    ASSERT_TRUE(pump_server_ticks(admin, 5 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const rail_reading cart_a = read(cart_id());
     const rail_reading braked_a = read(braked_id());
     const rail_reading anchored_a = read(anchored_id());
-    pump_for(admin, std::chrono::seconds(20));
+    ASSERT_TRUE(pump_server_ticks(admin, 20 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const rail_reading cart_b = read(cart_id());
     const rail_reading braked_b = read(braked_id());
@@ -121,7 +121,7 @@ TEST_F(ServerRailCart, TheCartRunsTheBrakeHoldsTheSledSlidesAndThePadsHold)
         << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const rail_reading cart_c = read(cart_id());
-    pump_for(keeper, std::chrono::seconds(5));
+    ASSERT_TRUE(pump_server_ticks(keeper, 5 * 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const rail_reading cart_d = read(cart_id());
     const rail_reading anchored_d = read(anchored_id());

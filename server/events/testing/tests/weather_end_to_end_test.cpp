@@ -292,10 +292,11 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
     EXPECT_EQ(server_test::attribute_after(scene, tornado, "top_pos", "y"), 750.0)
         << scene.substr(tornado, 600);
     // The server takes the save some ticks after "?save" comes, more under load: it is aimed at
-    // 600 ticks and the figures are checked at the age it holds (base 449 and 0.3 at 600).
+    // 600 ticks and the figures are checked at the age it holds (base 449 and 0.3 at 600). The base
+    // sinks half a metre a tick until some 1,450 ticks, so any age up to 1,400 reads the same way.
     const double age = server_test::attribute_after(scene, 0, "ocean", "ocean_time") - spawned_tick;
     EXPECT_GE(age, 595.0);
-    EXPECT_LE(age, 800.0);
+    EXPECT_LE(age, 1400.0);
     EXPECT_NEAR(server_test::attribute_after(scene, tornado, "base_pos", "y"), 749.0 - 0.5 * age, 1.0);
     EXPECT_NEAR(server_test::attribute_after(scene, tornado, "tornado", "active_factor"), age / 2000.0,
                 0.002);

@@ -20,7 +20,9 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -82,15 +84,6 @@ protected:
     [[nodiscard]] std::string state_file(std::uint32_t id) const
     {
         return m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml";
-    }
-    // "?save" through the client, until the vehicle's state file is written again.
-    bool save_through_client(std::uint32_t id)
-    {
-        std::error_code ec;
-        std::filesystem::remove(state_file(id), ec);
-        client->connection().say("?save");
-        return pump_until(
-            [&] { return std::filesystem::exists(state_file(id)) && !file_text(state_file(id)).empty(); });
     }
     // An admin's spawn (request 33) at the place.
     void spawn(const char* path, const vx_vec3d& at)
@@ -161,28 +154,56 @@ TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
     // precision falls with the distance to the player; the 45 of the answer is exact and starts
     // them again): its body's target then lies where the server's next save puts the body.
     pump_for(std::chrono::seconds(10));
+    // The state request and the save leave in one message, so the save follows the answer by the
+    // server's own few ticks however far the client trails. Where the answer put the client's raft,
+    // and the answer's tick.
     const std::uint32_t syncs = client->applied(45);
+    std::optional<std::pair<std::uint32_t, vx_vec3d>> answered;
+    client->after_update = [&](std::uint32_t tick)
+    {
+        const c_scene_vehicle* raft = scene.vehicles.get_vehicle(raft_id);
+        if (!answered && client->applied(45) > syncs && raft != nullptr && !raft->bodies.empty())
+            answered.emplace(tick, raft->bodies.at(0)->motion.target_transform.translation());
+    };
+    // The server's chat answer comes once the save is written whole.
+    bool saved_whole = false;
+    client->before_update = [&](const c_server_to_client_event_list& events)
+    {
+        told.note(events);
+        for (const vx_owned_ptr<c_server_to_client_event>& event : events)
+        {
+            if (event->type_id == c_server_to_client_event_chat_message::kind_id &&
+                static_cast<const c_server_to_client_event_chat_message&>(*event).message.view() ==
+                    "Saving Game..")
+                saved_whole = true;
+        }
+    };
     client->connection().queue_requests([raft_id](c_client_to_server_request_queue& requests)
                                         { queue_request_get_vehicle_state(requests, raft_id); });
-    ASSERT_TRUE(pump_until([&] { return client->applied(45) > syncs; })) << m_server->output();
-    ASSERT_TRUE(save_through_client(raft_id)) << m_server->output();
+    client->connection().say("?save");
+    ASSERT_TRUE(pump_until([&] { return answered.has_value() && saved_whole; })) << m_server->output();
+    client->before_update = [this](const c_server_to_client_event_list& events) { told.note(events); };
+    client->after_update = nullptr;
     const std::string text = file_text(state_file(raft_id));
     const std::size_t body = text.find("<b_0>");
     const vx_vec3d saved{server_test::attribute_after(text, body, "pos", "x"),
                          server_test::attribute_after(text, body, "pos", "y"),
                          server_test::attribute_after(text, body, "pos", "z")};
     ASSERT_TRUE(std::isfinite(saved.x) && std::isfinite(saved.y) && std::isfinite(saved.z)) << text;
-    const c_scene_vehicle* raft = scene.vehicles.get_vehicle(raft_id);
-    ASSERT_NE(raft, nullptr);
-    const vx_vec3d target = raft->bodies.at(0)->motion.target_transform.translation();
-    // On a loaded machine the last state the client applied may trail the save by a tick or two of
-    // the raft's bobbing: a centimetre, plus three ticks of its saved speed.
+    const double save_tick = server_test::attribute_after(
+        file_text(m_folder + "saves/autosave_server/scene.xml"), 0, "ocean", "ocean_time");
+    ASSERT_TRUE(std::isfinite(save_tick));
+    const vx_vec3d target = answered->second;
+    // The save may come some ticks after the answer (more on a loaded machine), the raft bobbing on
+    // meanwhile: a centimetre, plus its saved speed over those ticks and three more.
+    const double trail = std::abs(save_tick - static_cast<double>(answered->first)) + 3.0;
     const vx_vec3d velocity{server_test::attribute_after(text, body, "lin_vel", "x"),
                             server_test::attribute_after(text, body, "lin_vel", "y"),
                             server_test::attribute_after(text, body, "lin_vel", "z")};
     ASSERT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z)) << text;
-    EXPECT_LT(target.distance(saved), 0.01 + velocity.length() * 3.0 / 60.0)
-        << text << "\nclient target " << target.x << " " << target.y << " " << target.z;
+    EXPECT_LT(target.distance(saved), 0.01 + velocity.length() * trail / 60.0)
+        << text << "\nclient target " << target.x << " " << target.y << " " << target.z << " " << trail
+        << " ticks after the answer";
 }
 
 } // namespace
