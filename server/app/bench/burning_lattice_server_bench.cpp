@@ -24,9 +24,9 @@
 //   server_cpu_percent    the server's CPU over that run
 //   fire_cells_saved      the burning cells a save at the end holds (outer and compartment maps)
 //
-// MV_LATTICE_HALF sets the lattice's n (2..30, default 30). On a loaded 8-core machine the n = 30
-// lattice's load spends minutes in the compartment walk of its open edge network, past the
-// server's 10 s load budget, so the load is refused; n = 20 (8,000 cells) loads.
+// MV_LATTICE_HALF sets the lattice's n (2..30, default 30). In this process the n = 30 lattice
+// loads in about 8 s on a loaded 8-core machine (its outer walk about 5 s, still growing faster
+// than the lattice); a load past the server's 10 s budget is refused with its line.
 //
 // Run alone: server_app_bench --benchmark_filter=ServerBurningLattice
 
