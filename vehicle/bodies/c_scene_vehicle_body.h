@@ -46,8 +46,10 @@
 #include "vehicle/geometry/vehicle_shape_view.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class c_scene_vehicle;
 class c_scene_vehicle_component_base;
@@ -244,8 +246,11 @@ public:
     // On the loading worker, once per body after the file was read: centre of mass, bounds,
     // collision pieces, door openings, compartments, merged hulls, the
     // fire maps resized, components bound to compartments. Touches no GPU or physics object.
+    // Past `deadline` the compartment walks stop and the body keeps no compartments (the load that
+    // set it is abandoned).
     void build(vehicle_body_load_data& load, std::uint32_t vehicle_id,
-               vehicle_body_render_seam* render = nullptr, vx_log_output* log = nullptr);
+               vehicle_body_render_seam* render = nullptr, vx_log_output* log = nullptr,
+               std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
     // One piece per solid voxel of every component, and a box record per component whose
     // definition has flag 0x400 and a collision shape.
     void add_collision_pieces(c_vehicle_block_shape_set& hulls);
@@ -275,7 +280,8 @@ public:
 
     // Build step 7: the compartment set from the components, openings and seals; the list the
     // components bind to follows it.
-    void rebuild_compartments(c_vehicle_block_shape_set& hulls, std::uint32_t vehicle_id, vx_log_output* log);
+    void rebuild_compartments(c_vehicle_block_shape_set& hulls, std::uint32_t vehicle_id, vx_log_output* log,
+                              std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
     // Clears every fire map and empties the active list; the fire step's previous total stays.
     void extinguish_all_fires() { fires.extinguish_all(); }

@@ -160,7 +160,8 @@ void c_scene_vehicle_body::add_collision_pieces(c_vehicle_block_shape_set& hulls
 }
 
 void c_scene_vehicle_body::build(vehicle_body_load_data& load, std::uint32_t vehicle_id,
-                                 vehicle_body_render_seam* render, vx_log_output* log)
+                                 vehicle_body_render_seam* render, vx_log_output* log,
+                                 std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     if (render != nullptr)
     {
@@ -182,7 +183,7 @@ void c_scene_vehicle_body::build(vehicle_body_load_data& load, std::uint32_t veh
     }
     else
     {
-        rebuild_compartments(load.hulls, vehicle_id, log);
+        rebuild_compartments(load.hulls, vehicle_id, log, deadline);
     }
     load.hulls.build_convex_pieces();
     fires.resize_compartments(compartments.compartments.size());
@@ -202,7 +203,8 @@ void c_scene_vehicle_body::build(vehicle_body_load_data& load, std::uint32_t veh
 }
 
 void c_scene_vehicle_body::rebuild_compartments(c_vehicle_block_shape_set& hulls, std::uint32_t vehicle_id,
-                                                vx_log_output* log)
+                                                vx_log_output* log,
+                                                std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     std::optional<rate_limited_log> lines;
     vehicle_surface_walk_context context;
@@ -212,6 +214,7 @@ void c_scene_vehicle_body::rebuild_compartments(c_vehicle_block_shape_set& hulls
     }
     context.vehicle_id = vehicle_id;
     context.body_id = static_cast<std::uint32_t>(unique_id);
+    context.deadline = deadline;
     compartments.rebuild(
         components, dynamic_components,
         [this](const vx_vec3i& cell) { return component_voxels.contains(cell); }, openings, door_seals, hulls,

@@ -107,6 +107,7 @@ void c_vehicle_compartment_set::delete_loops()
         surface_loop_destroy(head);
         head = nullptr;
     }
+    loops.want_index(indexed_walks);
     loops.destroy();
 }
 

@@ -28,10 +28,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class rate_limited_log;
@@ -54,6 +57,8 @@ struct c_vehicle_surface_loop_node
     vx_vec3i cell;
     c_vehicle_surface_loop_node* previous = nullptr;
     c_vehicle_surface_loop_node* next = nullptr;
+    // The loop the node is in, as its walk list names it (every node of a loop has the same tag).
+    std::uint32_t loop = 0;
 };
 
 // A surface walk reached an opening face.
@@ -101,8 +106,73 @@ struct vehicle_compartment_step_contexts
 
 using vehicle_face_piece_map = vx_cell_octree<c_vehicle_face_piece_node, 512>;
 
-// The open loops of one surface walk; an emptied loop is held as null until it is removed.
-using vehicle_surface_loop_list = vx_ring_array<c_vehicle_surface_loop_node*>;
+// The open loops of one surface walk, by their heads; an emptied loop is held as null until it is
+// removed. The list also finds any open node by its (edge, cell) and tags each node with its loop,
+// so that a cancel finds the reverse edge without walking the loops. A loop the list does not hold
+// yet is indexed when it is pushed; the walk operations keep the index as they change the loops.
+// An (edge, cell) met twice, or a cell outside the key's range, turns the index off for the rest of
+// the walk, and the cancels search the loops as the index would have found them.
+class vehicle_surface_loop_list
+{
+public:
+    using heads_type = vx_ring_array<c_vehicle_surface_loop_node*>;
+
+    // `indexed` false: the cancels always search the loops (for comparisons).
+    explicit vehicle_surface_loop_list(bool indexed_ = true) : wanted(indexed_), indexed(indexed_) {}
+    vehicle_surface_loop_list(const vehicle_surface_loop_list&) = delete;
+    vehicle_surface_loop_list& operator=(const vehicle_surface_loop_list&) = delete;
+
+    [[nodiscard]] std::uint32_t size() const { return heads.size(); }
+    [[nodiscard]] bool empty() const { return heads.empty(); }
+    c_vehicle_surface_loop_node*& at(std::uint32_t i) { return heads.at(i); }
+    [[nodiscard]] c_vehicle_surface_loop_node* at(std::uint32_t i) const { return heads.at(i); }
+    c_vehicle_surface_loop_node*& back() { return heads.back(); }
+    [[nodiscard]] c_vehicle_surface_loop_node* back() const { return heads.back(); }
+    auto begin() { return heads.begin(); }
+    auto end() { return heads.end(); }
+    [[nodiscard]] auto begin() const { return heads.begin(); }
+    [[nodiscard]] auto end() const { return heads.end(); }
+
+    // A loop the list does not index yet (its head is not found under its key) is indexed with a
+    // new tag; a loop moved within the list is not touched.
+    void push_back(c_vehicle_surface_loop_node* head);
+    void push_front(c_vehicle_surface_loop_node* head);
+    void pop_back();
+    c_vehicle_surface_loop_node* erase_at(std::uint32_t i);
+    // Forgets every head and the index (on again if it was wanted); the nodes stay with the caller.
+    void destroy();
+    // Whether the next walk on the list (from destroy on) keeps an index.
+    void want_index(bool on) { wanted = on; }
+
+    // Whether the index still answers for every open node.
+    [[nodiscard]] bool is_indexed() const { return indexed; }
+    // The open node (edge, cell); null when none (or the index is off).
+    [[nodiscard]] c_vehicle_surface_loop_node* find(std::int32_t edge, const vx_vec3i& cell) const;
+    // A node that joined a loop of the list (its tag set), and one about to leave it.
+    void insert(c_vehicle_surface_loop_node* node);
+    void erase(const c_vehicle_surface_loop_node* node);
+    // A tag no loop of the list has had.
+    std::uint32_t new_tag();
+    // The head at i now belongs to a loop of another tag (a split or a join retagged it).
+    void note_head(std::uint32_t i);
+    // Where the loop of this tag is held, if the list knows (checked against the head there).
+    [[nodiscard]] std::optional<std::uint32_t> slot_of(std::uint32_t tag) const;
+
+private:
+    static constexpr std::uint32_t no_tag = ~std::uint32_t{0};
+    void index_loop(c_vehicle_surface_loop_node* head);
+
+    heads_type heads;
+    // Beside each head, the tag its slot was recorded with; by tag, the slot's position counted
+    // from `first` (so that a push at the front moves no record).
+    vx_ring_array<std::uint32_t> slot_tags;
+    std::vector<std::int64_t> tag_positions;
+    std::int64_t first = 0;
+    std::unordered_map<std::uint64_t, c_vehicle_surface_loop_node*> nodes;
+    std::uint32_t next_tag = 0;
+    bool wanted = true;
+    bool indexed = true;
+};
 
 // Where the walks of a rebuild report a walk they had to end: the owner's names for the lines
 // and the step budget shared by every walk of one rebuild.
@@ -116,7 +186,19 @@ struct vehicle_surface_walk_context
     // Walks ended without closing, and walks ended by the budget.
     std::uint32_t stalled_walks = 0;
     std::uint32_t budget_ends = 0;
+    // When set, every walk ends once the steady clock passes it (a load's time budget) and the
+    // rebuild stops short: the body gets no compartments and `timed_out` is raised. Read every
+    // walk_clock_steps steps.
+    std::optional<std::chrono::steady_clock::time_point> deadline{};
+    bool timed_out = false;
+    std::uint32_t steps_to_clock = 0;
+
+    // Whether the deadline has passed (and the walks must stop); reads the clock once in
+    // walk_clock_steps calls.
+    bool past_deadline();
 };
+
+inline constexpr std::uint32_t walk_clock_steps = 1024;
 
 // Whether a body cell holds a component voxel.
 using vehicle_voxel_occupied = std::function<bool(const vx_vec3i&)>;
@@ -278,6 +360,10 @@ public:
     // their roots (the water walks read the cache; readers of the roots still find them).
     void settle_sample_trees();
 
+    // The walks of a rebuild find reverse edges through their index; false: by searching the open
+    // loops (the same result, for comparisons).
+    bool indexed_walks = true;
+
     // Keep both sample trees whole after a rebuild (tests and tools that walk them); a server
     // keeps only their roots and the sample cache.
     bool keep_sample_trees = false;
@@ -319,7 +405,7 @@ public:
     // Six buoy-pipe side bits per cell.
     vx_cell_octree<std::int32_t, 512> pipe_map;
     // Heads of the open loops of the outer walk; the set owns the nodes.
-    vx_ring_array<c_vehicle_surface_loop_node*> loops;
+    vehicle_surface_loop_list loops;
     // Total area of the outer-surface faces, m^2.
     float outer_area = 0.0f;
     float reference_area = 0.0f;

@@ -30,9 +30,11 @@ bool same_edge(const c_vehicle_surface_loop_node* node, std::int32_t edge, const
     return node->edge == edge && node->cell == cell;
 }
 
-// Takes x out of its circle and frees it; gives its successor, or null when x was alone.
-c_vehicle_surface_loop_node* unlink(c_vehicle_surface_loop_node* x)
+// Takes x out of its circle and the walk's index and frees it; gives its successor, or null when x
+// was alone.
+c_vehicle_surface_loop_node* unlink(vehicle_surface_loop_list& walk, c_vehicle_surface_loop_node* x)
 {
+    walk.erase(x);
     std::unique_ptr<c_vehicle_surface_loop_node> owned(x);
     if (x->next == x)
     {
@@ -43,19 +45,210 @@ c_vehicle_surface_loop_node* unlink(c_vehicle_surface_loop_node* x)
     return x->next;
 }
 
-// Inserts a new node after `after` and gives it.
-c_vehicle_surface_loop_node* insert_after(c_vehicle_surface_loop_node* after, std::int32_t edge,
-                                          const vx_vec3i& cell)
+// Inserts a new node of after's loop after `after` and gives it.
+c_vehicle_surface_loop_node* insert_after(vehicle_surface_loop_list& walk, c_vehicle_surface_loop_node* after,
+                                          std::int32_t edge, const vx_vec3i& cell)
 {
     auto owned = std::make_unique<c_vehicle_surface_loop_node>();
     c_vehicle_surface_loop_node* node = owned.release();
     node->edge = edge;
     node->cell = cell;
+    node->loop = after->loop;
     node->previous = after;
     node->next = after->next;
     after->next->previous = node;
     after->next = node;
+    walk.insert(node);
     return node;
+}
+
+void set_loop_tag(c_vehicle_surface_loop_node* head, std::uint32_t tag)
+{
+    c_vehicle_surface_loop_node* node = head;
+    do
+    {
+        node->loop = tag;
+        node = node->next;
+    } while (node != head);
+}
+
+// Walks the loops of a and b side by side and gives the one that closes first (the shorter; a
+// on a tie), so that retagging costs the shorter loop only.
+c_vehicle_surface_loop_node* shorter_loop(c_vehicle_surface_loop_node* a, c_vehicle_surface_loop_node* b)
+{
+    c_vehicle_surface_loop_node* x = a->next;
+    c_vehicle_surface_loop_node* y = b->next;
+    while (x != a && y != b)
+    {
+        x = x->next;
+        y = y->next;
+    }
+    return x == a ? a : b;
+}
+
+// Frees n and m, the two cancelling nodes, out of the walk's index.
+void free_pair(vehicle_surface_loop_list& walk, c_vehicle_surface_loop_node* n,
+               c_vehicle_surface_loop_node* m)
+{
+    walk.erase(n);
+    walk.erase(m);
+    std::unique_ptr<c_vehicle_surface_loop_node> free_m(m);
+    std::unique_ptr<c_vehicle_surface_loop_node> free_n(n);
+}
+
+// m lies further on in n's loop: p ... n s ... m ... p falls apart into {p, m.next ...}, appended
+// as a new loop, and {s ... m.previous}, which stays at `index`.
+void split_loop(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_surface_loop_node* n,
+                c_vehicle_surface_loop_node* m)
+{
+    c_vehicle_surface_loop_node* p = n->previous;
+    c_vehicle_surface_loop_node* s = n->next;
+    c_vehicle_surface_loop_node* m_next = m->next;
+    c_vehicle_surface_loop_node* m_previous = m->previous;
+    p->next = m_next;
+    m_next->previous = p;
+    m_previous->next = s;
+    s->previous = m_previous;
+    free_pair(walk, n, m);
+    if (walk.is_indexed())
+    {
+        set_loop_tag(shorter_loop(s, p), walk.new_tag());
+    }
+    walk.at(index) = s;
+    walk.note_head(index);
+    walk.push_back(p);
+}
+
+// m lies in loop j, another loop: n's predecessor runs on into m's successor, m's predecessor into
+// n's successor, and loop j is removed.
+void join_loops(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_surface_loop_node* n,
+                std::uint32_t j, c_vehicle_surface_loop_node* m)
+{
+    if (walk.is_indexed())
+    {
+        c_vehicle_surface_loop_node* shorter = shorter_loop(n, m);
+        set_loop_tag(shorter, shorter == n ? m->loop : n->loop);
+    }
+    c_vehicle_surface_loop_node* a = n->previous;
+    c_vehicle_surface_loop_node* b = n->next;
+    c_vehicle_surface_loop_node* c = m->previous;
+    c_vehicle_surface_loop_node* d = m->next;
+    c_vehicle_surface_loop_node* joined = nullptr;
+    if (a == n && c == m)
+    {
+        joined = nullptr;
+    }
+    else if (a == n)
+    {
+        c->next = d;
+        d->previous = c;
+        joined = d;
+    }
+    else if (c == m)
+    {
+        a->next = b;
+        b->previous = a;
+        joined = b;
+    }
+    else
+    {
+        a->next = d;
+        d->previous = a;
+        c->next = b;
+        b->previous = c;
+        joined = b;
+    }
+    free_pair(walk, n, m);
+    walk.at(index) = joined;
+    walk.note_head(index);
+    walk.erase_at(j);
+}
+
+// The open node (edge, cell) by searching: further on in n's loop (j = index), else the first other
+// loop holding it. Null when none.
+c_vehicle_surface_loop_node* search_loops(const vehicle_surface_loop_list& walk, std::uint32_t index,
+                                          c_vehicle_surface_loop_node* n, std::int32_t edge,
+                                          const vx_vec3i& cell, std::uint32_t& j)
+{
+    c_vehicle_surface_loop_node* p = n->previous;
+    c_vehicle_surface_loop_node* s = n->next;
+    if (p != n && s != n && p != s)
+    {
+        for (c_vehicle_surface_loop_node* m = s->next; m != p; m = m->next)
+        {
+            if (same_edge(m, edge, cell))
+            {
+                j = index;
+                return m;
+            }
+        }
+    }
+    for (j = 0; j < walk.size(); ++j)
+    {
+        c_vehicle_surface_loop_node* other = walk.at(j);
+        if (j == index || other == nullptr)
+        {
+            continue;
+        }
+        c_vehicle_surface_loop_node* m = other;
+        do
+        {
+            if (same_edge(m, edge, cell))
+            {
+                return m;
+            }
+            m = m->next;
+        } while (m != other);
+    }
+    return nullptr;
+}
+
+// The same through the walk's index: the node, then its loop's place in the list.
+c_vehicle_surface_loop_node* find_indexed(const vehicle_surface_loop_list& walk, std::uint32_t index,
+                                          c_vehicle_surface_loop_node* n, std::int32_t edge,
+                                          const vx_vec3i& cell, std::uint32_t& j)
+{
+    c_vehicle_surface_loop_node* m = walk.find(edge, cell);
+    // n itself, its neighbours (checked before) and nodes no listed loop holds are never found.
+    if (m == nullptr || m == n || m == n->previous || m == n->next)
+    {
+        return nullptr;
+    }
+    if (m->loop == n->loop)
+    {
+        j = index;
+        return m;
+    }
+    if (const std::optional<std::uint32_t> slot = walk.slot_of(m->loop); slot && *slot != index)
+    {
+        j = *slot;
+        return m;
+    }
+    for (j = 0; j < walk.size(); ++j)
+    {
+        const c_vehicle_surface_loop_node* other = walk.at(j);
+        if (j != index && other != nullptr && other->loop == m->loop)
+        {
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+// Index keys: the edge and the cell, each coordinate within +-2^17.
+constexpr std::int32_t loop_key_limit = 1 << 17;
+
+bool loop_key(std::int32_t edge, const vx_vec3i& c, std::uint64_t& key)
+{
+    const auto inside = [](std::int32_t v) { return v >= -loop_key_limit && v < loop_key_limit; };
+    if (edge < 0 || edge >= 512 || !inside(c.x) || !inside(c.y) || !inside(c.z))
+    {
+        return false;
+    }
+    key = static_cast<std::uint64_t>(edge) << 54 | static_cast<std::uint64_t>(c.x + loop_key_limit) << 36 |
+          static_cast<std::uint64_t>(c.y + loop_key_limit) << 18 |
+          static_cast<std::uint64_t>(c.z + loop_key_limit);
+    return true;
 }
 
 // Pipe bits in the order -x, -y, -z, +x, +y, +z.
@@ -115,99 +308,32 @@ bool surface_loop_cancel(vehicle_surface_loop_list& walk, std::uint32_t index, c
     c_vehicle_surface_loop_node* s = n->next;
     if (p != n && same_edge(p, edge, cell))
     {
-        unlink(p);
-        walk.at(index) = unlink(n);
+        unlink(walk, p);
+        walk.at(index) = unlink(walk, n);
         return true;
     }
     if (s != n && same_edge(s, edge, cell))
     {
-        walk.at(index) = unlink(n);
-        walk.at(index) = unlink(s);
+        walk.at(index) = unlink(walk, n);
+        walk.at(index) = unlink(walk, s);
         return true;
     }
-    if (p != n && s != n && p != s)
+    std::uint32_t j = 0;
+    c_vehicle_surface_loop_node* m = walk.is_indexed() ? find_indexed(walk, index, n, edge, cell, j)
+                                                       : search_loops(walk, index, n, edge, cell, j);
+    if (m == nullptr)
     {
-        for (c_vehicle_surface_loop_node* m = s->next; m != p; m = m->next)
-        {
-            if (!same_edge(m, edge, cell))
-            {
-                continue;
-            }
-            // p ... n s ... m ... p falls apart into {p, m.next ...} and {s ... m.previous}.
-            c_vehicle_surface_loop_node* m_next = m->next;
-            c_vehicle_surface_loop_node* m_previous = m->previous;
-            p->next = m_next;
-            m_next->previous = p;
-            m_previous->next = s;
-            s->previous = m_previous;
-            {
-                std::unique_ptr<c_vehicle_surface_loop_node> free_m(m);
-                std::unique_ptr<c_vehicle_surface_loop_node> free_n(n);
-            }
-            walk.at(index) = s;
-            walk.push_back(p);
-            return true;
-        }
+        return false;
     }
-    for (std::uint32_t j = 0; j < walk.size(); ++j)
+    if (j == index)
     {
-        c_vehicle_surface_loop_node* other = walk.at(j);
-        if (j == index || other == nullptr)
-        {
-            continue;
-        }
-        c_vehicle_surface_loop_node* m = other;
-        do
-        {
-            if (same_edge(m, edge, cell))
-            {
-                break;
-            }
-            m = m->next;
-        } while (m != other);
-        if (!same_edge(m, edge, cell))
-        {
-            continue;
-        }
-        // Join: n's predecessor runs on into m's successor, m's predecessor into n's successor.
-        c_vehicle_surface_loop_node* a = n->previous;
-        c_vehicle_surface_loop_node* b = n->next;
-        c_vehicle_surface_loop_node* c = m->previous;
-        c_vehicle_surface_loop_node* d = m->next;
-        c_vehicle_surface_loop_node* joined = nullptr;
-        if (a == n && c == m)
-        {
-            joined = nullptr;
-        }
-        else if (a == n)
-        {
-            c->next = d;
-            d->previous = c;
-            joined = d;
-        }
-        else if (c == m)
-        {
-            a->next = b;
-            b->previous = a;
-            joined = b;
-        }
-        else
-        {
-            a->next = d;
-            d->previous = a;
-            c->next = b;
-            b->previous = c;
-            joined = b;
-        }
-        {
-            std::unique_ptr<c_vehicle_surface_loop_node> free_m(m);
-            std::unique_ptr<c_vehicle_surface_loop_node> free_n(n);
-        }
-        walk.at(index) = joined;
-        walk.erase_at(j);
-        return true;
+        split_loop(walk, index, n, m);
     }
-    return false;
+    else
+    {
+        join_loops(walk, index, n, j, m);
+    }
+    return true;
 }
 
 void surface_loop_claim(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_surface_loop_node* n,
@@ -228,13 +354,154 @@ void surface_loop_claim(vehicle_surface_loop_list& walk, std::uint32_t index, c_
     c_vehicle_surface_loop_node* after = n;
     for (std::uint32_t k = 1; k < count; ++k)
     {
-        after = insert_after(after, edges.at((at + k) % count).id, cell);
+        after = insert_after(walk, after, edges.at((at + k) % count).id, cell);
     }
-    c_vehicle_surface_loop_node* next = unlink(n);
+    c_vehicle_surface_loop_node* next = unlink(walk, n);
     if (walk.at(index) == n)
     {
         walk.at(index) = next;
     }
+}
+
+void vehicle_surface_loop_list::push_back(c_vehicle_surface_loop_node* head)
+{
+    index_loop(head);
+    heads.push_back(head);
+    slot_tags.push_back(no_tag);
+    note_head(heads.size() - 1);
+}
+
+void vehicle_surface_loop_list::push_front(c_vehicle_surface_loop_node* head)
+{
+    index_loop(head);
+    heads.push_front(head);
+    slot_tags.push_front(no_tag);
+    --first;
+    note_head(0);
+}
+
+void vehicle_surface_loop_list::pop_back()
+{
+    heads.pop_back();
+    slot_tags.pop_back();
+}
+
+c_vehicle_surface_loop_node* vehicle_surface_loop_list::erase_at(std::uint32_t i)
+{
+    c_vehicle_surface_loop_node* removed = heads.erase_at(i);
+    (void)slot_tags.erase_at(i);
+    // The slots behind it moved one place down.
+    for (std::uint32_t k = i; k < slot_tags.size(); ++k)
+    {
+        if (const std::uint32_t tag = slot_tags.at(k); tag != no_tag)
+        {
+            tag_positions[tag] = first + k;
+        }
+    }
+    return removed;
+}
+
+void vehicle_surface_loop_list::destroy()
+{
+    heads.destroy();
+    slot_tags.destroy();
+    tag_positions = {};
+    first = 0;
+    nodes = {};
+    next_tag = 0;
+    indexed = wanted;
+}
+
+std::uint32_t vehicle_surface_loop_list::new_tag()
+{
+    tag_positions.push_back(-1);
+    return next_tag++;
+}
+
+void vehicle_surface_loop_list::note_head(std::uint32_t i)
+{
+    const c_vehicle_surface_loop_node* head = heads.at(i);
+    const std::uint32_t tag =
+        head != nullptr && indexed && head->loop < tag_positions.size() ? head->loop : no_tag;
+    slot_tags.at(i) = tag;
+    if (tag != no_tag)
+    {
+        tag_positions[tag] = first + i;
+    }
+}
+
+std::optional<std::uint32_t> vehicle_surface_loop_list::slot_of(std::uint32_t tag) const
+{
+    if (tag >= tag_positions.size())
+    {
+        return std::nullopt;
+    }
+    const std::int64_t slot = tag_positions[tag] - first;
+    if (slot < 0 || slot >= static_cast<std::int64_t>(heads.size()))
+    {
+        return std::nullopt;
+    }
+    const auto i = static_cast<std::uint32_t>(slot);
+    const c_vehicle_surface_loop_node* head = heads.at(i);
+    if (head == nullptr || head->loop != tag || slot_tags.at(i) != tag)
+    {
+        return std::nullopt;
+    }
+    return i;
+}
+
+c_vehicle_surface_loop_node* vehicle_surface_loop_list::find(std::int32_t edge, const vx_vec3i& cell) const
+{
+    std::uint64_t key = 0;
+    if (!indexed || !loop_key(edge, cell, key))
+    {
+        return nullptr;
+    }
+    const auto found = nodes.find(key);
+    return found != nodes.end() ? found->second : nullptr;
+}
+
+void vehicle_surface_loop_list::insert(c_vehicle_surface_loop_node* node)
+{
+    if (!indexed)
+    {
+        return;
+    }
+    std::uint64_t key = 0;
+    if (!loop_key(node->edge, node->cell, key) || !nodes.emplace(key, node).second)
+    {
+        indexed = false;
+        nodes = {};
+    }
+}
+
+void vehicle_surface_loop_list::erase(const c_vehicle_surface_loop_node* node)
+{
+    std::uint64_t key = 0;
+    if (!indexed || !loop_key(node->edge, node->cell, key))
+    {
+        return;
+    }
+    if (const auto found = nodes.find(key); found != nodes.end() && found->second == node)
+    {
+        nodes.erase(found);
+    }
+}
+
+void vehicle_surface_loop_list::index_loop(c_vehicle_surface_loop_node* head)
+{
+    if (head == nullptr || !indexed || find(head->edge, head->cell) == head)
+    {
+        return;
+    }
+    const std::uint32_t tag = new_tag();
+    c_vehicle_surface_loop_node* node = head;
+    do
+    {
+        node->loop = tag;
+        insert(node);
+        node = node->next;
+    } while (indexed && node != head);
 }
 
 void c_vehicle_compartment_set::start_loop(vehicle_surface_loop_list& walk, const vx_vec3i& cell,
@@ -391,6 +658,11 @@ void c_vehicle_compartment_set::follow_buoy_pipes(const vx_vec3i& cell, std::int
         std::uint32_t depth = 0;
     };
     const vx_vec3i n = voxel_entry_direction(entry);
+    // Nearly every piece has no pipe behind it.
+    if (pipe_map.find(cell + n) == nullptr)
+    {
+        return;
+    }
     std::deque<pipe_step> queue;
     std::unordered_set<std::uint64_t> visited;
     queue.push_back({cell + n, n, 0});
@@ -459,6 +731,21 @@ void c_vehicle_compartment_set::follow_buoy_pipes(const vx_vec3i& cell, std::int
     }
 }
 
+bool vehicle_surface_walk_context::past_deadline()
+{
+    if (timed_out)
+    {
+        return true;
+    }
+    if (!deadline || steps_to_clock-- != 0)
+    {
+        return false;
+    }
+    steps_to_clock = walk_clock_steps - 1;
+    timed_out = std::chrono::steady_clock::now() > *deadline;
+    return timed_out;
+}
+
 bool c_vehicle_compartment_set::run_walk(vehicle_surface_loop_list& walk, c_vehicle_compartment* compartment,
                                          vehicle_surface_walk_context& context)
 {
@@ -466,6 +753,11 @@ bool c_vehicle_compartment_set::run_walk(vehicle_surface_loop_list& walk, c_vehi
     std::uint32_t open_nodes = 0;
     while (!walk.empty())
     {
+        if (context.past_deadline())
+        {
+            free_walk(walk);
+            return false;
+        }
         if (context.steps_left == 0)
         {
             ++context.budget_ends;

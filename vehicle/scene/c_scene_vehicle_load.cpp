@@ -319,7 +319,11 @@ bool build_bodies(c_scene_vehicle& vehicle, const vehicle_load_inputs& inputs, c
     {
         vx_owned_ptr<vehicle_body_load_data>& build =
             clock.builds.push_back(vx_make_owned<vehicle_body_load_data>());
-        body->build(*build, vehicle.vehicle_id, nullptr, inputs.log);
+        // A compartment walk that would outlast the budget stops at its end.
+        std::optional<std::chrono::steady_clock::time_point> deadline;
+        if (inputs.time_budget.count() != 0)
+            deadline = clock.start + inputs.time_budget;
+        body->build(*build, vehicle.vehicle_id, nullptr, inputs.log, deadline);
         if (clock.abandoned(true))
             return false;
     }

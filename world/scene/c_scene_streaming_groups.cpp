@@ -141,10 +141,15 @@ void restore_vehicle_state(const streaming_context& context, vehicle_local_entry
     entry.state_read_ahead = false;
     if (entry.read_ahead_too_large)
         log_state_too_large(context, entry.vehicle_id);
+    else if (entry.read_ahead_state && entry.read_ahead_runtime_applied)
+        // The load applied the rest (and said what it had to); the bodies' physics needs the scene.
+        (void)serialise_vehicle_state(vehicle, {nullptr, context.physics, 1u << serialise_flag_physics_state},
+                                      *entry.read_ahead_state, entry.read_ahead_state->root());
     else if (entry.read_ahead_state)
         apply_state_file(context, vehicle, *entry.read_ahead_state);
     entry.read_ahead_state.reset(nullptr);
     entry.read_ahead_too_large = false;
+    entry.read_ahead_runtime_applied = false;
 }
 
 // The vehicle and its bodies move to the record's transform.

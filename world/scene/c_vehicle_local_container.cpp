@@ -4,8 +4,10 @@
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/serialise/vx_xml_document.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/network_messages.h"
@@ -16,6 +18,7 @@
 #include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "vehicle/components/radio_links_update.h"
 #include "vehicle/components/vehicle_currency_account.h"
+#include "vehicle/file/vehicle_state.h"
 #include "world/scene/character_detach_ops.h"
 
 #include <algorithm>
@@ -212,8 +215,17 @@ void c_vehicle_local_thread_task_load::read_state_file()
     if (!read_user_file(*file_lock, state_path, bytes))
         return;
     auto parsed = vx_make_owned<vx_archive>(e_archive_mode::xml, false);
-    if (parsed->load_input(bytes))
-        parsed_state = std::move(parsed);
+    if (!parsed->load_input(bytes))
+        return;
+    // The run-time part goes in here, off the tick; the vehicle is not in the scene yet.
+    if (is_first_spawn == 0 && vx_xml_document::first_child(parsed->root(), "vehicle_state") != nullptr)
+    {
+        rate_limited_log lines(log != nullptr ? *log : console_sink());
+        (void)serialise_vehicle_state(*entry->vehicle, {nullptr, nullptr, 1u << serialise_flag_runtime_state},
+                                      *parsed, parsed->root(), &lines);
+        state_runtime_applied = true;
+    }
+    parsed_state = std::move(parsed);
 }
 
 bool c_vehicle_local_thread_task_load::read_file()
@@ -533,6 +545,7 @@ bool c_vehicle_local_container::attach_loaded(vehicle_local_entry& entry, vx_phy
     entry.state_read_ahead = !entry.load_task->state_path.is_empty();
     entry.read_ahead_state = std::move(entry.load_task->parsed_state);
     entry.read_ahead_too_large = entry.load_task->state_too_large;
+    entry.read_ahead_runtime_applied = entry.load_task->state_runtime_applied;
     release_spent_load(std::move(entry.load_task));
     return true;
 }

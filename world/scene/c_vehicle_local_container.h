@@ -107,6 +107,10 @@ public:
     vx_string state_path;
     vx_owned_ptr<vx_archive> parsed_state;
     bool state_too_large = false;
+    // The run-time part of parsed_state (networks, islands, compartments, fires, component values)
+    // was applied here, before the vehicle is attached; the tick applies only the transforms and
+    // physics. Not on a first spawn, nor for a state in the older transforms-only form.
+    bool state_runtime_applied = false;
 
 private:
     void read_state_file();
@@ -147,6 +151,7 @@ struct vehicle_local_entry
     bool state_read_ahead = false;
     vx_owned_ptr<vx_archive> read_ahead_state;
     bool read_ahead_too_large = false;
+    bool read_ahead_runtime_applied = false;
     vx_string custom_tooltip;
 
     [[nodiscard]] bool is_ready() const { return state == vehicle_state_ready; }

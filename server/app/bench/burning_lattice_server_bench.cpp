@@ -13,8 +13,9 @@
 //
 // Figures:
 //   state_file_mb, vehicle_file_mb  the saved files the server reads (the vehicle file compressed)
-//   state_apply_in_process_ms  applying the parsed state to a lattice in this process, the tick
-//                         thread's share of a restore
+//   state_apply_in_process_ms  applying the transforms and physics of the parsed state to a lattice
+//                         in this process, the tick thread's share of a restore;
+//                         state_worker_in_process_ms the run-time part, the loading worker's share
 //   restore_gap_ms        the longest time between two updates the client received from its join
 //                         until 10 s after the lattice was announced (the state file is read and
 //                         applied in that time); join_gap_ms the same before the announcement
@@ -23,9 +24,9 @@
 //   server_cpu_percent    the server's CPU over that run
 //   fire_cells_saved      the burning cells a save at the end holds (outer and compartment maps)
 //
-// MV_LATTICE_HALF sets the lattice's n (2..30, default 30). On a loaded 8-core machine the n = 30
-// lattice's load spends minutes in the compartment walk of its open edge network, past the
-// server's 10 s load budget, so the load is refused; n = 20 (8,000 cells) loads.
+// MV_LATTICE_HALF sets the lattice's n (2..30, default 30). In this process the n = 30 lattice
+// loads in about 8 s on a loaded 8-core machine (its outer walk about 5 s, still growing faster
+// than the lattice); a load past the server's 10 s budget is refused with its line.
 //
 // Run alone: server_app_bench --benchmark_filter=ServerBurningLattice
 
@@ -119,9 +120,10 @@ std::unique_ptr<c_scene_vehicle> load_lattice(const std::string& vehicle_text)
 
 // The lattice's state as the server writes it, with a fire in every cell, and with `padded` as
 // many more burning cells in a layer 25 m below it as bring the text to about 10 MB; empty when
-// the lattice does not load. `apply_ms` takes the time the tick thread spends applying the parsed
-// text to a freshly loaded lattice.
-std::string burning_lattice_state(const std::string& vehicle_text, bool padded, double& apply_ms)
+// the lattice does not load. `worker_ms` and `apply_ms` take the time the loading worker and the
+// tick thread spend applying their parts of the parsed text to a freshly loaded lattice.
+std::string burning_lattice_state(const std::string& vehicle_text, bool padded, double& apply_ms,
+                                  double& worker_ms)
 {
     const std::unique_ptr<c_scene_vehicle> vehicle = load_lattice(vehicle_text);
     if (!vehicle)
@@ -137,14 +139,20 @@ std::string burning_lattice_state(const std::string& vehicle_text, bool padded, 
     vx_array<std::uint8_t> text;
     if (!vehicle->write_state_text(&shared_source_definitions(MV_SOURCE_DIR), text))
         return {};
-    // The tick thread's share of a restore: the parsed state applied.
+    // A restore as the server makes it: the run-time part applied on the loading worker, then the
+    // transforms and physics on the tick thread (timed: the tick's share).
     if (const std::unique_ptr<c_scene_vehicle> fresh = load_lattice(vehicle_text))
     {
         vx_archive archive(e_archive_mode::xml, false);
         if (archive.load_input(text))
         {
-            const auto start = clock_type::now();
-            (void)serialise_vehicle_state(*fresh, {nullptr, nullptr, 6}, archive, archive.root());
+            auto start = clock_type::now();
+            (void)serialise_vehicle_state(*fresh, {nullptr, nullptr, 1u << serialise_flag_runtime_state},
+                                          archive, archive.root());
+            worker_ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+            start = clock_type::now();
+            (void)serialise_vehicle_state(*fresh, {nullptr, nullptr, 1u << serialise_flag_physics_state},
+                                          archive, archive.root());
             apply_ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
         }
     }
@@ -221,8 +229,9 @@ void ServerBurningLattice(benchmark::State& state)
 
         const std::string vehicle_text = lattice_vehicle::text(lattice_half());
         double apply_ms = 0.0;
+        double worker_ms = 0.0;
         const std::string state_text =
-            burning ? burning_lattice_state(vehicle_text, padded, apply_ms) : std::string("-");
+            burning ? burning_lattice_state(vehicle_text, padded, apply_ms, worker_ms) : std::string("-");
         if (state_text.empty())
         {
             state.SkipWithError("the lattice did not load in process");
@@ -344,6 +353,7 @@ void ServerBurningLattice(benchmark::State& state)
         state.counters["vehicle_file_mb"] = vehicle_file_mb;
         state.counters["join_gap_ms"] = before_add.longest_ms;
         state.counters["state_apply_in_process_ms"] = apply_ms;
+        state.counters["state_worker_in_process_ms"] = worker_ms;
         state.counters["restore_gap_ms"] = std::max(before_add.longest_ms, after_add.longest_ms);
         state.counters["fewest_updates_a_second"] = fewest;
         state.counters["mean_updates_a_second"] = static_cast<double>(total) / wall_s;

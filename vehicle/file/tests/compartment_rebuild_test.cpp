@@ -13,10 +13,12 @@
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 
 #include "vehicle/file/tests/rom_test_support.h"
+#include "vehicle/scene/testing/lattice_vehicle_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -887,3 +889,138 @@ INSTANTIATE_TEST_SUITE_P(Shards, CompartmentRebuildLeanSample,
                          testing::Range<std::size_t>(0, lean_sample_shards));
 
 } // namespace
+
+namespace
+{
+
+// Everything a rebuild leaves that depends on the order its walks claimed pieces in.
+void expect_same_rebuild(const c_vehicle_compartment_set& a, const vehicle_surface_walk_context& ca,
+                         const c_vehicle_compartment_set& b, const vehicle_surface_walk_context& cb)
+{
+    EXPECT_EQ(ca.stalled_walks, cb.stalled_walks);
+    EXPECT_EQ(ca.budget_ends, cb.budget_ends);
+    EXPECT_EQ(ca.steps_left, cb.steps_left) << "the same number of walk steps";
+    EXPECT_EQ(a.outer_area, b.outer_area);
+    EXPECT_EQ(a.reference_area, b.reference_area);
+    EXPECT_EQ(a.interior_cells, b.interior_cells);
+    EXPECT_EQ(a.sample_cache.surface_nodes.size(), b.sample_cache.surface_nodes.size());
+    EXPECT_EQ(a.sample_cache.volume_nodes.size(), b.sample_cache.volume_nodes.size());
+    ASSERT_EQ(a.compartments.size(), b.compartments.size());
+    for (std::uint32_t i = 0; i < a.compartments.size(); ++i)
+    {
+        const c_vehicle_compartment& x = *a.compartments.at(i);
+        const c_vehicle_compartment& y = *b.compartments.at(i);
+        EXPECT_EQ(x.volume, y.volume) << "compartment " << i;
+        EXPECT_EQ(x.centroid, y.centroid) << "compartment " << i;
+    }
+    ASSERT_EQ(a.openings.size(), b.openings.size());
+    for (std::uint32_t i = 0; i < a.openings.size(); ++i)
+    {
+        const c_vehicle_compartment_opening& x = *a.openings.at(i);
+        const c_vehicle_compartment_opening& y = *b.openings.at(i);
+        EXPECT_EQ(index_of(a, x.near_compartment), index_of(b, y.near_compartment)) << "opening " << i;
+        EXPECT_EQ(index_of(a, x.far_compartment), index_of(b, y.far_compartment)) << "opening " << i;
+        ASSERT_EQ(x.near_faces.size(), y.near_faces.size()) << "opening " << i;
+        for (std::uint32_t f = 0; f < x.near_faces.size(); ++f)
+        {
+            EXPECT_EQ(x.near_faces.at(f).node->cell, y.near_faces.at(f).node->cell);
+            EXPECT_EQ(x.near_faces.at(f).entry, y.near_faces.at(f).entry);
+        }
+    }
+}
+
+} // namespace
+
+// The walks find reverse edges through their index; searching the open loops instead gives the
+// same rebuild, step for step, on our fixtures, the game's own vehicles (every body) and a
+// lattice whose outer walk splits and joins thousands of loops.
+TEST_F(CompartmentRebuild, IndexedWalksRebuildWhatSearchingWalksRebuild)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* name : {"shell_5", "two_rooms", "tank_room", "outer_door", "inner_door", "pipe_block",
+                             "reactor_room", "wedge_roof", "open_box"})
+    {
+        files.emplace_back(name, rom_test::read_file(fixture_folder + "compartments/" + name + ".xml"));
+    }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MV_SOURCE_DIR) + "/rom/data/debris"))
+    {
+        if (entry.path().extension() == ".xml")
+        {
+            files.emplace_back(entry.path().filename().string(), rom_test::read_file(entry.path()));
+        }
+    }
+    files.emplace_back("lattice", lattice_vehicle::text(5));
+    std::sort(files.begin(), files.end());
+    std::uint32_t bodies = 0;
+    std::uint32_t compartments = 0;
+    for (const auto& [name, bytes] : files)
+    {
+        SCOPED_TRACE(name);
+        c_vehicle_record vehicle;
+        text_log log;
+        vx_archive archive(e_archive_mode::xml, false);
+        ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        serialise_child_vehicle(vx_serialise_context(library.get(), nullptr, 1), archive, archive.root(),
+                                vehicle, &log);
+        ASSERT_FALSE(vehicle.load_failed);
+        for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+        {
+            body->build_door_openings(77);
+            c_vehicle_compartment_set sets[2];
+            vehicle_surface_walk_context contexts[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                sets[i].indexed_walks = i == 0;
+                c_vehicle_block_shape_set shapes;
+                rebuild(*body, sets[i], shapes, contexts[i]);
+            }
+            expect_same_rebuild(sets[0], contexts[0], sets[1], contexts[1]);
+            ++bodies;
+            compartments += sets[0].compartments.size();
+        }
+    }
+    EXPECT_GE(bodies, 50u);
+    EXPECT_GE(compartments, 125u) << "the lattice's rooms and the vehicles' own";
+}
+
+// A rebuild whose deadline has passed stops its walks at once and keeps no interior: no
+// compartment, opening or interior cell, and the context says why.
+TEST_F(CompartmentRebuild, APassedDeadlineStopsTheWalksAndLeavesNoCompartment)
+{
+    const std::string bytes = lattice_vehicle::text(3);
+    c_vehicle_record vehicle;
+    text_log log;
+    vx_archive archive(e_archive_mode::xml, false);
+    ASSERT_TRUE(archive.load_input(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    serialise_child_vehicle(vx_serialise_context(library.get(), nullptr, 1), archive, archive.root(), vehicle,
+                            &log);
+    ASSERT_EQ(vehicle.bodies.size(), 1u);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    struct deadline_case
+    {
+        const char* name;
+        std::chrono::steady_clock::duration from_now;
+        bool timed_out;
+    };
+    const deadline_case cases[] = {{"passed", -std::chrono::seconds(1), true},
+                                   {"far ahead", std::chrono::hours(1), false}};
+    for (const deadline_case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        c_vehicle_compartment_set set;
+        c_vehicle_block_shape_set shapes;
+        vehicle_surface_walk_context context;
+        context.deadline = std::chrono::steady_clock::now() + row.from_now;
+        rebuild(body, set, shapes, context);
+        EXPECT_EQ(context.timed_out, row.timed_out);
+        EXPECT_EQ(context.stalled_walks, 0u);
+        EXPECT_EQ(context.budget_ends, 0u);
+        EXPECT_EQ(set.compartments.size(), row.timed_out ? 0u : 27u);
+        EXPECT_EQ(set.openings.size(), 0u);
+        EXPECT_EQ(set.voxel_compartment_map.empty(), row.timed_out);
+        EXPECT_TRUE(set.loops.empty());
+    }
+}

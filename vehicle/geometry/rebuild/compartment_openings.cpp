@@ -168,12 +168,12 @@ void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_con
                                                  compartment_contact_queue& queue,
                                                  vehicle_surface_walk_context& context)
 {
-    vehicle_surface_loop_list walk;
+    vehicle_surface_loop_list walk(indexed_walks);
     start_loop(walk, r.node->cell, r.entry);
     r.node->claimed |= piece_mask_bit(r.entry);
     std::uint32_t idle = 0;
     std::uint32_t open_nodes = 0;
-    while (!walk.empty())
+    while (!walk.empty() && !context.past_deadline())
     {
         if (context.steps_left == 0)
         {
@@ -328,7 +328,7 @@ bool settle_far_side(c_vehicle_compartment_set& set, c_vehicle_compartment_openi
     w.add_face_piece(c, e);
     if (node != nullptr)
     {
-        vehicle_surface_loop_list walk;
+        vehicle_surface_loop_list walk(set.indexed_walks);
         c_vehicle_compartment_set::start_loop(walk, c, e);
         node->claimed |= piece_mask_bit(e);
         set.run_walk(walk, &w, context);

@@ -680,6 +680,10 @@ void walk_from_seeds(c_vehicle_compartment_set& set, const vx_ring_array<compart
 {
     for (const compartment_seed& seed : seeds)
     {
+        if (walk_context.timed_out)
+        {
+            return;
+        }
         c_vehicle_face_piece_node* node = set.face_map.find(seed.wall_cell);
         const std::uint64_t bit = piece_mask_bit(seed.entry);
         if (node == nullptr || (node->present & bit) == 0 || (node->claimed & bit) != 0)
@@ -705,7 +709,7 @@ void walk_from_seeds(c_vehicle_compartment_set& set, const vx_ring_array<compart
             set.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
         }
         c_vehicle_compartment& compartment = set.add_compartment();
-        vehicle_surface_loop_list walk;
+        vehicle_surface_loop_list walk(set.indexed_walks);
         c_vehicle_compartment_set::start_loop(walk, seed.wall_cell, seed.entry);
         node->claimed |= bit;
         compartment.add_face_piece(seed.wall_cell, seed.entry);
@@ -846,9 +850,9 @@ void c_vehicle_compartment_set::rebuild(
     lap(&compartment_rebuild_timing::outer_walk);
 
     vx_ring_array<compartment_seed> seeds;
-    const bool whole = scan_hull_interior(voxel_map, seeds);
+    bool whole = !walk_context.timed_out && scan_hull_interior(voxel_map, seeds);
     lap(&compartment_rebuild_timing::interior_scan);
-    if (!whole)
+    if (!whole && !walk_context.timed_out)
     {
         if (walk_context.log != nullptr)
         {
@@ -859,10 +863,18 @@ void c_vehicle_compartment_set::rebuild(
         }
         drop_interior(*this);
     }
-    else
+    else if (whole)
     {
         add_water_seeds(dynamic_components, seeds);
         walk_from_seeds(*this, seeds, walk_context);
+    }
+    if (walk_context.timed_out)
+    {
+        // Past the deadline no walk closed for certain: the body keeps no interior, compartment or
+        // opening (its load is abandoned).
+        drop_interior(*this);
+        compartments.destroy();
+        whole = false;
     }
     lap(&compartment_rebuild_timing::compartment_walks);
 

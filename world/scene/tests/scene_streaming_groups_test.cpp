@@ -618,6 +618,44 @@ TEST_F(StreamingGroups, TheStateFileIsReadByTheLoadTaskNotTheTick)
     EXPECT_FALSE(record.entry->read_ahead_state) << "the parsed state is freed once applied";
 }
 
+// The load task applies the run-time part of the state (component values) before the vehicle
+// enters the scene; the tick applies only the bodies' transforms and physics, which need it.
+TEST_F(StreamingGroups, TheLoadAppliesTheRunTimeStateBeforeTheVehicleIsAttached)
+{
+    vehicle_registry_record& record = record_at(10.0, vehicle_two_bodies);
+    load(record);
+    record.entry->vehicle->bodies.at(1)->components.at(2)->damage = 9;
+    ASSERT_NE(record.entry->vehicle->bodies.at(0)->physics_object, nullptr);
+    record.entry->vehicle->bodies.at(0)->physics_object->transform.set_translation({21.0, 1.0, 0.0});
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    streaming.state_files.wait_all();
+    ASSERT_EQ(record.entry, nullptr);
+
+    streaming.regroup_countdown = 0;
+    diver().position = record.transform.column3(3);
+    streaming.regroup(context());
+    ASSERT_NE(record.entry, nullptr);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!c_vehicle_local_container::is_load_done(*record.entry) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(c_vehicle_local_container::is_load_done(*record.entry));
+    const c_scene_vehicle& loaded = *record.entry->vehicle;
+    EXPECT_NE(record.entry->state, vehicle_state_ready);
+    EXPECT_EQ(loaded.bodies.at(0)->physics_object, nullptr) << "not in the scene yet";
+    EXPECT_EQ(loaded.bodies.at(1)->components.at(2)->damage, 9u) << "applied by the load task";
+
+    streaming.process_groups_and_map(context());
+    ASSERT_EQ(record.entry->state, vehicle_state_ready);
+    EXPECT_EQ(loaded.bodies.at(1)->components.at(2)->damage, 9u);
+    ASSERT_NE(loaded.bodies.at(0)->physics_object, nullptr);
+    const vx_vec3d body = loaded.bodies.at(0)->physics_object->get_transform().column3(3);
+    EXPECT_EQ(body.x, 21.0);
+    EXPECT_EQ(body.y, 1.0);
+    EXPECT_FALSE(record.entry->read_ahead_state);
+}
+
 // A vehicle over the body cap and a working file over the size limit are each refused with one
 // line, the file by its size before it is read; the vehicle loading beside them is not held up.
 TEST_F(StreamingGroups, HostileFilesAreRefusedWhileTheOthersLoad)

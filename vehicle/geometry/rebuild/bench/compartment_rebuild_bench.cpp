@@ -169,8 +169,33 @@ void plate(benchmark::State& state)
     run(state, *body);
 }
 
+// A lattice of (2n + 1)^3 voxels: a closed one-voxel room at every voxel with all coordinates odd,
+// walled by a block at each voxel with exactly one even coordinate. The voxels with two or three
+// even coordinates stay empty, so the outer surface runs through a channel at every lattice edge
+// and the outer walk's front splits into and joins many loops.
+void lattice(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    auto body = std::make_unique<block_body>();
+    for (std::int32_t x = -n; x <= n; ++x)
+    {
+        for (std::int32_t y = -n; y <= n; ++y)
+        {
+            for (std::int32_t z = -n; z <= n; ++z)
+            {
+                if (((x + n) & 1) + ((y + n) & 1) + ((z + n) & 1) == 2)
+                {
+                    body->add(vx_vec3i(x, y, z));
+                }
+            }
+        }
+    }
+    run(state, *body);
+}
+
 } // namespace
 
+BENCHMARK(lattice)->Arg(4)->Arg(8)->Arg(16)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(plate)->Arg(10)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(shell_door)->Arg(4)->Arg(12)->Arg(35)->Unit(benchmark::kMillisecond);
 BENCHMARK(hollow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
