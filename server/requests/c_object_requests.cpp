@@ -87,11 +87,14 @@ void c_object_requests::drop(const c_network_peer& sender, std::string_view requ
                     " dropped: " + std::string(reason));
 }
 
-c_object_record& c_object_requests::make_object(const vx_mat4d& transform, std::int32_t type)
+c_object_record& c_object_requests::make_object(const vx_mat4d& transform, std::int32_t type,
+                                                const std::function<void(c_object_record&)>& fill)
 {
     c_object_registry& objects = m_scene.objects;
     c_object_record& record =
         objects.create_record_unindexed(transform, static_cast<e_dynamic_object_type>(type));
+    if (fill)
+        fill(record);
     // The live object has no physics body until live objects get theirs: velocity, collision
     // flags and attachments stay in the record.
     objects.make_live_object(record);
@@ -141,13 +144,16 @@ void c_object_requests::launch_flare(const c_network_peer& sender,
         return;
     make_room([](const c_object_record& r) { return is_flare_type(r.type); }, flare_limit);
     c_object_record& record =
-        make_object(launch_transform(request.position, request.velocity), flare_record_type(request));
-    record.flare_color = request.color;
-    record.flare_smoke = request.flag_c;
-    record.flare_parachute = request.flag_d;
-    record.flare_infrared = request.flag_e;
-    record.flare_state = flare_state_new;
-    record.movable_velocity = request.velocity;
+        make_object(launch_transform(request.position, request.velocity), flare_record_type(request),
+                    [&](c_object_record& r)
+                    {
+                        r.flare_color = request.color;
+                        r.flare_smoke = request.flag_c;
+                        r.flare_parachute = request.flag_d;
+                        r.flare_infrared = request.flag_e;
+                        r.flare_state = flare_state_new;
+                        r.movable_velocity = request.velocity;
+                    });
     send_snapshots(record);
     if (!request.flag_a)
         return;
@@ -171,10 +177,13 @@ void c_object_requests::launch_glowstick(const c_network_peer& sender,
         return;
     make_room([](const c_object_record& r) { return r.type == object_type_glow_stick; }, glow_stick_limit);
     c_object_record& record =
-        make_object(launch_transform(request.position, request.velocity), object_type_glow_stick);
-    record.flare_color = request.color;
-    record.lifespan = glow_stick_lifespan;
-    record.movable_velocity = request.velocity;
+        make_object(launch_transform(request.position, request.velocity), object_type_glow_stick,
+                    [&](c_object_record& r)
+                    {
+                        r.flare_color = request.color;
+                        r.lifespan = glow_stick_lifespan;
+                        r.movable_velocity = request.velocity;
+                    });
     send_snapshots(record);
 }
 

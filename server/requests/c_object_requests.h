@@ -84,8 +84,10 @@ public:
     [[nodiscard]] std::uint64_t dropped() const { return m_dropped; }
 
 private:
-    // The record at the transform, with a live object, in the live list.
-    c_object_record& make_object(const vx_mat4d& transform, std::int32_t type);
+    // The record at the transform, with a live object, in the live list. `fill` sets the record's
+    // fields first: the live object reads them as it is made (a flare's burn record its flags).
+    c_object_record& make_object(const vx_mat4d& transform, std::int32_t type,
+                                 const std::function<void(c_object_record&)>& fill = {});
     // Counts the live records that `is_kind` accepts and are not marked for removal; at `limit` or
     // more the first of them is marked for removal.
     void make_room(const std::function<bool(const c_object_record&)>& is_kind, std::uint32_t limit);
