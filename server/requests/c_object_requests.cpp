@@ -196,8 +196,8 @@ void c_object_requests::spawn_grenade(const c_network_peer& sender,
         return;
     make_room([](const c_object_record& r) { return r.type == object_type_grenade; }, grenade_limit);
     c_object_record& record =
-        make_object(launch_transform(request.position, request.velocity), object_type_grenade);
-    record.movable_velocity = request.velocity;
+        make_object(launch_transform(request.position, request.velocity), object_type_grenade,
+                    [&](c_object_record& r) { r.movable_velocity = request.velocity; });
     send_snapshots(record);
 }
 
@@ -219,13 +219,17 @@ void c_object_requests::spawn_ore(const c_network_peer& sender,
     vx_mat4d transform;
     transform.set_rotation(vx_mat3_from_euler(a, b, c));
     transform.set_translation(request.position);
-    c_object_record& record = make_object(transform, object_type_loose_ore);
-    record.item_data = c_inventory_slot::construct_item(item_type_ore);
-    // The amount is the ore's kind as well as its uses.
+    // The amount is the ore's kind as well as its uses; the live lump takes its body from it.
     const auto kind = static_cast<std::int32_t>(request.amount);
-    record.item_data.uses = kind;
-    record.lifespan = static_cast<std::int32_t>(ore_lifespan_for_kind(kind));
-    record.movable_velocity = request.velocity;
+    c_object_record& record = make_object(transform, object_type_loose_ore,
+                                          [&](c_object_record& r)
+                                          {
+                                              r.item_data = c_inventory_slot::construct_item(item_type_ore);
+                                              r.item_data.uses = kind;
+                                              r.lifespan =
+                                                  static_cast<std::int32_t>(ore_lifespan_for_kind(kind));
+                                              r.movable_velocity = request.velocity;
+                                          });
     send_snapshots(record);
 }
 

@@ -7,7 +7,9 @@
 #include "net/messages/item_rules.h"
 #include "server/requests/c_object_requests.h"
 #include "server/requests/tests/request_test_support.h"
+#include "world/live_objects/c_object_live_set.h"
 #include "world/objects/c_scene_object.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,11 @@ TEST_F(ObjectRequests, LooseOreLivesByItsKindAndStandsForItsItem)
         EXPECT_EQ(record.lifespan, c.lifespan);
         EXPECT_EQ(record.item_data.item, item_type_ore);
         EXPECT_EQ(record.item_data.uses, static_cast<std::int32_t>(c.kind));
+        // The live lump is made from the filled record: the body of its ore kind.
+        ASSERT_TRUE(record.live_object);
+        const c_scene_object_movable* lump = record.live_object->as_movable();
+        ASSERT_NE(lump, nullptr);
+        EXPECT_EQ(lump->kind, ore_type_to_movable_kind(static_cast<std::int32_t>(c.kind)));
     }
     ++session.network_tick;
     send(plain_peer, glow_stick());
