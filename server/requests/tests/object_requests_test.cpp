@@ -3,9 +3,13 @@
 // bombs' placements and detonation queue, the projectile relay and the checks a ray passes before
 // the world casts it.
 
+#include "effects_audio/effects/flare_effect_store.h"
 #include "net/messages/item_rules.h"
 #include "server/requests/c_object_requests.h"
 #include "server/requests/tests/request_test_support.h"
+#include "world/live_objects/c_object_live_set.h"
+#include "world/objects/c_scene_object.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +197,61 @@ TEST_F(ObjectRequests, AFlaresTypeAndLaunchFollowItsFlags)
     }
 }
 
+// The live object reads the record as it is made: a launched flare's burn record takes the
+// request's smoke, parachute and colour (a flare made from the record's defaults smoked without a
+// parachute, so one launched without smoke burnt as long as one with it), a glow stick its colour.
+TEST_F(ObjectRequests, ALaunchedFlaresBurnRecordTakesTheRequestsFlags)
+{
+    struct burn_case
+    {
+        const char* name;
+        bool smoke, parachute;
+        float burn_min, burn_max, ignition_min, ignition_max;
+    };
+    // The short-burning launched kind burns a fifth of 180 s (300 s with smoke), up to a fifth more.
+    const burn_case cases[] = {
+        {"neither smoke nor parachute", false, false, 36.0f, 43.2f, 0.2f, 0.24f},
+        {"smoke and parachute", true, true, 60.0f, 72.0f, 2.0f, 2.4f},
+        {"parachute without smoke", false, true, 36.0f, 43.2f, 2.0f, 2.4f},
+    };
+    for (const burn_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++session.network_tick;
+        open_updates();
+        auto request = flare(true, true, false);
+        request->color = {200, 100, 50, 255};
+        request->flag_c = c.smoke;
+        request->flag_d = c.parachute;
+        send(plain_peer, std::move(request));
+        const c_object_record& record =
+            *scene.objects.live_records().at(scene.objects.live_records().size() - 1);
+        ASSERT_EQ(record.type, object_type_flare_parachute);
+        ASSERT_TRUE(record.live_object);
+        ASSERT_TRUE(record.live_object->flare);
+        const flare_record& burn = *record.live_object->flare;
+        EXPECT_EQ(burn.smoke, c.smoke);
+        EXPECT_EQ(burn.parachute, c.parachute);
+        EXPECT_EQ(burn.colour, (vx_color{200, 100, 50, 255}));
+        EXPECT_EQ(burn.state, static_cast<std::uint32_t>(flare_state_igniting));
+        EXPECT_GE(burn.burn_time, c.burn_min);
+        EXPECT_LE(burn.burn_time, c.burn_max);
+        EXPECT_GE(burn.ignition_time, c.ignition_min);
+        EXPECT_LE(burn.ignition_time, c.ignition_max);
+    }
+
+    ++session.network_tick;
+    open_updates();
+    auto stick = glow_stick();
+    stick->color = {0, 255, 0, 255};
+    send(plain_peer, std::move(stick));
+    const c_object_record& record = *scene.objects.live_records().at(scene.objects.live_records().size() - 1);
+    ASSERT_EQ(record.type, object_type_glow_stick);
+    ASSERT_TRUE(record.live_object);
+    ASSERT_TRUE(record.live_object->glow);
+    EXPECT_EQ(record.live_object->glow->colour, (vx_color{0, 255, 0, 255}));
+}
+
 TEST_F(ObjectRequests, SnapshotsGoToEveryPeerButTheServersOwn)
 {
     ASSERT_NE(session.find_peer(server_peer)->local_flag, 0);
@@ -246,6 +305,11 @@ TEST_F(ObjectRequests, LooseOreLivesByItsKindAndStandsForItsItem)
         EXPECT_EQ(record.lifespan, c.lifespan);
         EXPECT_EQ(record.item_data.item, item_type_ore);
         EXPECT_EQ(record.item_data.uses, static_cast<std::int32_t>(c.kind));
+        // The live lump is made from the filled record: the body of its ore kind.
+        ASSERT_TRUE(record.live_object);
+        const c_scene_object_movable* lump = record.live_object->as_movable();
+        ASSERT_NE(lump, nullptr);
+        EXPECT_EQ(lump->kind, ore_type_to_movable_kind(static_cast<std::int32_t>(c.kind)));
     }
     ++session.network_tick;
     send(plain_peer, glow_stick());

@@ -287,10 +287,8 @@ protected:
 // at a load of 25 on 8 cores), so a check holds once a save between its time and half as much
 // again shows the states: whatever times the flares drew, each check's states last through part
 // of that window while the flares lag by less than about a third. The exact times are checked in
-// process. Two minutes of real time, most of it idle. Disabled while, on a loaded machine, flare A
-// (36-43 s of burning) burns out only after B (60-72 s) has: no save between 50 and 75 s of the
-// saved clock shows A burnt out and B burning. Run by hand with --gtest_also_run_disabled_tests.
-TEST_F(ServerFlareBurnOut, DISABLED_LaunchedFlaresBurnOutOnTheirTimes)
+// process. Two minutes of real time, most of it idle.
+TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
 {
     // Launched after this save, so no check comes early.
     const double launched = saved_ticks();
