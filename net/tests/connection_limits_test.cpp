@@ -560,6 +560,63 @@ TEST(ConnectionCaps, DataUnacknowledgedTooLongEndsTheConnection)
     EXPECT_TRUE(c == nullptr || c->closing != 0);
 }
 
+TEST(ConnectionCaps, GameSideThatStopsTakingHoldsAtMostTheUntakenCapOfAPeersMessages)
+{
+    constexpr std::uint32_t cap = 32u << 10;
+    constexpr std::uint32_t message_bytes = 1024;
+    constexpr int ticks = 320;
+    struct take_case
+    {
+        bool game_side_takes;
+        bool stays_connected;
+    };
+    for (const take_case& c : {take_case{true, true}, take_case{false, false}})
+    {
+        SCOPED_TRACE(c.game_side_takes ? "taking" : "stalled");
+        collected_log sink;
+        rate_limited_log log(sink);
+        lossy_session s({.untaken_event_bytes = cap, .log = &log});
+        test_client& a = s.add_client();
+        s.run(300);
+        ASSERT_EQ(s.host.connection_count(), 1u);
+        const std::size_t before = s.host_events_of(e_host_event::message).size();
+        // The player sends a request message every tick, ten times the cap in all.
+        s.take_host_events = c.game_side_takes;
+        std::uint64_t most_held = 0;
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            a.object.queue_send(test_block(message_bytes, static_cast<std::uint8_t>(tick)), 0);
+            s.step(16);
+            most_held = std::max(most_held, s.host.untaken_event_bytes(1));
+        }
+        s.take_host_events = true;
+        s.run(3000);
+        const std::size_t delivered = s.host_events_of(e_host_event::message).size() - before;
+        const auto* connection = s.host.find_connection(1);
+        const bool connected = connection != nullptr && connection->closing == 0;
+        EXPECT_EQ(connected, c.stays_connected);
+        // Over the cap by at most the message that passed it and a few small events before it.
+        EXPECT_LE(most_held, cap + 2 * (message_bytes + host_event_overhead));
+        EXPECT_EQ(s.host.untaken_event_bytes(1), 0u) << "every event taken is counted off";
+        if (c.stays_connected)
+        {
+            EXPECT_EQ(delivered, static_cast<std::size_t>(ticks));
+            EXPECT_EQ(sink.all.find("not taken"), std::string::npos) << sink.all;
+        }
+        else
+        {
+            EXPECT_LE(delivered * (message_bytes + host_event_overhead),
+                      cap + message_bytes + host_event_overhead);
+            EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 1u);
+            EXPECT_NE(
+                sink.all.find(
+                    "Disconnected peer 1 (endpoint 4096): messages not taken by the game over 32768 bytes"),
+                std::string::npos)
+                << sink.all;
+        }
+    }
+}
+
 TEST(ConnectionCaps, VerifiedPeerClosesOtherClaimsOnItsId)
 {
     lossy_session s;

@@ -71,7 +71,7 @@ struct lossy_session
         if (host_alive)
             host_alive = host.update();
         vx_owned_ptr<host_transport_event> he;
-        while (host.pop_transport_event(he))
+        while (take_host_events && host.pop_transport_event(he))
         {
             // As a session would once the handshake is admitted.
             if (admit_on_connect && he->kind == e_host_event::connected)
@@ -119,6 +119,8 @@ struct lossy_session
     vx_network_object_host host;
     bool host_alive = true;
     bool admit_on_connect = true;
+    // False: the game side takes nothing from the host, as a stalled tick.
+    bool take_host_events = true;
     std::vector<host_transport_event> host_events;
     std::vector<std::unique_ptr<test_client>> clients;
 };

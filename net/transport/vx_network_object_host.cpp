@@ -311,7 +311,7 @@ void vx_network_object_host::close(std::uint32_t value)
     host_transport_event event;
     event.kind = e_host_event::closed;
     event.value = value;
-    m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+    push_event(std::move(event));
     set_finished();
 }
 
@@ -320,7 +320,45 @@ void vx_network_object_host::push_event(e_host_event kind, std::uint16_t peer_id
     host_transport_event event;
     event.kind = kind;
     event.peer_id = peer_id;
+    push_event(std::move(event));
+}
+
+void vx_network_object_host::push_event(host_transport_event event)
+{
+    m_untaken[untaken_slot(event.peer_id)].fetch_add(host_event_cost(event), std::memory_order_relaxed);
     m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+}
+
+bool vx_network_object_host::pop_transport_event(vx_owned_ptr<host_transport_event>& holder)
+{
+    if (!m_events.pop(holder))
+    {
+        return false;
+    }
+    m_untaken[untaken_slot(holder->peer_id)].fetch_sub(host_event_cost(*holder), std::memory_order_relaxed);
+    return true;
+}
+
+std::uint64_t vx_network_object_host::untaken_event_bytes(std::uint16_t peer_id) const
+{
+    return m_untaken[untaken_slot(peer_id)].load(std::memory_order_relaxed);
+}
+
+bool vx_network_object_host::check_untaken_cap(host_connection& c)
+{
+    if (untaken_event_bytes(c.peer_id) <= m_settings.untaken_event_bytes)
+    {
+        return false;
+    }
+    if (c.closing == 0)
+    {
+        note("untaken_cap", "Disconnected " + describe(c.peer_id, c.remote) +
+                                ": messages not taken by the game over " +
+                                std::to_string(m_settings.untaken_event_bytes) + " bytes");
+        c.link.clear_receive_lists();
+        close_connection(c);
+    }
+    return true;
 }
 
 void vx_network_object_host::send_control(host_connection& c, std::uint32_t now, std::uint16_t channel)
@@ -645,7 +683,7 @@ bool vx_network_object_host::handle_packet(host_connection& c, const transport_p
             event.kind = e_host_event::round_trip;
             event.peer_id = c.peer_id;
             event.round_trip_ms = c.round_trip;
-            m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+            push_event(std::move(event));
         }
     }
     return c.link.receive_packet(packet);
@@ -713,6 +751,10 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
 bool vx_network_object_host::deliver_messages(host_connection& c)
 {
     bool any = false;
+    if (check_untaken_cap(c))
+    {
+        return any;
+    }
     vx_owned_ptr<transport_packet> holder;
     for (std::uint32_t used = c.link.used_sub_channels(); used != 0; used &= used - 1)
     {
@@ -729,7 +771,11 @@ bool vx_network_object_host::deliver_messages(host_connection& c)
             event.kind = e_host_event::message;
             event.peer_id = c.peer_id;
             event.data = holder->payload.release_block();
-            m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+            push_event(std::move(event));
+            if (check_untaken_cap(c))
+            {
+                return any;
+            }
         }
     }
     return any;

@@ -11,7 +11,9 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_ring_array.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -109,6 +111,11 @@ struct host_settings
     // was first sent this long ago, is closed.
     std::uint32_t send_backlog_bytes = 16u << 20;
     std::uint32_t send_backlog_ms = 30000;
+    // Bytes of a connection's transport events (its delivered messages above all) that the game
+    // side has not taken yet, counted as host_event_cost. A connection over it is closed and gets
+    // no more messages delivered, so a game side that stops taking (a stalled tick) holds at most
+    // this much per connection. Above one largest message.
+    std::uint32_t untaken_event_bytes = 16u << 20;
     // Where refusals, drops and disconnects for a cap are told; null: nowhere.
     rate_limited_log* log = nullptr;
 };
@@ -118,6 +125,13 @@ static_assert(host_settings{}.admitted_receive_bytes >=
               transport_receive_list_max_bytes + (transport_sub_channel_count - 1) *
                                                      transport_packet_ring::kept_slots *
                                                      sizeof(transport_packet));
+
+// What one transport event counts against its connection's untaken bytes.
+inline constexpr std::uint32_t host_event_overhead = 64;
+[[nodiscard]] inline std::uint64_t host_event_cost(const host_transport_event& event)
+{
+    return host_event_overhead + std::uint64_t{event.data.size()};
+}
 
 class vx_network_object_host : private p2p_datagram_sink
 {
@@ -207,7 +221,9 @@ public:
     void admit_peer(std::uint16_t peer_id);
     // Called whenever a command is pushed (the network thread's wake-up).
     void set_command_signal(std::function<void()> signal) { m_command_signal = std::move(signal); }
-    bool pop_transport_event(vx_owned_ptr<host_transport_event>& holder) { return m_events.pop(holder); }
+    bool pop_transport_event(vx_owned_ptr<host_transport_event>& holder);
+    // Bytes of the peer's transport events waiting for the game side (any thread).
+    [[nodiscard]] std::uint64_t untaken_event_bytes(std::uint16_t peer_id) const;
     bool pop_send_command(vx_owned_ptr<host_send_command>& holder) { return m_commands.pop(holder); }
 
     // The two flags, read and written under the object's mutex.
@@ -293,6 +309,10 @@ private:
     [[nodiscard]] std::uint16_t next_peer_id();
     host_connection* find_live(std::uint16_t peer_id);
     void push_event(e_host_event kind, std::uint16_t peer_id);
+    // Queues the event for the game side and counts it against its peer's untaken bytes.
+    void push_event(host_transport_event event);
+    // Closes a connection whose untaken events are over the cap; true when they are.
+    bool check_untaken_cap(host_connection& c);
     void set_finished();
 
     p2p_datagram_service& m_service;
@@ -348,6 +368,15 @@ private:
     bool m_close_requested = false;
     bool m_finished = false;
     host_event_queue m_events;
+    // Per peer id: host_event_cost of its events in m_events (pushed on the network thread,
+    // taken on the game side). A reused id starts with what its previous connection left there.
+    std::vector<std::atomic<std::uint64_t>> m_untaken =
+        std::vector<std::atomic<std::uint64_t>>(transport_max_peer_id + 1u);
+    // A game side's id past the last connection id shares the last slot.
+    [[nodiscard]] static std::uint32_t untaken_slot(std::uint16_t peer_id)
+    {
+        return std::min<std::uint32_t>(peer_id, transport_max_peer_id);
+    }
     host_command_queue m_commands;
     // The commands of the pass under way (kept for its block).
     std::vector<host_send_command> m_taken_commands;

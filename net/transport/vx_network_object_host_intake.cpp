@@ -236,7 +236,7 @@ void vx_network_object_host::take_unproven_datagram(std::uint16_t peer_id,
     event.host_token = d.own_token;
     event.client_token = d.client_token;
     event.address = m_service.address_text(d.remote);
-    m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+    push_event(std::move(event));
     take_datagram(d, bytes, now);
 }
 

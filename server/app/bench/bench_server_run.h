@@ -106,8 +106,9 @@ public:
         client.say("?save");
         return client.pump_until([&] { return chat_count(client, done) > before; }, m_answer_limit);
     }
-    // Reads what the server printed for up to a millisecond, so that its pipe never fills.
-    void drain() { (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(1)); }
+    // Reads what the server printed, so that its pipe never fills: a server writing to a full
+    // pipe blocks its tick.
+    void drain() { m_server->read_available(); }
     [[nodiscard]] pid_t pid() const { return m_server->pid(); }
     [[nodiscard]] const std::string& output() const { return m_server->output(); }
 

@@ -226,19 +226,29 @@ public:
 
     [[nodiscard]] bool started() const { return m_pid > 0; }
 
-    // Reads output until it holds `text` or the time is up.
+    // Reads output until it holds `text` or the time is up. A part of a millisecond left counts
+    // as a whole one, so that a short limit still reads.
     bool wait_for_output(const std::string& text, std::chrono::milliseconds limit)
     {
         const auto end = clock_type::now() + limit;
         while (m_output.find(text) == std::string::npos)
         {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_type::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock_type::now());
             if (left.count() <= 0 || !read_some(static_cast<int>(left.count())))
             {
                 return m_output.find(text) != std::string::npos;
             }
         }
         return true;
+    }
+
+    // Reads what the program has written so far without waiting (at most a few pipe buffers), so
+    // that a program writing while its caller does other work never blocks on a full pipe.
+    void read_available()
+    {
+        for (int chunk = 0; chunk < 64 && read_some(0); ++chunk)
+        {
+        }
     }
 
     void signal(int number) { kill(m_pid, number); }
