@@ -8,7 +8,8 @@
 #include <cstdint>
 
 // A body's component that is a liquid tank; null for any other.
-[[nodiscard]] c_scene_vehicle_component_water* as_fluid_tank(c_scene_vehicle_component_dynamic_base* component);
+[[nodiscard]] c_scene_vehicle_component_water*
+as_fluid_tank(c_scene_vehicle_component_dynamic_base* component);
 
 // Calls `visit(index, tank)` for each of the body's tanks in order; no allocation.
 template <typename t_visit>

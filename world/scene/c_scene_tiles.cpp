@@ -113,13 +113,14 @@ tile_trade_context c_scene::tile_trade_context_for(c_scene_peer_session* session
         std::optional<tile_trade_tank> best;
         for (std::uint32_t b = 0; b < vehicle->bodies.size(); ++b)
         {
-            visit_body_fluid_tanks(*vehicle->bodies.at(b),
-                                   [&](std::uint32_t k, const c_scene_vehicle_component_water& tank)
-                                   {
-                                       const float capacity = tank.capacity();
-                                       if (!best || capacity > best->capacity)
-                                           best = tile_trade_tank{b, k, capacity, tank.contained_volume.vol_total};
-                                   });
+            visit_body_fluid_tanks(
+                *vehicle->bodies.at(b),
+                [&](std::uint32_t k, const c_scene_vehicle_component_water& tank)
+                {
+                    const float capacity = tank.capacity();
+                    if (!best || capacity > best->capacity)
+                        best = tile_trade_tank{b, k, capacity, tank.contained_volume.vol_total};
+                });
         }
         return best;
     };

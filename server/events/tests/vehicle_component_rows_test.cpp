@@ -305,7 +305,8 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
              return [&tank, &hold]
              {
                  return static_cast<std::int64_t>(std::lround(tank.contained_volume.volumes[1] * 1e4f)) +
-                        static_cast<std::int64_t>(std::lround(tank.contained_volume.vol_total * 1e4f)) * 100000 +
+                        static_cast<std::int64_t>(std::lround(tank.contained_volume.vol_total * 1e4f)) *
+                            100000 +
                         static_cast<std::int64_t>(hold.contents.vol_total * 1e4f) * 10000000000;
              };
          },
@@ -318,7 +319,7 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
              other.contained_volume.volumes[1] = 1.0f;
              other.contained_volume.vol_total = 1.0f;
              auto& tank = w.add_component<c_scene_vehicle_component_water>(e_vehicle_component_type::water, 0,
-                                                                            vx_vec3i{3, 0, 0});
+                                                                           vx_vec3i{3, 0, 0});
              w.definitions.back()->water_component_type = 8;
              tank.contained_volume.volumes[1] = 1.0f;
              tank.contained_volume.volumes[0] = 0.25f;
@@ -332,7 +333,8 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
              return [&tank, &other]
              {
                  return static_cast<std::int64_t>(std::lround(tank.contained_volume.volumes[1] * 1e4f)) +
-                        static_cast<std::int64_t>(std::lround(tank.contained_volume.vol_total * 1e4f)) * 100000 +
+                        static_cast<std::int64_t>(std::lround(tank.contained_volume.vol_total * 1e4f)) *
+                            100000 +
                         static_cast<std::int64_t>(std::lround(other.contained_volume.vol_total * 1e4f)) *
                             10000000000;
              };

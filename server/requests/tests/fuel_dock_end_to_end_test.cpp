@@ -220,8 +220,8 @@ TEST_F(ServerFuelDock, InfiniteFuelFillsTheTankForNothing)
     const std::vector<std::string> barge = dock_records(saved_scene());
     ASSERT_EQ(barge.size(), 1u);
     const std::string state = state_file(attribute_u32(barge.front(), "id"));
-    const double diesel = server_test::attribute_after(state, state.find("<contained_volume "),
-                                                       "contained_volume", "vol_1");
+    const double diesel =
+        server_test::attribute_after(state, state.find("<contained_volume "), "contained_volume", "vol_1");
     EXPECT_NEAR(diesel, filled, 1e-3) << state.substr(0, 2000);
     EXPECT_GT(diesel, barge_tank - events.front().amount);
     EXPECT_LE(diesel, barge_tank + 1e-3);
