@@ -10,7 +10,6 @@
 #include "engine/serialise/vx_archive.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/chat_lines.h"
 #include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
@@ -245,12 +244,8 @@ TEST_F(ServerCharacterDrop, APlayersCharacterFallsFromItsLastClaimOnceThePlayerL
     EXPECT_TRUE(syncs[walker_id].empty());
     // The server's own proxy of the walker stands where the claims put it: the save, taken while
     // the walker is still there, holds its character at the target (z is negative here).
-    const std::string saved_line = "[Server]: Saving Game..";
-    const std::size_t saves_before = chat_count(keeper, saved_line);
-    keeper.say("?save");
-    ASSERT_TRUE(
-        watch([&] { return chat_count(keeper, saved_line) > saves_before; }, drop_answer_limit, walker.get()))
-        << m_server->output();
+    // (The keeper's own pumping reads the chat; `watch` would drop it with the updates.)
+    ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string dynamics = dynamics_of(file_text(m_folder + "saves/autosave_server/scene.xml"));
     const std::optional<vx_vec3d> proxy_saved = saved_object_position(dynamics, walker_id);
     ASSERT_TRUE(proxy_saved.has_value()) << dynamics;
