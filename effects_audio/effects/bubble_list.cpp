@@ -7,11 +7,18 @@
 #include <algorithm>
 #include <cmath>
 
-void water_bubbles_age(vx_ring_array<water_bubble>& bubbles)
+void water_bubbles_age(vx_ring_array<water_bubble>& bubbles, bool keep_storage)
 {
     while (!bubbles.empty() && bubbles.at(0).life == 0)
     {
-        bubbles.pop_front();
+        if (keep_storage)
+        {
+            bubbles.pop_front_keeping_storage();
+        }
+        else
+        {
+            bubbles.pop_front();
+        }
     }
     for (water_bubble& b : bubbles)
     {

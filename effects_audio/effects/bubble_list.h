@@ -27,8 +27,9 @@ struct bubble_list
     effect_quad_geometry geometry;
 };
 
-// Dead bubbles leave the front; the rest move and age.
-void water_bubbles_age(vx_ring_array<water_bubble>& bubbles);
+// Dead bubbles leave the front; the rest move and age. With `keep_storage` the list keeps its
+// block when it empties.
+void water_bubbles_age(vx_ring_array<water_bubble>& bubbles, bool keep_storage = false);
 // The body's geometry: 1024 quads of position vertices.
 void bubble_list_create_geometry(bubble_list& list, c_resource_manager_deferred* manager);
 // min(5 x amount, the room left) bubbles in the box of `box_size` around the position; nothing

@@ -167,7 +167,7 @@ water_effect_handle c_water_effects::spawn(c_resource_manager_deferred* manager,
     if (!spare.empty())
     {
         effect = std::move(spare.at(spare.size() - 1));
-        spare.pop_back();
+        spare.pop_back_keeping_storage();
         effect->finished = 0;
     }
     else
@@ -204,12 +204,12 @@ void c_water_effects::tick()
     for (std::uint32_t i = 0; i < effects.size();)
     {
         c_water_effect& e = *effects.at(i);
-        wake_particles_age(e.droplets);
+        wake_particles_age(e.droplets, true);
         for (std::uint32_t j = 0; j < e.droplets.size(); ++j)
         {
             grow(e.box_min, e.box_max, e.droplets.at(j).position, j == 0);
         }
-        water_bubbles_age(e.bubbles);
+        water_bubbles_age(e.bubbles, true);
         for (std::uint32_t j = 0; j < e.bubbles.size(); ++j)
         {
             grow(e.box_min, e.box_max, e.bubbles.at(j).position, j == 0 && e.droplets.empty());
@@ -229,7 +229,35 @@ void c_water_effects::tick()
             e.bubbles.clear_keeping_storage();
             spare.push_back(std::move(effects.at(i)));
         }
-        effects.erase_at(i);
+        // Out of the list in order; the list keeps its block.
+        for (std::uint32_t j = i; j + 1 < effects.size(); ++j)
+        {
+            effects.at(j) = std::move(effects.at(j + 1));
+        }
+        effects.pop_back_keeping_storage();
+    }
+}
+
+void c_water_effects::keep_spares(std::uint32_t count)
+{
+    const std::uint32_t wanted = std::min(count, spare_limit);
+    if (spare.capacity() < spare_limit)
+    {
+        spare.set_capacity(spare_limit);
+    }
+    if (effects.capacity() < wanted)
+    {
+        effects.set_capacity(wanted);
+    }
+    while (spare.size() < wanted)
+    {
+        // Room for the most droplets and bubbles an effect holds, so that reusing it never grows
+        // its lists.
+        vx_shared_ptr<c_water_effect> effect;
+        effect.reset_new(new c_water_effect());
+        effect->droplets.set_capacity(c_water_effect::droplet_limit);
+        effect->bubbles.set_capacity(c_water_effect::bubble_limit);
+        spare.push_back(std::move(effect));
     }
 }
 

@@ -88,6 +88,10 @@ public:
     water_effect_handle spawn(c_resource_manager_deferred* manager, const vx_vec3d& point, float size);
     // One tick of every effect; finished effects without particles go.
     void tick();
+    // Makes `count` spares (at most `spare_limit`) at world start, each with room for the most
+    // droplets and bubbles an effect holds, and room in the lists for them, so that splashes in a
+    // running world take nothing from the heap (about 3 MB for all spares).
+    void keep_spares(std::uint32_t count);
     // Every effect goes (its owner's handle keeps only the memory).
     void destroy();
 

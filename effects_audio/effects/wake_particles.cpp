@@ -40,11 +40,18 @@ wake_particle& append(wake_particle_set& set, const vx_vec3d& position, const vx
 
 } // namespace
 
-void wake_particles_age(vx_ring_array<wake_particle>& particles)
+void wake_particles_age(vx_ring_array<wake_particle>& particles, bool keep_storage)
 {
     while (!particles.empty() && particles.at(0).life == 0)
     {
-        particles.pop_front();
+        if (keep_storage)
+        {
+            particles.pop_front_keeping_storage();
+        }
+        else
+        {
+            particles.pop_front();
+        }
     }
     for (wake_particle& p : particles)
     {

@@ -43,8 +43,9 @@ struct wake_particle_set
     effect_quad_geometry geometry;
 };
 
-// Dead particles leave the front; every particle moves, slows by 0.995 and ages.
-void wake_particles_age(vx_ring_array<wake_particle>& particles);
+// Dead particles leave the front; every particle moves, slows by 0.995 and ages. With
+// `keep_storage` the list keeps its block when it empties.
+void wake_particles_age(vx_ring_array<wake_particle>& particles, bool keep_storage = false);
 // A vehicle body's step: contact and drag points emit above 5 m/s, impact points always. The
 // body velocity is in metres per second (not finite: taken as 0); source points that are not
 // finite emit nothing.

@@ -249,6 +249,30 @@ public:
         shrink();
     }
 
+    // pop_front and pop_back that keep the block however few are left, for lists refilled all the
+    // time.
+    void pop_front_keeping_storage() noexcept
+    {
+        assert(m_count > 0);
+        std::destroy_at(&m_data[m_head]);
+        m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
+        --m_count;
+        if (m_count == 0)
+        {
+            m_head = 0;
+        }
+    }
+    void pop_back_keeping_storage() noexcept
+    {
+        assert(m_count > 0);
+        std::destroy_at(&back());
+        --m_count;
+        if (m_count == 0)
+        {
+            m_head = 0;
+        }
+    }
+
     // Removes element i keeping the order of the rest and gives it to the caller. The
     // elements behind it move one position down; the front stays where it is.
     T erase_at(std::uint32_t i)

@@ -1,7 +1,10 @@
 #include "engine/physics/vx_physics_commands_constraints.h"
+#include "engine/physics/vx_physics_commands_state.h"
+#include "engine/physics/vx_physics_event_pool.h"
 
 #include "engine/physics/vx_physics_convert.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -173,6 +176,36 @@ void vx_physics_scene::set_constraint_cone_twist_power(vx_physics_constraint* re
                                                        const vx_quat& target_rotation)
 {
     push<event_set_constraint_cone_twist_power>(record, on, maximum_motor_impulse, target_rotation);
+}
+
+namespace
+{
+
+// The commands per-tick setters queue.
+constexpr std::array<std::size_t, 10> tick_command_sizes{
+    sizeof(vx_physics_scene::event_set_linear_velocity),
+    sizeof(vx_physics_scene::event_set_angular_velocity),
+    sizeof(vx_physics_scene::event_set_impulse),
+    sizeof(vx_physics_scene::event_set_angular_factor),
+    sizeof(vx_physics_scene::event_set_damping),
+    sizeof(vx_physics_scene::event_set_activate),
+    sizeof(vx_physics_scene::event_set_transform),
+    sizeof(vx_physics_scene::event_set_constraint_fixed_set_frames),
+    sizeof(vx_physics_scene::event_set_constraint_ball_socket_pivot_a),
+    sizeof(vx_physics_scene::event_set_constraint_slider_power)};
+
+} // namespace
+
+void vx_physics_scene::reserve_tick_commands(std::uint32_t count)
+{
+    for (const std::size_t size : tick_command_sizes)
+        vx_physics_event_pool::add_blocks(size, count);
+}
+
+void vx_physics_scene::release_tick_commands(std::uint32_t count) noexcept
+{
+    for (const std::size_t size : tick_command_sizes)
+        vx_physics_event_pool::remove_blocks(size, count);
 }
 
 void vx_physics_scene::set_constraint_fixed_frames(vx_physics_constraint* record, const vx_mat4d& frame_a,

@@ -127,6 +127,51 @@ void vx_physics_event_pool::release(void* block, std::size_t size) noexcept
     ::operator delete(block);
 }
 
+void vx_physics_event_pool::add_blocks(std::size_t size, std::uint32_t count)
+{
+    const std::size_t index = event_pool_class(size);
+    if (index == event_pool_classes)
+    {
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        {
+            const event_pool_guard guard;
+            if (event_pool.counts[index] >= kept_per_class)
+            {
+                return;
+            }
+        }
+        release(::operator new(event_pool_class_bytes(index)), size);
+    }
+}
+
+void vx_physics_event_pool::remove_blocks(std::size_t size, std::uint32_t count) noexcept
+{
+    const std::size_t index = event_pool_class(size);
+    if (index == event_pool_classes)
+    {
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        event_pool_block* block = nullptr;
+        {
+            const event_pool_guard guard;
+            block = event_pool.heads[index];
+            if (block == nullptr)
+            {
+                return;
+            }
+            event_pool.heads[index] = block->next;
+            --event_pool.counts[index];
+        }
+        VX_EVENT_POOL_UNPOISON(block, event_pool_class_bytes(index));
+        ::operator delete(block);
+    }
+}
+
 std::uint32_t vx_physics_event_pool::kept_blocks(std::size_t size) noexcept
 {
     const std::size_t index = event_pool_class(size);

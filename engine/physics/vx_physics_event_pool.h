@@ -20,6 +20,12 @@ public:
     [[nodiscard]] static void* allocate(std::size_t size);
     // Gives back a block from allocate with the same size.
     static void release(void* block, std::size_t size) noexcept;
+    // Puts `count` new free blocks into the size class of `size`, within the kept bound, so that
+    // that many more commands at once take nothing from the heap. Nothing for sizes not pooled.
+    static void add_blocks(std::size_t size, std::uint32_t count);
+    // Gives up to `count` free blocks of the size class of `size` back to the heap (the undoing
+    // of add_blocks; blocks in use stay with their commands).
+    static void remove_blocks(std::size_t size, std::uint32_t count) noexcept;
     // Free blocks kept for the size class of `size` (0 for sizes not pooled).
     [[nodiscard]] static std::uint32_t kept_blocks(std::size_t size) noexcept;
 };

@@ -132,6 +132,13 @@ public:
     // Runs the queued commands in push order (commands queued meanwhile run in the same pass),
     // then deletes them all and frees the queue.
     void execute_events();
+    // Adds free command blocks for `count` more of each command that per-tick setters of bodies
+    // and joints queue (velocities, impulses, factors, damping, activation, transforms, joint
+    // frames, pivots, motor power), so a tick queueing that many more takes nothing from the
+    // heap. Owners of bodies driven every tick call it as they make them.
+    static void reserve_tick_commands(std::uint32_t count);
+    // Gives back what reserve_tick_commands added, as those bodies go.
+    static void release_tick_commands(std::uint32_t count) noexcept;
     // Copies the simulated state into the handles after a finished step: the body lists, the
     // ropes, the joint values, the ghosts' contacts, the contact points of the bodies that ask.
     void read_back();

@@ -11,6 +11,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "net/messages/client_to_server_requests.h"
 #include "settings/c_game_settings.h"
+#include "vehicle/bodies/body_fluid_tanks.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
@@ -348,16 +349,18 @@ void c_game_logic::apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, st
         }
     }
     c_scene_vehicle_body* body = scene->vehicles.get_body(vehicle_id, body_index);
-    if (body == nullptr || fluid_slot >= fluid_type_count ||
-        container_index >= body->compartments.compartments.size())
+    if (body == nullptr || fluid_slot >= fluid_type_count)
         return;
-    compartment_contents_change change;
-    change.compartment = container_index;
-    change.kind = e_compartment_change::add_fluid;
-    change.fluid = static_cast<e_fluid_type>(fluid_slot);
-    change.amount = amount;
-    // Within the compartment's room; the fill ratio follows (0 for a compartment of no volume).
-    body->compartments.change_contents(change);
+    c_scene_vehicle_component_water* tank = body_fluid_tank(*body, container_index);
+    if (tank == nullptr)
+        return;
+    // Within the tank's room, and a sale takes no more than the tank holds of the fluid.
+    c_fluid_contents& contents = tank->contained_volume;
+    float& volume = contents.volumes[fluid_slot];
+    const float room = std::max(tank->capacity() - contents.vol_total, 0.0f);
+    const float change = amount > 0.0f ? std::min(amount, room) : -std::min(-amount, std::max(volume, 0.0f));
+    volume += change;
+    contents.vol_total = std::max(contents.vol_total + change, 0.0f);
 }
 
 // ---- drill rods

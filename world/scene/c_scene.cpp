@@ -72,6 +72,9 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     clock.start_new_world(settings.headless);
     physics.init_world(this, &c_scene::on_physics_substep);
 
+    // Spare splashes made now, so the splashes of a running world take nothing from the heap.
+    water_effects.keep_spares(c_water_effects::spare_limit);
+
     // 5-6: ocean and weather.
     // The wave field itself comes from the world seed when the game starts (c_scene_ocean::start).
     ocean.set_up(resources);

@@ -6,6 +6,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "net/messages/server_to_client_events_41_86.h"
 #include "settings/c_game_settings.h"
+#include "vehicle/bodies/body_fluid_tanks.h"
 
 #include <optional>
 
@@ -112,13 +113,14 @@ tile_trade_context c_scene::tile_trade_context_for(c_scene_peer_session* session
         std::optional<tile_trade_tank> best;
         for (std::uint32_t b = 0; b < vehicle->bodies.size(); ++b)
         {
-            const c_vehicle_compartment_set& tanks = vehicle->bodies.at(b)->compartments;
-            for (std::uint32_t k = 0; k < tanks.compartments.size(); ++k)
-            {
-                const c_vehicle_compartment& tank = *tanks.compartments.at(k);
-                if (!best || tank.volume > best->capacity)
-                    best = tile_trade_tank{b, k, tank.volume, tank.contents.vol_total};
-            }
+            visit_body_fluid_tanks(
+                *vehicle->bodies.at(b),
+                [&](std::uint32_t k, const c_scene_vehicle_component_water& tank)
+                {
+                    const float capacity = tank.capacity();
+                    if (!best || capacity > best->capacity)
+                        best = tile_trade_tank{b, k, capacity, tank.contained_volume.vol_total};
+                });
         }
         return best;
     };

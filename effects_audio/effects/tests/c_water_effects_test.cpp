@@ -125,6 +125,60 @@ TEST(WaterEffects, AGoneEffectIsTakenAgainByTheNextSplash)
     EXPECT_EQ(effects.spare.size(), c_water_effects::spare_limit);
 }
 
+// The spares made at world start have room for a full splash; a splash keeps the storage of its
+// lists while its particles die (an emptied list would give its block back), so that it goes back
+// to the spares with that room, and the lists of effects and spares keep theirs too.
+TEST(WaterEffects, SparesMadeAtTheStartKeepTheirRoomThroughEverySplash)
+{
+    c_water_effects effects;
+    effects.keep_spares(4);
+    ASSERT_EQ(effects.spare.size(), 4u);
+    for (const vx_shared_ptr<c_water_effect>& spare : effects.spare)
+    {
+        EXPECT_EQ(spare->droplets.capacity(), c_water_effect::droplet_limit);
+        EXPECT_EQ(spare->bubbles.capacity(), c_water_effect::bubble_limit);
+    }
+    const std::uint32_t spare_room = effects.spare.capacity();
+    const std::uint32_t effect_room = effects.effects.capacity();
+    EXPECT_GE(effect_room, 4u);
+    // No more spares than the limit, however many are asked for.
+    c_water_effects capped;
+    capped.keep_spares(c_water_effects::spare_limit + 5);
+    EXPECT_EQ(capped.spare.size(), c_water_effects::spare_limit);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<water_effect_handle> splashes;
+        for (int i = 0; i < 4; ++i)
+        {
+            splashes.push_back(effects.spawn(nullptr, {static_cast<double>(i), 0, 0}, 10.0f));
+            splashes.back()->add_bubbles({0, -1, 0}, 5.0f, 0.5f);
+        }
+        EXPECT_TRUE(effects.spare.empty());
+        // The droplets die well before the bubbles: each list empties on its own tick.
+        for (int t = 0; t < 40; ++t)
+            effects.tick();
+        for (const water_effect_handle& splash : splashes)
+        {
+            EXPECT_TRUE(splash->droplets.empty());
+            EXPECT_EQ(splash->droplets.capacity(), c_water_effect::droplet_limit);
+        }
+        splashes.clear();
+        for (int t = 0; t < 400 && !effects.effects.empty(); ++t)
+            effects.tick();
+        ASSERT_TRUE(effects.effects.empty());
+        ASSERT_EQ(effects.spare.size(), 4u);
+        for (const vx_shared_ptr<c_water_effect>& spare : effects.spare)
+        {
+            EXPECT_EQ(spare->droplets.capacity(), c_water_effect::droplet_limit);
+            EXPECT_EQ(spare->bubbles.capacity(), c_water_effect::bubble_limit);
+        }
+        EXPECT_EQ(effects.spare.capacity(), spare_room);
+        EXPECT_EQ(effects.effects.capacity(), effect_room);
+    }
+}
+
 TEST(WaterEffects, TheListIsCappedAndRefusesWhatIsNotFinite)
 {
     c_water_effects effects;

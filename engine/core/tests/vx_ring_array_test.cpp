@@ -151,6 +151,32 @@ TEST(VxRingArray, BlockGrowsShrinksAndIsFreedWhenEmpty)
          0,
          0,
          {}},
+        {"pop_front keeping storage neither shrinks nor frees",
+         [](int_list& l)
+         {
+             l.push_front(0);
+             push_range(l, 1, 40);
+             for (int i = 0; i < 35; ++i)
+                 l.pop_front_keeping_storage();
+         },
+         64, 35, range(35, 40)},
+        {"pop_back keeping storage neither shrinks nor frees",
+         [](int_list& l)
+         {
+             push_range(l, 0, 40);
+             for (int i = 0; i < 38; ++i)
+                 l.pop_back_keeping_storage();
+         },
+         64, 0, range(0, 2)},
+        {"emptied keeping storage starts again at slot 0",
+         [](int_list& l)
+         {
+             push_range(l, 0, 5);
+             for (int i = 0; i < 5; ++i)
+                 l.pop_front_keeping_storage();
+             push_range(l, 5, 7);
+         },
+         32, 0, range(5, 7)},
         {"reserved block on an empty array", [](int_list& l) { l.set_capacity(32); }, 32, 0, {}},
         {"set_capacity to the current capacity changes nothing",
          [](int_list& l)

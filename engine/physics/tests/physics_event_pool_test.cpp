@@ -2,6 +2,8 @@
 // kept count is bounded, and a tick's commands reuse the blocks of the last tick's.
 
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_commands_constraints.h"
+#include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_event_pool.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,51 @@ TEST(PhysicsEventPool, KeptBlocksAreBoundedPerClass)
     for (void* block : blocks)
         vx_physics_event_pool::release(block, size);
     EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), vx_physics_event_pool::kept_per_class);
+}
+
+TEST(PhysicsEventPool, AddedBlocksServeThatManyCommandsAndCanBeGivenBack)
+{
+    // A class no command of these tests uses.
+    constexpr std::size_t size = 216;
+    const std::uint32_t kept = vx_physics_event_pool::kept_blocks(size);
+    vx_physics_event_pool::add_blocks(size, 5);
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), kept + 5);
+    // Sizes not pooled keep nothing.
+    vx_physics_event_pool::add_blocks(4096, 5);
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(4096), 0u);
+
+    // Five commands at once take the added blocks; the sixth finds the list as it was before.
+    std::vector<void*> taken;
+    for (int i = 0; i < 5; ++i)
+        taken.push_back(vx_physics_event_pool::allocate(size));
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), kept);
+    for (void* block : taken)
+        vx_physics_event_pool::release(block, size);
+
+    // Giving back never takes more than is free.
+    vx_physics_event_pool::remove_blocks(size, 3);
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), kept + 2);
+    vx_physics_event_pool::remove_blocks(size, kept + 100);
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), 0u);
+
+    // Adding stops at the bound.
+    vx_physics_event_pool::add_blocks(size, vx_physics_event_pool::kept_per_class + 10);
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), vx_physics_event_pool::kept_per_class);
+    vx_physics_event_pool::remove_blocks(size, vx_physics_event_pool::kept_per_class);
+}
+
+TEST(PhysicsEventPool, TickCommandsReservedForABodyAreGivenBackWithIt)
+{
+    const std::size_t frames = sizeof(vx_physics_scene::event_set_constraint_fixed_set_frames);
+    const std::size_t impulse = sizeof(vx_physics_scene::event_set_impulse);
+    const std::uint32_t frames_kept = vx_physics_event_pool::kept_blocks(frames);
+    const std::uint32_t impulse_kept = vx_physics_event_pool::kept_blocks(impulse);
+    vx_physics_scene::reserve_tick_commands(3);
+    EXPECT_GE(vx_physics_event_pool::kept_blocks(frames), frames_kept + 3);
+    EXPECT_GE(vx_physics_event_pool::kept_blocks(impulse), impulse_kept + 3);
+    vx_physics_scene::release_tick_commands(3);
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(frames), frames_kept);
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(impulse), impulse_kept);
 }
 
 TEST_F(PhysicsSceneFixture, ATicksCommandsReuseTheBlocksOfTheLastTick)

@@ -10,6 +10,7 @@
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
@@ -348,15 +349,21 @@ TEST(ComponentAppliersInTheWorld, FuelBoughtFillsTheCompartmentAndChargesOnce)
     {
         component_world w;
         c_scene_vehicle_body& body = w.add_vehicle(10, {0.0, 10.0, 0.0});
-        c_vehicle_compartment& tank = body.compartments.add_compartment();
-        tank.volume = 100.0f;
+        // The body's one fluid tank: 64 voxels, 100 units of room. A compartment is no tank.
+        c_vehicle_compartment& hold = body.compartments.add_compartment();
+        hold.volume = 100.0f;
+        auto& tank = w.add_component<c_scene_vehicle_component_water>(body, e_vehicle_component_type::water,
+                                                                      vx_vec3i{1, 0, 0});
+        w.definitions.back()->water_component_type = 8;
+        while (w.definitions.back()->voxels.size() < 64)
+            w.definitions.back()->voxels.emplace_back();
         game_settings_get().infinite_money = c.infinite_money;
         w.scene.game_data.currency = c.balance;
         w.logic.apply_purchase_fuel_from_vehicle(10, c.body, c.container, c.amount, c.cost, c.fluid);
         EXPECT_EQ(w.scene.game_data.currency.load(), c.expected_balance) << c.what;
-        EXPECT_FLOAT_EQ(tank.contents.vol_total, c.expected_total) << c.what;
-        EXPECT_FLOAT_EQ(tank.contents.volumes[1], c.expected_total) << c.what;
-        EXPECT_FLOAT_EQ(tank.fill, c.expected_total / 100.0f) << c.what;
+        EXPECT_FLOAT_EQ(tank.contained_volume.vol_total, c.expected_total) << c.what;
+        EXPECT_FLOAT_EQ(tank.contained_volume.volumes[1], c.expected_total) << c.what;
+        EXPECT_EQ(hold.contents.vol_total, 0.0f) << c.what;
     }
 }
 

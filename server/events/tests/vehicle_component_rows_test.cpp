@@ -9,6 +9,7 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -83,7 +85,7 @@ public:
     component_event_world& operator=(const component_event_world&) = delete;
 
     template <typename T>
-    T& add_component(e_vehicle_component_type type, std::uint32_t subtype = 0)
+    T& add_component(e_vehicle_component_type type, std::uint32_t subtype = 0, vx_vec3i voxel = part_voxel)
     {
         definitions.push_back(std::make_unique<c_component_definition>(
             component_definition_builder(static_cast<std::int32_t>(type)).take()));
@@ -93,7 +95,7 @@ public:
         std::unique_ptr<c_scene_vehicle_component_base> component =
             create_component_by_type(static_cast<std::uint32_t>(type));
         component->set_definition(&definition);
-        component->voxel_position = part_voxel;
+        component->voxel_position = voxel;
         T& placed = dynamic_cast<T&>(*component);
         EXPECT_TRUE(body->add_component(component));
         return placed;
@@ -285,20 +287,59 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
              return [&w] { return static_cast<std::int64_t>(w.scene.game_data.currency.load()); };
          },
          1000, 900},
-        {"51 bought fuel fills the compartment's fluid",
+        {"51 bought fuel fills the body's tank up to its room, not the compartment",
          [](component_event_world& w) -> std::function<std::int64_t()>
          {
-             c_vehicle_compartment& tank = w.body->compartments.add_compartment();
-             tank.volume = 100.0f;
-             w.scene.game_data.currency = 1000;
+             c_vehicle_compartment& hold = w.body->compartments.add_compartment();
+             hold.volume = 100.0f;
+             // One voxel: 100 / 64 units of room.
+             auto& tank = w.add_component<c_scene_vehicle_component_water>(e_vehicle_component_type::water);
+             w.definitions.back()->water_component_type = 8;
+             tank.contained_volume.volumes[0] = 0.5f;
+             tank.contained_volume.vol_total = 0.5f;
              auto& e = w.add<c_server_to_client_event_purchase_fuel_from_vehicle>();
              e.value_a = rows_vehicle;
              e.amount = 10.0f;
              e.value_d = 100;
              e.value_e = 1;
-             return [&tank] { return static_cast<std::int64_t>(tank.contents.volumes[1]); };
+             return [&tank, &hold]
+             {
+                 return static_cast<std::int64_t>(std::lround(tank.contained_volume.volumes[1] * 1e4f)) +
+                        static_cast<std::int64_t>(std::lround(tank.contained_volume.vol_total * 1e4f)) *
+                            100000 +
+                        static_cast<std::int64_t>(hold.contents.vol_total * 1e4f) * 10000000000;
+             };
          },
-         0, 10},
+         5000 * 100000, 10625 + 15625 * 100000},
+        {"51 sold fuel leaves the tank no lower than empty and the other tank alone",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             auto& other = w.add_component<c_scene_vehicle_component_water>(e_vehicle_component_type::water);
+             w.definitions.back()->water_component_type = 8;
+             other.contained_volume.volumes[1] = 1.0f;
+             other.contained_volume.vol_total = 1.0f;
+             auto& tank = w.add_component<c_scene_vehicle_component_water>(e_vehicle_component_type::water, 0,
+                                                                           vx_vec3i{3, 0, 0});
+             w.definitions.back()->water_component_type = 8;
+             tank.contained_volume.volumes[1] = 1.0f;
+             tank.contained_volume.volumes[0] = 0.25f;
+             tank.contained_volume.vol_total = 1.25f;
+             auto& e = w.add<c_server_to_client_event_purchase_fuel_from_vehicle>();
+             e.value_a = rows_vehicle;
+             e.value_c = 1;
+             e.amount = -4.0f;
+             e.value_d = static_cast<std::uint32_t>(-4);
+             e.value_e = 1;
+             return [&tank, &other]
+             {
+                 return static_cast<std::int64_t>(std::lround(tank.contained_volume.volumes[1] * 1e4f)) +
+                        static_cast<std::int64_t>(std::lround(tank.contained_volume.vol_total * 1e4f)) *
+                            100000 +
+                        static_cast<std::int64_t>(std::lround(other.contained_volume.vol_total * 1e4f)) *
+                            10000000000;
+             };
+         },
+         10000 + 12500 * 100000 + 10000 * 10000000000, 2500 * 100000 + 10000 * 10000000000},
         {"51 a negative cost as the sender wrote it pays the balance back",
          [](component_event_world& w) -> std::function<std::int64_t()>
          {

@@ -2,7 +2,7 @@
 // an environment-mod location that places one character 3 m above the hangar floor of the start
 // island. A player there reads the character's physics syncs (event 77): it falls, settles standing
 // on the floor and stays there upright. A second player walks its claims to a point 2 m above the
-// same floor and leaves; the first player then reads
+// same floor (a save taken meanwhile holds its proxy there) and leaves; the first player then reads
 // the syncs of the character it left behind, which falls from where its claims put it and settles
 // on the floor, while the dropped character has held its place for ten seconds.
 
@@ -10,6 +10,8 @@
 #include "engine/serialise/vx_archive.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"
 
@@ -240,6 +242,15 @@ TEST_F(ServerCharacterDrop, APlayersCharacterFallsFromItsLastClaimOnceThePlayerL
         << m_server->output();
     // No sync of a character its player moves.
     EXPECT_TRUE(syncs[walker_id].empty());
+    // The server's own proxy of the walker stands where the claims put it: the save, taken while
+    // the walker is still there, holds its character at the target (z is negative here).
+    // (The keeper's own pumping reads the chat; `watch` would drop it with the updates.)
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const std::string dynamics = dynamics_of(file_text(m_folder + "saves/autosave_server/scene.xml"));
+    const std::optional<vx_vec3d> proxy_saved = saved_object_position(dynamics, walker_id);
+    ASSERT_TRUE(proxy_saved.has_value()) << dynamics;
+    EXPECT_LT((*proxy_saved - target).length(), 0.5)
+        << proxy_saved->x << " " << proxy_saved->y << " " << proxy_saved->z;
 
     walker.reset();
     ASSERT_TRUE(watch([&] { return first_rest(walker_id).has_value(); }, drop_answer_limit))

@@ -18,8 +18,8 @@ namespace
 {
 
 constexpr std::chrono::milliseconds answer_limit{30000};
-// The barge's hold, the room the dock fills: 125 L in hundredths of a cubic metre.
-constexpr float barge_hold = 12.5f;
+// The barge's small diesel tank, the room the dock fills: 125 L, in tens of litres.
+constexpr float barge_tank = 12.5f;
 
 // A purchase event as the client received it, with the tick of its update.
 struct fuel_event
@@ -166,13 +166,22 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
     EXPECT_NEAR(filled, q * static_cast<float>(paid), q);
     // Filled to within one tick's amount of the brim, never beyond, however late the server's own
     // client applied the events.
-    EXPECT_LE(filled, barge_hold + 1e-3f);
-    EXPECT_GT(filled, barge_hold - q);
+    EXPECT_LE(filled, barge_tank + 1e-3f);
+    EXPECT_GT(filled, barge_tank - q);
 
-    // The save holds the money spent: one unit per tick of filling.
+    // The save holds the money spent (one unit per tick of filling) and the diesel in the barge's
+    // tank, the one part of it that holds fluid.
     ASSERT_TRUE(save(keeper));
     const double currency = server_test::attribute_after(saved_scene(), 0, "game_data", "currency");
     EXPECT_EQ(currency, 20000.0 - paid) << "filled " << filled;
+    const std::string state = state_file(barge_id);
+    const std::size_t tank = state.find("<contained_volume ");
+    ASSERT_NE(tank, std::string::npos) << state.substr(0, 2000);
+    EXPECT_EQ(state.find("<contained_volume ", tank + 1), std::string::npos);
+    const double diesel = server_test::attribute_after(state, tank, "contained_volume", "vol_1");
+    EXPECT_NEAR(diesel, filled, 1e-3);
+    EXPECT_GT(diesel, barge_tank - q);
+    EXPECT_LE(diesel, barge_tank + 1e-3);
 
     // A restart keeps the record and spawns no second barge.
     keeper.vanish();
@@ -198,13 +207,24 @@ TEST_F(ServerFuelDock, InfiniteFuelFillsTheTankForNothing)
     pump_until_filled();
     const std::vector<fuel_event> events = fuel_events(keeper);
     ASSERT_FALSE(events.empty()) << m_server->output();
+    float filled = 0.0f;
     for (const fuel_event& e : events)
     {
         EXPECT_EQ(e.cost, 0);
         EXPECT_GT(e.amount, 0.0f);
+        filled += e.amount;
     }
     ASSERT_TRUE(save(keeper));
     EXPECT_EQ(server_test::attribute_after(saved_scene(), 0, "game_data", "currency"), 20000.0);
+    // The tank is full all the same: within one second's batch of the brim.
+    const std::vector<std::string> barge = dock_records(saved_scene());
+    ASSERT_EQ(barge.size(), 1u);
+    const std::string state = state_file(attribute_u32(barge.front(), "id"));
+    const double diesel =
+        server_test::attribute_after(state, state.find("<contained_volume "), "contained_volume", "vol_1");
+    EXPECT_NEAR(diesel, filled, 1e-3) << state.substr(0, 2000);
+    EXPECT_GT(diesel, barge_tank - events.front().amount);
+    EXPECT_LE(diesel, barge_tank + 1e-3);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -32,6 +33,25 @@ inline std::string attribute_in_tag(const std::string& text, std::size_t at, con
         return {};
     const std::size_t begin = found + key.size();
     return text.substr(begin, text.find('"', begin) - begin);
+}
+
+// The translation of the object record with the id in a saved scene's text; none when it has no
+// such record. Signed numbers read whole, and a coordinate left out is 0.
+inline std::optional<vx_vec3d> saved_object_position(const std::string& text, std::uint32_t id)
+{
+    const std::string wanted = std::to_string(id);
+    for (std::size_t at = text.find("<object "); at != std::string::npos; at = text.find("<object ", at + 1))
+    {
+        if (attribute_in_tag(text, at, "id") != wanted)
+            continue;
+        const std::size_t transform = text.find("<transform", at);
+        if (transform == std::string::npos || transform > text.find("<object ", at + 1))
+            return std::nullopt;
+        const auto coordinate = [&](const char* name)
+        { return std::strtod(attribute_in_tag(text, transform, name).c_str(), nullptr); };
+        return vx_vec3d(coordinate("30"), coordinate("31"), coordinate("32"));
+    }
+    return std::nullopt;
 }
 
 // The translation of the first character record (type 1) of the saved scene.

@@ -402,6 +402,9 @@ public:
     vx_physics_scene_object* capsule_body = nullptr;
     vx_physics_scene_object* second_body = nullptr;
     vx_physics_scene_object* third_body = nullptr;
+    // Command blocks for one more character's tick are kept in the physics pool while the
+    // bodies exist.
+    bool tick_commands_reserved = false;
     vx_physics_scene_object* ghost_overlap = nullptr;
     vx_physics_scene_object* ghost_ground = nullptr;
     std::array<vx_physics_scene_object*, 32> bone_hit_bodies{};

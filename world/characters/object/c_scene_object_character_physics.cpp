@@ -20,6 +20,10 @@
 namespace
 {
 
+// Command blocks kept in the physics pool for each character with bodies: a tick queues about
+// this many more of each kind at its busiest than in a quiet one.
+constexpr std::uint32_t tick_command_blocks = 2;
+
 constexpr std::int32_t axis_y = 2;
 
 // The three bodies.
@@ -220,6 +224,8 @@ void c_scene_object_character::create_physics(vx_physics_scene& physics, bool re
     physics.set_friction(wheel, wheel_friction);
     physics.set_ignore_collision_check(wheel, lower, true);
     third_body = wheel;
+    vx_physics_scene::reserve_tick_commands(tick_command_blocks);
+    tick_commands_reserved = true;
 
     ball_joint = physics.create_constraint_ball_socket(capsule, wheel, vx_vec3d(0.0, -wheel_drop, 0.0),
                                                        vx_vec3d(0.0, contact_sink, 0.0), 1);
@@ -299,6 +305,9 @@ void c_scene_object_character::destroy_physics(vx_physics_scene& physics)
     if (third_body != nullptr)
         physics.destroy_sphere(static_cast<vx_physics_scene_object_sphere*>(third_body));
     third_body = nullptr;
+    if (tick_commands_reserved)
+        vx_physics_scene::release_tick_commands(tick_command_blocks);
+    tick_commands_reserved = false;
     for (vx_physics_scene_object** ghost : {&ghost_overlap, &ghost_ground})
     {
         if (*ghost != nullptr)

@@ -1,7 +1,8 @@
 // The characters' tick on a flat static floor: 32 players' proxies and the rest characters
 // without a player walking in circles, a tenth of them in the sea; the simulate calls of one tick
-// (the physics step outside the timing) and heap allocations per tick, for 100, 200 and 400; and
-// the whole tick with the physics step of their bodies.
+// (the physics step outside the timing) and heap allocations per tick after 300 ticks of warm-up,
+// for 100, 200 and 400; and the whole tick with the physics step of their bodies, with its
+// allocations per tick.
 
 #include "bench_allocation_counter.h"
 #include "effects_audio/effects/c_water_effects.h"
@@ -55,6 +56,8 @@ struct walking_crowd
         context.ocean = &sea;
         context.water_effects = &splashes;
         context.surroundings = &surroundings;
+        // As a world does at its start.
+        splashes.keep_spares(c_water_effects::spare_limit);
         for (int i = 0; i < size; ++i)
         {
             const vx_vec3d at(static_cast<double>(i % 20) * 2.0, 0.85, static_cast<double>(i / 20) * 2.0);
@@ -135,8 +138,16 @@ void BM_CharacterSimulate(benchmark::State& state)
 void BM_CharacterTickStepped(benchmark::State& state)
 {
     walking_crowd crowd(static_cast<int>(state.range(0)));
+    std::uint64_t allocations = 0;
+    std::uint64_t ticks = 0;
     for (auto _ : state)
+    {
+        const std::uint64_t before = bench_allocation_count();
         crowd.tick();
+        allocations += bench_allocation_count() - before;
+        ++ticks;
+    }
+    state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_constraint.h"
+#include "engine/physics/vx_physics_event_pool.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -485,6 +487,26 @@ TEST_F(CharacterBodies, DestroyWhileLimpRemovesEverythingAndTwiceIsHarmless)
     EXPECT_EQ(capsules(), 0u);
     EXPECT_EQ(constraints(), 0u);
     EXPECT_EQ(scene.registry().list<e_physics_list::spheres>().size(), 0u);
+}
+
+// A character's tick commands have their blocks kept in the physics pool while it has bodies, once
+// however often the bodies are made again, and given back with them.
+TEST_F(CharacterBodies, TheBodiesKeepCommandBlocksForTheTickOnceAndGiveThemBack)
+{
+    const std::size_t frames = sizeof(vx_physics_scene::event_set_constraint_fixed_set_frames);
+    scene.execute_events();
+    const std::uint32_t before = vx_physics_event_pool::kept_blocks(frames);
+    character.create_physics(scene, false);
+    scene.execute_events();
+    const std::uint32_t with_bodies = vx_physics_event_pool::kept_blocks(frames);
+    EXPECT_GE(with_bodies, before + 2);
+    character.create_physics(scene, true);
+    scene.execute_events();
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(frames), with_bodies);
+    character.destroy_physics(scene);
+    character.destroy_physics(scene);
+    scene.execute_events();
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(frames), before);
 }
 
 TEST_F(CharacterBodies, TheSeatIsEmptiedOnlyWhenItHoldsThisCharacter)
