@@ -4,6 +4,7 @@
 
 #include "engine/core/file_lock.h"
 #include "engine/core/folders.h"
+#include "engine/core/tests/file_text.h"
 #include "engine/platform/files.h"
 
 #include <gtest/gtest.h>
@@ -56,20 +57,8 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    // One read of the file's size (a character-by-character read of a large save is slow
-    // unoptimised); empty when it cannot be read.
-    static std::string contents(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-        if (size <= 0)
-            return {};
-        std::string text(static_cast<std::size_t>(size), '\0');
-        in.seekg(0);
-        in.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
-        return text;
-    }
+    // The file's bytes; empty when it cannot be read.
+    static std::string contents(const std::string& path) { return file_text(path); }
 
     static bool exists(const std::string& path) { return std::filesystem::exists(path); }
 

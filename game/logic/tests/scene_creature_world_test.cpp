@@ -109,6 +109,19 @@ protected:
         scene.physics.execute_events();
     }
 
+    // One step from 40 health, on the dog's scan tick or the one after; the dog is hurt or not.
+    void step_and_expect_hurt(bool scan, bool hurt)
+    {
+        dog_record->pseudo_health = 40.0f;
+        dog_record->pseudo_previous_health = 40.0f;
+        scene.clock.total_ticks = static_cast<std::int32_t>(dog->object_id) + (scan ? 0 : 1);
+        step();
+        if (hurt)
+            EXPECT_LT(dog_record->pseudo_health, 40.0f - 0.05f);
+        else
+            EXPECT_FLOAT_EQ(dog_record->pseudo_health, 40.0f);
+    }
+
     c_scene scene{c_scene::without_workers};
     c_logic_scene_world world{scene, nullptr};
     fake_session session;
@@ -261,14 +274,7 @@ TEST_F(SceneCreatureWorld, ABurningBodyBesideACreatureHurtsItOnItsScanTicks)
             lit = body.fires.ignite_surface(body.compartments, {0, 0, 0}, side);
         ASSERT_TRUE(lit);
 
-        dog_record->pseudo_health = 40.0f;
-        dog_record->pseudo_previous_health = 40.0f;
-        scene.clock.total_ticks = static_cast<std::int32_t>(dog->object_id) + (c.scan ? 0 : 1);
-        step();
-        if (c.hurt)
-            EXPECT_LT(dog_record->pseudo_health, 40.0f - 0.05f);
-        else
-            EXPECT_FLOAT_EQ(dog_record->pseudo_health, 40.0f);
+        step_and_expect_hurt(c.scan, c.hurt);
 
         scene.vehicles.remove_all(scene.physics);
         scene.physics.execute_events();
@@ -304,14 +310,7 @@ TEST_F(SceneCreatureWorld, ABurningForestBesideACreatureHurtsItOnItsScanTicksAnd
         SCOPED_TRACE(c.name);
         if (c.level > 0)
             ASSERT_TRUE(scene.trees.ignite_tree(key, 0, c.level));
-        dog_record->pseudo_health = 40.0f;
-        dog_record->pseudo_previous_health = 40.0f;
-        scene.clock.total_ticks = static_cast<std::int32_t>(dog->object_id) + (c.scan ? 0 : 1);
-        step();
-        if (c.hurt)
-            EXPECT_LT(dog_record->pseudo_health, 40.0f - 0.05f);
-        else
-            EXPECT_FLOAT_EQ(dog_record->pseudo_health, 40.0f);
+        step_and_expect_hurt(c.scan, c.hurt);
 
         c_scene_object_character character;
         character.transform = placed_at({0.0, 5.0, 0.0});

@@ -4,9 +4,9 @@
 // ladder holding a handle; clearing the vehicles leaves no attachment in either record. Diver then
 // carries Keeper, and Cook cannot take Keeper from Diver.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"

@@ -4,9 +4,9 @@
 // and leaves 50 times beside them without the server's memory growing; "?save" and a restart bring
 // the 20 records back unchanged.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"
 

@@ -6,11 +6,11 @@
 // the syncs of the character it left behind, which falls from where its claims put it and settles
 // on the floor, while the dropped character has held its place for ten seconds.
 
+#include "engine/core/tests/file_text.h"
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "engine/serialise/vx_archive.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"

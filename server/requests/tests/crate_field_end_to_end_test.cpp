@@ -4,8 +4,8 @@
 // counter; a restart on that save writes the same records again under "?save b"; a client beside a placement
 // is told of the crates near it at their saved positions.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"

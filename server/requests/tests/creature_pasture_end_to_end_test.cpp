@@ -4,7 +4,7 @@
 // meshes and refuses the two strays with a line each; the save holds the three creatures with
 // their kinds' health, standing at their kinds' heights; a restart brings back the same three.
 
-#include "server/requests/tests/file_text.h"
+#include "engine/core/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>

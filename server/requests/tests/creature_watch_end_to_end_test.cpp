@@ -6,9 +6,9 @@
 // with the character's position as its target. A repair the client asks for a buoy it spawned
 // 500 m away is never relayed. After a restart with "sharks" off the new predator keeps no owner.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 

@@ -1,8 +1,8 @@
 // The real server program on a new world from our own data, whose start island has a fuel dock
 // beside its fuel pump: the dock gets its barge once, the same one after a restart, and the pump
 // fills the barge's tank in batches of at most a second that a joined client hears.
+#include "engine/core/tests/file_text.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // "?save" writes the id and the count; after a restart the count goes on from the saved value and
 // the world still holds exactly one skiff, also after a second save.
 
-#include "server/requests/tests/file_text.h"
+#include "engine/core/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // a restart onCreate(false) spawns nothing, a joining client is told of the four on land at their
 // saved places and receives their physics syncs, and a second save lists each of them once.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"

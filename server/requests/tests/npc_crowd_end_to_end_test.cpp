@@ -4,9 +4,9 @@
 // white and dark grey, and a restart keeps every look byte for byte. A wardrobe request is relayed
 // only as exactly one outfit, and then as the server's own reading of it.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"
 

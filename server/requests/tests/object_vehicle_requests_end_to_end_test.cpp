@@ -2,8 +2,8 @@
 // admin and is saved; a loaded buoy's state answers the player who asks for it; clearing every
 // vehicle and spawning from a file are the admin's, not the plain player's.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 

@@ -2,10 +2,10 @@
 // right sender, a flood held to its budget without slowing the server, and both players asleep
 // making the world clock run fast.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/c_request_budget.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"

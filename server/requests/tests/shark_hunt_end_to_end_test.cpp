@@ -6,7 +6,7 @@
 // wanders. Wild sharks of the open-sea tiles may hunt and wander beside it, so its events are told
 // apart by its object id.
 
-#include "server/requests/tests/file_text.h"
+#include "engine/core/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 

@@ -4,10 +4,10 @@
 // follows has the handle within reach of the character and the barge nearer to it than it was
 // spawned.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/boat_pair_server.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/session/testing/c_server_test_client.h"
 

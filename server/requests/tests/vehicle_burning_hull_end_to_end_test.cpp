@@ -4,8 +4,8 @@
 // server starts again on that save, and once the raft is loaded its next saves still hold burning
 // cells, no more than the deck and its surroundings can hold, with no "nan" or "inf" anywhere.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 

@@ -5,10 +5,10 @@
 // neither can take the other out of a bed or off a ladder; once both let go every attachment is
 // cleared. The console holds no error line.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 

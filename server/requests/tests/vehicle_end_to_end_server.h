@@ -4,11 +4,11 @@
 // way a player's client does it.
 
 #include "engine/core/folders.h"
+#include "engine/core/tests/file_text.h"
 #include "engine/platform/files.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
 

@@ -4,9 +4,9 @@
 // stuck to the hull again, and once the launch has run 10 m under its engine the bomb's saved
 // place is the hull's saved transform applied to the offset.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/boat_pair_server.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"

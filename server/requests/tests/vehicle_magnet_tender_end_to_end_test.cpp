@@ -4,10 +4,10 @@
 // request naming the rail piece is dropped with one console line and no player receives event 17;
 // one naming the grab handle, and a release, reach every player.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/boat_pair_server.h"
-#include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>

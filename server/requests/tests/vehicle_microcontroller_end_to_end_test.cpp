@@ -3,8 +3,8 @@
 // the saves by the world ticks between them, its lamp follows the script's rule, and after a
 // restart the count goes on from the saved value.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 

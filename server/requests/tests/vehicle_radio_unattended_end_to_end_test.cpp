@@ -8,9 +8,9 @@
 // it again, and the spent rocket stays spent where it landed on the island (it does not fall
 // through the ground). Nothing saved is not a number.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/boat_pair_server.h"
-#include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>

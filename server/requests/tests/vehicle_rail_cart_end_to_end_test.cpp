@@ -6,9 +6,9 @@
 // rail and moving, and the anchored sled still holding.
 
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/boat_pair_server.h"
-#include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // both anchors, a joining client reads it from the ropes block of the environment event, and after
 // a restart the rope is read back waiting and is active again once the pair has loaded.
 
+#include "engine/core/tests/file_text.h"
 #include "engine/serialise/vx_archive.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "world/objects/ropes/c_scene_ropes.h"

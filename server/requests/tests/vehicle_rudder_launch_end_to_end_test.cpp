@@ -5,9 +5,9 @@
 // wheel turns with its shaft, and nothing saved is not a number. After a restart on that save the
 // launch turns on with its rudder still hard over.
 
+#include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/boat_pair_server.h"
-#include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>

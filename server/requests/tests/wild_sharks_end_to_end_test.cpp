@@ -3,7 +3,7 @@
 // which a joined player is told of; the first saves hold them (kind 0, scale 0.5 to 2, in the sea),
 // and a second new world from the same seed holds as many.
 
-#include "server/requests/tests/file_text.h"
+#include "engine/core/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"
 

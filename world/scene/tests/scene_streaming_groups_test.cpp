@@ -159,6 +159,20 @@ protected:
         ASSERT_EQ(record.entry->state, vehicle_state_ready);
         clear_events();
     }
+    // Regroups with the diver at the record (at once) and waits for its load task, without
+    // processing the group: the entry is null when no load started.
+    void start_load_and_wait(vehicle_registry_record& record)
+    {
+        streaming.regroup_countdown = 0;
+        diver().position = record.transform.column3(3);
+        streaming.regroup(context());
+        if (record.entry == nullptr)
+            return;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!c_vehicle_local_container::is_load_done(*record.entry) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void clear_events()
     {
         for (fake_peer& peer : session.peers)
@@ -602,15 +616,8 @@ TEST_F(StreamingGroups, TheStateFileIsReadByTheLoadTaskNotTheTick)
     ASSERT_EQ(record.entry, nullptr);
     ASSERT_TRUE(exists("working_server/vehicles/1_state.xml"));
 
-    streaming.regroup_countdown = 0;
-    diver().position = record.transform.column3(3);
-    streaming.regroup(context());
-    ASSERT_NE(record.entry, nullptr);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!c_vehicle_local_container::is_load_done(*record.entry) &&
-           std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(c_vehicle_local_container::is_load_done(*record.entry));
+    start_load_and_wait(record);
+    ASSERT_TRUE(record.entry != nullptr && c_vehicle_local_container::is_load_done(*record.entry));
     std::filesystem::remove(user("working_server/vehicles/1_state.xml"));
     streaming.process_groups_and_map(context());
     ASSERT_EQ(record.entry->state, vehicle_state_ready);
@@ -632,15 +639,8 @@ TEST_F(StreamingGroups, TheLoadAppliesTheRunTimeStateBeforeTheVehicleIsAttached)
     streaming.state_files.wait_all();
     ASSERT_EQ(record.entry, nullptr);
 
-    streaming.regroup_countdown = 0;
-    diver().position = record.transform.column3(3);
-    streaming.regroup(context());
-    ASSERT_NE(record.entry, nullptr);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!c_vehicle_local_container::is_load_done(*record.entry) &&
-           std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(c_vehicle_local_container::is_load_done(*record.entry));
+    start_load_and_wait(record);
+    ASSERT_TRUE(record.entry != nullptr && c_vehicle_local_container::is_load_done(*record.entry));
     const c_scene_vehicle& loaded = *record.entry->vehicle;
     EXPECT_NE(record.entry->state, vehicle_state_ready);
     EXPECT_EQ(loaded.bodies.at(0)->physics_object, nullptr) << "not in the scene yet";

@@ -4,10 +4,10 @@
 // are consumed as they are applied, so what the suites look at is taken from each update first.
 
 #include "engine/core/folders.h"
+#include "engine/core/tests/file_text.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/testing/c_world_test_client.h"
-#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>
