@@ -105,10 +105,14 @@ protected:
         return false;
     }
 
-    // The admin launches two hand-held flares (record type 62) with request 84: A at x = 4 without
-    // smoke or parachute, B at x = 8 with both.
-    void launch_both_flares()
+    // After a save, the admin launches two hand-held flares (record type 62) with request 84: A at
+    // x = 4 without smoke or parachute, B at x = 8 with both. The world ticks of that save once the
+    // admin is told of both; -1 when the save or the news never came.
+    double launch_both_flares_after_a_save()
     {
+        const double launched = saved_ticks();
+        if (launched < 0.0)
+            return -1.0;
         const auto launch = [](c_client_to_server_request_queue& requests, bool both, double x)
         {
             auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
@@ -127,6 +131,9 @@ protected:
                 launch(requests, false, 4.0);
                 launch(requests, true, 8.0);
             });
+        const bool told = pump_both_until(
+            [&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; });
+        return told ? launched : -1.0;
     }
     // The world ticks the server had run at its last save (the world clock's count, saved as the
     // game data's "weather"); -1 before one is written.
@@ -291,12 +298,8 @@ protected:
 TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
 {
     // Launched after this save, so no check comes early.
-    const double launched = saved_ticks();
-    ASSERT_GE(launched, 0.0);
-    launch_both_flares();
-    ASSERT_TRUE(
-        pump_both_until([&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; }))
-        << m_server->output();
+    const double launched = launch_both_flares_after_a_save();
+    ASSERT_GE(launched, 0.0) << m_server->output();
     struct check
     {
         int seconds;
@@ -351,12 +354,8 @@ TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
 // past the save that first held them (A burns at least 36 s, B at least 60 s).
 TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
 {
-    const double launched = saved_ticks();
-    ASSERT_GE(launched, 0.0);
-    launch_both_flares();
-    ASSERT_TRUE(
-        pump_both_until([&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; }))
-        << m_server->output();
+    const double launched = launch_both_flares_after_a_save();
+    ASSERT_GE(launched, 0.0) << m_server->output();
     // The first save that holds both records (a save asked for before the launch may still
     // come in first).
     std::string scene;

@@ -544,6 +544,13 @@ struct magnet_rig
         scene.execute_events();
     }
     void step() { scene.tick_synchronous(nullptr, 60, true); }
+    // Switches the magnet on and runs its tick; true when it grabbed the target.
+    bool switch_on()
+    {
+        part.input_on_off.value = true;
+        tick();
+        return part.grab_joint != nullptr;
+    }
     void tick()
     {
         c_vehicle_tick_context context = services.context(&scene, body);
@@ -591,9 +598,7 @@ TEST(MagnetComponent, OwnerKindsDecideWhatIsHeld)
 TEST(MagnetComponent, EventOncePerChangeAndRelease)
 {
     magnet_rig rig;
-    rig.part.input_on_off.value = true;
-    rig.tick();
-    ASSERT_NE(rig.part.grab_joint, nullptr);
+    ASSERT_TRUE(rig.switch_on());
     EXPECT_TRUE(rig.services.magnet_events.empty()) << "the change goes out on the next tick";
     rig.tick();
     ASSERT_EQ(rig.services.magnet_events.size(), 1u);
@@ -636,9 +641,7 @@ TEST(MagnetComponent, OverloadCooldownAndTheLimit)
         SCOPED_TRACE(c.name);
         magnet_rig rig;
         rig.services.settings.infinite_batteries = true;
-        rig.part.input_on_off.value = true;
-        rig.tick();
-        ASSERT_NE(rig.part.grab_joint, nullptr);
+        ASSERT_TRUE(rig.switch_on());
         rig.services.settings.infinite_batteries = false;
         rig.part.electric_port.charge_fraction = c.charge;
         rig.part.grab_joint->applied_impulse = c.force;
@@ -695,9 +698,7 @@ TEST(MagnetComponent, TheHoldingForceIsTheJointsReadBackImpulse)
     {
         SCOPED_TRACE(c.name);
         magnet_rig rig;
-        rig.part.input_on_off.value = true;
-        rig.tick();
-        ASSERT_NE(rig.part.grab_joint, nullptr);
+        ASSERT_TRUE(rig.switch_on());
         rig.step();
         rig.tick();
         rig.scene.set_linear_velocity(rig.target, {0.0f, 0.0f, c.speed});
@@ -737,9 +738,7 @@ TEST(MagnetComponent, APullInAnyDirectionShowsAsTheHoldingForce)
     {
         SCOPED_TRACE(c.name);
         magnet_rig rig;
-        rig.part.input_on_off.value = true;
-        rig.tick();
-        ASSERT_NE(rig.part.grab_joint, nullptr);
+        ASSERT_TRUE(rig.switch_on());
         rig.step();
         // The bodies do not turn, so the pivots in their own spaces are the points from their centres.
         const vx_vec3 on_body = vx_vec3_from_vec3d(rig.part.grab_joint->pivot_a);
