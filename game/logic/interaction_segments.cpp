@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace
@@ -131,6 +132,23 @@ std::int32_t face_of(const vx_vec3i& step)
     return step.z > 0 ? 4 : 5;
 }
 
+// The placement of a definition mesh: the component's frame, moved by the definition's dynamic
+// body position for the second mesh, then the definition's part matrix (its mirroring).
+vx_mat4d definition_mesh_placement(const vx_mat4d& placement, const c_scene_vehicle_component_base& component,
+                                   bool second)
+{
+    const c_component_definition& definition = *component.definition;
+    vx_mat4d moved = placement;
+    if (second)
+    {
+        const vx_vec3i& offset = definition.dynamic_body_position;
+        vx_mat4d shift;
+        shift.set_translation(vx_vec3d(offset.x * 0.25, offset.y * 0.25, offset.z * 0.25));
+        moved = vx_mat4d::product(placement, shift);
+    }
+    return vx_mat4d::product(moved, vx_mat4d_from_mat4(definition.part_matrix));
+}
+
 // The precise test of the segment's ray against the component at the crossed voxel: the half face
 // on the entered face when the component has one there, else its surface meshes, else its
 // definition's meshes. The distance along the ray of the nearest hit, or none.
@@ -176,14 +194,22 @@ std::optional<float> precise_contact(const vx_ray& ray, const vehicle_voxel_hit&
     }
     if (any_mesh)
         return nearest;
-    for (const c_component_mesh* mesh : {&definition.mesh_data, &definition.mesh_0})
+    // Mirrored variants carry no meshes: they are the unmirrored variant's, mirrored through the
+    // part matrix, whose triangles then wind the other way.
+    const c_component_definition& meshes =
+        definition.mirror_variants[0] != nullptr ? *definition.mirror_variants[0] : definition;
+    const bool reverse = definition.mirror_parity != 0;
+    for (const bool second : {false, true})
     {
-        if (mesh->indices.size() == 0)
+        const c_component_mesh& mesh = second ? meshes.mesh_0 : meshes.mesh_data;
+        if (mesh.indices.size() == 0)
             continue;
-        float distance = 0.0f;
+        float distance = std::numeric_limits<float>::max();
         std::uint32_t tag = 0;
         const std::optional<float> found =
-            finite_hit(mesh->raycast_first_hit(ray, placement, distance, false, tag), distance);
+            finite_hit(mesh.raycast_first_hit(ray, definition_mesh_placement(placement, component, second),
+                                              distance, reverse, tag),
+                       distance);
         if (found && (!nearest || *found < *nearest))
             nearest = found;
     }
@@ -253,7 +279,7 @@ std::optional<segment_contact> find_segment_contact(const interaction_segment& s
             if (!(distance < best_distance))
                 continue;
             // A component without any surface is passed over.
-            if (component->definition == nullptr || component->definition->surfaces.empty())
+            if (component->definition == nullptr || component->get_surface_count() == 0)
                 continue;
             const std::uint32_t body_index = body_index_of(*vehicle, hit.body);
             segment_contact contact;

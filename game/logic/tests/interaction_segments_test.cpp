@@ -8,6 +8,7 @@
 #include "net/messages/client_to_server_requests_1_52.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
@@ -16,6 +17,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -268,6 +270,120 @@ TEST_F(InteractionSegments, ADoorOpensThenStaysThenCloses)
     cell->component = button;
 }
 
+// Our own hand-worked doors on one static vehicle: a hinged door, a sliding hatch, and a second
+// hinged door whose lock input a constant gate holds on.
+const std::string door_vehicle = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vehicle data_version="3" bodies_id="1">
+	<bodies>
+		<body unique_id="1">
+			<components>
+				<c d="door_hinged"><o r="1,0,0,0,1,0,0,0,1" sc="6"/></c>
+				<c d="door_hinged_sliding"><o r="1,0,0,0,1,0,0,0,1" sc="6"><vp x="8"/></o></c>
+				<c d="door_hinged"><o r="1,0,0,0,1,0,0,0,1" sc="6"><vp x="16"/></o></c>
+				<c d="gate_bool_constant"><o r="1,0,0,0,1,0,0,0,1" sc="6"><vp x="16" y="-3"/></o></c>
+			</components>
+		</body>
+	</bodies>
+	<logic_node_links>
+		<logic_node_link type="0"><voxel_pos_0 x="16" y="-3"/><voxel_pos_1 x="16"/></logic_node_link>
+	</logic_node_links>
+</vehicle>
+)";
+
+// The doors' own ticks run between the segment's changes; the door's event, applied by the
+// server's own client, sets the open flag the request carries. A door whose wanted state goes
+// true opens, false again leaves it, true once more closes it; the locked door stays shut but,
+// once open, closes.
+TEST_F(InteractionSegments, RealDoorsOpenStayOpenAndCloseAndALockedDoorOnlyCloses)
+{
+    c_scene_vehicle& doors = add(9, door_vehicle, {0.0, 20.0, 40.0}, true);
+    ASSERT_EQ(doors.bodies.size(), 1u);
+    c_scene_vehicle_body& body = *doors.bodies.at(0);
+    const auto door_flags = [&](const vx_vec3i& voxel) -> std::pair<bool*, bool*>
+    {
+        c_scene_vehicle_component_base* component = body.get_component_at_voxel(voxel);
+        if (component == nullptr)
+            return {nullptr, nullptr};
+        if (auto* hinged = component->as_door_manual())
+            return {&hinged->is_open, &hinged->is_on};
+        if (auto* sliding = component->as_door_manual_sliding())
+            return {&sliding->is_open, &sliding->is_on};
+        return {nullptr, nullptr};
+    };
+    // The gate's signal reaches the lock within a few ticks.
+    for (int i = 0; i < 20 && !(door_flags({16, 0, 0}).second != nullptr && *door_flags({16, 0, 0}).second);
+         ++i)
+        tick();
+
+    struct door_case
+    {
+        const char* what;
+        vx_vec3i voxel;
+        bool sliding;
+        bool locked;
+    };
+    const door_case cases[] = {
+        {"hinged door", {0, 0, 0}, false, false},
+        {"sliding hatch", {8, 0, 0}, true, false},
+        {"locked hinged door", {16, 0, 0}, false, true},
+    };
+    for (const door_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto [is_open, is_on] = door_flags(c.voxel);
+        ASSERT_NE(is_open, nullptr);
+        ASSERT_EQ(*is_on, c.locked);
+        ASSERT_FALSE(*is_open);
+        const vx_vec3& centre = body.centre_of_mass;
+        const vx_vec3d at = doors.body_world_transform(0).transform_point(vx_vec3d(
+            c.voxel.x * 0.25 - centre.x, c.voxel.y * 0.25 - centre.y, c.voxel.z * 0.25 - centre.z + 0.425));
+        segment->start = at;
+        segment->end = at - vx_vec3d(0.0, 0.0, 2.0);
+        segment->has_held = false;
+        segment->wanted = false;
+        segment->applied = false;
+        // Wanted true, false, true; the door's requests after each change.
+        std::vector<std::vector<bool>> opened;
+        for (const bool wanted : {true, false, true})
+        {
+            requests.clear();
+            segment->wanted = wanted;
+            step();
+            opened.emplace_back();
+            for (const auto* request : sent<c_client_to_server_request_set_manual_door>())
+            {
+                EXPECT_EQ(request->vehicle_id, 9u);
+                EXPECT_EQ(request->voxel, c.voxel);
+                EXPECT_EQ(request->flag_b, c.sliding);
+                EXPECT_EQ(request->flag_a, *is_open);
+                opened.back().push_back(request->flag_a);
+            }
+            EXPECT_TRUE(sent<c_client_to_server_request_use_vehicle_button>().empty());
+            for (int i = 0; i < 3; ++i)
+                tick();
+            EXPECT_EQ(*is_on, c.locked);
+        }
+        if (!c.locked)
+        {
+            EXPECT_EQ(opened, (std::vector<std::vector<bool>>{{true}, {}, {false}}));
+            continue;
+        }
+        EXPECT_EQ(opened, (std::vector<std::vector<bool>>{{}, {}, {}}));
+        EXPECT_FALSE(*is_open);
+        // Opened before the lock came on: the segment closes it.
+        *is_open = true;
+        requests.clear();
+        segment->wanted = false;
+        step();
+        segment->wanted = true;
+        step();
+        const auto closing = sent<c_client_to_server_request_set_manual_door>();
+        ASSERT_EQ(closing.size(), 1u);
+        EXPECT_FALSE(closing[0]->flag_a);
+        EXPECT_FALSE(*is_open);
+    }
+}
+
 // A wedge alone on a static vehicle.
 const std::string wedge_vehicle = R"(<?xml version="1.0" encoding="UTF-8"?>
 <vehicle data_version="3" bodies_id="1">
@@ -315,7 +431,7 @@ TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
         const vx_vec3& p = half->meshes[0].vertices.at(half->meshes[0].indices.at(k)).position;
         inside = inside + vx_vec3d(p.x, p.y, p.z) * (1.0 / 3.0);
     }
-    const vx_vec3d mirrored{inside.x, -inside.y, -inside.z};
+    const vx_vec3d mirrored_inside{inside.x, -inside.y, -inside.z};
 
     // The button with a definition of its own: a surface without a mesh and one triangle (both
     // sides) 0.1 m in front of its centre, across +z.
@@ -328,6 +444,31 @@ TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
     meshed.mesh_data.indices.set_count(6);
     for (std::uint32_t k = 0; k < 6; ++k)
         meshed.mesh_data.indices.at(k) = both_sides[k];
+    // One triangle facing +z only, 0.1 m in front of the centre: the unmirrored variant of a
+    // definition mirrored in x, which has no meshes of its own.
+    c_component_definition plain = component_definition_builder(8).surface({0, 0, 0}, 3).take();
+    plain.mesh_data.vertices.set_count(3);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        plain.mesh_data.vertices.at(k).position = corners[k];
+    const std::uint16_t facing_up[3] = {0, 2, 1};
+    plain.mesh_data.indices.set_count(3);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        plain.mesh_data.indices.at(k) = facing_up[k];
+    c_component_definition mirrored = component_definition_builder(8).surface({0, 0, 0}, 3).take();
+    mirrored.mirror_variants[0] = &plain;
+    mirrored.part_matrix.at(0, 0) = -1.0f;
+    mirrored.mirror_parity = 1;
+    // The same triangle as the second mesh alone, which sits one voxel up (+z) at the
+    // definition's dynamic body position.
+    c_component_definition second = component_definition_builder(8).surface({0, 0, 0}, 3).take();
+    second.mesh_0.vertices.set_count(3);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        second.mesh_0.vertices.at(k).position = corners[k];
+    second.mesh_0.indices.set_count(3);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        second.mesh_0.indices.at(k) = facing_up[k];
+    second.dynamic_body_position = {0, 0, 1};
+
     c_scene_vehicle_component_base* button = vehicle->bodies.at(0)->get_component_at_voxel({0, 0, 0});
     ASSERT_NE(button, nullptr);
     c_component_definition* const button_definition = button->definition;
@@ -336,7 +477,8 @@ TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
     {
         const char* what;
         const c_scene_vehicle* on;
-        bool own_mesh;
+        // The button's definition for the case; its own when null.
+        c_component_definition* definition;
         vx_vec3d start;
         vx_vec3d direction;
         vx_vec3d expected;
@@ -344,43 +486,61 @@ TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
     const contact_case cases[] = {
         {"a whole face from below: on its mesh",
          vehicle,
-         false,
+         nullptr,
          vx_vec3d{0.05, -0.5, 0.02},
          {0.0, 1.0, 0.0},
          vx_vec3d{0.05, -0.125, 0.02}},
         {"from the side, no face met: the voxel's centre",
          vehicle,
-         false,
+         nullptr,
          vx_vec3d{0.02, 0.03, 0.5},
          {0.0, 0.0, -1.0},
          vx_vec3d{}},
         {"the half face's triangle",
          &wedge,
-         false,
+         nullptr,
          inside + vx_vec3d{0.4, 0.0, 0.0},
          {-1.0, 0.0, 0.0},
          inside},
         {"the half face's empty half: the voxel's centre",
          &wedge,
-         false,
-         mirrored + vx_vec3d{0.4, 0.0, 0.0},
+         nullptr,
+         mirrored_inside + vx_vec3d{0.4, 0.0, 0.0},
          {-1.0, 0.0, 0.0},
          vx_vec3d{}},
         {"no surface mesh: the definition's mesh",
          vehicle,
-         true,
+         &meshed,
          vx_vec3d{0.05, 0.02, 0.5},
          {0.0, 0.0, -1.0},
          vx_vec3d{0.05, 0.02, 0.1}},
-        {"a turned wedge: the triangle turned with it", &turned, false,
+        {"a turned wedge: the triangle turned with it", &turned, nullptr,
          turn(inside + vx_vec3d{0.4, 0.0, 0.0}), turn({-1.0, 0.0, 0.0}), turn(inside)},
-        {"a turned wedge: its empty half", &turned, false, turn(mirrored + vx_vec3d{0.4, 0.0, 0.0}),
+        {"a turned wedge: its empty half", &turned, nullptr, turn(mirrored_inside + vx_vec3d{0.4, 0.0, 0.0}),
          turn({-1.0, 0.0, 0.0}), vx_vec3d{}},
+        {"a mirrored variant: the unmirrored mesh mirrored, its winding turned",
+         vehicle,
+         &mirrored,
+         vx_vec3d{0.1, 0.05, 0.5},
+         {0.0, 0.0, -1.0},
+         vx_vec3d{0.1, 0.05, 0.1}},
+        {"a mirrored variant: where only the unmirrored mesh lies, the voxel's centre",
+         vehicle,
+         &mirrored,
+         vx_vec3d{-0.1, 0.05, 0.5},
+         {0.0, 0.0, -1.0},
+         vx_vec3d{}},
+        {"the second mesh at the dynamic body position",
+         vehicle,
+         &second,
+         vx_vec3d{0.05, 0.02, 0.5},
+         {0.0, 0.0, -1.0},
+         vx_vec3d{0.05, 0.02, 0.35}},
     };
     for (const contact_case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        button->set_definition(c.own_mesh ? &meshed : button_definition);
+        button->set_definition(c.definition != nullptr ? c.definition : button_definition);
         interaction_segment probe;
         probe.own_vehicle_id = 99;
         probe.start = world_of(*c.on, c.start);
@@ -449,33 +609,40 @@ TEST_F(InteractionSegments, ALockedDoorIsOnlyClosed)
     cell->component = button;
 }
 
-// A crank (torque component of kind 3) is held by the segment without a press request of its own;
-// letting go still sends the release. A clutch takes no press and is not a door: nothing is sent.
-TEST_F(InteractionSegments, ACrankIsHeldWithoutAPressRequest)
+// A crank (torque component of kind 3), a manual valve and a hand pump (fluid components of kinds
+// 21 and 22) are held by the segment without a press request of their own; letting go still sends
+// the release. A clutch and a tank take no press and are no doors: nothing is sent.
+TEST_F(InteractionSegments, CranksValvesAndHandPumpsAreHeldWithoutAPressRequest)
 {
     c_scene_vehicle_component_base* button = vehicle->bodies.at(0)->get_component_at_voxel({0, 0, 0});
     ASSERT_NE(button, nullptr);
     c_vehicle_voxel* cell = vehicle->bodies.at(0)->component_voxels.find({0, 0, 0});
     ASSERT_NE(cell, nullptr);
-    const std::int32_t kept_type = button->definition->torque_component_type;
-    struct torque_case
+    c_component_definition* const definition = button->definition;
+    const std::int32_t kept_torque = definition->torque_component_type;
+    const std::int32_t kept_fluid = definition->water_component_type;
+    struct held_case
     {
         const char* what;
+        std::int32_t type;
         std::int32_t kind;
         bool held;
     };
-    for (const torque_case& c : {torque_case{"crank", 3, true}, torque_case{"clutch", 0, false}})
+    const held_case cases[] = {
+        {"crank", 33, 3, true},      {"clutch", 33, 0, false}, {"manual valve", 24, 21, true},
+        {"hand pump", 24, 22, true}, {"tank", 24, 8, false},
+    };
+    for (const held_case& c : cases)
     {
         SCOPED_TRACE(c.what);
         requests.clear();
         segment->has_held = false;
         segment->applied = false;
         segment->wanted = false;
-        std::unique_ptr<c_scene_vehicle_component_base> made = create_component_by_type(33);
+        std::unique_ptr<c_scene_vehicle_component_base> made = create_component_by_type(c.type);
         ASSERT_NE(made, nullptr);
-        ASSERT_NE(made->as_torque(), nullptr);
-        button->definition->torque_component_type = c.kind;
-        made->set_definition(button->definition);
+        (c.type == 33 ? definition->torque_component_type : definition->water_component_type) = c.kind;
+        made->set_definition(definition);
         made->voxel_position = button->voxel_position;
         made->body = button->body;
         cell->component = made.get();
@@ -495,8 +662,9 @@ TEST_F(InteractionSegments, ACrankIsHeldWithoutAPressRequest)
             EXPECT_FALSE(buttons[0]->flag_b);
         }
         cell->component = button;
+        definition->torque_component_type = kept_torque;
+        definition->water_component_type = kept_fluid;
     }
-    button->definition->torque_component_type = kept_type;
 }
 
 TEST_F(InteractionSegments, SegmentsTheirComponentLetGoLeaveTheList)
