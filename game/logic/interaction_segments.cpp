@@ -346,6 +346,18 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
         if (segment.wanted == segment.applied)
             continue;
         segment.applied = segment.wanted;
+        // Letting go names the held component, wherever the segment points now: a press is never
+        // left behind because the segment turned away first.
+        if (segment.action != 0 && !segment.wanted)
+        {
+            if (segment.has_held)
+            {
+                push_button(context, segment.held_vehicle_id, segment.held_body_index, segment.held_voxel,
+                            false, segment.contact_point, false, nullptr);
+                segment.has_held = false;
+            }
+            continue;
+        }
         if (!boxes_ready)
         {
             pass.collect_boxes(context.vehicles);
@@ -365,16 +377,6 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
             request->position = contact->world_point;
             request->value = segment_repair_mode;
             context.push_request(std::move(request));
-            continue;
-        }
-        if (!segment.wanted)
-        {
-            if (segment.has_held)
-            {
-                push_button(context, segment.held_vehicle_id, segment.held_body_index, segment.held_voxel,
-                            false, segment.contact_point, false, nullptr);
-                segment.has_held = false;
-            }
             continue;
         }
         c_scene_vehicle_component_dynamic_base* part = contact->component->as_dynamic_base();

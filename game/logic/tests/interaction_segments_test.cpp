@@ -233,6 +233,37 @@ TEST_F(InteractionSegments, ReleasingAndRepairing)
     EXPECT_EQ(repairs[0]->value, 2u);
 }
 
+// Letting go releases the held button whether the segment still touches it or has turned away
+// (nothing within its reach); a button left pressed would stay on.
+TEST_F(InteractionSegments, LettingGoReleasesTheHeldButtonWhereverTheSegmentPoints)
+{
+    struct let_go_case
+    {
+        const char* what;
+        double gap_when_let_go;
+    };
+    for (const let_go_case c : {let_go_case{"still on the button", 0.3}, let_go_case{"turned away", 3.0}})
+    {
+        SCOPED_TRACE(c.what);
+        requests.clear();
+        segment->has_held = false;
+        segment->applied = false;
+        aim(0.3);
+        segment->wanted = true;
+        step();
+        ASSERT_TRUE(segment->has_held);
+        aim(c.gap_when_let_go);
+        segment->wanted = false;
+        step();
+        const auto buttons = sent<c_client_to_server_request_use_vehicle_button>();
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_FALSE(buttons[1]->is_pressed);
+        EXPECT_FALSE(buttons[1]->flag_b);
+        EXPECT_EQ(buttons[1]->voxel, (vx_vec3i{0, 0, 0}));
+        EXPECT_FALSE(segment->has_held);
+    }
+}
+
 TEST_F(InteractionSegments, ADoorOpensThenStaysThenCloses)
 {
     // A manual door of the factory's class takes the button's place.
