@@ -36,6 +36,22 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
     const auto& drills = context.layers.drill_registrations;
     if (drills.size() == 0)
         return;
+    // The drills that can mine, and the box around their tips: a rock whose reach misses the box
+    // needs no look at any drill.
+    drilling.m_tips.clear();
+    vx_vec3d low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    vx_vec3d high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (std::uint32_t d = 0; d < drills.size(); ++d)
+    {
+        const drill_registration& drill = *drills.at(d);
+        if (!drill_finite3(drill.tip) || !drill_finite3(drill.base))
+            continue;
+        drilling.m_tips.push_back({drill.tip, d});
+        low = {std::min(low.x, drill.tip.x), std::min(low.y, drill.tip.y), std::min(low.z, drill.tip.z)};
+        high = {std::max(high.x, drill.tip.x), std::max(high.y, drill.tip.y), std::max(high.z, drill.tip.z)};
+    }
+    if (drilling.m_tips.empty())
+        return;
     auto& rocks = context.minerals.rocks;
     // The event names a rock by a 16-bit index.
     const std::uint32_t rock_count = std::min<std::uint32_t>(rocks.size(), 0x10000u);
@@ -61,12 +77,17 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
         const double corner = 2.0 * mineral_drilling::rock_half_width * mineral_drilling::rock_half_width +
                               mineral_drilling::rock_half_height * mineral_drilling::rock_half_height;
         const double reach_squared = corner * columns * 1.0001;
-        for (std::uint32_t d = 0; d < drills.size() && rock.count > 0; ++d)
+        const double outside_x = std::max(low.x - origin.x, 0.0) + std::max(origin.x - high.x, 0.0);
+        const double outside_y = std::max(low.y - origin.y, 0.0) + std::max(origin.y - high.y, 0.0);
+        const double outside_z = std::max(low.z - origin.z, 0.0) + std::max(origin.z - high.z, 0.0);
+        if (outside_x * outside_x + outside_y * outside_y + outside_z * outside_z > reach_squared)
+            continue;
+        for (const mineral_drilling::drill_tip& tip : drilling.m_tips)
         {
-            drill_registration& drill = *drills.at(d);
-            if (!drill_finite3(drill.tip) || !drill_finite3(drill.base))
-                continue;
-            const vx_vec3d away = drill.tip - origin;
+            if (rock.count <= 0)
+                break;
+            drill_registration& drill = *drills.at(tip.index);
+            const vx_vec3d away = tip.tip - origin;
             if (away.x * away.x + away.y * away.y + away.z * away.z > reach_squared)
                 continue;
             if (!inverted)

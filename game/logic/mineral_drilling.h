@@ -65,6 +65,13 @@ private:
         std::int32_t units = 0;
     };
     std::vector<sent_units> m_sent;
+    // The drills whose tip and base are finite, in list order, kept between ticks.
+    struct drill_tip
+    {
+        vx_vec3d tip;
+        std::uint32_t index = 0;
+    };
+    std::vector<drill_tip> m_tips;
     bool m_seeded = false;
     std::uint32_t m_seeded_from = 0;
 };

@@ -106,6 +106,28 @@ TEST(MineralDrilling, OnlyATipInsideTheRockMines)
     }
 }
 
+// Drills far apart, with a tip that is not finite among them: each mines its own rock; the rocks
+// between them and beyond them, which no tip reaches, keep every unit.
+TEST(MineralDrilling, DrillsFarApartEachMineTheirOwnRock)
+{
+    drill_world w;
+    // The first, between, the second, beyond.
+    for (const vx_vec3d at : {vx_vec3d{0.0, 0.0, 0.0}, vx_vec3d{500.0, 0.0, 500.0},
+                              vx_vec3d{1000.0, -40.0, 1000.0}, vx_vec3d{3000.0, 0.0, 0.0}})
+        (void)w.rock(at);
+    (void)w.drill({std::numeric_limits<double>::infinity(), 0.0, 0.0}, 10.0f);
+    drill_registration& a = w.drill({1.0, 0.0, 0.0}, 10.0f);
+    drill_registration& b = w.drill({1000.0, -40.0, 1001.0}, 10.0f);
+    for (int t = 0; t < 13; ++t)
+        w.tick();
+    EXPECT_TRUE(a.in_rock);
+    EXPECT_TRUE(b.in_rock);
+    std::vector<std::int32_t> counts;
+    for (const c_mineral_rock& rock : w.minerals.rocks)
+        counts.push_back(rock.count);
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{99, 100, 99, 100}));
+}
+
 // A rock turned a quarter about its second axis and twice as large: its box is measured in its own
 // frame, so a tip near the far corner mines and one just past its end does not.
 TEST(MineralDrilling, ATurnedAndScaledRockMinesToItsBoxCorner)
