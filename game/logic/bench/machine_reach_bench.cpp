@@ -108,8 +108,9 @@ void segments_and_drilling(benchmark::State& state)
         segment_time += between - start;
         drilling_time += clock::now() - between;
     };
-    // Warm-up: the kept lists reach their size.
-    for (int i = 0; i < 4; ++i)
+    // Warm-up: the kept lists reach their size, the per-hopper list through a tick that mines
+    // (every 13 ticks at this speed).
+    for (int i = 0; i < 30; ++i)
         tick();
 
     segment_time = {};
