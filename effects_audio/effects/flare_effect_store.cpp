@@ -51,11 +51,10 @@ void flare_effect_store::sweep()
     sweep_records(glow_records);
 }
 
-vx_shared_ptr<flare_record>& flare_record_create(flare_effect_store& store,
-                                                 vx_shared_ptr<flare_record>& handle,
-                                                 c_particle_manager& manager, const vx_vec3d& position,
-                                                 const vx_color& colour, std::int32_t initial_state,
-                                                 bool smoke, bool parachute, bool infrared, bool short_burning)
+vx_shared_ptr<flare_record>&
+flare_record_create(flare_effect_store& store, vx_shared_ptr<flare_record>& handle,
+                    c_particle_manager& manager, const vx_vec3d& position, const vx_color& colour,
+                    std::int32_t initial_state, bool smoke, bool parachute, bool infrared, bool short_burning)
 {
     handle = vx_make_shared<flare_record>();
     flare_record& record = *handle;

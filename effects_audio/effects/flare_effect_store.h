@@ -86,7 +86,8 @@ vx_shared_ptr<flare_record>& flare_record_create(flare_effect_store& store,
                                                  vx_shared_ptr<flare_record>& handle,
                                                  c_particle_manager& manager, const vx_vec3d& position,
                                                  const vx_color& colour, std::int32_t initial_state,
-                                                 bool smoke, bool parachute, bool infrared, bool short_burning);
+                                                 bool smoke, bool parachute, bool infrared,
+                                                 bool short_burning);
 
 // One tick of the record (its owner copied the positions in first). The body, when there is one,
 // gets the wind's push while igniting and burning and the flare's damping; physics commands are

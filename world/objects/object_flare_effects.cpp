@@ -18,7 +18,8 @@ void make_flare(c_object_record& record, c_scene_object& live, const object_flar
 {
     const object_flare_flags flags = object_flare_flags_of(record);
     flare_record_create(context.store, live.flare, context.particles, live.get_position(), record.flare_color,
-                        record.flare_state, flags.smoke, flags.parachute, flags.infrared, flags.short_burning);
+                        record.flare_state, flags.smoke, flags.parachute, flags.infrared,
+                        flags.short_burning);
 }
 
 } // namespace
