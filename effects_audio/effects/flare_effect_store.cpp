@@ -51,11 +51,10 @@ void flare_effect_store::sweep()
     sweep_records(glow_records);
 }
 
-vx_shared_ptr<flare_record>& flare_record_create(flare_effect_store& store,
-                                                 vx_shared_ptr<flare_record>& handle,
-                                                 c_particle_manager& manager, const vx_vec3d& position,
-                                                 const vx_color& colour, std::int32_t initial_state,
-                                                 bool smoke, bool parachute, bool infrared, bool launched)
+vx_shared_ptr<flare_record>&
+flare_record_create(flare_effect_store& store, vx_shared_ptr<flare_record>& handle,
+                    c_particle_manager& manager, const vx_vec3d& position, const vx_color& colour,
+                    std::int32_t initial_state, bool smoke, bool parachute, bool infrared, bool short_burning)
 {
     handle = vx_make_shared<flare_record>();
     flare_record& record = *handle;
@@ -70,9 +69,9 @@ vx_shared_ptr<flare_record>& flare_record_create(flare_effect_store& store,
     record.infrared = infrared;
     const float burn = smoke ? 300.0f : 180.0f;
     record.burn_time = burn + effect_uniform() * 0.2f * burn;
-    if (launched)
+    if (short_burning)
         record.burn_time *= 0.2f;
-    const float ignition = parachute ? (launched ? 2.0f : 4.0f) : 0.2f;
+    const float ignition = parachute ? (short_burning ? 2.0f : 4.0f) : 0.2f;
     record.ignition_time = ignition + effect_uniform() * 0.2f * ignition;
     record.afterglow_time = 30.0f;
     record.holder.effect_list = &manager.flare_effects;

@@ -80,13 +80,14 @@ struct flare_effect_store
 };
 
 // A flare record in the store and in `handle`. Burn time 300 s with smoke, else 180, up to a fifth
-// longer at random, a fifth of it when launched; ignition 2 s (launched parachute), 4 s (parachute)
-// or 0.2 s, up to a fifth longer. A saved state outside 1..5 starts at 2.
+// longer at random, a fifth of it when short-burning; ignition 2 s (short-burning with parachute),
+// 4 s (parachute) or 0.2 s, up to a fifth longer. A saved state outside 1..5 starts at 2.
 vx_shared_ptr<flare_record>& flare_record_create(flare_effect_store& store,
                                                  vx_shared_ptr<flare_record>& handle,
                                                  c_particle_manager& manager, const vx_vec3d& position,
                                                  const vx_color& colour, std::int32_t initial_state,
-                                                 bool smoke, bool parachute, bool infrared, bool launched);
+                                                 bool smoke, bool parachute, bool infrared,
+                                                 bool short_burning);
 
 // One tick of the record (its owner copied the positions in first). The body, when there is one,
 // gets the wind's push while igniting and burning and the flare's damping; physics commands are

@@ -14,6 +14,7 @@
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/objects/object_fire_node.h"
+#include "world/objects/object_flare_effects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -299,15 +300,10 @@ c_object_live_set::spawn_flare(c_object_record& record, const live_object_spawn_
     auto movable = spawn_movable(record, *services.physics, kind, 1.0f, 1.0f);
     if (services.flares == nullptr || services.particles == nullptr)
         return movable;
-    // A hand flare always smokes and is not launched; the launched kinds take the record's flags,
-    // and the short-burning one burns a fifth as long.
-    const bool launched = record.type != dynamic_object_type_hand_flare;
-    const bool smoke = launched ? record.flare_smoke : true;
-    const bool parachute = launched && record.flare_parachute;
-    const bool infrared = launched && record.flare_infrared;
-    const bool short_burning = record.type == dynamic_object_type_flare_parachute;
+    const object_flare_flags flags = object_flare_flags_of(record);
     flare_record_create(*services.flares, movable->flare, *services.particles, movable->get_position(),
-                        record.flare_color, record.flare_state, smoke, parachute, infrared, short_burning);
+                        record.flare_color, record.flare_state, flags.smoke, flags.parachute, flags.infrared,
+                        flags.short_burning);
     return movable;
 }
 

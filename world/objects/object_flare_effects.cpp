@@ -16,13 +16,10 @@ constexpr float glow_fade_step = 0.005f;
 
 void make_flare(c_object_record& record, c_scene_object& live, const object_flare_context& context)
 {
-    // A hand flare always smokes and is not launched; launched flares take the record's flags.
-    const bool launched = record.type != dynamic_object_type_hand_flare;
-    const bool smoke = launched ? record.flare_smoke : true;
-    const bool parachute = launched && record.flare_parachute;
-    const bool infrared = launched && record.flare_infrared;
+    const object_flare_flags flags = object_flare_flags_of(record);
     flare_record_create(context.store, live.flare, context.particles, live.get_position(), record.flare_color,
-                        record.flare_state, smoke, parachute, infrared, launched);
+                        record.flare_state, flags.smoke, flags.parachute, flags.infrared,
+                        flags.short_burning);
 }
 
 } // namespace
@@ -31,6 +28,16 @@ bool object_type_is_flare(std::int32_t type)
 {
     return type == dynamic_object_type_hand_flare || type == dynamic_object_type_flare_parachute ||
            type == dynamic_object_type_flare_signal;
+}
+
+object_flare_flags object_flare_flags_of(const c_object_record& record)
+{
+    if (record.type == dynamic_object_type_hand_flare)
+        return {};
+    return {.smoke = record.flare_smoke,
+            .parachute = record.flare_parachute,
+            .infrared = record.flare_infrared,
+            .short_burning = record.type == dynamic_object_type_flare_parachute};
 }
 
 void object_flare_effects_tick(c_object_record& record, const object_flare_context& context,

@@ -24,6 +24,18 @@ struct object_flare_context
 // True for the record types that burn as flares.
 [[nodiscard]] bool object_type_is_flare(std::int32_t type);
 
+// The four flags a flare record's effect is made with: a hand flare (57) always smokes, without
+// parachute or infrared; the launched flares (62, 63) take the record's flags, and only 62 burns
+// short (a fifth of the time).
+struct object_flare_flags
+{
+    bool smoke = true;
+    bool parachute = false;
+    bool infrared = false;
+    bool short_burning = false;
+};
+[[nodiscard]] object_flare_flags object_flare_flags_of(const c_object_record& record);
+
 // One tick of a live record: its flare or glow record made when missing, moved to the object and
 // stepped with the wind at it (the weather's, unconverted); then the record's flare state follows
 // the flare record's. Nothing for a record without a live object or of another type.

@@ -1,6 +1,6 @@
 // The real server program with an add-on of the project's own ("milestone_life" beside this file):
 // its onCreate(true) spawns a creature, a crate, a barrel, a script character and a wild shark by
-// the start island. "?save" writes the five records under "dynamics" where they came to rest; after
+// the start island. "?save" after 20 s writes the five records under "dynamics" where they rest; after
 // a restart onCreate(false) spawns nothing, a joining client is told of the four on land at their
 // saved places and receives their physics syncs, and a second save lists each of them once.
 
@@ -24,6 +24,7 @@ namespace
 {
 
 constexpr std::chrono::milliseconds life_answer_limit{30000};
+constexpr std::uint32_t life_rest_ticks = 20 * 60;
 constexpr const char* life_scene = "saves/autosave_server/scene.xml";
 
 struct life_object
@@ -134,10 +135,14 @@ protected:
 TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoiningClient)
 {
     join(admin, "Keeper");
-    // Time for the things to fall and settle.
-    pump_for(admin, std::chrono::milliseconds(4000));
+    // 20 s of the server's ticks with the player by them: time to fall, and to slide, sink or
+    // drift away if they do not truly rest.
+    ASSERT_TRUE(pump_server_ticks(admin, life_rest_ticks)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
-    const std::vector<life_object> first = life_objects(dynamics_of(file_text(m_folder + life_scene)));
+    const std::string first_text = dynamics_of(file_text(m_folder + life_scene));
+    const std::vector<life_object> first = life_objects(first_text);
+    const std::uint32_t first_counter =
+        static_cast<std::uint32_t>(std::stoul(attribute_in_tag(first_text, 0, "object_counter")));
     const life_object* creature = life_find(first, dynamic_object_type_creature);
     const life_object* crate = life_find(first, 2);
     const life_object* barrel = life_find(first, 6);
@@ -157,6 +162,12 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     EXPECT_LT(life_across(*crate, 20.0, 10.0), 1.5);
     EXPECT_LT(life_across(*barrel, 20.0, 6.0), 1.5);
     EXPECT_LT(life_across(*character, 12.0, 4.0), 1.5);
+    // Dropped from 4 m, they lie on the island, neither in the air nor sunk below the sea.
+    for (const life_object* object : {creature, crate, barrel, character})
+    {
+        EXPECT_GT(object->position[1], 0.0) << object->text;
+        EXPECT_LT(object->position[1], 4.0) << object->text;
+    }
     // The wild shark lives until it unloads, then is discarded; it swims in the water.
     ASSERT_NE(shark, nullptr) << dynamics_of(file_text(m_folder + life_scene));
     EXPECT_LT(shark->position[1], 0.0) << "in the water";
@@ -210,7 +221,23 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     }
     for (const std::uint32_t id : land)
         EXPECT_EQ(seen[id], 1) << id;
+    for (const auto& [id, count] : seen)
+        EXPECT_EQ(count, 1) << "id " << id << " saved more than once";
+    // The counter holds the last id given out, so the next is above every saved one; records made
+    // after the restart (the joiner's character) continue the first save's counter.
     EXPECT_GE(std::stoul(attribute_in_tag(second_text, 0, "object_counter")), largest);
+    std::set<std::uint32_t> first_ids;
+    for (const life_object& object : first)
+        first_ids.insert(object.id);
+    std::size_t made_after = 0;
+    for (const life_object& object : second)
+    {
+        if (first_ids.count(object.id) != 0)
+            continue;
+        ++made_after;
+        EXPECT_GT(object.id, first_counter) << object.text;
+    }
+    EXPECT_GT(made_after, 0u) << "the joiner's character is a new record";
     // No add-on spawn on the loaded world: no second crate.
     std::size_t crates = 0;
     for (const life_object& object : second)

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -679,6 +680,27 @@ TEST_F(LiveObjects, FlaresGlowsticksAndFiresReadBack)
     world.loaded_vehicle = -1;
     tick(fire);
     EXPECT_EQ(fire.position(), vx_vec3d(101.0, 5.0, 50.0));
+}
+
+TEST_F(LiveObjects, LaunchedFlaresBurnLongButTheShortBurningOne)
+{
+    // Without smoke a flare burns 180 s, up to a fifth longer; the short-burning one a fifth of it.
+    const std::pair<std::int32_t, float> rows[] = {
+        {dynamic_object_type_hand_flare, 300.0f},
+        {dynamic_object_type_flare_parachute, 36.0f},
+        {dynamic_object_type_flare_signal, 180.0f},
+    };
+    for (const auto& [type, least_burn] : rows)
+    {
+        SCOPED_TRACE(type);
+        c_object_record& flare = record(type);
+        flare.flare_smoke = false;
+        spawn(flare);
+        ASSERT_NE(c_object_live_set(flare).flare(), nullptr);
+        const float burn = c_object_live_set(flare).flare()->burn_time;
+        EXPECT_GE(burn, least_burn);
+        EXPECT_LE(burn, least_burn * 1.2f + 1e-3f);
+    }
 }
 
 TEST_F(LiveObjects, ReadBackOfTransformBoundsAndVelocity)

@@ -93,6 +93,50 @@ TEST(ObjectFlareEffects, LaunchedFlaresBurnOutOnTime)
     EXPECT_TRUE(b.live_object->flare->parachute);
 }
 
+TEST(ObjectFlareEffects, OnlyTheShortBurningLaunchedFlareBurnsAFifth)
+{
+    // The record's flags as set, then the flare record they give; burn times are 300 s with
+    // smoke and 180 without, up to a fifth longer, and a fifth of that when short-burning.
+    struct row
+    {
+        e_dynamic_object_type type;
+        bool smoke;
+        bool parachute;
+        bool infrared;
+        object_flare_flags made;
+        float least_burn;
+    };
+    const row rows[] = {
+        {dynamic_object_type_hand_flare, false, true, true, {true, false, false, false}, 300.0f},
+        {dynamic_object_type_flare_parachute, true, true, true, {true, true, true, true}, 60.0f},
+        {dynamic_object_type_flare_parachute, false, false, false, {false, false, false, true}, 36.0f},
+        {dynamic_object_type_flare_signal, true, true, false, {true, true, false, false}, 300.0f},
+        {dynamic_object_type_flare_signal, false, false, true, {false, false, true, false}, 180.0f},
+    };
+    flare_rig rig;
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << r.type << " smoke " << r.smoke);
+        c_object_record& record = rig.spawn(r.type);
+        record.flare_smoke = r.smoke;
+        record.flare_parachute = r.parachute;
+        record.flare_infrared = r.infrared;
+        const object_flare_flags flags = object_flare_flags_of(record);
+        EXPECT_EQ(flags.smoke, r.made.smoke);
+        EXPECT_EQ(flags.parachute, r.made.parachute);
+        EXPECT_EQ(flags.infrared, r.made.infrared);
+        EXPECT_EQ(flags.short_burning, r.made.short_burning);
+        rig.tick(record, 1);
+        ASSERT_TRUE(record.live_object->flare);
+        const flare_record& flare = *record.live_object->flare;
+        EXPECT_EQ(flare.smoke, r.made.smoke);
+        EXPECT_EQ(flare.parachute, r.made.parachute);
+        EXPECT_EQ(flare.infrared, r.made.infrared);
+        EXPECT_GE(flare.burn_time, r.least_burn);
+        EXPECT_LE(flare.burn_time, r.least_burn * 1.2f + 1e-3f);
+    }
+}
+
 TEST(ObjectFlareEffects, AHandFlareSmokesAndAStoredStateCarriesOn)
 {
     flare_rig rig;
