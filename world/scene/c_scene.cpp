@@ -170,7 +170,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     tiles.release(tile_activation_context{physics, ladders, *this, &tiles.tile_inventories,
                                           game_settings_get().unlock_all_islands, &audio_context.table.bank,
                                           &audio_context},
-                  resources);
+                  resources, streaming_worker ? &*streaming_worker : nullptr);
     vehicle_registry.records.destroy();
     // Every vehicle body leaves the physics world; then every rope goes with its physics rope.
     vehicles.remove_all(physics);

@@ -556,8 +556,21 @@ void c_world_tiles::answer_tile_state_requests(
     }
 }
 
-void c_world_tiles::release(const tile_activation_context& context, c_resource_manager_deferred& resources)
+void c_world_tiles::withdraw_queued_loads(vx_worker_thread& worker)
 {
+    for (c_pseudo_data_tile* tile : tiles)
+    {
+        if (tile->load_task)
+            (void)worker.withdraw(tile->load_task.get());
+    }
+}
+
+void c_world_tiles::release(const tile_activation_context& context, c_resource_manager_deferred& resources,
+                            vx_worker_thread* worker)
+{
+    // A queued load's destructor would wait until the worker ran it.
+    if (worker != nullptr)
+        withdraw_queued_loads(*worker);
     for (std::uint32_t i = 0; i < tiles.size(); ++i)
     {
         c_pseudo_data_tile& tile = *tiles.at(i);

@@ -471,9 +471,14 @@ public:
     void place_oil_deposits(oil_deposit_list& deposits, const vx_vec2i& arctic_centre,
                             const vx_vec2i& base_cell) const;
 
+    // Takes every tile load still queued on `worker` off it unrun (marked cancelled), so that what
+    // waits behind them (a save) and the release wait for the one load that runs at most. Only
+    // before the release: a record whose load was withdrawn never completes.
+    void withdraw_queued_loads(vx_worker_thread& worker);
     // Every loaded tile deactivated and deleted, the records dropped, the catalogue's geometry and
-    // the mask texture queued for destruction.
-    void release(const tile_activation_context& context, c_resource_manager_deferred& resources);
+    // the mask texture queued for destruction. Loads still queued on `worker` are withdrawn first.
+    void release(const tile_activation_context& context, c_resource_manager_deferred& resources,
+                 vx_worker_thread* worker = nullptr);
 
     vx_ring_array<vx_owned_ptr<tile_catalogue_entry>> catalogue;
     vx_cell_quadtree<c_pseudo_data_tile, 128, vx_cell_payload::owned> tile_map;

@@ -100,7 +100,12 @@ void c_game_state_simulation::build(vx_platform* platform, vx_render_context* re
 void c_game_state_simulation::release(vx_platform* platform, c_application_data* data)
 {
     // A running save and its copy into "saves/" finish first: the folder being copied is never
-    // removed under it. Nothing new is saved here.
+    // removed under it. Nothing new is saved here. The tile loads queued on the save's worker go
+    // first: the save would wait behind every one of them.
+    if (m_world != nullptr && m_world->streaming_worker)
+    {
+        m_world->tiles.withdraw_queued_loads(*m_world->streaming_worker);
+    }
     if (m_saves.has_task())
     {
         (void)m_saves.wait_for_save();

@@ -26,6 +26,18 @@ constexpr std::chrono::milliseconds greeter_answer_limit{15000};
 
 constexpr const char* greeter_script = R"(
 greeted = {}
+function onPlayerJoin(steam_id, name, peer_id, is_admin, is_auth)
+    if peer_id == 0 then return end
+    local object_id, has_character = server.getPlayerCharacterID(peer_id)
+    local m, found = server.getPlayerPos(peer_id)
+    local players = 0
+    for _, p in ipairs(server.getPlayers()) do
+        if p.id == peer_id and p.object_id == object_id then players = players + 1 end
+    end
+    server.announce("[Greeter]", "ahoy " .. name .. " " .. tostring(has_character) .. " " ..
+        tostring(object_id > 0) .. " " .. tostring(found) .. " " .. players, peer_id)
+    server.notify(peer_id, "Ahoy", name, 1)
+end
 function onTick()
     for _, p in ipairs(server.getPlayers()) do
         if p.id ~= 0 and p.object_id ~= nil and not greeted[p.id] then
@@ -137,6 +149,11 @@ TEST_F(ServerAddonMessages, GreetsAJoiningPlayerSavesUnderItsNameAndRefusesAPath
     ASSERT_TRUE(client.pump_until([&] { return welcomed() > 0; }, greeter_answer_limit));
     EXPECT_EQ(welcomed(), 1);
     EXPECT_EQ(server_test::chat_count(client, "[Greeter]: where Walker true true 1.0"), 1u);
+    // What onPlayerJoin sent reached the joiner once, and the player's character existed by then.
+    EXPECT_EQ(server_test::chat_count(client, "[Greeter]: ahoy Walker true true true 1"), 1u)
+        << m_server->output();
+    const std::vector<std::string> found = notifications();
+    EXPECT_EQ(std::count(found.begin(), found.end(), "Ahoy: Walker"), 1);
 
     // The refused name reaches chat as the add-on's error, and nothing is written outside "saves/".
     ASSERT_TRUE(client.pump_until([&] { return chat_holds("invalid save name"); }, greeter_answer_limit))

@@ -1,4 +1,4 @@
-// The real server program with its default settings and nobody on it for a while: an admin spawns
+// The real server program with calm weather and nobody on it for a while: an admin spawns
 // the radio buoy pair 800 m apart on the open water of the island's tile and leaves. The
 // transmitter's no-sleep part keeps it loaded and ticking, and it keeps the receiver loaded in
 // turn: both batteries drain through the stretch at the rate they drain while the admin watches
@@ -28,7 +28,7 @@ namespace
 
 constexpr std::chrono::milliseconds unattended_answer_limit{20000};
 constexpr std::uint32_t ticks_per_second = 60;
-constexpr int rocket_landing_saves = 12;
+constexpr int rocket_landing_saves = 20;
 
 // The number of the newest update the client holds; 0 before the first.
 std::uint32_t newest_tick(c_server_test_client& client)
@@ -60,11 +60,29 @@ double saved_strength(const std::string& state)
     return server_test::attribute_after(state, 0, "signal_strength", "value");
 }
 
-double saved_height(const std::string& state)
+double saved_coordinate(const std::string& state, const char* axis)
 {
     const std::size_t body = state.find("<b_0>");
     return body == std::string::npos ? std::numeric_limits<double>::quiet_NaN()
-                                     : server_test::attribute_after(state, body, "pos", "y");
+                                     : server_test::attribute_after(state, body, "pos", axis);
+}
+
+double saved_height(const std::string& state)
+{
+    return saved_coordinate(state, "y");
+}
+
+// The body's place moved less than a millimetre between two saves: asleep, it keeps its transform
+// exactly. Slower than the physics' sleeping thresholds it may still be rolling or sliding a few
+// millimetres a second and would go on doing so across a restart.
+bool saved_at_rest(const std::string& before, const std::string& after)
+{
+    for (const char* axis : {"x", "y", "z"})
+    {
+        if (!(std::fabs(saved_coordinate(after, axis) - saved_coordinate(before, axis)) < 0.001))
+            return false;
+    }
+    return true;
 }
 
 // The motor's fuel output (absent while 0).
@@ -111,6 +129,9 @@ protected:
         m_key_file = m_folder + "keeper.key";
         keeper.emplace(m_key_file);
         write_config(keeper->player_id());
+        // Calm air: the wind drives the rocket's flight, and a random wind sometimes carries it off
+        // the island into the sea, where it floats and drifts and never comes to rest.
+        set_config_switch("override_weather", true);
         start();
         join(*keeper, "Keeper");
     }
@@ -229,17 +250,18 @@ protected:
         EXPECT_GT(capacity, 0.0) << spent;
         EXPECT_EQ(server_test::attribute_after(spent, 0, "r_island_0", "fuel_burned"), capacity) << spent;
         EXPECT_EQ(saved_fuel_output(spent), 0.0) << spent;
-        // Down again before the restart: a second's ticks no longer move it (a few saves at most).
-        for (int i = 0; i < rocket_landing_saves; ++i)
+        // Down again and at rest before the restart: a second's ticks no longer move it (a few
+        // saves at most; it rolls or slides a little after it lands, until it falls asleep).
+        bool at_rest = false;
+        for (int i = 0; i < rocket_landing_saves && !at_rest; ++i)
         {
             ASSERT_TRUE(pump_ticks(*keeper, ticks_per_second));
             ASSERT_TRUE(save(*keeper)) << m_server->output();
             const std::string later = state_file(rocket_id());
-            const bool still = std::fabs(saved_height(later) - saved_height(spent)) < 0.01;
+            at_rest = saved_at_rest(spent, later);
             spent = later;
-            if (still)
-                break;
         }
+        ASSERT_TRUE(at_rest) << spent;
         EXPECT_LT(saved_height(spent), saved_height(lit)) << spent;
         const double landed_height = saved_height(spent);
         expect_no_nan_in("saves");

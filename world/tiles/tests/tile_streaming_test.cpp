@@ -1,5 +1,6 @@
 #include "tile_folder.h"
 
+#include "engine/core/tests/gate_task.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -323,6 +326,49 @@ TEST_F(TileStreaming, ARecordDestroyedWithItsTaskQueuedFreesTheTile)
         EXPECT_EQ(record->state, 2u);
         // The grid goes with the task queued or running: its destructor waits, the tile is freed.
     }
+}
+
+// A stopping server releases its tiles while the worker may be busy with something else: the
+// loads queued behind it are taken off unrun, so the release waits for nothing but that task.
+TEST_F(TileStreaming, ReleaseWithdrawsTheLoadsQueuedBehindABusyWorker)
+{
+    vx_worker_thread worker("tile_test");
+    gate_task held;
+    ASSERT_TRUE(worker.post(&held));
+    held.wait_running();
+    std::vector<c_pseudo_data_tile*> records;
+    for (std::int32_t x = 0; x < 3; ++x)
+    {
+        c_pseudo_data_tile& record = tile(x, 0, "data/tiles/island12.xml");
+        record.request = 1;
+        records.push_back(&record);
+    }
+    tile_streaming_context c = context(true);
+    c.worker = &worker;
+    grid.update_streaming(c);
+    ASSERT_EQ(worker.queued(), 3u);
+    std::vector<c_pseudo_data_tile::thread_task_load_file_to_simulating*> loads;
+    for (c_pseudo_data_tile* record : records)
+        loads.push_back(record->load_task.get());
+
+    grid.withdraw_queued_loads(worker);
+    EXPECT_EQ(worker.queued(), 0u);
+    for (auto* load : loads)
+        EXPECT_EQ(load->state(), e_task_state::cancelled);
+
+    // Queued again, the release itself takes them off while the worker is still held.
+    c_world_tiles other;
+    c_pseudo_data_tile* queued = other.create_tile(5, 5);
+    ASSERT_NE(queued, nullptr);
+    queued->file_name = vx_string("data/tiles/island12.xml");
+    queued->request = 1;
+    other.update_streaming(c);
+    ASSERT_EQ(worker.queued(), 1u);
+    auto released = std::async(std::launch::async, [&] { other.release(activation, resources, &worker); });
+    const bool prompt = released.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    held.open();
+    released.wait();
+    EXPECT_TRUE(prompt) << "the release waited for a load queued behind the busy task";
 }
 
 // ---- activity step -------------------------------------------------------------------------
