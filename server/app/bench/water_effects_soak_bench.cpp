@@ -12,7 +12,9 @@
 // numbers tell the server's side apart from the way: per second, the ticks the server ran (and so
 // the updates it sent this peer) beside the updates received; the numbers missing between
 // received updates (sent and lost, or never sent); and how updates arrive (the most taken in one
-// pump, the longest time without one). The run lasts MV_SOAK_MINUTES minutes (default 30); memory is taken at
+// pump, the longest time without one). Each update also carries the milliseconds since the
+// server's previous tick (at most 100), so the updates counted per second of the server's own
+// clock give its tick rate apart from when the client happened to read them. The run lasts MV_SOAK_MINUTES minutes (default 30); memory is taken at
 // the 5th minute, or at a sixth of the run when it is shorter. A line a minute goes to standard error. The
 // admin's character follows the fleet (its reported position is the launches' centre), so the launches stay
 // within its load circle. MV_SOAK_AUTOSAVE_ITERATIONS, when set, is the server's periodic save interval in
@@ -252,6 +254,11 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         std::uint32_t most_in_one_pump = 0;
         std::uint64_t pumps_with_several = 0;
         double longest_silence_ms = 0.0;
+        // The server's clock as its updates tell it, and its ticks in the current second of it.
+        std::uint64_t server_clock_ms = 0;
+        std::uint32_t ticks_this_server_second = 0;
+        std::uint32_t fewest_ticks_a_server_second = 1u << 30;
+        std::uint32_t server_seconds_below_goal = 0;
         auto last_arrival = clock_type::now();
         std::uint32_t fewest_updates = 1u << 30;
         std::uint32_t seconds_below_goal = 0;
@@ -280,7 +287,25 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             std::uint32_t in_this_pump = 0;
             while (!updates.empty())
             {
-                const std::uint64_t tick = updates.pop_front()->tick;
+                const auto update = updates.pop_front();
+                const std::uint64_t tick = update->tick;
+                if (first_tick)
+                {
+                    server_clock_ms += update->elapsed_ms;
+                    if (server_clock_ms >= 1000)
+                    {
+                        server_clock_ms -= 1000;
+                        if (second >= 60 || total_s <= 60.0)
+                        {
+                            fewest_ticks_a_server_second =
+                                std::min(fewest_ticks_a_server_second, ticks_this_server_second);
+                            if (ticks_this_server_second < soak_update_rate_goal)
+                                ++server_seconds_below_goal;
+                        }
+                        ticks_this_server_second = 0;
+                    }
+                    ++ticks_this_server_second;
+                }
                 if (!first_tick)
                 {
                     first_tick = tick;
@@ -437,6 +462,8 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             first_tick ? static_cast<double>(newest_tick - *first_tick + 1) / wall_s : 0.0;
         state.counters["fewest_server_ticks_a_second"] = fewest_server_ticks;
         state.counters["seconds_server_below_55"] = seconds_server_below_goal;
+        state.counters["fewest_ticks_a_server_second"] = fewest_ticks_a_server_second;
+        state.counters["server_seconds_below_55"] = server_seconds_below_goal;
         state.counters["updates_missing"] = static_cast<double>(ticks_missing);
         state.counters["updates_out_of_order"] = static_cast<double>(ticks_out_of_order);
         state.counters["most_updates_in_one_pump"] = most_in_one_pump;
