@@ -38,11 +38,6 @@ bool console_writer::write(std::string_view text)
 {
     std::lock_guard lock(m_mutex);
     const std::size_t extra_entries = m_untold > 0 ? 1 : 0;
-    if (m_given_up)
-    {
-        ++m_dropped;
-        return false;
-    }
     if (m_stopping || m_queue.size() + 1 + extra_entries > m_caps.entries ||
         text.size() + dropped_line_room > m_caps.bytes - std::min(m_bytes, m_caps.bytes))
     {
@@ -57,7 +52,7 @@ bool console_writer::write(std::string_view text)
     {
         queue_dropped_line();
     }
-    m_queue.emplace_back(text);
+    m_queue.push_back({std::string(text), 0});
     m_bytes += text.size();
     ++m_queued;
     m_wake.notify_one();
@@ -66,9 +61,10 @@ bool console_writer::write(std::string_view text)
 
 void console_writer::queue_dropped_line()
 {
-    std::string line = dropped_line(std::exchange(m_untold, 0));
+    const std::uint64_t count = std::exchange(m_untold, 0);
+    std::string line = dropped_line(count);
     m_bytes += line.size();
-    m_queue.push_back(std::move(line));
+    m_queue.push_back({std::move(line), count});
     ++m_queued;
 }
 
@@ -76,12 +72,13 @@ bool console_writer::flush(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
     const std::uint64_t target = m_queued;
+    const std::uint64_t lost = m_lost;
     while (true)
     {
         const std::uint64_t before = m_done;
-        if (m_progress.wait_for(lock, limit, [&] { return m_done >= target || m_given_up; }))
+        if (m_progress.wait_for(lock, limit, [&] { return m_done >= target; }))
         {
-            return m_done >= target && !m_given_up;
+            return m_lost == lost;
         }
         if (m_done == before)
         {
@@ -119,10 +116,11 @@ void console_writer::run()
     std::unique_lock lock(m_mutex);
     while (true)
     {
-        m_wake.wait(lock, [&] { return !m_queue.empty() || (m_untold > 0 && !m_given_up) || m_stopping; });
-        if (m_queue.empty() && m_untold > 0 && !m_given_up)
+        const auto tell_drops = [&] { return m_queue.empty() && m_untold > 0 && m_reading && !m_given_up; };
+        m_wake.wait(lock, [&] { return !m_queue.empty() || tell_drops() || m_stopping; });
+        if (tell_drops())
         {
-            // Everything before the drops is out: the output reads again.
+            // Everything before the drops is out and the output reads.
             queue_dropped_line();
         }
         if (m_queue.empty())
@@ -133,24 +131,38 @@ void console_writer::run()
             }
             continue;
         }
-        std::string entry = std::move(m_queue.front());
+        entry next = std::move(m_queue.front());
         m_queue.pop_front();
         const bool give_up = m_given_up;
         lock.unlock();
-        const bool written = !give_up && write_out(entry);
+        const e_write_out result = give_up ? e_write_out::timed_out : write_out(next.text);
         lock.lock();
-        if (!written)
+        m_reading = result == e_write_out::written;
+        if (result == e_write_out::timed_out)
         {
             m_given_up = true;
-            ++m_dropped;
         }
-        m_bytes -= entry.size();
+        if (result != e_write_out::written)
+        {
+            ++m_lost;
+            if (next.tells > 0)
+            {
+                // The line of drops did not go out: the next one tells of them.
+                m_untold += next.tells;
+            }
+            else
+            {
+                ++m_dropped;
+                ++m_untold;
+            }
+        }
+        m_bytes -= next.text.size();
         ++m_done;
         m_progress.notify_all();
     }
 }
 
-bool console_writer::write_out(std::string_view text)
+console_writer::e_write_out console_writer::write_out(std::string_view text)
 {
     while (!text.empty())
     {
@@ -165,13 +177,13 @@ bool console_writer::write_out(std::string_view text)
             std::lock_guard lock(m_mutex);
             if (m_stopping && std::chrono::steady_clock::now() >= m_stop_deadline)
             {
-                return false;
+                return e_write_out::timed_out;
             }
             break;
         }
-        case platform::e_output_result::closed:
-            return false;
+        case platform::e_output_result::refused:
+            return e_write_out::refused;
         }
     }
-    return true;
+    return e_write_out::written;
 }

@@ -4,9 +4,10 @@
 //
 // Each write is one entry, written as it is and in order. The queue holds at most `entries`
 // entries and `bytes` bytes; a write that does not fit is dropped and counted, and the first
-// entry written after a drop is one line that says how many were dropped. Stopping (or the
-// destructor) writes what is queued, waiting at most the given time for a reader that does not
-// read.
+// entry written after a drop is one line that says how many were dropped. Entries the output
+// refuses (a pipe whose reader left) are dropped the same way; a reader that comes back gets the
+// line first. Stopping (or the destructor) writes what is queued, waiting at most the given time
+// for a reader that does not read.
 
 #include <chrono>
 #include <condition_variable>
@@ -38,8 +39,8 @@ public:
     // Queues the text; never waits for the output. False when it was dropped (the queue is full
     // or the writer stopped).
     bool write(std::string_view text);
-    // Waits until every entry queued before the call is written, giving up once the output took
-    // nothing for `limit`; true when all were written.
+    // Waits until every entry queued before the call is written or dropped, giving up once the
+    // output took nothing for `limit`; true when all were written.
     bool flush(std::chrono::milliseconds limit);
     // Writes what is queued as flush does, then ends the thread. Later writes are dropped.
     void stop(std::chrono::milliseconds limit = stop_wait);
@@ -50,9 +51,21 @@ public:
     [[nodiscard]] static std::string dropped_line(std::uint64_t count);
 
 private:
+    enum class e_write_out : std::uint8_t
+    {
+        written,
+        refused,   // the output has no reader or fails: this entry is lost
+        timed_out, // stopping, and the output took nothing until the deadline
+    };
+    struct entry
+    {
+        std::string text;
+        // For the line of drops: how many it tells of.
+        std::uint64_t tells = 0;
+    };
+
     void run();
-    // Writes the whole text unless the output stays shut for `limit` or closes; true when written.
-    bool write_out(std::string_view text);
+    e_write_out write_out(std::string_view text);
     // Queues the line for the drops not told yet.
     void queue_dropped_line();
 
@@ -61,7 +74,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_progress;
-    std::deque<std::string> m_queue;
+    std::deque<entry> m_queue;
     // Bytes of the entries queued or being written.
     std::size_t m_bytes = 0;
     // Entries queued so far, and entries written (or given up) so far.
@@ -70,9 +83,13 @@ private:
     std::uint64_t m_dropped = 0;
     // Drops the output has not been told of yet.
     std::uint64_t m_untold = 0;
+    // Entries taken from the queue and not written.
+    std::uint64_t m_lost = 0;
+    // The last write went out: the output reads.
+    bool m_reading = true;
     bool m_stopping = false;
     bool m_stopped = false;
-    // The output closed, or did not take data within the stop wait while stopping.
+    // Stopping, the output did not take data within the stop wait: the rest is dropped.
     bool m_given_up = false;
     std::chrono::steady_clock::time_point m_stop_deadline;
     std::thread m_thread;

@@ -18,7 +18,7 @@ enum class e_output_result : std::uint8_t
 {
     written,   // some bytes were taken (see `written`)
     not_ready, // the descriptor took nothing within the wait
-    closed,    // the reader is gone or the descriptor fails: nothing more will be taken
+    refused,   // no reader (a pipe whose reader left) or the descriptor fails: nothing was taken
 };
 
 // Waits at most `wait_ms` for the descriptor to take data, then writes up to output_chunk_bytes of

@@ -23,7 +23,7 @@ e_output_result write_when_ready(int fd, std::string_view bytes, std::uint32_t w
     const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::uint32_t>(wait_ms, 0x7FFFFFFF)));
     if (ready < 0)
     {
-        return errno == EINTR ? e_output_result::not_ready : e_output_result::closed;
+        return errno == EINTR ? e_output_result::not_ready : e_output_result::refused;
     }
     if (ready == 0)
     {
@@ -31,12 +31,12 @@ e_output_result write_when_ready(int fd, std::string_view bytes, std::uint32_t w
     }
     if ((entry.revents & (POLLERR | POLLNVAL)) != 0 && (entry.revents & POLLOUT) == 0)
     {
-        return e_output_result::closed;
+        return e_output_result::refused;
     }
     const ssize_t count = ::write(fd, bytes.data(), std::min(bytes.size(), output_chunk_bytes));
     if (count < 0)
     {
-        return errno == EINTR || errno == EAGAIN ? e_output_result::not_ready : e_output_result::closed;
+        return errno == EINTR || errno == EAGAIN ? e_output_result::not_ready : e_output_result::refused;
     }
     written = static_cast<std::size_t>(count);
     return written > 0 ? e_output_result::written : e_output_result::not_ready;

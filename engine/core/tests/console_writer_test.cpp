@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <future>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -192,23 +193,44 @@ TEST(ConsoleWriter, AReaderThatStopsReadingNeverHoldsUpTheCaller)
     EXPECT_EQ(kept + dropped, static_cast<std::size_t>(lines));
 }
 
-TEST(ConsoleWriter, AnOutputWhoseReaderIsGoneDropsWhatIsLeftAndStops)
+// A console whose reader leaves and later comes back (a named pipe): what is written meanwhile is
+// dropped, and the reader that comes back is told how much first.
+TEST(ConsoleWriter, AReaderThatLeavesAndComesBackIsToldWhatItMissed)
 {
-    int ends[2] = {-1, -1};
-    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    ::close(ends[0]);
+    const std::string fifo = testing::TempDir() + "console_writer_fifo_" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int output = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(output, 0);
+    ::close(reader);
     {
-        console_writer writer(ends[1], {});
+        console_writer writer(output, {});
         for (int i = 0; i < 10; ++i)
         {
-            (void)writer.write(numbered_line(i));
+            EXPECT_TRUE(writer.write(numbered_line(i))) << "the queue takes it";
         }
-        EXPECT_FALSE(writer.flush(30s));
-        EXPECT_FALSE(writer.write("after the reader left\n"));
+        EXPECT_FALSE(writer.flush(30s)) << "nobody reads";
+        EXPECT_EQ(writer.dropped(), 10u);
+
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        EXPECT_TRUE(writer.write("back\n"));
+        EXPECT_TRUE(writer.flush(30s));
         writer.stop();
-        EXPECT_EQ(writer.dropped(), 11u);
+        EXPECT_EQ(writer.dropped(), 10u);
     }
-    ::close(ends[1]);
+    ::close(output);
+    std::string text;
+    char buffer[1024];
+    for (ssize_t n = ::read(reader, buffer, sizeof buffer); n > 0; n = ::read(reader, buffer, sizeof buffer))
+    {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    ::unlink(fifo.c_str());
+    EXPECT_EQ(text, console_writer::dropped_line(10) + "back\n");
 }
 
 TEST(ConsoleWriter, TheConsoleSinkWritesThroughTheWriterWhileOneIsSet)

@@ -14,11 +14,11 @@
 // received updates (sent and lost, or never sent); and how updates arrive (the most taken in one
 // pump, the longest time without one). Each update also carries the milliseconds since the
 // server's previous tick (at most 100), so the updates counted per second of the server's own
-// clock give its tick rate apart from when the client happened to read them. The run lasts MV_SOAK_MINUTES minutes (default 30); memory is taken at
-// the 5th minute, or at a sixth of the run when it is shorter. A line a minute goes to standard error. The
-// admin's character follows the fleet (its reported position is the launches' centre), so the launches stay
-// within its load circle. MV_SOAK_AUTOSAVE_ITERATIONS, when set, is the server's periodic save interval in
-// main-loop iterations (36000 otherwise).
+// clock give its tick rate apart from when the client happened to read them. The run lasts MV_SOAK_MINUTES
+// minutes (default 30); memory is taken at the 5th minute, or at a sixth of the run when it is shorter. A
+// line a minute goes to standard error. The admin's character follows the fleet (its reported position is the
+// launches' centre), so the launches stay within its load circle. MV_SOAK_AUTOSAVE_ITERATIONS, when set, is
+// the server's periodic save interval in main-loop iterations (36000 otherwise).
 //
 // Run alone: server_app_bench --benchmark_filter=ServerWaterEffectsSoak
 
