@@ -1,6 +1,8 @@
 #pragma once
 // Log sinks: where the engine's console text goes.
 
+class console_writer;
+
 class vx_log_output
 {
 public:
@@ -12,10 +14,14 @@ public:
     [[nodiscard]] virtual const char* name() const = 0;
 };
 
-// The server's sink: standard output.
+// The server's sink: standard output, through the process's console writer while one is set.
 class console_log_output final : public vx_log_output
 {
 public:
     void write(const char* text) override;
     [[nodiscard]] const char* name() const override { return ""; }
+
+    // Every console_log_output writes through `writer` from now on (none: straight to standard
+    // output). The caller keeps the writer alive until it sets another.
+    static void set_writer(console_writer* writer);
 };

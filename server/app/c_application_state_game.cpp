@@ -263,10 +263,11 @@ void c_application_state_game::step_session()
     {
         const std::uint32_t time = now();
         const std::uint32_t period = 1000u / std::max(tick_rate(), 1u);
-        // A backlog never exceeds two periods (unsigned differences: the clock wraps).
-        if (time - last_tick_time > 2 * period)
+        // A backlog never exceeds two periods or the floor (unsigned differences: the clock wraps).
+        const std::uint32_t backlog = std::max(2 * period, tick_backlog_floor_ms);
+        if (time - last_tick_time > backlog)
         {
-            last_tick_time = time - 2 * period;
+            last_tick_time = time - backlog;
         }
         if (time - last_tick_time > period)
         {

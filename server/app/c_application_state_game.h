@@ -93,6 +93,10 @@ public:
     static constexpr const char* door_sound_a_file = "audio/fx2/marlinvale_door_open_03.ogg";
     static constexpr const char* door_sound_b_file = "audio/fx2/marlinvale_door_open_02.ogg";
     static constexpr std::uint32_t update_thread_period_ms = 16;
+    // The tick driver's backlog is cut to two periods or this, the longer: the main loop makes up
+    // a late frame by running its next frames at once, and the ticks owed must still be there
+    // when it does, or those frames run none.
+    static constexpr std::uint32_t tick_backlog_floor_ms = 100;
 
     // The thread "update": runs the tick driver every 16 ms under its own step lock, sleeping for
     // the rest of each period.

@@ -1,6 +1,7 @@
 #include "server/app/server_main.h"
 
 #include "engine/core/clock.h"
+#include "engine/core/console_writer.h"
 #include "engine/core/data_file.h"
 #include "engine/core/file_lock.h"
 #include "engine/core/folders.h"
@@ -417,6 +418,14 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
 {
     // Lines reach a log file or a pipe as they are printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The console is written by a thread of its own, so a reader that stops reading never holds up
+    // the tick; what is queued is written before the program ends.
+    console_writer console;
+    console_log_output::set_writer(&console);
+    struct console_release
+    {
+        ~console_release() { console_log_output::set_writer(nullptr); }
+    } release_console;
     crash_reporter_install(server_application_name, server_version_text);
     // Best effort: the threads made from here on inherit the level.
     (void)platform::raise_current_thread_priority();

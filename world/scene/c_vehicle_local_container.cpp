@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -44,21 +43,11 @@ std::optional<vx_worker_thread> start_container_worker(bool start, const char* n
     return std::optional<vx_worker_thread>(std::in_place, name);
 }
 
-// The console sink flushes each line: the server's output may be a pipe.
-class flushed_console final : public vx_log_output
-{
-public:
-    void write(const char* text) override
-    {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
-    }
-    [[nodiscard]] const char* name() const override { return "console"; }
-};
-
+// The console: the process's console writer while one is set (the server's output may be a pipe
+// that nobody reads).
 vx_log_output& console_sink()
 {
-    static flushed_console console;
+    static console_log_output console;
     return console;
 }
 

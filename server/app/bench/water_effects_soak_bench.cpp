@@ -8,11 +8,17 @@
 // Figures (goals in brackets): resident memory at the 5th minute and at the end and its growth
 // between them [< 4 MB], the fewest updates received in a second after the first minute and the
 // seconds below 55 [none], the mean rate, the server's CPU share, the launches back after the
-// restart [10]. The run lasts MV_SOAK_MINUTES minutes (default 30); memory is taken at the 5th
-// minute, or at a sixth of the run when it is shorter. A line a minute goes to standard error.
-// The admin's character follows the fleet (its reported position is the launches' centre), so
-// the launches stay within its load circle. MV_SOAK_AUTOSAVE_ITERATIONS, when set, is the
-// server's periodic save interval in main-loop iterations (36000 otherwise).
+// restart [10]. Each update carries the server's tick number, one more for every tick, so the
+// numbers tell the server's side apart from the way: per second, the ticks the server ran (and so
+// the updates it sent this peer) beside the updates received; the numbers missing between
+// received updates (sent and lost, or never sent); and how updates arrive (the most taken in one
+// pump, the longest time without one). Each update also carries the milliseconds since the
+// server's previous tick (at most 100), so the updates counted per second of the server's own
+// clock give its tick rate apart from when the client happened to read them. The run lasts MV_SOAK_MINUTES
+// minutes (default 30); memory is taken at the 5th minute, or at a sixth of the run when it is shorter. A
+// line a minute goes to standard error. The admin's character follows the fleet (its reported position is the
+// launches' centre), so the launches stay within its load circle. MV_SOAK_AUTOSAVE_ITERATIONS, when set, is
+// the server's periodic save interval in main-loop iterations (36000 otherwise).
 //
 // Run alone: server_app_bench --benchmark_filter=ServerWaterEffectsSoak
 
@@ -235,6 +241,25 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         auto next_fire = start;
         auto next_sample = start + std::chrono::seconds(1);
         std::uint32_t updates_this_second = 0;
+        // The server's tick numbers: the first and the newest received, the newest at the last
+        // second's end, the numbers skipped between updates, and updates not newer than the one
+        // before them.
+        std::optional<std::uint64_t> first_tick;
+        std::uint64_t newest_tick = 0;
+        std::uint64_t tick_at_second = 0;
+        std::uint64_t ticks_missing = 0;
+        std::uint64_t ticks_out_of_order = 0;
+        std::uint32_t fewest_server_ticks = 1u << 30;
+        std::uint32_t seconds_server_below_goal = 0;
+        std::uint32_t most_in_one_pump = 0;
+        std::uint64_t pumps_with_several = 0;
+        double longest_silence_ms = 0.0;
+        // The server's clock as its updates tell it, and its ticks in the current second of it.
+        std::uint64_t server_clock_ms = 0;
+        std::uint32_t ticks_this_server_second = 0;
+        std::uint32_t fewest_ticks_a_server_second = 1u << 30;
+        std::uint32_t server_seconds_below_goal = 0;
+        auto last_arrival = clock_type::now();
         std::uint32_t fewest_updates = 1u << 30;
         std::uint32_t seconds_below_goal = 0;
         std::uint64_t updates_total = 0;
@@ -259,11 +284,55 @@ void ServerWaterEffectsSoak(benchmark::State& state)
             // The updates are counted and dropped, so the client's own memory stays flat.
             soak_note_positions(*client, fleet);
             auto& updates = client->rings().server_updates;
+            std::uint32_t in_this_pump = 0;
             while (!updates.empty())
             {
-                (void)updates.pop_front();
+                const auto update = updates.pop_front();
+                const std::uint64_t tick = update->tick;
+                if (first_tick)
+                {
+                    server_clock_ms += update->elapsed_ms;
+                    if (server_clock_ms >= 1000)
+                    {
+                        server_clock_ms -= 1000;
+                        if (second >= 60 || total_s <= 60.0)
+                        {
+                            fewest_ticks_a_server_second =
+                                std::min(fewest_ticks_a_server_second, ticks_this_server_second);
+                            if (ticks_this_server_second < soak_update_rate_goal)
+                                ++server_seconds_below_goal;
+                        }
+                        ticks_this_server_second = 0;
+                    }
+                    ++ticks_this_server_second;
+                }
+                if (!first_tick)
+                {
+                    first_tick = tick;
+                    tick_at_second = tick;
+                }
+                else if (tick > newest_tick)
+                    ticks_missing += tick - newest_tick - 1;
+                else
+                    ++ticks_out_of_order;
+                newest_tick = std::max(newest_tick, tick);
                 ++updates_this_second;
                 ++updates_total;
+                ++in_this_pump;
+            }
+            if (in_this_pump > 0)
+            {
+                const auto arrival = clock_type::now();
+                if (second >= 60 || total_s <= 60.0)
+                {
+                    longest_silence_ms =
+                        std::max(longest_silence_ms,
+                                 std::chrono::duration<double, std::milli>(arrival - last_arrival).count());
+                    most_in_one_pump = std::max(most_in_one_pump, in_this_pump);
+                    if (in_this_pump > 1)
+                        ++pumps_with_several;
+                }
+                last_arrival = arrival;
             }
             if (now >= next_sample)
             {
@@ -280,22 +349,28 @@ void ServerWaterEffectsSoak(benchmark::State& state)
                     std::fprintf(stderr, "no update in second %d; the server said last:\n%s\n", second,
                                  said.substr(said.size() > 3000 ? said.size() - 3000 : 0).c_str());
                 }
+                // The updates the server sent this peer in the second: its tick numbers advanced.
+                const auto server_ticks = static_cast<std::uint32_t>(newest_tick - tick_at_second);
+                tick_at_second = newest_tick;
                 if (second > 60 || total_s <= 60.0)
                 {
                     fewest_updates = std::min(fewest_updates, updates_this_second);
                     if (updates_this_second < soak_update_rate_goal)
                         ++seconds_below_goal;
+                    fewest_server_ticks = std::min(fewest_server_ticks, server_ticks);
+                    if (server_ticks < soak_update_rate_goal)
+                        ++seconds_server_below_goal;
                 }
                 if (second == static_cast<int>(memory_mark_s))
                     rss_at_mark_kb = rss;
                 if (second % 60 == 0 || second == first_silent_second)
                 {
                     const std::optional<vx_vec3d> centre = soak_fleet_centre(fleet);
-                    std::fprintf(
-                        stderr,
-                        "minute %d: VmRSS %.1f MB, %u updates in the last second, fleet at (%.0f, %.0f)\n",
-                        second / 60, rss / 1024.0, updates_this_second, centre ? centre->x : 0.0,
-                        centre ? centre->z : 0.0);
+                    std::fprintf(stderr,
+                                 "minute %d: VmRSS %.1f MB, %u updates in the last second (%u server ticks), "
+                                 "fleet at (%.0f, %.0f)\n",
+                                 second / 60, rss / 1024.0, updates_this_second, server_ticks,
+                                 centre ? centre->x : 0.0, centre ? centre->z : 0.0);
                 }
                 updates_this_second = 0;
             }
@@ -383,6 +458,17 @@ void ServerWaterEffectsSoak(benchmark::State& state)
         state.counters["seconds_below_55"] = seconds_below_goal;
         state.counters["first_second_without_updates"] = first_silent_second;
         state.counters["mean_updates_a_second"] = static_cast<double>(updates_total) / wall_s;
+        state.counters["mean_server_ticks_a_second"] =
+            first_tick ? static_cast<double>(newest_tick - *first_tick + 1) / wall_s : 0.0;
+        state.counters["fewest_server_ticks_a_second"] = fewest_server_ticks;
+        state.counters["seconds_server_below_55"] = seconds_server_below_goal;
+        state.counters["fewest_ticks_a_server_second"] = fewest_ticks_a_server_second;
+        state.counters["server_seconds_below_55"] = server_seconds_below_goal;
+        state.counters["updates_missing"] = static_cast<double>(ticks_missing);
+        state.counters["updates_out_of_order"] = static_cast<double>(ticks_out_of_order);
+        state.counters["most_updates_in_one_pump"] = most_in_one_pump;
+        state.counters["pumps_with_several_updates"] = static_cast<double>(pumps_with_several);
+        state.counters["longest_silence_ms"] = longest_silence_ms;
         state.counters["server_cpu_percent"] = cpu_percent;
         state.counters["projectiles_sent"] = static_cast<double>(projectiles);
         state.counters["saved"] = saved ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "engine/core/tests/case_name.h"
 #include "net/messages/network_roles.h"
 #include "server/app/c_application_state_game.h"
+#include "server/app/c_server_loop.h"
 #include "settings/c_application_data.h"
 #include "settings/tests/app_test_support.h"
 #include "world/events/c_event_game_to_logic.h"
@@ -21,6 +22,10 @@ struct driver_case
 {
     std::uint32_t rate;
     std::uint32_t period;
+    // After a long stall: the ticks run one per call at the same time (the backlog, cut to two
+    // periods or 100 ms, worked off), and how many milliseconds later the next one is due.
+    std::uint32_t ticks_after_stall;
+    std::uint32_t next_due_ms;
 };
 
 void PrintTo(const driver_case& c, std::ostream* out)
@@ -71,13 +76,20 @@ TEST_P(ApplicationStateGameDriver, AStallGivesOneTickPerCallAndNoBurst)
     const std::uint32_t period = GetParam().period;
     m_state->last_tick_time = start;
     const std::uint32_t after_stall = start + 5000;
-    EXPECT_EQ(ticks_at(after_stall), 1u);
-    // The backlog was cut to two periods: one more is owed, due one millisecond later.
-    EXPECT_EQ(ticks_at(after_stall), 0u);
-    EXPECT_EQ(ticks_at(after_stall + 1), 1u);
-    EXPECT_EQ(ticks_at(after_stall + 1), 0u);
+    std::uint32_t ran = 0;
+    for (std::uint64_t ticks = ticks_at(after_stall); ticks != 0 && ran < 1000; ticks = ticks_at(after_stall))
+    {
+        ASSERT_EQ(ticks, 1u) << "never more than one tick per call";
+        ++ran;
+    }
+    EXPECT_EQ(ran, GetParam().ticks_after_stall);
+    // The next one is owed once the rest of a period has passed.
+    const std::uint32_t due = after_stall + GetParam().next_due_ms;
+    EXPECT_EQ(ticks_at(due - 1), 0u);
+    EXPECT_EQ(ticks_at(due), 1u);
+    EXPECT_EQ(ticks_at(due), 0u);
     // Then the regular cadence.
-    EXPECT_EQ(ticks_at(after_stall + 1 + period), 1u);
+    EXPECT_EQ(ticks_at(due + period), 1u);
 }
 
 TEST_P(ApplicationStateGameDriver, EveryCallCountsPlaytimeTicksOrNot)
@@ -90,10 +102,100 @@ TEST_P(ApplicationStateGameDriver, EveryCallCountsPlaytimeTicksOrNot)
     EXPECT_EQ(m_state->scene().game_data().total_playtime, before + 10);
 }
 
-const driver_case driver_cases[] = {{0, 1000}, {60, 16}, {1000, 1}};
+const driver_case driver_cases[] = {{0, 1000, 1, 1}, {60, 16, 6, 13}, {1000, 1, 99, 1}};
 
 INSTANTIATE_TEST_SUITE_P(Rates, ApplicationStateGameDriver, ::testing::ValuesIn(driver_cases),
                          [](const auto& info) { return "Rate" + std::to_string(info.param.rate); });
+
+// The main loop and the tick driver together, on one fake clock: a tick that takes its time now
+// and then (the loop then runs its next frames at once to make up the grid) costs no tick.
+struct uneven_ticks_case
+{
+    const char* name;
+    // Milliseconds each tick takes, in turn.
+    std::vector<std::uint32_t> tick_ms;
+};
+
+void PrintTo(const uneven_ticks_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ApplicationStateGameMainLoop : public ::testing::TestWithParam<uneven_ticks_case>
+{
+protected:
+    class clock final : public c_server_loop_clock
+    {
+    public:
+        std::uint64_t now_ms() override { return time; }
+        void sleep_ms(std::uint32_t ms) override { time += ms; }
+        std::uint64_t time = 5000;
+    };
+
+    // Each iteration runs the driver; a tick advances the clock by its share of the plan.
+    class hooks final : public c_server_loop_hooks
+    {
+    public:
+        hooks(clock& time, c_application_state_game& state, const std::vector<std::uint32_t>& plan)
+            : m_time(time), m_state(state), m_plan(plan)
+        {
+        }
+        void iterate() override
+        {
+            const std::uint64_t before = m_state.server_tick_count();
+            m_state.step_session();
+            if (m_state.server_tick_count() != before)
+            {
+                m_time.time += m_plan[m_next++ % m_plan.size()];
+            }
+        }
+        void second_passed(std::uint32_t) override {}
+        void periodic_save() override {}
+        void panel_moment(std::uint64_t) override {}
+
+    private:
+        clock& m_time;
+        c_application_state_game& m_state;
+        const std::vector<std::uint32_t>& m_plan;
+        std::size_t m_next = 0;
+    };
+
+    void SetUp() override
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+    }
+    void TearDown() override { network_roles_reset_for_tests(); }
+};
+
+TEST_P(ApplicationStateGameMainLoop, EveryIterationRunsATickWhenTheTicksFitOnAverage)
+{
+    clock time;
+    c_application_state_game_parts parts;
+    parts.clock = [&time] { return static_cast<std::uint32_t>(time.time); };
+    c_application_state_game state(std::move(parts));
+    state.set_tick_rate(60);
+    hooks loop_hooks(time, state, GetParam().tick_ms);
+    c_server_loop loop(time, loop_hooks);
+    const std::uint64_t start_ms = time.time;
+    constexpr std::uint64_t iterations = 3000;
+    for (std::uint64_t i = 0; i < iterations; ++i)
+    {
+        loop.step();
+    }
+    // The loop keeps its 16 ms grid; the ticks keep pace with it (62.5 a second).
+    EXPECT_LE(time.time - start_ms, (iterations + 4) * c_server_loop::frame_ms);
+    EXPECT_GE(state.server_tick_count() + 2, iterations);
+}
+
+const uneven_ticks_case uneven_ticks_cases[] = {
+    {"EveryFifthTakes40Ms", {4, 4, 4, 4, 40}},
+    {"EveryFourthTakes45Ms", {3, 3, 3, 45}},
+    {"EveryTenthTakes60Ms", {1, 1, 1, 1, 1, 1, 1, 1, 1, 60}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, ApplicationStateGameMainLoop, ::testing::ValuesIn(uneven_ticks_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ApplicationStateGameDriverRoles, ANonAuthorityRunsNoServerTick)
 {
