@@ -1,7 +1,7 @@
 // The real server program with an add-on of the project's own ("crate_field" beside this file): an
 // environment-mod location of 210 crates (a 15 x 14 grid, 60 m apart) placed 200 times in the new world,
 // 42,000 records. An admin's "?save a" writes every record under "dynamics" with ascending ids and the
-// counter; a restart on that save writes the same records again under "?save b"; a client moved beside a
+// counter; a restart on that save writes the same records again under "?save b"; a client moved near a
 // placement is told of the crates near it at their saved positions.
 
 #include "engine/core/tests/file_text.h"
@@ -30,6 +30,8 @@ namespace
 constexpr std::chrono::milliseconds field_answer_limit{60000};
 constexpr std::chrono::milliseconds field_stream_limit{15000};
 constexpr std::size_t field_records = 42000;
+// How far from the nearest crate the client stands.
+constexpr double field_stand_off = 1500.0;
 
 // "?save <name>", and waits for the answer that it is done.
 bool save_as(server_test::vehicle_end_to_end_server& server, c_server_test_client& client, const char* name,
@@ -184,7 +186,7 @@ bool stand_until(c_server_test_client& client, const vx_vec3d& at, Done&& done,
 TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachAClientNearThem)
 {
     // The field's placements are ocean tiles drawn at random (the draws are seeded from the clock):
-    // the client is moved beside the crate nearest to its character, wherever that lies.
+    // the client is moved near the crate nearest to its character, wherever that lies.
     c_server_test_client& watcher = admin;
     join(watcher, "Keeper");
     ASSERT_TRUE(save_as(*this, watcher, "a", field_answer_limit)) << m_server->output();
@@ -198,7 +200,14 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     const auto [own, beside] = character_and_nearest_crate(first);
     ASSERT_NE(own, nullptr) << "the keeper's character is saved";
     ASSERT_NE(beside, nullptr);
-    const vx_vec3d stand{beside->position[0] + 5.0, 5.0, beside->position[2]};
+    // Within the streaming distance (1,900 m) of the nearest crate but not among the field's crates,
+    // so that the part of the field that comes live stays small: on the way from that crate to the
+    // character, at most field_stand_off from the crate.
+    const double off_x = own->position[0] - beside->position[0];
+    const double off_z = own->position[2] - beside->position[2];
+    const double off = std::hypot(off_x, off_z);
+    const double keep = off > field_stand_off ? field_stand_off / off : 1.0;
+    const vx_vec3d stand{beside->position[0] + off_x * keep, 5.0, beside->position[2] + off_z * keep};
 
     // The crates the client was told of lie where the save put them.
     std::map<std::uint32_t, std::array<double, 3>> saved_at;
@@ -236,8 +245,8 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
         return "; add events " + std::to_string(adds) + ", standing at " + std::to_string(stand.x) + " " +
                std::to_string(stand.z);
     };
-    // The field's crates spread over 840 m of their tile, so many lie within the streaming distance
-    // of one of them.
+    // The field's crates spread over 840 m of their tile: some rows of the nearest placement lie
+    // within the streaming distance of the place.
     ASSERT_TRUE(stand_until(
         watcher, stand, [&] { return crates_told().first >= 10; }, field_stream_limit))
         << diagnosis();

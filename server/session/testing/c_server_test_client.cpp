@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 c_server_test_client::c_server_test_client()
 {
@@ -290,12 +291,20 @@ bool c_server_test_client::pump_until_with(const std::function<void()>& pump_onc
 
 std::uint32_t c_server_test_client::pump_pause_ms() const
 {
-    constexpr std::uint32_t longest = 4;
+    constexpr std::uint32_t longest = 8;
     if (!m_join || !m_last_requests_ms)
         return longest;
     const std::uint32_t since = time_now_ms() - *m_last_requests_ms;
     return since >= client_request_interval_ms ? 1
                                                : std::clamp(client_request_interval_ms - since, 1u, longest);
+}
+
+std::uint32_t c_server_test_client::pump_pause_ms(std::initializer_list<const c_server_test_client*> clients)
+{
+    std::uint32_t pause = std::numeric_limits<std::uint32_t>::max();
+    for (const c_server_test_client* client : clients)
+        pause = std::min(pause, client->pump_pause_ms());
+    return clients.size() == 0 ? 1 : pause;
 }
 
 bool c_server_test_client::admitted() const

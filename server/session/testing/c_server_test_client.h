@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,9 @@ public:
     // near, else a few milliseconds (updates come every 16 ms; waking every millisecond costs more
     // than the pumps do).
     [[nodiscard]] std::uint32_t pump_pause_ms() const;
+    // The shortest pause of clients pumped together.
+    [[nodiscard]] static std::uint32_t
+    pump_pause_ms(std::initializer_list<const c_server_test_client*> clients);
 
     [[nodiscard]] bool admitted() const;
     [[nodiscard]] std::optional<std::int32_t> refusal() const { return m_session.last_refusal(); }
