@@ -21,8 +21,12 @@ void record_update_arrival(c_game_message_rings& rings, std::uint32_t now_ms, st
     {
         intervals.push_back(rings.tick_times.at(i).arrival_ms - rings.tick_times.at(i - 1).arrival_ms);
     }
-    std::sort(intervals.begin(), intervals.end());
+    // Only which intervals fall in the middle half matters, not their order.
     const std::size_t dropped = intervals.size() / 4;
+    const auto low = intervals.begin() + static_cast<std::ptrdiff_t>(dropped);
+    const auto high = intervals.end() - static_cast<std::ptrdiff_t>(dropped);
+    std::nth_element(intervals.begin(), low, intervals.end());
+    std::nth_element(low, high, intervals.end());
     std::uint64_t sum = 0;
     for (std::size_t i = dropped; i < intervals.size() - dropped; ++i)
     {

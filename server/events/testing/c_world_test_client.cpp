@@ -149,11 +149,5 @@ void c_world_test_client::apply_updates()
 
 bool c_world_test_client::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
-    {
-        pump();
-        platform::sleep_ms(1);
-    }
-    return done();
+    return m_client.pump_until_with([this] { pump(); }, done, limit);
 }

@@ -48,7 +48,8 @@ public:
     bool connect(std::uint16_t port, std::string_view name, std::string_view password);
 
     void pump();
-    // Pumps every millisecond until `done` holds or the time is up; gives `done()`.
+    // Pumps until `done` holds or the time is up, as the connection's pump_until does; gives
+    // `done()`.
     bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
     // The client's world and the frame's state over it.

@@ -97,7 +97,8 @@ protected:
                 client->pump();
             if (done())
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({a.get(), &b, &c})));
         }
         return done();
     }

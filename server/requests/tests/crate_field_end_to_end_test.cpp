@@ -1,10 +1,11 @@
 // The real server program with an add-on of the project's own ("crate_field" beside this file): an
 // environment-mod location of 210 crates (a 15 x 14 grid, 60 m apart) placed 200 times in the new world,
 // 42,000 records. An admin's "?save a" writes every record under "dynamics" with ascending ids and the
-// counter; a restart on that save writes the same records again under "?save b"; a client beside a placement
-// is told of the crates near it at their saved positions.
+// counter; a restart on that save writes the same records again under "?save b"; a client moved near a
+// placement is told of the crates near it at their saved positions.
 
 #include "engine/core/tests/file_text.h"
+#include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
@@ -29,6 +30,8 @@ namespace
 constexpr std::chrono::milliseconds field_answer_limit{60000};
 constexpr std::chrono::milliseconds field_stream_limit{15000};
 constexpr std::size_t field_records = 42000;
+// How far from the nearest crate the client stands.
+constexpr double field_stand_off = 1500.0;
 
 // "?save <name>", and waits for the answer that it is done.
 bool save_as(server_test::vehicle_end_to_end_server& server, c_server_test_client& client, const char* name,
@@ -104,8 +107,7 @@ protected:
     {
         open_folder("mv_server_crate_field_");
         install_addon("crate_field", "crate_field", {"playlist.xml", "script.lua"},
-                      {admin.player_id(), again.player_id(), spare[0].player_id(), spare[1].player_id(),
-                       spare[2].player_id()});
+                      {admin.player_id(), again.player_id()});
         start();
     }
 
@@ -116,58 +118,96 @@ protected:
 
     c_server_test_client admin;
     c_server_test_client again;
-    // Keepers of the worlds made again when the first puts no crate near the spawn point.
-    std::array<c_server_test_client, 3> spare;
 };
 
-// The distance over the ground from the saved player's character to the nearest crate; very large
-// without either.
-double nearest_crate_distance(const std::vector<saved_object>& objects)
+// The saved player's character and the crate nearest to it over the ground; null when either is
+// missing.
+std::pair<const saved_object*, const saved_object*>
+character_and_nearest_crate(const std::vector<saved_object>& objects)
 {
     const saved_object* own = nullptr;
     for (const saved_object& object : objects)
         if (object.type == dynamic_object_type_character)
             own = &object;
-    double nearest = 1e30;
+    const saved_object* crate = nullptr;
+    double nearest = 0.0;
     if (own != nullptr)
         for (const saved_object& object : objects)
-            if (object.type == dynamic_object_type_crate)
-                nearest = std::min(nearest, std::hypot(object.position[0] - own->position[0],
-                                                       object.position[2] - own->position[2]));
-    return nearest;
+        {
+            if (object.type != dynamic_object_type_crate)
+                continue;
+            const double distance =
+                std::hypot(object.position[0] - own->position[0], object.position[2] - own->position[2]);
+            if (crate == nullptr || distance < nearest)
+            {
+                crate = &object;
+                nearest = distance;
+            }
+        }
+    return {own, crate};
 }
 
-// A crate this near the spawn point is surely within the streaming reach of a client there.
-constexpr double field_sure_reach = 2000.0;
+// Moves the client's character to `at` (the server teleports it; a claimed position may only walk)
+// and pumps, claiming the place four times a second, until `done` holds.
+template <typename Done>
+bool stand_until(c_server_test_client& client, const vx_vec3d& at, Done&& done,
+                 std::chrono::milliseconds limit)
+{
+    client.queue_requests(
+        [at](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_teleport>();
+            request->position = at;
+            requests.push(std::move(request));
+        });
+    auto next_claim = std::chrono::steady_clock::now();
+    return client.pump_until(
+        [&]
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= next_claim)
+            {
+                client.queue_requests(
+                    [at](c_client_to_server_request_queue& requests)
+                    {
+                        auto request =
+                            vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+                        request->local_position = at;
+                        request->world_position = at;
+                        requests.push(std::move(request));
+                    });
+                next_claim = now + std::chrono::milliseconds(250);
+            }
+            return done();
+        },
+        limit);
+}
 
 TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachAClientNearThem)
 {
-    // The field's placements are ocean tiles drawn at random (the draws are seeded from the clock),
-    // so now and then none lies near the spawn point: such a world is made again, a few times at most.
-    c_server_test_client* keeper = &admin;
-    std::string first_text;
-    std::vector<saved_object> first;
-    for (std::size_t attempt = 0;; ++attempt)
-    {
-        join(*keeper, "Keeper");
-        ASSERT_TRUE(save_as(*this, *keeper, "a", field_answer_limit)) << m_server->output();
-        first_text = saved_dynamics("a");
-        first = saved_objects(first_text);
-        if (nearest_crate_distance(first) <= field_sure_reach || attempt == spare.size())
-            break;
-        stop();
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder + "saves", ec);
-        ASSERT_FALSE(ec) << ec.message();
-        start();
-        keeper = &spare[attempt];
-    }
-    c_server_test_client& watcher = *keeper;
+    // The field's placements are ocean tiles drawn at random (the draws are seeded from the clock):
+    // the client is moved near the crate nearest to its character, wherever that lies.
+    c_server_test_client& watcher = admin;
+    join(watcher, "Keeper");
+    ASSERT_TRUE(save_as(*this, watcher, "a", field_answer_limit)) << m_server->output();
+    const std::string first_text = saved_dynamics("a");
+    const std::vector<saved_object> first = saved_objects(first_text);
     ASSERT_GE(first.size(), field_records);
     ASSERT_EQ(first.front().id, 1u);
     for (std::size_t i = 1; i < first.size(); ++i)
         ASSERT_LT(first[i - 1].id, first[i].id) << "ids ascend";
     EXPECT_EQ(attribute_in_tag(first_text, 0, "object_counter"), std::to_string(first.back().id));
+    const auto [own, beside] = character_and_nearest_crate(first);
+    ASSERT_NE(own, nullptr) << "the keeper's character is saved";
+    ASSERT_NE(beside, nullptr);
+    // Within the streaming distance (1,900 m) of the nearest crate but not among the field's crates,
+    // so that the part of the field that comes live stays small: on the way from that crate to the
+    // character, at most field_stand_off from the crate.
+    const double off_x = own->position[0] - beside->position[0];
+    const double off_z = own->position[2] - beside->position[2];
+    const double off = std::hypot(off_x, off_z);
+    const double keep = off > field_stand_off ? field_stand_off / off : 1.0;
+    const vx_vec3d stand{beside->position[0] + off_x * keep, 5.0, beside->position[2] + off_z * keep};
 
     // The crates the client was told of lie where the save put them.
     std::map<std::uint32_t, std::array<double, 3>> saved_at;
@@ -202,23 +242,13 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
         for (const auto& update : watcher.rings().server_updates)
             for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
                 adds += event->type_id == c_server_to_client_event_add_object::kind_id ? 1 : 0;
-        const saved_object* own = nullptr;
-        for (const saved_object& object : first)
-            if (object.type == dynamic_object_type_character)
-                own = &object;
-        double nearest = 1e30;
-        if (own != nullptr)
-            for (const saved_object& object : first)
-                if (object.type == dynamic_object_type_crate)
-                    nearest = std::min(nearest, std::hypot(object.position[0] - own->position[0],
-                                                           object.position[2] - own->position[2]));
-        return "; add events " + std::to_string(adds) + ", character at " +
-               (own ? std::to_string(own->position[0]) + " " + std::to_string(own->position[2]) : "none") +
-               ", nearest crate " + std::to_string(nearest);
+        return "; add events " + std::to_string(adds) + ", standing at " + std::to_string(stand.x) + " " +
+               std::to_string(stand.z);
     };
-    // The field's crates spread over 840 m of their tile, so some of the nearest placement lie
-    // within the streaming distance of the spawn point.
-    ASSERT_TRUE(watcher.pump_until([&] { return crates_told().first >= 10; }, field_stream_limit))
+    // The field's crates spread over 840 m of their tile: some rows of the nearest placement lie
+    // within the streaming distance of the place.
+    ASSERT_TRUE(stand_until(
+        watcher, stand, [&] { return crates_told().first >= 10; }, field_stream_limit))
         << diagnosis();
     pump_for(watcher, std::chrono::milliseconds(500));
     const auto [told, matched] = crates_told();

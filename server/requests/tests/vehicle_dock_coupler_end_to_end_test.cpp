@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -162,11 +163,15 @@ protected:
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end)
         {
+            std::uint32_t pause = 1000;
             for (c_server_test_client* client : clients)
+            {
                 client->pump();
+                pause = std::min(pause, client->pump_pause_ms());
+            }
             if (done())
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         }
         return done();
     }

@@ -186,7 +186,8 @@ protected:
             (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(0));
             if (done())
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({&admin, &watcher})));
         }
         return done();
     }

@@ -26,6 +26,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -282,13 +283,29 @@ protected:
     std::vector<std::uint32_t> m_spawned;
 };
 
-// "nan" or "inf" standing as a word of its own, in any case (as printed numbers that are not finite).
-inline bool holds_nan(std::string text)
+// "nan" or "inf" standing as a word of its own, in any case (as printed numbers that are not finite):
+// neither a letter nor '_' on either side. A plain scan: saves run to megabytes.
+inline bool holds_nan(std::string_view text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const std::regex word("(^|[^a-z_])(nan|inf)([^a-z_]|$)");
-    return std::regex_search(text, word);
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    const auto word = [&](char c)
+    {
+        const char l = lower(c);
+        return (l >= 'a' && l <= 'z') || c == '_';
+    };
+    for (std::size_t at = 0; at + 3 <= text.size(); ++at)
+    {
+        const char a = lower(text[at]);
+        if (a != 'n' && a != 'i')
+            continue;
+        const char b = lower(text[at + 1]);
+        const char c = lower(text[at + 2]);
+        if (!((a == 'n' && b == 'a' && c == 'n') || (a == 'i' && b == 'n' && c == 'f')))
+            continue;
+        if ((at == 0 || !word(text[at - 1])) && (at + 3 == text.size() || !word(text[at + 3])))
+            return true;
+    }
+    return false;
 }
 
 // The number in attribute `name` of the first element `element` at or after `from`; NaN when none.

@@ -73,7 +73,8 @@ protected:
             keeper.pump();
             builder.pump();
             diver.pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({&keeper, &builder, &diver})));
         }
     }
     bool pump_until(const std::function<bool()>& done)

@@ -6,7 +6,9 @@
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 c_server_test_client::c_server_test_client()
 {
@@ -257,13 +259,52 @@ void c_server_test_client::set_sleep(bool asleep)
 
 bool c_server_test_client::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
+    return pump_until_with([this] { pump(); }, done, limit);
+}
+
+bool c_server_test_client::pump_until_with(const std::function<void()>& pump_once,
+                                           const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    using clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds recheck{8};
+    const auto end = clock::now() + limit;
+    auto next_check = clock::now();
+    std::size_t heard = m_message_kinds.size();
+    bool fresh = true;
+    for (;;)
     {
-        pump();
-        platform::sleep_ms(1);
+        const auto now = clock::now();
+        if (fresh || now >= next_check)
+        {
+            if (done())
+                return true;
+            next_check = now + recheck;
+        }
+        if (now >= end)
+            return done();
+        pump_once();
+        fresh = m_message_kinds.size() != heard;
+        heard = m_message_kinds.size();
+        platform::sleep_ms(pump_pause_ms());
     }
-    return done();
+}
+
+std::uint32_t c_server_test_client::pump_pause_ms() const
+{
+    constexpr std::uint32_t longest = 8;
+    if (!m_join || !m_last_requests_ms)
+        return longest;
+    const std::uint32_t since = time_now_ms() - *m_last_requests_ms;
+    return since >= client_request_interval_ms ? 1
+                                               : std::clamp(client_request_interval_ms - since, 1u, longest);
+}
+
+std::uint32_t c_server_test_client::pump_pause_ms(std::initializer_list<const c_server_test_client*> clients)
+{
+    std::uint32_t pause = std::numeric_limits<std::uint32_t>::max();
+    for (const c_server_test_client* client : clients)
+        pause = std::min(pause, client->pump_pause_ms());
+    return clients.size() == 0 ? 1 : pause;
 }
 
 bool c_server_test_client::admitted() const

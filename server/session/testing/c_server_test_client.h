@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,8 +94,20 @@ public:
     // One pass: transport events in, the server's messages processed, requests and the
     // handshake out.
     void pump();
-    // Pumps every millisecond until `done` holds or the time is up; gives `done()`.
+    // Pumps until `done` holds or the time is up; gives `done()`. `done` is asked after every pump
+    // that brought messages and at least every few milliseconds otherwise (conditions on the time,
+    // on files or on the server's output).
     bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    // The same with another pump over this connection (a client with a world pumps its own way).
+    bool pump_until_with(const std::function<void()>& pump_once, const std::function<bool()>& done,
+                         std::chrono::milliseconds limit);
+    // How long to wait before the next pump: until the next request message is due when that is
+    // near, else a few milliseconds (updates come every 16 ms; waking every millisecond costs more
+    // than the pumps do).
+    [[nodiscard]] std::uint32_t pump_pause_ms() const;
+    // The shortest pause of clients pumped together.
+    [[nodiscard]] static std::uint32_t
+    pump_pause_ms(std::initializer_list<const c_server_test_client*> clients);
 
     [[nodiscard]] bool admitted() const;
     [[nodiscard]] std::optional<std::int32_t> refusal() const { return m_session.last_refusal(); }

@@ -47,11 +47,13 @@ public:
             {
                 while (!m_stop)
                 {
+                    std::uint32_t pause = 1;
                     {
                         const std::lock_guard lock(m_mutex);
                         m_client.pump();
+                        pause = m_client.pump_pause_ms();
                     }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
                 }
             });
     }
