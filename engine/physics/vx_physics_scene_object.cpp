@@ -223,6 +223,47 @@ vx_physics_scene_object_sphere::~vx_physics_scene_object_sphere()
     body.destroy();
 }
 
+vx_physics_compound_children::vx_physics_compound_children() : shape(vx_make_owned<btCompoundShape>(true, 0))
+{
+}
+
+vx_physics_compound_children::~vx_physics_compound_children()
+{
+    shape.destroy();
+}
+
+void vx_physics_compound_children::add_box(const vx_mat4d& local_transform, const vx_vec3& half_extents)
+{
+    btBoxShape* child = box_children.push_back(vx_make_owned<btBoxShape>(to_bt(half_extents))).get();
+    shape->addChildShape(mat4d_to_bt_transform(local_transform), child);
+}
+
+void vx_physics_compound_children::add_owned_child(const vx_mat4d& local_transform,
+                                                   vx_owned_ptr<btCollisionShape> child)
+{
+    if (!child)
+    {
+        return;
+    }
+    btCollisionShape* held = owned_children.push_back(std::move(child)).get();
+    shape->addChildShape(mat4d_to_bt_transform(local_transform), held);
+}
+
+void vx_physics_compound_children::add_shared_child(const vx_mat4d& local_transform,
+                                                    const btCollisionShape* child)
+{
+    if (child == nullptr)
+    {
+        return;
+    }
+    shape->addChildShape(mat4d_to_bt_transform(local_transform), const_cast<btCollisionShape*>(child));
+}
+
+int vx_physics_compound_children::child_count() const
+{
+    return shape ? shape->getNumChildShapes() : 0;
+}
+
 vx_physics_scene_object_compound_shape::vx_physics_scene_object_compound_shape(const vx_vec3d& position,
                                                                                float mass_,
                                                                                std::int32_t group,
@@ -270,4 +311,24 @@ void vx_physics_scene_object_compound_shape::add_shared_child(const vx_mat4d& lo
     }
     // The compound's interface takes a mutable pointer; it never scales or changes its children.
     shape->addChildShape(mat4d_to_bt_transform(local_transform), const_cast<btCollisionShape*>(child));
+}
+
+bool vx_physics_scene_object_compound_shape::take_children(vx_physics_compound_children&& children)
+{
+    if (!children.shape || (shape && shape->getNumChildShapes() != 0) || body)
+    {
+        return false;
+    }
+    shape = std::move(children.shape);
+    for (vx_owned_ptr<btBoxShape>& box : children.box_children)
+    {
+        box_children.push_back(std::move(box));
+    }
+    for (vx_owned_ptr<btCollisionShape>& owned : children.owned_children)
+    {
+        owned_children.push_back(std::move(owned));
+    }
+    children.box_children.destroy();
+    children.owned_children.destroy();
+    return true;
 }

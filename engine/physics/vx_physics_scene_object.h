@@ -187,6 +187,29 @@ public:
     bool keep_awake = false;
 };
 
+// A compound shape and the box and other child shapes it owns, filled apart from any scene (a
+// loading worker builds it while the simulation runs) and handed whole to a compound object.
+class vx_physics_compound_children
+{
+public:
+    vx_physics_compound_children();
+    ~vx_physics_compound_children();
+    vx_physics_compound_children(const vx_physics_compound_children&) = delete;
+    vx_physics_compound_children& operator=(const vx_physics_compound_children&) = delete;
+
+    void add_box(const vx_mat4d& local_transform, const vx_vec3& half_extents);
+    // Takes the shape over.
+    void add_owned_child(const vx_mat4d& local_transform, vx_owned_ptr<btCollisionShape> child);
+    // As the compound object's add_shared_child.
+    void add_shared_child(const vx_mat4d& local_transform, const btCollisionShape* child);
+    [[nodiscard]] int child_count() const;
+
+    // Dynamic child tree, no initial capacity.
+    vx_owned_ptr<btCompoundShape> shape;
+    vx_ring_array<vx_owned_ptr<btBoxShape>> box_children;
+    vx_ring_array<vx_owned_ptr<btCollisionShape>> owned_children;
+};
+
 // A compound of box, sphere and other convex children. Children are added right after the create
 // call, before the queue next runs: the body's inertia comes from the children present then.
 class vx_physics_scene_object_compound_shape final : public vx_physics_scene_object
@@ -203,6 +226,9 @@ public:
     // A shape that stays with its owner (a definition), which outlives the object. Bullet only
     // reads it.
     void add_shared_child(const vx_mat4d& local_transform, const btCollisionShape* child);
+    // Takes over a prepared shape with its children, in place of the empty one; false (nothing
+    // taken) once the object holds a child. Called where the add calls are.
+    bool take_children(vx_physics_compound_children&& children);
 
     // Dynamic child tree, no initial capacity.
     vx_owned_ptr<btCompoundShape> shape;

@@ -259,12 +259,17 @@ public:
     // would not be finite (the body stays out of the physics scene).
     bool attach(vehicle_body_render_seam* render, vx_physics_scene& scene, const vx_mat4d& vehicle_transform,
                 vehicle_body_load_data& load, bool authority, vx_log_output* log = nullptr);
+    // On the loading worker after the build: the compound's children (merged hulls, whose shapes
+    // move out of `load`, and component boxes) made into `load.children`, so that the attach only
+    // hands them over. Touches no physics scene.
+    void prepare_physics_children(vehicle_body_load_data& load) const;
     // Whether the compound attach would make is finite: the body's world transform about its
     // centre of mass, its mass and its mesh collision entries.
     [[nodiscard]] bool physics_shape_is_finite(const vx_mat4d& vehicle_transform,
                                                const vehicle_body_load_data& load) const;
-    // The compound of the merged hulls and the component boxes. The hulls' convex shapes move into
-    // the physics object. Group/mask 0/0 on the authority, 128/32 (no forces) on a client.
+    // The compound of the merged hulls and the component boxes (those `load` has prepared, else
+    // made here). The hulls' convex shapes move into the physics object. Group/mask 0/0 on the authority,
+    // 128/32 (no forces) on a client.
     bool create_physics_shape(vx_physics_scene& scene, vehicle_body_load_data& load,
                               const vx_mat4d& vehicle_transform, bool authority, bool with_shape_view,
                               vx_log_output* log = nullptr);

@@ -71,6 +71,63 @@ vx_vec3d shape_rotate(const vx_mat4d& m, const vx_vec3d& v)
             m.at(2, 0) * v.x + m.at(2, 1) * v.y + m.at(2, 2) * v.z};
 }
 
+// The corners of a box piece's shape view (body metres).
+vx_vec3 shape_piece_low(const c_vehicle_convex_piece& piece)
+{
+    return {static_cast<float>(piece.min.x) * 0.25f - 0.125f,
+            static_cast<float>(piece.min.y) * 0.25f - 0.125f,
+            static_cast<float>(piece.min.z) * 0.25f - 0.125f};
+}
+
+vx_vec3 shape_piece_high(const c_vehicle_convex_piece& piece)
+{
+    return {static_cast<float>(piece.max.x) * 0.25f + 0.125f,
+            static_cast<float>(piece.max.y) * 0.25f + 0.125f,
+            static_cast<float>(piece.max.z) * 0.25f + 0.125f};
+}
+
+// A piece's centre as its compound child is placed (body metres).
+vx_vec3 shape_piece_centre(const c_vehicle_convex_piece& piece)
+{
+    return {static_cast<float>(piece.min.x + piece.max.x) * 0.5f * 0.25f,
+            static_cast<float>(piece.min.y + piece.max.y) * 0.5f * 0.25f,
+            static_cast<float>(piece.min.z + piece.max.z) * 0.5f * 0.25f};
+}
+
+// The compound's children in piece order: each merged hull (its shape moved into `target`) and
+// each box piece, then the box-shaped components, whose definitions keep their shapes. A piece
+// with planes but no hull adds nothing. `on_piece` sees every piece with the hull it gave (null
+// for a box piece or none).
+template <typename Target, typename OnPiece>
+void add_compound_children(Target& target, vehicle_body_load_data& load, const vx_vec3& centre_of_mass,
+                           const OnPiece& on_piece)
+{
+    for (c_vehicle_convex_piece& piece : load.hulls.pieces)
+    {
+        const vx_vec3 m = shape_piece_centre(piece);
+        vx_mat4d child;
+        child.set_translation(vx_vec3d_from_vec3(m - centre_of_mass));
+        if (!piece.planes.empty())
+        {
+            on_piece(piece, piece.hull.get());
+            if (piece.hull)
+            {
+                target.add_owned_child(child, vx_owned_ptr<btCollisionShape>(piece.hull.take()));
+            }
+            continue;
+        }
+        const vx_vec3 half(static_cast<float>(piece.max.x - piece.min.x + 1) * 0.125f - 0.002f,
+                           static_cast<float>(piece.max.y - piece.min.y + 1) * 0.125f - 0.002f,
+                           static_cast<float>(piece.max.z - piece.min.z + 1) * 0.125f - 0.002f);
+        target.add_box(child, half);
+        on_piece(piece, nullptr);
+    }
+    for (const c_vehicle_mesh_collision_entry& entry : load.hulls.mesh_collision_entries)
+    {
+        target.add_shared_child(shape_widen(entry.transform), entry.shape);
+    }
+}
+
 bool shape_makes_own_physics(const c_scene_vehicle_component_dynamic_base& component, bool steam_counts)
 {
     const c_component_definition* definition = component.definition;
@@ -270,6 +327,16 @@ bool c_scene_vehicle_body::attach(vehicle_body_render_seam* render, vx_physics_s
     return made;
 }
 
+void c_scene_vehicle_body::prepare_physics_children(vehicle_body_load_data& load) const
+{
+    auto children = vx_make_owned<vx_physics_compound_children>();
+    load.prepared_hulls.destroy();
+    add_compound_children(*children, load, centre_of_mass,
+                          [&](const c_vehicle_convex_piece&, const c_vehicle_convex_hull* hull)
+                          { load.prepared_hulls.push_back(hull); });
+    load.children = std::move(children);
+}
+
 bool c_scene_vehicle_body::physics_shape_is_finite(const vx_mat4d& vehicle_transform,
                                                    const vehicle_body_load_data& load) const
 {
@@ -328,47 +395,37 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     physics_object = object;
     scene.set_transform(object, w);
 
-    // 3. The merged hulls.
-    for (c_vehicle_convex_piece& piece : load.hulls.pieces)
+    // 3 and 4. The children, as the load prepared them, else made here.
+    const auto view_piece = [&](const c_vehicle_convex_piece& piece, const c_vehicle_convex_hull* hull)
     {
-        const vx_vec3 m(static_cast<float>(piece.min.x + piece.max.x) * 0.5f * 0.25f,
-                        static_cast<float>(piece.min.y + piece.max.y) * 0.5f * 0.25f,
-                        static_cast<float>(piece.min.z + piece.max.z) * 0.5f * 0.25f);
-        vx_mat4d child;
-        child.set_translation(vx_vec3d_from_vec3(m - centre_of_mass));
-        if (!piece.planes.empty())
+        if (!with_shape_view)
         {
-            if (!piece.hull)
-            {
-                continue;
-            }
-            if (with_shape_view)
-            {
-                add_shape_view_hull(*piece.hull, m);
-            }
-            object->add_owned_child(child, vx_owned_ptr<btCollisionShape>(piece.hull.take()));
-            continue;
+            return;
         }
-        const vx_vec3 half(static_cast<float>(piece.max.x - piece.min.x + 1) * 0.125f - 0.002f,
-                           static_cast<float>(piece.max.y - piece.min.y + 1) * 0.125f - 0.002f,
-                           static_cast<float>(piece.max.z - piece.min.z + 1) * 0.125f - 0.002f);
-        object->add_box(child, half);
-        if (with_shape_view)
+        if (piece.planes.empty())
         {
-            const vx_vec3 lo(static_cast<float>(piece.min.x) * 0.25f - 0.125f,
-                             static_cast<float>(piece.min.y) * 0.25f - 0.125f,
-                             static_cast<float>(piece.min.z) * 0.25f - 0.125f);
-            const vx_vec3 hi(static_cast<float>(piece.max.x) * 0.25f + 0.125f,
-                             static_cast<float>(piece.max.y) * 0.25f + 0.125f,
-                             static_cast<float>(piece.max.z) * 0.25f + 0.125f);
-            add_shape_view_box(lo, hi);
+            add_shape_view_box(shape_piece_low(piece), shape_piece_high(piece));
+        }
+        else if (hull != nullptr)
+        {
+            add_shape_view_hull(*hull, shape_piece_centre(piece));
+        }
+    };
+    const bool prepared = load.children && load.prepared_hulls.size() == load.hulls.pieces.size() &&
+                          object->take_children(std::move(*load.children));
+    if (prepared)
+    {
+        for (std::uint32_t i = 0; with_shape_view && i < load.hulls.pieces.size(); ++i)
+        {
+            view_piece(load.hulls.pieces.at(i), load.prepared_hulls.at(i));
         }
     }
-    // 4. Box-shaped components: the definition keeps its shape.
-    for (const c_vehicle_mesh_collision_entry& entry : load.hulls.mesh_collision_entries)
+    else
     {
-        object->add_shared_child(shape_widen(entry.transform), entry.shape);
+        add_compound_children(*object, load, centre_of_mass, view_piece);
     }
+    load.children.destroy();
+    load.prepared_hulls.destroy();
     // 5. Damping, friction, gravity.
     scene.set_damping(object, 0.1f, 0.1f);
     scene.set_friction(object, 0.8f);

@@ -648,12 +648,17 @@ bool c_vehicle_body_fires::tick_step(const vehicle_fire_tick_inputs& inputs,
             {
                 return false;
             }
-            budget.spend(1);
             const std::uint32_t m = m_step.map++;
             c_vehicle_fire_map& map = m == 0 ? outer_map : *compartment_maps.at(m - 1);
             c_particle_effect_fire_object& effect = m == 0 ? outer_effect : compartment_effects.at(m - 1);
             if (effect.effect_list == nullptr)
                 effect.effect_list = inputs.fire_effects;
+            // A burning map's first emission makes its flame instance, whose allocations cost far
+            // more than an emission: a body whose maps all begin burning at once makes them over
+            // several ticks.
+            const bool makes_effect =
+                effect.effect == nullptr && effect.effect_list != nullptr && map.cell_count() != 0;
+            budget.spend(makes_effect ? vehicle_fire_new_effect_units : 1);
             map.emit_particles(effect, object.transform, object.linear_velocity, object.angular_velocity,
                                inputs.centre_of_mass);
         }

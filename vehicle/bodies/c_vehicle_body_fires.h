@@ -36,6 +36,8 @@ inline constexpr std::uint32_t vehicle_fire_spreads_per_tick = 3;
 inline constexpr std::int32_t vehicle_fire_voxel_limit = 255;
 // Units of fire step work one vehicle may do in one tick (c_vehicle_body_fires::tick_step).
 inline constexpr std::uint32_t vehicle_fire_step_tick_budget = 8192;
+// What making a map's flame instance costs of that budget (one map's emission costs 1).
+inline constexpr std::uint32_t vehicle_fire_new_effect_units = 64;
 // Most compartment fire maps a body's fire state holds (and so most compartments a body may have).
 inline constexpr std::uint32_t vehicle_fire_map_limit = 32768;
 

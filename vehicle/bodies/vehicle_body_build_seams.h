@@ -3,7 +3,9 @@
 // (a render seam that does nothing on the headless server) and the compartment rebuild, reached
 // through a function that does nothing until the program sets it.
 
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 
 #include <cstdint>
@@ -16,6 +18,12 @@ struct vehicle_body_load_data
     // The collision-hull builder: pieces of every solid voxel, merged into hulls, and the box
     // shapes of box-shaped components.
     c_vehicle_block_shape_set hulls;
+    // The compound's children made from `hulls` on the loading worker (prepare_physics_children),
+    // which the attach takes whole; null when the attach is to make them itself.
+    vx_owned_ptr<vx_physics_compound_children> children;
+    // Per piece of `hulls`, the hull the children took from it (null for a box piece), for a
+    // shape view drawn at the attach.
+    vx_ring_array<const c_vehicle_convex_hull*> prepared_hulls;
 };
 
 // The drawing side of a body's build and attach. Every operation does nothing here; a client

@@ -280,7 +280,8 @@ struct vehicle_load_inputs
     vehicle_currency_account* account = nullptr;
     c_component_definition_library* definitions = nullptr;
     std::span<const std::uint8_t> data;
-    // One record per body is appended here; null keeps them only for the load.
+    // One record per body is appended here, with the body's compound children made ready for the
+    // attach; null keeps them only for the load.
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>* body_builds = nullptr;
     bool binary = false;
     bool first_spawn = false;

@@ -423,9 +423,16 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
 
     widen_voxel_bounds(*this);
     refresh_body_voxel_boxes();
-    // What attach needs that the scene does not hold is worked out here, on the loading worker.
-    if (!load_failed)
-        prepare_attach();
+    // What attach needs that the scene does not hold is worked out here, on the loading worker:
+    // the registries and, for the caller's records, each body's compound children.
+    if (load_failed)
+        return;
+    prepare_attach();
+    if (inputs.body_builds != nullptr)
+    {
+        for (std::uint32_t i = 0; i < bodies.size(); ++i)
+            bodies.at(i)->prepare_physics_children(*clock.builds.at(clock.builds.size() - bodies.size() + i));
+    }
 }
 
 void c_scene_vehicle::refresh_body_voxel_boxes()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace
@@ -496,6 +497,44 @@ TEST_F(PhysicsSceneFixture, CompoundChildrenAddedBeforeTheBatchEnterTheWorldWith
     EXPECT_GT(compound->body->getLocalInertia().y(), 0.0);
     EXPECT_EQ(compound->body->getActivationState(), DISABLE_DEACTIVATION);
     EXPECT_EQ(compound->inverse_mass, 0.5f);
+}
+
+TEST_F(PhysicsSceneFixture, PreparedCompoundChildrenAreTakenOnlyByAnEmptyCompound)
+{
+    vx_mat4d left;
+    left.set_translation({-1, 0, 0});
+    vx_mat4d right;
+    right.set_translation({1, 0, 0});
+    const auto prepared = [&]
+    {
+        auto children = std::make_unique<vx_physics_compound_children>();
+        children->add_box(left, {0.5f, 0.5f, 0.5f});
+        children->add_owned_child(right, vx_owned_ptr<btCollisionShape>(new btSphereShape(0.5)));
+        return children;
+    };
+
+    // Made apart from the scene, taken right after the create call: the body is made with them.
+    auto* compound = scene.create_compound_shape({10, 5, 0}, 2.0f, 0, 0, false, true);
+    std::unique_ptr<vx_physics_compound_children> children = prepared();
+    EXPECT_EQ(children->child_count(), 2);
+    ASSERT_TRUE(compound->take_children(std::move(*children)));
+    EXPECT_EQ(children->child_count(), 0);
+    EXPECT_FALSE(compound->take_children(std::move(*prepared()))) << "a compound with children keeps them";
+    scene.execute_events();
+    ASSERT_TRUE(compound->body);
+    EXPECT_EQ(compound->shape->getNumChildShapes(), 2);
+    EXPECT_EQ(compound->box_children.size(), 1u);
+    EXPECT_EQ(compound->owned_children.size(), 1u);
+    EXPECT_NEAR(compound->local_aabb_min.x, -1.5, 1e-12);
+    EXPECT_NEAR(compound->local_aabb_max.x, 1.5, 1e-12);
+    EXPECT_GT(compound->body->getLocalInertia().y(), 0.0);
+
+    // One that already has its body keeps the shape the body was made with.
+    auto* late = scene.create_compound_shape({0, 5, 0}, 1.0f, 0, 0, false, false);
+    late->add_box(left, {0.5f, 0.5f, 0.5f});
+    scene.execute_events();
+    EXPECT_FALSE(late->take_children(std::move(*prepared())));
+    EXPECT_EQ(late->shape->getNumChildShapes(), 1);
 }
 
 TEST_F(PhysicsSceneFixture, ReadBackConvertsTheBasisColumnByColumn)

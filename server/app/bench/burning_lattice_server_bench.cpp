@@ -21,6 +21,8 @@
 //                         applied in that time); join_gap_ms the same before the announcement
 //   fewest_updates_a_second, mean_updates_a_second, seconds_below_55  over the burning run that
 //                         follows (MV_LATTICE_SECONDS, default 30)
+//   reference_updates_a_second  the same over 5 s with the raft alone, before the lattice: what
+//                         this machine gives as it is loaded
 //   server_cpu_percent    the server's CPU over that run
 //   fire_cells_saved      the burning cells a save at the end holds (outer and compartment maps)
 //
@@ -74,8 +76,10 @@ std::int32_t lattice_half()
 }
 constexpr std::uint32_t lattice_update_goal = 55;
 constexpr std::chrono::milliseconds lattice_answer_limit{60000};
-// Beside the admin's character, on the water.
-constexpr vx_vec3d lattice_position{10.0, 0.0, 20.0};
+// On the open water east of the start island (its ground reaches 180 m out), well within the
+// admin's load distance. Beside the character it would lie on the dock and the island's ground,
+// and its thousands of boxes touching them would cost the physics step far more than its fires.
+constexpr vx_vec3d lattice_position{260.0, 0.0, 40.0};
 
 std::size_t lattice_count(const std::string& text, const std::string& word)
 {
@@ -174,6 +178,27 @@ struct update_clock
     }
 };
 
+// The updates a second the client receives over `span`.
+double updates_a_second(c_server_test_client& client, server_bench::server_run& server,
+                        std::chrono::seconds span)
+{
+    client.rings().server_updates.destroy();
+    std::uint64_t count = 0;
+    const auto start = clock_type::now();
+    while (clock_type::now() < start + span)
+    {
+        client.pump();
+        auto& updates = client.rings().server_updates;
+        while (!updates.empty())
+        {
+            (void)updates.pop_front();
+            ++count;
+        }
+        server.drain();
+    }
+    return static_cast<double>(count) / std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
 void ServerBurningLattice(benchmark::State& state)
 {
     const bool burning = state.range(0) != 0;
@@ -224,6 +249,8 @@ void ServerBurningLattice(benchmark::State& state)
             state.SkipWithError("the raft was not spawned and saved");
             break;
         }
+        // What this machine gives without the lattice, as it is loaded now.
+        const double reference_updates = updates_a_second(*client, server, std::chrono::seconds(5));
         client.reset();
         server.stop();
 
@@ -298,6 +325,8 @@ void ServerBurningLattice(benchmark::State& state)
         }
         if (!added)
         {
+            server.drain();
+            std::ofstream(folder.path + "server_output.txt", std::ios::binary) << server.output();
             std::fprintf(stderr, "server output (last part):\n%s\n",
                          server.output()
                              .substr(server.output().size() > 6000 ? server.output().size() - 6000 : 0)
@@ -355,6 +384,7 @@ void ServerBurningLattice(benchmark::State& state)
         state.counters["state_apply_in_process_ms"] = apply_ms;
         state.counters["state_worker_in_process_ms"] = worker_ms;
         state.counters["restore_gap_ms"] = std::max(before_add.longest_ms, after_add.longest_ms);
+        state.counters["reference_updates_a_second"] = reference_updates;
         state.counters["fewest_updates_a_second"] = fewest;
         state.counters["mean_updates_a_second"] = static_cast<double>(total) / wall_s;
         state.counters["seconds_below_55"] = below_goal;

@@ -299,6 +299,108 @@ TEST_F(BodyBuild, BuildOnTheLoadingWorkerQueuesNoPhysicsCommand)
     EXPECT_NEAR(body.bounds_about_centre_of_mass.max.x, 0.5, 1e-6);
 }
 
+// The compound as Bullet holds it: per child its shape, origin and (a box) half extents; and the
+// shape view drawn beside it.
+struct compound_summary
+{
+    struct child
+    {
+        int shape_type = 0;
+        btVector3 origin;
+        btVector3 half;
+        const btCollisionShape* definition_shape = nullptr;
+        bool operator==(const child&) const = default;
+    };
+    std::vector<child> children;
+    std::vector<std::size_t> view_vertices;
+    bool operator==(const compound_summary&) const = default;
+};
+
+compound_summary summary_of(const vx_physics_scene_object_compound_shape& object,
+                            const c_scene_vehicle_body& body, const btCollisionShape* definition_shape)
+{
+    compound_summary summary;
+    for (int i = 0; i < object.shape->getNumChildShapes(); ++i)
+    {
+        const btCollisionShape* shape = object.shape->getChildShape(i);
+        compound_summary::child child;
+        child.shape_type = shape->getShapeType();
+        child.origin = object.shape->getChildTransform(i).getOrigin();
+        if (const auto* box = dynamic_cast<const btBoxShape*>(shape))
+            child.half = box->getHalfExtentsWithMargin();
+        child.definition_shape = shape == definition_shape ? shape : nullptr;
+        summary.children.push_back(child);
+    }
+    for (const auto& piece : body.shape_view.pieces)
+        summary.view_vertices.push_back(piece.vertices.size());
+    return summary;
+}
+
+// Prepares the children on the real loading worker.
+class prepare_task final : public vx_thread_task
+{
+public:
+    prepare_task(const c_scene_vehicle_body& body_, vehicle_body_load_data& load_) : body(body_), load(load_)
+    {
+    }
+    ~prepare_task() override { wait_while_in_flight(); }
+    void run() override { body.prepare_physics_children(load); }
+    const c_scene_vehicle_body& body;
+    vehicle_body_load_data& load;
+};
+
+// Children made on the loading worker give the attach the compound it would have made itself
+// (blocks, a cut block's hull, a component's own box), with the same shape view.
+TEST_F(BodyBuild, ChildrenPreparedOnTheLoadingWorkerMakeTheSameCompound)
+{
+    c_component_definition wedge = make_block();
+    wedge.voxels.at(0).physics_shape = 1;
+    c_component_definition boxed = make_boxed({0, 0, 0}, {0.2f, 0.2f, 0.2f});
+    for (std::int32_t x = 0; x < 3; ++x)
+    {
+        ASSERT_NE(add(block, {x, 0, 0}), nullptr);
+    }
+    ASSERT_NE(add(block, {0, 2, 1}), nullptr);
+    ASSERT_NE(add(wedge, {0, 1, 0}), nullptr);
+    ASSERT_NE(add(boxed, {3, 3, 0}), nullptr);
+
+    std::vector<compound_summary> summaries;
+    for (const bool prepared : {false, true})
+    {
+        SCOPED_TRACE(prepared ? "prepared" : "made at attach");
+        load = std::make_unique<vehicle_body_load_data>();
+        body.build(*load, 77);
+        const std::uint32_t queued = scene.events().size();
+        if (prepared)
+        {
+            vx_worker_thread worker("vehicle_save");
+            prepare_task task(body, *load);
+            ASSERT_TRUE(worker.post(&task));
+            task.wait();
+            ASSERT_TRUE(load->children);
+            EXPECT_EQ(load->children->child_count(), 4) << "the row, the lone block, the hull, the own box";
+            EXPECT_EQ(scene.events().size(), queued) << "nothing for the physics scene yet";
+        }
+        recording_seam seam;
+        ASSERT_TRUE(body.attach(&seam, scene, vx_mat4d(), *load, true, &log));
+        scene.execute_events();
+        auto* object = dynamic_cast<vx_physics_scene_object_compound_shape*>(body.physics_object);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->body);
+        EXPECT_FALSE(load->children) << "the attach took the prepared children";
+        for (const c_vehicle_convex_piece& piece : load->hulls.pieces)
+            EXPECT_FALSE(piece.hull) << "each hull moved into the object";
+        EXPECT_EQ(object->owned_children.size(), 1u) << "the object owns the hull";
+        summaries.push_back(summary_of(*object, body, boxed.physics_shape.get()));
+        body.release(nullptr, scene);
+        scene.execute_events();
+        body.shape_view.pieces.destroy();
+    }
+    ASSERT_EQ(summaries.at(0).children.size(), 4u);
+    EXPECT_EQ(summaries.at(0).view_vertices.size(), 3u) << "a view per piece, none for the own box";
+    EXPECT_TRUE(summaries.at(0) == summaries.at(1));
+}
+
 TEST_F(BodyBuild, NothingNonFiniteReachesThePhysicsScene)
 {
     ASSERT_NE(add(block, {0, 0, 0}), nullptr);

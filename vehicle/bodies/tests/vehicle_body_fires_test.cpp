@@ -654,6 +654,45 @@ TEST_F(BodyFires, ResizedHoldersLeaveTheirFlamesAndTheSameCountKeepsThem)
     EXPECT_EQ(particles.fire_effects.size(), 2u);
 }
 
+// A body whose compartment maps all begin burning at once makes their flame instances within the
+// fire step's budget, a few a call in map order (the outer map's first), until every burning map
+// has its own.
+TEST_F(BodyFires, FlameInstancesOfManyMapsBurningAtOnceAreMadeWithinTheBudget)
+{
+    vx_physics_scene_object object({0, 0, 0}, 1.0f, 0, 0);
+    inputs.physics_object = &object;
+    inputs.fire_effects = &particles.fire_effects;
+    constexpr std::uint32_t maps = 40;
+    fires.resize_compartments(maps);
+    for (std::uint32_t i = 0; i < maps; ++i)
+    {
+        const vx_vec3i cell{static_cast<std::int32_t>(i) * 3, 0, 0};
+        compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(static_cast<std::int32_t>(i)),
+                                                  cell);
+        fires.ignite_surface(compartments, cell, up);
+    }
+    constexpr std::uint32_t per_call = 4;
+    std::uint32_t made = 0;
+    std::uint32_t calls = 0;
+    for (; made < maps + 1 && calls < 1000; ++calls)
+    {
+        vehicle_tick_budget budget(per_call * vehicle_fire_new_effect_units);
+        (void)fires.tick_step(inputs, partners, budget);
+        const std::uint32_t now = particles.fire_effects.size();
+        ASSERT_LE(now - made, per_call + 1) << "call " << calls;
+        made = now;
+        bool earlier = fires.outer_effect.effect != nullptr;
+        for (std::uint32_t m = 0; m < maps; ++m)
+        {
+            const bool has = fires.compartment_effects.at(m).effect != nullptr;
+            ASSERT_TRUE(earlier || !has) << "map " << m << " before an earlier one, call " << calls;
+            earlier = has;
+        }
+    }
+    EXPECT_EQ(made, maps + 1);
+    EXPECT_GE(calls, (maps + 1) / (per_call + 1));
+}
+
 TEST_F(BodyFires, NewCompartmentMapsTakeTheirNodesOutOfTheActiveList)
 {
     fires.resize_compartments(2);
