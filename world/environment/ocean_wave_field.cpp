@@ -193,10 +193,11 @@ const std::vector<ocean_grid_cell>& ocean_lookup_grid::filled_cells() const
 
 void ocean_lookup_grid::take_field(std::span<const ocean_vertex, ocean_vertex_count> field, bool moving)
 {
-    vertices.resize(ocean_vertex_count);
-    ocean_triangle_vertex* const corners = vertices.data();
+    // Written once each rather than made empty and overwritten (the list keeps its room).
+    vertices.clear();
+    vertices.reserve(ocean_vertex_count);
     for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
-        corners[i] = {field[i].position, {0.0f, 1.0f, 0.0f}, moving ? field[i].velocity : vx_vec3{}};
+        vertices.push_back({field[i].position, {0.0f, 1.0f, 0.0f}, moving ? field[i].velocity : vx_vec3{}});
     m_prepared = false;
     for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
     {
@@ -426,15 +427,24 @@ void c_scene_ocean::generate_gaussians(std::uint32_t& seed)
 void c_scene_ocean::build_spectrum(bool reset)
 {
     const std::span<ocean_vertex, ocean_vertex_count> field = vertex_array();
+    // The wave number of index 64 - i is exactly minus that of i, so the amplitude at -k of a
+    // vertex is the one at k of the vertex mirrored through the centre: each is computed once.
+    std::vector<float> amplitudes(ocean_vertex_count);
     for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
     {
         const float kz = ocean_wave_number(row, patch_size);
         for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
+            amplitudes[vertex_index(row, column)] =
+                ocean_phillips_amplitude(*this, ocean_wave_number(column, patch_size), kz);
+    }
+    constexpr std::uint32_t last = ocean_vertex_side - 1;
+    for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
+    {
+        for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
         {
-            const float kx = ocean_wave_number(column, patch_size);
             ocean_vertex& vertex = field[vertex_index(row, column)];
-            const float a = ocean_phillips_amplitude(*this, kx, kz);
-            const float b = ocean_phillips_amplitude(*this, -kx, -kz);
+            const float a = amplitudes[vertex_index(row, column)];
+            const float b = amplitudes[vertex_index(last - row, last - column)];
             vertex.h0 = {vertex.gaussian1.re * a, vertex.gaussian1.im * a};
             vertex.h0_conj = {vertex.gaussian2.re * b, -(vertex.gaussian2.im * b)};
             if (reset)
