@@ -124,9 +124,9 @@ TEST(RepeatableMaths, SpecialValues)
 // the reduction's limits and for the values that are not numbers.
 TEST(RepeatableMaths, SinCosPairMatchesTheSingleCalls)
 {
-    std::vector<float> xs = {0.0f, -0.0f, 0.7853982f, -0.7853982f, 1.5707964f, 3.14159274f,
-                             4.712389f, 1.0e6f, -1.0e20f, 3.0e38f, repeatable_nan, repeatable_inf,
-                             -repeatable_inf};
+    std::vector<float> xs = {0.0f,           -0.0f,          0.7853982f,     -0.7853982f, 1.5707964f,
+                             3.14159274f,    4.712389f,      1.0e6f,         -1.0e20f,    3.0e38f,
+                             repeatable_nan, repeatable_inf, -repeatable_inf};
     for (float x = -40.0f; x <= 40.0f; x += 0.0137f)
         xs.push_back(x);
     for (const float x : xs)

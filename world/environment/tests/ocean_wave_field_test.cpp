@@ -406,7 +406,10 @@ TEST(OceanWaveField, SpectrumHoldsTheAmplitudesAtKAndMinusK)
         float amplitude;
     };
     const wind_case cases[] = {
-        {0.0f, 5.0f, 0.00005f}, {3.7f, -2.2f, 0.8f}, {-9.5f, 0.25f, 0.02f}, {-4.0f, -4.0f, 3.0e20f},
+        {0.0f, 5.0f, 0.00005f},
+        {3.7f, -2.2f, 0.8f},
+        {-9.5f, 0.25f, 0.02f},
+        {-4.0f, -4.0f, 3.0e20f},
     };
     for (const wind_case& test : cases)
     {
