@@ -7,10 +7,10 @@ target_include_directories(mv_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(MV_WERROR)
   target_compile_options(mv_options INTERFACE -Werror)
 endif()
-# clang links with lld when it is there: about half the CPU time of the default linker per test
-# executable, and a build links a hundred of them.
+# clang and GCC (the ThreadSanitizer build) link with lld when it is there: about a third of the
+# CPU time of the default linker per test executable, and a build links a hundred of them.
 find_program(MV_LLD ld.lld)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND MV_LLD)
+if(CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" AND MV_LLD)
   target_link_options(mv_options INTERFACE -fuse-ld=lld)
 endif()
 if(MV_SANITIZE)

@@ -90,7 +90,7 @@ c_component_definition* c_component_definition_library::load_definition(
         c_component_definition& definition =
             *all_definitions.emplace_back(vx_make_owned<c_component_definition>());
         variants[v] = &definition;
-        definition.reset();
+        // A new definition is already in its reset state.
         if (element != nullptr)
         {
             definition.serialise(archive, element);

@@ -193,10 +193,11 @@ const std::vector<ocean_grid_cell>& ocean_lookup_grid::filled_cells() const
 
 void ocean_lookup_grid::take_field(std::span<const ocean_vertex, ocean_vertex_count> field, bool moving)
 {
-    vertices.resize(ocean_vertex_count);
-    ocean_triangle_vertex* const corners = vertices.data();
+    // Written once each rather than made empty and overwritten (the list keeps its room).
+    vertices.clear();
+    vertices.reserve(ocean_vertex_count);
     for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
-        corners[i] = {field[i].position, {0.0f, 1.0f, 0.0f}, moving ? field[i].velocity : vx_vec3{}};
+        vertices.push_back({field[i].position, {0.0f, 1.0f, 0.0f}, moving ? field[i].velocity : vx_vec3{}});
     m_prepared = false;
     for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
     {
@@ -209,49 +210,60 @@ void ocean_lookup_grid::prepare_cells() const
 {
     // The extent of each row and each column of quads over their finite corners: the cells of
     // the extent's ends bound the cells of every corner (the cell of a coordinate never falls as
-    // the coordinate grows), bounded as the walk bounds its start.
+    // the coordinate grows), bounded as the walk bounds its start. A quad row's corners are those
+    // of two vertex rows, so each vertex row's z and each vertex column's x are spanned once and
+    // neighbours merged (the field is made every tick and read at least once).
     struct extent
     {
         double low = 0.0;
         double high = 0.0;
         bool any = false;
     };
-    std::array<extent, ocean_fft_side> rows{};
-    std::array<extent, ocean_fft_side> columns{};
-    const auto widen = [](extent& span, double value)
-    {
-        span.low = span.any ? std::min(span.low, value) : value;
-        span.high = span.any ? std::max(span.high, value) : value;
-        span.any = true;
-    };
+    std::array<extent, ocean_vertex_side> vertex_rows{};
+    std::array<extent, ocean_vertex_side> vertex_columns{};
     const ocean_triangle_vertex* const corners = vertices.data();
     for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
     {
+        extent& along_row = vertex_rows[row];
         for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
         {
             const vx_vec3d& position = corners[vertex_index(row, column)].position;
             if (!vx_vec3_is_finite(position))
                 continue;
-            // A vertex is a corner of the quads before and after it.
-            for (const std::uint32_t quad_row : {row - 1, row})
-                if (quad_row < ocean_fft_side)
-                    widen(rows[quad_row], position.z);
-            for (const std::uint32_t quad_column : {column - 1, column})
-                if (quad_column < ocean_fft_side)
-                    widen(columns[quad_column], position.x);
+            extent& along_column = vertex_columns[column];
+            if (along_row.any)
+            {
+                along_row.low = std::min(along_row.low, position.z);
+                along_row.high = std::max(along_row.high, position.z);
+            }
+            else
+            {
+                along_row = {position.z, position.z, true};
+            }
+            if (along_column.any)
+            {
+                along_column.low = std::min(along_column.low, position.x);
+                along_column.high = std::max(along_column.high, position.x);
+            }
+            else
+            {
+                along_column = {position.x, position.x, true};
+            }
         }
     }
-    const auto to_cells = [](const extent& span)
+    const auto to_cells = [](const extent& a, const extent& b)
     {
-        if (!span.any)
+        if (!a.any && !b.any)
             return cell_span{};
-        return cell_span{std::min<std::int64_t>(cell_coordinate(span.low), cell_walk_bound),
-                         std::max<std::int64_t>(cell_coordinate(span.high), -cell_walk_bound)};
+        const double low = !a.any ? b.low : !b.any ? a.low : std::min(a.low, b.low);
+        const double high = !a.any ? b.high : !b.any ? a.high : std::max(a.high, b.high);
+        return cell_span{std::min<std::int64_t>(cell_coordinate(low), cell_walk_bound),
+                         std::max<std::int64_t>(cell_coordinate(high), -cell_walk_bound)};
     };
     for (std::uint32_t i = 0; i < ocean_fft_side; ++i)
     {
-        m_quad_rows[i] = to_cells(rows[i]);
-        m_quad_columns[i] = to_cells(columns[i]);
+        m_quad_rows[i] = to_cells(vertex_rows[i], vertex_rows[i + 1]);
+        m_quad_columns[i] = to_cells(vertex_columns[i], vertex_columns[i + 1]);
     }
     m_prepared = true;
 }
@@ -389,6 +401,11 @@ float ocean_phillips_amplitude(const c_scene_ocean& ocean, float kx, float kz)
     float d = (kx / k) * (wx / w) + (kz / k) * (wz / w);
     if (d < 0.0f)
         d = 0.0f;
+    // Against the wind (half the spectrum) the product below is a zero of the amplitude's sign
+    // whenever its first factors stay finite, which a / k^4 bounds: that zero without the two
+    // exponentials.
+    if (d == 0.0f && a / (k2 * k2) < 1.0e30f)
+        return std::sqrt(a * 0.0f * 0.5f);
     const float kl2 = k2 * (l * l);
     const float d2 = d * d;
     const float p =
@@ -410,15 +427,24 @@ void c_scene_ocean::generate_gaussians(std::uint32_t& seed)
 void c_scene_ocean::build_spectrum(bool reset)
 {
     const std::span<ocean_vertex, ocean_vertex_count> field = vertex_array();
+    // The wave number of index 64 - i is exactly minus that of i, so the amplitude at -k of a
+    // vertex is the one at k of the vertex mirrored through the centre: each is computed once.
+    std::vector<float> amplitudes(ocean_vertex_count);
     for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
     {
         const float kz = ocean_wave_number(row, patch_size);
         for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
+            amplitudes[vertex_index(row, column)] =
+                ocean_phillips_amplitude(*this, ocean_wave_number(column, patch_size), kz);
+    }
+    constexpr std::uint32_t last = ocean_vertex_side - 1;
+    for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
+    {
+        for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
         {
-            const float kx = ocean_wave_number(column, patch_size);
             ocean_vertex& vertex = field[vertex_index(row, column)];
-            const float a = ocean_phillips_amplitude(*this, kx, kz);
-            const float b = ocean_phillips_amplitude(*this, -kx, -kz);
+            const float a = amplitudes[vertex_index(row, column)];
+            const float b = amplitudes[vertex_index(last - row, last - column)];
             vertex.h0 = {vertex.gaussian1.re * a, vertex.gaussian1.im * a};
             vertex.h0_conj = {vertex.gaussian2.re * b, -(vertex.gaussian2.im * b)};
             if (reset)
@@ -487,8 +513,9 @@ void c_scene_ocean_wave_update_thread_object::evolve_spectra(float t)
             const float k = std::sqrt(kx * kx + kz * kz);
             const float omega = std::floor(std::sqrt(g * k) / base_frequency) * base_frequency;
             const float phase = omega * t;
-            const float c = repeatable_cos(phase);
-            const float s = repeatable_sin(phase);
+            float s = 0.0f;
+            float c = 0.0f;
+            repeatable_sin_cos(phase, s, c);
             const ocean_vertex& vertex = field[vertex_index(row, column)];
             const ocean_complex h0 = vertex.h0;
             const ocean_complex hc = vertex.h0_conj;

@@ -123,6 +123,42 @@ float repeatable_cos(float x)
     return static_cast<float>(sin_of_quadrant(r, quadrant + 1));
 }
 
+void repeatable_sin_cos(float x, float& sin_x, float& cos_x)
+{
+    const double value = x;
+    if (!std::isfinite(value))
+    {
+        sin_x = static_cast<float>(nan_value);
+        cos_x = sin_x;
+        return;
+    }
+    int quadrant = 0;
+    const double r = reduce_half_pi(value, quadrant);
+    // The two kernels, each once: an even quadrant takes sin from the sine kernel and cos from
+    // the cosine kernel, an odd one the other way round.
+    const double s = sin_kernel(r);
+    const double c = cos_kernel(r);
+    switch (quadrant & 3)
+    {
+    case 0:
+        sin_x = static_cast<float>(s);
+        cos_x = static_cast<float>(c);
+        break;
+    case 1:
+        sin_x = static_cast<float>(c);
+        cos_x = static_cast<float>(-s);
+        break;
+    case 2:
+        sin_x = static_cast<float>(-s);
+        cos_x = static_cast<float>(-c);
+        break;
+    default:
+        sin_x = static_cast<float>(-c);
+        cos_x = static_cast<float>(s);
+        break;
+    }
+}
+
 float repeatable_exp(float x)
 {
     const double value = x;

@@ -13,6 +13,8 @@
 [[nodiscard]] float repeatable_sin(float x);
 // cos(x); not a number or an infinity gives not a number.
 [[nodiscard]] float repeatable_cos(float x);
+// repeatable_sin(x) and repeatable_cos(x), bit for bit, from one reduction of the argument.
+void repeatable_sin_cos(float x, float& sin_x, float& cos_x);
 // e^x: 0 below the smallest float, +infinity above the largest, not a number for not a number.
 [[nodiscard]] float repeatable_exp(float x);
 // ln(x): -infinity at 0, not a number below 0 or for not a number, +infinity at +infinity.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -116,6 +117,25 @@ TEST(RepeatableMaths, SpecialValues)
     {
         EXPECT_LE(std::fabs(repeatable_sin(x)), 1.0f);
         EXPECT_LE(std::fabs(repeatable_cos(x)), 1.0f);
+    }
+}
+
+// The pair from one reduction gives the bits of the two single calls, in every quadrant, across
+// the reduction's limits and for the values that are not numbers.
+TEST(RepeatableMaths, SinCosPairMatchesTheSingleCalls)
+{
+    std::vector<float> xs = {0.0f,           -0.0f,          0.7853982f,     -0.7853982f, 1.5707964f,
+                             3.14159274f,    4.712389f,      1.0e6f,         -1.0e20f,    3.0e38f,
+                             repeatable_nan, repeatable_inf, -repeatable_inf};
+    for (float x = -40.0f; x <= 40.0f; x += 0.0137f)
+        xs.push_back(x);
+    for (const float x : xs)
+    {
+        float s = 0.0f;
+        float c = 0.0f;
+        repeatable_sin_cos(x, s, c);
+        EXPECT_EQ(float_bits(s), float_bits(repeatable_sin(x))) << x;
+        EXPECT_EQ(float_bits(c), float_bits(repeatable_cos(x))) << x;
     }
 }
 

@@ -1,8 +1,10 @@
 // The server program as an administrator sees it: start-up time on an empty folder, and the CPU
-// an idle server takes. Each figure is also reported as a share of its goal (start-up 1 s, idle
+// an idle server takes, with no player and with one joined client that only keeps its 60 Hz
+// request messages going. Each figure is also reported as a share of its goal (start-up 1 s, idle
 // 2% of one core). The idle window is MV_IDLE_SECONDS seconds (default 60).
 
 #include "engine/platform/files.h"
+#include "server/app/bench/bench_server_run.h"
 #include "server/app/bench/process_cpu_seconds.h"
 #include "tests/server_process.h"
 
@@ -102,5 +104,48 @@ void ServerIdleCpu(benchmark::State& state)
     }
 }
 BENCHMARK(ServerIdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+void ServerIdleCpuOneClient(benchmark::State& state)
+{
+    const char* text = std::getenv("MV_IDLE_SECONDS");
+    const int seconds = text != nullptr ? std::atoi(text) : 60;
+    for (auto _ : state)
+    {
+        server_bench::server_folder folder("mv_server_bench_");
+        std::ofstream(folder.path + "server_config.xml")
+            << "<server_data port=\"" << folder.ports.port() << "\" password=\"Harbour\"/>";
+        server_bench::server_run server(folder, std::chrono::milliseconds(20000));
+        c_server_test_client client;
+        if (!server.start() || !server.join(client))
+        {
+            state.SkipWithError("the server did not start or the client could not join");
+            break;
+        }
+        const auto pump_for = [&](std::chrono::seconds window)
+        {
+            const auto end = clock_type::now() + window;
+            while (clock_type::now() < end)
+            {
+                (void)client.pump_until([] { return false; }, std::chrono::milliseconds(100));
+                // Counted by nobody: dropped so that the client's memory stays flat.
+                auto& updates = client.rings().server_updates;
+                while (!updates.empty())
+                    (void)updates.pop_front();
+                server.drain();
+            }
+        };
+        pump_for(std::chrono::seconds(1));
+        const double before = process_cpu_seconds(server.pid());
+        const auto start = clock_type::now();
+        pump_for(std::chrono::seconds(seconds));
+        const double used = process_cpu_seconds(server.pid()) - before;
+        const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
+        const double percent = 100.0 * used / wall;
+        state.counters["idle_cpu_percent"] = percent;
+        state.counters["percent_of_goal"] = 100.0 * percent / idle_goal_percent;
+        server.stop();
+    }
+}
+BENCHMARK(ServerIdleCpuOneClient)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

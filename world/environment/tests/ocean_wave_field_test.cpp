@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -392,6 +393,64 @@ TEST(OceanWaveField, SpectrumFollowsTheWind)
     EXPECT_EQ(ocean_phillips_amplitude(*ocean, 0.0f, -k), 0.0f);
     EXPECT_EQ(ocean_phillips_amplitude(*ocean, 0.0f, 0.0f), 0.0f);
     EXPECT_TRUE(std::isfinite(ocean_phillips_amplitude(*ocean, 0.0f, ocean_wave_number(64, 208.0f))));
+}
+
+// Each vertex holds the amplitude at its wave number and at minus it, bit for bit, whatever the
+// wind's quadrant and strength.
+TEST(OceanWaveField, SpectrumHoldsTheAmplitudesAtKAndMinusK)
+{
+    struct wind_case
+    {
+        float wind_x;
+        float wind_z;
+        float amplitude;
+    };
+    const wind_case cases[] = {
+        {0.0f, 5.0f, 0.00005f},
+        {3.7f, -2.2f, 0.8f},
+        {-9.5f, 0.25f, 0.02f},
+        {-4.0f, -4.0f, 3.0e20f},
+    };
+    for (const wind_case& test : cases)
+    {
+        SCOPED_TRACE(test.wind_x);
+        const auto ocean = started_ocean(12345);
+        ocean->wind_x = test.wind_x;
+        ocean->wind_z = test.wind_z;
+        ocean->amplitude = test.amplitude;
+        ocean->build_spectrum(false);
+        for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
+        {
+            for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
+            {
+                const float kx = ocean_wave_number(column, 208.0f);
+                const float kz = ocean_wave_number(row, 208.0f);
+                const float a = ocean_phillips_amplitude(*ocean, kx, kz);
+                const float b = ocean_phillips_amplitude(*ocean, -kx, -kz);
+                const ocean_vertex& vertex = at(*ocean, row, column);
+                ASSERT_TRUE(same_bits(vertex.h0.re, vertex.gaussian1.re * a)) << row << " " << column;
+                ASSERT_TRUE(same_bits(vertex.h0.im, vertex.gaussian1.im * a)) << row << " " << column;
+                ASSERT_TRUE(same_bits(vertex.h0_conj.re, vertex.gaussian2.re * b)) << row << " " << column;
+                ASSERT_TRUE(same_bits(vertex.h0_conj.im, -(vertex.gaussian2.im * b))) << row << " " << column;
+            }
+        }
+    }
+}
+
+// Against the wind the amplitude is a zero of the amplitude's sign, also where the spectrum's
+// first factors overflow (there the product is not a number, which gives 0 as well).
+TEST(OceanWaveField, AgainstTheWindTheAmplitudeIsZero)
+{
+    const auto ocean = started_ocean(1);
+    const float k = ocean_wave_number(60, 208.0f);
+    for (const float amplitude : {0.00005f, 2.0f, 3.0e38f, -0.0f})
+    {
+        SCOPED_TRACE(amplitude);
+        ocean->amplitude = amplitude;
+        const float expected = std::signbit(amplitude) && amplitude < 1.0e30f ? -0.0f : 0.0f;
+        EXPECT_TRUE(same_bits(ocean_phillips_amplitude(*ocean, 0.0f, -k), expected));
+        EXPECT_TRUE(same_bits(ocean_phillips_amplitude(*ocean, k, 0.0f), expected));
+    }
 }
 
 TEST(OceanWaveField, GridsAreAllocatedByTheStartOnly)
