@@ -58,12 +58,11 @@ struct c_vehicle_surface_loop_node
     c_vehicle_surface_loop_node* previous = nullptr;
     c_vehicle_surface_loop_node* next = nullptr;
     // An indexed walk also keeps each loop as a balanced tree (a treap) in its circle's order, cut
-    // anywhere, so that a node finds its loop by climbing to the root and a split or join costs
-    // a few descents. The root holds the loop's slot in the walk list.
+    // anywhere, so that a node finds its loop by climbing to the root and a split or join costs a
+    // few climbs. The root holds the loop's slot in the walk list.
     c_vehicle_surface_loop_node* parent = nullptr;
     c_vehicle_surface_loop_node* left = nullptr;
     c_vehicle_surface_loop_node* right = nullptr;
-    std::uint32_t tree_size = 1;
     std::uint32_t priority = 0;
     std::uint32_t loop = 0;
 };
@@ -196,6 +195,10 @@ public:
     // neighbours still linked to it).
     void insert(c_vehicle_surface_loop_node* node, c_vehicle_surface_loop_node* after);
     void erase(c_vehicle_surface_loop_node* node);
+    // Cancels whose loop the index could not name, so that the loops were searched for it (none
+    // while the trees are sound).
+    [[nodiscard]] std::uint32_t loop_searches() const { return searches; }
+    void note_loop_search() { ++searches; }
     // The slot holding the loop of an indexed node; no_slot when the list does not hold it.
     [[nodiscard]] std::uint32_t slot_of(const c_vehicle_surface_loop_node* node) const;
     // The loops of nodes n and m, one loop, cut at both (n and m leave the index): the part from
@@ -231,6 +234,7 @@ private:
     std::uint32_t nodes_used = 0;
     std::uint32_t nodes_bits = 0;
     std::uint32_t priority_state = 0x9E3779B9u;
+    std::uint32_t searches = 0;
     bool wanted = true;
     bool indexed = true;
 };

@@ -197,6 +197,7 @@ c_vehicle_surface_loop_node* find_indexed(vehicle_surface_loop_list& walk, std::
     {
         return m;
     }
+    walk.note_loop_search();
     for (j = walk.first_slot(); j != vehicle_surface_loop_list::no_slot; j = walk.slot_after(j))
     {
         const c_vehicle_surface_loop_node* other = walk.head_in(j);
@@ -208,26 +209,18 @@ c_vehicle_surface_loop_node* find_indexed(vehicle_surface_loop_list& walk, std::
     return nullptr;
 }
 
-// Loop trees: a treap per loop in circle order (cut anywhere), with subtree sizes.
-std::uint32_t size_of(const c_vehicle_surface_loop_node* t)
+// Loop trees: a treap per loop in circle order (cut anywhere). Nodes keep no subtree sizes: a new
+// node is hung beside its predecessor and rotated up, a leaving node is replaced by its two
+// subtrees merged, and both touch only a few nodes on average; cuts climb from the node.
+void set_parent(c_vehicle_surface_loop_node* child, c_vehicle_surface_loop_node* parent)
 {
-    return t != nullptr ? t->tree_size : 0;
-}
-
-void pull(c_vehicle_surface_loop_node* t)
-{
-    t->tree_size = 1 + size_of(t->left) + size_of(t->right);
-    if (t->left != nullptr)
+    if (child != nullptr)
     {
-        t->left->parent = t;
-    }
-    if (t->right != nullptr)
-    {
-        t->right->parent = t;
+        child->parent = parent;
     }
 }
 
-// Concatenates a and b; the result's parent is left to the caller.
+// Concatenates a and b (roots); the result's parent is left to the caller.
 c_vehicle_surface_loop_node* tree_merge(c_vehicle_surface_loop_node* a, c_vehicle_surface_loop_node* b)
 {
     if (a == nullptr)
@@ -241,76 +234,95 @@ c_vehicle_surface_loop_node* tree_merge(c_vehicle_surface_loop_node* a, c_vehicl
     if (a->priority > b->priority)
     {
         a->right = tree_merge(a->right, b);
-        pull(a);
+        a->right->parent = a;
         return a;
     }
     b->left = tree_merge(a, b->left);
-    pull(b);
+    b->left->parent = b;
     return b;
-}
-
-// The first k nodes of t to l, the rest to r; their parents are left to the caller.
-void tree_split(c_vehicle_surface_loop_node* t, std::uint32_t k, c_vehicle_surface_loop_node*& l,
-                c_vehicle_surface_loop_node*& r)
-{
-    if (t == nullptr)
-    {
-        l = nullptr;
-        r = nullptr;
-        return;
-    }
-    const std::uint32_t before = size_of(t->left);
-    if (before < k)
-    {
-        tree_split(t->right, k - before - 1, t->right, r);
-        pull(t);
-        l = t;
-    }
-    else
-    {
-        tree_split(t->left, k, l, t->left);
-        pull(t);
-        r = t;
-    }
 }
 
 c_vehicle_surface_loop_node* as_root(c_vehicle_surface_loop_node* t)
 {
-    if (t != nullptr)
-    {
-        t->parent = nullptr;
-    }
+    set_parent(t, nullptr);
     return t;
 }
 
-// x's place in its tree, and the root.
-std::uint32_t tree_rank(c_vehicle_surface_loop_node* x, c_vehicle_surface_loop_node*& root)
-{
-    std::uint32_t rank = size_of(x->left);
-    while (x->parent != nullptr)
-    {
-        if (x == x->parent->right)
-        {
-            rank += size_of(x->parent->left) + 1;
-        }
-        x = x->parent;
-    }
-    root = x;
-    return rank;
-}
-
-// x's tree cut around x: the nodes before it and those after it (x itself left out).
+// x's tree cut around x: the nodes before it and those after it, as two roots (x itself left out).
+// The loop's tag, held by the old root, is the caller's to place.
 void tree_cut(c_vehicle_surface_loop_node* x, c_vehicle_surface_loop_node*& before,
               c_vehicle_surface_loop_node*& after)
 {
-    c_vehicle_surface_loop_node* root = nullptr;
-    const std::uint32_t rank = tree_rank(x, root);
-    c_vehicle_surface_loop_node* rest = nullptr;
-    c_vehicle_surface_loop_node* single = nullptr;
-    tree_split(root, rank, before, rest);
-    tree_split(as_root(rest), 1, single, after);
+    before = x->left;
+    after = x->right;
+    for (c_vehicle_surface_loop_node* at = x; at->parent != nullptr; at = at->parent)
+    {
+        c_vehicle_surface_loop_node* p = at->parent;
+        if (at == p->left)
+        {
+            // p and its right side come after x.
+            p->left = after;
+            set_parent(after, p);
+            after = p;
+        }
+        else
+        {
+            p->right = before;
+            set_parent(before, p);
+            before = p;
+        }
+    }
     as_root(before);
     as_root(after);
+    x->parent = nullptr;
+    x->left = nullptr;
+    x->right = nullptr;
+}
+
+// Whether a comes before b in their tree's order (a != b, one tree).
+bool tree_before(const c_vehicle_surface_loop_node* a, const c_vehicle_surface_loop_node* b)
+{
+    // Depths, then both climbed to the same depth and on to their lowest common ancestor.
+    const auto depth = [](const c_vehicle_surface_loop_node* x)
+    {
+        std::uint32_t d = 0;
+        for (; x->parent != nullptr; x = x->parent)
+        {
+            ++d;
+        }
+        return d;
+    };
+    std::uint32_t da = depth(a);
+    std::uint32_t db = depth(b);
+    const c_vehicle_surface_loop_node* below_a = nullptr;
+    const c_vehicle_surface_loop_node* below_b = nullptr;
+    for (; da > db; --da)
+    {
+        below_a = a;
+        a = a->parent;
+    }
+    for (; db > da; --db)
+    {
+        below_b = b;
+        b = b->parent;
+    }
+    while (a != b)
+    {
+        below_a = a;
+        below_b = b;
+        a = a->parent;
+        b = b->parent;
+    }
+    // a is the common ancestor; below_* is the child each came up through (null: the ancestor).
+    if (below_a == nullptr)
+    {
+        return below_b == a->right;
+    }
+    if (below_b == nullptr)
+    {
+        return below_a == a->left;
+    }
+    return below_a == a->left;
 }
 
 // Index keys: the edge and the cell, each coordinate within +-2^17.
@@ -530,6 +542,7 @@ void vehicle_surface_loop_list::destroy()
     nodes_used = 0;
     nodes_bits = 0;
     priority_state = 0x9E3779B9u;
+    searches = 0;
     indexed = wanted;
 }
 
@@ -682,16 +695,51 @@ void vehicle_surface_loop_list::insert(c_vehicle_surface_loop_node* node, c_vehi
     }
     node->left = nullptr;
     node->right = nullptr;
-    node->tree_size = 1;
     node->priority = next_priority();
-    c_vehicle_surface_loop_node* root = nullptr;
-    const std::uint32_t rank = tree_rank(after, root);
-    const std::uint32_t slot = root->loop;
-    c_vehicle_surface_loop_node* l = nullptr;
-    c_vehicle_surface_loop_node* r = nullptr;
-    tree_split(root, rank + 1, l, r);
-    root = as_root(tree_merge(tree_merge(as_root(l), node), as_root(r)));
-    root->loop = slot;
+    // Hung as after's successor: its right child, or the leftmost of its right side's left edge.
+    c_vehicle_surface_loop_node* at = after;
+    if (at->right == nullptr)
+    {
+        at->right = node;
+    }
+    else
+    {
+        at = at->right;
+        while (at->left != nullptr)
+        {
+            at = at->left;
+        }
+        at->left = node;
+    }
+    node->parent = at;
+    // Rotated up while it outranks its parent; the root's tag moves with the root.
+    while (node->parent != nullptr && node->priority > node->parent->priority)
+    {
+        c_vehicle_surface_loop_node* p = node->parent;
+        c_vehicle_surface_loop_node* g = p->parent;
+        if (node == p->left)
+        {
+            p->left = node->right;
+            set_parent(p->left, p);
+            node->right = p;
+        }
+        else
+        {
+            p->right = node->left;
+            set_parent(p->right, p);
+            node->left = p;
+        }
+        p->parent = node;
+        node->parent = g;
+        if (g == nullptr)
+        {
+            node->loop = p->loop;
+        }
+        else
+        {
+            (g->left == p ? g->left : g->right) = node;
+        }
+    }
 }
 
 void vehicle_surface_loop_list::erase(c_vehicle_surface_loop_node* node)
@@ -701,13 +749,10 @@ void vehicle_surface_loop_list::erase(c_vehicle_surface_loop_node* node)
         return;
     }
     hash_erase(node);
-    // Its two subtrees merged take its place; the sizes above it drop by one.
+    // Its two subtrees merged take its place.
     c_vehicle_surface_loop_node* parent = node->parent;
     c_vehicle_surface_loop_node* merged = tree_merge(node->left, node->right);
-    if (merged != nullptr)
-    {
-        merged->parent = parent;
-    }
+    set_parent(merged, parent);
     if (parent == nullptr)
     {
         if (merged != nullptr)
@@ -717,10 +762,6 @@ void vehicle_surface_loop_list::erase(c_vehicle_surface_loop_node* node)
         return;
     }
     (parent->left == node ? parent->left : parent->right) = merged;
-    for (c_vehicle_surface_loop_node* up = parent; up != nullptr; up = up->parent)
-    {
-        --up->tree_size;
-    }
 }
 
 void vehicle_surface_loop_list::split(c_vehicle_surface_loop_node* n, c_vehicle_surface_loop_node* m,
@@ -732,25 +773,17 @@ void vehicle_surface_loop_list::split(c_vehicle_surface_loop_node* n, c_vehicle_
     }
     hash_erase(n);
     hash_erase(m);
-    c_vehicle_surface_loop_node* root = nullptr;
-    const std::uint32_t rank_n = tree_rank(n, root);
-    const std::uint32_t rank_m = tree_rank(m, root);
-    const std::uint32_t low = rank_n < rank_m ? rank_n : rank_m;
-    const std::uint32_t high = rank_n < rank_m ? rank_m : rank_n;
-    // x [low] y [high] z: y is the part between the two going on from the lower.
+    const bool n_first = tree_before(n, m);
+    // x [first] y [second] z: y is the part between the two going on from the first.
     c_vehicle_surface_loop_node* x = nullptr;
     c_vehicle_surface_loop_node* rest = nullptr;
-    c_vehicle_surface_loop_node* single = nullptr;
     c_vehicle_surface_loop_node* y = nullptr;
     c_vehicle_surface_loop_node* z = nullptr;
-    tree_split(root, low, x, rest);
-    tree_split(as_root(rest), 1, single, rest);
-    tree_split(as_root(rest), high - low - 1, y, rest);
-    tree_split(as_root(rest), 1, single, z);
-    c_vehicle_surface_loop_node* around = as_root(tree_merge(as_root(x), as_root(z)));
-    as_root(y);
+    tree_cut(n_first ? n : m, x, rest);
+    tree_cut(n_first ? m : n, y, z);
+    c_vehicle_surface_loop_node* around = as_root(tree_merge(x, z));
     // From n on to m is y when n comes first, else the part around.
-    c_vehicle_surface_loop_node* kept = rank_n < rank_m ? y : around;
+    c_vehicle_surface_loop_node* kept = n_first ? y : around;
     if (kept != nullptr)
     {
         kept->loop = slot;
@@ -798,7 +831,6 @@ void vehicle_surface_loop_list::index_loop(c_vehicle_surface_loop_node* head)
         node->parent = nullptr;
         node->left = nullptr;
         node->right = nullptr;
-        node->tree_size = 1;
         node->priority = next_priority();
         root = as_root(tree_merge(root, node));
         node = node->next;

@@ -217,7 +217,8 @@ loops_of(const vehicle_surface_loop_list& walk)
 
 // Random claims, cancels (beside the head, further on in its loop, in another loop, nowhere) and
 // moves of the last loop to the front, on an indexed list and a searching one: the indexed list
-// keeps its index and holds the same loops in the same order after every step. Loops of up to 80
+// keeps its index, names every loop through its trees without a search, and holds the same loops in
+// the same order after every step. Loops of up to 80
 // nodes, grown by the claims, so that their trees are split and joined deep inside.
 TEST(SurfaceWalk, IndexedLoopsFollowSearchedLoops)
 {
@@ -298,6 +299,7 @@ TEST(SurfaceWalk, IndexedLoopsFollowSearchedLoops)
             joins += walks[1].size() < before.size() ? 1 : 0;
         }
         ASSERT_TRUE(walks[0].is_indexed());
+        ASSERT_EQ(walks[0].loop_searches(), 0u);
         ASSERT_EQ(loops_of(walks[0]), loops_of(walks[1]));
     }
     EXPECT_GT(splits, 50u);

@@ -209,7 +209,8 @@ void lattice(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(lattice)->Arg(4)->Arg(8)->Arg(16)->Arg(24)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(lattice)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Arg(24)->Arg(30)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(plate)->Arg(10)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(shell_door)->Arg(4)->Arg(12)->Arg(35)->Unit(benchmark::kMillisecond);
 BENCHMARK(hollow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
