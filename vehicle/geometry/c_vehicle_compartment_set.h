@@ -175,6 +175,7 @@ public:
     void push_front(c_vehicle_surface_loop_node* head);
     void pop_back();
     // Forgets every head and the index (on again if it was wanted); the nodes stay with the caller.
+    // Small storage is kept for the next walk.
     void destroy();
     // Whether the next walk on the list (from destroy on) keeps an index.
     void want_index(bool on) { wanted = on; }

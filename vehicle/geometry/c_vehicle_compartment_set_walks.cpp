@@ -533,14 +533,25 @@ std::uint32_t vehicle_surface_loop_list::slot_at(std::uint32_t i) const
 
 void vehicle_surface_loop_list::destroy()
 {
-    slots = {};
-    free_slots = {};
+    // A small index left empty (every walk that closed) is kept for the next walk as it is.
+    constexpr std::size_t kept_entries = 1024;
+    const bool keep = nodes_used == 0 && nodes.size() <= kept_entries;
+    if (slots.capacity() > kept_entries)
+    {
+        slots = {};
+        free_slots = {};
+    }
+    slots.clear();
+    free_slots.clear();
     first = no_slot;
     last = no_slot;
     count = 0;
-    nodes = {};
+    if (!keep)
+    {
+        nodes = {};
+        nodes_bits = 0;
+    }
     nodes_used = 0;
-    nodes_bits = 0;
     priority_state = 0x9E3779B9u;
     searches = 0;
     indexed = wanted;
