@@ -220,26 +220,46 @@ void set_parent(c_vehicle_surface_loop_node* child, c_vehicle_surface_loop_node*
     }
 }
 
-// Concatenates a and b (roots); the result's parent is left to the caller.
+// Concatenates a and b (roots) down a's right edge and b's left edge, without recursion; the
+// result's parent is left to the caller.
 c_vehicle_surface_loop_node* tree_merge(c_vehicle_surface_loop_node* a, c_vehicle_surface_loop_node* b)
 {
-    if (a == nullptr)
+    c_vehicle_surface_loop_node* root = nullptr;
+    // The node the next winner hangs from, and on which side.
+    c_vehicle_surface_loop_node* hang = nullptr;
+    bool hang_right = false;
+    const auto attach = [&](c_vehicle_surface_loop_node* t)
     {
-        return b;
-    }
-    if (b == nullptr)
+        if (hang == nullptr)
+        {
+            root = t;
+        }
+        else
+        {
+            (hang_right ? hang->right : hang->left) = t;
+        }
+        set_parent(t, hang);
+    };
+    while (a != nullptr && b != nullptr)
     {
-        return a;
+        if (a->priority > b->priority)
+        {
+            // a stays on top with its left side; its right side merges on with b.
+            attach(a);
+            hang = a;
+            hang_right = true;
+            a = a->right;
+        }
+        else
+        {
+            attach(b);
+            hang = b;
+            hang_right = false;
+            b = b->left;
+        }
     }
-    if (a->priority > b->priority)
-    {
-        a->right = tree_merge(a->right, b);
-        a->right->parent = a;
-        return a;
-    }
-    b->left = tree_merge(a, b->left);
-    b->left->parent = b;
-    return b;
+    attach(a != nullptr ? a : b);
+    return root;
 }
 
 c_vehicle_surface_loop_node* as_root(c_vehicle_surface_loop_node* t)
