@@ -202,9 +202,9 @@ public:
     void note_loop_search() { ++searches; }
     // The slot holding the loop of an indexed node; no_slot when the list does not hold it.
     [[nodiscard]] std::uint32_t slot_of(const c_vehicle_surface_loop_node* node) const;
-    // The loops of nodes n and m, one loop, cut at both (n and m leave the index): the part from
-    // n's successor to m's predecessor stays in n's slot `slot`; the rest is given back, for
-    // pushing as a new loop.
+    // The loop holding both n and m, cut at both (n and m leave the index): the part from n's
+    // successor to m's predecessor stays in n's slot `slot`; the rest keeps a tree of its own,
+    // for pushing as a new loop.
     void split(c_vehicle_surface_loop_node* n, c_vehicle_surface_loop_node* m, std::uint32_t slot);
     // n's loop (in `slot`) and m's, another loop, spliced at n and m (which leave the index); the
     // result stays in `slot`.
