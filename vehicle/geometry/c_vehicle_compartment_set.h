@@ -57,7 +57,13 @@ struct c_vehicle_surface_loop_node
     vx_vec3i cell;
     c_vehicle_surface_loop_node* previous = nullptr;
     c_vehicle_surface_loop_node* next = nullptr;
-    // The loop the node is in, as its walk list names it (every node of a loop has the same tag).
+    // An indexed walk also keeps each loop as a balanced tree (a treap) in its circle's order, cut
+    // anywhere, so that a node finds its loop by climbing to the root and a split or join costs a
+    // few climbs. The root holds the loop's slot in the walk list.
+    c_vehicle_surface_loop_node* parent = nullptr;
+    c_vehicle_surface_loop_node* left = nullptr;
+    c_vehicle_surface_loop_node* right = nullptr;
+    std::uint32_t priority = 0;
     std::uint32_t loop = 0;
 };
 
@@ -106,70 +112,130 @@ struct vehicle_compartment_step_contexts
 
 using vehicle_face_piece_map = vx_cell_octree<c_vehicle_face_piece_node, 512>;
 
-// The open loops of one surface walk, by their heads; an emptied loop is held as null until it is
-// removed. The list also finds any open node by its (edge, cell) and tags each node with its loop,
-// so that a cancel finds the reverse edge without walking the loops. A loop the list does not hold
-// yet is indexed when it is pushed; the walk operations keep the index as they change the loops.
-// An (edge, cell) met twice, or a cell outside the key's range, turns the index off for the rest of
-// the walk, and the cancels search the loops as the index would have found them.
+// The open loops of one surface walk, by their heads, in walk order; an emptied loop is held as
+// null until it is removed. The list also finds any open node by its (edge, cell) and keeps each
+// loop's tree, so that a cancel finds the reverse edge and its loop without walking the loops. A
+// loop the list does not hold yet is indexed when it is pushed; the walk operations keep the index
+// as they change the loops. An (edge, cell) met twice, or a cell outside the key's range, turns the
+// index off for the rest of the walk, and the cancels search the loops as the index would have
+// found them. Heads sit in slots linked in walk order, so that removing one is constant time;
+// at(i) counts from the nearer end.
 class vehicle_surface_loop_list
 {
+    struct slot_record
+    {
+        c_vehicle_surface_loop_node* head = nullptr;
+        std::uint32_t previous = 0;
+        std::uint32_t next = 0;
+    };
+
 public:
-    using heads_type = vx_ring_array<c_vehicle_surface_loop_node*>;
+    static constexpr std::uint32_t no_slot = ~std::uint32_t{0};
+
+    template <typename List, typename Value>
+    class basic_iterator
+    {
+    public:
+        basic_iterator(List* list_, std::uint32_t slot_) : list(list_), slot(slot_) {}
+        Value& operator*() const { return list->slots[slot].head; }
+        basic_iterator& operator++()
+        {
+            slot = list->slots[slot].next;
+            return *this;
+        }
+        bool operator==(const basic_iterator& other) const { return slot == other.slot; }
+
+    private:
+        List* list;
+        std::uint32_t slot;
+    };
+    using iterator = basic_iterator<vehicle_surface_loop_list, c_vehicle_surface_loop_node*>;
+    using const_iterator =
+        basic_iterator<const vehicle_surface_loop_list, c_vehicle_surface_loop_node* const>;
 
     // `indexed` false: the cancels always search the loops (for comparisons).
     explicit vehicle_surface_loop_list(bool indexed_ = true) : wanted(indexed_), indexed(indexed_) {}
     vehicle_surface_loop_list(const vehicle_surface_loop_list&) = delete;
     vehicle_surface_loop_list& operator=(const vehicle_surface_loop_list&) = delete;
 
-    [[nodiscard]] std::uint32_t size() const { return heads.size(); }
-    [[nodiscard]] bool empty() const { return heads.empty(); }
-    c_vehicle_surface_loop_node*& at(std::uint32_t i) { return heads.at(i); }
-    [[nodiscard]] c_vehicle_surface_loop_node* at(std::uint32_t i) const { return heads.at(i); }
-    c_vehicle_surface_loop_node*& back() { return heads.back(); }
-    [[nodiscard]] c_vehicle_surface_loop_node* back() const { return heads.back(); }
-    auto begin() { return heads.begin(); }
-    auto end() { return heads.end(); }
-    [[nodiscard]] auto begin() const { return heads.begin(); }
-    [[nodiscard]] auto end() const { return heads.end(); }
+    [[nodiscard]] std::uint32_t size() const { return count; }
+    [[nodiscard]] bool empty() const { return count == 0; }
+    c_vehicle_surface_loop_node*& at(std::uint32_t i) { return slots[slot_at(i)].head; }
+    [[nodiscard]] c_vehicle_surface_loop_node* at(std::uint32_t i) const { return slots[slot_at(i)].head; }
+    c_vehicle_surface_loop_node*& back() { return slots[last].head; }
+    [[nodiscard]] c_vehicle_surface_loop_node* back() const { return slots[last].head; }
+    iterator begin() { return {this, first}; }
+    iterator end() { return {this, no_slot}; }
+    [[nodiscard]] const_iterator begin() const { return {this, first}; }
+    [[nodiscard]] const_iterator end() const { return {this, no_slot}; }
 
-    // A loop the list does not index yet (its head is not found under its key) is indexed with a
-    // new tag; a loop moved within the list is not touched.
+    // A loop the list does not index yet (its head is not found under its key) is indexed; a loop
+    // moved within the list keeps its tree, whose root takes the new slot.
     void push_back(c_vehicle_surface_loop_node* head);
     void push_front(c_vehicle_surface_loop_node* head);
     void pop_back();
-    c_vehicle_surface_loop_node* erase_at(std::uint32_t i);
     // Forgets every head and the index (on again if it was wanted); the nodes stay with the caller.
+    // Small storage is kept for the next walk.
     void destroy();
     // Whether the next walk on the list (from destroy on) keeps an index.
     void want_index(bool on) { wanted = on; }
+
+    // The slot of the i-th head, and of the one after a slot (no_slot at the end).
+    [[nodiscard]] std::uint32_t slot_at(std::uint32_t i) const;
+    [[nodiscard]] std::uint32_t slot_after(std::uint32_t slot) const { return slots[slot].next; }
+    [[nodiscard]] std::uint32_t first_slot() const { return first; }
+    c_vehicle_surface_loop_node*& head_in(std::uint32_t slot) { return slots[slot].head; }
+    // Takes the slot out of the list.
+    void erase_slot(std::uint32_t slot);
 
     // Whether the index still answers for every open node.
     [[nodiscard]] bool is_indexed() const { return indexed; }
     // The open node (edge, cell); null when none (or the index is off).
     [[nodiscard]] c_vehicle_surface_loop_node* find(std::int32_t edge, const vx_vec3i& cell) const;
-    // A node that joined a loop of the list (its tag set), and one about to leave it.
-    void insert(c_vehicle_surface_loop_node* node);
-    void erase(const c_vehicle_surface_loop_node* node);
-    // A tag no loop of the list has had.
-    std::uint32_t new_tag();
-    // The head at i now belongs to a loop of another tag (a split or a join retagged it).
-    void note_head(std::uint32_t i);
-    // Where the loop of this tag is held, if the list knows (checked against the head there).
-    [[nodiscard]] std::optional<std::uint32_t> slot_of(std::uint32_t tag) const;
+    // A new node placed after `after` in after's loop, and a node about to leave its loop (its
+    // neighbours still linked to it).
+    void insert(c_vehicle_surface_loop_node* node, c_vehicle_surface_loop_node* after);
+    void erase(c_vehicle_surface_loop_node* node);
+    // Cancels whose loop the index could not name, so that the loops were searched for it (none
+    // while the trees are sound).
+    [[nodiscard]] std::uint32_t loop_searches() const { return searches; }
+    void note_loop_search() { ++searches; }
+    // The slot holding the loop of an indexed node; no_slot when the list does not hold it.
+    [[nodiscard]] std::uint32_t slot_of(const c_vehicle_surface_loop_node* node) const;
+    // The loop holding both n and m, cut at both (n and m leave the index): the part from n's
+    // successor to m's predecessor stays in n's slot `slot`; the rest keeps a tree of its own,
+    // for pushing as a new loop.
+    void split(c_vehicle_surface_loop_node* n, c_vehicle_surface_loop_node* m, std::uint32_t slot);
+    // n's loop (in `slot`) and m's, another loop, spliced at n and m (which leave the index); the
+    // result stays in `slot`.
+    void join(c_vehicle_surface_loop_node* n, c_vehicle_surface_loop_node* m, std::uint32_t slot);
 
 private:
-    static constexpr std::uint32_t no_tag = ~std::uint32_t{0};
     void index_loop(c_vehicle_surface_loop_node* head);
+    std::uint32_t take_slot(c_vehicle_surface_loop_node* head);
+    void tag_root(c_vehicle_surface_loop_node* head, std::uint32_t slot);
+    bool hash_insert(c_vehicle_surface_loop_node* node);
+    void hash_erase(const c_vehicle_surface_loop_node* node);
+    std::uint32_t next_priority();
 
-    heads_type heads;
-    // Beside each head, the tag its slot was recorded with; by tag, the slot's position counted
-    // from `first` (so that a push at the front moves no record).
-    vx_ring_array<std::uint32_t> slot_tags;
-    std::vector<std::int64_t> tag_positions;
-    std::int64_t first = 0;
-    std::unordered_map<std::uint64_t, c_vehicle_surface_loop_node*> nodes;
-    std::uint32_t next_tag = 0;
+    std::vector<slot_record> slots;
+    std::vector<std::uint32_t> free_slots;
+    std::uint32_t first = no_slot;
+    std::uint32_t last = no_slot;
+    std::uint32_t count = 0;
+    // The open nodes by key: open addressing with linear probing, at most half full.
+    struct index_entry
+    {
+        std::uint64_t key = 0;
+        c_vehicle_surface_loop_node* node = nullptr;
+    };
+    [[nodiscard]] std::size_t home(std::uint64_t key) const;
+    void grow_index();
+    std::vector<index_entry> nodes;
+    std::uint32_t nodes_used = 0;
+    std::uint32_t nodes_bits = 0;
+    std::uint32_t priority_state = 0x9E3779B9u;
+    std::uint32_t searches = 0;
     bool wanted = true;
     bool indexed = true;
 };

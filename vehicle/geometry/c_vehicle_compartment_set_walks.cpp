@@ -53,54 +53,27 @@ c_vehicle_surface_loop_node* insert_after(vehicle_surface_loop_list& walk, c_veh
     c_vehicle_surface_loop_node* node = owned.release();
     node->edge = edge;
     node->cell = cell;
-    node->loop = after->loop;
     node->previous = after;
     node->next = after->next;
     after->next->previous = node;
     after->next = node;
-    walk.insert(node);
+    walk.insert(node, after);
     return node;
 }
 
-void set_loop_tag(c_vehicle_surface_loop_node* head, std::uint32_t tag)
+// Frees n and m, the two cancelling nodes, once the walk's index has let them go.
+void free_pair(c_vehicle_surface_loop_node* n, c_vehicle_surface_loop_node* m)
 {
-    c_vehicle_surface_loop_node* node = head;
-    do
-    {
-        node->loop = tag;
-        node = node->next;
-    } while (node != head);
-}
-
-// Walks the loops of a and b side by side and gives the one that closes first (the shorter; a
-// on a tie), so that retagging costs the shorter loop only.
-c_vehicle_surface_loop_node* shorter_loop(c_vehicle_surface_loop_node* a, c_vehicle_surface_loop_node* b)
-{
-    c_vehicle_surface_loop_node* x = a->next;
-    c_vehicle_surface_loop_node* y = b->next;
-    while (x != a && y != b)
-    {
-        x = x->next;
-        y = y->next;
-    }
-    return x == a ? a : b;
-}
-
-// Frees n and m, the two cancelling nodes, out of the walk's index.
-void free_pair(vehicle_surface_loop_list& walk, c_vehicle_surface_loop_node* n,
-               c_vehicle_surface_loop_node* m)
-{
-    walk.erase(n);
-    walk.erase(m);
     std::unique_ptr<c_vehicle_surface_loop_node> free_m(m);
     std::unique_ptr<c_vehicle_surface_loop_node> free_n(n);
 }
 
 // m lies further on in n's loop: p ... n s ... m ... p falls apart into {p, m.next ...}, appended
-// as a new loop, and {s ... m.previous}, which stays at `index`.
-void split_loop(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_surface_loop_node* n,
+// as a new loop, and {s ... m.previous}, which stays in `slot`.
+void split_loop(vehicle_surface_loop_list& walk, std::uint32_t slot, c_vehicle_surface_loop_node* n,
                 c_vehicle_surface_loop_node* m)
 {
+    walk.split(n, m, slot);
     c_vehicle_surface_loop_node* p = n->previous;
     c_vehicle_surface_loop_node* s = n->next;
     c_vehicle_surface_loop_node* m_next = m->next;
@@ -109,26 +82,17 @@ void split_loop(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_
     m_next->previous = p;
     m_previous->next = s;
     s->previous = m_previous;
-    free_pair(walk, n, m);
-    if (walk.is_indexed())
-    {
-        set_loop_tag(shorter_loop(s, p), walk.new_tag());
-    }
-    walk.at(index) = s;
-    walk.note_head(index);
+    free_pair(n, m);
+    walk.head_in(slot) = s;
     walk.push_back(p);
 }
 
-// m lies in loop j, another loop: n's predecessor runs on into m's successor, m's predecessor into
-// n's successor, and loop j is removed.
-void join_loops(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_surface_loop_node* n,
+// m lies in the loop of slot j, another loop: n's predecessor runs on into m's successor, m's
+// predecessor into n's successor, and slot j is removed.
+void join_loops(vehicle_surface_loop_list& walk, std::uint32_t slot, c_vehicle_surface_loop_node* n,
                 std::uint32_t j, c_vehicle_surface_loop_node* m)
 {
-    if (walk.is_indexed())
-    {
-        c_vehicle_surface_loop_node* shorter = shorter_loop(n, m);
-        set_loop_tag(shorter, shorter == n ? m->loop : n->loop);
-    }
+    walk.join(n, m, slot);
     c_vehicle_surface_loop_node* a = n->previous;
     c_vehicle_surface_loop_node* b = n->next;
     c_vehicle_surface_loop_node* c = m->previous;
@@ -158,15 +122,14 @@ void join_loops(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_
         b->previous = c;
         joined = b;
     }
-    free_pair(walk, n, m);
-    walk.at(index) = joined;
-    walk.note_head(index);
-    walk.erase_at(j);
+    free_pair(n, m);
+    walk.head_in(slot) = joined;
+    walk.erase_slot(j);
 }
 
-// The open node (edge, cell) by searching: further on in n's loop (j = index), else the first other
+// The open node (edge, cell) by searching: further on in n's loop (j = slot), else the first other
 // loop holding it. Null when none.
-c_vehicle_surface_loop_node* search_loops(const vehicle_surface_loop_list& walk, std::uint32_t index,
+c_vehicle_surface_loop_node* search_loops(vehicle_surface_loop_list& walk, std::uint32_t slot,
                                           c_vehicle_surface_loop_node* n, std::int32_t edge,
                                           const vx_vec3i& cell, std::uint32_t& j)
 {
@@ -178,15 +141,15 @@ c_vehicle_surface_loop_node* search_loops(const vehicle_surface_loop_list& walk,
         {
             if (same_edge(m, edge, cell))
             {
-                j = index;
+                j = slot;
                 return m;
             }
         }
     }
-    for (j = 0; j < walk.size(); ++j)
+    for (j = walk.first_slot(); j != vehicle_surface_loop_list::no_slot; j = walk.slot_after(j))
     {
-        c_vehicle_surface_loop_node* other = walk.at(j);
-        if (j == index || other == nullptr)
+        c_vehicle_surface_loop_node* other = walk.head_in(j);
+        if (j == slot || other == nullptr)
         {
             continue;
         }
@@ -203,8 +166,17 @@ c_vehicle_surface_loop_node* search_loops(const vehicle_surface_loop_list& walk,
     return nullptr;
 }
 
-// The same through the walk's index: the node, then its loop's place in the list.
-c_vehicle_surface_loop_node* find_indexed(const vehicle_surface_loop_list& walk, std::uint32_t index,
+const c_vehicle_surface_loop_node* tree_root(const c_vehicle_surface_loop_node* x)
+{
+    while (x->parent != nullptr)
+    {
+        x = x->parent;
+    }
+    return x;
+}
+
+// The same through the walk's index: the node, then the slot of its loop.
+c_vehicle_surface_loop_node* find_indexed(vehicle_surface_loop_list& walk, std::uint32_t slot,
                                           c_vehicle_surface_loop_node* n, std::int32_t edge,
                                           const vx_vec3i& cell, std::uint32_t& j)
 {
@@ -214,25 +186,163 @@ c_vehicle_surface_loop_node* find_indexed(const vehicle_surface_loop_list& walk,
     {
         return nullptr;
     }
-    if (m->loop == n->loop)
+    const c_vehicle_surface_loop_node* root = tree_root(m);
+    if (root == tree_root(n))
     {
-        j = index;
+        j = slot;
         return m;
     }
-    if (const std::optional<std::uint32_t> slot = walk.slot_of(m->loop); slot && *slot != index)
+    j = walk.slot_of(m);
+    if (j != vehicle_surface_loop_list::no_slot && j != slot)
     {
-        j = *slot;
         return m;
     }
-    for (j = 0; j < walk.size(); ++j)
+    walk.note_loop_search();
+    for (j = walk.first_slot(); j != vehicle_surface_loop_list::no_slot; j = walk.slot_after(j))
     {
-        const c_vehicle_surface_loop_node* other = walk.at(j);
-        if (j != index && other != nullptr && other->loop == m->loop)
+        const c_vehicle_surface_loop_node* other = walk.head_in(j);
+        if (j != slot && other != nullptr && tree_root(other) == root)
         {
             return m;
         }
     }
     return nullptr;
+}
+
+// Loop trees: a treap per loop in circle order (cut anywhere). Nodes keep no subtree sizes: a new
+// node is hung beside its predecessor and rotated up, a leaving node is replaced by its two
+// subtrees merged, and both touch only a few nodes on average; cuts climb from the node.
+void set_parent(c_vehicle_surface_loop_node* child, c_vehicle_surface_loop_node* parent)
+{
+    if (child != nullptr)
+    {
+        child->parent = parent;
+    }
+}
+
+// Concatenates a and b (roots) down a's right edge and b's left edge, without recursion; the
+// result's parent is left to the caller.
+c_vehicle_surface_loop_node* tree_merge(c_vehicle_surface_loop_node* a, c_vehicle_surface_loop_node* b)
+{
+    c_vehicle_surface_loop_node* root = nullptr;
+    // The node the next winner hangs from, and on which side.
+    c_vehicle_surface_loop_node* hang = nullptr;
+    bool hang_right = false;
+    const auto attach = [&](c_vehicle_surface_loop_node* t)
+    {
+        if (hang == nullptr)
+        {
+            root = t;
+        }
+        else
+        {
+            (hang_right ? hang->right : hang->left) = t;
+        }
+        set_parent(t, hang);
+    };
+    while (a != nullptr && b != nullptr)
+    {
+        if (a->priority > b->priority)
+        {
+            // a stays on top with its left side; its right side merges on with b.
+            attach(a);
+            hang = a;
+            hang_right = true;
+            a = a->right;
+        }
+        else
+        {
+            attach(b);
+            hang = b;
+            hang_right = false;
+            b = b->left;
+        }
+    }
+    attach(a != nullptr ? a : b);
+    return root;
+}
+
+c_vehicle_surface_loop_node* as_root(c_vehicle_surface_loop_node* t)
+{
+    set_parent(t, nullptr);
+    return t;
+}
+
+// x's tree cut around x: the nodes before it and those after it, as two roots (x itself left out).
+// The loop's tag, held by the old root, is the caller's to place.
+void tree_cut(c_vehicle_surface_loop_node* x, c_vehicle_surface_loop_node*& before,
+              c_vehicle_surface_loop_node*& after)
+{
+    before = x->left;
+    after = x->right;
+    for (c_vehicle_surface_loop_node* at = x; at->parent != nullptr; at = at->parent)
+    {
+        c_vehicle_surface_loop_node* p = at->parent;
+        if (at == p->left)
+        {
+            // p and its right side come after x.
+            p->left = after;
+            set_parent(after, p);
+            after = p;
+        }
+        else
+        {
+            p->right = before;
+            set_parent(before, p);
+            before = p;
+        }
+    }
+    as_root(before);
+    as_root(after);
+    x->parent = nullptr;
+    x->left = nullptr;
+    x->right = nullptr;
+}
+
+// Whether a comes before b in their tree's order (a != b, one tree).
+bool tree_before(const c_vehicle_surface_loop_node* a, const c_vehicle_surface_loop_node* b)
+{
+    // Depths, then both climbed to the same depth and on to their lowest common ancestor.
+    const auto depth = [](const c_vehicle_surface_loop_node* x)
+    {
+        std::uint32_t d = 0;
+        for (; x->parent != nullptr; x = x->parent)
+        {
+            ++d;
+        }
+        return d;
+    };
+    std::uint32_t da = depth(a);
+    std::uint32_t db = depth(b);
+    const c_vehicle_surface_loop_node* below_a = nullptr;
+    const c_vehicle_surface_loop_node* below_b = nullptr;
+    for (; da > db; --da)
+    {
+        below_a = a;
+        a = a->parent;
+    }
+    for (; db > da; --db)
+    {
+        below_b = b;
+        b = b->parent;
+    }
+    while (a != b)
+    {
+        below_a = a;
+        below_b = b;
+        a = a->parent;
+        b = b->parent;
+    }
+    // a is the common ancestor; below_* is the child each came up through (null: the ancestor).
+    if (below_a == nullptr)
+    {
+        return below_b == a->right;
+    }
+    if (below_b == nullptr)
+    {
+        return below_a == a->left;
+    }
+    return below_a == a->left;
 }
 
 // Index keys: the edge and the cell, each coordinate within +-2^17.
@@ -304,34 +414,35 @@ std::uint32_t surface_loop_size(const c_vehicle_surface_loop_node* head)
 bool surface_loop_cancel(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_surface_loop_node* n,
                          std::int32_t edge, const vx_vec3i& cell)
 {
+    const std::uint32_t slot = walk.slot_at(index);
     c_vehicle_surface_loop_node* p = n->previous;
     c_vehicle_surface_loop_node* s = n->next;
     if (p != n && same_edge(p, edge, cell))
     {
         unlink(walk, p);
-        walk.at(index) = unlink(walk, n);
+        walk.head_in(slot) = unlink(walk, n);
         return true;
     }
     if (s != n && same_edge(s, edge, cell))
     {
-        walk.at(index) = unlink(walk, n);
-        walk.at(index) = unlink(walk, s);
+        walk.head_in(slot) = unlink(walk, n);
+        walk.head_in(slot) = unlink(walk, s);
         return true;
     }
     std::uint32_t j = 0;
-    c_vehicle_surface_loop_node* m = walk.is_indexed() ? find_indexed(walk, index, n, edge, cell, j)
-                                                       : search_loops(walk, index, n, edge, cell, j);
+    c_vehicle_surface_loop_node* m = walk.is_indexed() ? find_indexed(walk, slot, n, edge, cell, j)
+                                                       : search_loops(walk, slot, n, edge, cell, j);
     if (m == nullptr)
     {
         return false;
     }
-    if (j == index)
+    if (j == slot)
     {
-        split_loop(walk, index, n, m);
+        split_loop(walk, slot, n, m);
     }
     else
     {
-        join_loops(walk, index, n, j, m);
+        join_loops(walk, slot, n, j, m);
     }
     return true;
 }
@@ -357,134 +468,380 @@ void surface_loop_claim(vehicle_surface_loop_list& walk, std::uint32_t index, c_
         after = insert_after(walk, after, edges.at((at + k) % count).id, cell);
     }
     c_vehicle_surface_loop_node* next = unlink(walk, n);
-    if (walk.at(index) == n)
+    c_vehicle_surface_loop_node*& head = walk.at(index);
+    if (head == n)
     {
-        walk.at(index) = next;
+        head = next;
     }
+}
+
+std::uint32_t vehicle_surface_loop_list::take_slot(c_vehicle_surface_loop_node* head)
+{
+    std::uint32_t slot = 0;
+    if (!free_slots.empty())
+    {
+        slot = free_slots.back();
+        free_slots.pop_back();
+    }
+    else
+    {
+        slot = static_cast<std::uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    slots[slot] = {head, no_slot, no_slot};
+    ++count;
+    return slot;
 }
 
 void vehicle_surface_loop_list::push_back(c_vehicle_surface_loop_node* head)
 {
     index_loop(head);
-    heads.push_back(head);
-    slot_tags.push_back(no_tag);
-    note_head(heads.size() - 1);
+    const std::uint32_t slot = take_slot(head);
+    slots[slot].previous = last;
+    (last != no_slot ? slots[last].next : first) = slot;
+    last = slot;
+    tag_root(head, slot);
 }
 
 void vehicle_surface_loop_list::push_front(c_vehicle_surface_loop_node* head)
 {
     index_loop(head);
-    heads.push_front(head);
-    slot_tags.push_front(no_tag);
-    --first;
-    note_head(0);
+    const std::uint32_t slot = take_slot(head);
+    slots[slot].next = first;
+    (first != no_slot ? slots[first].previous : last) = slot;
+    first = slot;
+    tag_root(head, slot);
 }
 
 void vehicle_surface_loop_list::pop_back()
 {
-    heads.pop_back();
-    slot_tags.pop_back();
+    erase_slot(last);
 }
 
-c_vehicle_surface_loop_node* vehicle_surface_loop_list::erase_at(std::uint32_t i)
+void vehicle_surface_loop_list::erase_slot(std::uint32_t slot)
 {
-    c_vehicle_surface_loop_node* removed = heads.erase_at(i);
-    (void)slot_tags.erase_at(i);
-    // The slots behind it moved one place down.
-    for (std::uint32_t k = i; k < slot_tags.size(); ++k)
+    slot_record& record = slots[slot];
+    (record.previous != no_slot ? slots[record.previous].next : first) = record.next;
+    (record.next != no_slot ? slots[record.next].previous : last) = record.previous;
+    record = {nullptr, no_slot, no_slot};
+    free_slots.push_back(slot);
+    --count;
+}
+
+std::uint32_t vehicle_surface_loop_list::slot_at(std::uint32_t i) const
+{
+    if (i >= count)
     {
-        if (const std::uint32_t tag = slot_tags.at(k); tag != no_tag)
-        {
-            tag_positions[tag] = first + k;
-        }
+        return no_slot;
     }
-    return removed;
+    if (i >= count / 2)
+    {
+        std::uint32_t slot = last;
+        for (std::uint32_t k = count - 1; k > i; --k)
+        {
+            slot = slots[slot].previous;
+        }
+        return slot;
+    }
+    std::uint32_t slot = first;
+    for (std::uint32_t k = 0; k < i; ++k)
+    {
+        slot = slots[slot].next;
+    }
+    return slot;
 }
 
 void vehicle_surface_loop_list::destroy()
 {
-    heads.destroy();
-    slot_tags.destroy();
-    tag_positions = {};
-    first = 0;
-    nodes = {};
-    next_tag = 0;
+    // A small index left empty (every walk that closed) is kept for the next walk as it is.
+    constexpr std::size_t kept_entries = 1024;
+    const bool keep = nodes_used == 0 && nodes.size() <= kept_entries;
+    if (slots.capacity() > kept_entries)
+    {
+        slots = {};
+        free_slots = {};
+    }
+    slots.clear();
+    free_slots.clear();
+    first = no_slot;
+    last = no_slot;
+    count = 0;
+    if (!keep)
+    {
+        nodes = {};
+        nodes_bits = 0;
+    }
+    nodes_used = 0;
+    priority_state = 0x9E3779B9u;
+    searches = 0;
     indexed = wanted;
 }
 
-std::uint32_t vehicle_surface_loop_list::new_tag()
+std::uint32_t vehicle_surface_loop_list::next_priority()
 {
-    tag_positions.push_back(-1);
-    return next_tag++;
+    // xorshift32: a fixed sequence, so that the trees are the same on every run.
+    priority_state ^= priority_state << 13;
+    priority_state ^= priority_state >> 17;
+    priority_state ^= priority_state << 5;
+    return priority_state;
 }
 
-void vehicle_surface_loop_list::note_head(std::uint32_t i)
+void vehicle_surface_loop_list::tag_root(c_vehicle_surface_loop_node* head, std::uint32_t slot)
 {
-    const c_vehicle_surface_loop_node* head = heads.at(i);
-    const std::uint32_t tag =
-        head != nullptr && indexed && head->loop < tag_positions.size() ? head->loop : no_tag;
-    slot_tags.at(i) = tag;
-    if (tag != no_tag)
+    if (head != nullptr && indexed)
     {
-        tag_positions[tag] = first + i;
+        c_vehicle_surface_loop_node* root = head;
+        while (root->parent != nullptr)
+        {
+            root = root->parent;
+        }
+        root->loop = slot;
     }
 }
 
-std::optional<std::uint32_t> vehicle_surface_loop_list::slot_of(std::uint32_t tag) const
+std::uint32_t vehicle_surface_loop_list::slot_of(const c_vehicle_surface_loop_node* node) const
 {
-    if (tag >= tag_positions.size())
+    if (!indexed)
     {
-        return std::nullopt;
+        return no_slot;
     }
-    const std::int64_t slot = tag_positions[tag] - first;
-    if (slot < 0 || slot >= static_cast<std::int64_t>(heads.size()))
+    const c_vehicle_surface_loop_node* root = tree_root(node);
+    const std::uint32_t slot = root->loop;
+    if (slot >= slots.size() || slots[slot].head == nullptr || tree_root(slots[slot].head) != root)
     {
-        return std::nullopt;
+        return no_slot;
     }
-    const auto i = static_cast<std::uint32_t>(slot);
-    const c_vehicle_surface_loop_node* head = heads.at(i);
-    if (head == nullptr || head->loop != tag || slot_tags.at(i) != tag)
-    {
-        return std::nullopt;
-    }
-    return i;
+    return slot;
+}
+
+std::size_t vehicle_surface_loop_list::home(std::uint64_t key) const
+{
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - nodes_bits));
 }
 
 c_vehicle_surface_loop_node* vehicle_surface_loop_list::find(std::int32_t edge, const vx_vec3i& cell) const
 {
     std::uint64_t key = 0;
-    if (!indexed || !loop_key(edge, cell, key))
+    if (!indexed || nodes.empty() || !loop_key(edge, cell, key))
     {
         return nullptr;
     }
-    const auto found = nodes.find(key);
-    return found != nodes.end() ? found->second : nullptr;
+    const std::size_t mask = nodes.size() - 1;
+    for (std::size_t i = home(key);; i = (i + 1) & mask)
+    {
+        const index_entry& entry = nodes[i];
+        if (entry.node == nullptr || entry.key == key)
+        {
+            return entry.node;
+        }
+    }
 }
 
-void vehicle_surface_loop_list::insert(c_vehicle_surface_loop_node* node)
+void vehicle_surface_loop_list::grow_index()
+{
+    std::vector<index_entry> old = std::move(nodes);
+    nodes_bits = nodes_bits == 0 ? 4 : nodes_bits + 1;
+    nodes.assign(std::size_t{1} << nodes_bits, index_entry{});
+    const std::size_t mask = nodes.size() - 1;
+    for (const index_entry& entry : old)
+    {
+        if (entry.node != nullptr)
+        {
+            std::size_t i = home(entry.key);
+            while (nodes[i].node != nullptr)
+            {
+                i = (i + 1) & mask;
+            }
+            nodes[i] = entry;
+        }
+    }
+}
+
+bool vehicle_surface_loop_list::hash_insert(c_vehicle_surface_loop_node* node)
+{
+    std::uint64_t key = 0;
+    if (loop_key(node->edge, node->cell, key))
+    {
+        if ((static_cast<std::size_t>(nodes_used) + 1) * 2 > nodes.size())
+        {
+            grow_index();
+        }
+        const std::size_t mask = nodes.size() - 1;
+        std::size_t i = home(key);
+        while (nodes[i].node != nullptr && nodes[i].key != key)
+        {
+            i = (i + 1) & mask;
+        }
+        if (nodes[i].node == nullptr)
+        {
+            nodes[i] = {key, node};
+            ++nodes_used;
+            return true;
+        }
+    }
+    indexed = false;
+    nodes = {};
+    nodes_used = 0;
+    nodes_bits = 0;
+    return false;
+}
+
+void vehicle_surface_loop_list::hash_erase(const c_vehicle_surface_loop_node* node)
+{
+    std::uint64_t key = 0;
+    if (nodes.empty() || !loop_key(node->edge, node->cell, key))
+    {
+        return;
+    }
+    const std::size_t mask = nodes.size() - 1;
+    std::size_t i = home(key);
+    while (nodes[i].node != nullptr && nodes[i].key != key)
+    {
+        i = (i + 1) & mask;
+    }
+    if (nodes[i].node != node)
+    {
+        return;
+    }
+    // Entries further on in the run move back over the hole unless their home lies after it.
+    for (std::size_t j = (i + 1) & mask; nodes[j].node != nullptr; j = (j + 1) & mask)
+    {
+        const std::size_t k = home(nodes[j].key);
+        const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (!stays)
+        {
+            nodes[i] = nodes[j];
+            i = j;
+        }
+    }
+    nodes[i] = {};
+    --nodes_used;
+}
+
+void vehicle_surface_loop_list::insert(c_vehicle_surface_loop_node* node, c_vehicle_surface_loop_node* after)
+{
+    if (!indexed || !hash_insert(node))
+    {
+        return;
+    }
+    node->left = nullptr;
+    node->right = nullptr;
+    node->priority = next_priority();
+    // Hung as after's successor: its right child, or the leftmost of its right side's left edge.
+    c_vehicle_surface_loop_node* at = after;
+    if (at->right == nullptr)
+    {
+        at->right = node;
+    }
+    else
+    {
+        at = at->right;
+        while (at->left != nullptr)
+        {
+            at = at->left;
+        }
+        at->left = node;
+    }
+    node->parent = at;
+    // Rotated up while it outranks its parent; the root's tag moves with the root.
+    while (node->parent != nullptr && node->priority > node->parent->priority)
+    {
+        c_vehicle_surface_loop_node* p = node->parent;
+        c_vehicle_surface_loop_node* g = p->parent;
+        if (node == p->left)
+        {
+            p->left = node->right;
+            set_parent(p->left, p);
+            node->right = p;
+        }
+        else
+        {
+            p->right = node->left;
+            set_parent(p->right, p);
+            node->left = p;
+        }
+        p->parent = node;
+        node->parent = g;
+        if (g == nullptr)
+        {
+            node->loop = p->loop;
+        }
+        else
+        {
+            (g->left == p ? g->left : g->right) = node;
+        }
+    }
+}
+
+void vehicle_surface_loop_list::erase(c_vehicle_surface_loop_node* node)
 {
     if (!indexed)
     {
         return;
     }
-    std::uint64_t key = 0;
-    if (!loop_key(node->edge, node->cell, key) || !nodes.emplace(key, node).second)
+    hash_erase(node);
+    // Its two subtrees merged take its place.
+    c_vehicle_surface_loop_node* parent = node->parent;
+    c_vehicle_surface_loop_node* merged = tree_merge(node->left, node->right);
+    set_parent(merged, parent);
+    if (parent == nullptr)
     {
-        indexed = false;
-        nodes = {};
+        if (merged != nullptr)
+        {
+            merged->loop = node->loop;
+        }
+        return;
     }
+    (parent->left == node ? parent->left : parent->right) = merged;
 }
 
-void vehicle_surface_loop_list::erase(const c_vehicle_surface_loop_node* node)
+void vehicle_surface_loop_list::split(c_vehicle_surface_loop_node* n, c_vehicle_surface_loop_node* m,
+                                      std::uint32_t slot)
 {
-    std::uint64_t key = 0;
-    if (!indexed || !loop_key(node->edge, node->cell, key))
+    if (!indexed)
     {
         return;
     }
-    if (const auto found = nodes.find(key); found != nodes.end() && found->second == node)
+    hash_erase(n);
+    hash_erase(m);
+    const bool n_first = tree_before(n, m);
+    // x [first] y [second] z: y is the part between the two going on from the first.
+    c_vehicle_surface_loop_node* x = nullptr;
+    c_vehicle_surface_loop_node* rest = nullptr;
+    c_vehicle_surface_loop_node* y = nullptr;
+    c_vehicle_surface_loop_node* z = nullptr;
+    tree_cut(n_first ? n : m, x, rest);
+    tree_cut(n_first ? m : n, y, z);
+    c_vehicle_surface_loop_node* around = as_root(tree_merge(x, z));
+    // From n on to m is y when n comes first, else the part around.
+    c_vehicle_surface_loop_node* kept = n_first ? y : around;
+    if (kept != nullptr)
     {
-        nodes.erase(found);
+        kept->loop = slot;
+    }
+}
+
+void vehicle_surface_loop_list::join(c_vehicle_surface_loop_node* n, c_vehicle_surface_loop_node* m,
+                                     std::uint32_t slot)
+{
+    if (!indexed)
+    {
+        return;
+    }
+    hash_erase(n);
+    hash_erase(m);
+    c_vehicle_surface_loop_node* before_n = nullptr;
+    c_vehicle_surface_loop_node* after_n = nullptr;
+    c_vehicle_surface_loop_node* before_m = nullptr;
+    c_vehicle_surface_loop_node* after_m = nullptr;
+    tree_cut(n, before_n, after_n);
+    tree_cut(m, before_m, after_m);
+    // ... n's predecessor, m's successor ... m's predecessor, n's successor ...
+    c_vehicle_surface_loop_node* joined =
+        as_root(tree_merge(tree_merge(before_n, after_m), tree_merge(before_m, after_n)));
+    if (joined != nullptr)
+    {
+        joined->loop = slot;
     }
 }
 
@@ -494,14 +851,21 @@ void vehicle_surface_loop_list::index_loop(c_vehicle_surface_loop_node* head)
     {
         return;
     }
-    const std::uint32_t tag = new_tag();
+    c_vehicle_surface_loop_node* root = nullptr;
     c_vehicle_surface_loop_node* node = head;
     do
     {
-        node->loop = tag;
-        insert(node);
+        if (!hash_insert(node))
+        {
+            return;
+        }
+        node->parent = nullptr;
+        node->left = nullptr;
+        node->right = nullptr;
+        node->priority = next_priority();
+        root = as_root(tree_merge(root, node));
         node = node->next;
-    } while (indexed && node != head);
+    } while (node != head);
 }
 
 void c_vehicle_compartment_set::start_loop(vehicle_surface_loop_list& walk, const vx_vec3i& cell,

@@ -678,6 +678,8 @@ void add_water_seeds(const vx_ring_array<c_scene_vehicle_component_dynamic_base*
 void walk_from_seeds(c_vehicle_compartment_set& set, const vx_ring_array<compartment_seed>& seeds,
                      vehicle_surface_walk_context& walk_context)
 {
+    // One list for every walk: an emptied list keeps its storage for the next.
+    vehicle_surface_loop_list walk(set.indexed_walks);
     for (const compartment_seed& seed : seeds)
     {
         if (walk_context.timed_out)
@@ -709,7 +711,7 @@ void walk_from_seeds(c_vehicle_compartment_set& set, const vx_ring_array<compart
             set.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
         }
         c_vehicle_compartment& compartment = set.add_compartment();
-        vehicle_surface_loop_list walk(set.indexed_walks);
+        walk.destroy();
         c_vehicle_compartment_set::start_loop(walk, seed.wall_cell, seed.entry);
         node->claimed |= bit;
         compartment.add_face_piece(seed.wall_cell, seed.entry);

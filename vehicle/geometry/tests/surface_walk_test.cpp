@@ -197,6 +197,119 @@ TEST(SurfaceWalk, LoopCancellations)
     }
 }
 
+// The loops of a walk in list order, each from its head: (edge, x) per node.
+std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>>
+loops_of(const vehicle_surface_loop_list& walk)
+{
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> loops;
+    for (const c_vehicle_surface_loop_node* head : walk)
+    {
+        auto& loop = loops.emplace_back();
+        const c_vehicle_surface_loop_node* node = head;
+        while (node != nullptr)
+        {
+            loop.emplace_back(node->edge, node->cell.x);
+            node = node->next == head ? nullptr : node->next;
+        }
+    }
+    return loops;
+}
+
+// Random claims, cancels (beside the head, further on in its loop, in another loop, nowhere) and
+// moves of the last loop to the front, on an indexed list and a searching one: the indexed list
+// keeps its index, names every loop through its trees without a search, and holds the same loops in
+// the same order after every step. Loops of up to 80
+// nodes, grown by the claims, so that their trees are split and joined deep inside.
+TEST(SurfaceWalk, IndexedLoopsFollowSearchedLoops)
+{
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const voxel_orientation_entry& floor = voxel_orientation_table_get().entries[4];
+    vehicle_surface_loop_list walks[2] = {vehicle_surface_loop_list(true), vehicle_surface_loop_list(false)};
+    // Every node has its own (edge, x): x numbers the nodes made so far.
+    std::int32_t made = 0;
+    for (std::int32_t loop = 0; loop < 12; ++loop)
+    {
+        const std::uint32_t length = 1 + next(80);
+        for (vehicle_surface_loop_list& walk : walks)
+        {
+            c_vehicle_surface_loop_node* head = nullptr;
+            for (std::uint32_t k = 0; k < length; ++k)
+            {
+                surface_loop_append(head, 7, {made + static_cast<std::int32_t>(k), 0, 0});
+            }
+            walk.push_back(head);
+        }
+        made += static_cast<std::int32_t>(length);
+    }
+    std::uint32_t splits = 0;
+    std::uint32_t joins = 0;
+    for (int step = 0; step < 1500 && !walks[1].empty(); ++step)
+    {
+        SCOPED_TRACE(step);
+        const auto before = loops_of(walks[1]);
+        const std::uint32_t index = walks[1].size() - 1;
+        const std::uint32_t roll = next(10);
+        if (walks[1].back() == nullptr)
+        {
+            for (vehicle_surface_loop_list& walk : walks)
+            {
+                walk.pop_back();
+            }
+        }
+        else if (roll < 3)
+        {
+            // A claim at a new cell: the head gives way to the floor's other edges.
+            for (vehicle_surface_loop_list& walk : walks)
+            {
+                surface_loop_claim(walk, index, walk.back(), 4, floor.edges.at(1).id, {made, 0, 0});
+            }
+            ++made;
+        }
+        else if (roll < 4 && walks[1].size() > 1)
+        {
+            for (vehicle_surface_loop_list& walk : walks)
+            {
+                c_vehicle_surface_loop_node* head = walk.back();
+                walk.pop_back();
+                walk.push_front(head->next);
+            }
+        }
+        else
+        {
+            // Any open node, or now and then one that is not open.
+            std::vector<std::pair<std::int32_t, std::int32_t>> open;
+            for (const auto& loop : before)
+            {
+                open.insert(open.end(), loop.begin(), loop.end());
+            }
+            const auto target = roll == 9 ? std::make_pair(7, made + 1) : open.at(next(open.size()));
+            bool cancelled[2] = {};
+            for (int i = 0; i < 2; ++i)
+            {
+                cancelled[i] = surface_loop_cancel(walks[i], index, walks[i].back(), target.first,
+                                                   {target.second, 0, 0});
+            }
+            EXPECT_EQ(cancelled[0], cancelled[1]);
+            splits += walks[1].size() > before.size() ? 1 : 0;
+            joins += walks[1].size() < before.size() ? 1 : 0;
+        }
+        ASSERT_TRUE(walks[0].is_indexed());
+        ASSERT_EQ(walks[0].loop_searches(), 0u);
+        ASSERT_EQ(loops_of(walks[0]), loops_of(walks[1]));
+    }
+    EXPECT_GT(splits, 50u);
+    EXPECT_GT(joins, 5u);
+    for (vehicle_surface_loop_list& walk : walks)
+    {
+        c_vehicle_compartment_set::free_walk(walk);
+    }
+}
+
 struct pipe_case
 {
     const char* name;

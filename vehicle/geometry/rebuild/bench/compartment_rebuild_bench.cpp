@@ -1,11 +1,12 @@
 // The compartment rebuild of bodies of plain blocks: hollow hulls (a shell with a deck and two
 // bulkheads, six rooms) and solid blocks of about 100, 1,000 and 10,000 blocks, a 40 x 40 x 40
-// shell, that shell with square doors of 16, 144 and 1,225 cells, and flat plates of 100, 1,024
-// and 10,000 blocks. Counters: the time of each
-// phase in ms (collection, outer walk, interior scan, compartment walks, openings), the heap the
-// rebuilt set holds in kB (taken from the allocator after the rebuild, against an empty set), and
-// the sample cache's nodes. Goals: a 1,000-block hull within one tick (16.7 ms) on the loading
-// worker, growth per tenfold within x15, and opening grouping in proportion to the door's cells.
+// shell, that shell with square doors of 16, 144 and 1,225 cells, flat plates of 100, 1,024 and
+// 10,000 blocks, and lattices of 4^3 to 30^3 one-voxel rooms. Counters: the time of each phase in
+// ms (collection, outer walk, interior scan, compartment walks, openings), the rebuild's thread
+// CPU time in ms, the heap the rebuilt set holds in kB (taken from the allocator after the
+// rebuild, against an empty set), and the sample cache's nodes. Goals: a 1,000-block hull within
+// one tick (16.7 ms) on the loading worker, growth per tenfold within x15, opening grouping in
+// proportion to the door's cells, and the lattice's rebuild close to linear in its rooms.
 
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,14 @@
 
 namespace
 {
+
+// The calling thread's CPU time: a loaded machine stretches the phases' wall times, not this.
+std::uint64_t thread_cpu_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
 
 // A shell of size (x, y, z), centred on the grid origin, with a deck half way up and two
 // bulkheads across x at a third and two thirds: six rooms.
@@ -72,14 +82,17 @@ void run(benchmark::State& state, const block_body& body)
     std::uint64_t volume_nodes = 0;
     std::uint32_t compartments = 0;
     std::int64_t rebuilds = 0;
+    std::uint64_t cpu = 0;
     for (auto _ : state)
     {
         const std::size_t before = mallinfo2().uordblks;
         c_vehicle_compartment_set set;
         c_vehicle_block_shape_set shapes;
         vehicle_surface_walk_context context;
+        const std::uint64_t cpu_start = thread_cpu_ns();
         set.rebuild(body.components, body.dynamic_components, occupied, body.openings, body.seals, shapes,
                     context, &timing);
+        cpu += thread_cpu_ns() - cpu_start;
         const std::size_t after = mallinfo2().uordblks;
         held = after > before ? after - before : 0;
         // The trees keep only their roots: their nodes are the cache's records.
@@ -100,6 +113,7 @@ void run(benchmark::State& state, const block_body& body)
     state.counters["scan_ms"] = static_cast<double>(timing.interior_scan) / n / 1e6;
     state.counters["walks_ms"] = static_cast<double>(timing.compartment_walks) / n / 1e6;
     state.counters["openings_ms"] = static_cast<double>(timing.openings) / n / 1e6;
+    state.counters["rebuild_cpu_ms"] = static_cast<double>(cpu) / n / 1e6;
     state.counters["set_kB"] = static_cast<double>(held) / 1024.0;
     state.counters["surface_nodes"] = static_cast<double>(surface_nodes);
     state.counters["volume_nodes"] = static_cast<double>(volume_nodes);
@@ -195,7 +209,8 @@ void lattice(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(lattice)->Arg(4)->Arg(8)->Arg(16)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(lattice)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Arg(24)->Arg(30)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(plate)->Arg(10)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(shell_door)->Arg(4)->Arg(12)->Arg(35)->Unit(benchmark::kMillisecond);
 BENCHMARK(hollow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
