@@ -223,6 +223,39 @@ vx_physics_scene_object_sphere::~vx_physics_scene_object_sphere()
     body.destroy();
 }
 
+namespace
+{
+// The add calls shared by a prepared child set and a compound object.
+void add_box_child(btCompoundShape& shape, vx_ring_array<vx_owned_ptr<btBoxShape>>& boxes,
+                   const vx_mat4d& local_transform, const vx_vec3& half_extents)
+{
+    btBoxShape* child = boxes.push_back(vx_make_owned<btBoxShape>(to_bt(half_extents))).get();
+    shape.addChildShape(mat4d_to_bt_transform(local_transform), child);
+}
+
+void add_owned_shape_child(btCompoundShape& shape, vx_ring_array<vx_owned_ptr<btCollisionShape>>& owned,
+                           const vx_mat4d& local_transform, vx_owned_ptr<btCollisionShape> child)
+{
+    if (!child)
+    {
+        return;
+    }
+    btCollisionShape* held = owned.push_back(std::move(child)).get();
+    shape.addChildShape(mat4d_to_bt_transform(local_transform), held);
+}
+
+void add_shared_shape_child(btCompoundShape& shape, const vx_mat4d& local_transform,
+                            const btCollisionShape* child)
+{
+    if (child == nullptr)
+    {
+        return;
+    }
+    // The compound's interface takes a mutable pointer; it never scales or changes its children.
+    shape.addChildShape(mat4d_to_bt_transform(local_transform), const_cast<btCollisionShape*>(child));
+}
+} // namespace
+
 vx_physics_compound_children::vx_physics_compound_children() : shape(vx_make_owned<btCompoundShape>(true, 0))
 {
 }
@@ -234,29 +267,19 @@ vx_physics_compound_children::~vx_physics_compound_children()
 
 void vx_physics_compound_children::add_box(const vx_mat4d& local_transform, const vx_vec3& half_extents)
 {
-    btBoxShape* child = box_children.push_back(vx_make_owned<btBoxShape>(to_bt(half_extents))).get();
-    shape->addChildShape(mat4d_to_bt_transform(local_transform), child);
+    add_box_child(*shape, box_children, local_transform, half_extents);
 }
 
 void vx_physics_compound_children::add_owned_child(const vx_mat4d& local_transform,
                                                    vx_owned_ptr<btCollisionShape> child)
 {
-    if (!child)
-    {
-        return;
-    }
-    btCollisionShape* held = owned_children.push_back(std::move(child)).get();
-    shape->addChildShape(mat4d_to_bt_transform(local_transform), held);
+    add_owned_shape_child(*shape, owned_children, local_transform, std::move(child));
 }
 
 void vx_physics_compound_children::add_shared_child(const vx_mat4d& local_transform,
                                                     const btCollisionShape* child)
 {
-    if (child == nullptr)
-    {
-        return;
-    }
-    shape->addChildShape(mat4d_to_bt_transform(local_transform), const_cast<btCollisionShape*>(child));
+    add_shared_shape_child(*shape, local_transform, child);
 }
 
 int vx_physics_compound_children::child_count() const
@@ -281,8 +304,7 @@ vx_physics_scene_object_compound_shape::~vx_physics_scene_object_compound_shape(
 void vx_physics_scene_object_compound_shape::add_box(const vx_mat4d& local_transform,
                                                      const vx_vec3& half_extents)
 {
-    btBoxShape* child = box_children.push_back(vx_make_owned<btBoxShape>(to_bt(half_extents))).get();
-    shape->addChildShape(mat4d_to_bt_transform(local_transform), child);
+    add_box_child(*shape, box_children, local_transform, half_extents);
 }
 
 void vx_physics_scene_object_compound_shape::add_sphere(const vx_mat4d& local_transform, float radius)
@@ -294,23 +316,13 @@ void vx_physics_scene_object_compound_shape::add_sphere(const vx_mat4d& local_tr
 void vx_physics_scene_object_compound_shape::add_owned_child(const vx_mat4d& local_transform,
                                                              vx_owned_ptr<btCollisionShape> child)
 {
-    if (!child)
-    {
-        return;
-    }
-    btCollisionShape* held = owned_children.push_back(std::move(child)).get();
-    shape->addChildShape(mat4d_to_bt_transform(local_transform), held);
+    add_owned_shape_child(*shape, owned_children, local_transform, std::move(child));
 }
 
 void vx_physics_scene_object_compound_shape::add_shared_child(const vx_mat4d& local_transform,
                                                               const btCollisionShape* child)
 {
-    if (child == nullptr)
-    {
-        return;
-    }
-    // The compound's interface takes a mutable pointer; it never scales or changes its children.
-    shape->addChildShape(mat4d_to_bt_transform(local_transform), const_cast<btCollisionShape*>(child));
+    add_shared_shape_child(*shape, local_transform, child);
 }
 
 bool vx_physics_scene_object_compound_shape::take_children(vx_physics_compound_children&& children)

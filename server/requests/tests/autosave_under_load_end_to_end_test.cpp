@@ -167,31 +167,11 @@ TEST_F(ServerAutosaveUnderLoad, UpdatesKeepComingWhileTheLaunchesStreamOutAndInT
     {
         int seen = 0;
         // The server moves the character there first: a claimed position may only walk.
-        admin.queue_requests(
-            [at](c_client_to_server_request_queue& requests)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_teleport>();
-                request->position = at;
-                requests.push(std::move(request));
-            });
-        auto next_report = std::chrono::steady_clock::now();
-        return admin.pump_until(
+        return server_test::stand_until(
+            admin, at,
             [&]
             {
                 const auto now = std::chrono::steady_clock::now();
-                if (now >= next_report)
-                {
-                    admin.queue_requests(
-                        [at](c_client_to_server_request_queue& requests)
-                        {
-                            auto request =
-                                vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
-                            request->local_position = at;
-                            request->world_position = at;
-                            requests.push(std::move(request));
-                        });
-                    next_report = now + std::chrono::milliseconds(250);
-                }
                 auto& held = admin.rings().server_updates;
                 if (!held.empty())
                     last_update = now;

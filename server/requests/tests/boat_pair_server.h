@@ -67,13 +67,7 @@ protected:
     void stand_at(const vx_vec3d& at)
     {
         m_stand = at;
-        admin.queue_requests(
-            [at](c_client_to_server_request_queue& requests)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_teleport>();
-                request->position = at;
-                requests.push(std::move(request));
-            });
+        queue_teleport(admin, at);
         m_next_claim = std::chrono::steady_clock::now();
     }
     // Pumps the admin, claiming the standing place four times a second, until `done` holds.
@@ -86,15 +80,7 @@ protected:
                 const auto now = std::chrono::steady_clock::now();
                 if (m_stand && now >= m_next_claim)
                 {
-                    admin.queue_requests(
-                        [at = *m_stand](c_client_to_server_request_queue& requests)
-                        {
-                            auto request =
-                                vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
-                            request->local_position = at;
-                            request->world_position = at;
-                            requests.push(std::move(request));
-                        });
+                    queue_position_claim(admin, *m_stand);
                     m_next_claim = now + std::chrono::milliseconds(250);
                 }
                 return done();

@@ -147,42 +147,6 @@ character_and_nearest_crate(const std::vector<saved_object>& objects)
     return {own, crate};
 }
 
-// Moves the client's character to `at` (the server teleports it; a claimed position may only walk)
-// and pumps, claiming the place four times a second, until `done` holds.
-template <typename Done>
-bool stand_until(c_server_test_client& client, const vx_vec3d& at, Done&& done,
-                 std::chrono::milliseconds limit)
-{
-    client.queue_requests(
-        [at](c_client_to_server_request_queue& requests)
-        {
-            auto request = vx_make_owned<c_client_to_server_request_teleport>();
-            request->position = at;
-            requests.push(std::move(request));
-        });
-    auto next_claim = std::chrono::steady_clock::now();
-    return client.pump_until(
-        [&]
-        {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= next_claim)
-            {
-                client.queue_requests(
-                    [at](c_client_to_server_request_queue& requests)
-                    {
-                        auto request =
-                            vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
-                        request->local_position = at;
-                        request->world_position = at;
-                        requests.push(std::move(request));
-                    });
-                next_claim = now + std::chrono::milliseconds(250);
-            }
-            return done();
-        },
-        limit);
-}
-
 TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachAClientNearThem)
 {
     // The field's placements are ocean tiles drawn at random (the draws are seeded from the clock):
@@ -247,7 +211,7 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     };
     // The field's crates spread over 840 m of their tile: some rows of the nearest placement lie
     // within the streaming distance of the place.
-    ASSERT_TRUE(stand_until(
+    ASSERT_TRUE(server_test::stand_until(
         watcher, stand, [&] { return crates_told().first >= 10; }, field_stream_limit))
         << diagnosis();
     pump_for(watcher, std::chrono::milliseconds(500));

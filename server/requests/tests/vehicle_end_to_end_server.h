@@ -6,6 +6,7 @@
 #include "engine/core/folders.h"
 #include "engine/core/tests/file_text.h"
 #include "engine/platform/files.h"
+#include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
@@ -282,6 +283,60 @@ protected:
     std::unique_ptr<server_process> m_server;
     std::vector<std::uint32_t> m_spawned;
 };
+
+// Asks the server to move the client's character to `at` (a claimed position may only walk).
+inline void queue_teleport(c_server_test_client& client, const vx_vec3d& at)
+{
+    client.queue_requests(
+        [at](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_teleport>();
+            request->position = at;
+            requests.push(std::move(request));
+        });
+}
+
+// Reports the client's character standing at `at`.
+inline void queue_position_claim(c_server_test_client& client, const vx_vec3d& at)
+{
+    client.queue_requests(
+        [at](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+            request->local_position = at;
+            request->world_position = at;
+            requests.push(std::move(request));
+        });
+}
+
+// Pumps `client`, claiming its character stands at `at` four times a second, until `done` holds.
+template <typename Done>
+bool pump_claiming_until(c_server_test_client& client, const vx_vec3d& at, Done&& done,
+                         std::chrono::milliseconds limit)
+{
+    auto next_claim = std::chrono::steady_clock::now();
+    return client.pump_until(
+        [&]
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= next_claim)
+            {
+                queue_position_claim(client, at);
+                next_claim = now + std::chrono::milliseconds(250);
+            }
+            return done();
+        },
+        limit);
+}
+
+// Moves the client's character to `at` and pumps, claiming the place, until `done` holds.
+template <typename Done>
+bool stand_until(c_server_test_client& client, const vx_vec3d& at, Done&& done,
+                 std::chrono::milliseconds limit)
+{
+    queue_teleport(client, at);
+    return pump_claiming_until(client, at, std::forward<Done>(done), limit);
+}
 
 // "nan" or "inf" standing as a word of its own, in any case (as printed numbers that are not finite):
 // neither a letter nor '_' on either side. A plain scan: saves run to megabytes.
