@@ -176,14 +176,7 @@ protected:
 
     static void claim(c_server_test_client& client, const vx_vec3d& at)
     {
-        client.queue_requests(
-            [at](c_client_to_server_request_queue& requests)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
-                request->world_position = at;
-                request->local_position = at;
-                requests.push(std::move(request));
-            });
+        server_test::queue_position_claim(client, at);
     }
 
     c_server_test_client keeper;

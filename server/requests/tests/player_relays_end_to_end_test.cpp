@@ -85,14 +85,7 @@ protected:
 
     static void report_position(c_server_test_client& client, const vx_vec3d& at)
     {
-        client.queue_requests(
-            [at](c_client_to_server_request_queue& requests)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
-                request->world_position = at;
-                request->local_position = at;
-                requests.push(std::move(request));
-            });
+        server_test::queue_position_claim(client, at);
     }
 
     // The world clock's running tick count in the saved scene (60 a second at the normal rate).

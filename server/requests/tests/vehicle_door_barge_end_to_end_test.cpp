@@ -169,15 +169,7 @@ protected:
             // Once on the deck, the admin keeps reporting itself there.
             if (m_on_barge && std::chrono::steady_clock::now() >= m_next_report)
             {
-                admin.queue_requests(
-                    [](c_client_to_server_request_queue& requests)
-                    {
-                        auto request =
-                            vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
-                        request->local_position = deck_point();
-                        request->world_position = deck_point();
-                        requests.push(std::move(request));
-                    });
+                server_test::queue_position_claim(admin, deck_point());
                 m_next_report = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
             }
             admin.pump();
