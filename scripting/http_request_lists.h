@@ -47,7 +47,8 @@ public:
                                 vx_http_clock clock = {});
     http_request_lists(const http_request_lists&) = delete;
     http_request_lists& operator=(const http_request_lists&) = delete;
-    // Without release() first, the tasks still queued on the worker are waited for as they run.
+    // Without release() first, the tasks still queued on the worker are aborted and waited for as
+    // they run (each ends at once).
     ~http_request_lists()
     {
         m_worker = nullptr;
@@ -63,8 +64,8 @@ public:
     // Posts the oldest waiting request when fewer than 10 run, answers the refusals, then hands
     // every finished request to `deliver` in posting order and forgets it.
     void update(const reply_handler& deliver);
-    // World release: every request goes unanswered; a request the worker is running is waited
-    // for (at most its time-out). The worker is forgotten until the next bind.
+    // World release: every request goes unanswered; a request the worker is running is aborted and
+    // waited for (one poll of its connection). The worker is forgotten until the next bind.
     void release();
 
     [[nodiscard]] std::uint32_t waiting_count() const { return m_queue->waiting_count(); }

@@ -416,4 +416,30 @@ TEST(AddonHttpRelease, WorldReleaseDropsEveryRequestAndWaitsOnlyForTheRunningOne
     EXPECT_EQ(worker.queued(), 0u);
 }
 
+// A stop with requests in flight to a listener that never answers: time stands still, so only the
+// abort ends the running request; the release returns, the worker is free and nothing is answered.
+TEST(AddonHttpRelease, ReleaseAbortsTheRunningRequestsOfAListenerThatNeverAnswers)
+{
+    http_request_lists lists({1, 65535}, [] { return 0u; });
+    vx_worker_thread worker(http_worker_name);
+    addon_lines console;
+    lists.bind(&worker, {1, 65535}, &console);
+    std::optional<silent_http_listener> listener(std::in_place);
+    for (int i = 0; i < 3; ++i)
+        lists.get(listener->port(), vx_string("/never"));
+    std::vector<std::string> got;
+    const auto record = [&](std::int32_t, const vx_string& request, const vx_string& reply)
+    { got.push_back(std::string(request.view()) + " " + std::string(reply.view())); };
+    for (int i = 0; i < 3; ++i)
+        lists.update(record);
+    ASSERT_EQ(lists.running_count(), 3u);
+    ASSERT_TRUE(listener->wait_accepted(1, std::chrono::seconds(10)));
+
+    ASSERT_TRUE(ends_within([&] { lists.release(); }, std::chrono::seconds(20), [&] { listener.reset(); }));
+    EXPECT_EQ(lists.running_count(), 0u);
+    EXPECT_EQ(worker.queued(), 0u);
+    lists.update(record);
+    EXPECT_TRUE(got.empty());
+}
+
 } // namespace

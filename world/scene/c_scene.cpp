@@ -158,7 +158,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     ocean.destroy();
 
     // onDestroy and close before any object of the world goes; the HTTP requests go unanswered
-    // (one the worker runs is waited for).
+    // (one the worker runs is aborted and waited for).
     if (addons != nullptr)
         addons->release();
     projectiles.clear(&physics);
@@ -175,8 +175,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     // Every vehicle body leaves the physics world; then every rope goes with its physics rope.
     vehicles.remove_all(physics);
     ropes.clear(&resources, &physics);
-    // Script requests abandoned by the vehicles end (each by its own time-out) while the "http"
-    // worker still runs.
+    // Script requests abandoned by the vehicles are aborted and end while the "http" worker still
+    // runs.
     if (script_services)
         script_services->release();
 

@@ -55,6 +55,11 @@ void vx_http_manager_task::run()
     m_status = e_http_task_status::pending;
     m_response.clear();
     const std::uint32_t start = now();
+    if (aborted())
+    {
+        fail(http_error_aborted);
+        return;
+    }
 
     std::uint32_t address = 0;
     if (!platform::parse_ipv4(m_host.c_str(), address) ||
@@ -100,11 +105,20 @@ void vx_http_manager_task::run()
             fail(connection.error().c_str());
             break;
         }
-        // Unsigned difference: correct across the clock's wrap.
-        if (m_status == e_http_task_status::pending && now() - start >= timeout)
+        if (m_status == e_http_task_status::pending)
         {
-            fail(http_error_timeout);
-            break;
+            // An abort waits at most one poll interval.
+            if (aborted())
+            {
+                fail(http_error_aborted);
+                break;
+            }
+            // Unsigned difference: correct across the clock's wrap.
+            if (now() - start >= timeout)
+            {
+                fail(http_error_timeout);
+                break;
+            }
         }
         connection.wait(poll_interval_ms);
     }

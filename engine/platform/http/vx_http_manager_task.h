@@ -8,6 +8,7 @@
 #include "engine/core/vx_worker_thread.h"
 #include "engine/platform/http/vx_http_connection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -39,6 +40,8 @@ inline constexpr const char* http_error_port_refused = "port not allowed";
 inline constexpr const char* http_error_timeout = "timeout";
 // The failure text of a task that left its worker without a status (cancelled, or a run that set none).
 inline constexpr const char* http_error_no_reply = "no reply";
+// The failure text of a request ended by abort().
+inline constexpr const char* http_error_aborted = "aborted";
 
 // The request data and its outcome. Its own run only marks the task completed.
 class vx_http_manager_task_base : public vx_thread_task
@@ -95,6 +98,12 @@ public:
     // A path that does not start with "/" fails the task before a connection.
     void set_origin_form_only(bool on) { m_origin_form_only = on; }
 
+    // Ends the request from any thread: a run under way drops its connection at its next look (every
+    // 10 ms) and a run still to come makes none; either fails with "aborted". A run that already has
+    // its result keeps it. Only this flag is touched, so the owner may call it at any time.
+    void abort() { m_abort.store(true, std::memory_order_release); }
+    [[nodiscard]] bool aborted() const { return m_abort.load(std::memory_order_acquire); }
+
     void run() override;
 
 private:
@@ -108,4 +117,5 @@ private:
     vx_http_clock m_clock;
     std::uint32_t m_max_body = vx_http_connection::default_max_body;
     bool m_origin_form_only = false;
+    std::atomic<bool> m_abort{false};
 };

@@ -28,7 +28,14 @@ std::uint32_t vx_http_orphans::collect()
 
 void vx_http_orphans::release()
 {
-    // Each task may wait for its time-out: taken out under the lock, deleted outside it.
+    // Every task first, so that the queued ones end as soon as they run.
+    {
+        std::lock_guard lock(m_mutex);
+        for (vx_owned_ptr<vx_http_manager_task>& task : m_tasks)
+            task->abort();
+    }
+    // A task in flight is waited for: taken out under the lock, deleted outside it. One adopted
+    // meanwhile is aborted here.
     for (;;)
     {
         vx_owned_ptr<vx_http_manager_task> task;
@@ -38,5 +45,6 @@ void vx_http_orphans::release()
                 return;
             task = m_tasks.pop_front();
         }
+        task->abort();
     }
 }

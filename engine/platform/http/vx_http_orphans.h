@@ -1,8 +1,8 @@
 #pragma once
 // vx_http_orphans: HTTP tasks whose owner has gone while the worker still held them. The holder
 // deletes each once the worker is done with it and delivers nothing; its owner collects once in a
-// while and, at the end, destroys it, which waits for the tasks still in flight (each ends by its
-// own time-out). Safe on every thread.
+// while and, at the end, releases or destroys it, which aborts the tasks still in flight and waits
+// until the worker lets go of them. Safe on every thread.
 
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
@@ -22,7 +22,8 @@ public:
     void adopt(vx_owned_ptr<vx_http_manager_task> task);
     // Deletes the tasks the worker is done with; gives how many went.
     std::uint32_t collect();
-    // Deletes every task, waiting for those still in flight.
+    // Aborts every task, then deletes each once the worker is done with it: a stop waits for one poll
+    // of the running request's connection, not for any time-out.
     void release();
 
     [[nodiscard]] std::uint32_t count() const

@@ -90,12 +90,12 @@ void vx_http_queue::clear_waiting()
 void vx_http_queue::clear(vx_worker_thread* http_worker)
 {
     clear_waiting();
-    if (http_worker != nullptr)
+    for (vx_owned_ptr<vx_http_manager_task>& task : m_running)
     {
-        for (vx_owned_ptr<vx_http_manager_task>& task : m_running)
-            (void)http_worker->withdraw(task.get());
+        if (http_worker == nullptr || !http_worker->withdraw(task.get()))
+            task->abort();
     }
-    // Each destructor waits while its task is in flight: only the one running takes time.
+    // Each destructor waits while its task is in flight: only the one running, until it sees the abort.
     while (!m_running.empty())
         m_running.pop_front();
 }

@@ -70,8 +70,10 @@ public:
 
     // Drops every waiting task (none of them was posted).
     void clear_waiting();
-    // Drops every task: the waiting ones, the running ones still queued on the worker (taken off it
-    // unrun), and the one the worker runs, waited for (at most its time-out).
+    // Drops every task without a result: the waiting ones, the running ones still queued on the
+    // worker (taken off it unrun), and the one the worker runs, aborted and waited for (one poll of
+    // its connection). Without the worker, the queued ones are aborted too and end as soon as they
+    // run.
     void clear(vx_worker_thread* http_worker);
     // Hands every running task to the holder instead of waiting for it; the queue forgets them.
     void hand_over_running(vx_http_orphans& holder);

@@ -62,7 +62,7 @@ public:
                                      vx_log_output* report_sink = nullptr, lua_clock_us clock = {});
     c_microprocessor_script_services(const c_microprocessor_script_services&) = delete;
     c_microprocessor_script_services& operator=(const c_microprocessor_script_services&) = delete;
-    // Waits for abandoned requests still in flight (each ends by its own time-out).
+    // Aborts the abandoned requests still in flight and waits until the worker lets go of them.
     ~c_microprocessor_script_services();
 
     [[nodiscard]] lua_memory_pool& memory_pool() { return m_pool; }
@@ -80,8 +80,8 @@ public:
     // At the top of each world tick: the budget's tick begins, finished abandoned requests go, and
     // the turn-taking is reported when it changed.
     void begin_tick();
-    // Deletes every abandoned request, waiting for those in flight. After the vehicles, before the
-    // worker stops.
+    // Deletes every abandoned request, aborting those in flight and waiting until the worker lets go
+    // of them. After the vehicles, before the worker stops.
     void release();
 
     // A "debug"."log" line, rate-limited over the world.

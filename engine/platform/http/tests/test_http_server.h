@@ -1,7 +1,8 @@
 #pragma once
-// Test helper: a one-connection server on an ephemeral loopback port. It records the request head
-// (up to the empty line), then either answers with canned bytes (in pieces of a given size) and closes,
-// or stays silent until released.
+// Test helpers on an ephemeral loopback port. test_http_server takes one connection and records the
+// request head (up to the empty line), then either answers with canned bytes (in pieces of a given
+// size) and closes, or stays silent until released. silent_http_listener accepts every connection
+// and never sends a byte nor closes one while it lives.
 
 #include "engine/platform/sockets.h"
 
@@ -9,9 +10,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class test_http_server
 {
@@ -142,3 +145,74 @@ private:
     bool m_done = false;
     std::string m_request;
 };
+
+class silent_http_listener
+{
+public:
+    silent_http_listener()
+    {
+        std::string error;
+        const bool open = m_listener.open_loopback(0, error);
+        EXPECT_TRUE(open) << error;
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~silent_http_listener()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_thread.join();
+    }
+    silent_http_listener(const silent_http_listener&) = delete;
+    silent_http_listener& operator=(const silent_http_listener&) = delete;
+
+    [[nodiscard]] std::uint16_t port() const { return m_listener.port(); }
+
+    // Waits until `count` connections were accepted (at most `limit`); true when they were.
+    bool wait_accepted(std::size_t count, std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [&] { return m_accepted.size() >= count; });
+    }
+
+private:
+    void serve()
+    {
+        for (;;)
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    return;
+            }
+            platform::tcp_socket socket = m_listener.accept(10);
+            if (!socket.is_open())
+                continue;
+            std::lock_guard lock(m_mutex);
+            m_accepted.push_back(std::move(socket));
+            m_changed.notify_all();
+        }
+    }
+
+    platform::tcp_listener m_listener;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stopping = false;
+    std::vector<platform::tcp_socket> m_accepted;
+};
+
+// Runs `work` on a thread of its own and gives whether it ended within `limit`. When it did not,
+// `unblock` runs (closing what the work waits on) and the work is waited for, so a fault fails the
+// test instead of hanging it.
+template <typename Work, typename Unblock>
+bool ends_within(Work&& work, std::chrono::milliseconds limit, Unblock&& unblock)
+{
+    std::future<void> done = std::async(std::launch::async, std::forward<Work>(work));
+    if (done.wait_for(limit) == std::future_status::ready)
+        return true;
+    unblock();
+    done.wait();
+    return false;
+}

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -263,6 +266,48 @@ TEST(HttpTask, TimeOutIsMeasuredAcrossTheClockWrap)
     const std::uint32_t elapsed = last.load() - 0xFFFFFF00u;
     EXPECT_GE(elapsed, 1000u);
     EXPECT_LT(elapsed, 1100u);
+}
+
+// The clock stands still, so no time-out ends these runs: only the abort does.
+TEST(HttpTask, AbortEndsTheRunAgainstAListenerThatNeverAnswers)
+{
+    struct abort_case
+    {
+        const char* name;
+        bool before_run;
+        std::size_t connections;
+    };
+    const abort_case cases[] = {
+        {"aborted before its run: no connection is made", true, 0},
+        {"aborted while the connection waits for an answer", false, 1},
+    };
+    for (const abort_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::optional<silent_http_listener> listener(std::in_place);
+        vx_http_manager_task task;
+        task.set_request(vx_string("127.0.0.1"), vx_string("/"), 1000, listener->port());
+        task.set_clock([] { return 0u; });
+        if (c.before_run)
+            task.abort();
+        const bool ended = ends_within(
+            [&]
+            {
+                std::thread run([&] { task.run(); });
+                if (!c.before_run)
+                {
+                    EXPECT_TRUE(listener->wait_accepted(1, std::chrono::seconds(10)));
+                    task.abort();
+                }
+                run.join();
+            },
+            std::chrono::seconds(20), [&] { listener.reset(); });
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(task.aborted());
+        EXPECT_EQ(task.status(), e_http_task_status::failed);
+        EXPECT_EQ(task.response(), "aborted");
+        EXPECT_EQ(listener->wait_accepted(1, std::chrono::milliseconds(50)), c.connections == 1);
+    }
 }
 
 TEST(HttpTask, BaseTaskOnlyCompletes)

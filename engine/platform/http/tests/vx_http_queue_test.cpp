@@ -240,6 +240,48 @@ TEST(HttpQueue, ClearTakesQueuedTasksOffTheWorkerAndWaitsOnlyForTheRunningOne)
     EXPECT_EQ(worker.queued(), 0u);
 }
 
+// A stop never waits for a request's time-out: the clock stands still and the listener never
+// answers, so only the abort ends the running request; the queued ones end unrun or at once.
+TEST(HttpQueue, ClearAbortsTheRunningRequestAndDeliversNothing)
+{
+    struct clear_case
+    {
+        const char* name;
+        bool with_worker;
+    };
+    const clear_case cases[] = {
+        {"the worker given: queued tasks are taken off it", true},
+        {"no worker given: queued tasks end as soon as they run", false},
+    };
+    for (const clear_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::optional<silent_http_listener> listener(std::in_place);
+        vx_worker_thread worker(http_worker_name);
+        vx_http_queue queue({0, 0, {}}, [] { return 0u; });
+        for (const char* path : {"/running", "/queued", "/queued", "/queued"})
+            queue.append_request(vx_string("127.0.0.1"), vx_string(path), 1000, listener->port());
+        ASSERT_EQ(queue.post_waiting(worker), 4u);
+        ASSERT_TRUE(listener->wait_accepted(1, std::chrono::seconds(10)));
+
+        ASSERT_TRUE(ends_within([&] { queue.clear(c.with_worker ? &worker : nullptr); },
+                                std::chrono::seconds(20), [&] { listener.reset(); }));
+        EXPECT_EQ(queue.running_count(), 0u);
+        EXPECT_EQ(queue.waiting_count(), 0u);
+        // The worker is free for the next task, and no request of the queue reached the listener
+        // after the running one.
+        append_refused(queue, "/after");
+        std::vector<std::string> finished;
+        const auto record = [&](const vx_http_manager_task& task)
+        { finished.emplace_back(task.path().view()); };
+        // The refusal can finish before the posting update looks at its tasks: that look answers too.
+        queue.update(worker, record);
+        drain(queue, worker, record);
+        EXPECT_EQ(finished, std::vector<std::string>{"/after"});
+        EXPECT_FALSE(listener->wait_accepted(2, std::chrono::milliseconds(50)));
+    }
+}
+
 TEST(HttpQueue, ScriptPolicyLimitsTheTasksRunning)
 {
     test_http_server server("", true);
@@ -390,6 +432,33 @@ TEST(HttpOrphans, RunningTasksAreHandedOverAndDeletedOnceDone)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(orphans.count(), 0u);
+}
+
+// Several orphans on one worker, none ever answered and the clock standing still: the release
+// aborts the one running and the ones queued behind it, and leaves the worker free.
+TEST(HttpOrphans, ReleaseAbortsEveryOrphanInFlight)
+{
+    std::optional<silent_http_listener> listener(std::in_place);
+    vx_worker_thread worker(http_worker_name);
+    vx_http_orphans orphans;
+    {
+        vx_http_queue_policy policy;
+        policy.dispatch_interval_ms = 0;
+        vx_http_queue queue(policy, [] { return 0u; });
+        for (int i = 0; i < 5; ++i)
+            queue.append_request(vx_string("127.0.0.1"), vx_string("/orphan"), 1000, listener->port());
+        ASSERT_EQ(queue.post_waiting(worker), 5u);
+        queue.hand_over_running(orphans);
+    }
+    ASSERT_TRUE(listener->wait_accepted(1, std::chrono::seconds(10)));
+    EXPECT_EQ(orphans.collect(), 0u);
+    EXPECT_EQ(orphans.count(), 5u);
+
+    ASSERT_TRUE(ends_within([&] { orphans.release(); }, std::chrono::seconds(20), [&] { listener.reset(); }));
+    EXPECT_EQ(orphans.count(), 0u);
+    EXPECT_EQ(worker.queued(), 0u);
+    // The queued orphans ended without a connection of their own.
+    EXPECT_FALSE(listener->wait_accepted(2, std::chrono::milliseconds(50)));
 }
 
 } // namespace
