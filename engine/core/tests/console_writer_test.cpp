@@ -1,3 +1,4 @@
+#include "engine/core/console_log_format.h"
 #include "engine/core/console_writer.h"
 #include "engine/core/vx_log_output.h"
 
@@ -244,6 +245,26 @@ TEST(ConsoleWriter, TheConsoleSinkWritesThroughTheWriterWhileOneIsSet)
     console_log_output::set_writer(nullptr);
     writer.stop();
     EXPECT_EQ(pipe.all_text(), "through the writer\n");
+}
+
+// Formatted lines take the sink's path: through the writer in order, formatted as printf does,
+// however long.
+TEST(ConsoleWriter, FormattedLinesGoThroughTheWriter)
+{
+    console_pipe pipe;
+    pipe.start_reading();
+    console_writer writer(pipe.write_end(), {});
+    console_log_output::set_writer(&writer);
+    const std::string log(10000, 'x');
+    console_log_format("ropes: vehicle %u has more than %u rope links; the rest are not made\n", 7u, 16u);
+    console_log_format("shader %s: compile failed\n%s\n", "water", log.c_str());
+    console_log_format("%s", "");
+    console_log_format("100%% %s\n", "done");
+    console_log_output::set_writer(nullptr);
+    writer.stop();
+    EXPECT_EQ(pipe.all_text(), "ropes: vehicle 7 has more than 16 rope links; the rest are not made\n"
+                               "shader water: compile failed\n" +
+                                   log + "\n100% done\n");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "engine/platform/gpu/vx_resource_program.h"
 
+#include "engine/core/console_log_format.h"
 #include "engine/core/data_file.h"
 #include "engine/core/text_util.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -69,8 +69,8 @@ vx_program_binding* vx_resource_program::add_uniform(const char* name)
 {
     if (m_uniform_count == max_uniforms)
     {
-        std::printf("shader %s: uniform %s refused, the program holds %u\n", m_base_path.c_str(), name,
-                    max_uniforms);
+        console_log_format("shader %s: uniform %s refused, the program holds %u\n", m_base_path.c_str(), name,
+                           max_uniforms);
         return nullptr;
     }
     vx_program_binding& entry = m_uniforms[m_uniform_count++];
@@ -82,8 +82,8 @@ vx_program_binding* vx_resource_program::add_attribute(const char* name)
 {
     if (m_attribute_count == max_attributes)
     {
-        std::printf("shader %s: attribute %s refused, the program holds %u\n", m_base_path.c_str(), name,
-                    max_attributes);
+        console_log_format("shader %s: attribute %s refused, the program holds %u\n", m_base_path.c_str(),
+                           name, max_attributes);
         return nullptr;
     }
     vx_program_binding& entry = m_attributes[m_attribute_count++];
@@ -155,7 +155,7 @@ std::int32_t vx_resource_program::compile_shader(vx_fair_mutex& file_lock, const
     gl_sizei length = 0;
     g.get_shader_info_log(shader, compile_log_size, &length, log);
     log[compile_log_size - 1] = '\0';
-    std::printf("shader %s: compile failed\n%s\n", stage_path.c_str(), log);
+    console_log_format("shader %s: compile failed\n%s\n", stage_path.c_str(), log);
     return 1;
 }
 
@@ -196,7 +196,7 @@ void vx_resource_program::create_gpu_object(vx_fair_mutex& file_lock)
         gl_sizei length = 0;
         g.get_program_info_log(m_program, link_log_size, &length, log);
         log[link_log_size - 1] = '\0';
-        std::printf("shader %s: link failed\n%s\n", m_base_path.c_str(), log);
+        console_log_format("shader %s: link failed\n%s\n", m_base_path.c_str(), log);
         g.delete_program(m_program);
         // The deleted name may be handed out again: forget it, and find no locations in it.
         m_program = 0;

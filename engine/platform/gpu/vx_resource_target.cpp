@@ -1,8 +1,8 @@
 #include "engine/platform/gpu/vx_resource_target.h"
 
+#include "engine/core/console_log_format.h"
 #include "engine/platform/gpu/vx_resource_texture.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace
@@ -323,8 +323,8 @@ bool vx_resource_target_multiple::add_attachment(std::uint32_t format)
 {
     if (m_colours.size() == max_colour_attachments)
     {
-        std::printf("render target %s: colour attachment %u refused, a target takes %u\n", m_name.c_str(),
-                    m_colours.size() + 1, max_colour_attachments);
+        console_log_format("render target %s: colour attachment %u refused, a target takes %u\n",
+                           m_name.c_str(), m_colours.size() + 1, max_colour_attachments);
         return false;
     }
     vx_render_target_attachment attachment;

@@ -1,6 +1,7 @@
 #include "engine/platform/gpu/vx_resource_texture.h"
 
-#include <cstdio>
+#include "engine/core/console_log_format.h"
+
 #include <cstring>
 #include <utility>
 
@@ -71,8 +72,9 @@ void vx_resource_texture::set_pixels(std::int32_t format, std::uint16_t width, s
     {
         if (pixels.size() < size)
         {
-            std::printf("texture: %zu pixel bytes given for a %ux%u image of format %d; no image kept\n",
-                        pixels.size(), static_cast<unsigned>(width), static_cast<unsigned>(height), format);
+            console_log_format(
+                "texture: %zu pixel bytes given for a %ux%u image of format %d; no image kept\n",
+                pixels.size(), static_cast<unsigned>(width), static_cast<unsigned>(height), format);
         }
         else
         {

@@ -1,9 +1,9 @@
 #include "engine/serialise/formats/physics_mesh_file.h"
 
+#include "engine/core/console_log_format.h"
 #include "engine/core/data_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -87,8 +87,8 @@ bool physics_mesh_parse(vx_array<physics_mesh_piece>& pieces, std::span<const st
         {
             if (index >= piece.vertices.size())
             {
-                std::printf("physics mesh: piece %u has index %u but %u vertices\n", p, index,
-                            piece.vertices.size());
+                console_log_format("physics mesh: piece %u has index %u but %u vertices\n", p, index,
+                                   piece.vertices.size());
                 pieces.set_count(0);
                 return true;
             }

@@ -1,12 +1,12 @@
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
 
+#include "engine/core/console_log_format.h"
 #include "engine/core/data_file.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -262,7 +262,8 @@ void c_skinned_mesh_instance::build_bones(c_skinned_mesh_data& data)
     }
     if (m_degenerate_bones != 0)
     {
-        std::printf("skinned mesh: %u bones without an inverse bind, identity used\n", m_degenerate_bones);
+        console_log_format("skinned mesh: %u bones without an inverse bind, identity used\n",
+                           m_degenerate_bones);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "world/objects/ropes/c_scene_ropes.h"
 
+#include "engine/core/console_log_format.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace
@@ -140,8 +140,9 @@ void c_scene_ropes::warn_capacity(std::uint32_t vehicle_id)
     if (m_last_capacity_warning == vehicle_id && vehicle_id != 0)
         return;
     m_last_capacity_warning = vehicle_id;
-    std::printf("ropes: the world holds %u ropes, the most it takes; vehicle %u gets no further rope\n",
-                max_ropes, vehicle_id);
+    console_log_format(
+        "ropes: the world holds %u ropes, the most it takes; vehicle %u gets no further rope\n", max_ropes,
+        vehicle_id);
 }
 
 bool c_scene_ropes::hook_ends_active_rope(const c_scene_vehicle_component_rope_hook* hook) const
@@ -472,8 +473,8 @@ void c_scene_ropes::on_vehicle_spawned(c_resource_manager_deferred* resources, v
         if (made >= max_vehicle_link_ropes)
         {
             if (!warned)
-                std::printf("ropes: vehicle %u has more than %u rope links; the rest are not made\n",
-                            vehicle.vehicle_id, max_vehicle_link_ropes);
+                console_log_format("ropes: vehicle %u has more than %u rope links; the rest are not made\n",
+                                   vehicle.vehicle_id, max_vehicle_link_ropes);
             warned = true;
             continue;
         }
@@ -683,5 +684,5 @@ void c_scene_ropes::sync_rope_lists(vx_archive& archive, vx_xml_node* node)
         }
     }
     if (dropped != 0)
-        std::printf("ropes: %u ropes without a vehicle at an end were dropped at load\n", dropped);
+        console_log_format("ropes: %u ropes without a vehicle at an end were dropped at load\n", dropped);
 }

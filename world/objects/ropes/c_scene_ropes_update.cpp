@@ -1,5 +1,6 @@
 // The physics rope and mesh of an active rope, and the ropes' world tick.
 
+#include "engine/core/console_log_format.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_rope.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -180,8 +180,8 @@ void c_scene_ropes::update(c_resource_manager_deferred* resources, vx_physics_sc
         const std::uint32_t node_count = physics_rope->nodes.size();
         if (node_count < 2 || !nodes_are_finite(*physics_rope))
         {
-            std::printf("ropes: a rope between vehicles %u and %u left the world and is removed\n",
-                        rope.anchor_a.vehicle_id, rope.anchor_b.vehicle_id);
+            console_log_format("ropes: a rope between vehicles %u and %u left the world and is removed\n",
+                               rope.anchor_a.vehicle_id, rope.anchor_b.vehicle_id);
             remove_rope(resources, &physics, &rope);
             continue;
         }
