@@ -160,10 +160,11 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     // From the last grab float 2 keeps its place against float 1: three magnets, two along the deck's
     // edge and one low in the hull's side, hold it at three points off one line. Held by one magnet it
     // turned over about the grab point, and by the two on the deck it could still swing away about
-    // their line; each grab holds the pose float 2 has at that moment, and while the pair bobs after
-    // the drop a loaded machine grabs at other moments than a quiet one. So the place it holds is read
-    // once every magnet has told the players it holds (event 131) and two saves a second apart agree.
-    // A float let go drifts off by metres.
+    // their line. Each magnet faces a block of float 2, so all three grab in the first ticks; a
+    // magnet facing none reaches float 2 only with the edge of its reach and grabs whenever the
+    // bobbing brings it in, which may be never. Each grab holds the pose float 2 has at that moment,
+    // so the place it holds is read once every magnet has told the players it holds (event 131) and
+    // two saves a second apart agree. A float let go drifts off by metres.
     std::set<std::array<std::int32_t, 3>> holding;
     std::array<double, 3> held = second_float_against_first(first);
     bool settled = false;

@@ -5,6 +5,7 @@
 // port of the near one pointing into it.
 
 #include "vehicle/components/c_scene_vehicle_component_indicator.h"
+#include "vehicle/components/c_scene_vehicle_component_magall.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "world/objects/ropes/c_scene_ropes.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
@@ -85,6 +86,28 @@ TEST_F(SceneMagnetTender, TheRopeCarriesTheBatteryToTheFarLampUntilAHookIsDamage
     EXPECT_EQ(near_hook->electric_port.linked_port, nullptr);
     EXPECT_EQ(far_hook->electric_port.linked_port, nullptr);
     EXPECT_EQ(lamp->electric.charge_fraction, 0.0f);
+}
+
+// Each magnet of the first float faces a block of the second, so all of them grab it at the pose it
+// was built in, within the first ticks. A magnet facing an empty voxel reaches the second float only
+// with the edge of its reach and grabs whenever the floats happen to bob into it.
+TEST_F(SceneMagnetTender, EveryMagnetGrabsTheSecondFloatWithinTheFirstTicks)
+{
+    c_scene_vehicle& tender = add(61, magnet_tender_text(), {40.0, 0.5, 40.0}, false, 1);
+    ASSERT_EQ(tender.bodies.size(), 2u);
+    for (int i = 0; i < 5; ++i)
+        tick();
+    std::uint32_t magnets = 0;
+    for (const auto& owned : tender.bodies.at(0)->components)
+    {
+        const auto* magnet = dynamic_cast<const c_scene_vehicle_component_magall*>(owned.get());
+        if (magnet == nullptr)
+            continue;
+        ++magnets;
+        EXPECT_NE(magnet->grab_joint, nullptr) << "the magnet at " << magnet->voxel_position.x << ","
+                                               << magnet->voxel_position.y << "," << magnet->voxel_position.z;
+    }
+    EXPECT_EQ(magnets, 3u);
 }
 
 TEST_F(SceneMagnetTender, ARopeTiedBetweenTwoVehiclesCarriesTheBatteryUntilTheFarOneIsRemoved)
