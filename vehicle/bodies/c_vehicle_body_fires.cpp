@@ -638,7 +638,9 @@ bool c_vehicle_body_fires::tick_step(const vehicle_fire_tick_inputs& inputs,
         ++m_step.node;
     }
 
-    if (inputs.physics_object != nullptr)
+    // Flames are only fed through a fire list; without one (a dedicated server shows none) the
+    // maps emit nothing, and their emission costs nothing.
+    if (inputs.physics_object != nullptr && inputs.fire_effects != nullptr)
     {
         const vx_physics_scene_object& object = *inputs.physics_object;
         const std::uint32_t maps = 1 + std::min(compartment_maps.size(), compartment_effects.size());
@@ -813,6 +815,14 @@ bool c_vehicle_body_fires::fire_near(const vx_vec3i& voxel) const
     }
     fire_query_cells(outer_map, voxel, 1, found);
     return !found.empty();
+}
+
+bool c_vehicle_body_fires::empty() const
+{
+    if (outer_map.cell_count() != 0)
+        return false;
+    return std::none_of(compartment_maps.begin(), compartment_maps.end(),
+                        [](const vx_owned_ptr<c_vehicle_fire_map>& map) { return map->cell_count() != 0; });
 }
 
 std::int32_t c_vehicle_body_fires::count_cells() const

@@ -190,7 +190,8 @@ struct vehicle_fire_tick_inputs
     // The game settings' vehicle_damage switch.
     bool vehicle_damage = true;
     vehicle_fire_requests* requests = nullptr;
-    // The particle manager's fire list the maps' holders are bound to; null: nothing is shown.
+    // The particle manager's fire list the maps' holders are bound to; null (a dedicated server):
+    // nothing is shown and the maps do not emit.
     vx_ring_array<c_particle_effect_fire*>* fire_effects = nullptr;
     std::uint32_t vehicle_id = 0;
     std::int32_t body_unique_id = 0;
@@ -203,7 +204,9 @@ public:
     c_vehicle_body_fires(const c_vehicle_body_fires&) = delete;
     c_vehicle_body_fires& operator=(const c_vehicle_body_fires&) = delete;
 
-    [[nodiscard]] bool empty() const { return count_cells() == 0; }
+    // No cell burns in any map; stops at the first that burns (the outer map, as a rule), where
+    // count_cells visits every map.
+    [[nodiscard]] bool empty() const;
 
     // ---- ignition -------------------------------------------------------------------------
     // Starts a node of the kind at the voxel in the map of the compartment holding it and in the
@@ -221,9 +224,10 @@ public:
     void tick(const vehicle_fire_tick_inputs& inputs, vx_ring_array<vehicle_fire_partner>& partners);
     // The step as the vehicle tick runs it: the next share within the budget, going on where the
     // last call stopped (a unit for the step's start and one more per 64 compartment maps, one per
-    // active node in list order, one per map's emission, the outer map first); at most one step
-    // per call. A step that needs several calls runs the fire on a slower clock: each node's timer
-    // and the three spreads count per step. True when a step ended in this call.
+    // active node in list order, one per map's emission while flames are shown, the outer map
+    // first); at most one step per call. A step that needs several calls runs the fire on a slower
+    // clock: each node's timer and the three spreads count per step. True when a step ended in
+    // this call.
     bool tick_step(const vehicle_fire_tick_inputs& inputs, vx_ring_array<vehicle_fire_partner>& partners,
                    vehicle_tick_budget& budget);
     // Fire steps ended since the body was made.

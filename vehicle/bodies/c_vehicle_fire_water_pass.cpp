@@ -118,7 +118,7 @@ bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires,
     const std::uint32_t slots = 1 + std::min(fires.compartment_maps.size(), compartments.compartments.size());
     if (m_slot >= slots)
         restart();
-    if (fires.count_cells() == 0)
+    if (fires.empty())
     {
         // Nothing burns: the next fire starts a fresh pass.
         restart();

@@ -234,10 +234,11 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     // with the world and destroyed with it (after every constraint); null before the world.
     context.trains.world_anchor = physics.default_box();
     context.trains.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
-    // The bodies' fires spread and show their flames here; their ends go out as request 88.
+    // The bodies' fires spread and show their flames here; their ends go out as request 88. A
+    // dedicated server shows no flames: no state, save or message reads them.
     scene_vehicle_fire_requests fire_requests(state.arguments.requests);
     context.fire_requests = &fire_requests;
-    context.fire_effects = &particles.fire_effects;
+    context.fire_effects = state.dedicated ? nullptr : &particles.fire_effects;
     context.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
     context.session = session;
     context.trains.announce = [session](const vehicle_train_connector_state& change)

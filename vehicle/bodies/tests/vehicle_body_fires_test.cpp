@@ -693,6 +693,55 @@ TEST_F(BodyFires, FlameInstancesOfManyMapsBurningAtOnceAreMadeWithinTheBudget)
     EXPECT_GE(calls, (maps + 1) / (per_call + 1));
 }
 
+// Whether anything burns, as the water check and the save ask it: a fire left only in a
+// compartment map (its outer cell put out) still counts.
+TEST_F(BodyFires, EmptyOnlyWhenNoMapBurns)
+{
+    fires.resize_compartments(3);
+    EXPECT_TRUE(fires.empty());
+    compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(2), {4, 0, 0});
+    fires.ignite_surface(compartments, {4, 0, 0}, up);
+    EXPECT_FALSE(fires.empty());
+    fires.extinguish_cell(fires.outer_map, {4, 0, 0});
+    ASSERT_EQ(fires.outer_map.cell_count(), 0u);
+    EXPECT_FALSE(fires.empty()) << "the last compartment map still burns";
+    fires.extinguish_cell(*fires.compartment_maps.at(2), {4, 0, 0});
+    EXPECT_TRUE(fires.empty());
+}
+
+// Without a fire list (a dedicated server) a body in the scene emits nothing: no flame instance is
+// made, and a step costs its start and its nodes only, however many maps burn. With the list, the
+// same budget falls short by the maps' emissions.
+TEST_F(BodyFires, WithoutAFireListTheMapsNeitherEmitNorSpendTheBudget)
+{
+    vx_physics_scene_object object({0, 0, 0}, 1.0f, 0, 0);
+    inputs.physics_object = &object;
+    constexpr std::uint32_t maps = 40;
+    fires.resize_compartments(maps);
+    for (std::uint32_t i = 0; i < maps; ++i)
+    {
+        const vx_vec3i cell{static_cast<std::int32_t>(i) * 3, 0, 0};
+        compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(static_cast<std::int32_t>(i)),
+                                                  cell);
+        fires.ignite_surface(compartments, cell, up);
+    }
+    const std::uint32_t step_units = 1 + active_count();
+    ASSERT_EQ(step_units, 1 + 2 * maps);
+    for (std::uint32_t step = 0; step < 120; ++step)
+    {
+        vehicle_tick_budget budget(step_units);
+        ASSERT_TRUE(fires.tick_step(inputs, partners, budget)) << "step " << step;
+        EXPECT_EQ(budget.left(), 0u);
+    }
+    EXPECT_EQ(fires.outer_effect.effect, nullptr);
+    for (std::uint32_t m = 0; m < maps; ++m)
+        ASSERT_EQ(fires.compartment_effects.at(m).effect, nullptr) << m;
+
+    inputs.fire_effects = &particles.fire_effects;
+    vehicle_tick_budget budget(step_units);
+    EXPECT_FALSE(fires.tick_step(inputs, partners, budget)) << "the emissions need more";
+}
+
 TEST_F(BodyFires, NewCompartmentMapsTakeTheirNodesOutOfTheActiveList)
 {
     fires.resize_compartments(2);

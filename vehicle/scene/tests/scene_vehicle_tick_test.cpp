@@ -11,6 +11,7 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/file/vehicle_state.h"
@@ -130,8 +131,8 @@ protected:
         return vehicle;
     }
 
-    // One tick in the order of the scene and the container.
-    void run_tick(const vehicle_tick_world& world = {})
+    // One tick in the order of the scene and the container; `fires` steps the bodies' fires.
+    void run_tick(const vehicle_tick_world& world = {}, vehicle_body_fire_steps* fires = nullptr)
     {
         for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
             vehicle->post_body_tick_tasks(worker, world);
@@ -140,6 +141,7 @@ protected:
             ++vehicle->tick_count;
             vehicle_body_tick_args args;
             args.physics_scene = &scene;
+            args.fires = fires;
             vehicle->tick_bodies(args);
         }
         for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
@@ -731,4 +733,36 @@ TEST_F(VehicleTickPipeline, TheClimateBudgetIsSharedInBodyOrderAndItsHitIsNamedO
     for (std::uint32_t tick = 0; tick < c_scene_vehicle::vehicle_budget_report_ticks; ++tick)
         run_tick(world);
     EXPECT_EQ(log.lines, line + line);
+}
+
+// A burning body whose fire step and water check each need three whole budgets (a unit to begin
+// and one a cell): both go on over several ticks, every tick uses up both budgets, and the
+// vehicle is named once for the two.
+TEST_F(VehicleTickPipeline, ABurningVehicleThatKeepsUsingUpItsFireBudgetsIsNamedOnce)
+{
+    c_scene_vehicle& vehicle = add_empty(1);
+    vehicle.vehicle_id = 43;
+    vehicle.fire_step_tick_budget = 16;
+    vehicle.fire_tick_budget = 16;
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    // Held high over the sea: no cell goes out.
+    give_box(body, {0.0, 50.0, 0.0}, 0.0f);
+    constexpr std::int32_t cells = 3 * 16 - 1;
+    for (std::int32_t x = 0; x < cells; ++x)
+        ASSERT_TRUE(body.fires.outer_map.ignite({x * 2, 0, 0}, 2, body.fires.active_nodes));
+    tick_kept_log log;
+    vehicle_tick_world world;
+    world.log = &log;
+    vehicle_body_fire_map_steps fires(vehicle.vehicle_id, true, nullptr);
+
+    for (std::uint32_t tick = 0; tick < c_scene_vehicle::vehicle_budget_report_ticks + 60; ++tick)
+        run_tick(world, &fires);
+    EXPECT_EQ(log.lines, "[WARNING] Vehicle 43 keeps using up its tick budget: its fire steps and fire "
+                         "checks are spread over several ticks\n");
+    // Each step and pass took several ticks, and every cell still burns.
+    EXPECT_GT(body.fires.steps(), 0u);
+    EXPECT_LT(body.fires.steps(), c_scene_vehicle::vehicle_budget_report_ticks / 2);
+    EXPECT_GT(body.fires.water_pass.passes(), 0u);
+    EXPECT_LT(body.fires.water_pass.passes(), c_scene_vehicle::vehicle_budget_report_ticks / 2);
+    EXPECT_EQ(body.fires.count_cells(), cells);
 }

@@ -1,6 +1,6 @@
 // Fires on a running vehicle: the world tick steps a burning hull's fire maps, shows their flames
-// in the particle manager's fire list, and sends one request 88 on the process's own request queue
-// when the last fire of the body goes out.
+// in the particle manager's fire list (not on a dedicated server, which shows none), and sends one
+// request 88 on the process's own request queue when the last fire of the body goes out.
 
 #include "effects_audio/effects/c_particle_effect_fire.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -55,11 +55,18 @@ std::vector<body_fire_end> drain(c_client_to_server_request_queue& queue)
 class SceneVehicleFires : public scene_vehicle_pipeline_fixture
 {
 protected:
-    // The vehicle steps and the particle manager's tick.
-    void tick_with_particles()
+    // The vehicle steps as the fixture's tick runs them, on a host or a dedicated server, and the
+    // particle manager's tick.
+    void tick_with_particles(bool dedicated = false)
     {
-        tick();
-        c_scene_tick_state state{arguments, {}, 1, true, true};
+        arguments.network_tick = ++network_tick;
+        c_scene_tick_state state{arguments, {}, 1, true, dedicated};
+        scene.run_tick_step(1, state);
+        scene.run_tick_step(24, state);
+        scene.run_tick_step(33, state);
+        scene.physics.tick_synchronous(nullptr, 60, true);
+        scene.apply_physics_results();
+        ++scene.clock.total_ticks;
         scene.run_tick_step(32, state);
     }
 
@@ -123,6 +130,26 @@ TEST_F(SceneVehicleFires, ABurningHullShowsItsFlamesAndItsEndIsSentOnce)
     EXPECT_TRUE(scene.particles.fire_effects.empty()) << "after " << ticks << " ticks";
     EXPECT_EQ(body.fires.outer_effect.effect, nullptr);
     EXPECT_TRUE(drain(requests).empty()) << "a body that no longer burns sends nothing more";
+}
+
+// A dedicated server steps the fire as a host does, but makes no flame instance: nothing it keeps,
+// saves or sends reads the flames.
+TEST_F(SceneVehicleFires, ADedicatedServerStepsTheFireAndShowsNoFlames)
+{
+    arguments.requests = &requests;
+    c_scene_vehicle& launch = add(8, launch_text(), {30.0, 0.0, 0.0}, false, true);
+    c_scene_vehicle_body& body = *launch.bodies.at(0);
+    ASSERT_NE(body.physics_object, nullptr);
+    const vx_vec3i voxel = light_the_deck(launch);
+    const std::uint64_t steps_before = body.fires.steps();
+    for (int t = 0; t < 120; ++t)
+        tick_with_particles(true);
+    EXPECT_EQ(body.fires.steps(), steps_before + 120);
+    EXPECT_EQ(body.fires.outer_effect.effect, nullptr);
+    EXPECT_TRUE(scene.particles.fire_effects.empty());
+    body.fires.extinguish_around(voxel);
+    tick_with_particles(true);
+    EXPECT_EQ(drain(requests).size(), 1u) << "the end is still sent";
 }
 
 TEST_F(SceneVehicleFires, WithoutARequestQueueTheEndIsDroppedAndTheFireStillSteps)
