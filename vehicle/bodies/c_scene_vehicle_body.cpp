@@ -389,7 +389,7 @@ void c_scene_vehicle_body::finish_water_task(vx_physics_scene& scene, bool is_au
 {
     wait_tick_task();
     compartments.mark_in_flight(false);
-    compartments.take_water_snapshot();
+    compartments.take_water_snapshot_after_task();
     compartments.flush_contamination(layers);
     compartments.apply_forces(scene, physics_object, is_static, is_authority, log);
 }
@@ -409,4 +409,6 @@ void c_scene_vehicle_body::threaded_tick_task::run()
         wake_particles_tick_vehicle(body->wake_particles, set.splash_points, set.wake_points,
                                     set.spray_points, set.linear_velocity);
     }
+    // The update thread then copies only what changed after this point.
+    body->compartments.prepare_snapshot_levels();
 }

@@ -528,6 +528,12 @@ public:
     // Update thread, after the wait (and once after a rebuild): the query's snapshot, then the
     // contamination the worker queued.
     void take_water_snapshot();
+    // Update thread, right after the wait and the clearing of the in-flight mark: the same
+    // snapshot from the levels the task left (prepare_snapshot_levels) with the compartments the
+    // queued changes touched copied again; the whole copy when the task left none.
+    void take_water_snapshot_after_task();
+    // Worker, last of its task: every compartment's level as the next snapshot takes it.
+    void prepare_snapshot_levels();
     void flush_contamination(vehicle_water_layers* layers);
     // Reads only the snapshot, the voxel-to-compartment map and the bounds.
     [[nodiscard]] water_level_result query_water_level(const vx_vec3d& point) const;
@@ -543,6 +549,10 @@ public:
     // between flights up to queued_changes_kept entries; a larger burst gives it back.
     std::vector<compartment_contents_change> queued_changes;
     static constexpr std::size_t queued_changes_kept = 256;
+    // The levels the last task left for the snapshot, and the compartments changed since it ended.
+    std::vector<compartment_level_snapshot> prepared_levels;
+    std::vector<std::uint32_t> changed_after_task;
+    bool levels_prepared = false;
 
     sea_height_grid sea_grid;
     // The sample trees in walk order, remade on the worker after the trees change.

@@ -73,13 +73,23 @@ void c_vehicle_compartment_set::change_contents(const compartment_contents_chang
 void c_vehicle_compartment_set::mark_in_flight(bool on)
 {
     in_flight.store(on, std::memory_order_relaxed);
-    if (on || queued_changes.empty())
+    if (on)
+    {
+        // The task about to run leaves its own levels.
+        levels_prepared = false;
+        changed_after_task.clear();
+        return;
+    }
+    if (queued_changes.empty())
         return;
     // The worker is done with the set: the changes made meanwhile, in the order they came.
     for (const compartment_contents_change& change : queued_changes)
     {
         if (change.compartment < compartments.size())
+        {
             apply_change(*compartments.at(change.compartment), change);
+            changed_after_task.push_back(change.compartment);
+        }
     }
     if (queued_changes.capacity() > queued_changes_kept)
         std::vector<compartment_contents_change>().swap(queued_changes);

@@ -303,6 +303,17 @@ void c_vehicle_compartment_set::upload_meshes(
 
 // ---- update thread: snapshot and query ---------------------------------------------------
 
+namespace
+{
+
+compartment_level_snapshot level_snapshot_of(const c_vehicle_compartment& compartment)
+{
+    return {compartment.bottom_height, compartment.top_height, compartment.fill, compartment.volume,
+            compartment.contents};
+}
+
+} // namespace
+
 void c_vehicle_compartment_set::take_water_snapshot()
 {
     assert_idle();
@@ -313,10 +324,43 @@ void c_vehicle_compartment_set::take_water_snapshot()
     water_list_empty(water_snapshot.compartments);
     for (const vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
     {
-        water_snapshot.compartments.push_back({compartment->bottom_height, compartment->top_height,
-                                               compartment->fill, compartment->volume,
-                                               compartment->contents});
+        water_snapshot.compartments.push_back(level_snapshot_of(*compartment));
     }
+    levels_prepared = false;
+    changed_after_task.clear();
+}
+
+void c_vehicle_compartment_set::take_water_snapshot_after_task()
+{
+    assert_idle();
+    if (!levels_prepared || prepared_levels.size() != compartments.size())
+    {
+        take_water_snapshot();
+        return;
+    }
+    water_snapshot.tick_transform = tick_transform;
+    water_snapshot.tick_inverse_transform = tick_inverse_transform;
+    water_snapshot.root_centre = surface_tree.root().centre;
+    water_snapshot.root_radius = surface_tree.root().count > 0 ? surface_tree.root().extent : 0.0f;
+    // The last snapshot's storage becomes the next task's.
+    water_snapshot.compartments.swap(prepared_levels);
+    for (const std::uint32_t index : changed_after_task)
+    {
+        water_snapshot.compartments[index] = level_snapshot_of(*compartments.at(index));
+    }
+    levels_prepared = false;
+    changed_after_task.clear();
+}
+
+void c_vehicle_compartment_set::prepare_snapshot_levels()
+{
+    water_list_empty(prepared_levels);
+    prepared_levels.reserve(compartments.size());
+    for (const vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
+    {
+        prepared_levels.push_back(level_snapshot_of(*compartment));
+    }
+    levels_prepared = true;
 }
 
 void c_vehicle_compartment_set::flush_contamination(vehicle_water_layers* layers)

@@ -140,7 +140,7 @@ void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
         {
             body.wait_tick_task();
             body.compartments.mark_in_flight(false);
-            body.compartments.take_water_snapshot();
+            body.compartments.take_water_snapshot_after_task();
             body.compartments.flush_contamination(m_tick_world.water_layers);
         }
         body.tick(body_tick_args(b, without_fires));

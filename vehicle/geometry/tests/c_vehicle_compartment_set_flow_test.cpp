@@ -326,6 +326,74 @@ TEST(CompartmentWaterLevel, QueryReadsTheSnapshot)
     EXPECT_FLOAT_EQ(rooms.set.query_water_level({0.3, 0.2, 0.3}).level, 0.75f);
 }
 
+bool same_levels(const compartment_water_snapshot& x, const compartment_water_snapshot& y)
+{
+    if (x.compartments.size() != y.compartments.size() || x.root_radius != y.root_radius)
+        return false;
+    for (std::size_t i = 0; i < x.compartments.size(); ++i)
+    {
+        const compartment_level_snapshot& p = x.compartments[i];
+        const compartment_level_snapshot& q = y.compartments[i];
+        if (p.bottom_height != q.bottom_height || p.top_height != q.top_height || p.fill != q.fill ||
+            p.capacity != q.capacity || p.contents.vol_total != q.contents.vol_total ||
+            p.contents.temp != q.contents.temp || p.contents.rad != q.contents.rad ||
+            p.contents.volumes != q.contents.volumes)
+            return false;
+    }
+    return true;
+}
+
+struct after_task_case
+{
+    const char* name;
+    // The task ran to its end and left its levels.
+    bool leaves_levels;
+    // Room b takes sea water while the task is in flight (queued, applied at the clearing).
+    bool queued_change;
+    // Before this task another left its levels and room a changed directly after it.
+    bool earlier_levels;
+};
+
+TEST(CompartmentWaterLevel, SnapshotAfterTheTaskEqualsTheWholeCopy)
+{
+    const after_task_case cases[] = {
+        {"levels_only", true, false, false},
+        {"change_queued_in_flight", true, true, false},
+        {"no_levels_left", false, true, false},
+        {"levels_of_an_earlier_task", false, false, true},
+    };
+    for (const after_task_case& c : cases)
+    {
+        two_rooms rooms;
+        two_rooms::hold(*rooms.a, 0.5f);
+        two_rooms::hold(*rooms.b, 0.2f);
+        if (c.earlier_levels)
+        {
+            rooms.tick(-50.0f);
+            rooms.set.mark_in_flight(true);
+            rooms.set.prepare_snapshot_levels();
+            rooms.set.mark_in_flight(false);
+            rooms.set.change_contents({0, e_compartment_change::add_fluid, e_fluid_type::sea_water, 20.0f});
+        }
+        // The task's step (its preparation asks for an idle set), then its end in flight.
+        rooms.tick(-50.0f);
+        rooms.set.mark_in_flight(true);
+        if (c.leaves_levels)
+            rooms.set.prepare_snapshot_levels();
+        const float b_at_end = rooms.b->contents.vol_total;
+        if (c.queued_change)
+            rooms.set.change_contents({1, e_compartment_change::add_fluid, e_fluid_type::sea_water, 10.0f});
+        rooms.set.mark_in_flight(false);
+        rooms.set.take_water_snapshot_after_task();
+        const compartment_water_snapshot taken = rooms.set.water_snapshot;
+        rooms.set.take_water_snapshot();
+        EXPECT_TRUE(same_levels(taken, rooms.set.water_snapshot)) << c.name;
+        ASSERT_EQ(taken.compartments.size(), 2u) << c.name;
+        if (c.queued_change)
+            EXPECT_GT(taken.compartments[1].contents.vol_total, b_at_end) << c.name;
+    }
+}
+
 struct miss_case
 {
     const char* name;
