@@ -71,7 +71,10 @@ TEST_F(ServerCreaturePasture, CreaturesSpawnWithTheirKindsHealthAndHeightAndCome
         EXPECT_TRUE(m_server->wait_for_output(line, pasture_answer_limit)) << m_server->output();
 
     join(admin, "Keeper");
-    ASSERT_TRUE(save(admin)) << m_server->output();
+    // A loaded server may save before the location's creatures are in its scene.
+    ASSERT_TRUE(save_until(
+        admin, [&] { return saved_creatures(scene_text()).size() >= 3; }, 30, pasture_answer_limit))
+        << scene_text() << m_server->output();
     const std::vector<saved_creature> first = saved_creatures(scene_text());
     ASSERT_EQ(first.size(), 3u) << scene_text();
     const std::vector<saved_creature> expected{

@@ -125,8 +125,13 @@ TEST_F(ServerRefusedSounds, RefusedNamesAreReportedAndTheWorldRunsOn)
     spawn("data/debris/humming_crate.xml", {250.0, 0.5, 40.0});
     spawn("data/debris/signal_mast.xml", {260.0, 0.5, 40.0});
     ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
-    pump_for(admin, std::chrono::seconds(20));
-    ASSERT_TRUE(save(admin)) << m_server->output();
+    // The crate's sounds are stepped with the world for a few seconds of ticks; the mast's siren
+    // comes up to full within 5 s of them.
+    ASSERT_TRUE(pump_server_ticks(admin, 5 * 60)) << m_server->output();
+    ASSERT_TRUE(save_until(
+        admin, [&] { return state_file(spawned_id(1)).find("siren_intensity=\"1\"") != std::string::npos; },
+        60, refused_sounds_answer_limit))
+        << state_file(spawned_id(1)) << m_server->output();
 
     const std::string mast = state_file(spawned_id(1));
     EXPECT_NE(mast.find("siren_intensity=\"1\""), std::string::npos) << mast;

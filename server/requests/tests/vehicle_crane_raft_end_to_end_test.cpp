@@ -91,11 +91,28 @@ TEST_F(ServerCraneRaft, TheCraneTurnsHoldsAndPaysOutAndGoesOnAfterARestart)
             requests.push(std::move(request));
         });
     ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
-    pump_for(admin, std::chrono::seconds(3));
-    ASSERT_TRUE(save(admin)) << m_server->output();
+    // The arm comes to its angle and the winch pays out; then the turntable turns on and the
+    // cable runs out to its end.
+    ASSERT_TRUE(save_until(
+        admin,
+        [&]
+        {
+            const crane_reading reading = crane_read(state());
+            return std::abs(reading.arm_angle - 0.785) <= 0.03 && reading.cable >= 1.5;
+        },
+        30, crane_answer_limit))
+        << state() << m_server->output();
     const std::string first_text = state();
-    pump_for(admin, std::chrono::seconds(10));
-    ASSERT_TRUE(save(admin)) << m_server->output();
+    const double first_turns = crane_read(first_text).turns;
+    ASSERT_TRUE(save_until(
+        admin,
+        [&]
+        {
+            const crane_reading reading = crane_read(state());
+            return reading.turns - first_turns >= 1.5 && reading.cable == 8.0 && reading.hook_drop >= 4.0;
+        },
+        60, crane_answer_limit))
+        << state() << m_server->output();
     const std::string second_text = state();
     EXPECT_FALSE(server_test::holds_nan(first_text)) << first_text;
     EXPECT_FALSE(server_test::holds_nan(second_text)) << second_text;
@@ -119,11 +136,19 @@ TEST_F(ServerCraneRaft, TheCraneTurnsHoldsAndPaysOutAndGoesOnAfterARestart)
     start();
     join(keeper, "Keeper");
     ASSERT_TRUE(all_added(keeper, 1)) << m_server->output();
-    pump_for(keeper, std::chrono::seconds(1));
+    ASSERT_TRUE(pump_server_ticks(keeper, 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string third_text = state();
-    pump_for(keeper, std::chrono::seconds(10));
-    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const double third_turns = crane_read(third_text).turns;
+    ASSERT_TRUE(save_until(
+        keeper,
+        [&]
+        {
+            const crane_reading reading = crane_read(state());
+            return reading.turns > third_turns + 1.0 && reading.hook_drop >= 4.0;
+        },
+        60, crane_answer_limit))
+        << state() << m_server->output();
     const std::string fourth_text = state();
     EXPECT_FALSE(server_test::holds_nan(third_text)) << third_text;
     EXPECT_FALSE(server_test::holds_nan(fourth_text)) << fourth_text;

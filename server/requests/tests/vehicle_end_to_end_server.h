@@ -248,6 +248,24 @@ protected:
         client.say("?save");
         return client.pump_until([&] { return chat_count(client, done) > before; }, m_answer_limit);
     }
+    // Saves, then again after every `every` of the server's ticks, until `done()` holds after a
+    // save; false when it still does not once `limit` of the wall's time passed or a save failed.
+    // For a state that takes a while to reach: the wait ends when it is there, not after a fixed time.
+    template <typename Done>
+    bool save_until(c_server_test_client& client, Done&& done, std::uint32_t every,
+                    std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;)
+        {
+            if (!save(client))
+                return false;
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() >= end || !pump_server_ticks(client, every))
+                return false;
+        }
+    }
     void join(c_server_test_client& client, const char* name)
     {
         client.join_when_admitted(true);

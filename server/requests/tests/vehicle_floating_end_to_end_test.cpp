@@ -168,10 +168,19 @@ TEST_F(ServerVehicleFloating, SpawnedBoatsFloatTheOpenHullSinksAndARestartKeepsT
     spawn(admin, "data/debris/open_hull.xml", {270.0, 0.0, 40.0});
     ASSERT_TRUE(wait_for_vehicles(admin)) << m_server->output();
 
-    pump_for(admin, std::chrono::seconds(10));
-    ASSERT_TRUE(save(admin)) << m_server->output();
+    // The boats settle on the waves while the open hull fills and goes under.
+    ASSERT_TRUE(pump_server_ticks(admin, 3 * 60)) << m_server->output();
+    (void)save_until(
+        admin,
+        [&]
+        {
+            const std::array<saved_vehicle, 3> now = saved_vehicles();
+            return now[hull].fill > 0.99 && now[hull].height + 2.4 < 0.0 &&
+                   std::fabs(now[skiff].height) < 1.0 && std::fabs(now[raft].height) < 1.0;
+        },
+        60, std::chrono::seconds(30));
     const std::array<saved_vehicle, 3> first = saved_vehicles();
-    pump_for(admin, std::chrono::seconds(2));
+    ASSERT_TRUE(pump_server_ticks(admin, 2 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::array<saved_vehicle, 3> second = saved_vehicles();
 
@@ -200,7 +209,7 @@ TEST_F(ServerVehicleFloating, SpawnedBoatsFloatTheOpenHullSinksAndARestartKeepsT
     ASSERT_TRUE(wait_for_vehicles(keeper)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::array<saved_vehicle, 3> restored = saved_vehicles();
-    pump_for(keeper, std::chrono::seconds(3));
+    ASSERT_TRUE(pump_server_ticks(keeper, 3 * 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::array<saved_vehicle, 3> later = saved_vehicles();
     for (const std::size_t boat : {skiff, raft, hull})

@@ -28,6 +28,27 @@ namespace
 
 constexpr std::chrono::milliseconds fluids_answer_limit{20000};
 
+struct saved_fluids
+{
+    double diesel = 0.0;
+    double sea_water = 0.0;
+};
+
+// The parts' own contents of a saved state (the networks' come first, as "volume").
+saved_fluids fluids_of(const std::string& state)
+{
+    saved_fluids fluids;
+    for (std::size_t at = state.find("<contained_volume "); at != std::string::npos;
+         at = state.find("<contained_volume ", at + 1))
+    {
+        const double d = server_test::attribute_after(state, at, "contained_volume", "vol_1");
+        const double s = server_test::attribute_after(state, at, "contained_volume", "vol_6");
+        fluids.diesel += std::isnan(d) ? 0.0 : d;
+        fluids.sea_water += std::isnan(s) ? 0.0 : s;
+    }
+    return fluids;
+}
+
 class ServerVehicleFluids : public server_test::vehicle_end_to_end_server
 {
 protected:
@@ -63,24 +84,16 @@ TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
 {
     spawn("data/debris/pump_raft.xml", {250.0, -0.2, 40.0});
     ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
-    pump_for(admin, std::chrono::seconds(10));
-    ASSERT_TRUE(save(admin)) << m_server->output();
+    // Saved until the pumped tank holds sea water (checked below with the rest).
+    (void)save_until(
+        admin, [&] { return fluids_of(state_file(spawned_id(0))).sea_water > 1.0; }, 60,
+        std::chrono::seconds(30));
 
     const std::string state = state_file(spawned_id(0));
     ASSERT_NE(state.find("<vehicle_state"), std::string::npos) << state;
     EXPECT_FALSE(server_test::holds_nan(state)) << state;
 
-    // The parts' own contents (the networks' come first, as "volume").
-    double diesel = 0.0;
-    double sea_water = 0.0;
-    for (std::size_t at = state.find("<contained_volume "); at != std::string::npos;
-         at = state.find("<contained_volume ", at + 1))
-    {
-        const double d = server_test::attribute_after(state, at, "contained_volume", "vol_1");
-        const double s = server_test::attribute_after(state, at, "contained_volume", "vol_6");
-        diesel += std::isnan(d) ? 0.0 : d;
-        sea_water += std::isnan(s) ? 0.0 : s;
-    }
+    const auto [diesel, sea_water] = fluids_of(state);
     // The diesel tank: 8 voxels, 12.5 units, spawned half full.
     EXPECT_NEAR(diesel, 6.25, 1e-3) << state;
     // The pumped tank holds sea water.

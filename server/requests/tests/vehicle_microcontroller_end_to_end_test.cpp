@@ -121,7 +121,8 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
     const std::string first = state_file(spawned_id(0));
     const double first_world = saved_world_ticks();
     ASSERT_NE(first.find("<vehicle_state"), std::string::npos) << first;
-    pump_for(admin, std::chrono::seconds(10));
+    // A few lamp periods (one a second of counts) between the saves.
+    ASSERT_TRUE(pump_server_ticks(admin, 3 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string second = state_file(spawned_id(0));
     const double second_world = saved_world_ticks();
@@ -151,7 +152,7 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
     join(keeper, "Keeper");
     ASSERT_TRUE(all_added(keeper, 2)) << m_server->output();
     ASSERT_TRUE(m_server->wait_for_output(chip_runaway_line, chip_answer_limit)) << m_server->output();
-    pump_for(keeper, std::chrono::seconds(1));
+    ASSERT_TRUE(pump_server_ticks(keeper, 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string third = state_file(spawned_id(0));
     EXPECT_FALSE(server_test::holds_nan(third)) << third;

@@ -156,8 +156,11 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
         if (settled)
             break;
     }
-    pump_for(admin, std::chrono::seconds(10));
-    ASSERT_TRUE(save(admin)) << m_server->output();
+    // Until the free cart rolled 2.5 m past the braked one (10 s of ticks at most).
+    ASSERT_TRUE(pump_server_ticks(admin, 2 * 60)) << m_server->output();
+    (void)save_until(
+        admin, [&] { return cart_read(state(free_cart)).x - cart_read(state(braked_cart)).x >= 2.5; }, 2 * 60,
+        cart_answer_limit);
     const std::string free_second = state(free_cart);
     const std::string braked_second = state(braked_cart);
     const std::string bad_second = state(bad_cart);
@@ -196,10 +199,10 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, spawned_id(braked_cart)); },
                                   cart_answer_limit))
         << m_server->output();
-    pump_for(keeper, std::chrono::seconds(1));
+    ASSERT_TRUE(pump_server_ticks(keeper, 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const cart_reading braked_c = cart_read(state(braked_cart));
-    pump_for(keeper, std::chrono::seconds(5));
+    ASSERT_TRUE(pump_server_ticks(keeper, 3 * 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const cart_reading braked_d = cart_read(state(braked_cart));
     EXPECT_LT(cart_distance(braked_b, braked_c), 0.3);
