@@ -41,7 +41,34 @@ void definition_tooltip_properties_serialise(vx_string& description, vx_string& 
         false);
 }
 
+namespace
+{
+
+void copy_surfaces(const vx_ring_array<vx_owned_ptr<c_definition_surface>>& from,
+                   vx_ring_array<vx_owned_ptr<c_definition_surface>>& to)
+{
+    to.set_capacity(from.size());
+    for (const vx_owned_ptr<c_definition_surface>& surface : from)
+    {
+        to.push_back(vx_make_owned<c_definition_surface>(*surface));
+    }
+}
+
+} // namespace
+
+c_component_definition_parts::c_component_definition_parts() = default;
+c_component_definition_parts::c_component_definition_parts(const c_component_definition_parts& other)
+{
+    copy_surfaces(other.surfaces, surfaces);
+    copy_surfaces(other.buoyancy_surfaces, buoyancy_surfaces);
+}
+c_component_definition_parts::c_component_definition_parts(c_component_definition_parts&&) noexcept = default;
+c_component_definition_parts&
+c_component_definition_parts::operator=(c_component_definition_parts&&) noexcept = default;
+c_component_definition_parts::~c_component_definition_parts() = default;
+
 c_component_definition::c_component_definition() = default;
+c_component_definition::c_component_definition(const c_component_definition&) = default;
 c_component_definition::c_component_definition(c_component_definition&&) noexcept = default;
 c_component_definition& c_component_definition::operator=(c_component_definition&&) noexcept = default;
 c_component_definition::~c_component_definition() = default;

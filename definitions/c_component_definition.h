@@ -56,7 +56,37 @@ void definition_tooltip_properties_serialise(vx_string& description, vx_string& 
 // The component kind (weapon) whose definitions read the weapon keys.
 inline constexpr std::int32_t definition_type_weapon = 44;
 
-class c_component_definition
+// The parts of a definition that are not plain values: the surface lists (read from the file)
+// and what the build makes (collision shape, meshes). A copy deep-copies the surfaces and leaves
+// the build's parts empty, so a copy of a record as read can be built on its own.
+class c_component_definition_parts
+{
+public:
+    c_component_definition_parts();
+    c_component_definition_parts(const c_component_definition_parts& other);
+    c_component_definition_parts(c_component_definition_parts&&) noexcept;
+    c_component_definition_parts& operator=(const c_component_definition_parts&) = delete;
+    c_component_definition_parts& operator=(c_component_definition_parts&&) noexcept;
+    ~c_component_definition_parts();
+
+    vx_ring_array<vx_owned_ptr<c_definition_surface>> surfaces;
+    vx_ring_array<vx_owned_ptr<c_definition_surface>> buoyancy_surfaces;
+    // Collision shape of the build; empty until the build exists.
+    vx_owned_ptr<btCollisionShape> physics_shape;
+
+    c_component_mesh mesh_data;
+    // Never filled by the build; drawing falls back to `mesh_data` while it has no indices.
+    c_component_mesh mesh_data_alternative;
+    c_component_mesh mesh_0;
+    c_component_mesh mesh_1;
+    c_component_mesh mesh_2;
+    c_component_mesh mesh_editor_only;
+    std::array<c_component_mesh, microprocessor_mesh_count> microprocessor_meshes;
+    std::array<c_component_mesh, instrument_mesh_count> instrument_meshes;
+    std::array<c_component_mesh, weapon_mesh_count> weapon_meshes;
+};
+
+class c_component_definition : public c_component_definition_parts
 {
 public:
     // Empty lists and slots, every field at its initial value.
@@ -64,6 +94,10 @@ public:
     c_component_definition(c_component_definition&&) noexcept;
     c_component_definition& operator=(c_component_definition&&) noexcept;
     ~c_component_definition();
+
+    // This record's values with the surfaces deep-copied and no collision shape or meshes:
+    // meant for a record as read, before its build (the mirror variants of one file).
+    explicit c_component_definition(const c_component_definition& other);
 
     // Back to the initial values: lists emptied, bounds zeroed, build results dropped, every
     // other field at its initial value; no mirror variants; unlocked.
@@ -148,8 +182,6 @@ public:
     std::uint8_t mirror_flags = 0;
 
     // ---- geometry -----------------------------------------------------------------------------
-    vx_ring_array<vx_owned_ptr<c_definition_surface>> surfaces;
-    vx_ring_array<vx_owned_ptr<c_definition_surface>> buoyancy_surfaces;
     vx_ring_array<c_definition_logic_node> logic_nodes;
     vx_ring_array<c_definition_coupling> couplings;
     vx_ring_array<c_definition_voxel> voxels;
@@ -157,8 +189,6 @@ public:
     vx_vec3i voxel_max;
     vx_vec3i voxel_physics_min;
     vx_vec3i voxel_physics_max;
-    // Collision shape of the build; empty until the build exists.
-    vx_owned_ptr<btCollisionShape> physics_shape;
     vx_vec3 physics_centre;
     vx_vec3 bb_physics_min;
     vx_vec3 bb_physics_max;
@@ -213,13 +243,6 @@ public:
     float cable_length = 0.0f;
 
     // ---- meshes -------------------------------------------------------------------------------
-    c_component_mesh mesh_data;
-    // Never filled by the build; drawing falls back to `mesh_data` while it has no indices.
-    c_component_mesh mesh_data_alternative;
-    c_component_mesh mesh_0;
-    c_component_mesh mesh_1;
-    c_component_mesh mesh_2;
-    c_component_mesh mesh_editor_only;
     vx_string mesh_data_name;
     vx_string mesh_0_name;
     vx_string mesh_1_name;
@@ -327,10 +350,7 @@ public:
     float electric_charge_capacity = 0.0f;
     float electric_magnitude = 0.0f;
 
-    std::array<c_component_mesh, microprocessor_mesh_count> microprocessor_meshes;
-
     std::int32_t composite_type = 0;
-    std::array<c_component_mesh, instrument_mesh_count> instrument_meshes;
 
     float camera_fov_min = 1.22f;
     float camera_fov_max = 0.5f;
@@ -342,7 +362,6 @@ public:
     std::int32_t weapon_class = 1;
     std::int32_t weapon_belt_type = 0;
     std::uint32_t weapon_ammo_capacity = 0;
-    std::array<c_component_mesh, weapon_mesh_count> weapon_meshes;
     bool weapon_ammo_feed = false;
     std::uint32_t weapon_barrel_length_voxels = 8;
     vx_vec3i weapon_breech_position;

@@ -1,5 +1,6 @@
 #include "definitions/c_component_definition_library.h"
 
+#include "definitions/definition_file_texts.h"
 #include "engine/core/text_util.h"
 
 #include <string>
@@ -25,6 +26,14 @@ bool category_is_listed(std::int32_t category)
     return category >= 0 && category < component_category_count;
 }
 
+vx_string definition_file_path(const vx_string& folder, const vx_string& name)
+{
+    vx_string path(folder);
+    path.append(name);
+    path.append(vx_string(".xml"));
+    return path;
+}
+
 } // namespace
 
 void c_component_definition_library::load_all(vx_fair_mutex& file_lock,
@@ -34,6 +43,8 @@ void c_component_definition_library::load_all(vx_fair_mutex& file_lock,
                                               const vx_string& folder)
 {
     build_tech_tree();
+    m_file_texts.destroy();
+    m_file_texts_ready = true;
     const vx_ring_array<vx_string> names = definition_file_names(file_lock, folder);
     for (const vx_string& name : names)
     {
@@ -42,6 +53,7 @@ void c_component_definition_library::load_all(vx_fair_mutex& file_lock,
             write_line(log, std::string("[ERROR] Component definition refused: \"") + name.c_str() +
                                 "\" has the same name as \"" + earlier->file_name.c_str() +
                                 "\" ignoring case");
+            append_refused_file_texts(file_lock, folder, name);
             continue;
         }
         c_component_definition* definition =
@@ -74,27 +86,35 @@ c_component_definition* c_component_definition_library::load_definition(
     vx_fair_mutex& file_lock, c_resource_manager_deferred* resources, const vx_string& folder,
     const vx_string& name, c_sound_bank& sound_bank, vx_log_output* log)
 {
-    vx_string path(folder);
-    path.append(name);
-    path.append(vx_string(".xml"));
+    const vx_string path = definition_file_path(folder, name);
 
-    // The file is read and parsed once; each variant reads its record from the same document.
     // Path kind 2: the folder is already a full relative path.
     vx_archive archive(e_archive_mode::xml, false);
     bool read = false;
     vx_xml_node* element = component_definition_open_file(file_lock, path, archive, read, log, 2);
 
+    if (element != nullptr)
+    {
+        definition_texts_append(name, element, m_file_texts);
+    }
+
+    // The record is read once; the other variants start as copies of it before any build.
     std::array<c_component_definition*, 8> variants{};
     for (std::uint8_t v = 0; v < 8; ++v)
     {
-        c_component_definition& definition =
-            *all_definitions.emplace_back(vx_make_owned<c_component_definition>());
-        variants[v] = &definition;
+        vx_owned_ptr<c_component_definition>& made =
+            v == 0 ? all_definitions.emplace_back(vx_make_owned<c_component_definition>())
+                   : all_definitions.emplace_back(vx_make_owned<c_component_definition>(*variants[0]));
+        variants[v] = made.get();
         // A new definition is already in its reset state.
-        if (element != nullptr)
+        if (v == 0 && element != nullptr)
         {
-            definition.serialise(archive, element);
+            made->serialise(archive, element);
         }
+    }
+    for (std::uint8_t v = 0; v < 8; ++v)
+    {
+        c_component_definition& definition = *variants[v];
         definition.mirror_flags = v;
         // Named before the build, whose sound lines name the file.
         definition.file_name = name;
@@ -122,6 +142,30 @@ c_component_definition* c_component_definition_library::load_definition(
         variant->mirror_variants = variants;
     }
     return variants[0];
+}
+
+void c_component_definition_library::append_refused_file_texts(vx_fair_mutex& file_lock,
+                                                               const vx_string& folder, const vx_string& name)
+{
+    vx_archive archive(e_archive_mode::xml, false);
+    bool read = false;
+    if (const vx_xml_node* element = component_definition_open_file(
+            file_lock, definition_file_path(folder, name), archive, read, nullptr, 2))
+    {
+        definition_texts_append(name, element, m_file_texts);
+    }
+}
+
+bool c_component_definition_library::take_file_texts(vx_ring_array<definition_text>& out)
+{
+    if (!m_file_texts_ready)
+    {
+        return false;
+    }
+    m_file_texts_ready = false;
+    out = std::move(m_file_texts);
+    m_file_texts.destroy();
+    return true;
 }
 
 c_component_definition* c_component_definition_library::find_by_name(const vx_string& name) const

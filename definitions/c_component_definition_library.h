@@ -13,6 +13,7 @@
 #include "definitions/research_entry.h"
 #include "definitions/research_item.h"
 #include "definitions/research_listener.h"
+#include "definitions/text_table.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/core/vx_owned_ptr.h"
@@ -52,6 +53,12 @@ public:
     c_component_definition* load_definition(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
                                             const vx_string& folder, const vx_string& name,
                                             c_sound_bank& sound_bank, vx_log_output* log);
+
+    // The texts of the files the last load_all read, in the order and form
+    // text_table_load_definition_texts gives them (files refused for their name included), moved
+    // into `out` for text_table_set_definition_texts. Only once per load: false, leaving `out`
+    // alone, when no load_all has run since the last take.
+    bool take_file_texts(vx_ring_array<definition_text>& out);
 
     // Variant 0 of the first definition whose file name equals the name ignoring ASCII case.
     [[nodiscard]] c_component_definition* find_by_name(const vx_string& name) const;
@@ -155,6 +162,12 @@ public:
     std::array<vx_ring_array<c_component_definition*>, component_category_count> category_lists;
 
 private:
+    vx_ring_array<definition_text> m_file_texts;
+    bool m_file_texts_ready = false;
+
+    // A file refused for its name still gives its texts.
+    void append_refused_file_texts(vx_fair_mutex& file_lock, const vx_string& folder, const vx_string& name);
+
     struct name_hash
     {
         using is_transparent = void;

@@ -1,5 +1,7 @@
 #include "definitions/text_table.h"
 
+#include "definitions/definition_file_texts.h"
+
 #include "engine/core/data_file.h"
 #include "engine/serialise/vx_xml_document.h"
 
@@ -38,41 +40,9 @@ vx_string definition_key(const vx_string& base, const char* suffix)
     return vx_string_concat_text(vx_string_concat(vx_string("def_"), base), suffix);
 }
 
-void add_node_texts(const vx_string& base, std::uint32_t n, const vx_xml_node* node)
+void add_text(vx_ring_array<definition_text>& out, const vx_string& key, const vx_string& text)
 {
-    const vx_string prefix = vx_string_concat(definition_key(base, "_node_"),
-                                              vx_string::construct_int(static_cast<std::int32_t>(n), "%u"));
-    text_table_add_definition_text(vx_string_concat_text(prefix, "_label"), attribute_text(node, "label"));
-    text_table_add_definition_text(vx_string_concat_text(prefix, "_desc"),
-                                   attribute_text(node, "description"));
-}
-
-void add_definition_texts(const vx_string& base, vx_xml_document& document)
-{
-    const vx_xml_node* definition = vx_xml_document::first_child(document.root(), "definition");
-    if (definition == nullptr)
-    {
-        return;
-    }
-    if (const vx_xml_attribute* name = vx_xml_document::first_attribute(definition, "name"))
-    {
-        text_table_add_definition_text(definition_key(base, "_name"),
-                                       vx_string(vx_xml_document::value_of(name)));
-    }
-    if (const vx_xml_node* tooltip = vx_xml_document::first_child(definition, "tooltip_properties"))
-    {
-        text_table_add_definition_text(definition_key(base, "_desc"), attribute_text(tooltip, "description"));
-        text_table_add_definition_text(definition_key(base, "_s_desc"),
-                                       attribute_text(tooltip, "short_description"));
-    }
-    const vx_xml_node* nodes = vx_xml_document::first_child(definition, "logic_nodes");
-    std::uint32_t n = 0;
-    for (const vx_xml_node* node = vx_xml_document::first_child(nodes, "logic_node"); node != nullptr;
-         node = vx_xml_document::next_sibling(node, "logic_node"))
-    {
-        add_node_texts(base, n, node);
-        ++n;
-    }
+    out.push_back({key, text, text});
 }
 
 } // namespace
@@ -94,24 +64,65 @@ void text_table_set(text_table& table, text_id id, const char* text)
     slot.translation.assign_text(text);
 }
 
-void text_table_add_definition_text(const vx_string& key, const vx_string& text)
+void definition_texts_append(const vx_string& base, const vx_xml_node* definition,
+                             vx_ring_array<definition_text>& out)
 {
-    text_table_get_instance().definition_texts.push_back({key, text, text});
+    if (definition == nullptr)
+    {
+        return;
+    }
+    if (const vx_xml_attribute* name = vx_xml_document::first_attribute(definition, "name"))
+    {
+        add_text(out, definition_key(base, "_name"), vx_string(vx_xml_document::value_of(name)));
+    }
+    if (const vx_xml_node* tooltip = vx_xml_document::first_child(definition, "tooltip_properties"))
+    {
+        add_text(out, definition_key(base, "_desc"), attribute_text(tooltip, "description"));
+        add_text(out, definition_key(base, "_s_desc"), attribute_text(tooltip, "short_description"));
+    }
+    const vx_xml_node* nodes = vx_xml_document::first_child(definition, "logic_nodes");
+    std::uint32_t n = 0;
+    for (const vx_xml_node* node = vx_xml_document::first_child(nodes, "logic_node"); node != nullptr;
+         node = vx_xml_document::next_sibling(node, "logic_node"))
+    {
+        const vx_string prefix = vx_string_concat(
+            definition_key(base, "_node_"), vx_string::construct_int(static_cast<std::int32_t>(n), "%u"));
+        add_text(out, vx_string_concat_text(prefix, "_label"), attribute_text(node, "label"));
+        add_text(out, vx_string_concat_text(prefix, "_desc"), attribute_text(node, "description"));
+        ++n;
+    }
 }
 
-void text_table_fill(vx_fair_mutex& file_lock, const vx_string& folder)
+void text_table_add_definition_text(const vx_string& key, const vx_string& text)
+{
+    add_text(text_table_get_instance().definition_texts, key, text);
+}
+
+void text_table_fill_builtin()
 {
     text_table& table = text_table_get_instance();
     for (const text_catalogue_entry& entry : text_catalogue())
     {
         text_table_set(table, entry.id, entry.text);
     }
+    table.definition_texts.destroy();
+}
+
+void text_table_fill(vx_fair_mutex& file_lock, const vx_string& folder)
+{
+    text_table_fill_builtin();
     text_table_load_definition_texts(file_lock, folder);
+}
+
+void text_table_set_definition_texts(vx_ring_array<definition_text> texts)
+{
+    text_table_get_instance().definition_texts = std::move(texts);
 }
 
 void text_table_load_definition_texts(vx_fair_mutex& file_lock, const vx_string& folder)
 {
-    text_table_get_instance().definition_texts.destroy();
+    vx_ring_array<definition_text>& texts = text_table_get_instance().definition_texts;
+    texts.destroy();
     const vx_ring_array<vx_string> names = definition_file_names(file_lock, folder);
     for (const vx_string& base : names)
     {
@@ -126,7 +137,7 @@ void text_table_load_definition_texts(vx_fair_mutex& file_lock, const vx_string&
         {
             continue;
         }
-        add_definition_texts(base, document);
+        definition_texts_append(base, vx_xml_document::first_child(document.root(), "definition"), texts);
     }
 }
 

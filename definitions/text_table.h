@@ -51,9 +51,15 @@ void text_table_set(text_table& table, text_id id, const char* text);
 // Appends {key, text, text}; an equal key already present is not looked for.
 void text_table_add_definition_text(const vx_string& key, const vx_string& text);
 
-// Registers every built-in text, then rebuilds the definition texts from the folder. Runs
-// before any thread reads the table.
+// Registers every built-in text and empties the definition texts. Runs before any thread reads
+// the table.
+void text_table_fill_builtin();
+
+// text_table_fill_builtin, then the definition texts from the folder.
 void text_table_fill(vx_fair_mutex& file_lock, const vx_string& folder = definition_folder_path);
+
+// Replaces the definition texts (those a component library gathered while reading its files).
+void text_table_set_definition_texts(vx_ring_array<definition_text> texts);
 
 // Replaces the definition texts with those of the ".xml" files of the folder, in byte order of
 // their names.

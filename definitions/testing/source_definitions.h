@@ -13,8 +13,14 @@ inline void load_source_definitions(c_component_definition_library& library, vx_
                                     c_sound_bank& bank, vx_log_output* log, const std::string& source_dir)
 {
     const std::string rom = source_dir + "/" + definition_folder_path;
-    text_table_fill(file_lock, vx_string(rom.c_str()));
+    // The definition texts come from the library's own reading of the files.
+    text_table_fill_builtin();
     library.load_all(file_lock, nullptr, {}, bank, log, vx_string(rom.c_str()));
+    vx_ring_array<definition_text> texts;
+    if (library.take_file_texts(texts))
+    {
+        text_table_set_definition_texts(std::move(texts));
+    }
 }
 
 // The game's definitions, loaded once on first use and only read afterwards (fuzz targets).

@@ -4,12 +4,15 @@
 #include "definitions/tests/captured_log.h"
 #include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/physics/vx_bullet.h"
+#include "engine/serialise/vx_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -251,6 +254,123 @@ TEST_F(DefinitionLibrary, ItemRowsResolveByNameAndAbsentFilesStayNull)
 
     inventory_item_table_resolve_definitions(c_component_definition_library());
     EXPECT_EQ(rows[19].definition, nullptr);
+}
+
+// The library gathers the texts of the files it reads: the same entries, in the same order, as
+// the text table's own reading of the folder, odd files included.
+TEST_F(DefinitionLibrary, FileTextsAreThoseOfTheTextTablesOwnReading)
+{
+    write_file("a.xml", R"(<definition name="Alpha" category="0">
+  <tooltip_properties description="long" short_description="short"/>
+  <logic_nodes>
+    <logic_node label="In" description="first"/>
+    <note/>
+    <logic_node description="no label"/>
+  </logic_nodes>
+</definition>)");
+    write_file("B.xml", definition_text("name=\"Upper\""));
+    write_file("b.xml", definition_text("name=\"Lower, refused\""));
+    write_file("broken.xml", "<definition name=\"x\"");
+    write_file("foreign.xml", R"(<component name="x"/>)");
+    write_file("no_name.xml",
+               R"(<other/><definition><tooltip_properties short_description="s"/></definition>)");
+    write_file("notes.txt", definition_text("name=\"Not a definition file\""));
+
+    text_table_load_definition_texts(file_lock, folder_text());
+    const vx_ring_array<struct definition_text> expected = text_table_get_instance().definition_texts;
+    ASSERT_EQ(expected.size(), 11u);
+
+    load();
+    vx_ring_array<struct definition_text> texts;
+    ASSERT_TRUE(library.take_file_texts(texts));
+    ASSERT_EQ(texts.size(), expected.size());
+    for (std::uint32_t i = 0; i < texts.size(); ++i)
+    {
+        EXPECT_EQ(texts.at(i).key, expected.at(i).key) << i;
+        EXPECT_EQ(texts.at(i).text, expected.at(i).text) << i;
+        EXPECT_EQ(texts.at(i).translation, expected.at(i).translation) << i;
+    }
+    // Once per load: a second take finds nothing and leaves the list alone.
+    EXPECT_FALSE(library.take_file_texts(texts));
+    EXPECT_EQ(texts.size(), expected.size());
+}
+
+// Every value of one variant, as the binary form of its record writes it.
+std::vector<std::uint8_t> record_bytes(c_component_definition& definition)
+{
+    vx_archive archive(e_archive_mode::binary, true);
+    definition.serialise(archive, archive.root());
+    vx_array<std::uint8_t> bytes;
+    EXPECT_TRUE(archive.copy_output(bytes));
+    return {bytes.data(), bytes.data() + bytes.size()};
+}
+
+std::uint32_t mesh_vertices(const vx_ring_array<vx_owned_ptr<c_definition_surface>>& surfaces)
+{
+    std::uint32_t count = 0;
+    for (const vx_owned_ptr<c_definition_surface>& surface : surfaces)
+    {
+        count += surface->meshes[0].vertices.size() + surface->meshes[1].vertices.size();
+    }
+    return count;
+}
+
+// The mirror variants start as copies of one reading of the file; each must come out of its build
+// exactly as a variant read from the file on its own and built the same way.
+TEST(RomDefinitionLibrary, MirrorVariantsEqualVariantsReadOnTheirOwn)
+{
+    vx_fair_mutex file_lock;
+    c_sound_bank bank;
+    c_component_definition_library library;
+    load_source_definitions(library, file_lock, bank, nullptr, MV_SOURCE_DIR);
+    ASSERT_EQ(library.all_definitions.size(), 8u * library.definitions.size());
+
+    c_sound_bank reference_bank;
+    const std::string folder = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+    std::uint32_t mirrored_surfaces = 0;
+    for (const vx_owned_ptr<c_component_definition>& variant : library.all_definitions)
+    {
+        const std::string name(variant->file_name.view());
+        c_component_definition reference;
+        ASSERT_TRUE(component_definition_load_file(file_lock, vx_string((folder + name + ".xml").c_str()),
+                                                   reference, nullptr, 2))
+            << name;
+        reference.mirror_flags = variant->mirror_flags;
+        reference.file_name = variant->file_name;
+        reference.build(file_lock, nullptr, reference_bank, nullptr, true);
+        // The library sets variant 0's tier from the research tree.
+        if (variant->mirror_flags == 0)
+        {
+            reference.reward_tier = variant->reward_tier;
+        }
+
+        const std::string where = name + " variant " + std::to_string(variant->mirror_flags);
+        EXPECT_EQ(record_bytes(*variant), record_bytes(reference)) << where;
+        EXPECT_EQ(variant->physics_centre, reference.physics_centre) << where;
+        EXPECT_EQ(variant->part_matrix, reference.part_matrix) << where;
+        EXPECT_EQ(variant->mirror_parity, reference.mirror_parity) << where;
+        EXPECT_EQ(variant->registered_audio, reference.registered_audio) << where;
+        EXPECT_EQ(variant->physics_shape == nullptr, reference.physics_shape == nullptr) << where;
+        if (variant->physics_shape != nullptr && reference.physics_shape != nullptr)
+        {
+            EXPECT_EQ(variant->physics_shape->getShapeType(), reference.physics_shape->getShapeType())
+                << where;
+        }
+        ASSERT_EQ(variant->couplings.size(), reference.couplings.size()) << where;
+        for (std::uint32_t i = 0; i < variant->couplings.size(); ++i)
+        {
+            EXPECT_EQ(variant->couplings.at(i).matrix, reference.couplings.at(i).matrix) << where;
+        }
+        EXPECT_EQ(mesh_vertices(variant->surfaces), mesh_vertices(reference.surfaces)) << where;
+        EXPECT_EQ(mesh_vertices(variant->buoyancy_surfaces), mesh_vertices(reference.buoyancy_surfaces))
+            << where;
+        if (variant->mirror_flags != 0)
+        {
+            mirrored_surfaces += variant->surfaces.size();
+        }
+    }
+    // The set has mirrored surfaces, so a copy sharing its base's surfaces would show above.
+    EXPECT_GT(mirrored_surfaces, 0u);
 }
 
 TEST(RomDefinitionLibrary, TheProjectSetLoadsQuietly)

@@ -3,6 +3,7 @@
 // in here; until it does, c_scene_stand_in holds a new game's data, an empty sound bank, no
 // vehicles, objects or tiles, and the new game's clock (11:55, 1 June 2032).
 
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/math/vx_mat.h"
 #include "game/application/c_session_hooks.h"
@@ -53,6 +54,9 @@ public:
     [[nodiscard]] virtual c_sound_bank& sound_bank() = 0;
     // The world container the game states are built with; null without one.
     [[nodiscard]] virtual c_scene* world() { return nullptr; }
+    // Moves the texts of the definition files the world's last load read into `out`, once; false
+    // when there are none to take (no world, or no load since the last take).
+    virtual bool take_definition_texts(vx_ring_array<definition_text>& /*out*/) { return false; }
     // The counts and the clock as the last publish_status left them: the status panel reads them
     // on the main thread while the ticks run on the update thread.
     [[nodiscard]] virtual c_scene_counts counts() const = 0;

@@ -106,8 +106,9 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
     m_platform = platform;
     m_application = &application;
     vx_fair_mutex& files = platform != nullptr ? platform->file_lock() : file_lock();
-    text_table_fill(files);
-    // The creature table takes its names from the texts just filled; its meshes load before any tick.
+    // The definition texts come with the world's definitions, whose files are read once.
+    text_table_fill_builtin();
+    // The creature table takes its names from the built-in texts; its meshes load before any tick.
     const std::int32_t creature_meshes =
         load_creature_meshes(files, nullptr, game_settings_seasonal_event_flags(), m_log);
     if (m_log != nullptr)
@@ -134,6 +135,11 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
             m_states->make_state(static_cast<e_game_state_index>(i), deferred_events, deferred_events_b));
     }
     m_scene->build(platform, deferred_events, application);
+    vx_ring_array<definition_text> definition_texts;
+    if (m_scene->take_definition_texts(definition_texts))
+        text_table_set_definition_texts(std::move(definition_texts));
+    else
+        text_table_load_definition_texts(files);
     for (std::unique_ptr<c_game_state>& state : m_game_states)
     {
         if (state)

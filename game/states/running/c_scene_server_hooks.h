@@ -35,6 +35,10 @@ public:
     // The world's bank, behind its sound table.
     [[nodiscard]] c_sound_bank& sound_bank() override { return m_scene->audio_context.table.bank; }
     [[nodiscard]] c_scene* world() override { return &*m_scene; }
+    bool take_definition_texts(vx_ring_array<definition_text>& out) override
+    {
+        return m_scene->definitions.take_file_texts(out);
+    }
     [[nodiscard]] c_scene_counts counts() const override;
     [[nodiscard]] c_scene_clock clock() const override;
     void publish_status() override;
