@@ -97,6 +97,16 @@ vx_string tile_companion_path(const vx_string& tile_path, std::string_view suffi
     return out;
 }
 
+c_scene_tile_definition::c_scene_tile_definition()
+{
+    construct();
+}
+
+c_scene_tile_definition::~c_scene_tile_definition()
+{
+    destroy();
+}
+
 void c_scene_tile_definition::construct()
 {
     next_object_id = 0;

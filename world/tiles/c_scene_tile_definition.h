@@ -101,8 +101,9 @@ protected:
 class c_scene_tile_definition : public c_scene_object_container
 {
 public:
-    c_scene_tile_definition() { construct(); }
-    virtual ~c_scene_tile_definition() { destroy(); }
+    // Out of line: building and destroying the 24 lists is compiled once, not in every includer.
+    c_scene_tile_definition();
+    virtual ~c_scene_tile_definition();
     c_scene_tile_definition(const c_scene_tile_definition&) = delete;
     c_scene_tile_definition& operator=(const c_scene_tile_definition&) = delete;
 

@@ -8,13 +8,7 @@ class c_scene_object_dynamic_marker final : public c_scene_object_keyed<c_scene_
 public:
     c_scene_object_dynamic_marker* as_dynamic_marker() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_dynamic_marker>> tile_keys()
-    {
-        static const tile_key<c_scene_object_dynamic_marker> keys[] = {
-            {"item_type", &c_scene_object_dynamic_marker::item_type},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_dynamic_marker>> tile_keys();
 
     std::int32_t item_type = 0;
 };

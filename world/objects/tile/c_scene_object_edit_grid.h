@@ -36,18 +36,7 @@ public:
 
     c_scene_object_edit_grid* as_edit_grid() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_edit_grid>> tile_keys()
-    {
-        static const tile_key<c_scene_object_edit_grid> keys[] = {
-            {"size", &c_scene_object_edit_grid::size},
-            {"grid_size", &c_scene_object_edit_grid::grid_size},
-            {"is_static", &c_scene_object_edit_grid::is_static},
-            {"default_vehicle", &c_scene_object_edit_grid::default_vehicle},
-            {"spawned_static_vehicle_id", &c_scene_object_edit_grid::spawned_static_vehicle_id},
-            {"is_invisible_vehicle", &c_scene_object_edit_grid::is_invisible_vehicle},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_edit_grid>> tile_keys();
 
     // Width, height, length in metres.
     vx_vec3 size;

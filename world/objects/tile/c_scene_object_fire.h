@@ -10,14 +10,7 @@ class c_scene_object_fire final : public c_scene_object_keyed<c_scene_object_fir
 public:
     c_scene_object_fire* as_fire() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_fire>> tile_keys()
-    {
-        static const tile_key<c_scene_object_fire> keys[] = {
-            {"magnitude", &c_scene_object_fire::magnitude},
-            {"size", &c_scene_object_fire::size},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_fire>> tile_keys();
 
     float magnitude = 0.0f;
     float size = 1.0f;

@@ -17,19 +17,7 @@ public:
         return object;
     }
 
-    static std::span<const tile_key<c_scene_object_interactable>> tile_keys()
-    {
-        static const tile_key<c_scene_object_interactable> keys[] = {
-            {"size", &c_scene_object_interactable::size},
-            {"target_object_id", &c_scene_object_interactable::target_object_id},
-            {"label", &c_scene_object_interactable::label},
-            {"use_case", &c_scene_object_interactable::use_case},
-            {"interact_type", &c_scene_object_interactable::interact_type},
-            {"is_purchased", &c_scene_object_interactable::is_purchased},
-            {"is_ignore_purchased", &c_scene_object_interactable::is_ignore_purchased},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_interactable>> tile_keys();
 
     vx_vec3 size;
     vx_string target_object_id;

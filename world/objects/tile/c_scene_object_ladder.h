@@ -9,13 +9,7 @@ class c_scene_object_ladder final : public c_scene_object_keyed<c_scene_object_l
 public:
     c_scene_object_ladder* as_ladder() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_ladder>> tile_keys()
-    {
-        static const tile_key<c_scene_object_ladder> keys[] = {
-            {"height", &c_scene_object_ladder::height},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_ladder>> tile_keys();
 
     float height = 1.0f;
 

@@ -8,15 +8,7 @@ class c_scene_object_light_omni final : public c_scene_object_keyed<c_scene_obje
 public:
     c_scene_object_light_omni* as_light_omni() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_light_omni>> tile_keys()
-    {
-        static const tile_key<c_scene_object_light_omni> keys[] = {
-            {"color", &c_scene_object_light_omni::color},
-            {"radius", &c_scene_object_light_omni::radius},
-            {"is_render_halo", &c_scene_object_light_omni::is_render_halo},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_light_omni>> tile_keys();
 
     // Not in the file: where the lightning puts its own light; tile lights leave it at the origin.
     vx_vec3d lightning_position;

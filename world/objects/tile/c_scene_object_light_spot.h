@@ -20,16 +20,7 @@ public:
 
     c_scene_object_light_spot* as_light_spot() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_light_spot>> tile_keys()
-    {
-        static const tile_key<c_scene_object_light_spot> keys[] = {
-            {"color", &c_scene_object_light_spot::color},
-            {"range", &c_scene_object_light_spot::range},
-            {"fov", &c_scene_object_light_spot::fov},
-            {"texture", &c_scene_object_light_spot::texture},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_light_spot>> tile_keys();
 
     vx_vec3 color;
     float range = 0.0f;

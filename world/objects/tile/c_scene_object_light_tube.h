@@ -8,15 +8,7 @@ class c_scene_object_light_tube final : public c_scene_object_keyed<c_scene_obje
 public:
     c_scene_object_light_tube* as_light_tube() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_light_tube>> tile_keys()
-    {
-        static const tile_key<c_scene_object_light_tube> keys[] = {
-            {"color", &c_scene_object_light_tube::color},
-            {"length", &c_scene_object_light_tube::length},
-            {"radius", &c_scene_object_light_tube::radius},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_light_tube>> tile_keys();
 
     vx_vec3 color;
     float length = 0.0f;

@@ -19,20 +19,7 @@ public:
         return object;
     }
 
-    static std::span<const tile_key<c_scene_object_logic_audio>> tile_keys()
-    {
-        static const tile_key<c_scene_object_logic_audio> keys[] = {
-            {"start_filename", &c_scene_object_logic_audio::start_filename},
-            {"loop_filename", &c_scene_object_logic_audio::loop_filename},
-            {"end_filename", &c_scene_object_logic_audio::end_filename},
-            {"range_inner", &c_scene_object_logic_audio::range_inner},
-            {"range_outer", &c_scene_object_logic_audio::range_outer},
-            {"audio_gain", &c_scene_object_logic_audio::audio_gain},
-            {"audio_underwater_affected", &c_scene_object_logic_audio::audio_underwater_affected},
-            {"play_duration", &c_scene_object_logic_audio::play_duration},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_logic_audio>> tile_keys();
 
     vx_string start_filename;
     vx_string loop_filename;

@@ -15,18 +15,7 @@ class c_scene_object_logic_light final : public c_scene_object_keyed<c_scene_obj
 public:
     c_scene_object_logic_light* as_logic_light() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_logic_light>> tile_keys()
-    {
-        static const tile_key<c_scene_object_logic_light> keys[] = {
-            {"target", &c_scene_object_logic_light::target},
-            {"is_on", &c_scene_object_logic_light::is_on},
-            {"is_flashing", &c_scene_object_logic_light::is_flashing},
-            {"flicker_duration", &c_scene_object_logic_light::flicker_duration},
-            {"flash_on_duration", &c_scene_object_logic_light::flash_on_duration},
-            {"flash_off_duration", &c_scene_object_logic_light::flash_off_duration},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_logic_light>> tile_keys();
 
     vx_string target;
     bool is_on = true;

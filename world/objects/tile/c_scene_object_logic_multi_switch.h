@@ -13,30 +13,7 @@ class c_scene_object_logic_multi_switch final : public c_scene_object_keyed<c_sc
 public:
     c_scene_object_logic_multi_switch* as_logic_multi_switch() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_logic_multi_switch>> tile_keys()
-    {
-        static const tile_key<c_scene_object_logic_multi_switch> keys[] = {
-            {"target_id_0",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 0}},
-            {"target_id_1",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 1}},
-            {"target_id_2",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 2}},
-            {"target_id_3",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 3}},
-            {"target_id_4",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 4}},
-            {"target_id_5",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 5}},
-            {"target_id_6",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 6}},
-            {"target_id_7",
-             tile_text_at<c_scene_object_logic_multi_switch>{&c_scene_object_logic_multi_switch::targets, 7}},
-            {"trigger_on_delay", &c_scene_object_logic_multi_switch::trigger_on_delay},
-            {"cooldown_time", &c_scene_object_logic_multi_switch::cooldown_time},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_logic_multi_switch>> tile_keys();
 
     // "target_id_0" to "target_id_7".
     tile_text8 targets;

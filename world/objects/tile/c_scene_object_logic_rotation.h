@@ -10,16 +10,7 @@ class c_scene_object_logic_rotation final : public c_scene_object_keyed<c_scene_
 public:
     c_scene_object_logic_rotation* as_logic_rotation() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_logic_rotation>> tile_keys()
-    {
-        static const tile_key<c_scene_object_logic_rotation> keys[] = {
-            {"target", &c_scene_object_logic_rotation::target},
-            {"delta_rotation", &c_scene_object_logic_rotation::delta_rotation},
-            {"is_on", &c_scene_object_logic_rotation::is_on},
-            {"is_use_wind_speed", &c_scene_object_logic_rotation::is_use_wind_speed},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_logic_rotation>> tile_keys();
 
     vx_string target;
     vx_vec3 delta_rotation;

@@ -23,23 +23,7 @@ public:
         return object;
     }
 
-    static std::span<const tile_key<c_scene_object_logic_two_pos>> tile_keys()
-    {
-        static const tile_key<c_scene_object_logic_two_pos> keys[] = {
-            {"target_a", &c_scene_object_logic_two_pos::target_a},
-            {"target_b", &c_scene_object_logic_two_pos::target_b},
-            {"target_movable", &c_scene_object_logic_two_pos::target_movable},
-            {"target_triggered", &c_scene_object_logic_two_pos::target_triggered},
-            {"pos_index", &c_scene_object_logic_two_pos::pos_index},
-            {"pos_factor", &c_scene_object_logic_two_pos::pos_factor},
-            {"anim_duration", &c_scene_object_logic_two_pos::anim_duration},
-            {"anim_delay", &c_scene_object_logic_two_pos::anim_delay},
-            {"anim_delay_back", &c_scene_object_logic_two_pos::anim_delay_back},
-            {"is_on", &c_scene_object_logic_two_pos::is_on},
-            {"behavior", &c_scene_object_logic_two_pos::behavior},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_logic_two_pos>> tile_keys();
 
     vx_string target_a;
     vx_string target_b;

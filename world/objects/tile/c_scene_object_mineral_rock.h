@@ -8,13 +8,7 @@ class c_scene_object_mineral_rock final : public c_scene_object_keyed<c_scene_ob
 public:
     c_scene_object_mineral_rock* as_mineral_rock() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_mineral_rock>> tile_keys()
-    {
-        static const tile_key<c_scene_object_mineral_rock> keys[] = {
-            {"ore_type", &c_scene_object_mineral_rock::ore_type},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_mineral_rock>> tile_keys();
 
     std::int32_t ore_type = 0;
 };

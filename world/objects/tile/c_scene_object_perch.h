@@ -8,13 +8,7 @@ class c_scene_object_perch final : public c_scene_object_keyed<c_scene_object_pe
 public:
     c_scene_object_perch* as_perch() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_perch>> tile_keys()
-    {
-        static const tile_key<c_scene_object_perch> keys[] = {
-            {"type", &c_scene_object_perch::type},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_perch>> tile_keys();
 
     std::int32_t type = 0;
 };

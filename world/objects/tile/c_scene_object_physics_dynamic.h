@@ -11,14 +11,7 @@ class c_scene_object_physics_dynamic final : public c_scene_object_keyed<c_scene
 public:
     c_scene_object_physics_dynamic* as_physics_dynamic() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_physics_dynamic>> tile_keys()
-    {
-        static const tile_key<c_scene_object_physics_dynamic> keys[] = {
-            {"size", &c_scene_object_physics_dynamic::size},
-            {"mass", &c_scene_object_physics_dynamic::mass},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_physics_dynamic>> tile_keys();
 
     // A size and mass a body can be made with: finite and not negative, and with a mass above 0
     // a size above 0 on every axis (a box without extent has no inertia).

@@ -16,15 +16,7 @@ class c_scene_object_physics_mesh_static final
 public:
     c_scene_object_physics_mesh_static* as_physics_mesh_static() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_physics_mesh_static>> tile_keys()
-    {
-        static const tile_key<c_scene_object_physics_mesh_static> keys[] = {
-            {"file_name", &c_scene_object_physics_mesh_static::file_name, {}, true},
-            {"physics_material_type", &c_scene_object_physics_mesh_static::physics_material},
-            {"is_volcanic", &c_scene_object_physics_mesh_static::is_volcanic},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_physics_mesh_static>> tile_keys();
 
     // Reads the file into a new group of triangle-mesh bodies, one per piece (mass 0, group 2,
     // mask all), placed at the transform's translation and not yet in the world. True when the

@@ -43,15 +43,7 @@ class c_scene_object_physics_static final : public c_scene_object_keyed<c_scene_
 public:
     c_scene_object_physics_static* as_physics_static() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_physics_static>> tile_keys()
-    {
-        static const tile_key<c_scene_object_physics_static> keys[] = {
-            {"file_name", &c_scene_object_physics_static::file_name, {}, true},
-            {"physics_material_type", &c_scene_object_physics_static::physics_material},
-            {"is_kinematic", &c_scene_object_physics_static::is_kinematic},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_physics_static>> tile_keys();
 
     ~c_scene_object_physics_static() override;
 

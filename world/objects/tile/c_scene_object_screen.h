@@ -24,18 +24,7 @@ public:
 
     c_scene_object_screen* as_screen() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_screen>> tile_keys()
-    {
-        static const tile_key<c_scene_object_screen> keys[] = {
-            {"type", &c_scene_object_screen::type},
-            {"width", &c_scene_object_screen::width},
-            {"height", &c_scene_object_screen::height},
-            {"resolution_x", &c_scene_object_screen::resolution_x},
-            {"resolution_y", &c_scene_object_screen::resolution_y},
-            {"background_color", &c_scene_object_screen::background_color, {0.0f, 0.0f, 0.0f, 1.0f}},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_screen>> tile_keys();
 
     // Not in the file: the render target and the quad.
     c_resource_handle target;

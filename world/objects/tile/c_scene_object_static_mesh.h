@@ -11,19 +11,7 @@ public:
     c_scene_object_static_mesh* as_static_mesh() override { return this; }
 
     // The archive path takes 0.0 as the factor's default, the tile file 1.0.
-    static std::span<const tile_key<c_scene_object_static_mesh>> tile_keys()
-    {
-        static const tile_key<c_scene_object_static_mesh> keys[] = {
-            {"file_name", &c_scene_object_static_mesh::file_name, {}, true},
-            {"is_volcanic_additive", &c_scene_object_static_mesh::is_volcanic_additive},
-            {"additive_factor",
-             &c_scene_object_static_mesh::additive_factor,
-             {1.0f, 0.0f, 0.0f, 0.0f},
-             false,
-             true},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_static_mesh>> tile_keys();
 
     vx_string file_name;
     bool is_volcanic_additive = false;

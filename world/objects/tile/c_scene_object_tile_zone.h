@@ -19,18 +19,7 @@ public:
     }
     void update_bounds() { inverse_transform = transform.inverse(); }
 
-    static std::span<const tile_key<c_scene_object_tile_zone>> tile_keys()
-    {
-        static const tile_key<c_scene_object_tile_zone> keys[] = {
-            {"size", &c_scene_object_tile_zone::size},
-            {"outer_scale", &c_scene_object_tile_zone::outer_scale},
-            {"outer_offset", &c_scene_object_tile_zone::outer_offset},
-            {"zone_type", &c_scene_object_tile_zone::zone_type},
-            {"audio_reverb_gain", &c_scene_object_tile_zone::audio_reverb_gain},
-            {"audio_reverb_amount", &c_scene_object_tile_zone::audio_reverb_amount},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_tile_zone>> tile_keys();
 
     vx_vec3 size;
     vx_vec3 outer_scale;

@@ -8,20 +8,7 @@ class c_scene_object_volcano_marker final : public c_scene_object_keyed<c_scene_
 public:
     c_scene_object_volcano_marker* as_volcano_marker() override { return this; }
 
-    static std::span<const tile_key<c_scene_object_volcano_marker>> tile_keys()
-    {
-        static const tile_key<c_scene_object_volcano_marker> keys[] = {
-            {"radius", &c_scene_object_volcano_marker::radius},
-            {"height", &c_scene_object_volcano_marker::height},
-            {"heightmap_filename", &c_scene_object_volcano_marker::heightmap_filename},
-            {"heightmap_size", &c_scene_object_volcano_marker::heightmap_size},
-            {"eruption_radius", &c_scene_object_volcano_marker::eruption_radius},
-            {"particle_effect", &c_scene_object_volcano_marker::particle_effect},
-            {"particle_offset", &c_scene_object_volcano_marker::particle_offset},
-            {"particle_radius", &c_scene_object_volcano_marker::particle_radius},
-        };
-        return keys;
-    }
+    static std::span<const tile_key<c_scene_object_volcano_marker>> tile_keys();
 
     float radius = 0.0f;
     float height = 0.0f;

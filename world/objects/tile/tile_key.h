@@ -59,122 +59,83 @@ struct tile_key
     bool archive_default_zero = false;
 };
 
-// Binds every key of the table on the item element, in table order: texts, bools and numbers
-// as attributes left out at their default, vectors as child elements.
+// One key's field of an object, reached through its entry's member.
+using tile_field = std::variant<vx_string*, bool*, std::uint32_t*, std::int32_t*, float*, vx_vec3*, vx_vec4*>;
+
+// Binds one field on the item element: texts, bools and numbers as attributes left out at their
+// default (scalars take the first component of `default_value`), vectors as child elements. A
+// path text is written with every '\\' turned into '/'.
+void tile_sync_field(vx_xml_document& document, vx_xml_node* node, const char* name, tile_field field,
+                     const vx_vec4& default_value, bool is_path);
+// The same through an archive: XML as above, binary as raw values and u16-length texts, each only
+// when enough bytes are left.
+void tile_archive_field(vx_archive& archive, vx_xml_node* node, const char* name, tile_field field,
+                        const vx_vec4& default_value, bool is_path);
+
+// The field the key's member names in `object`.
+template <typename C>
+tile_field tile_field_of(C& object, const tile_key<C>& key)
+{
+    const typename tile_key<C>::member_type& member = key.member;
+    if (const auto* m = std::get_if<vx_string C::*>(&member))
+    {
+        return tile_field(std::in_place_type<vx_string*>, &(object.**m));
+    }
+    if (const auto* m = std::get_if<bool C::*>(&member))
+    {
+        return tile_field(std::in_place_type<bool*>, &(object.**m));
+    }
+    if (const auto* m = std::get_if<std::uint32_t C::*>(&member))
+    {
+        return tile_field(std::in_place_type<std::uint32_t*>, &(object.**m));
+    }
+    if (const auto* m = std::get_if<std::int32_t C::*>(&member))
+    {
+        return tile_field(std::in_place_type<std::int32_t*>, &(object.**m));
+    }
+    if (const auto* m = std::get_if<float C::*>(&member))
+    {
+        return tile_field(std::in_place_type<float*>, &(object.**m));
+    }
+    if (const auto* m = std::get_if<vx_vec3 C::*>(&member))
+    {
+        return tile_field(std::in_place_type<vx_vec3*>, &(object.**m));
+    }
+    if (const auto* m = std::get_if<vx_vec4 C::*>(&member))
+    {
+        return tile_field(std::in_place_type<vx_vec4*>, &(object.**m));
+    }
+    const tile_text_at<C>& at = std::get<tile_text_at<C>>(member);
+    return tile_field(std::in_place_type<vx_string*>, &(object.*at.member)[at.index]);
+}
+
+// Only a whole text member is a path; one text of an array member never is.
+template <typename C>
+bool tile_key_is_path(const tile_key<C>& key)
+{
+    return key.is_path && !std::holds_alternative<tile_text_at<C>>(key.member);
+}
+
+// Binds every key of the table on the item element, in table order (see tile_sync_field).
 template <typename C>
 void tile_sync_keys(vx_xml_document& document, vx_xml_node* node, C& object,
                     std::span<const tile_key<C>> keys)
 {
     for (const tile_key<C>& key : keys)
     {
-        const vx_vec4& d = key.default_value;
-        std::visit(
-            [&](auto member)
-            {
-                using member_t = decltype(member);
-                if constexpr (std::is_same_v<member_t, vx_string C::*>)
-                {
-                    if (key.is_path && document.is_writing())
-                    {
-                        vx_string path = object.*member;
-                        std::replace(path.data(), path.data() + path.length(), '\\', '/');
-                        document.serialise_attr_string(node, key.name, path, "");
-                    }
-                    else
-                    {
-                        document.serialise_attr_string(node, key.name, object.*member, "");
-                    }
-                }
-                else if constexpr (std::is_same_v<member_t, bool C::*>)
-                {
-                    document.serialise_attr_bool(node, key.name, object.*member, d.x != 0.0f);
-                }
-                else if constexpr (std::is_same_v<member_t, std::uint32_t C::*>)
-                {
-                    document.serialise_attr_u32(node, key.name, object.*member,
-                                                static_cast<std::uint32_t>(d.x));
-                }
-                else if constexpr (std::is_same_v<member_t, std::int32_t C::*>)
-                {
-                    document.serialise_attr_s32(node, key.name, object.*member,
-                                                static_cast<std::int32_t>(d.x));
-                }
-                else if constexpr (std::is_same_v<member_t, float C::*>)
-                {
-                    document.serialise_attr_float(node, key.name, object.*member, d.x);
-                }
-                else if constexpr (std::is_same_v<member_t, vx_vec3 C::*>)
-                {
-                    document.serialise_elem_vec3(node, key.name, object.*member, d.xyz());
-                }
-                else if constexpr (std::is_same_v<member_t, vx_vec4 C::*>)
-                {
-                    document.serialise_elem_vec4(node, key.name, object.*member, d);
-                }
-                else
-                {
-                    document.serialise_attr_string(node, key.name, (object.*member.member)[member.index], "");
-                }
-            },
-            key.member);
+        tile_sync_field(document, node, key.name, tile_field_of(object, key), key.default_value,
+                        tile_key_is_path(key));
     }
 }
 
-// The same table through an archive (the archive path): XML as above, binary as raw values and
-// u16-length texts, each only when enough bytes are left.
+// The same table through an archive (the archive path, see tile_archive_field).
 template <typename C>
 void tile_archive_keys(vx_archive& archive, vx_xml_node* node, C& object, std::span<const tile_key<C>> keys)
 {
     for (const tile_key<C>& key : keys)
     {
         const vx_vec4 d = key.archive_default_zero ? vx_vec4{} : key.default_value;
-        std::visit(
-            [&](auto member)
-            {
-                using member_t = decltype(member);
-                if constexpr (std::is_same_v<member_t, vx_string C::*>)
-                {
-                    if (key.is_path && archive.is_writing())
-                    {
-                        vx_string path = object.*member;
-                        std::replace(path.data(), path.data() + path.length(), '\\', '/');
-                        archive.serialise_string(node, key.name, path, "");
-                    }
-                    else
-                    {
-                        archive.serialise_string(node, key.name, object.*member, "");
-                    }
-                }
-                else if constexpr (std::is_same_v<member_t, bool C::*>)
-                {
-                    archive.serialise_bool(node, key.name, object.*member, d.x != 0.0f);
-                }
-                else if constexpr (std::is_same_v<member_t, std::uint32_t C::*>)
-                {
-                    archive.serialise_u32(node, key.name, object.*member, static_cast<std::uint32_t>(d.x));
-                }
-                else if constexpr (std::is_same_v<member_t, std::int32_t C::*>)
-                {
-                    archive.serialise_s32(node, key.name, object.*member, static_cast<std::int32_t>(d.x));
-                }
-                else if constexpr (std::is_same_v<member_t, float C::*>)
-                {
-                    archive.serialise_float(node, key.name, object.*member, d.x);
-                }
-                else if constexpr (std::is_same_v<member_t, vx_vec3 C::*>)
-                {
-                    archive.serialise_vec3(node, key.name, object.*member, d.xyz());
-                }
-                else if constexpr (std::is_same_v<member_t, vx_vec4 C::*>)
-                {
-                    archive.serialise_vec4(node, key.name, object.*member, d);
-                }
-                else
-                {
-                    archive.serialise_string(node, key.name, (object.*member.member)[member.index], "");
-                }
-            },
-            key.member);
+        tile_archive_field(archive, node, key.name, tile_field_of(object, key), d, tile_key_is_path(key));
     }
 }
 
