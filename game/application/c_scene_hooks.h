@@ -4,7 +4,7 @@
 // vehicles, objects or tiles, and the new game's clock (11:55, 1 June 2032).
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "game/application/c_session_hooks.h"
 #include "net/messages/network_messages.h"
 #include "settings/c_game_data.h"

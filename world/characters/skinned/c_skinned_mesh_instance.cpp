@@ -1,4 +1,5 @@
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/core/data_file.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
