@@ -12,7 +12,7 @@
 #include "definitions/geometry/c_definition_surface.h"
 #include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "effects_audio/records/sfx_data.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"

@@ -1,4 +1,5 @@
 #include "scripting/addon_component_spawner.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"

@@ -6,7 +6,7 @@
 // registry's creature creator (kinds outside the table refused with a line), animals through the
 // animal creator by their descriptor, every other kind an object record of its kind.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "scripting/addon_location.h"
 
 #include <cstdint>

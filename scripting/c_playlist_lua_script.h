@@ -15,7 +15,7 @@
 // outer call's limit, and leaves the outer call's Lua stack as it was. Beyond max_call_depth open
 // calls a further one is refused with the error "too many nested script calls".
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"

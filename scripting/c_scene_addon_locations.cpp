@@ -1,4 +1,5 @@
 #include "scripting/c_scene_addon_locations.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"

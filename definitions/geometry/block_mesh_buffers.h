@@ -6,7 +6,7 @@
 // Winding: seen from the side a triangle's normal points to, its corners run clockwise.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/vertex_formats.h"
 

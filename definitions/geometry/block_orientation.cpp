@@ -1,4 +1,5 @@
 #include "definitions/geometry/block_orientation.h"
+#include "engine/core/math/vx_mat.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // 2 +y upright, 3 -y, 4 +z, 5 -z) and 0 to 3 quarter turns about the block's own up axis,
 // applied before the tilt.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 
 #include <cstdint>
 

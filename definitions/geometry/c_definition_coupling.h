@@ -3,7 +3,7 @@
 // definition's "couplings" list. The connectors of the component framework give alignment,
 // gender and the two flags their meaning.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"

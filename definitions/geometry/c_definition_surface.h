@@ -4,7 +4,7 @@
 // "buoyancy_surfaces" list.
 
 #include "definitions/geometry/block_mesh_buffers.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_archive.h"
 

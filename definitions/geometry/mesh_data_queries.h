@@ -5,7 +5,7 @@
 // Both read only indices below the vertex count and ranges inside the index list.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/vertex_formats.h"

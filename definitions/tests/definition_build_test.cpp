@@ -2,6 +2,7 @@
 #include "definitions/definition_folder.h"
 #include "definitions/geometry/block_orientation.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_bullet.h"
 
 #include <gtest/gtest.h>

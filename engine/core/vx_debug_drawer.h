@@ -2,7 +2,7 @@
 // Immediate debug drawing of outlines. The renderer implements it; the headless server uses
 // vx_debug_drawer_none, which draws nothing.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 class vx_debug_drawer

@@ -6,7 +6,7 @@
 // (an object was missing at creation, or a joined body has been destroyed since) or whose
 // constraint is of another kind is left alone.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_commands_create.h"

@@ -7,7 +7,7 @@
 // built, or already taken down) is left alone. Force and torque commands also leave a body that
 // follows its target transform (the no-forces flag) alone.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_scene.h"

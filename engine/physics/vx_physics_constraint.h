@@ -2,7 +2,7 @@
 // Handle of one joint between two scene objects (fixed, ball-socket, cone-twist, slider or
 // hinge). It owns the Bullet constraint once its create command has built one (only named here).
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/physics/vx_physics_list.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Conversions between the engine's value types and Bullet's (double precision).
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_bullet.h"
 

@@ -10,7 +10,7 @@
 // transform's.
 
 #include "engine/core/math/scalar.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/physics/vx_physics_convert.h"

@@ -11,7 +11,7 @@
 // world and its step (simulation), the command queue (events), the lists of records with their
 // create and destroy work (registry), and the spatial questions (query).
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

@@ -5,7 +5,7 @@
 // are only named here: code that touches a body or shape includes vx_physics_world.h (the body)
 // or vx_bullet.h itself.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

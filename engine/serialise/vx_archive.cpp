@@ -1,4 +1,5 @@
 #include "engine/serialise/vx_archive.h"
+#include "engine/core/math/geometry.h"
 
 #include "engine/core/math/scalar.h"
 

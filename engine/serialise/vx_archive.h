@@ -30,8 +30,7 @@
 // counts and lengths, no 15 MiB limit); both sides of a snapshot must use it.
 // An archive belongs to one thread for its whole life.
 
-#include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_math_fwd.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"

@@ -1,7 +1,9 @@
 #include "engine/serialise/vx_binary_stream.h"
 #include "engine/core/math/vx_vec.h"
 
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/scalar.h"
+#include "engine/core/math/vx_mat_types.h"
 
 #include <algorithm>
 #include <cstring>
@@ -256,6 +258,11 @@ void vx_binary_stream::serialise_bytes(vx_array<std::uint8_t>& value)
     }
     value.set_count(size);
     transfer(value.data(), size);
+}
+
+void vx_binary_stream::serialise_mat4d(vx_mat4d& value)
+{
+    serialise_value(value);
 }
 
 void vx_binary_stream::serialise_bounds(vx_aabbd& value)

@@ -18,8 +18,7 @@
 // counts without the caps above, and a writer has no limit short of 4 GiB. A reader still never
 // lets a length or count pass the bytes left (every list entry holds at least one byte).
 
-#include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_math_fwd.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
@@ -171,7 +170,7 @@ public:
     // its entries are written). False, and nothing changed, outside the bytes written.
     bool overwrite_raw(std::uint32_t at, const void* data, std::uint32_t n);
     // 128 raw bytes.
-    void serialise_mat4d(vx_mat4d& value) { serialise_value(value); }
+    void serialise_mat4d(vx_mat4d& value);
     // Six floats: min x, y, z, then max x, y, z (narrowed from double). Reading stores the box
     // always; a part that could not be read becomes (0, 0, 0).
     void serialise_bounds(vx_aabbd& value);

@@ -9,7 +9,7 @@
 // Names and values that writing creates live in the document's pool. A parsed tree points into
 // the document's own copy of the text. Both last until the document is cleared or destroyed.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_math_fwd.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_list_record.h"

@@ -1,5 +1,6 @@
 // Typed attribute and element binders of vx_xml_document.
 
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "engine/serialise/xml_text.h"
 

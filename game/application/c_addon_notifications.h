@@ -4,7 +4,7 @@
 // of the same name, in list order); c_addon_notifications_none drops the calls. Operations with
 // an empty body here are heard only by the script list.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 

@@ -5,7 +5,7 @@
 
 #include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "game/application/c_session_hooks.h"
 #include "net/messages/network_messages.h"
 #include "settings/c_game_data.h"

@@ -6,7 +6,7 @@
 // The byte counters and the peer count are read by the main loop while the ticks (on the update
 // thread) change them: they are atomics.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"

@@ -1,4 +1,5 @@
 #include "game/logic/ai_character_drive_seat.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "engine/core/random.h"

@@ -4,7 +4,7 @@
 // add-on scripts gave it; changed buttons go to every joined peer as event 156. The seat, its
 // vehicle and the targets are reached through c_ai_world.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/formats/attachment_records.h"
 

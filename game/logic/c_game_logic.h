@@ -9,7 +9,7 @@
 // The world is driven through c_logic_world; the peers are reached through
 // c_logic_peer_session. The tick runs on the tick thread only.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"

@@ -1,5 +1,6 @@
 // The logic's handling of the presentation's events: one entry per type id, the photo mode,
 // fade, death-screen and bed notices.
+#include "engine/core/math/vx_mat.h"
 #include "game/logic/c_game_logic.h"
 #include "world/events/event_queues.h"
 

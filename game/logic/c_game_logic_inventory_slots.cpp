@@ -1,6 +1,7 @@
 // The inventory slot operations the keys and the handheld equipment share: choosing the active
 // slot, dropping a slot, what an item's in-use change does, and firing a handheld weapon.
 
+#include "engine/core/math/vx_mat.h"
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 

@@ -1,5 +1,6 @@
 // The motion-state broadcasts, the local view and the map camera of c_game_logic.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "game/logic/c_game_logic.h"
 

@@ -3,7 +3,7 @@
 // dynamic objects and the animals with their motion records. The vehicle container and the
 // object registry implement it; tests use a fixture.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "world/objects/motion_record.h"
 

@@ -3,7 +3,7 @@
 // implements it (c_logic_scene_world); steps whose subsystem does not exist yet do nothing there.
 // Tests record the calls.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

@@ -1,4 +1,5 @@
 #include "game/logic/character_item_steps.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "definitions/inventory_item_table.h"
 

@@ -2,7 +2,7 @@
 // The per-tick rules of a character's held item that the logic tick applies to every live
 // character: slot suppression, sway and timers, the held-item aim, the grip and the raise blend.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "world/characters/object/c_scene_object_character.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "definitions/inventory_item_table.h"
 #include "effects_audio/records/sfx_data.h"
 #include "engine/core/math/scalar.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 #include "net/messages/client_to_server_requests.h"

@@ -5,7 +5,7 @@
 // rules and constants both share live here; what the steps need of the world beyond c_logic_world
 // comes through handheld_world.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"

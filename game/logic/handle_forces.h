@@ -6,7 +6,7 @@
 //
 // The steps reach the world through held_things_world, so they run without a full world.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "game/logic/logic_event_peers.h"
 #include "world/objects/c_scene_object_movable.h"

@@ -1,4 +1,6 @@
 #include "game/logic/interaction_segments.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "definitions/c_component_definition.h"
 #include "definitions/geometry/c_definition_surface.h"

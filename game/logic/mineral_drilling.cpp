@@ -1,6 +1,6 @@
 #include "game/logic/mineral_drilling.h"
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/random.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "net/messages/client_to_server_requests_53_104.h"

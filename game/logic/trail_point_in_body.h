@@ -2,7 +2,7 @@
 // Puts a trail point (a follower's or a creature owner's) in the frame of the vehicle body it was
 // laid on.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "game/logic/c_logic_motion_view.h"
 
 #include <cstdint>

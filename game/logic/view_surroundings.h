@@ -4,7 +4,7 @@
 // sea or in a flooded compartment (the sky's underwater look). On the dedicated server both run on
 // the logic's camera position; nothing is drawn or played there, the values are kept for clients.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <optional>

@@ -1,4 +1,5 @@
 #include "net/messages/c_client_to_server_request.h"
+#include "engine/core/math/vx_mat_types.h"
 
 #include "net/messages/client_to_server_requests.h"
 

@@ -3,6 +3,7 @@
 // them onto a request queue (which takes them over; texts are copied). Every field a helper does
 // not name keeps its default.
 
+#include "engine/core/math/vx_mat_types.h"
 #include "net/messages/client_to_server_requests_1_52.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 

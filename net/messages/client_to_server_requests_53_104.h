@@ -2,6 +2,7 @@
 // Client-to-server request kinds with type ids 53 to 104, each with its fields in wire order and
 // the defaults it reads short with.
 
+#include "engine/core/math/vx_mat_types.h"
 #include "net/messages/c_client_to_server_request.h"
 
 #include <array>

@@ -13,6 +13,7 @@
 // - vx_ring_array<T>: u16 count and the elements (a count of 0 or above 32768 reads none);
 // - records with their own `fields()`, and types with their own `serialise_body_field` overload.
 
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

@@ -2,7 +2,7 @@
 // The fourteen network message kinds, each with its fields in wire order and the defaults it
 // reads short with, and the helpers that append messages to a list.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/formats/network_lists.h"
 #include "net/messages/c_client_to_server_request.h"

@@ -2,7 +2,7 @@
 // Element records and fixed runs of values inside the server-to-client events with type ids 87
 // to 173.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/network_lists.h"

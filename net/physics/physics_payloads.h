@@ -2,7 +2,7 @@
 // Physics state inside messages: the motion state of one body and the node and link state of a
 // rope.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_physics_rope.h"
 #include "engine/physics/vx_physics_scene.h"

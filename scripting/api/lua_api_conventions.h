@@ -6,7 +6,7 @@
 // (the readers that raise) before it holds anything that owns memory, and reads every argument
 // before it acts.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/c_playlist_lua_script.h"

@@ -4,6 +4,7 @@
 // to its own physics: the mirroring cases (41 to 49, 126) change nothing there.
 
 #include "server/events/server_events_vehicles.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "engine/core/rate_limited_log.h"

@@ -4,6 +4,7 @@
 // appliers, which leave what the authority holds as it is.
 
 #include "server/events/server_events_world.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"

@@ -1,4 +1,5 @@
 #include "server/requests/c_object_requests.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/core/random.h"
 #include "net/messages/item_rules.h"

@@ -10,7 +10,7 @@
 // are not finite are dropped. Damage rays are checked against the sender's character here and
 // cast by the world after the physics wait (scene_damage_queues).
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/rate_limited_log.h"
 #include "net/messages/client_to_server_requests.h"
 #include "world/objects/c_object_record.h"

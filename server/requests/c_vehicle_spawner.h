@@ -2,7 +2,7 @@
 // c_vehicle_spawner: what the request handler needs of the world to spawn a vehicle from a file;
 // the world's vehicle registry implements it.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_string.h"
 
 #include <cstdint>

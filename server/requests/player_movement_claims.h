@@ -7,7 +7,7 @@
 // character (teleports, recover, respawn, script moves, leaving a seat) restart the measure.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>

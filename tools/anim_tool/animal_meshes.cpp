@@ -7,6 +7,7 @@
 // with a capsule and joint frames, one clip and two parts.
 
 #include "tools/anim_tool/animal_meshes.h"
+#include "engine/core/math/vx_mat.h"
 
 #include <array>
 #include <cmath>

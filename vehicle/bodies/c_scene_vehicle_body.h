@@ -16,7 +16,7 @@
 #include "effects_audio/effects/wake_particles.h"
 #include "effects_audio/effects/wake_trail.h"
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_owned_ptr.h"

@@ -2,6 +2,7 @@
 // enters the scene, with their inverses.
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"

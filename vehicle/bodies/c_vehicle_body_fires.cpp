@@ -1,4 +1,5 @@
 #include "vehicle/bodies/c_vehicle_body_fires.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "definitions/c_component_definition.h"

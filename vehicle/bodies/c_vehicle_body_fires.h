@@ -8,7 +8,7 @@
 // Threads: the simulation thread only (the body tick task never touches fires).
 
 #include "effects_audio/effects/c_particle_effect_fire.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_owned_ptr.h"

@@ -7,7 +7,7 @@
 // its climate on a slower clock, and after the same number of passes holds exactly the state the
 // whole step gives after as many ticks.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "vehicle/bodies/vehicle_tick_budget.h"
 

@@ -8,7 +8,7 @@
 // check; a cell lit where the pass has been waits for the next pass. So the results may lag by a
 // pass, and nothing is lost; no single call copies more than one slab of a large map.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/bodies/vehicle_tick_budget.h"

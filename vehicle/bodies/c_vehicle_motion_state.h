@@ -2,7 +2,7 @@
 // c_vehicle_motion_state: the transforms a body (or a component with its own motion) is sent and
 // smoothed with, and what was last sent about it to each peer.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/body_sync_state.h"
 

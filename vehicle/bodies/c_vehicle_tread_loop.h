@@ -4,7 +4,7 @@
 // in body space, its perimeter and its number of links. Built when the vehicle enters the scene;
 // the wheels' tread step reads it.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

@@ -2,7 +2,7 @@
 // body_sync_state: the replicated transform record of a body or of a part of a component that
 // moves on its own (an advanced wheel's sphere), with what was last sent about it to each peer.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

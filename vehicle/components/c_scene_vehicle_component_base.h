@@ -38,7 +38,7 @@
 // icon, sound and render-resource slots keep do-nothing bodies here: this build is headless.
 
 #include "definitions/microcontroller_records/c_definition_logic_node.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"

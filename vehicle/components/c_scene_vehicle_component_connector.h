@@ -13,7 +13,7 @@
 //   configuration  "ordinance_type"
 
 #include "effects_audio/effects/sound_source.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"

@@ -9,7 +9,7 @@
 //   physics   child "door_physics" (the leaf's transform and velocities), only with a leaf
 
 #include "effects_audio/effects/sound_source.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"

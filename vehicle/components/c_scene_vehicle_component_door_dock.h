@@ -12,7 +12,7 @@
 //             attributes "is_on", "is_attract"
 //   physics   child "door_physics", only with a leaf
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"

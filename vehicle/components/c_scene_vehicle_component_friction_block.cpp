@@ -1,7 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_friction_block.h"
 
 #include "definitions/c_component_definition.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"

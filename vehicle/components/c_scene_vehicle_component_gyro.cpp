@@ -2,7 +2,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/serialise/vx_serialise_context.h"

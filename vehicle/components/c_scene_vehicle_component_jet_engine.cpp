@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_jet_engine.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/random.h"

@@ -11,7 +11,7 @@
 // "prop_rotation" (a non-finite value reads 0) and "fire".
 
 #include "effects_audio/effects/timed_light.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_ghost.h"

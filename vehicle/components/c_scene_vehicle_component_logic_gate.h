@@ -32,7 +32,7 @@
 
 #include "engine/core/math/easing.h"
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/numeric_property.h"

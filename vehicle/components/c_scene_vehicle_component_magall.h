@@ -10,7 +10,7 @@
 // "output_float", "input_electric", then "is_attracting". The hold itself is not saved.
 
 #include "effects_audio/effects/sound_source.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"

@@ -8,7 +8,7 @@
 // "input_electric", then "rotation" and "input_rotation". A non-finite "input_rotation" reads 0
 // (then clamped to -1..1); a non-finite "rotation" reads the middle of the range.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"

@@ -9,7 +9,7 @@
 // Record, after the extended base's keys, run-time state only: "input_electric",
 // "input_channel", "output_channel", "signal_strength".
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/link_endpoint.h"

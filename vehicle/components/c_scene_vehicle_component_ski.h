@@ -9,7 +9,7 @@
 //   run-time       child "input_float"
 //   physics        child "body" (the ski body's state), only while it exists
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_ghost.h"

@@ -11,7 +11,7 @@
 // "input_composite", "electric" and "triggered".
 
 #include "effects_audio/effects/timed_light.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"

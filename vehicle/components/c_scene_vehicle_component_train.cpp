@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_train.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "definitions/c_component_definition.h"
 #include "effects_audio/effects/particle_batch.h"

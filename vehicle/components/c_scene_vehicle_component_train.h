@@ -12,7 +12,7 @@
 //             bogie
 
 #include "effects_audio/sound_bank/sound_handle.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"

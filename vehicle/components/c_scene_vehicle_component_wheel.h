@@ -15,7 +15,7 @@
 // A definition whose "wheel_radius" is not above 0 makes no sphere, ghost or hinge.
 
 #include "effects_audio/effects/sound_source.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_ghost.h"

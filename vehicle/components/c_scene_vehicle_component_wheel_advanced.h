@@ -17,7 +17,7 @@
 //   physics        child "body" (the sphere's state), only while the sphere exists
 
 #include "effects_audio/effects/sound_source.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_query.h"

@@ -3,6 +3,7 @@
 // rolling loss.
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"

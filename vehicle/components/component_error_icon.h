@@ -4,7 +4,7 @@
 // the client's UI and is a no-op on the server.
 
 #include "definitions/microcontroller_records/c_definition_logic_node.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 

@@ -8,7 +8,7 @@
 // "FF" appended, its first 8 characters as hexadecimal; versions 1 and 2 read the whole text as
 // hexadecimal (empty: 0).
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"

@@ -3,7 +3,7 @@
 // again: definition, placement, orientation, its configuration bytes, body ids and the wires
 // that ended on it. The secondary info is shared between an info and its copies.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"

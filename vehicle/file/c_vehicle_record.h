@@ -12,7 +12,7 @@
 // entry cut short is dropped and marks `load_failed`, and no count sizes memory beforehand.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"

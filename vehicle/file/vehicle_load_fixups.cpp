@@ -1,4 +1,5 @@
 #include "vehicle/file/vehicle_load_fixups.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"

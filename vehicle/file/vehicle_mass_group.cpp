@@ -1,4 +1,5 @@
 #include "vehicle/file/vehicle_mass_group.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"

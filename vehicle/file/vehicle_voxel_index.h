@@ -8,7 +8,7 @@
 // Bodies are also grouped by their local translation, for the overlap check that places a cell of
 // one body into the grid of each other body.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

@@ -3,7 +3,7 @@
 // (kinds 1-41). Planes sit on the corner lattice: lattice point c lies at (c - 0.5) voxels, so
 // voxel v spans the lattice points v .. v + (1, 1, 1).
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // grown over them. Records never move once added: the map owns them and the list holds the
 // same pointers, in the order added, for the life of the set.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/geometry/c_vehicle_block_shape.h"

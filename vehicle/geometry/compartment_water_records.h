@@ -5,7 +5,7 @@
 
 #include "effects_audio/effects/wake_particles.h"
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/geometry/c_fluid_contents.h"

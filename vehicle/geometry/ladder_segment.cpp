@@ -1,6 +1,7 @@
 #include "vehicle/geometry/ladder_segment.h"
+#include "engine/core/math/vx_mat.h"
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_physics_scene_object.h"
 
 #include <cmath>

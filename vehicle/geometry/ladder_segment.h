@@ -3,7 +3,7 @@
 // The characters climbing it are listed as occupants (not owned); an owner that goes drops them
 // first (`release_occupants`), and a segment destroyed with climbers left drops them itself.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/geometry/ladder_occupant.h"

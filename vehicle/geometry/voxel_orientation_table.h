@@ -4,7 +4,7 @@
 // the other side), their boundary edges and the pieces that can continue each edge. Edge
 // coordinates are half-voxel units about the cell centre.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 

@@ -1,4 +1,5 @@
 #include "vehicle/scene/c_scene_vehicle.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/physics/vx_physics_scene.h"
 

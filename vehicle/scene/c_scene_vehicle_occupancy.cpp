@@ -1,5 +1,6 @@
 // Occupancy, rope anchors and the ignition of a vehicle body by a world fire node.
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"

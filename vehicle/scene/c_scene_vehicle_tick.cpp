@@ -1,5 +1,6 @@
 // The vehicle tick: the per-body water tasks on "vehicle_tick", their results, each body's own
 // tick with the fire water check, the after-physics update and the clients' interpolation.
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"

@@ -1,4 +1,5 @@
 #include "world/characters/c_ragdoll.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"

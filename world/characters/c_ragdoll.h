@@ -6,7 +6,7 @@
 // Everything goes through the physics scene's queued commands. A ragdoll serves meshes of at most
 // 32 bones; each walk visits a bone at most once, so a skeleton with a loop cannot recurse forever.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 

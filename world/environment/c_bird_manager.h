@@ -2,7 +2,7 @@
 // c_bird_manager: birds and fish, their meshes and the next fish id.
 
 #include "engine/core/math/easing.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"

@@ -1,7 +1,7 @@
 #pragma once
 // c_clouds: the cloud layer, its meshes and its clouds.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
 

@@ -4,7 +4,7 @@
 // scripted overrides travel, and tornadoes are spawned on every machine by a broadcast event.
 // Ticked and sampled on the scene tick's thread; sampling allocates nothing.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"

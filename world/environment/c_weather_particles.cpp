@@ -1,4 +1,5 @@
 #include "world/environment/c_weather_particles.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 

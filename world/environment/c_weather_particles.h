@@ -2,7 +2,7 @@
 // c_weather_particles: three particle lists around the viewer (rain, snow, dust) that drift with
 // the wind, the third at half speed.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"

@@ -1,7 +1,7 @@
 #pragma once
 // heat_zone: a zone of the world layers that warms the characters in it.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 // A source of warmth: a sphere (within the radius) or a box (half extents in its own frame).

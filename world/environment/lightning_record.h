@@ -1,7 +1,7 @@
 #pragma once
 // lightning_record: lightning meshes, sounds and the counters of the flash sequence.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

@@ -1,7 +1,7 @@
 #pragma once
 // sun_moon_record: textures, geometry and colours of the sun and the moon.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/platform/gpu/c_resource_object.h"
 

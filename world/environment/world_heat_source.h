@@ -3,7 +3,7 @@
 // the counted handle that add_heat_source returned and moves and re-strengthens it through it;
 // the world layers drop it at the first tick after the owner lets go.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // Type ids are those of e_game_to_logic_event; ids 3, 5, 6, 9, 24, 26, 28, 30 to 34, 38, 39,
 // 47, 56 and 58 have no class.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"

@@ -6,7 +6,7 @@
 //
 // Type ids are those of e_logic_to_game_event; ids 5, 11, 31, 32, 40 and 57 have no class.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

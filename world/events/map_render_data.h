@@ -5,7 +5,7 @@
 // tree over world x and z, and three plain lists. The mesh, texture and sprite references stay
 // null where nothing is drawn (a headless process).
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

@@ -1,7 +1,7 @@
 #pragma once
 // c_mineral_manager: the world's mineral rocks, added with the tiles of a new world.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "world/objects/c_mineral_rock.h"
 

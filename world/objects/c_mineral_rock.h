@@ -2,7 +2,7 @@
 // c_mineral_rock: a rock of the world that can be mined for ore; the save keeps it in the
 // "mineral_manager" element's "minerals" list (items "r").
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/serialise/vx_archive.h"
 
 #include <cstdint>

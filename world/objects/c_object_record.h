@@ -8,7 +8,7 @@
 // fixed order, as the "object" element of a save or as a binary block without names.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_array.h"

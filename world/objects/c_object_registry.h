@@ -15,7 +15,7 @@
 // and changes its records only from the server's events (get_or_create_record,
 // spawn_object_client, apply_record_data, remove_record), which do nothing on the authority.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"

@@ -8,7 +8,7 @@
 // the without-player mark of a live character.
 
 #include "effects_audio/effects/flare_effect_store.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

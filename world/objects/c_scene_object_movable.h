@@ -4,7 +4,7 @@
 // holding and sticking need to know of it. Until the movable kind table exists, a small table
 // gives the default size and density, the bomb's and the drill rod's.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "world/objects/c_scene_object.h"

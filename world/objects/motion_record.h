@@ -2,7 +2,7 @@
 // The motion record of a dynamic object or an animal: its state at the current tick and, per
 // peer, the state last sent to that peer.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 

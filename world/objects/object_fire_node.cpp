@@ -1,4 +1,5 @@
 #include "world/objects/object_fire_node.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "world/objects/c_object_record.h"
 #include "world/objects/world_fire_node.h"

@@ -4,7 +4,7 @@
 // takes the node's burning state and place back, so that saving, unloading and replicating the
 // fire never need the node.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_shared_ptr.h"
 
 class c_object_record;

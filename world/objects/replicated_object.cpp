@@ -1,4 +1,5 @@
 #include "world/objects/replicated_object.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/physics/vx_physics_scene.h"
 

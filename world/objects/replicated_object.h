@@ -2,7 +2,7 @@
 // Replicated kinematic objects on a client: the states received from the authority, oldest
 // first, and their playback, which moves the object's kinematic body between two states.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 

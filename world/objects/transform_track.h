@@ -4,7 +4,7 @@
 // step); the two lists and the extra values belong to the users that need them, which also choose
 // the lists' element types.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>

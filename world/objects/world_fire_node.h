@@ -7,7 +7,7 @@
 
 #include "effects_audio/effects/c_particle_effect_fire.h"
 #include "effects_audio/effects/c_particle_effect_flare.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_shared_ptr.h"
 

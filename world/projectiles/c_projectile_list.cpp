@@ -1,4 +1,5 @@
 #include "world/projectiles/c_projectile_list.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "engine/core/rate_limited_log.h"

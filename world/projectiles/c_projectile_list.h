@@ -8,7 +8,7 @@
 // records without touching the physics scene.
 
 #include "effects_audio/effects/sound_source.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

@@ -2,7 +2,7 @@
 // addon_zone_record: an add-on zone as the world map shows it: its name and tags, its world
 // transform, whether it is shown on the map or despawned, and the vehicle it is attached to.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 

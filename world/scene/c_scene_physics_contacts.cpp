@@ -3,6 +3,7 @@
 // runs on "physics" inside the step: it writes only the pending lists, the touched characters and
 // the felling queue, and reads what the tick thread leaves alone while the step runs.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/network_roles.h"

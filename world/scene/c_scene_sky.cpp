@@ -1,4 +1,5 @@
 #include "world/scene/c_scene_sky.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "engine/core/random.h"

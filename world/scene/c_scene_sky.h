@@ -7,7 +7,7 @@
 // Colours are kept in linear light: display values raised to the power 2.2. Runs on the thread
 // of the server or client tick.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 

@@ -11,7 +11,7 @@
 // flag is read only under the task's mutex.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"

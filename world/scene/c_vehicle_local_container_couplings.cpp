@@ -5,6 +5,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "definitions/geometry/c_definition_coupling.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"

@@ -1,4 +1,5 @@
 #include "world/scene/character_seat_ops.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"

@@ -7,7 +7,7 @@
 // callbacks); a flyer whose object is gone is free again. The swarm unregisters itself from the
 // objects still alive when it is destroyed.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 

@@ -1,4 +1,5 @@
 #include "world/scene/scene_animals.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/physics/vx_physics_scene_object.h"
 #include "settings/c_game_settings.h"

@@ -4,7 +4,7 @@
 // vehicle goes anywhere. A transform must be finite and invertible, and its position must lie in
 // the tile map: within 127.5 km of the origin across, between 1 km below and 10 km above the sea.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // bounds, flags, transponders and the id that names its working files.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_owned_ptr.h"

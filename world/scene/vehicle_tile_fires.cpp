@@ -1,4 +1,5 @@
 #include "world/scene/vehicle_tile_fires.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"

@@ -2,7 +2,7 @@
 // c_vehicle_tile_fires: how the fires of simulating tiles reach the vehicles of the scene. An
 // armed fire node lights a body whose compartment lies at most 8 voxels below the fire.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "world/tiles/c_scene_tile_definition.h"
 
 #include <cstdint>

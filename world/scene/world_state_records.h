@@ -5,7 +5,7 @@
 // serialise routine for both directions and both archive modes; a default-constructed record is
 // the one a list makes before reading it.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

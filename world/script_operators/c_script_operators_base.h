@@ -11,7 +11,7 @@
 // stack. No operation raises a Lua error or writes to the console. Everything runs on the thread
 // that runs the scripts and the world tick.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_event_queue.h"
 #include "engine/core/vx_ring_array.h"

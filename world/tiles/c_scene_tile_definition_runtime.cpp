@@ -1,6 +1,7 @@
 // The runtime of a placed tile definition: ids, lookups, placing, linking, the per-tick update,
 // the object state records and the release.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "vehicle/geometry/ladder_segment.h"

@@ -1,4 +1,5 @@
 #include "world/tiles/c_simulating_tile.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/core/folders.h"
 #include "engine/physics/vx_physics_scene.h"

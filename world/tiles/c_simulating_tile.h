@@ -4,7 +4,7 @@
 // updated every tick, its object states written to the tile state file, then deactivated.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"

@@ -4,7 +4,7 @@
 // data. A world position (px, pz) lies in cell (floor(px × 0.001 + 0.5), floor(pz × 0.001 + 0.5));
 // the map holds cells -128..127 on both axes and refuses any other.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_array.h"

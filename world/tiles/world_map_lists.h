@@ -3,7 +3,7 @@
 // objects, lines and add-on zones the server's scripts put there, and the revealed cells of the
 // fog. Filled by the server's map events; each list is bounded by the events that fill it.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"

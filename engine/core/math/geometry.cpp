@@ -1,4 +1,5 @@
 #include "engine/core/math/geometry.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include <cmath>

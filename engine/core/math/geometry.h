@@ -2,7 +2,7 @@
 // World-space geometry records and intersection tests. Positions are double precision,
 // directions and normals single precision.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <span>

@@ -1,4 +1,5 @@
 #include "engine/core/math/noise.h"
+#include "engine/core/math/vx_mat.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Scalar helpers: minimum, maximum, clamping and interpolation; quaternion of a physics basis.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>

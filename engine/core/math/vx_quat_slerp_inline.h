@@ -2,7 +2,7 @@
 // The body of vx_quat_slerp, for the few loops that blend many rotations a tick (skeleton poses)
 // and want it inlined; vx_quat_slerp itself calls it, so both give the same bits.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 // items and the arithmetic of the descent.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 
@@ -97,10 +97,15 @@ struct vx_bounds_space_3d
         dst.min = src.min;
         dst.max = src.max;
     }
+    // Component-wise: the smaller (larger) of the two, src's when dst's is not a number.
     static void widen(box& dst, const box& src)
     {
-        dst.min = vx_vec3d_min(dst.min, src.min);
-        dst.max = vx_vec3d_max(dst.max, src.max);
+        const vx_vec3d& a = dst.min;
+        const vx_vec3d& b = src.min;
+        dst.min = {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+        const vx_vec3d& c = dst.max;
+        const vx_vec3d& d = src.max;
+        dst.max = {c.x > d.x ? c.x : d.x, c.y > d.y ? c.y : d.y, c.z > d.z ? c.z : d.z};
     }
     // Boxes that touch overlap.
     static bool apart(const box& a, const box& q)

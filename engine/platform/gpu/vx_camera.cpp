@@ -1,4 +1,5 @@
 #include "engine/platform/gpu/vx_camera.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include <cmath>

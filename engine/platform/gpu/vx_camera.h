@@ -4,7 +4,7 @@
 // the owner sets the transform and the lens values and calls update before drawing.
 
 #include "engine/core/math/geometry.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 class vx_camera

@@ -6,7 +6,7 @@
 // Reading applies the values through the physics scene, which stores each in the object at once
 // and queues the command that moves the body: transform, then linear, then angular velocity.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/vx_archive.h"
 

@@ -3,7 +3,7 @@
 // 36-byte rotation (nine floats, column-major), a 12-byte translation, a 4-byte value and a list
 // of 32-bit values (u32 count and the values). What the blocks mean is the mesh loader's.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"

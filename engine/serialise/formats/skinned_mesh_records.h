@@ -8,7 +8,7 @@
 // The ".anim" file reader does not use the reading half: it refuses files these rules would
 // silently patch up (see c_skinned_mesh_data).
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"

@@ -2,6 +2,7 @@
 // or allocating beyond the input; whatever was read must write out again and read back whole.
 
 #include "cmake/fuzz_require.h"
+#include "engine/core/math/geometry.h"
 #include "engine/serialise/tests/sample_record.h"
 #include "engine/serialise/vx_archive.h"
 

@@ -1,3 +1,4 @@
+#include "engine/core/math/geometry.h"
 #include "engine/serialise/tests/archive_text.h"
 #include "engine/serialise/tests/sample_record.h"
 #include "engine/serialise/vx_archive.h"

@@ -1,3 +1,4 @@
+#include "engine/core/math/geometry.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_binary_stream.h"
 

@@ -2,7 +2,7 @@
 // A stand-in for the physics scene in tests of the body-state record: it records the order of
 // the setters and applies them as the scene does at push time.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 // per record, serving both directions and both archive modes. Used by the tests and the fuzz
 // targets.
 
+#include "engine/core/math/geometry.h"
 #include "engine/serialise/vx_archive.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "engine/serialise/xml_text.h"
 

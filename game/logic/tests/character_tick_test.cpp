@@ -1,6 +1,7 @@
 // The character step over the fake world: who simulates what, ladder ends, presence zones, the
 // bleed-out timer, the parachute and the shared sync countdown.
 
+#include "engine/core/math/vx_mat.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"

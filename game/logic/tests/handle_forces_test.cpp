@@ -1,5 +1,6 @@
 // Handle pulls and held objects over a fake world that records every impulse and event.
 
+#include "engine/core/math/vx_vec.h"
 #include "game/logic/handle_forces.h"
 
 #include "engine/physics/vx_physics_constraint.h"

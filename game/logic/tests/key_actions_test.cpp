@@ -2,6 +2,7 @@
 // the shared slot operations; the workbench message.
 
 #include "definitions/inventory_item_table.h"
+#include "engine/core/math/vx_mat.h"
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/client_to_server_requests.h"

@@ -1,5 +1,6 @@
 // Drilling on the authority: drill tips inside a rock's box lower its countdown and mine one unit
 // at a time into the hopper (or as a loose lump once it is full), every yield sent as events.
+#include "engine/core/math/vx_mat.h"
 #include "game/logic/mineral_drilling.h"
 
 #include "game/logic/tests/logic_test_fakes.h"

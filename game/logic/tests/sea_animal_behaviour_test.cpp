@@ -1,6 +1,7 @@
 // The sea animals' decisions over a fake world with a seeded generator: prey, vehicles, tiles,
 // bite rays and the peers' events.
 
+#include "engine/core/math/vx_vec.h"
 #include "game/logic/sea_animal_behaviour.h"
 
 #include "engine/core/random.h"

@@ -4,6 +4,7 @@
 // Reports the share of the 16.7 ms tick budget and the heap allocations per update.
 
 #include "bench_allocation_counter.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/serialise/vx_archive.h"
 #include "net/messages/byte_array_compression.h"
 #include "server/events/tests/event_application_rig.h"

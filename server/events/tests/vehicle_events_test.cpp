@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "server/events/server_events_vehicles.h"
 #include "server/events/tests/event_application_rig.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"

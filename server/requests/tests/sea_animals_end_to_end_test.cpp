@@ -5,6 +5,7 @@
 // shark well away from where it was placed; a joining client is told of all four. A record edited
 // to kind 7 is refused with one line at the restart, never streams, and is saved unchanged.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/objects/c_object_record.h"

@@ -2,7 +2,7 @@
 // Shared by the body tests: logs that keep their text, component turns from their nine entries and
 // the side a unit axis faces.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_log_output.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
 

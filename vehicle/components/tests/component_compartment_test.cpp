@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 

@@ -1,4 +1,5 @@
 #include "definitions/geometry/c_definition_surface.h"
+#include "engine/core/math/vx_mat.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/testing/component_definition_builder.h"

@@ -1,6 +1,7 @@
 // Connector coupling on the real physics scene: the constraint of each kind with its snapped
 // rotation and its port links, parting, carriages on rails; the docking door's docking.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"

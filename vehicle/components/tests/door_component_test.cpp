@@ -2,6 +2,7 @@
 // damage, noise, the manual doors' labels and lock, the custom lock piece and the records.
 
 #include "definitions/text_table.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"

@@ -3,7 +3,7 @@
 // commands can be read; the bogie and swivel it makes and the order it releases them in; its
 // record.
 #include "effects_audio/effects/particle_batch.h"
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_commands_state.h"

@@ -1,6 +1,7 @@
 // The advanced wheel: its record, and its tick over a real physics scene whose bodies are made but
 // never stepped, so the chassis stays where a case puts it and the queued impulses can be read.
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_constraint.h"

@@ -6,6 +6,7 @@
 // new_plane_share, the share of growth voxel visits spent scanning the piece box for a
 // candidate plane.
 
+#include "engine/core/math/vx_mat.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // The face pieces a definition surface stands for: the orientation table entries that a surface
 // of a shape kind covers for an integer normal.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Hulls of our own for the water tests, filled by hand: a box of cells as the two sample trees,
 // box compartments with their cells in the index map, and openings between them or to the sea.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
 

@@ -1,4 +1,5 @@
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/core/vx_log_output.h"

@@ -12,7 +12,7 @@
 #include "effects_audio/effects/c_water_effects.h"
 #include "effects_audio/effects/wake_particles.h"
 #include "effects_audio/effects/wake_trail.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"

@@ -2,6 +2,8 @@
 // wake. One probe ray a tick; the probe, wake and spray lists are reused, so a steady tick
 // allocates nothing.
 
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"

@@ -1,4 +1,6 @@
 #include "world/characters/animals/kraken_body.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 
 #include "effects_audio/effects/wake_particles.h"
 #include "effects_audio/effects/wake_trail.h"

@@ -7,7 +7,7 @@
 // bone index (bone_entry_index), never by position. A model without "head" or "body" capsules
 // keeps no bodies at all, and the motion and water steps then do nothing.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
 

@@ -7,7 +7,7 @@
 // Bodies and joints change only through the physics scene's queued commands, on the update
 // thread.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "world/characters/creature_animation_set.h"

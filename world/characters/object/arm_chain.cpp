@@ -1,4 +1,5 @@
 #include "world/characters/object/arm_chain.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_debug_drawer.h"

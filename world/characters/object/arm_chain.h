@@ -3,7 +3,7 @@
 // lengths between them. Each tick the hand is brought to a target point, the elbow bent toward a
 // bend point, and the solved rotations written into the joints' local matrices for the pose.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
 #include <array>

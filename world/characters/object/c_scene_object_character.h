@@ -10,7 +10,7 @@
 #include "effects_audio/effects/sound_source.h"
 #include "effects_audio/effects/triggered_loop_sound.h"
 #include "engine/core/math/easing.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"

@@ -3,6 +3,7 @@
 // the few operations the game logic drives a character without a player with.
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/physics/vx_physics_scene_object.h"

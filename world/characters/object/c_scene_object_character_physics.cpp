@@ -3,6 +3,7 @@
 // shaped bone (for rays only: hit ghosts form no pairs, so a crowd in one place stays cheap); the
 // body modes and their collision flags; moves and teleports; the limp ragdoll.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"

@@ -5,6 +5,7 @@
 // cached transforms and velocities read here are those of the last completed step.
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_constraint.h"

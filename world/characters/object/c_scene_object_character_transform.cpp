@@ -1,6 +1,7 @@
 // The character's drawn transform, its look angles and the bends of its spine, neck and head.
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "world/characters/object/c_scene_object_character.h"
 

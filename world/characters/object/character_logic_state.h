@@ -5,7 +5,7 @@
 
 #include "effects_audio/effects/c_particle_effect_fire.h"
 #include "engine/core/math/easing.h"
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "world/characters/c_character_inventory.h"

@@ -4,7 +4,7 @@
 // meshes in memory. The description is taken as it is: lists and names past the reader's limits
 // make files the reader refuses.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/serialise/formats/skinned_mesh_records.h"
 

@@ -1,4 +1,5 @@
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
+#include "engine/core/math/vx_mat.h"
 
 #include "engine/core/console_log_format.h"
 #include "engine/core/data_file.h"

@@ -12,7 +12,7 @@
 // than the bone count is refused (false, nothing written). Tree walks follow a pre-order list made
 // at build, so no skeleton depth recurses. No locks: the owner uses an instance on one thread.
 
-#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"

@@ -1,5 +1,6 @@
 // Heat sources held by vehicle parts: what one adds at a distance, the strongest winning over the
 // sum, and records leaving once their holder lets go.
+#include "engine/core/math/vx_mat.h"
 #include "world/environment/c_world_layers.h"
 #include "world/environment/world_heat_source.h"
 

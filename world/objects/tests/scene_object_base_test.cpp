@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_binary_stream.h"

@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"

@@ -1,4 +1,5 @@
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/tests/case_name.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"

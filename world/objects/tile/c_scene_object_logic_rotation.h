@@ -1,6 +1,7 @@
 #pragma once
 // c_scene_object_logic_rotation: a rotation logic node of a tile ("rotation_logic_nodes").
 
+#include "engine/core/math/vx_mat_types.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
 #include <cmath>
@@ -30,48 +31,7 @@ public:
 
     // Without a target nothing happens, not even the base step. Otherwise the base step, then
     // (while on) the angles advance by the step and the target takes the turned rotation.
-    void update(vx_physics_scene& physics) override
-    {
-        if (target_object == nullptr)
-        {
-            return;
-        }
-        c_scene_object::update(physics);
-        if (!is_on)
-        {
-            return;
-        }
-        const float scale = is_use_wind_speed ? wind_factor : 1.0f;
-        const vx_vec3 step{delta_rotation.x * scale, delta_rotation.y * scale, delta_rotation.z * scale};
-        // A step that is not a finite number (from a file, a state or the wind) turns nothing.
-        if (!std::isfinite(step.x) || !std::isfinite(step.y) || !std::isfinite(step.z))
-        {
-            return;
-        }
-        angles.x += step.x;
-        angles.y += step.y;
-        angles.z += step.z;
-        vx_mat4d turned = target_object->transform;
-        turned.set_rotation(vx_mat3_from_euler(angles.x, angles.y, angles.z) * base_rotation);
-        target_object->set_transform(physics, turned);
-        constexpr float two_pi = 6.2831855f;
-        for (float* angle : {&angles.x, &angles.y, &angles.z})
-        {
-            if (*angle > two_pi)
-            {
-                *angle -= two_pi;
-            }
-            else if (*angle < -two_pi)
-            {
-                *angle += two_pi;
-            }
-            // Angles from a state record that are not finite would never come back into range.
-            if (!std::isfinite(*angle))
-            {
-                *angle = 0.0f;
-            }
-        }
-    }
+    void update(vx_physics_scene& physics) override;
 
     // State record: angles (12 bytes), delta rotation (12 bytes), is_on, is_use_wind_speed.
     void sync_state(vx_physics_scene&, vx_binary_stream& stream) override

@@ -1,6 +1,7 @@
 #pragma once
 // c_scene_object_logic_two_pos: a two-position (door) logic node of a tile ("door_logic_nodes").
 
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/core/vx_ring_array.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
@@ -52,20 +53,7 @@ public:
     // Puts the moved object between the ends by pos_factor: position lerped, rotation slerped.
     // Nothing moves unless both ends were found (a missing end would send the object towards the
     // world origin).
-    void apply_pose(vx_physics_scene& physics)
-    {
-        if (movable_object == nullptr || !has_ends)
-        {
-            return;
-        }
-        vx_mat4d pose;
-        pose.set_rotation(vx_quat_slerp(rotation_a, rotation_b, pos_factor).to_mat3());
-        const auto f = static_cast<double>(pos_factor);
-        pose.set_translation({position_a.x + (position_b.x - position_a.x) * f,
-                              position_a.y + (position_b.y - position_a.y) * f,
-                              position_a.z + (position_b.z - position_a.z) * f});
-        movable_object->set_transform(physics, pose);
-    }
+    void apply_pose(vx_physics_scene& physics);
 
     // Developer drawing of a tile's doors: a metre box under each one's transform.
     static void draw_debug_list(vx_debug_drawer& drawer,

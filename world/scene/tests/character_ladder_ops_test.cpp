@@ -1,3 +1,5 @@
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_commands_constraints.h"
 #include "world/scene/tests/attachment_rig.h"
 

@@ -4,6 +4,7 @@
 // pair of plain boxes, the real bodies' centres of mass lie off their origins and the coupling axes
 // come from the definition files.
 
+#include "engine/core/math/vx_mat.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "vehicle/components/c_scene_vehicle_component_door_dock.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"

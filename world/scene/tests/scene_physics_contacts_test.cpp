@@ -2,6 +2,7 @@
 // creature damage, fellings and fire effects; step 35 queues the announced records on the
 // authority's own bodies; a real world fells a tree and keeps stepping.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"

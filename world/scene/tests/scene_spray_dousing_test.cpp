@@ -2,6 +2,7 @@
 // plays on a burning motor launch, whose fires go out where the jet strikes; then on a fire
 // object's node, which goes out with one event 81 to the remote peer and one reported position.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/server_to_client_events.h"
 #include "world/objects/world_fire_node.h"

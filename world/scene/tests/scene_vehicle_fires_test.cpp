@@ -3,6 +3,8 @@
 // request 88 on the process's own request queue when the last fire of the body goes out.
 
 #include "effects_audio/effects/c_particle_effect_fire.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "world/scene/scene_vehicle_fire_requests.h"

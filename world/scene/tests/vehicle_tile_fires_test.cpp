@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"

@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "tile_folder.h"
 #include "tile_test_support.h"
 

@@ -1,4 +1,5 @@
 #include "engine/core/folders.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_world.h"

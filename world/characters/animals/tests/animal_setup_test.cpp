@@ -1,6 +1,7 @@
 // The animal object: meshes and bodies by kind and size, the animation slots and their cross-fade,
 // the perch, and the refusals of kinds and sizes that cannot have a body.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "world/characters/animals/c_scene_object_animal.h"

@@ -1,5 +1,6 @@
 // The kraken: our stored model, its bone bodies, the arm modes and the water on its capsules.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/zlib_codec.h"
 #include "engine/physics/vx_physics_constraint.h"

@@ -1,3 +1,5 @@
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/object/arm_chain.h"
 #include "world/characters/object/c_scene_object_character.h"

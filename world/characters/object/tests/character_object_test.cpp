@@ -1,4 +1,5 @@
 #include "effects_audio/effects/c_water_effects.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"

@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/tests/physics_test_util.h"
 #include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_constraint.h"

@@ -1,5 +1,6 @@
 #include "definitions/c_component_definition.h"
 #include "effects_audio/effects/c_water_effects.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"

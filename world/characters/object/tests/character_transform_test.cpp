@@ -1,4 +1,5 @@
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/object/c_scene_object_character.h"

@@ -1,3 +1,4 @@
+#include "engine/core/math/vx_mat.h"
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
 
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
