@@ -99,6 +99,18 @@ protected:
     }
 
     std::uint32_t active_count() const { return fires.active_nodes.size(); }
+    // `maps` compartments of one voxel each, 3 voxels apart on the x axis, each burning on top.
+    void ignite_one_cell_maps(std::uint32_t maps)
+    {
+        fires.resize_compartments(maps);
+        for (std::uint32_t i = 0; i < maps; ++i)
+        {
+            const vx_vec3i cell{static_cast<std::int32_t>(i) * 3, 0, 0};
+            compartments.voxel_compartment_map.insert(
+                vx_make_owned<std::int32_t>(static_cast<std::int32_t>(i)), cell);
+            fires.ignite_surface(compartments, cell, up);
+        }
+    }
 
     std::int32_t up = -1;
     c_particle_manager particles;
@@ -663,14 +675,7 @@ TEST_F(BodyFires, FlameInstancesOfManyMapsBurningAtOnceAreMadeWithinTheBudget)
     inputs.physics_object = &object;
     inputs.fire_effects = &particles.fire_effects;
     constexpr std::uint32_t maps = 40;
-    fires.resize_compartments(maps);
-    for (std::uint32_t i = 0; i < maps; ++i)
-    {
-        const vx_vec3i cell{static_cast<std::int32_t>(i) * 3, 0, 0};
-        compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(static_cast<std::int32_t>(i)),
-                                                  cell);
-        fires.ignite_surface(compartments, cell, up);
-    }
+    ignite_one_cell_maps(maps);
     constexpr std::uint32_t per_call = 4;
     std::uint32_t made = 0;
     std::uint32_t calls = 0;
@@ -717,14 +722,7 @@ TEST_F(BodyFires, WithoutAFireListTheMapsNeitherEmitNorSpendTheBudget)
     vx_physics_scene_object object({0, 0, 0}, 1.0f, 0, 0);
     inputs.physics_object = &object;
     constexpr std::uint32_t maps = 40;
-    fires.resize_compartments(maps);
-    for (std::uint32_t i = 0; i < maps; ++i)
-    {
-        const vx_vec3i cell{static_cast<std::int32_t>(i) * 3, 0, 0};
-        compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(static_cast<std::int32_t>(i)),
-                                                  cell);
-        fires.ignite_surface(compartments, cell, up);
-    }
+    ignite_one_cell_maps(maps);
     const std::uint32_t step_units = 1 + active_count();
     ASSERT_EQ(step_units, 1 + 2 * maps);
     for (std::uint32_t step = 0; step < 120; ++step)

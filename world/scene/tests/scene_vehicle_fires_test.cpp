@@ -61,14 +61,8 @@ protected:
     // particle manager's tick.
     void tick_with_particles(bool dedicated = false)
     {
-        arguments.network_tick = ++network_tick;
+        tick(dedicated);
         c_scene_tick_state state{arguments, {}, 1, true, dedicated};
-        scene.run_tick_step(1, state);
-        scene.run_tick_step(24, state);
-        scene.run_tick_step(33, state);
-        scene.physics.tick_synchronous(nullptr, 60, true);
-        scene.apply_physics_results();
-        ++scene.clock.total_ticks;
         scene.run_tick_step(32, state);
     }
 

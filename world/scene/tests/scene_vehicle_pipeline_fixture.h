@@ -111,11 +111,11 @@ protected:
     }
 
     // One world tick's vehicle steps: the body tasks, the layer list, the vehicle update, the
-    // physics step and its read-back.
-    void tick()
+    // physics step and its read-back; on a dedicated server unless told otherwise.
+    void tick(bool dedicated = true)
     {
         arguments.network_tick = ++network_tick;
-        c_scene_tick_state state{arguments, {}, 1, true, true};
+        c_scene_tick_state state{arguments, {}, 1, true, dedicated};
         scene.run_tick_step(1, state);
         scene.run_tick_step(24, state);
         scene.run_tick_step(33, state);
