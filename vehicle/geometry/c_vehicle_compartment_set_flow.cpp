@@ -312,15 +312,22 @@ compartment_level_snapshot level_snapshot_of(const c_vehicle_compartment& compar
             compartment.contents};
 }
 
+// The body's pose of the tick and the surface tree's bounding sphere.
+void set_snapshot_pose(compartment_water_snapshot& snapshot, const vx_mat4d& transform,
+                       const vx_mat4d& inverse, const auto& root)
+{
+    snapshot.tick_transform = transform;
+    snapshot.tick_inverse_transform = inverse;
+    snapshot.root_centre = root.centre;
+    snapshot.root_radius = root.count > 0 ? root.extent : 0.0f;
+}
+
 } // namespace
 
 void c_vehicle_compartment_set::take_water_snapshot()
 {
     assert_idle();
-    water_snapshot.tick_transform = tick_transform;
-    water_snapshot.tick_inverse_transform = tick_inverse_transform;
-    water_snapshot.root_centre = surface_tree.root().centre;
-    water_snapshot.root_radius = surface_tree.root().count > 0 ? surface_tree.root().extent : 0.0f;
+    set_snapshot_pose(water_snapshot, tick_transform, tick_inverse_transform, surface_tree.root());
     water_list_empty(water_snapshot.compartments);
     for (const vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
     {
@@ -338,10 +345,7 @@ void c_vehicle_compartment_set::take_water_snapshot_after_task()
         take_water_snapshot();
         return;
     }
-    water_snapshot.tick_transform = tick_transform;
-    water_snapshot.tick_inverse_transform = tick_inverse_transform;
-    water_snapshot.root_centre = surface_tree.root().centre;
-    water_snapshot.root_radius = surface_tree.root().count > 0 ? surface_tree.root().extent : 0.0f;
+    set_snapshot_pose(water_snapshot, tick_transform, tick_inverse_transform, surface_tree.root());
     // The last snapshot's storage becomes the next task's.
     water_snapshot.compartments.swap(prepared_levels);
     for (const std::uint32_t index : changed_after_task)
