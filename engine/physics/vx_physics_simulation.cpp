@@ -1,5 +1,6 @@
 #include "engine/physics/vx_physics_simulation.h"
 
+#include "engine/physics/vx_physics_compound_mesh_algorithm.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_step_task.h"
 #include "engine/physics/vx_physics_world.h"
@@ -55,6 +56,7 @@ vx_physics_simulation::~vx_physics_simulation()
     m_solver.destroy();
     m_broadphase.destroy();
     m_dispatcher.destroy();
+    m_compound_mesh_dispatch.destroy();
     m_collision_configuration.destroy();
     m_ghost_pair_callback.destroy();
     m_pair_filter.destroy();
@@ -70,12 +72,14 @@ void vx_physics_simulation::init_world(void* owner, vx_physics_substep_handler s
     info.m_collisionAlgorithmPool = nullptr;
     info.m_defaultMaxPersistentManifoldPoolSize = 4096;
     info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
-    info.m_customCollisionAlgorithmMaxElementSize = 0;
+    info.m_customCollisionAlgorithmMaxElementSize = vx_physics_compound_mesh_dispatch::algorithm_size();
     info.m_useEpaPenetrationAlgorithm = 1;
     m_collision_configuration = vx_make_owned<btDefaultCollisionConfiguration>(info);
 
     m_dispatcher = vx_make_owned<btCollisionDispatcher>(m_collision_configuration.get());
     m_dispatcher->setNearCallback(&vx_physics_simulation::near_callback);
+    m_compound_mesh_dispatch = vx_make_owned<vx_physics_compound_mesh_dispatch>();
+    m_compound_mesh_dispatch->install(*m_dispatcher);
     m_solver = vx_make_owned<btSequentialImpulseConstraintSolver>();
     m_broadphase = vx_make_owned<btDbvtBroadphase>(nullptr);
     m_world = vx_make_owned<vx_physics_world>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),

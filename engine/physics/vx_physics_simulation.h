@@ -20,6 +20,7 @@ class btDynamicsWorld;
 class btGhostPairCallback;
 class btManifoldPoint;
 class btSequentialImpulseConstraintSolver;
+class vx_physics_compound_mesh_dispatch;
 class vx_physics_step_task;
 class vx_physics_world;
 class vx_worker_thread;
@@ -51,8 +52,9 @@ public:
     vx_physics_simulation(const vx_physics_simulation&) = delete;
     vx_physics_simulation& operator=(const vx_physics_simulation&) = delete;
 
-    // Makes the Bullet world once: contact hook, pools, dispatcher, solver, broadphase, gravity,
-    // substep handler, ghost pair callback and the soft-body world info.
+    // Makes the Bullet world once: contact hook, pools, dispatcher (with the compound against
+    // triangle mesh algorithm), solver, broadphase, gravity, substep handler, ghost pair callback
+    // and the soft-body world info.
     void init_world(void* owner, vx_physics_substep_handler substep_handler);
     [[nodiscard]] bool has_world() const { return static_cast<bool>(m_world); }
 
@@ -92,6 +94,8 @@ public:
 
 private:
     vx_owned_ptr<btDefaultCollisionConfiguration> m_collision_configuration;
+    // Compound against triangle mesh; destroyed after the dispatcher that calls it.
+    vx_owned_ptr<vx_physics_compound_mesh_dispatch> m_compound_mesh_dispatch;
     vx_owned_ptr<btCollisionDispatcher> m_dispatcher;
     vx_owned_ptr<btDbvtBroadphase> m_broadphase;
     vx_owned_ptr<btSequentialImpulseConstraintSolver> m_solver;
