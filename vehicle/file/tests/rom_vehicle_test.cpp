@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -214,11 +215,15 @@ TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
 class RomVehicleLoadSteps : public testing::Test
 {
 protected:
-    void SetUp() override
+    // The definitions are only read by the tests: one library serves the suite.
+    static void SetUpTestSuite()
     {
-        load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
-        ASSERT_EQ(log.lines, "");
+        shared_library = std::make_unique<c_component_definition_library>();
+        load_source_definitions(*shared_library, file_lock, bank, &load_log, MV_SOURCE_DIR);
     }
+    static void TearDownTestSuite() { shared_library.reset(); }
+
+    void SetUp() override { ASSERT_EQ(load_log.lines, ""); }
 
     void load(const char* name, c_vehicle_record& vehicle)
     {
@@ -247,10 +252,12 @@ protected:
         return serialise_vehicle_state(vehicle, {&library, nullptr, 6}, archive, archive.root(), &limited);
     }
 
-    vx_fair_mutex file_lock;
-    c_sound_bank bank;
+    static inline vx_fair_mutex file_lock;
+    static inline c_sound_bank bank;
+    static inline text_log load_log;
+    static inline std::unique_ptr<c_component_definition_library> shared_library;
     text_log log;
-    c_component_definition_library library;
+    c_component_definition_library& library = *shared_library;
 };
 
 TEST_F(RomVehicleLoadSteps, TheThreeBodyRigHasThreeGroupsAndKeepsItsWires)
@@ -633,11 +640,17 @@ std::vector<std::size_t> cut_lengths(std::size_t size, const std::vector<std::si
     return lengths;
 }
 
+// The cut test below reads the skiff hundreds of times: its own suite, so that ctest runs it beside
+// the others.
+class RomVehicleBinaryCuts : public RomVehicleLoadSteps
+{
+};
+
 // Prefixes of the skiff's binary form read without a crash, complete only at full length, and make
 // no entry from bytes that are not there. Each component record starts with its definition's name
 // (u16 length and bytes): the cuts take every byte of the header, the first and the last record
 // and the tail, the bytes around every record's start, and a fixed sample of the rest.
-TEST_F(RomVehicleLoadSteps, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFailed)
+TEST_F(RomVehicleBinaryCuts, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFailed)
 {
     c_vehicle_record skiff;
     load("skiff.xml", skiff);
