@@ -83,14 +83,16 @@ std::size_t count_of(const std::string& text, const std::string& what)
     return n;
 }
 
-TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
+// The files' tests read the definitions once.
+class RomVehicleFiles : public rom_test::definitions_suite<RomVehicleFiles>
 {
-    vx_fair_mutex file_lock;
-    c_sound_bank bank;
+};
+
+TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
+{
+    ASSERT_EQ(log.lines, "") << "the definitions load without a line";
+    c_component_definition_library& definitions = *library;
     text_log log;
-    c_component_definition_library library;
-    load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
-    ASSERT_EQ(log.lines, "");
 
     const std::filesystem::path folder = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris";
     std::uint32_t files = 0;
@@ -103,7 +105,7 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         ++files;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string text = read_file(entry.path());
-        const vx_serialise_context context(&library, nullptr, 1);
+        const vx_serialise_context context(&definitions, nullptr, 1);
 
         c_vehicle_record vehicle;
         ASSERT_TRUE(read_text(text, context, vehicle, log));
@@ -165,14 +167,11 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
 // The binary vehicle fuzz target is seeded with each rom vehicle's binary form (read from its
 // file, written with every flag, as the target reads) under the vehicle's file name. With MV_WRITE_FUZZ_SEEDS
 // set in the environment the seeds are written afresh from the XML files instead of compared.
-TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
+TEST_F(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
 {
-    vx_fair_mutex file_lock;
-    c_sound_bank bank;
+    ASSERT_EQ(log.lines, "") << "the definitions load without a line";
+    c_component_definition_library& definitions = *library;
     text_log log;
-    c_component_definition_library library;
-    load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
-    ASSERT_EQ(log.lines, "");
     const bool write = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
 
     const std::filesystem::path folder = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris";
@@ -188,14 +187,14 @@ TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
         ++files;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string text = read_file(entry.path());
-        const vx_serialise_context context(&library, nullptr, 1);
+        const vx_serialise_context context(&definitions, nullptr, 1);
         c_vehicle_record vehicle;
         ASSERT_TRUE(read_text(text, context, vehicle, log));
         ASSERT_FALSE(vehicle.load_failed);
         vx_array<std::uint8_t> bytes;
         {
             vx_archive archive(e_archive_mode::binary, true);
-            serialise_child_vehicle({&library, nullptr, serialise_flags_full}, archive, archive.root(),
+            serialise_child_vehicle({&definitions, nullptr, serialise_flags_full}, archive, archive.root(),
                                     vehicle);
             ASSERT_TRUE(archive.copy_output(bytes));
         }
