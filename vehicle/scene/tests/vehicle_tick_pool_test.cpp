@@ -287,9 +287,24 @@ TEST_P(VehicleDraught, DroppedFromAnyHeightItRestsAtOneDraughtAndSleeps)
         fleet.spawn(std::string("vehicle/file/tests/fixtures/floating/") + test.file,
                     {30.0 * static_cast<double>(i + 1), test.rest_height + drops[i], 0.0},
                     test.roll * std::numbers::pi / 180.0);
-    // Thirty seconds of still sea.
-    for (int tick = 0; tick < 1800; ++tick)
+    // Still sea until every body sleeps (thirty seconds at most), then ten seconds more in which
+    // none wakes.
+    const auto all_asleep = [&fleet]
+    {
+        const std::vector<bool> asleep = fleet.asleep();
+        return std::all_of(asleep.begin(), asleep.end(), [](bool sleeps) { return sleeps; });
+    };
+    int tick = 0;
+    do
+    {
         fleet.run_tick();
+        ++tick;
+    } while (tick < 1800 && !all_asleep());
+    for (int held = 0; held < 600; ++held)
+    {
+        fleet.run_tick();
+        ASSERT_TRUE(all_asleep()) << "a body woke " << held + 1 << " ticks after all slept at tick " << tick;
+    }
     const std::vector<double> heights = fleet.heights();
     const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
     EXPECT_LT(*high - *low, 0.01) << "resting heights " << heights[0] << ", " << heights[1] << ", "
