@@ -3,5 +3,5 @@
 # another in a single entry. A suite renamed or moved must be renamed here too: the test
 # executable's link step fails until it is.
 mv_label_suites(per_test server_session ServerHandshake ServerRefusalDelivery)
-mv_label_suites(per_test vehicle_file CompartmentRebuild CompartmentRebuildLeanSample RomVehicleLoadSteps)
+mv_label_suites(per_test vehicle_file CompartmentRebuildLeanSample)
 mv_label_suites(per_test vehicle_scene VehicleDraught)

@@ -5,8 +5,13 @@
 #include "engine/physics/vx_physics_step_task.h"
 #include "engine/physics/vx_physics_world.h"
 
+#include <LinearMath/btPoolAllocator.h>
+
 #include <cassert>
+#include <mutex>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 static_assert(std::is_same_v<vx_physics_substep_handler, btInternalTickCallback>,
               "the substep handler must be Bullet's tick callback");
@@ -34,6 +39,95 @@ public:
             }
         }
         return true;
+    }
+};
+
+// Bullet's two pools take megabytes, every element written when they are made. A world torn down
+// with both pools free leaves them here for the next world of the process (tests and tools make
+// many); one pair is kept.
+class spare_collision_pools
+{
+public:
+    ~spare_collision_pools()
+    {
+        release(m_manifolds);
+        release(m_algorithms);
+    }
+
+    static spare_collision_pools& get()
+    {
+        static spare_collision_pools spares;
+        return spares;
+    }
+
+    // The kept pools, or nulls; the caller owns what it gets.
+    std::pair<btPoolAllocator*, btPoolAllocator*> take()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return {std::exchange(m_manifolds, nullptr), std::exchange(m_algorithms, nullptr)};
+    }
+
+    // Keeps the pool when its slot is empty and none of its elements is in use; false leaves it
+    // to the caller.
+    bool keep(btPoolAllocator* pool, bool manifolds)
+    {
+        if (pool == nullptr || pool->getFreeCount() != pool->getMaxCount())
+            return false;
+        const std::lock_guard<std::mutex> hold(m_lock);
+        btPoolAllocator*& slot = manifolds ? m_manifolds : m_algorithms;
+        if (slot != nullptr)
+            return false;
+        slot = pool;
+        return true;
+    }
+
+    // Frees a pool made as Bullet makes its own.
+    static void release(btPoolAllocator* pool)
+    {
+        if (pool != nullptr)
+        {
+            pool->~btPoolAllocator();
+            btAlignedFree(pool);
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    btPoolAllocator* m_manifolds = nullptr;
+    btPoolAllocator* m_algorithms = nullptr;
+};
+
+// The default configuration, made with the spare pools when there are some and leaving its pools
+// as spares when it goes.
+class recycling_collision_configuration final : public btDefaultCollisionConfiguration
+{
+public:
+    explicit recycling_collision_configuration(const btDefaultCollisionConstructionInfo& info)
+        : btDefaultCollisionConfiguration(info)
+    {
+    }
+
+    ~recycling_collision_configuration() override
+    {
+        spare_collision_pools& spares = spare_collision_pools::get();
+        hand_back(spares, m_persistentManifoldPool, m_ownsPersistentManifoldPool, true);
+        hand_back(spares, m_collisionAlgorithmPool, m_ownsCollisionAlgorithmPool, false);
+    }
+
+private:
+    // A pool kept as a spare is no longer the base's to free; one given by the spares and not
+    // kept again is freed here, since the base frees only its own.
+    static void hand_back(spare_collision_pools& spares, btPoolAllocator*& pool, bool& owned, bool manifolds)
+    {
+        if (spares.keep(pool, manifolds))
+        {
+            owned = false;
+            pool = nullptr;
+        }
+        else if (!owned)
+        {
+            spare_collision_pools::release(std::exchange(pool, nullptr));
+        }
     }
 };
 
@@ -68,13 +162,14 @@ void vx_physics_simulation::init_world(void* owner, vx_physics_substep_handler s
     gContactAddedCallback = &vx_physics_simulation::on_contact_added;
 
     btDefaultCollisionConstructionInfo info;
-    info.m_persistentManifoldPool = nullptr;
-    info.m_collisionAlgorithmPool = nullptr;
+    // The spares are pools an earlier world made from this same information.
+    std::tie(info.m_persistentManifoldPool, info.m_collisionAlgorithmPool) =
+        spare_collision_pools::get().take();
     info.m_defaultMaxPersistentManifoldPoolSize = 4096;
     info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
     info.m_customCollisionAlgorithmMaxElementSize = vx_physics_compound_mesh_dispatch::algorithm_size();
     info.m_useEpaPenetrationAlgorithm = 1;
-    m_collision_configuration = vx_make_owned<btDefaultCollisionConfiguration>(info);
+    m_collision_configuration = vx_make_owned<recycling_collision_configuration>(info);
 
     m_dispatcher = vx_make_owned<btCollisionDispatcher>(m_collision_configuration.get());
     m_dispatcher->setNearCallback(&vx_physics_simulation::near_callback);

@@ -5,11 +5,13 @@
 #include "engine/serialise/xml_nesting.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace
@@ -24,6 +26,57 @@ void pool_free(void* block)
 {
     block_free(block);
 }
+
+// The printer's output: characters gather in a block that joins the text whole, one append per block
+// instead of one per character.
+class block_output
+{
+public:
+    explicit block_output(std::string& text) : m_text(text) {}
+    ~block_output() { flush(); }
+    block_output(const block_output&) = delete;
+    block_output& operator=(const block_output&) = delete;
+
+    void put(char ch)
+    {
+        if (m_used == m_block.size())
+        {
+            flush();
+        }
+        m_block[m_used++] = ch;
+    }
+
+    void flush()
+    {
+        m_text.append(m_block.data(), m_used);
+        m_used = 0;
+    }
+
+private:
+    std::string& m_text;
+    std::array<char, 4096> m_block;
+    std::size_t m_used = 0;
+};
+
+struct block_output_iterator
+{
+    using iterator_category = std::output_iterator_tag;
+    using value_type = void;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = void;
+
+    block_output_iterator& operator*() { return *this; }
+    block_output_iterator& operator=(char ch)
+    {
+        output->put(ch);
+        return *this;
+    }
+    block_output_iterator& operator++() { return *this; }
+    block_output_iterator operator++(int) { return *this; }
+
+    block_output* output;
+};
 
 // A node or attribute named exactly `name`.
 template <typename Named>
@@ -170,7 +223,10 @@ std::uint32_t vx_xml_document::line_of(const char* position) const
 std::string vx_xml_document::print() const
 {
     std::string text;
-    rapidxml::print(std::back_inserter(text), m_tree, 0);
+    {
+        block_output output(text);
+        rapidxml::print(block_output_iterator{&output}, m_tree, 0);
+    }
     return text;
 }
 

@@ -35,6 +35,11 @@ void lossy_p2p_endpoint::read_all(p2p_datagram_sink& sink)
     m_network.collect(*this);
     for (auto& [channel, arrivals] : m_inbox)
     {
+        // An empty deque still allocates its first block: most channels are empty most passes.
+        if (arrivals.empty())
+        {
+            continue;
+        }
         std::deque<arrival> kept;
         while (!arrivals.empty())
         {

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -82,14 +83,16 @@ std::size_t count_of(const std::string& text, const std::string& what)
     return n;
 }
 
-TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
+// The files' tests read the definitions once.
+class RomVehicleFiles : public rom_test::definitions_suite<RomVehicleFiles>
 {
-    vx_fair_mutex file_lock;
-    c_sound_bank bank;
+};
+
+TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
+{
+    ASSERT_EQ(log.lines, "") << "the definitions load without a line";
+    c_component_definition_library& definitions = *library;
     text_log log;
-    c_component_definition_library library;
-    load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
-    ASSERT_EQ(log.lines, "");
 
     const std::filesystem::path folder = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris";
     std::uint32_t files = 0;
@@ -102,7 +105,7 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         ++files;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string text = read_file(entry.path());
-        const vx_serialise_context context(&library, nullptr, 1);
+        const vx_serialise_context context(&definitions, nullptr, 1);
 
         c_vehicle_record vehicle;
         ASSERT_TRUE(read_text(text, context, vehicle, log));
@@ -164,14 +167,11 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
 // The binary vehicle fuzz target is seeded with each rom vehicle's binary form (read from its
 // file, written with every flag, as the target reads) under the vehicle's file name. With MV_WRITE_FUZZ_SEEDS
 // set in the environment the seeds are written afresh from the XML files instead of compared.
-TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
+TEST_F(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
 {
-    vx_fair_mutex file_lock;
-    c_sound_bank bank;
+    ASSERT_EQ(log.lines, "") << "the definitions load without a line";
+    c_component_definition_library& definitions = *library;
     text_log log;
-    c_component_definition_library library;
-    load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
-    ASSERT_EQ(log.lines, "");
     const bool write = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
 
     const std::filesystem::path folder = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris";
@@ -187,14 +187,14 @@ TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
         ++files;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string text = read_file(entry.path());
-        const vx_serialise_context context(&library, nullptr, 1);
+        const vx_serialise_context context(&definitions, nullptr, 1);
         c_vehicle_record vehicle;
         ASSERT_TRUE(read_text(text, context, vehicle, log));
         ASSERT_FALSE(vehicle.load_failed);
         vx_array<std::uint8_t> bytes;
         {
             vx_archive archive(e_archive_mode::binary, true);
-            serialise_child_vehicle({&library, nullptr, serialise_flags_full}, archive, archive.root(),
+            serialise_child_vehicle({&definitions, nullptr, serialise_flags_full}, archive, archive.root(),
                                     vehicle);
             ASSERT_TRUE(archive.copy_output(bytes));
         }
@@ -214,11 +214,15 @@ TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
 class RomVehicleLoadSteps : public testing::Test
 {
 protected:
-    void SetUp() override
+    // The definitions are only read by the tests: one library serves the suite.
+    static void SetUpTestSuite()
     {
-        load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
-        ASSERT_EQ(log.lines, "");
+        shared_library = std::make_unique<c_component_definition_library>();
+        load_source_definitions(*shared_library, file_lock, bank, &load_log, MV_SOURCE_DIR);
     }
+    static void TearDownTestSuite() { shared_library.reset(); }
+
+    void SetUp() override { ASSERT_EQ(load_log.lines, ""); }
 
     void load(const char* name, c_vehicle_record& vehicle)
     {
@@ -247,10 +251,12 @@ protected:
         return serialise_vehicle_state(vehicle, {&library, nullptr, 6}, archive, archive.root(), &limited);
     }
 
-    vx_fair_mutex file_lock;
-    c_sound_bank bank;
+    static inline vx_fair_mutex file_lock;
+    static inline c_sound_bank bank;
+    static inline text_log load_log;
+    static inline std::unique_ptr<c_component_definition_library> shared_library;
     text_log log;
-    c_component_definition_library library;
+    c_component_definition_library& library = *shared_library;
 };
 
 TEST_F(RomVehicleLoadSteps, TheThreeBodyRigHasThreeGroupsAndKeepsItsWires)
@@ -633,11 +639,17 @@ std::vector<std::size_t> cut_lengths(std::size_t size, const std::vector<std::si
     return lengths;
 }
 
+// The cut test below reads the skiff hundreds of times: its own suite, so that ctest runs it beside
+// the others.
+class RomVehicleBinaryCuts : public RomVehicleLoadSteps
+{
+};
+
 // Prefixes of the skiff's binary form read without a crash, complete only at full length, and make
 // no entry from bytes that are not there. Each component record starts with its definition's name
 // (u16 length and bytes): the cuts take every byte of the header, the first and the last record
 // and the tail, the bytes around every record's start, and a fixed sample of the rest.
-TEST_F(RomVehicleLoadSteps, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFailed)
+TEST_F(RomVehicleBinaryCuts, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFailed)
 {
     c_vehicle_record skiff;
     load("skiff.xml", skiff);

@@ -203,8 +203,10 @@ protected:
     static void TearDownTestSuite() { library.reset(); }
 
     // The floating fixtures and a fleet of 20 of the game's vehicles, 20 m apart near the sea's
-    // surface, after `ticks` ticks on a pool of `threads`.
-    static std::vector<std::string> fleet_states(std::uint32_t threads, int ticks)
+    // surface, after `ticks` ticks on a pool of `threads`; `spawned`, when given, gets the states
+    // before the first tick.
+    static std::vector<std::string> fleet_states(std::uint32_t threads, int ticks,
+                                                 std::vector<std::string>* spawned = nullptr)
     {
         pooled_fleet fleet(*library, threads);
         const char* fixtures[] = {"box_hull.xml", "raft.xml", "open_hull.xml"};
@@ -222,6 +224,8 @@ protected:
             fleet.spawn(std::string("rom/data/debris/") + own[i % 4],
                         {20.0 * (i % 5), y, 30.0 + 20.0 * (i / 5)});
         }
+        if (spawned != nullptr)
+            *spawned = fleet.states();
         for (int tick = 0; tick < ticks; ++tick)
             fleet.run_tick();
         for (const double height : fleet.heights())
@@ -238,14 +242,17 @@ protected:
 
 TEST_F(VehicleTickPool, OneThreadAndFourGiveTheSameSavedStates)
 {
-    const std::vector<std::string> one = fleet_states(1, 600);
+    std::vector<std::string> spawned;
+    const std::vector<std::string> one = fleet_states(1, 600, &spawned);
     const std::vector<std::string> four = fleet_states(4, 600);
     ASSERT_EQ(one.size(), 23u);
     ASSERT_EQ(four.size(), one.size());
     for (std::size_t i = 0; i < one.size(); ++i)
         EXPECT_EQ(one[i], four[i]) << "vehicle " << i + 1;
     // The run moved them: the states are not those they were spawned with.
-    EXPECT_NE(one, fleet_states(4, 0));
+    ASSERT_EQ(spawned.size(), one.size());
+    for (std::size_t i = 0; i < one.size(); ++i)
+        EXPECT_NE(one[i], spawned[i]) << "vehicle " << i + 1;
 }
 
 // A floating fixture dropped from several heights above where it floats.
@@ -280,9 +287,24 @@ TEST_P(VehicleDraught, DroppedFromAnyHeightItRestsAtOneDraughtAndSleeps)
         fleet.spawn(std::string("vehicle/file/tests/fixtures/floating/") + test.file,
                     {30.0 * static_cast<double>(i + 1), test.rest_height + drops[i], 0.0},
                     test.roll * std::numbers::pi / 180.0);
-    // Thirty seconds of still sea.
-    for (int tick = 0; tick < 1800; ++tick)
+    // Still sea until every body sleeps (thirty seconds at most), then ten seconds more in which
+    // none wakes.
+    const auto all_asleep = [&fleet]
+    {
+        const std::vector<bool> asleep = fleet.asleep();
+        return std::all_of(asleep.begin(), asleep.end(), [](bool sleeps) { return sleeps; });
+    };
+    int tick = 0;
+    do
+    {
         fleet.run_tick();
+        ++tick;
+    } while (tick < 1800 && !all_asleep());
+    for (int held = 0; held < 600; ++held)
+    {
+        fleet.run_tick();
+        ASSERT_TRUE(all_asleep()) << "a body woke " << held + 1 << " ticks after all slept at tick " << tick;
+    }
     const std::vector<double> heights = fleet.heights();
     const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
     EXPECT_LT(*high - *low, 0.01) << "resting heights " << heights[0] << ", " << heights[1] << ", "

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -200,16 +201,25 @@ public:
             object->create_runtime(nullptr, nullptr, *this);
         }
     }
+    // The first object of the id, through an index made again whenever the list's size changed
+    // (a walk per lookup makes a long chain's links quadratic).
     c_scene_object* find_object(std::string_view id) override
     {
-        for (auto& object : objects)
+        if (id.empty())
         {
-            if (!id.empty() && object->id.view() == id)
-            {
-                return object.get();
-            }
+            return nullptr;
         }
-        return nullptr;
+        if (m_indexed != objects.size())
+        {
+            m_by_id.clear();
+            for (auto& object : objects)
+            {
+                m_by_id.emplace(std::string(object->id.view()), object.get());
+            }
+            m_indexed = objects.size();
+        }
+        const auto found = m_by_id.find(std::string(id));
+        return found == m_by_id.end() ? nullptr : found->second;
     }
     c_scene_object* find_object_by_id(std::int32_t index) override
     {
@@ -226,6 +236,10 @@ public:
 
     std::vector<std::unique_ptr<c_scene_object>> objects;
     std::vector<std::string> loops;
+
+private:
+    std::unordered_map<std::string, c_scene_object*> m_by_id;
+    std::size_t m_indexed = 0;
 };
 
 TEST(SceneObjectLinks, LinkingKeepsTheChildWhereItIs)
