@@ -269,13 +269,8 @@ protected:
     {
         open_folder("mv_server_flares_");
         write_config(admin.player_id());
-        m_server = server_test::start_server(
-            m_ports, m_folder, MV_SERVER_BINARY,
-            {"+server_dir", m_folder, "+bind_ip", "127.0.0.1", "+test_unpaced_ticks"}, MV_SOURCE_DIR,
-            start_limit);
-        m_port = m_ports.port();
-        ASSERT_TRUE(m_server->started());
-        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
+        m_unpaced_ticks = true;
+        start();
         join(admin, "Keeper");
     }
 };
