@@ -241,6 +241,11 @@ protected:
         const std::chrono::milliseconds limit{ticks * 1000u / 60u * 6u};
         return client.pump_until([&] { return heard_tick(client) >= from + ticks; }, limit + m_answer_limit);
     }
+    // The server's ticks in a stretch of game time (60 a second).
+    static std::uint32_t ticks_in(std::chrono::milliseconds time)
+    {
+        return static_cast<std::uint32_t>(time.count() * 60 / 1000);
+    }
     // "?save", and waits for the answer that it is done.
     bool save(c_server_test_client& client)
     {
