@@ -30,5 +30,5 @@ mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents Sce
 mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer)
 mv_label_suites(tsan server_app ServerProgram)
 mv_label_suites(tsan server_session ServerHandshake)
-mv_label_suites(tsan server_requests ServerChat ServerVehicleFloating ServerMotorLaunch)
+mv_label_suites(tsan server_requests ServerChat ServerChatShared ServerVehicleFloating ServerMotorLaunch)
 mv_label_suites(tsan server_events ServerOwnClient)

@@ -275,10 +275,10 @@ void c_application_state_game::step_session()
         {
             last_tick_time = time - backlog;
         }
-        if (time - last_tick_time > period)
+        if (unpaced_ticks || time - last_tick_time > period)
         {
             server_tick();
-            last_tick_time += period;
+            last_tick_time = unpaced_ticks ? time : last_tick_time + period;
             if (rings.tick_times.size() > 1)
             {
                 const float average = static_cast<float>(rings.tick_times.back().arrival_ms -

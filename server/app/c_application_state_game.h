@@ -195,6 +195,8 @@ public:
     bool use_update_thread = true;
     // When set, release starts a new hosted session.
     bool host_after_release = false;
+    // A test aid: step_session runs a server tick on every call, whatever the time.
+    bool unpaced_ticks = false;
     bool set_loaded_sent = false;
     // The state a step asks for; switch_state applies it.
     game_state_switch& state_switch() { return m_switch; }

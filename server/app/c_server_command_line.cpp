@@ -11,6 +11,7 @@ namespace
 
 constexpr std::string_view option_server_dir = "+server_dir";
 constexpr std::string_view option_bind_ip = "+bind_ip";
+constexpr std::string_view option_unpaced_ticks = "+test_unpaced_ticks";
 constexpr std::array<std::string_view, 2> help_options{"--help", "-h"};
 
 bool is_help_option(std::string_view argument)
@@ -20,7 +21,8 @@ bool is_help_option(std::string_view argument)
 
 bool is_option(std::string_view argument)
 {
-    return argument == option_server_dir || argument == option_bind_ip || is_help_option(argument);
+    return argument == option_server_dir || argument == option_bind_ip || argument == option_unpaced_ticks ||
+           is_help_option(argument);
 }
 
 } // namespace
@@ -101,6 +103,14 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             result.help = true;
             continue;
         }
+        if (argument == option_unpaced_ticks)
+        {
+            if (std::exchange(result.unpaced_ticks, true))
+            {
+                fail("[ERROR] Option " + std::string(argument) + " is given twice; --help lists the options");
+            }
+            continue;
+        }
         if (argument != option_server_dir && argument != option_bind_ip)
         {
             fail("[ERROR] Unknown option " + quoted_for_console(argument) + "; --help lists the options");
@@ -138,12 +148,15 @@ std::string server_command_line_help(const char* program, const char* default_fo
 {
     const std::string folder = default_folder[0] != '\0' ? default_folder : "the folder it is started in";
     return std::string("Usage: ") + program +
-           " [+server_dir <folder>] [+bind_ip <a.b.c.d>]\n"
+           " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+test_unpaced_ticks]\n"
            "  +server_dir <folder>  the server folder: server_config.xml, the saves, the identity key\n"
            "                        (default: " +
            folder +
            ")\n"
            "  +bind_ip <a.b.c.d>    the IPv4 address to listen on, four numbers 0-255\n"
            "                        (default: every address, 0.0.0.0)\n"
+           "  +test_unpaced_ticks   a test aid: runs the ticks back to back instead of one per 16 ms,\n"
+           "                        so that game time passes as fast as the machine allows\n"
+           "                        (default: off)\n"
            "  --help, -h            prints this text\n";
 }

@@ -7,6 +7,8 @@
 //   folder ends with one.
 // - "+bind_ip <a.b.c.d>": the address to bind: exactly four decimal numbers 0-255 joined by '.'.
 //   Without it every address is bound (0).
+// - "+test_unpaced_ticks": a test aid, without a value: the main loop does not pace its ticks to the
+//   16 ms grid, so that a test whose check needs minutes of game time takes less of the wall's.
 // - "--help" or "-h": the options are printed (server_command_line_help) and nothing is started.
 // Anything else, an option without its value (none follows, it is empty or it is itself an option)
 // and an address that is not a.b.c.d are errors: `error` holds the first one's line.
@@ -25,6 +27,8 @@ struct c_server_command_line
     vx_string server_dir;
     // Host order; 0 = any address.
     std::uint32_t bind_ip = 0;
+    // "+test_unpaced_ticks" was given.
+    bool unpaced_ticks = false;
     // "--help" or "-h" was given; it goes before any error.
     bool help = false;
     // The "[ERROR] ..." line (without its line end) of the first argument that is wrong; empty when

@@ -22,8 +22,10 @@ c_server_loop_clock& server_loop_system_clock()
     return clock;
 }
 
-c_server_loop::c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks, std::uint64_t save_every)
-    : m_clock(clock), m_hooks(hooks), m_save_interval(save_every != 0 ? save_every : save_interval)
+c_server_loop::c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks, std::uint64_t save_every,
+                             bool paced)
+    : m_clock(clock), m_hooks(hooks), m_save_interval(save_every != 0 ? save_every : save_interval),
+      m_paced(paced)
 {
     m_second_mark = m_clock.now_ms();
     m_frame_anchor = m_clock.now_ms();
@@ -37,7 +39,7 @@ void c_server_loop::step()
     ++m_second_count;
 
     const std::uint64_t t = m_clock.now_ms();
-    if (t < m_frame_anchor + frame_ms)
+    if (m_paced && t < m_frame_anchor + frame_ms)
     {
         m_clock.sleep_ms(static_cast<std::uint32_t>(m_frame_anchor + frame_ms - t));
     }

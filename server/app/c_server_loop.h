@@ -7,6 +7,8 @@
 // past the clock); once a second the loop rate and the traffic; every 36000 iterations (or the
 // configured count) the periodic save; every 60 iterations the panel moment.
 //
+// Unpaced (a test aid), the loop never sleeps: the iterations run back to back.
+//
 // The clock is 64-bit milliseconds, so neither the grid nor the uptime wraps.
 
 #include <cstdint>
@@ -47,7 +49,8 @@ public:
 
     // Reads the clock for the second mark, then once more for the frame anchor and the start time.
     // `save_every` iterations between periodic saves; 0: save_interval.
-    c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks, std::uint64_t save_every = 0);
+    c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks, std::uint64_t save_every = 0,
+                  bool paced = true);
 
     void step();
 
@@ -66,4 +69,5 @@ private:
     std::uint64_t m_frame_anchor = 0;
     std::uint64_t m_start_time = 0;
     std::uint64_t m_save_interval = save_interval;
+    bool m_paced = true;
 };

@@ -246,10 +246,11 @@ public:
         return EXIT_SUCCESS;
     }
 
-    // The main loop, until a stop signal.
-    void run()
+    // The main loop, until a stop signal; unpaced, its ticks run back to back (a test aid).
+    void run(bool paced)
     {
-        c_server_loop loop(server_loop_system_clock(), *this, m_config.autosave_iterations);
+        m_state->unpaced_ticks = !paced;
+        c_server_loop loop(server_loop_system_clock(), *this, m_config.autosave_iterations, paced);
         m_loop = &loop;
         while (g_stop_requested == 0)
         {
@@ -473,7 +474,7 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
     {
         return status;
     }
-    server->run();
+    server->run(!command_line.unpaced_ticks);
     server->end();
     server.reset();
     print(log, "Server stopped\n");

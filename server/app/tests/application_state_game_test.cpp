@@ -102,6 +102,18 @@ TEST_P(ApplicationStateGameDriver, EveryCallCountsPlaytimeTicksOrNot)
     EXPECT_EQ(m_state->scene().game_data().total_playtime, before + 10);
 }
 
+TEST_P(ApplicationStateGameDriver, UnpacedEveryCallRunsOneTickWhateverTheTime)
+{
+    m_state->unpaced_ticks = true;
+    m_state->last_tick_time = start;
+    for (std::uint32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(ticks_at(start), 1u) << i;
+    }
+    EXPECT_EQ(ticks_at(start + 5000), 1u) << "no backlog after a stall";
+    EXPECT_EQ(ticks_at(start + 5000), 1u);
+}
+
 const driver_case driver_cases[] = {{0, 1000, 1, 1}, {60, 16, 6, 13}, {1000, 1, 99, 1}};
 
 INSTANTIATE_TEST_SUITE_P(Rates, ApplicationStateGameDriver, ::testing::ValuesIn(driver_cases),

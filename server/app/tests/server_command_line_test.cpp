@@ -208,13 +208,51 @@ const command_line_case command_line_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ServerCommandLine, ::testing::ValuesIn(command_line_cases),
                          [](const auto& info) { return case_name(info.param.label); });
 
+// The test aid's switch takes no value and is off unless given.
+TEST(ServerCommandLineUnpacedTicks, IsASwitchOffByDefault)
+{
+    struct unpaced_case
+    {
+        std::vector<const char*> arguments;
+        bool unpaced;
+        std::string error;
+    };
+    const unpaced_case cases[] = {
+        {{"server"}, false, ""},
+        {{"server", "+server_dir", "/a"}, false, ""},
+        {{"server", "+test_unpaced_ticks"}, true, ""},
+        {{"server", "+server_dir", "/a", "+test_unpaced_ticks", "+bind_ip", "1.2.3.4"}, true, ""},
+        {{"server", "+test_unpaced_ticks", "+test_unpaced_ticks"},
+         true,
+         "[ERROR] Option +test_unpaced_ticks is given twice; --help lists the options"},
+        {{"server", "+server_dir", "+test_unpaced_ticks"},
+         true,
+         "[ERROR] Option +server_dir needs a value; --help lists the options"},
+        {{"server", "+test_unpaced_ticks", "1"},
+         true,
+         "[ERROR] Unknown option \"1\"; --help lists the options"},
+        {{"server", "+TEST_UNPACED_TICKS"},
+         false,
+         "[ERROR] Unknown option \"+TEST_UNPACED_TICKS\"; --help lists the options"},
+    };
+    for (const unpaced_case& c : cases)
+    {
+        const c_server_command_line line = c_server_command_line::parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(line.unpaced_ticks, c.unpaced);
+        EXPECT_EQ(line.error, c.error);
+    }
+}
+
 TEST(ServerCommandLineHelp, NamesEveryOptionWithItsDefault)
 {
     const std::string help = server_command_line_help("marlinvale_server", "/srv/mv/");
-    EXPECT_TRUE(help.starts_with("Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>]\n"))
+    EXPECT_TRUE(help.starts_with(
+        "Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+test_unpaced_ticks]\n"))
         << help;
     for (const char* text : {"+server_dir <folder>", "(default: /srv/mv/)", "+bind_ip <a.b.c.d>",
-                             "(default: every address, 0.0.0.0)", "--help, -h"})
+                             "(default: every address, 0.0.0.0)", "+test_unpaced_ticks   a test aid",
+                             "(default: off)", "--help, -h"})
     {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }

@@ -111,6 +111,30 @@ TEST(ServerLoop, TheAnchorNeverLeadsTheClockByMoreThanAHundredMilliseconds)
               c_server_loop::max_lead_ms + c_server_loop::frame_ms);
 }
 
+TEST(ServerLoop, UnpacedItNeverSleepsAndStillCountsSecondsPanelsAndSaves)
+{
+    fake_clock clock;
+    recording_hooks hooks{clock};
+    c_server_loop loop{clock, hooks, 120, false};
+    for (int i = 0; i < 600; ++i)
+    {
+        loop.step();
+    }
+    EXPECT_TRUE(clock.sleeps.empty());
+    // 1 ms per iteration and no sleep: 600 ms have passed, so no second yet.
+    EXPECT_TRUE(hooks.rates.empty());
+    EXPECT_EQ(clock.time, 5000u + 600);
+    EXPECT_EQ(hooks.saves, (std::vector<std::uint64_t>{120, 240, 360, 480, 600}));
+    EXPECT_EQ(hooks.panels.size(), 10u);
+    for (int i = 0; i < 400; ++i)
+    {
+        loop.step();
+    }
+    // The second is noticed at the 1000th iteration, which ended 1000 ms after the start.
+    ASSERT_EQ(hooks.rates.size(), 1u);
+    EXPECT_EQ(hooks.rates[0], 1000u);
+}
+
 TEST(ServerLoop, MeasuresTheLoopRateOnceASecond)
 {
     loop_fixture f;

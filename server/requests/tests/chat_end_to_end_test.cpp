@@ -32,63 +32,93 @@ bool has_line(c_server_test_client& client, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class ServerChat : public ::testing::Test
+// The server program on its own folder and leased ports, with one admin (the key in the folder's
+// "admin.key").
+class chat_server
 {
-protected:
-    void SetUp() override
+public:
+    chat_server() : folder(new_folder()), m_port(ports.port()) {}
+    ~chat_server()
     {
-        m_folder = platform::make_temp_folder("mv_server_chat_");
-        ASSERT_FALSE(m_folder.empty());
-        m_folder += "/";
-        m_port = m_ports.port();
-        ASSERT_NE(m_port, 0);
-        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    chat_server(const chat_server&) = delete;
+    chat_server& operator=(const chat_server&) = delete;
+
+    [[nodiscard]] std::string admin_key() const { return folder + "admin.key"; }
+    [[nodiscard]] std::uint16_t port() const { return m_port; }
+
+    void write_config()
+    {
+        auth_identity identity;
+        ASSERT_TRUE(identity.load_or_create(admin_key().c_str()));
+        std::ofstream(folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
             << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
-            << static_cast<std::int64_t>(admin.player_id()) << "\"/></admins></server_data>";
-        m_server = server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                                             {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, nullptr,
-                                             start_limit);
-        m_port = m_ports.port();
-        ASSERT_TRUE(m_server->started());
-        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
+            << static_cast<std::int64_t>(identity.id()) << "\"/></admins></server_data>";
+    }
+    void start()
+    {
+        ASSERT_FALSE(folder.empty());
+        ASSERT_NE(m_port, 0);
+        process =
+            server_test::start_server(ports, folder, MV_SERVER_BINARY,
+                                      {"+server_dir", folder, "+bind_ip", "127.0.0.1"}, nullptr, start_limit);
+        m_port = ports.port();
+        ASSERT_TRUE(process->started());
+        ASSERT_TRUE(process->wait_for_output("Server created.\n", start_limit)) << process->output();
+    }
+    // Stops the server with a stop signal; it is to end well.
+    void stop()
+    {
+        if (!process)
+            return;
+        process->signal(SIGTERM);
+        const int status = process->wait_exit(start_limit);
+        EXPECT_EQ(status, 0) << process->output();
+        if (status != -1)
+            process.reset();
+    }
+
+    const std::string folder;
+    server_test::port_lease ports;
+    std::unique_ptr<server_test::server_process> process;
+
+private:
+    static std::string new_folder()
+    {
+        const std::string made = platform::make_temp_folder("mv_server_chat_");
+        return made.empty() ? made : made + "/";
+    }
+
+    std::uint16_t m_port = 0;
+};
+
+// An admin ("Keeper") and a plain player ("Diver") joined to a server of the suite's.
+class chat_players : public ::testing::Test
+{
+protected:
+    explicit chat_players(chat_server& server)
+        : m_server_side(server), m_folder(server.folder), admin(server.admin_key())
+    {
+    }
+
+    void join_both()
+    {
         join(admin, "Keeper");
         join(diver, "Diver");
     }
-    void TearDown() override
-    {
-        if (m_server)
-        {
-            m_server->signal(SIGTERM);
-            EXPECT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-
-    // Stops the server and starts it again on the same folder and ports; `while_stopped` runs in
-    // between.
-    void restart(const std::function<void()>& while_stopped = {})
-    {
-        m_server->signal(SIGTERM);
-        ASSERT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
-        if (while_stopped)
-        {
-            while_stopped();
-        }
-        m_server = server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                                             {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, nullptr,
-                                             start_limit);
-        m_port = m_ports.port();
-        ASSERT_TRUE(m_server->started());
-        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
-    }
-
     void join(c_server_test_client& client, const char* name)
     {
         client.join_when_admitted(true);
-        ASSERT_TRUE(client.connect(m_port, name, "Harbour"));
+        ASSERT_TRUE(client.connect(m_server_side.port(), name, "Harbour"));
         ASSERT_TRUE(client.pump_until([&] { return !client.rings().server_updates.empty(); }, answer_limit));
+    }
+    // The server's output so far.
+    [[nodiscard]] std::string output() const
+    {
+        return m_server_side.process ? m_server_side.process->output() : std::string();
     }
     // Pumps both clients until `done` holds.
     bool pump_both_until(const std::function<bool()>& done)
@@ -109,15 +139,81 @@ protected:
             { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); });
     }
 
+    chat_server& m_server_side;
+    const std::string m_folder;
     c_server_test_client admin;
     c_server_test_client diver;
-    std::string m_folder;
-    server_test::port_lease m_ports;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<server_test::server_process> m_server;
 };
 
-TEST_F(ServerChat, LineReachesEveryPlayerOnceUnderTheSendersName)
+// One server for the whole suite: its tests change nothing that outlives their own players (fresh
+// keys each test), so they run in any order.
+class ServerChatShared : public chat_players
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_server = std::make_unique<chat_server>();
+        s_server->write_config();
+        s_server->start();
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_server)
+            s_server->stop();
+        s_server.reset();
+    }
+
+protected:
+    ServerChatShared() : chat_players(*s_server) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server_side.process && m_server_side.process->started()) << "the suite's start failed";
+        join_both();
+    }
+
+private:
+    static std::unique_ptr<chat_server> s_server;
+};
+
+std::unique_ptr<chat_server> ServerChatShared::s_server;
+
+// Made before the players, who read its folder.
+struct own_chat_server
+{
+    chat_server m_own;
+};
+
+// A server of its own for each test: the tests that change the server's rights, bans or
+// configuration, or restart it.
+class ServerChat : private own_chat_server, public chat_players
+{
+protected:
+    ServerChat() : chat_players(m_own) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(m_own.write_config());
+        ASSERT_NO_FATAL_FAILURE(m_own.start());
+        join_both();
+    }
+    void TearDown() override { m_own.stop(); }
+
+    // Stops the server and starts it again on the same folder and ports; `while_stopped` runs in
+    // between.
+    void restart(const std::function<void()>& while_stopped = {})
+    {
+        m_own.process->signal(SIGTERM);
+        ASSERT_EQ(m_own.process->wait_exit(start_limit), 0) << m_own.process->output();
+        if (while_stopped)
+        {
+            while_stopped();
+        }
+        ASSERT_NO_FATAL_FAILURE(m_own.start());
+    }
+};
+
+TEST_F(ServerChatShared, LineReachesEveryPlayerOnceUnderTheSendersName)
 {
     diver.say("ahoy");
     ASSERT_TRUE(
@@ -151,7 +247,7 @@ TEST_F(ServerChat, AdminRightsCommandsAreAnnouncedToEveryone)
     }
 }
 
-TEST_F(ServerChat, PlainPlayerCannotKickNorForgeTheAdminsId)
+TEST_F(ServerChatShared, PlainPlayerCannotKickNorForgeTheAdminsId)
 {
     const std::uint16_t admin_id = admin.session().local_peer_id();
     diver.say("?kick " + std::to_string(admin_id));
@@ -167,7 +263,7 @@ TEST_F(ServerChat, PlainPlayerCannotKickNorForgeTheAdminsId)
     }
 }
 
-TEST_F(ServerChat, KickTellsTheKickedPlayerBeforeItsDisconnect)
+TEST_F(ServerChatShared, KickTellsTheKickedPlayerBeforeItsDisconnect)
 {
     admin.say("?kick " + std::to_string(diver.session().local_peer_id()));
     ASSERT_TRUE(pump_both_until([&] { return has_line(diver, "[Server]: Kicked Diver"); }));
@@ -178,7 +274,7 @@ TEST_F(ServerChat, BanIsAnnouncedAndEndsTheConnection)
 {
     admin.say("?ban " + std::to_string(diver.session().local_peer_id()));
     ASSERT_TRUE(pump_both_until([&] { return has_line(admin, "[Server]: [Server] Banned Diver"); }))
-        << testing::PrintToString(server_test::chat_lines(admin)) << m_server->output();
+        << testing::PrintToString(server_test::chat_lines(admin)) << output();
     ASSERT_TRUE(pump_both_until([&] { return diver.session().state() != e_session_state::active; }));
     // The ban list in the file holds the id as the configuration writes 64-bit ids (signed).
     std::ifstream in(m_folder + "server_config.xml", std::ios::binary);
@@ -204,12 +300,12 @@ TEST_F(ServerChat, BannedPlayerComingBackIsRefused)
             return sailor.session().state() != e_session_state::active;
         },
         answer_limit))
-        << m_server->output();
+        << output();
 
     c_server_test_client again(key_file);
     ASSERT_EQ(again.player_id(), sailor.player_id());
     again.join_when_admitted(true);
-    ASSERT_TRUE(again.connect(m_port, "Sailor", "Harbour"));
+    ASSERT_TRUE(again.connect(m_server_side.port(), "Sailor", "Harbour"));
     ASSERT_TRUE(again.pump_until([&] { return again.refusal().has_value(); }, answer_limit));
     EXPECT_EQ(again.refusal(), 6);
     EXPECT_FALSE(again.admitted());
@@ -232,7 +328,7 @@ TEST_F(ServerChat, AdminWhoseIdIsWrittenUnsignedAboveTwoTo63CanKick)
         [&]
         {
             std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-                << "<server_data port=\"" << m_port
+                << "<server_data port=\"" << m_server_side.port()
                 << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\"" << captain_id
                 << "\"/></admins></server_data>";
         }));
@@ -250,7 +346,7 @@ TEST_F(ServerChat, AdminWhoseIdIsWrittenUnsignedAboveTwoTo63CanKick)
             return has_line(deckhand, "[Server]: Kicked Deckhand");
         },
         answer_limit))
-        << m_server->output();
+        << output();
 
     // The rewritten file holds the id as the configuration writes 64-bit ids (signed).
     std::ifstream in(m_folder + "server_config.xml", std::ios::binary);
@@ -260,13 +356,13 @@ TEST_F(ServerChat, AdminWhoseIdIsWrittenUnsignedAboveTwoTo63CanKick)
         << config;
 }
 
-TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
+TEST_F(ServerChatShared, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
 {
     admin.say("?save trip");
     ASSERT_TRUE(pump_both_until(
         [&]
         { return has_line(admin, "[Server]: Saving Game..") && has_line(diver, "[Server]: Saving Game.."); }))
-        << testing::PrintToString(server_test::chat_lines(admin)) << m_server->output();
+        << testing::PrintToString(server_test::chat_lines(admin)) << output();
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/trip/scene.xml"));
 
     // A plain "?save" goes to the configured name: its folder, taken away meanwhile, is written
@@ -279,7 +375,7 @@ TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
             const std::vector<std::string> lines = server_test::chat_lines(admin);
             return std::count(lines.begin(), lines.end(), "[Server]: Saving Game..") == 2;
         }))
-        << testing::PrintToString(server_test::chat_lines(admin)) << m_server->output();
+        << testing::PrintToString(server_test::chat_lines(admin)) << output();
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/autosave_server/scene.xml"));
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/autosave_server/tree_state.bin"));
 }
@@ -303,13 +399,13 @@ TEST_F(ServerChat, SavedCharacterIsGivenBackAfterARestart)
                 return file_text(scene).find("\"Sailor\"") != std::string::npos;
             },
             answer_limit))
-            << m_server->output();
+            << output();
     }
     ASSERT_NO_FATAL_FAILURE(restart());
 
     c_server_test_client again(key_file);
     join(again, "Sailor");
-    EXPECT_EQ(again.own_character(), character) << m_server->output();
+    EXPECT_EQ(again.own_character(), character) << output();
 }
 
 } // namespace

@@ -92,7 +92,8 @@ double life_across(const life_object& object, double x, double z)
 class ServerMilestoneLife : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerMilestoneLife() : vehicle_end_to_end_server(life_answer_limit) {}
+    // The things' 20 s of rest are game time, waited for in the server's ticks.
+    ServerMilestoneLife() : vehicle_end_to_end_server(life_answer_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -261,8 +260,8 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
 namespace
 {
 
-// The whole flare timeline has its own entry, so that its two minutes can run beside the other
-// suites; only the admin joins.
+// The whole flare timeline has its own entry and a server whose ticks run back to back: its checks
+// need two minutes of game time, not of the wall's. Only the admin joins.
 class ServerFlareBurnOut : public ServerObjectAndVehicleRequests
 {
 protected:
@@ -270,18 +269,9 @@ protected:
     {
         open_folder("mv_server_flares_");
         write_config(admin.player_id());
+        m_unpaced_ticks = true;
         start();
         join(admin, "Keeper");
-    }
-    // Waits out the time pumping the admin 50 times a second, which keeps it joined at a
-    // fraction of the processor time of a tight loop.
-    void idle_until(std::chrono::steady_clock::time_point until)
-    {
-        while (std::chrono::steady_clock::now() < until)
-        {
-            admin.pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
     }
 };
 
@@ -294,7 +284,7 @@ protected:
 // at a load of 25 on 8 cores), so a check holds once a save between its time and half as much
 // again shows the states: whatever times the flares drew, each check's states last through part
 // of that window while the flares lag by less than about a third. The exact times are checked in
-// process. Two minutes of real time, most of it idle.
+// process. Between saves the admin waits for the server's ticks it hears.
 TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
 {
     // Launched after this save, so no check comes early.
@@ -311,16 +301,13 @@ TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
         SCOPED_TRACE(c.seconds);
         const double due = launched + 60.0 * c.seconds;
         const double late = due + 30.0 * c.seconds;
-        // Saves until one shows the server past the check's tick, waiting out most of what is
-        // left between saves.
+        // Saves until one shows the server past the check's tick, waiting out what is left
+        // between saves in the ticks the admin hears.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3 * c.seconds);
         double ticks = saved_ticks();
         while (ticks >= 0.0 && ticks < due && std::chrono::steady_clock::now() < give_up)
         {
-            const auto left = std::chrono::milliseconds(
-                std::clamp(static_cast<long>((due - ticks) / 60.0 * 800.0), 100L, 20000L));
-            const auto until = std::chrono::steady_clock::now() + left;
-            idle_until(until);
+            (void)pump_server_ticks(admin, static_cast<std::uint32_t>(std::max(due - ticks, 1.0)));
             ticks = saved_ticks();
         }
         ASSERT_GE(ticks, due) << m_server->output();
@@ -329,8 +316,7 @@ TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
         { return flare_state_of(scene, false) == c.a && flare_state_of(scene, true) == c.b; };
         while (!shows() && ticks >= 0.0 && ticks <= late && std::chrono::steady_clock::now() < give_up)
         {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-            idle_until(until);
+            (void)pump_server_ticks(admin, 30);
             ticks = saved_ticks();
             scene = file_text(m_folder + scene_file);
         }

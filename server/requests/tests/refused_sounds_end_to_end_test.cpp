@@ -73,7 +73,8 @@ std::size_t count_of(const std::string& text, const std::string& part)
 class ServerRefusedSounds : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerRefusedSounds() : vehicle_end_to_end_server(refused_sounds_answer_limit) {}
+    // Its stretches are game time, waited for in the server's ticks.
+    ServerRefusedSounds() : vehicle_end_to_end_server(refused_sounds_answer_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {

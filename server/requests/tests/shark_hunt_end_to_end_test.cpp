@@ -88,7 +88,8 @@ std::uint32_t addon_shark_id(c_server_test_client& client)
 class ServerSharkHunt : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerSharkHunt() : vehicle_end_to_end_server(hunt_answer_limit) {}
+    // The wandering is watched for a stretch of game time, in the server's ticks.
+    ServerSharkHunt() : vehicle_end_to_end_server(hunt_answer_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {
@@ -107,11 +108,11 @@ protected:
         return shark;
     }
 
-    // Listens for `span`: the add-on's shark is heard, and no shark leaves its wandering.
+    // Listens for `span` of ticks: the add-on's shark is heard, and no shark leaves its wandering.
     void expect_only_wandering(c_server_test_client& client, std::uint32_t shark,
                                std::chrono::milliseconds span)
     {
-        pump_for(client, span);
+        EXPECT_TRUE(pump_server_ticks(client, ticks_in(span))) << m_server->output();
         EXPECT_FALSE(shark_states(client, shark).empty());
         for (const shark_state& s : shark_states(client))
             EXPECT_EQ(s.state, 0) << "shark " << s.object_id;

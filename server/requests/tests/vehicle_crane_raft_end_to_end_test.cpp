@@ -65,7 +65,8 @@ crane_reading crane_read(const std::string& state)
 class ServerCraneRaft : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerCraneRaft() : vehicle_end_to_end_server(crane_answer_limit) {}
+    // The crane's turns and its cable's run take game time, waited for in the server's ticks.
+    ServerCraneRaft() : vehicle_end_to_end_server(crane_answer_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {

@@ -140,7 +140,11 @@ bool dock_output_on(const std::string& state, const std::string& child)
 class ServerDockAndCoupler : public server_test::boat_pair_server
 {
 protected:
-    ServerDockAndCoupler() : boat_pair_server("mv_server_dock_coupler_", dock_answer_limit) {}
+    // The joints' hold is checked over half a minute of game time.
+    ServerDockAndCoupler() : boat_pair_server("mv_server_dock_coupler_", dock_answer_limit)
+    {
+        m_unpaced_ticks = true;
+    }
 
     void spawn_turned(const char* path, const vx_vec3d& at, bool turned)
     {
@@ -175,11 +179,13 @@ protected:
         }
         return done();
     }
-    void pump_both_for(std::chrono::milliseconds time)
+    // Pumps both clients until the admin heard `ticks` more of the server's ticks.
+    bool pump_both_ticks(std::uint32_t ticks)
     {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)pump_all(
-            {&admin, &watcher}, [&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+        const std::uint32_t from = heard_tick(admin);
+        return pump_all(
+            {&admin, &watcher}, [&] { return heard_tick(admin) >= from + ticks; },
+            std::chrono::milliseconds(ticks * 1000u / 60u * 6u) + m_answer_limit);
     }
     // "?save" from the admin, both clients read meanwhile.
     bool save_both()
@@ -240,13 +246,13 @@ TEST_F(ServerDockAndCoupler, BoatsDockRaftsCoupleAndBothJoinAgainAfterARestart)
         << ", rafts told: " << dock_told_joined(admin, rafts[0], rafts[1], dock_connector_voxel) << "\n"
         << m_server->output();
 
-    // Two saves 30 s apart, once the joint has pulled the pair together: both pairs joined, the
-    // boats held at the same offset.
-    pump_both_for(std::chrono::seconds(5));
+    // Two saves 30 s of ticks apart, once the joint has pulled the pair together (5 s): both pairs
+    // joined, the boats held at the same offset.
+    ASSERT_TRUE(pump_both_ticks(5 * 60)) << m_server->output();
     ASSERT_TRUE(save_both()) << m_server->output();
     const std::string first_a = state_file(boats[0]);
     const std::string first_b = state_file(boats[1]);
-    pump_both_for(std::chrono::seconds(30));
+    ASSERT_TRUE(pump_both_ticks(30 * 60)) << m_server->output();
     ASSERT_TRUE(save_both()) << m_server->output();
     const std::string later_a = state_file(boats[0]);
     const std::string later_b = state_file(boats[1]);

@@ -203,9 +203,10 @@ protected:
     // The program runs in `working` (the checkout by default), where it finds "rom/".
     void start(const std::string& working = MV_SOURCE_DIR)
     {
-        m_server =
-            start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                         {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, working.c_str(), start_limit);
+        std::vector<std::string> arguments{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"};
+        if (m_unpaced_ticks)
+            arguments.emplace_back("+test_unpaced_ticks");
+        m_server = start_server(m_ports, m_folder, MV_SERVER_BINARY, arguments, working.c_str(), start_limit);
         m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
@@ -239,6 +240,11 @@ protected:
         const std::uint32_t from = heard_tick(client);
         const std::chrono::milliseconds limit{ticks * 1000u / 60u * 6u};
         return client.pump_until([&] { return heard_tick(client) >= from + ticks; }, limit + m_answer_limit);
+    }
+    // The server's ticks in a stretch of game time (60 a second).
+    static std::uint32_t ticks_in(std::chrono::milliseconds time)
+    {
+        return static_cast<std::uint32_t>(time.count() * 60 / 1000);
     }
     // "?save", and waits for the answer that it is done.
     bool save(c_server_test_client& client)
@@ -295,6 +301,9 @@ protected:
     }
 
     std::chrono::milliseconds m_answer_limit;
+    // The server runs its ticks back to back (a test aid): for suites whose checks need a long
+    // stretch of game time, which they wait for in the server's ticks.
+    bool m_unpaced_ticks = false;
     std::string m_folder;
     port_lease m_ports;
     std::uint16_t m_port = 0;

@@ -36,7 +36,8 @@ std::string listing(const std::string& folder)
 class ServerVehicleEnterLeave : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerVehicleEnterLeave() : vehicle_end_to_end_server(enter_leave_limit) {}
+    // A vehicle with no player near goes after a while of game time.
+    ServerVehicleEnterLeave() : vehicle_end_to_end_server(enter_leave_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {

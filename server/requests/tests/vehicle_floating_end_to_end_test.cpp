@@ -76,7 +76,8 @@ constexpr std::size_t hull = 2;
 class ServerVehicleFloating : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerVehicleFloating() : vehicle_end_to_end_server(floating_answer_limit) {}
+    // Its stretches are game time, waited for in the server's ticks.
+    ServerVehicleFloating() : vehicle_end_to_end_server(floating_answer_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {

@@ -94,7 +94,11 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> saved_damage(const std::str
 class ServerImpactsAndCouplings : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerImpactsAndCouplings() : vehicle_end_to_end_server(std::chrono::milliseconds(30000)) {}
+    // Its waits are game time, in the server's ticks.
+    ServerImpactsAndCouplings() : vehicle_end_to_end_server(std::chrono::milliseconds(30000))
+    {
+        m_unpaced_ticks = true;
+    }
 
     void SetUp() override
     {
@@ -170,10 +174,10 @@ protected:
         }
     }
 
-    // Pumps the client for the time.
+    // Pumps the client for the time's ticks.
     void wait(std::chrono::milliseconds time)
     {
-        pump_for(admin, time);
+        EXPECT_TRUE(pump_server_ticks(admin, ticks_in(time))) << m_server->output();
         collect();
     }
 

@@ -84,7 +84,11 @@ class ServerJetBoat : public server_test::boat_pair_server
 protected:
     std::uint32_t jet_boat_id() const { return spawned_id(0); }
     std::uint32_t jet_dry_id() const { return spawned_id(1); }
-    ServerJetBoat() : boat_pair_server("mv_server_jet_boat_", jet_boat_answer_limit) {}
+    // The checks need most of a minute of game time.
+    ServerJetBoat() : boat_pair_server("mv_server_jet_boat_", jet_boat_answer_limit)
+    {
+        m_unpaced_ticks = true;
+    }
 };
 
 TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)

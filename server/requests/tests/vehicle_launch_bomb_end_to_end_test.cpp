@@ -130,7 +130,11 @@ double distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
 class ServerLaunchBomb : public server_test::boat_pair_server
 {
 protected:
-    ServerLaunchBomb() : boat_pair_server("mv_server_launch_bomb_", bomb_answer_limit) {}
+    // The runs are game time, waited for in the server's ticks.
+    ServerLaunchBomb() : boat_pair_server("mv_server_launch_bomb_", bomb_answer_limit)
+    {
+        m_unpaced_ticks = true;
+    }
 
     std::string scene_file() const { return file_text(m_folder + bomb_scene); }
 
@@ -190,7 +194,7 @@ TEST_F(ServerLaunchBomb, ABombOnTheLaunchIsSavedWithItAndStaysOnItsHullAcrossARe
     ASSERT_TRUE(told) << m_server->output();
 
     // Saved with its launch, hull and offset, at the hull's transform applied to the offset.
-    pump_for(admin, std::chrono::seconds(2));
+    ASSERT_TRUE(pump_server_ticks(admin, 2 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const saved_bomb before = saved_bomb_of(scene_file());
     ASSERT_EQ(before.count, 1u) << dynamics_of(scene_file());
@@ -220,7 +224,7 @@ TEST_F(ServerLaunchBomb, ABombOnTheLaunchIsSavedWithItAndStaysOnItsHullAcrossARe
     const auto run_end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (run < run_after_restart && std::chrono::steady_clock::now() < run_end)
     {
-        pump_for(keeper, std::chrono::seconds(2));
+        ASSERT_TRUE(pump_server_ticks(keeper, 2 * 60)) << m_server->output();
         ASSERT_TRUE(save(keeper)) << m_server->output();
         hull = saved_hull_of(state_file(launch));
         ASSERT_TRUE(hull.found) << state_file(launch);

@@ -81,7 +81,11 @@ class ServerMotorLaunch : public server_test::boat_pair_server
 protected:
     std::uint32_t launch_id() const { return spawned_id(0); }
     std::uint32_t dry_id() const { return spawned_id(1); }
-    ServerMotorLaunch() : boat_pair_server("mv_server_launch_", launch_answer_limit) {}
+    // The launch's run is game time, waited for in the server's ticks.
+    ServerMotorLaunch() : boat_pair_server("mv_server_launch_", launch_answer_limit)
+    {
+        m_unpaced_ticks = true;
+    }
 };
 
 TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsDryTwin)
@@ -91,7 +95,7 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
     spawn("data/debris/motor_launch_dry.xml", {280.0, 0.0, 40.0});
     ASSERT_TRUE(both_added(admin)) << m_server->output();
 
-    pump_for(admin, std::chrono::seconds(5));
+    ASSERT_TRUE(pump_server_ticks(admin, 5 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const saved_launch first = saved_launch_of(state_file(launch_id()));
     const saved_launch dry_first = saved_launch_of(state_file(dry_id()));
@@ -102,7 +106,7 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(25);
     for (;;)
     {
-        pump_for(admin, std::chrono::seconds(2));
+        ASSERT_TRUE(pump_server_ticks(admin, 2 * 60)) << m_server->output();
         ASSERT_TRUE(save(admin)) << m_server->output();
         second = saved_launch_of(state_file(launch_id()));
         dry_second = saved_launch_of(state_file(dry_id()));
@@ -139,7 +143,7 @@ TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsD
     EXPECT_GT(restored.diesel, 0.0);
     EXPECT_GT(restored.charge, 0.5);
     EXPECT_GT(restored.rps, engine_running_rps) << state_file(launch_id());
-    pump_for(keeper, std::chrono::seconds(3));
+    ASSERT_TRUE(pump_server_ticks(keeper, 3 * 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const saved_launch later = saved_launch_of(state_file(launch_id()));
     EXPECT_GT(later.rps, engine_running_rps) << "still running";

@@ -120,7 +120,12 @@ protected:
     std::uint32_t listener_id() const { return spawned_id(0); }
     std::uint32_t sender_id() const { return spawned_id(1); }
     std::uint32_t rocket_id() const { return spawned_id(2); }
-    ServerRadioUnattended() : boat_pair_server("mv_server_radio_unattended_", unattended_answer_limit) {}
+    // Its stretches are game time, counted in the server's ticks; the time away is the wall's,
+    // which an unpaced server fills with more ticks.
+    ServerRadioUnattended() : boat_pair_server("mv_server_radio_unattended_", unattended_answer_limit)
+    {
+        m_unpaced_ticks = true;
+    }
 
     // The admin is a player of a key file, so that a client made later is the same admin.
     void SetUp() override

@@ -60,7 +60,8 @@ protected:
     std::uint32_t braked_id() const { return spawned_id(1); }
     std::uint32_t sled_id() const { return spawned_id(2); }
     std::uint32_t anchored_id() const { return spawned_id(3); }
-    ServerRailCart() : boat_pair_server("mv_server_rail_cart_", rail_answer_limit) {}
+    // The runs are half a minute of game time.
+    ServerRailCart() : boat_pair_server("mv_server_rail_cart_", rail_answer_limit) { m_unpaced_ticks = true; }
 
     // Our carts and sleds run along their z: a quarter turn about y points them along +x.
     void spawn_facing_x(const char* path, const vx_vec3d& at)

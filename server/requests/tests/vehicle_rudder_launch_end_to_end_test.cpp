@@ -88,7 +88,11 @@ class ServerRudderLaunch : public server_test::boat_pair_server
 protected:
     std::uint32_t turning_id() const { return spawned_id(0); }
     std::uint32_t straight_id() const { return spawned_id(1); }
-    ServerRudderLaunch() : boat_pair_server("mv_server_rudder_", rudder_answer_limit) {}
+    // Its stretches are game time, in the server's ticks.
+    ServerRudderLaunch() : boat_pair_server("mv_server_rudder_", rudder_answer_limit)
+    {
+        m_unpaced_ticks = true;
+    }
 
     struct rudder_run
     {
@@ -112,7 +116,7 @@ protected:
         for (int i = 0; i <= steps; ++i)
         {
             if (i > 0)
-                pump_for(client, step);
+                EXPECT_TRUE(pump_server_ticks(client, ticks_in(step))) << m_server->output();
             EXPECT_TRUE(save(client)) << m_server->output();
             const std::string turning_text = state_file(turning_id());
             const std::string straight_text = state_file(straight_id());
@@ -147,7 +151,7 @@ protected:
         spawn("data/debris/rudder_launch.xml", {250.0, 0.0, 40.0});
         spawn("data/debris/rudder_launch_straight.xml", {310.0, 0.0, 40.0});
         ASSERT_TRUE(both_added(admin)) << m_server->output();
-        pump_for(admin, settle);
+        ASSERT_TRUE(pump_server_ticks(admin, ticks_in(settle))) << m_server->output();
         const rudder_run before = save_along(admin, steps, step);
         const rudder_saved_launch& turning = before.last_turning;
         const rudder_saved_launch& straight = before.last_straight;

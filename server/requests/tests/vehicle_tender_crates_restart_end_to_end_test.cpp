@@ -119,7 +119,11 @@ std::string spent_parachute(const std::string& state)
 class ServerTenderAndCratesRestart : public server_test::boat_pair_server
 {
 protected:
-    ServerTenderAndCratesRestart() : boat_pair_server("mv_server_tender_restart_", restart_answer_limit) {}
+    // The winch, the grabs and the crate's fall take most of a minute of game time.
+    ServerTenderAndCratesRestart() : boat_pair_server("mv_server_tender_restart_", restart_answer_limit)
+    {
+        m_unpaced_ticks = true;
+    }
 
     // The tender, the armed crate and the idle crate, in spawn order.
     std::uint32_t restart_tender_id() const { return spawned_id(0); }
@@ -138,7 +142,8 @@ protected:
                 return false;
             if (holds(state_file(id)))
                 return true;
-            pump_for(client, std::chrono::seconds(2));
+            if (!pump_server_ticks(client, 2 * 60))
+                return false;
         }
         return false;
     }
@@ -150,7 +155,7 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     spawn("data/debris/parachute_crate.xml", {300.0, 80.0, 40.0});
     spawn("data/debris/parachute_crate_idle.xml", {320.0, 80.0, 40.0});
     ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
-    pump_for(admin, std::chrono::seconds(2));
+    ASSERT_TRUE(pump_server_ticks(admin, 2 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string first = state_file(restart_tender_id());
     EXPECT_TRUE(magnet_holds(first)) << first;
@@ -171,7 +176,7 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
     const auto settle_end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (!settled && std::chrono::steady_clock::now() < settle_end)
     {
-        pump_for(admin, std::chrono::seconds(1));
+        ASSERT_TRUE(pump_server_ticks(admin, 60)) << m_server->output();
         tender_magnets_told_holding(admin, restart_tender_id(), holding);
         ASSERT_TRUE(save(admin)) << m_server->output();
         const std::array<double, 3> now = second_float_against_first(state_file(restart_tender_id()));
@@ -180,7 +185,7 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
         held = now;
     }
     ASSERT_TRUE(settled) << holding.size() << " magnets told holding\n" << state_file(restart_tender_id());
-    pump_for(admin, std::chrono::seconds(25));
+    ASSERT_TRUE(pump_server_ticks(admin, 25 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string later = state_file(restart_tender_id());
     const std::string later_scene = scene_file();
@@ -227,7 +232,7 @@ TEST_F(ServerTenderAndCratesRestart, TheMagnetHoldsTheRopeCarriesTheCrateFloatsA
         },
         restart_answer_limit))
         << m_server->output();
-    pump_for(keeper, std::chrono::seconds(2));
+    ASSERT_TRUE(pump_server_ticks(keeper, 2 * 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string again = state_file(restart_tender_id());
     EXPECT_TRUE(magnet_holds(again)) << "it grabs again\n" << again;

@@ -101,7 +101,8 @@ constexpr std::size_t bad_cart = 2;
 class ServerWheelCart : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerWheelCart() : vehicle_end_to_end_server(cart_answer_limit) {}
+    // The carts' settling and runs are game time, waited for in the server's ticks.
+    ServerWheelCart() : vehicle_end_to_end_server(cart_answer_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {
@@ -138,17 +139,17 @@ TEST_F(ServerWheelCart, TheFreeCartRollsTheBrakedOneHoldsAndBothComeBack)
     spawn(admin, "data/debris/wheel_cart_braked.xml", {151.0, 2.5, 50.0}, true);
     spawn(admin, "data/debris/wheel_cart_bad_tread.xml", {100.0, 3.0, 40.0}, false);
     ASSERT_TRUE(all_added(admin, 3)) << m_server->output();
-    pump_for(admin, std::chrono::seconds(2));
+    ASSERT_TRUE(pump_server_ticks(admin, 2 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string free_first = state(free_cart);
     const std::string braked_first = state(braked_cart);
     std::string bad_first = state(bad_cart);
-    // A loaded machine runs fewer ticks in 2 s than the cart needs to drop onto its wheels and
-    // settle: while a second's ticks still move it by more than a centimetre, the height check
-    // starts from a later save.
+    // The cart may need more than 2 s of ticks to drop onto its wheels and settle: while a
+    // second's ticks still move it by more than a centimetre, the height check starts from a later
+    // save.
     for (int attempt = 0; attempt < 5; ++attempt)
     {
-        pump_for(admin, std::chrono::seconds(1));
+        ASSERT_TRUE(pump_server_ticks(admin, 1 * 60)) << m_server->output();
         ASSERT_TRUE(save(admin)) << m_server->output();
         const std::string later = state(bad_cart);
         const bool settled = std::abs(cart_read(later).y - cart_read(bad_first).y) < 0.01;
