@@ -2,9 +2,10 @@
 # One entry point for a fresh machine:
 #   tools/dev.sh test    install, check formatting, that no folder below server/ includes it and
 #                        the folders' link order, build with sanitizers (clang, the fuzz targets
-#                        included), run every test, make the release build, then build and run
-#                        the thread suites under ThreadSanitizer; prints each phase's CPU and wall
-#                        seconds (what CI runs)
+#                        included), make the release build, run every test (the real-server
+#                        suites that play over game time on the release server), then build and
+#                        run the thread suites under ThreadSanitizer; prints each phase's CPU and
+#                        wall seconds (what CI runs)
 #   tools/dev.sh tsan    install, build with ThreadSanitizer and run the thread, physics and
 #                        end-to-end suites (cmake/tsan_suites.cmake)
 #   tools/dev.sh build   install and build the release configuration
@@ -129,6 +130,20 @@ release_build() {
   cmake --build --preset release -j "$jobs" --target marlinvale_server
 }
 
+# The tests, with the release server named for the real-server suites that play over game time
+# (server_test::gameplay_server_binary in server/app/tests/server_process.h): it ticks several times
+# faster than the sanitized one. The other suites start the sanitized server as without it.
+run_tests() {
+  local release_server
+  release_server="$PWD/build/release/server/program/marlinvale_server"
+  if [ ! -x "$release_server" ]; then
+    echo "tests: the release server $release_server was not built" >&2
+    return 1
+  fi
+  echo "== tests (gameplay real-server suites on $release_server)"
+  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$jobs"
+}
+
 tsan_configure() {
   cmake --preset tsan >/dev/null
 }
@@ -140,9 +155,9 @@ case "${1:-test}" in
     phase configure configure_test
     echo "== build (sanitizers, clang; the fuzz targets included)"
     phase build cmake --build --preset test -j "$jobs"
-    echo "== tests"
-    phase tests ctest --preset test -j "$jobs"
+    # Before the tests: the gameplay real-server suites run on the release server.
     phase "release build" release_build
+    phase tests run_tests
     # The suites of our own threads under ThreadSanitizer (cmake/tsan_suites.cmake, label
     # "threads"): only the executables that hold them are built.
     echo "== ThreadSanitizer: the thread suites"

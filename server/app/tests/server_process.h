@@ -14,9 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <random>
 #include <regex>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
@@ -169,6 +171,58 @@ inline bool set_config_port(const std::string& path, std::uint16_t port)
     return true;
 }
 
+// `path` when it names an executable file; empty otherwise (no path, a folder, a file gone or
+// not executable).
+inline std::string executable_file(const char* path)
+{
+    std::error_code error;
+    if (path == nullptr || *path == '\0' || !std::filesystem::is_regular_file(path, error) ||
+        ::access(path, X_OK) != 0)
+    {
+        return {};
+    }
+    return path;
+}
+
+// The release build of the program when MV_RELEASE_SERVER_BINARY names an executable file
+// (`tools/dev.sh test` sets it to build/release's); empty otherwise. Read once per process.
+inline const std::string& release_server_binary()
+{
+    static const std::string path = executable_file(std::getenv("MV_RELEASE_SERVER_BINARY"));
+    return path;
+}
+
+// The program for a suite that plays the game over game time (vehicles, fires, weather, creatures,
+// add-on play): the release build when one is named (above), which ticks several times faster,
+// else `sanitized`. Suites about hostile or malformed input, the handshake and sessions, or
+// limits under abuse start the sanitized build always.
+inline const char* gameplay_server_binary(const char* sanitized)
+{
+    const std::string& release = release_server_binary();
+    return release.empty() ? sanitized : release.c_str();
+}
+#ifdef MV_SERVER_BINARY
+inline const char* gameplay_server_binary()
+{
+    return gameplay_server_binary(MV_SERVER_BINARY);
+}
+#endif
+
+// Writes one line naming `binary` the first time a process starts it, so that a test's log shows
+// which build of the server it ran.
+inline void note_server_binary(const char* binary)
+{
+    static std::mutex guard;
+    static std::set<std::string> named;
+    const std::lock_guard lock(guard);
+    if (named.insert(binary).second)
+    {
+        const bool release = !release_server_binary().empty() && release_server_binary() == binary;
+        std::printf("[ program  ] %s%s\n", binary, release ? " (release build)" : "");
+        std::fflush(stdout);
+    }
+}
+
 // The program running with its standard output (and errors) on a pipe.
 class server_process
 {
@@ -178,6 +232,7 @@ public:
     server_process(const char* binary, const std::vector<std::string>& arguments,
                    const char* working_folder = nullptr)
     {
+        note_server_binary(binary);
         int fds[2];
         if (pipe(fds) != 0)
         {

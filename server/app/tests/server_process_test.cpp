@@ -1,11 +1,15 @@
 // The test-side process helper keeps a program's output pipe from filling: a program that writes
-// more than a pipe holds while its caller drains between other work must run to its end.
+// more than a pipe holds while its caller drains between other work must run to its end. A server
+// build named in the environment is taken only when it is an executable file.
 
 #include "server_process.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -44,6 +48,44 @@ TEST(ServerProcess, DrainingBetweenOtherWorkLetsAProgramWriteMoreThanAPipeHolds)
         EXPECT_EQ(writer.output().size(), written_bytes + 5);
         EXPECT_EQ(writer.wait_exit(std::chrono::seconds(20)), 0);
     }
+}
+
+TEST(ServerProcess, OnlyAnExecutableFileIsTakenAsTheServerBuild)
+{
+    char pattern[] = "/tmp/mv_server_build_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::string program = (folder / "program").string();
+    const std::string plain = (folder / "plain").string();
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::ofstream(plain) << "text\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(plain,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string gone = (folder / "gone").string();
+    const std::string folder_name = folder.string();
+
+    struct build_case
+    {
+        const char* name;
+        const char* path;
+        std::string taken;
+    };
+    const build_case cases[] = {
+        {"an executable file", program.c_str(), program},
+        {"a file that is not executable", plain.c_str(), ""},
+        {"a folder", folder_name.c_str(), ""},
+        {"a file that is gone", gone.c_str(), ""},
+        {"an empty name", "", ""},
+        {"no name", nullptr, ""},
+    };
+    for (const build_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(server_test::executable_file(c.path), c.taken);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 } // namespace

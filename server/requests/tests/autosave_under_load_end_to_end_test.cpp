@@ -53,6 +53,7 @@ double resident_kb(pid_t pid)
 class ServerAutosaveUnderLoad : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerAutosaveUnderLoad() : vehicle_end_to_end_server(autosave_answer_limit) {}
 
     void SetUp() override

@@ -42,6 +42,7 @@ const vx_vec3i barge_handle{3, 2, 4};
 class ServerCarryDetach : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerCarryDetach() : vehicle_end_to_end_server(carry_answer_limit) {}
 
     void SetUp() override

@@ -95,6 +95,7 @@ std::string error_lines(const std::string& output)
 class ServerCharacterCrowd : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerCharacterCrowd() : vehicle_end_to_end_server(crowd_answer_limit) {}
 
     void SetUp() override

@@ -68,6 +68,7 @@ bool rests_on_floor(const vx_mat4d& transform)
 class ServerCharacterDrop : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerCharacterDrop() : vehicle_end_to_end_server(drop_answer_limit) {}
 
     void SetUp() override

@@ -101,6 +101,7 @@ std::vector<saved_object> saved_objects(const std::string& dynamics)
 class ServerCrateField : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerCrateField() : vehicle_end_to_end_server(field_answer_limit) {}
 
     void SetUp() override

@@ -46,6 +46,7 @@ std::vector<saved_creature> saved_creatures(const std::string& text)
 class ServerCreaturePasture : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerCreaturePasture() : vehicle_end_to_end_server(pasture_answer_limit) {}
 
     void SetUp() override

@@ -118,6 +118,7 @@ watched read_watched(c_server_test_client& client)
 class ServerCreatureWatch : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerCreatureWatch() : vehicle_end_to_end_server(watch_answer_limit) {}
 
     void SetUp() override

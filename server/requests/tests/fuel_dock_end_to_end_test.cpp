@@ -73,6 +73,7 @@ std::uint32_t attribute_u32(const std::string& tag, const std::string& name)
 class ServerFuelDock : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerFuelDock() : vehicle_end_to_end_server(answer_limit) {}
 
     void start_world(const std::string& settings)

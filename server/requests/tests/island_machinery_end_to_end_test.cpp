@@ -145,6 +145,7 @@ void expect_by_the_rules(const machinery_values& v)
 class ServerIslandMachinery : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerIslandMachinery() : vehicle_end_to_end_server(machinery_answer_limit) {}
 
     void SetUp() override

@@ -24,6 +24,7 @@ constexpr const char* milestone_scene = "saves/autosave_server/scene.xml";
 class ServerMilestoneAddon : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerMilestoneAddon() : vehicle_end_to_end_server(milestone_answer_limit) {}
 
     void SetUp() override

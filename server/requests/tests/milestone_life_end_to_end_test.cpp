@@ -92,6 +92,7 @@ double life_across(const life_object& object, double x, double z)
 class ServerMilestoneLife : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // The things' 20 s of rest are game time, waited for in the server's ticks.
     ServerMilestoneLife() : vehicle_end_to_end_server(life_answer_limit) { m_unpaced_ticks = true; }
 

@@ -95,6 +95,7 @@ std::int32_t joined_special_outfit(c_server_test_client& client)
 class ServerNpcCrowd : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerNpcCrowd() : vehicle_end_to_end_server(crowd_answer_limit) {}
 
     void SetUp() override

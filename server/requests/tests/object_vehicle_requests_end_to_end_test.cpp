@@ -265,6 +265,7 @@ namespace
 class ServerFlareBurnOut : public ServerObjectAndVehicleRequests
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     void SetUp() override
     {
         open_folder("mv_server_flares_");

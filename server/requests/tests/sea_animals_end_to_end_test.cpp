@@ -86,6 +86,7 @@ std::map<std::uint32_t, c_object_record*> told_animals(c_server_test_client& cli
 class ServerSeaAnimals : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerSeaAnimals() : vehicle_end_to_end_server(sea_answer_limit) {}
 
     void SetUp() override

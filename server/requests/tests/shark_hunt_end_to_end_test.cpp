@@ -88,6 +88,7 @@ std::uint32_t addon_shark_id(c_server_test_client& client)
 class ServerSharkHunt : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // The wandering is watched for a stretch of game time, in the server's ticks.
     ServerSharkHunt() : vehicle_end_to_end_server(hunt_answer_limit) { m_unpaced_ticks = true; }
 

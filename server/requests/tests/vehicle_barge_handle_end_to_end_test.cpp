@@ -88,6 +88,7 @@ vx_vec3d turned(const std::array<double, 4>& q, const vx_vec3d& v)
 class ServerBargeHandle : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerBargeHandle() : boat_pair_server("mv_server_barge_handle_", handle_barge_answer_limit) {}
 
     std::string scene_file() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }

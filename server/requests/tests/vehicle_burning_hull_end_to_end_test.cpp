@@ -54,6 +54,7 @@ std::string burning_deck()
 class ServerBurningHull : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerBurningHull() : vehicle_end_to_end_server(hull_answer_limit) {}
 
     void SetUp() override

@@ -65,6 +65,7 @@ crane_reading crane_read(const std::string& state)
 class ServerCraneRaft : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // The crane's turns and its cable's run take game time, waited for in the server's ticks.
     ServerCraneRaft() : vehicle_end_to_end_server(crane_answer_limit) { m_unpaced_ticks = true; }
 

@@ -122,6 +122,7 @@ bool seat_taken(const std::string& state, int index)
 class ServerCrewBarge : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerCrewBarge() : vehicle_end_to_end_server(crew_answer_limit) {}
 
     void SetUp() override

@@ -140,6 +140,7 @@ bool dock_output_on(const std::string& state, const std::string& child)
 class ServerDockAndCoupler : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // The joints' hold is checked over half a minute of game time.
     ServerDockAndCoupler() : boat_pair_server("mv_server_dock_coupler_", dock_answer_limit)
     {

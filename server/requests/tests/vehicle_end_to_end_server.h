@@ -200,13 +200,16 @@ protected:
         text.insert(at + root.size(), std::string(" ") + key + (on ? "=\"true\"" : "=\"false\""));
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
+    // The program the suite starts: the sanitized build. A suite that plays over game time
+    // overrides it with gameplay_server_binary() (the release build when one is named).
+    [[nodiscard]] virtual const char* server_binary() const { return MV_SERVER_BINARY; }
     // The program runs in `working` (the checkout by default), where it finds "rom/".
     void start(const std::string& working = MV_SOURCE_DIR)
     {
         std::vector<std::string> arguments{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"};
         if (m_unpaced_ticks)
             arguments.emplace_back("+test_unpaced_ticks");
-        m_server = start_server(m_ports, m_folder, MV_SERVER_BINARY, arguments, working.c_str(), start_limit);
+        m_server = start_server(m_ports, m_folder, server_binary(), arguments, working.c_str(), start_limit);
         m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();

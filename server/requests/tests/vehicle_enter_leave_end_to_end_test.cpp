@@ -36,6 +36,7 @@ std::string listing(const std::string& folder)
 class ServerVehicleEnterLeave : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // A vehicle with no player near goes after a while of game time.
     ServerVehicleEnterLeave() : vehicle_end_to_end_server(enter_leave_limit) { m_unpaced_ticks = true; }
 

@@ -76,6 +76,7 @@ constexpr std::size_t hull = 2;
 class ServerVehicleFloating : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // Its stretches are game time, waited for in the server's ticks.
     ServerVehicleFloating() : vehicle_end_to_end_server(floating_answer_limit) { m_unpaced_ticks = true; }
 

@@ -52,6 +52,7 @@ saved_fluids fluids_of(const std::string& state)
 class ServerVehicleFluids : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerVehicleFluids() : vehicle_end_to_end_server(fluids_answer_limit) {}
 
     void SetUp() override

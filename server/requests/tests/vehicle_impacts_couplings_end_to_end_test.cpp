@@ -94,6 +94,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> saved_damage(const std::str
 class ServerImpactsAndCouplings : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // Its waits are game time, in the server's ticks.
     ServerImpactsAndCouplings() : vehicle_end_to_end_server(std::chrono::milliseconds(30000))
     {

@@ -82,6 +82,7 @@ saved_jet_boat saved_jet_boat_of(const std::string& text)
 class ServerJetBoat : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     std::uint32_t jet_boat_id() const { return spawned_id(0); }
     std::uint32_t jet_dry_id() const { return spawned_id(1); }
     // The checks need most of a minute of game time.

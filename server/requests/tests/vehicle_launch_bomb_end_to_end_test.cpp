@@ -130,6 +130,7 @@ double distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
 class ServerLaunchBomb : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // The runs are game time, waited for in the server's ticks.
     ServerLaunchBomb() : boat_pair_server("mv_server_launch_bomb_", bomb_answer_limit)
     {

@@ -45,6 +45,7 @@ double logic_panel_counter(const std::vector<double>& values)
 class ServerVehicleLogic : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerVehicleLogic() : vehicle_end_to_end_server(logic_panel_answer_limit) {}
 
     void SetUp() override

@@ -64,6 +64,7 @@ std::size_t tender_count(const std::string& text, const std::string& what)
 class ServerMagnetTender : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     std::uint32_t tender_id() const { return spawned_id(0); }
     ServerMagnetTender() : boat_pair_server("mv_server_magnet_", tender_answer_limit) {}
 
@@ -187,6 +188,7 @@ double crate_height(const std::string& state)
 class ServerParachuteCrates : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     std::uint32_t crate_id() const { return spawned_id(0); }
     std::uint32_t idle_crate_id() const { return spawned_id(1); }
     ServerParachuteCrates() : boat_pair_server("mv_server_parachute_", tender_answer_limit) {}

@@ -79,6 +79,7 @@ saved_launch saved_launch_of(const std::string& text)
 class ServerMotorLaunch : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     std::uint32_t launch_id() const { return spawned_id(0); }
     std::uint32_t dry_id() const { return spawned_id(1); }
     // The launch's run is game time, waited for in the server's ticks.

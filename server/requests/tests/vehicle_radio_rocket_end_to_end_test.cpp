@@ -33,6 +33,7 @@ double saved_body_height(const std::string& state, int index)
 class ServerRadioRocket : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerRadioRocket() : vehicle_end_to_end_server(radio_answer_limit) {}
 
     void SetUp() override

@@ -117,6 +117,7 @@ struct unattended_timing
 class ServerRadioUnattended : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     std::uint32_t listener_id() const { return spawned_id(0); }
     std::uint32_t sender_id() const { return spawned_id(1); }
     std::uint32_t rocket_id() const { return spawned_id(2); }

@@ -56,6 +56,7 @@ double rail_distance(const rail_reading& a, const rail_reading& b)
 class ServerRailCart : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     std::uint32_t cart_id() const { return spawned_id(0); }
     std::uint32_t braked_id() const { return spawned_id(1); }
     std::uint32_t sled_id() const { return spawned_id(2); }

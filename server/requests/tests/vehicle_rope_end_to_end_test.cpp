@@ -54,6 +54,7 @@ bool tether_env_received(c_server_test_client& client)
 class ServerVehicleRope : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerVehicleRope() : vehicle_end_to_end_server(tether_answer_limit) {}
 
     void SetUp() override

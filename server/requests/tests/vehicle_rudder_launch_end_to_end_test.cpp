@@ -86,6 +86,7 @@ double rudder_heading_change(double from, double to)
 class ServerRudderLaunch : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     std::uint32_t turning_id() const { return spawned_id(0); }
     std::uint32_t straight_id() const { return spawned_id(1); }
     // Its stretches are game time, in the server's ticks.

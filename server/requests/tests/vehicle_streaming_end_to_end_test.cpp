@@ -76,6 +76,7 @@ std::size_t count_of(const std::vector<seen_event>& seen, std::uint32_t kind, st
 class ServerVehicleStreaming : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerVehicleStreaming() : vehicle_end_to_end_server(streaming_answer_limit) {}
 
     void SetUp() override

@@ -119,6 +119,7 @@ std::string spent_parachute(const std::string& state)
 class ServerTenderAndCratesRestart : public server_test::boat_pair_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // The winch, the grabs and the crate's fall take most of a minute of game time.
     ServerTenderAndCratesRestart() : boat_pair_server("mv_server_tender_restart_", restart_answer_limit)
     {

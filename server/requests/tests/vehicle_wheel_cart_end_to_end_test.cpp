@@ -101,6 +101,7 @@ constexpr std::size_t bad_cart = 2;
 class ServerWheelCart : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // The carts' settling and runs are game time, waited for in the server's ticks.
     ServerWheelCart() : vehicle_end_to_end_server(cart_answer_limit) { m_unpaced_ticks = true; }
 

@@ -73,6 +73,7 @@ bool told_of_a_shark(c_server_test_client& client)
 class ServerWildSharks : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerWildSharks() : vehicle_end_to_end_server(sharks_answer_limit) {}
 
     // A new world in a folder of its own; the player joins and is told of a shark. Gives the sharks

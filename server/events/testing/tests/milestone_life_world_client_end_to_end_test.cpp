@@ -61,6 +61,7 @@ const c_object_record* live_thing(c_scene& scene, const life_thing& thing)
 class ServerWorldClientLife : public server_test::world_client_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     void SetUp() override
     {
         open_world("mv_server_life_world_", "");

@@ -122,6 +122,7 @@ saved_ocean ocean_of(const std::string& scene)
 class ServerOceanEvent : public server_test::world_client_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     void SetUp() override
     {
         open_world("mv_server_ocean_", "");

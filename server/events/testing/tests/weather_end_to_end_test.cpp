@@ -87,6 +87,7 @@ bool bits_equal(float a, float b)
 class ServerWeather : public server_test::world_client_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     void SetUp() override
     {
         open_world("mv_server_weather_", "override_weather=\"true\" vehicle_damage=\"true\"");

@@ -44,6 +44,7 @@ std::string tile_report(c_scene& scene)
 class ServerWorldClient : public server_test::vehicle_end_to_end_server
 {
 protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     ServerWorldClient() : vehicle_end_to_end_server(world_answer_limit) {}
 
     void SetUp() override
