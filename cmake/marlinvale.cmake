@@ -199,6 +199,11 @@ function(mv_test_flags target)
     # libraries under test keep their flags, and everything stays instrumented.
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A unity batch includes the test files, and GCC takes an included file for a header: a
+    # fixture in a test file's anonymous namespace would then trip its header-only warning.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # The precompiled header is made once (mv_test_pch). With clang the test targets read it through

@@ -158,7 +158,9 @@ TEST_F(ServerFuelDock, TheBargeIsSpawnedOnceFilledInBatchesAndKeptAcrossARestart
         EXPECT_LE(e.amount, 60.0f * q * 1.001f);
         // A batch holds a second of ticks; only the last, sent when the tank is full, may be shorter.
         if (i > 0 && i + 1 < events.size())
+        {
             EXPECT_GE(e.tick, events[i - 1].tick + 60) << "event " << i;
+        }
         filled += e.amount;
         paid += e.cost;
     }

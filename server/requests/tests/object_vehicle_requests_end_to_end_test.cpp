@@ -357,8 +357,10 @@ TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
     ASSERT_GE(held, launched);
     EXPECT_GE(flare_state_of(scene, false), 2) << scene;
     if (held - launched < 2.0 * 60.0)
+    {
         EXPECT_EQ(flare_state_of(scene, true), 2)
             << "B ignites for at least 2 s; saved " << held - launched << " ticks after the launch";
+    }
     const double due = held + 2.5 * 60.0;
     double ticks = held;
     const auto give_up = std::chrono::steady_clock::now() + objects_answer_limit;

@@ -148,7 +148,9 @@ TEST_F(ServerRefusedSounds, RefusedNamesAreReportedAndTheWorldRunsOn)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder + "saves"))
     {
         if (entry.is_regular_file())
+        {
             EXPECT_FALSE(server_test::holds_nan(file_text(entry.path().string()))) << entry.path();
+        }
     }
     EXPECT_EQ(count_of(m_server->output(), " refused, "), 3u) << m_server->output();
 }

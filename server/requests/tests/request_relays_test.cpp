@@ -321,7 +321,9 @@ TEST_F(PlayerRelays, OnlyTheServersOwnClientNamesALiveCreatureAsTheOneWhoPicksUp
         const auto events = sent<c_server_to_client_event_pickup_movable_object>(player_b);
         ASSERT_EQ(events.size(), c.relayed ? 1u : 0u);
         if (c.relayed)
+        {
             EXPECT_EQ(events[0]->id_a, c.carrier);
+        }
     }
 }
 
