@@ -139,7 +139,15 @@ void fire_adopt_cell(c_vehicle_fire_map& map, vx_owned_ptr<c_vehicle_fire_cell> 
         return;
     }
     const vx_vec3i pos = cell->pos;
-    map.cells.insert_counted(std::move(cell), pos);
+    (void)map.insert_cell(std::move(cell), pos);
+}
+
+// Slot of a node pointer in the open-addressed table (its size a power of two).
+std::size_t fire_leaving_slot(const c_vehicle_fire_node* node, std::size_t mask)
+{
+    const auto bits = reinterpret_cast<std::uintptr_t>(node);
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(bits) >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+           mask;
 }
 
 } // namespace
@@ -231,7 +239,62 @@ bool c_vehicle_fire_cell::serialise(vx_archive& archive, vx_xml_node* element,
     return true;
 }
 
+// ---- map index ----------------------------------------------------------------------------
+
+void vehicle_fire_map_index::add(const vx_vec3i& voxel, std::uint32_t map)
+{
+    entry* e = m_cells.find(voxel);
+    if (e == nullptr)
+    {
+        auto fresh = vx_make_owned<entry>();
+        fresh->voxel = voxel;
+        fresh->first = map;
+        (void)m_cells.insert_counted(std::move(fresh), voxel);
+        return;
+    }
+    if (e->first == map || std::find(e->more.begin(), e->more.end(), map) != e->more.end())
+        return;
+    e->more.push_back(map);
+}
+
+void vehicle_fire_map_index::remove(const vx_vec3i& voxel, std::uint32_t map)
+{
+    entry* e = m_cells.find(voxel);
+    if (e == nullptr)
+        return;
+    if (e->first == map)
+    {
+        if (e->more.empty())
+        {
+            m_cells.remove_counted(voxel);
+            return;
+        }
+        e->first = e->more.front();
+        e->more.erase(e->more.begin());
+        return;
+    }
+    if (const auto it = std::find(e->more.begin(), e->more.end(), map); it != e->more.end())
+        e->more.erase(it);
+}
+
 // ---- map ----------------------------------------------------------------------------------
+
+c_vehicle_fire_cell& c_vehicle_fire_map::insert_cell(vx_owned_ptr<c_vehicle_fire_cell> cell,
+                                                     const vx_vec3i& voxel)
+{
+    c_vehicle_fire_cell& inserted = *cell;
+    (void)cells.insert_counted(std::move(cell), voxel);
+    if (index != nullptr)
+        index->add(voxel, index_slot);
+    return inserted;
+}
+
+void c_vehicle_fire_map::remove_cell(const vx_vec3i voxel)
+{
+    if (index != nullptr && cells.find(voxel) != nullptr)
+        index->remove(voxel, index_slot);
+    cells.remove_counted(voxel);
+}
 
 void c_vehicle_fire_map::all_cells(vx_ring_array<c_vehicle_fire_cell*>& out) const
 {
@@ -252,8 +315,7 @@ bool c_vehicle_fire_map::ignite(const vx_vec3i& voxel, std::int32_t type,
     {
         auto fresh = vx_make_owned<c_vehicle_fire_cell>();
         fresh->pos = voxel;
-        cell = fresh.get();
-        cells.insert_counted(std::move(fresh), voxel);
+        cell = &insert_cell(std::move(fresh), voxel);
     }
     if (cell->find_node(type) != nullptr)
     {
@@ -415,8 +477,7 @@ void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element,
     // A missing element stands for an empty cell at the origin (only one can be held there).
     if (found < count && cells.find(vx_vec3i()) == nullptr)
     {
-        auto cell = vx_make_owned<c_vehicle_fire_cell>();
-        cells.insert_counted(std::move(cell), vx_vec3i());
+        (void)insert_cell(vx_make_owned<c_vehicle_fire_cell>(), vx_vec3i());
     }
 }
 
@@ -563,6 +624,7 @@ bool c_vehicle_body_fires::tick_step(const vehicle_fire_tick_inputs& inputs,
                                      vx_ring_array<vehicle_fire_partner>& partners,
                                      vehicle_tick_budget& budget)
 {
+    settle_active_list();
     if (!m_step.begun)
     {
         if (!budget.has_left())
@@ -701,32 +763,67 @@ void c_vehicle_body_fires::collect_flooded(const c_vehicle_fire_map& map,
     }
 }
 
-void c_vehicle_body_fires::deactivate_cell_nodes(const c_vehicle_fire_cell& cell)
+void c_vehicle_body_fires::take_leaving_nodes(c_vehicle_fire_cell& cell)
 {
-    for (const auto& node : cell.nodes)
+    for (auto& node : cell.nodes)
     {
         if (node->active)
         {
-            remove_active(node.get());
             node->active = false;
+            m_leaving.push_back(std::move(node));
         }
     }
 }
 
-void c_vehicle_body_fires::remove_active(const c_vehicle_fire_node* node)
+void c_vehicle_body_fires::settle_active_list()
 {
+    if (m_leaving.empty())
+        return;
+    // The leaving nodes by address in an open-addressed table at most half full: one look-up per
+    // list entry, without reading the nodes.
+    std::size_t size = 16;
+    while (size < m_leaving.size() * 2)
+        size *= 2;
+    const std::size_t mask = size - 1;
+    m_leaving_table.assign(size, nullptr);
+    for (const auto& node : m_leaving)
+    {
+        std::size_t slot = fire_leaving_slot(node.get(), mask);
+        while (m_leaving_table[slot] != nullptr)
+            slot = (slot + 1) & mask;
+        m_leaving_table[slot] = node.get();
+    }
+    const auto leaving = [&](const c_vehicle_fire_node* node)
+    {
+        for (std::size_t slot = fire_leaving_slot(node, mask);; slot = (slot + 1) & mask)
+        {
+            if (m_leaving_table[slot] == node)
+                return true;
+            if (m_leaving_table[slot] == nullptr)
+                return false;
+        }
+    };
+    // As each removal did one by one: the order kept, the step's place lowered by the entries
+    // taken out before it.
+    std::uint32_t kept = 0;
+    std::uint32_t step_node = m_step.node;
     for (std::uint32_t i = 0; i < active_nodes.size(); ++i)
     {
-        if (active_nodes.at(i) == node)
+        c_vehicle_fire_node* node = active_nodes.at(i);
+        if (leaving(node))
         {
-            active_nodes.erase_at(i);
-            if (i < m_step.node)
-            {
-                --m_step.node;
-            }
-            return;
+            step_node -= i < m_step.node ? 1 : 0;
+            continue;
         }
+        if (kept != i)
+            active_nodes.at(kept) = node;
+        ++kept;
     }
+    m_step.node = step_node;
+    while (active_nodes.size() > kept)
+        active_nodes.pop_back();
+    m_leaving.clear();
+    m_leaving_table.clear();
 }
 
 void c_vehicle_body_fires::reactivate_first_node(c_vehicle_fire_cell& cell)
@@ -750,14 +847,20 @@ void c_vehicle_body_fires::reactivate_first_node(c_vehicle_fire_cell& cell)
 
 void c_vehicle_body_fires::extinguish_cell(c_vehicle_fire_map& map, const vx_vec3i& position)
 {
+    put_out_cell(map, position);
+    settle_active_list();
+}
+
+void c_vehicle_body_fires::put_out_cell(c_vehicle_fire_map& map, const vx_vec3i& position)
+{
     vx_ring_array<c_vehicle_fire_cell*> found;
     fire_query_cells(map, position, 1, found);
     for (c_vehicle_fire_cell* cell : found)
     {
         if (cell->pos == position)
         {
-            deactivate_cell_nodes(*cell);
-            map.cells.remove_counted(position);
+            take_leaving_nodes(*cell);
+            map.remove_cell(position);
         }
         else
         {
@@ -785,8 +888,8 @@ void c_vehicle_body_fires::extinguish_around(const vx_vec3i& voxel)
             const vx_vec3i d = cell->pos - voxel;
             if (std::abs(d.x) <= 8 && std::abs(d.y) <= 8 && std::abs(d.z) <= 8)
             {
-                deactivate_cell_nodes(*cell);
-                map.cells.remove_counted(cell->pos);
+                take_leaving_nodes(*cell);
+                map.remove_cell(cell->pos);
             }
             else
             {
@@ -794,28 +897,64 @@ void c_vehicle_body_fires::extinguish_around(const vx_vec3i& voxel)
             }
         }
     };
-    for (auto& map : compartment_maps)
+    // Only the maps with cells in reach do anything, in the order of the whole list.
+    const vx_vec3i reach(9, 9, 9);
+    std::vector<vehicle_fire_map_count> maps;
+    burning_maps_in_box(voxel - reach, voxel + reach, compartment_maps.size(), maps);
+    for (const vehicle_fire_map_count& hit : maps)
     {
-        put_out(*map);
+        put_out(*compartment_maps.at(hit.map));
     }
     put_out(outer_map);
+    settle_active_list();
 }
 
 // ---- queries ------------------------------------------------------------------------------
 
 bool c_vehicle_body_fires::fire_near(const vx_vec3i& voxel) const
 {
-    vx_ring_array<c_vehicle_fire_cell*> found;
-    for (const auto& map : compartment_maps)
+    std::vector<vehicle_fire_map_count> maps;
+    burning_maps_in_box(voxel - vx_vec3i(1, 1, 1), voxel + vx_vec3i(1, 1, 1), compartment_maps.size(), maps);
+    if (!maps.empty())
     {
-        fire_query_cells(*map, voxel, 1, found);
-        if (!found.empty())
-        {
-            return true;
-        }
+        return true;
     }
+    vx_ring_array<c_vehicle_fire_cell*> found;
     fire_query_cells(outer_map, voxel, 1, found);
     return !found.empty();
+}
+
+bool c_vehicle_body_fires::burning_at(const vx_vec3i& voxel) const
+{
+    if (outer_map.find(voxel) != nullptr)
+        return true;
+    std::vector<vehicle_fire_map_count> maps;
+    burning_maps_in_box(voxel, voxel, compartment_maps.size(), maps);
+    return !maps.empty();
+}
+
+void c_vehicle_body_fires::burning_maps_in_box(const vx_vec3i& low, const vx_vec3i& high, std::uint32_t limit,
+                                               std::vector<vehicle_fire_map_count>& out) const
+{
+    out.clear();
+    limit = std::min(limit, compartment_maps.size());
+    m_map_index.each_in_box(low, high,
+                            [&](const vx_vec3i& voxel, std::uint32_t map)
+                            {
+                                // Only cells the map holds count.
+                                if (map < limit && compartment_maps.at(map)->find(voxel) != nullptr)
+                                    out.push_back({map, 1});
+                            });
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.map < b.map; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        if (kept > 0 && out[kept - 1].map == out[i].map)
+            ++out[kept - 1].cells;
+        else
+            out[kept++] = out[i];
+    }
+    out.resize(kept);
 }
 
 bool c_vehicle_body_fires::empty() const
@@ -840,17 +979,36 @@ std::int32_t c_vehicle_body_fires::count_cells() const
 
 void c_vehicle_body_fires::extinguish_all()
 {
+    settle_active_list();
     outer_map.cells.clear();
     for (auto& map : compartment_maps)
     {
         map->cells.clear();
     }
+    m_map_index.clear();
     active_nodes.destroy();
     m_step.node = 0;
 }
 
+void c_vehicle_body_fires::reindex_compartment_maps()
+{
+    m_map_index.clear();
+    vx_ring_array<c_vehicle_fire_cell*> list;
+    for (std::uint32_t i = 0; i < compartment_maps.size(); ++i)
+    {
+        c_vehicle_fire_map& map = *compartment_maps.at(i);
+        map.index = &m_map_index;
+        map.index_slot = i;
+        map.all_cells(list);
+        for (const c_vehicle_fire_cell* cell : list)
+            m_map_index.add(cell->pos, i);
+    }
+}
+
 void c_vehicle_body_fires::deactivate_map_nodes(const c_vehicle_fire_map& map)
 {
+    // Nodes of put-out cells have no cell to look at.
+    settle_active_list();
     std::uint32_t kept = 0;
     std::uint32_t step_node = 0;
     for (std::uint32_t i = 0; i < active_nodes.size(); ++i)
@@ -889,6 +1047,7 @@ void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
     {
         compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
     }
+    reindex_compartment_maps();
 }
 
 void c_vehicle_body_fires::fit_compartment_maps(std::uint32_t count)
@@ -908,6 +1067,7 @@ void c_vehicle_body_fires::fit_compartment_maps(std::uint32_t count)
         compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
     }
     compartment_effects.resize(count);
+    reindex_compartment_maps();
 }
 
 void c_vehicle_body_fires::read_xml_compartment_maps(vx_archive& archive, vx_xml_node* list,
@@ -1046,6 +1206,8 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
     {
         return;
     }
+    reindex_compartment_maps();
+    m_leaving.clear();
     active_nodes.destroy();
     // A fresh state begins a fresh step.
     m_step = step_state{};
@@ -1104,20 +1266,27 @@ void vehicle_body_fire_exposure(const c_vehicle_body_fires& fires, std::uint32_t
     {
         return;
     }
-    vx_ring_array<c_vehicle_fire_cell*> found;
-    auto expose = [&](const c_vehicle_fire_map& map)
+    // The compartment maps by index, then the outer map; a map without cells within 5 takes
+    // nothing off.
+    std::vector<vehicle_fire_map_count> maps;
+    fires.burning_maps_in_box(voxel - vx_vec3i(10, 10, 10), voxel + vx_vec3i(10, 10, 10), compartment_count,
+                              maps);
+    if (!maps.empty())
     {
-        fire_query_cells(map, voxel, 10, found);
-        if (!found.empty())
+        near_fire = true;
+        fires.burning_maps_in_box(voxel - vx_vec3i(5, 5, 5), voxel + vx_vec3i(5, 5, 5), compartment_count,
+                                  maps);
+        for (const vehicle_fire_map_count& hit : maps)
         {
-            near_fire = true;
+            heat -= 0.1f * static_cast<float>(hit.cells);
         }
-        fire_query_cells(map, voxel, 5, found);
-        heat -= 0.1f * static_cast<float>(found.size());
-    };
-    for (std::uint32_t i = 0; i < compartment_count && i < fires.compartment_maps.size(); ++i)
-    {
-        expose(*fires.compartment_maps.at(i));
     }
-    expose(fires.outer_map);
+    vx_ring_array<c_vehicle_fire_cell*> found;
+    fire_query_cells(fires.outer_map, voxel, 10, found);
+    if (!found.empty())
+    {
+        near_fire = true;
+    }
+    fire_query_cells(fires.outer_map, voxel, 5, found);
+    heat -= 0.1f * static_cast<float>(found.size());
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class c_scene_vehicle_body;
 class c_scene_vehicle_component_base;
@@ -105,6 +106,52 @@ private:
     std::uint32_t m_count = 0;
 };
 
+// Which compartment maps of a body hold a cell at each voxel, so that the queries near a point
+// visit the maps burning there and not every map of the body. The maps add their cells as they
+// insert them; the body takes them out as it removes them and lists the maps again whenever the
+// map list changes.
+class vehicle_fire_map_index
+{
+public:
+    void add(const vx_vec3i& voxel, std::uint32_t map);
+    void remove(const vx_vec3i& voxel, std::uint32_t map);
+    void clear() { m_cells.clear(); }
+    // Voxels listed.
+    [[nodiscard]] std::uint32_t size() const { return m_cells.count(); }
+    // Calls visit(voxel, map) for every map listed at a voxel in [low, high], the voxels in the
+    // tree's order, the maps of a voxel in the order they were added.
+    template <typename Visit>
+    void each_in_box(const vx_vec3i& low, const vx_vec3i& high, Visit&& visit) const
+    {
+        vx_ring_array<entry*> found;
+        m_cells.query_box(found, low, high);
+        for (const entry* e : found)
+        {
+            visit(e->voxel, e->first);
+            for (const std::uint32_t map : e->more)
+                visit(e->voxel, map);
+        }
+    }
+
+private:
+    struct entry
+    {
+        vx_vec3i voxel;
+        std::uint32_t first = 0;
+        // Further maps with a cell at the voxel (rare: a compartment map's cells lie in its
+        // compartment).
+        std::vector<std::uint32_t> more;
+    };
+    vx_cell_octree_counted<entry, 512> m_cells;
+};
+
+// A compartment map and how many of its cells a query found.
+struct vehicle_fire_map_count
+{
+    std::uint32_t map = 0;
+    std::uint32_t cells = 0;
+};
+
 class c_vehicle_fire_map
 {
 public:
@@ -136,7 +183,16 @@ public:
     // positions, repeated or unknown node kinds, and never sizes memory by a count.
     void serialise(vx_archive& archive, vx_xml_node* element, vehicle_fire_read_report& report);
 
+    // Inserts a cell at the voxel (listing it in the index) and returns it; the voxel must be free.
+    c_vehicle_fire_cell& insert_cell(vx_owned_ptr<c_vehicle_fire_cell> cell, const vx_vec3i& voxel);
+    // Removes the cell at the voxel (and its nodes), and its index entry.
+    void remove_cell(vx_vec3i voxel);
+
     cell_tree cells;
+    // The body's index of compartment map cells and this map's place in it; null for the outer
+    // map and a map of its own.
+    vehicle_fire_map_index* index = nullptr;
+    std::uint32_t index_slot = 0;
     std::int32_t emission_accumulator = 0;
     // Body metres relative to the centre of mass; set by the first emission.
     vx_vec3 smoothed_centre;
@@ -243,6 +299,16 @@ public:
                          const vx_mat4d& body_world);
     // Puts out the cell at the position and re-activates the cells around it (±1).
     void extinguish_cell(c_vehicle_fire_map& map, const vx_vec3i& position);
+    // The same for one of many cells put out in a row: the cell's nodes are inactive at once but
+    // stay in the active list (kept alive) until settle_active_list takes them all out in one
+    // walk, with the same list and step place as one removal after another.
+    void put_out_cell(c_vehicle_fire_map& map, const vx_vec3i& position);
+    void settle_active_list();
+    // Nodes of put-out cells still in the active list.
+    [[nodiscard]] std::uint32_t unsettled_nodes() const
+    {
+        return static_cast<std::uint32_t>(m_leaving.size());
+    }
     // The whole water check at once: the sea on the outer map, then each compartment's water on
     // its map (a fresh pass, without a budget).
     void water_check(const c_vehicle_compartment_set& compartments, const vx_mat4d& body_world,
@@ -259,6 +325,13 @@ public:
 
     // ---- queries --------------------------------------------------------------------------
     [[nodiscard]] bool fire_near(const vx_vec3i& voxel) const;
+    // A cell burns at the voxel in the outer map or a compartment map.
+    [[nodiscard]] bool burning_at(const vx_vec3i& voxel) const;
+    // Every compartment map below `limit` with a cell in [low, high], by ascending index, with
+    // the cells it holds there (`out` is cleared first).
+    void burning_maps_in_box(const vx_vec3i& low, const vx_vec3i& high, std::uint32_t limit,
+                             std::vector<vehicle_fire_map_count>& out) const;
+    [[nodiscard]] const vehicle_fire_map_index& map_index() const { return m_map_index; }
     // The outer map's cells plus every compartment map's.
     [[nodiscard]] std::int32_t count_cells() const;
 
@@ -299,13 +372,14 @@ public:
 private:
     // Takes every node of the map out of the active list (order kept).
     void deactivate_map_nodes(const c_vehicle_fire_map& map);
-    void deactivate_cell_nodes(const c_vehicle_fire_cell& cell);
+    // Makes the cell's active nodes inactive and keeps them for settle_active_list.
+    void take_leaving_nodes(c_vehicle_fire_cell& cell);
+    // Points every compartment map at the index and lists all their cells afresh.
+    void reindex_compartment_maps();
     void reactivate_first_node(c_vehicle_fire_cell& cell);
     void spread_node(c_vehicle_fire_node& node, const c_vehicle_compartment_set& compartments);
     void read_xml_compartment_maps(vx_archive& archive, vx_xml_node* list, std::uint32_t map_cap,
                                    vehicle_fire_read_report& report);
-    // Removes the node from the active list, keeping the step's place in it.
-    void remove_active(const c_vehicle_fire_node* node);
 
     // The fire step in progress.
     struct step_state
@@ -319,6 +393,10 @@ private:
     };
     step_state m_step;
     std::uint64_t m_steps = 0;
+    vehicle_fire_map_index m_map_index;
+    // Nodes of put-out cells whose entries in the active list await settle_active_list.
+    std::vector<vx_owned_ptr<c_vehicle_fire_node>> m_leaving;
+    std::vector<const c_vehicle_fire_node*> m_leaving_table;
 };
 
 // The body voxel of a world point (inverse physics transform, plus the centre of mass, times 4,

@@ -13,6 +13,9 @@ namespace
 {
 
 constexpr double water_pass_cell_half = 0.125;
+// What putting out a cell costs besides its check: its neighbours looked up and woken, its cell
+// and index entry removed (about 5 us measured on a lattice, with the list walk shared out).
+constexpr std::uint32_t water_pass_put_out_units = 16;
 
 // The world point of a cell's centre (voxel i spans [0.25 i, 0.25 (i + 1)) in the walk).
 vx_vec3d water_pass_cell_centre(const vx_mat4d& body_world, const vx_vec3i& pos)
@@ -116,6 +119,17 @@ bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires,
                                      const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea,
                                      vehicle_tick_budget& budget)
 {
+    // The cells put out in this call leave the active list together, in one walk of it.
+    const bool ended = step_cells(fires, compartments, body_world, sea, budget);
+    fires.settle_active_list();
+    return ended;
+}
+
+bool c_vehicle_fire_water_pass::step_cells(c_vehicle_body_fires& fires,
+                                           const c_vehicle_compartment_set& compartments,
+                                           const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea,
+                                           vehicle_tick_budget& budget)
+{
     const std::uint32_t slots = 1 + std::min(fires.compartment_maps.size(), compartments.compartments.size());
     if (m_slot >= slots)
         restart();
@@ -128,6 +142,7 @@ bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires,
     // The compartment's water may have moved since the map was begun.
     if (m_begun && m_slot != 0)
         m_flood = vehicle_fire_flood_level_of(*compartments.compartments.at(m_slot - 1), body_world);
+    bool list_walk_paid = false;
     for (;;)
     {
         if (!m_begun)
@@ -151,9 +166,12 @@ bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires,
                                          : vehicle_fire_cell_flooded(m_flood, body_world, pos);
             if (wet)
             {
-                fires.extinguish_cell(map, pos);
-                // Taking a node out of the active list walks the list.
-                budget.spend(fires.active_nodes.size() / vehicle_fire_pass_list_per_unit);
+                // The first cell put out in a call pays for the walk of the active list at its end.
+                if (!list_walk_paid)
+                    budget.spend(fires.active_nodes.size() / vehicle_fire_pass_list_per_unit);
+                list_walk_paid = true;
+                budget.spend(water_pass_put_out_units);
+                fires.put_out_cell(map, pos);
             }
             continue;
         }

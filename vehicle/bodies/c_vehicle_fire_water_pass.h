@@ -22,9 +22,10 @@ class c_vehicle_fire_cell;
 class vehicle_fire_sea_sampler;
 
 // Units of per-cell fire work one vehicle may do in one tick: one for each map begun, each slab
-// taken and each cell checked, and for a cell put out one more per vehicle_fire_pass_list_per_unit
-// active nodes. Measured to keep a vehicle's fire work well under 2 ms of the tick (about 0.3 us
-// a unit).
+// taken and each cell checked, 16 more for each cell put out, and, once in a call that puts cells
+// out, one more per vehicle_fire_pass_list_per_unit active nodes (the walk that takes their nodes
+// out of the list). Measured to keep a vehicle's fire work well under 2 ms of the tick (about
+// 0.3 us a unit).
 inline constexpr std::uint32_t vehicle_fire_tick_budget = 2048;
 inline constexpr std::uint32_t vehicle_fire_pass_list_per_unit = 256;
 // A map of more cells than this is taken slab by slab.
@@ -64,6 +65,9 @@ public:
     [[nodiscard]] std::uint64_t passes() const { return m_passes; }
 
 private:
+    bool step_cells(c_vehicle_body_fires& fires, const c_vehicle_compartment_set& compartments,
+                    const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea,
+                    vehicle_tick_budget& budget);
     void begin_slot(c_vehicle_body_fires& fires, const c_vehicle_compartment_set& compartments,
                     const vx_mat4d& body_world, vehicle_tick_budget& budget);
     // The begun map's next slab into m_cells.

@@ -553,6 +553,14 @@ public:
     std::vector<compartment_level_snapshot> prepared_levels;
     std::vector<std::uint32_t> changed_after_task;
     bool levels_prepared = false;
+    // Worker: the levels the flow took in its walk over the compartments (the sides of the
+    // openings that passed taken again after it), ready for prepare_snapshot_levels until
+    // anything else may change a compartment (prepare_tick, the in-flight mark). Its storage
+    // trades places with prepared_levels.
+    std::vector<compartment_level_snapshot> flow_levels;
+    bool flow_levels_ready = false;
+    std::vector<const c_vehicle_compartment*> flow_sides;
+    std::vector<std::uint32_t> flow_side_indices;
 
     sea_height_grid sea_grid;
     // The sample trees in walk order, remade on the worker after the trees change.

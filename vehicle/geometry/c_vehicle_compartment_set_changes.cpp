@@ -73,6 +73,7 @@ void c_vehicle_compartment_set::change_contents(const compartment_contents_chang
 void c_vehicle_compartment_set::mark_in_flight(bool on)
 {
     in_flight.store(on, std::memory_order_relaxed);
+    flow_levels_ready = false;
     if (on)
     {
         // The task about to run leaves its own levels.

@@ -71,24 +71,97 @@ void move_between(c_vehicle_compartment& source, c_vehicle_compartment& destinat
     destination.fill = fill_of(destination);
 }
 
+// The world height range of body boxes through one transform: the lowest (highest) corner's y is
+// the sum, in the corners' own order, of the smaller (larger) product of each axis, since rounded
+// products and sums keep the order of their operands. So it equals the y range of the eight
+// transformed corners exactly. A transform whose height row could overflow takes the corners.
+class box_height_range
+{
+public:
+    explicit box_height_range(const vx_mat4d& transform) : m_transform(transform)
+    {
+        const double* m = transform.m;
+        for (const double value : {m[1], m[5], m[9], m[13]})
+            m_by_corners = m_by_corners || !(std::fabs(value) < 1e100);
+    }
+
+    void operator()(const vx_aabbd& box, double& low, double& high) const
+    {
+        if (m_by_corners)
+        {
+            const vx_aabbd world = vx_aabbd_transform(m_transform, box);
+            low = world.min.y;
+            high = world.max.y;
+            return;
+        }
+        const double* m = m_transform.m;
+        const double x0 = m[1] * box.min.x;
+        const double x1 = m[1] * box.max.x;
+        const double y0 = m[5] * box.min.y;
+        const double y1 = m[5] * box.max.y;
+        const double z0 = m[9] * box.min.z;
+        const double z1 = m[9] * box.max.z;
+        low = std::min(x0, x1) + std::min(y0, y1) + std::min(z0, z1) + m[13];
+        high = std::max(x0, x1) + std::max(y0, y1) + std::max(z0, z1) + m[13];
+    }
+
+private:
+    const vx_mat4d& m_transform;
+    bool m_by_corners = false;
+};
+
+// How many compartments ahead the walks over every compartment ask for its record: each lies in
+// its own allocation, so the walks wait on memory rather than on their arithmetic.
+constexpr std::size_t compartment_prefetch_ahead = 16;
+
+void prefetch_compartment(const vx_ring_array<vx_owned_ptr<c_vehicle_compartment>>& compartments,
+                          std::uint32_t index)
+{
+    if (index < compartments.size())
+    {
+        // The fields the walks read, from the bounds to the fill (up to three cache lines).
+        const c_vehicle_compartment* record = compartments.at(index).get();
+        __builtin_prefetch(record);
+        __builtin_prefetch(&record->contents);
+        __builtin_prefetch(&record->fill);
+    }
+}
+
+compartment_level_snapshot level_snapshot_of(const c_vehicle_compartment& compartment)
+{
+    return {compartment.bottom_height, compartment.top_height, compartment.fill, compartment.volume,
+            compartment.contents};
+}
+
 // Heights of every compartment in the world; one holding water adds the weight of its water at
-// its centroid to the force list.
-void weigh_compartments(c_vehicle_compartment_set& set)
+// its centroid to the force list. Each compartment's level goes to `levels` as it stands now
+// (the flow changes only the sides of passing openings, `flow_sides`, sorted: their indices go to
+// `flow_side_indices`).
+void weigh_compartments(c_vehicle_compartment_set& set, std::vector<compartment_level_snapshot>& levels,
+                        const std::vector<const c_vehicle_compartment*>& flow_sides,
+                        std::vector<std::uint32_t>& flow_side_indices)
 {
     const float divisor = hull_buoyancy_divisor(set.mass);
     const vx_vec3d centre_of_mass = set.physics_transform.translation();
-    for (const vx_owned_ptr<c_vehicle_compartment>& owned : set.compartments)
+    const box_height_range height_range(set.world_transform);
+    for (std::uint32_t i = 0; i < set.compartments.size(); ++i)
     {
-        c_vehicle_compartment& compartment = *owned;
+        prefetch_compartment(set.compartments, i + compartment_prefetch_ahead);
+        c_vehicle_compartment& compartment = *set.compartments.at(i);
         const vx_aabbd cells(
             vx_vec3d(compartment.bounds_min.x, compartment.bounds_min.y, compartment.bounds_min.z) * 0.25,
             vx_vec3d(compartment.bounds_max.x, compartment.bounds_max.y, compartment.bounds_max.z) * 0.25);
-        const vx_aabbd box = vx_aabbd_transform(set.world_transform, cells);
-        compartment.bottom_height = static_cast<float>(box.min.y);
-        compartment.top_height = static_cast<float>(box.max.y);
+        double low = 0.0;
+        double high = 0.0;
+        height_range(cells, low, high);
+        compartment.bottom_height = static_cast<float>(low);
+        compartment.top_height = static_cast<float>(high);
+        if (!flow_sides.empty() && std::binary_search(flow_sides.begin(), flow_sides.end(), &compartment))
+            flow_side_indices.push_back(i);
         if (!holds_water(compartment))
         {
             compartment.fill = 0.0f;
+            levels.push_back(level_snapshot_of(compartment));
             continue;
         }
         if (compartment.fill > 0.0f)
@@ -99,6 +172,7 @@ void weigh_compartments(c_vehicle_compartment_set& set)
                                   (compartment.volume * 0.01 / divisor) * 2.0;
             set.force_list.push_back({at - centre_of_mass, vx_vec3d(0.0, weight, 0.0)});
         }
+        levels.push_back(level_snapshot_of(compartment));
     }
 }
 
@@ -256,7 +330,25 @@ void flow_through_opening(c_vehicle_compartment_set& set, const prepared_opening
 
 void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
 {
-    weigh_compartments(*this);
+    // The levels for the snapshot are taken in the same walk as the heights; the flow then
+    // changes only the sides of the openings that pass, taken again after it.
+    flow_sides.clear();
+    for (std::uint32_t i = 0; i < prepared_openings.size(); ++i)
+    {
+        const prepared_opening& opening = prepared_openings.at(i);
+        if (opening.passes && opening.rate > 0.0f)
+        {
+            for (const c_vehicle_compartment* side : {opening.side_a, opening.side_b})
+                if (side != nullptr)
+                    flow_sides.push_back(side);
+        }
+    }
+    std::sort(flow_sides.begin(), flow_sides.end());
+    flow_sides.erase(std::unique(flow_sides.begin(), flow_sides.end()), flow_sides.end());
+    flow_side_indices.clear();
+    water_list_empty(flow_levels);
+    flow_levels.reserve(compartments.size());
+    weigh_compartments(*this, flow_levels, flow_sides, flow_side_indices);
     for (std::uint32_t i = 0; i < prepared_openings.size(); ++i)
     {
         const prepared_opening& opening = prepared_openings.at(i);
@@ -265,6 +357,9 @@ void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
             flow_through_opening(*this, opening, oil_map);
         }
     }
+    for (const std::uint32_t index : flow_side_indices)
+        flow_levels[index] = level_snapshot_of(*compartments.at(index));
+    flow_levels_ready = true;
     tick_transform = world_transform;
     tick_inverse_transform = world_transform.inverse();
 }
@@ -305,12 +400,6 @@ void c_vehicle_compartment_set::upload_meshes(
 
 namespace
 {
-
-compartment_level_snapshot level_snapshot_of(const c_vehicle_compartment& compartment)
-{
-    return {compartment.bottom_height, compartment.top_height, compartment.fill, compartment.volume,
-            compartment.contents};
-}
 
 // The body's pose of the tick and the surface tree's bounding sphere.
 void set_snapshot_pose(compartment_water_snapshot& snapshot, const vx_mat4d& transform,
@@ -358,11 +447,21 @@ void c_vehicle_compartment_set::take_water_snapshot_after_task()
 
 void c_vehicle_compartment_set::prepare_snapshot_levels()
 {
+    if (flow_levels_ready && flow_levels.size() == compartments.size())
+    {
+        // Nothing has changed the compartments since the flow took their levels.
+        prepared_levels.swap(flow_levels);
+        flow_levels_ready = false;
+        levels_prepared = true;
+        return;
+    }
+    flow_levels_ready = false;
     water_list_empty(prepared_levels);
     prepared_levels.reserve(compartments.size());
-    for (const vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
+    for (std::uint32_t i = 0; i < compartments.size(); ++i)
     {
-        prepared_levels.push_back(level_snapshot_of(*compartment));
+        prefetch_compartment(compartments, i + compartment_prefetch_ahead);
+        prepared_levels.push_back(level_snapshot_of(*compartments.at(i)));
     }
     levels_prepared = true;
 }

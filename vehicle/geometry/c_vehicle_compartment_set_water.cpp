@@ -80,6 +80,7 @@ void c_vehicle_compartment_set::assert_idle() const
 void c_vehicle_compartment_set::prepare_tick(const compartment_water_prepare& in)
 {
     assert_idle();
+    flow_levels_ready = false;
     if (!last_impulse)
     {
         last_impulse = shared_vec3_create();

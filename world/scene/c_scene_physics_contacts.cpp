@@ -65,15 +65,6 @@ float pair_mass(const vx_physics_scene_object& a, const vx_physics_scene_object&
     return lighter != 0.0f ? lighter : std::max(a.mass, b.mass);
 }
 
-bool burning_at(const c_scene_vehicle_body& body, const vx_vec3i& voxel)
-{
-    if (body.fires.outer_map.find(voxel) != nullptr)
-        return true;
-    return std::any_of(body.fires.compartment_maps.begin(), body.fires.compartment_maps.end(),
-                       [&](const vx_owned_ptr<c_vehicle_fire_map>& map)
-                       { return map->find(voxel) != nullptr; });
-}
-
 // Ticks of the world clock whose phase puts an effect on the rhythm.
 bool on_rhythm(std::int64_t ticks, std::uint32_t phase, std::int64_t period)
 {
@@ -447,7 +438,8 @@ bool c_scene::vehicle_body_touch_with(const vehicle_body_tag& owner, float facto
     record.damage_scale = std::min(energy / 2000.0f, 4.0f);
     record.position = local;
     vx_vec3i voxel;
-    burning = contact_voxel_of(to_float(local) + body->centre_of_mass, voxel) && burning_at(*body, voxel);
+    burning =
+        contact_voxel_of(to_float(local) + body->centre_of_mass, voxel) && body->fires.burning_at(voxel);
     return true;
 }
 

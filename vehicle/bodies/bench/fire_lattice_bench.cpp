@@ -7,6 +7,11 @@
 // share_of_2ms is the tick's time over the 2 ms a vehicle may take; ticks_over_2ms counts the
 // ticks that took longer.
 // BM_FireLatticeWholeCheck: the whole check at once, as every tick ran it before the budget.
+// BM_FireLatticeSinkingTick: the budgeted tick with the lattice's lower half under the sea, so
+// cells go out as the pass reaches them (relit while the clock is stopped once half are out):
+// tick_us, and cells_out_per_tick.
+// BM_FireLatticeHeat: the heat of a point inside the lattice and whether a cell burns at a voxel
+// (the creature and contact checks): query_us.
 
 #include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
@@ -60,6 +65,12 @@ struct fire_lattice
                     compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index++), cell);
                 }
         fires.resize_compartments(compartments.compartments.size());
+        relight();
+    }
+
+    // A fire in every compartment's cell that has none.
+    void relight()
+    {
         for (const auto& compartment : compartments.compartments)
         {
             const vx_vec3 c = compartment->centroid * 4.0f;
@@ -112,6 +123,67 @@ void BM_FireLatticeWholeCheck(benchmark::State& state)
     state.counters["cells"] = static_cast<double>(lattice.fires.count_cells());
 }
 BENCHMARK(BM_FireLatticeWholeCheck)->Unit(benchmark::kMicrosecond);
+
+void BM_FireLatticeSinkingTick(benchmark::State& state)
+{
+    fire_lattice lattice;
+    // The sea at body y = 0 cuts the lattice through its middle.
+    lattice.above_sea.set_translation({0.0, 0.0, 0.0});
+    const vehicle_fire_flat_sea sea(0.0f);
+    const auto lit = static_cast<std::uint32_t>(lattice.fires.count_cells());
+    double total_ns = 0.0;
+    std::uint64_t put_out = 0;
+    for (auto _ : state)
+    {
+        const std::uint32_t before = static_cast<std::uint32_t>(lattice.fires.count_cells());
+        const auto start = std::chrono::steady_clock::now();
+        vehicle_tick_budget budget(vehicle_fire_tick_budget);
+        benchmark::DoNotOptimize(
+            lattice.fires.water_check_step(lattice.compartments, lattice.above_sea, sea, budget));
+        total_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const auto after = static_cast<std::uint32_t>(lattice.fires.count_cells());
+        put_out += before - after;
+        if (after < lit * 3 / 4)
+        {
+            state.PauseTiming();
+            lattice.relight();
+            state.ResumeTiming();
+        }
+    }
+    const double ticks = static_cast<double>(state.iterations());
+    state.counters["tick_us"] = total_ns / ticks / 1000.0;
+    state.counters["cells_out_per_tick"] = static_cast<double>(put_out) / ticks;
+    state.counters["active_nodes"] = static_cast<double>(lattice.fires.active_nodes.size());
+}
+BENCHMARK(BM_FireLatticeSinkingTick)->Unit(benchmark::kMicrosecond);
+
+void BM_FireLatticeHeat(benchmark::State& state)
+{
+    static fire_lattice lattice;
+    const vx_mat4d at_origin;
+    double total_ns = 0.0;
+    std::uint32_t step = 0;
+    for (auto _ : state)
+    {
+        // Points wandering through the lattice.
+        const vx_vec3i voxel{static_cast<std::int32_t>(step % 50) - 25,
+                             static_cast<std::int32_t>(step % 37) - 18,
+                             static_cast<std::int32_t>(step % 61) - 30};
+        ++step;
+        const auto start = std::chrono::steady_clock::now();
+        float heat = 0.0f;
+        bool near = false;
+        vehicle_body_fire_exposure(lattice.fires, lattice.fires.compartment_maps.size(), at_origin, vx_vec3(),
+                                   vx_vec3d(voxel.x * 0.25, voxel.y * 0.25, voxel.z * 0.25), heat, near);
+        benchmark::DoNotOptimize(heat);
+        benchmark::DoNotOptimize(lattice.fires.fire_near(voxel));
+        total_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["query_us"] = total_ns / static_cast<double>(state.iterations()) / 1000.0;
+}
+BENCHMARK(BM_FireLatticeHeat)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -344,27 +344,43 @@ TEST_F(BodyFires, TheWaterCheckSpreadOverTicksEndsAsTheWholeCheck)
             compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(i), vx_vec3i{i * 2, y, 0});
     }
     // Per map: the outer map (every cell), then the compartments' (two cells each).
-    const std::uint32_t work = 1 + (count * 2 + 2) + count * (1 + 2);
+    const std::uint32_t items = 1 + (count * 2 + 2) + count * (1 + 2);
     const vehicle_fire_flat_sea sea(0.0f);
+    const auto light = [&](c_vehicle_body_fires& target)
+    {
+        target.resize_compartments(count);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            for (const std::int32_t y : {-1, 0})
+                target.ignite_surface(compartments, {i * 2, y, 0}, up);
+        }
+        target.ignite_surface(compartments, {20, -2, 0}, up);
+        target.ignite_surface(compartments, {20, 2, 0}, up);
+    };
+    // A unit per item, and more for each cell put out: what one call with room for all spends.
+    std::uint32_t work = 0;
+    {
+        constexpr std::uint32_t room = 1u << 30;
+        c_vehicle_body_fires probe;
+        light(probe);
+        vehicle_tick_budget all(room);
+        ASSERT_TRUE(probe.water_check_step(compartments, vx_mat4d(), sea, all));
+        work = room - all.left();
+    }
+    ASSERT_GT(work, items);
     struct budget_case
     {
         std::uint32_t budget;
         // Calls until the pass ends.
         std::uint32_t calls;
     };
-    for (const budget_case& c : {budget_case{1, work}, budget_case{2, (work + 1) / 2},
+    // One unit a call takes one item; with more, a put-out's units may end a call early.
+    for (const budget_case& c : {budget_case{1, items}, budget_case{2, (work + 1) / 2},
                                  budget_case{5, (work + 4) / 5}, budget_case{work, 1}, budget_case{4096, 1}})
     {
         SCOPED_TRACE(c.budget);
         c_vehicle_body_fires spread;
-        spread.resize_compartments(count);
-        for (std::int32_t i = 0; i < count; ++i)
-        {
-            for (const std::int32_t y : {-1, 0})
-                spread.ignite_surface(compartments, {i * 2, y, 0}, up);
-        }
-        spread.ignite_surface(compartments, {20, -2, 0}, up);
-        spread.ignite_surface(compartments, {20, 2, 0}, up);
+        light(spread);
         std::uint32_t calls = 0;
         bool ended = false;
         while (!ended && calls < 2 * work)
@@ -373,7 +389,16 @@ TEST_F(BodyFires, TheWaterCheckSpreadOverTicksEndsAsTheWholeCheck)
             ended = spread.water_check_step(compartments, vx_mat4d(), sea, budget);
             ++calls;
         }
-        EXPECT_EQ(calls, c.calls);
+        if (c.budget == 2 || c.budget == 5)
+        {
+            // Each call takes at most `budget` items, and at least one.
+            EXPECT_GE(calls, (items + c.budget - 1) / c.budget);
+            EXPECT_LE(calls, items);
+        }
+        else
+        {
+            EXPECT_EQ(calls, c.calls);
+        }
         EXPECT_EQ(spread.water_pass.passes(), 1u);
         EXPECT_EQ(spread.outer_map.cell_count(), static_cast<std::uint32_t>(count + 1));
         EXPECT_EQ(spread.outer_map.find({20, -2, 0}), nullptr);
@@ -436,12 +461,13 @@ TEST_F(BodyFires, ALargeMapIsCheckedSlabBySlab)
             ++calls;
         }
         // Charges for the active list follow its size as cells go out, so the spread pass's units
-        // differ a little from the whole call's: room for everything is one call, less is several.
+        // differ a little from the whole call's: room for everything is one call, less is several
+        // (a call takes at most `units` items; a put-out's units may end it early).
         EXPECT_TRUE(ended);
         if (units >= work)
             EXPECT_EQ(calls, 1u);
         else
-            EXPECT_GE(calls, work / units / 2);
+            EXPECT_GE(calls, static_cast<std::uint32_t>(1 + side + 2 * side * side) / units);
         EXPECT_EQ(spread.water_pass.passes(), 1u);
         ASSERT_EQ(spread.outer_map.cell_count(), fires.outer_map.cell_count());
         for (std::int32_t x = 0; x < side; ++x)

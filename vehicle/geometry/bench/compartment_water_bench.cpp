@@ -4,6 +4,10 @@
 // half under water, moving and turning.
 // Counters: blocks (shell voxels), forces (records a tick), budget_percent (the time as a share
 // of a 16.7 ms tick).
+// BM_CompartmentLatticeLevels: the per-compartment part of the task for a lattice of 27,000
+// one-cell compartments (each with its six wall pieces, so the records lie apart as a rebuilt
+// body's do) on a turning, moving body: the heights and weights, then the levels the snapshot
+// takes. Counter per_compartment_ns.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -131,5 +135,42 @@ void BM_PrepareAndApply(benchmark::State& state)
         total_ns / static_cast<double>(state.iterations()) / water_tick_budget_ns * 100.0;
 }
 BENCHMARK(BM_PrepareAndApply)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CompartmentLatticeLevels(benchmark::State& state)
+{
+    c_vehicle_compartment_set set;
+    constexpr std::int32_t side = 30;
+    for (std::int32_t x = 0; x < side; ++x)
+        for (std::int32_t y = 0; y < side; ++y)
+            for (std::int32_t z = 0; z < side; ++z)
+            {
+                const vx_vec3i cell(x * 2 - side, y * 2 - side, z * 2 - side);
+                c_vehicle_compartment& room = add_box_compartment(set, cell, cell);
+                for (std::int32_t entry = 0; entry < 6; ++entry)
+                    room.add_face_piece(cell, entry);
+            }
+    compartment_water_prepare in;
+    in.local_bounds = vx_aabbd(vx_vec3d(-8.0, -8.0, -8.0), vx_vec3d(8.0, 8.0, 8.0));
+    double total_ns = 0.0;
+    std::uint32_t tick = 0;
+    for (auto _ : state)
+    {
+        in.world_transform.set_rotation_z(0.01 * static_cast<double>(tick % 100));
+        in.world_transform.set_translation({0.1 * tick, 2.0, 0.0});
+        in.tick_count = tick++;
+        set.prepare_tick(in);
+        const auto start = std::chrono::steady_clock::now();
+        set.simulate_water(nullptr);
+        set.prepare_snapshot_levels();
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        total_ns += ns;
+        state.SetIterationTime(ns * 1e-9);
+    }
+    state.counters["compartments"] = static_cast<double>(set.compartments.size());
+    state.counters["per_compartment_ns"] =
+        total_ns / static_cast<double>(state.iterations()) / static_cast<double>(set.compartments.size());
+}
+BENCHMARK(BM_CompartmentLatticeLevels)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
