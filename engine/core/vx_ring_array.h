@@ -24,6 +24,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <type_traits>
@@ -88,8 +89,70 @@ private:
 template <typename T>
 inline constexpr bool vx_ring_array_copyable = std::copy_constructible<T>;
 
+// Element types that move between blocks as their bytes: a moved-from owned pointer or handle
+// holds null and its destructor does nothing, so moving then destroying the source is a copy of
+// the bytes. One copy instead of a move and a destructor call per element, and no per-type
+// instantiation of the standard algorithms for the many lists of owned objects.
 template <typename T>
-class vx_ring_array
+inline constexpr bool vx_ring_array_bytewise_relocation =
+    std::is_trivially_copyable_v<T> || is_vx_owned_ptr<T> || is_vx_shared_ptr<T>;
+
+// The part of vx_ring_array that does not depend on the element type (the block's counts, slot
+// arithmetic, releasing the block): compiled once per translation unit rather than once per
+// element type.
+class vx_ring_array_base
+{
+public:
+    [[nodiscard]] std::uint32_t size() const { return m_count; }
+    [[nodiscard]] bool empty() const { return m_count == 0; }
+    [[nodiscard]] std::uint32_t capacity() const { return m_capacity; }
+    [[nodiscard]] std::uint32_t head() const { return m_head; }
+
+protected:
+    vx_ring_array_base() = default;
+    ~vx_ring_array_base() = default;
+    vx_ring_array_base(const vx_ring_array_base&) = delete;
+    vx_ring_array_base& operator=(const vx_ring_array_base&) = delete;
+
+    void swap_base(vx_ring_array_base& other) noexcept
+    {
+        std::swap(m_block, other.m_block);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_head, other.m_head);
+        std::swap(m_count, other.m_count);
+    }
+
+    [[nodiscard]] std::uint32_t slot(std::uint32_t i) const
+    {
+        const std::uint32_t s = m_head + i;
+        return s >= m_capacity ? s - m_capacity : s;
+    }
+    // The slot of element i, which must exist.
+    [[nodiscard]] std::uint32_t element_slot(std::uint32_t i) const
+    {
+        assert(i < m_count);
+        return slot(i);
+    }
+
+    [[nodiscard]] std::uint32_t grown_capacity() const { return std::max(2 * m_capacity, 32u); }
+
+    void release_block() noexcept
+    {
+        block_free(m_block);
+        m_block = nullptr;
+        m_capacity = 0;
+        m_head = 0;
+        m_count = 0;
+    }
+
+    void* m_block = nullptr;
+    std::uint32_t m_capacity = 0;
+    std::uint32_t m_head = 0;
+    std::uint32_t m_count = 0;
+};
+
+template <typename T>
+class vx_ring_array : public vx_ring_array_base
 {
 public:
     using value_type = T;
@@ -104,11 +167,11 @@ public:
     {
         if (other.m_capacity != 0)
         {
-            m_data = block_alloc_array<T>(other.m_capacity);
+            m_block = block_alloc_array<T>(other.m_capacity);
             m_capacity = other.m_capacity;
             for (const T& element : other)
             {
-                std::construct_at(m_data + m_count, element);
+                std::construct_at(data() + m_count, element);
                 ++m_count;
             }
         }
@@ -128,29 +191,10 @@ public:
     }
     ~vx_ring_array() { destroy(); }
 
-    void swap(vx_ring_array& other) noexcept
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_capacity, other.m_capacity);
-        std::swap(m_head, other.m_head);
-        std::swap(m_count, other.m_count);
-    }
+    void swap(vx_ring_array& other) noexcept { swap_base(other); }
 
-    [[nodiscard]] std::uint32_t size() const { return m_count; }
-    [[nodiscard]] bool empty() const { return m_count == 0; }
-    [[nodiscard]] std::uint32_t capacity() const { return m_capacity; }
-    [[nodiscard]] std::uint32_t head() const { return m_head; }
-
-    [[nodiscard]] T& at(std::uint32_t i)
-    {
-        assert(i < m_count);
-        return m_data[slot(i)];
-    }
-    [[nodiscard]] const T& at(std::uint32_t i) const
-    {
-        assert(i < m_count);
-        return m_data[slot(i)];
-    }
+    [[nodiscard]] T& at(std::uint32_t i) { return data()[element_slot(i)]; }
+    [[nodiscard]] const T& at(std::uint32_t i) const { return data()[element_slot(i)]; }
     [[nodiscard]] T& back() { return at(m_count - 1); }
     [[nodiscard]] const T& back() const { return at(m_count - 1); }
 
@@ -190,7 +234,7 @@ public:
         T* element;
         if (m_count < m_capacity)
         {
-            element = std::construct_at(m_data + slot(m_count), std::forward<Args>(args)...);
+            element = std::construct_at(data() + slot(m_count), std::forward<Args>(args)...);
         }
         else
         {
@@ -212,7 +256,7 @@ public:
         if (m_count < m_capacity)
         {
             const std::uint32_t head = m_head == 0 ? m_capacity - 1 : m_head - 1;
-            element = std::construct_at(m_data + head, std::forward<Args>(args)...);
+            element = std::construct_at(data() + head, std::forward<Args>(args)...);
             m_head = head;
         }
         else
@@ -232,7 +276,7 @@ public:
     T pop_front()
     {
         assert(m_count > 0);
-        T& first = m_data[m_head];
+        T& first = data()[m_head];
         T removed(std::move(first));
         std::destroy_at(&first);
         m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
@@ -254,7 +298,7 @@ public:
     void pop_front_keeping_storage() noexcept
     {
         assert(m_count > 0);
-        std::destroy_at(&m_data[m_head]);
+        std::destroy_at(&data()[m_head]);
         m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
         --m_count;
         if (m_count == 0)
@@ -530,13 +574,7 @@ public:
     }
 
 private:
-    [[nodiscard]] std::uint32_t slot(std::uint32_t i) const
-    {
-        const std::uint32_t s = m_head + i;
-        return s >= m_capacity ? s - m_capacity : s;
-    }
-
-    [[nodiscard]] std::uint32_t grown_capacity() const { return std::max(2 * m_capacity, 32u); }
+    [[nodiscard]] T* data() const { return static_cast<T*>(m_block); }
 
     void swap_elements(std::uint32_t a, std::uint32_t b)
     {
@@ -562,12 +600,12 @@ private:
             const std::uint32_t s = slot(j);
             if (s == 0)
             {
-                m_data[0] = std::move(m_data[m_capacity - 1]);
+                data()[0] = std::move(data()[m_capacity - 1]);
                 --j;
                 continue;
             }
             const std::uint32_t run = std::min(j - to, s);
-            std::move_backward(m_data + s - run, m_data + s, m_data + s + 1);
+            std::move_backward(data() + s - run, data() + s, data() + s + 1);
             j -= run;
         }
         at(to) = std::move(moving);
@@ -584,11 +622,11 @@ private:
         if (m_count > 0)
         {
             const std::uint32_t first = std::min(m_count, m_capacity - m_head);
-            relocate(m_data + m_head, first, block);
-            relocate(m_data, m_count - first, block + first);
+            relocate(data() + m_head, first, block);
+            relocate(data(), m_count - first, block + first);
         }
-        block_free(m_data);
-        m_data = block;
+        block_free(m_block);
+        m_block = block;
         m_capacity = capacity;
         m_head = 0;
     }
@@ -613,8 +651,19 @@ private:
     {
         static_assert(std::is_nothrow_move_constructible_v<T>,
                       "ring array elements move between blocks and must not throw while moving");
-        std::uninitialized_move_n(from, n, to);
-        std::destroy_n(from, n);
+        if constexpr (vx_ring_array_bytewise_relocation<T>)
+        {
+            if (n != 0)
+            {
+                std::memcpy(static_cast<void*>(to), static_cast<const void*>(from),
+                            std::size_t{n} * sizeof(T));
+            }
+        }
+        else
+        {
+            std::uninitialized_move_n(from, n, to);
+            std::destroy_n(from, n);
+        }
     }
 
     void shrink()
@@ -628,18 +677,4 @@ private:
             set_capacity(m_capacity / 2);
         }
     }
-
-    void release_block() noexcept
-    {
-        block_free(m_data);
-        m_data = nullptr;
-        m_capacity = 0;
-        m_head = 0;
-        m_count = 0;
-    }
-
-    T* m_data = nullptr;
-    std::uint32_t m_capacity = 0;
-    std::uint32_t m_head = 0;
-    std::uint32_t m_count = 0;
 };

@@ -640,4 +640,74 @@ TEST(VxRingArray, ListOfSharedHandlesReleasesThem)
     EXPECT_EQ(list.capacity(), 0u);
 }
 
+// Growth and shrinking move the elements to a new block: owned objects and shared handles keep
+// their objects, order and counts, from a wrapped block too, and nothing is deleted on the way.
+TEST(VxRingArray, OwnedPointersAndSharedHandlesKeepTheirObjectsAcrossBlocks)
+{
+    int live = 0;
+    vx_ring_array<vx_owned_ptr<RingTracked>> owned;
+    vx_ring_array<vx_shared_ptr<RingTracked>> shared;
+    std::vector<const RingTracked*> expected;
+    // Fronts and backs: the head wraps before the 32-slot block is full.
+    for (int i = 0; i < 32; ++i)
+    {
+        if (i % 2 == 0)
+        {
+            owned.push_back(vx_make_owned<RingTracked>(live));
+            expected.push_back(owned.back().get());
+        }
+        else
+        {
+            owned.push_front(vx_make_owned<RingTracked>(live));
+            expected.insert(expected.begin(), owned.at(0).get());
+        }
+        shared.push_back(vx_make_shared<RingTracked>(live));
+    }
+    ASSERT_NE(owned.head(), 0u);
+    ASSERT_EQ(owned.capacity(), 32u);
+    const vx_shared_ptr<RingTracked> first_handle = shared.at(0);
+
+    const auto owned_in_order = [&]
+    {
+        std::vector<const RingTracked*> held;
+        for (const auto& p : owned)
+        {
+            held.push_back(p.get());
+        }
+        return held;
+    };
+    // Growth from the wrapped block.
+    owned.push_back(vx_make_owned<RingTracked>(live));
+    expected.push_back(owned.back().get());
+    shared.push_back(vx_make_shared<RingTracked>(live));
+    EXPECT_EQ(owned.capacity(), 64u);
+    EXPECT_EQ(owned.head(), 0u);
+    EXPECT_EQ(owned_in_order(), expected);
+    EXPECT_EQ(live, 66);
+    EXPECT_EQ(first_handle.count(), 2u);
+    EXPECT_EQ(shared.at(0).get(), first_handle.get());
+
+    // Shrinking: fewer than half of 64 left halves the block.
+    while (owned.size() > 20)
+    {
+        owned.pop_front();
+        expected.erase(expected.begin());
+    }
+    while (shared.size() > 20)
+    {
+        shared.pop_back();
+    }
+    EXPECT_EQ(owned.capacity(), 32u);
+    EXPECT_EQ(shared.capacity(), 32u);
+    EXPECT_EQ(owned_in_order(), expected);
+    EXPECT_EQ(live, 40);
+    EXPECT_EQ(first_handle.count(), 2u);
+    EXPECT_EQ(shared.at(0).get(), first_handle.get());
+
+    owned.delete_all();
+    shared.release_all();
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(first_handle.count(), 1u);
+}
+
 } // namespace
