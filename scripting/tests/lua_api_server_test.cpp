@@ -222,9 +222,13 @@ TEST_P(ServerApiMessages, ReachTheAddressedJoinedPeers)
     ASSERT_TRUE(host.ready);
     const std::string got = host.eval(c.expression);
     if (c.error != nullptr)
+    {
         EXPECT_NE(got.find(c.error), std::string::npos) << got;
+    }
     else
+    {
         EXPECT_EQ(got.rfind("error:", 0), std::string::npos) << got;
+    }
     EXPECT_EQ(host.session.types(0), c.peer0) << c.expression;
     EXPECT_EQ(host.session.types(2), c.peer2) << c.expression;
     EXPECT_EQ(host.session.types(5), c.peer5) << c.expression;
@@ -525,14 +529,22 @@ TEST_P(ServerApiSave, QueuesOnlySafeNamesAsTheServersOwnChat)
     ASSERT_TRUE(host.ready);
     const std::string got = host.eval(c.expression);
     if (c.error != nullptr)
+    {
         EXPECT_NE(got.find(c.error), std::string::npos) << c.expression << " -> " << got;
+    }
     else
+    {
         EXPECT_EQ(got, "") << c.expression;
+    }
     const std::vector<std::string> texts = host.session.request_texts();
     if (std::string(c.queued).empty())
+    {
         EXPECT_TRUE(texts.empty()) << c.expression;
+    }
     else
+    {
         EXPECT_EQ(texts, std::vector<std::string>{c.queued}) << c.expression;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -196,9 +196,13 @@ TEST_P(LuaApiServerVehicles, ReadsChecksAndCalls)
     const std::string got = host.eval(c.expression);
     const std::string expected = c.expected;
     if (expected.rfind("error:", 0) == 0)
+    {
         EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << c.expression << " -> " << got;
+    }
     else
+    {
         EXPECT_EQ(got, expected) << c.expression;
+    }
     EXPECT_EQ(vehapi_joined(host.operations.calls), c.calls) << c.expression;
     EXPECT_EQ(vehapi_joined(host.peers.events), c.events) << c.expression;
 }

@@ -149,9 +149,13 @@ void check_api_case(api_host& host, const api_case& c)
     const std::string got = host.eval(c.expression);
     const std::string expected = c.expected;
     if (expected.rfind("error:", 0) == 0)
+    {
         EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << c.expression << " -> " << got;
+    }
     else
+    {
         EXPECT_EQ(got, expected) << c.expression;
+    }
     EXPECT_EQ(host.logged, c.logged) << c.expression;
 }
 

@@ -161,9 +161,13 @@ TEST_P(AddonLocationTileChoice, PlacesTheExpectedInstancesOnDistinctTiles)
         const c_pseudo_data_tile* tile =
             scene->tiles.find_tile_at_position({1000.0 * cell.x, 0, 1000.0 * cell.y});
         if (std::string_view(c.tile).empty() || std::string_view(c.tile) == "arctic_ocean")
+        {
             EXPECT_TRUE(tile == nullptr || tile->file_name.is_empty());
+        }
         else
+        {
             EXPECT_TRUE(tile != nullptr && tile->file_name.view() == c.tile);
+        }
     }
     EXPECT_EQ(distinct.size(), cells.size());
 }
@@ -347,7 +351,9 @@ TEST_F(AddonLocations, ACharacterComponentGivesItsRecordTheOutfitCategory)
         if (record.is_character())
             outfits.push_back(record.char_outfit);
         else
+        {
             EXPECT_EQ(record.char_outfit, 0);
+        }
     }
     EXPECT_EQ(outfits, (std::vector<std::int32_t>{3, 12}));
 }

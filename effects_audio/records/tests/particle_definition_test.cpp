@@ -138,9 +138,13 @@ TEST(ParticleDefinition, TextsReadByTheArchiveRules)
         d.is_fire = true;
         const char* failure = d.read_text(c.text);
         if (c.failure == nullptr)
+        {
             EXPECT_EQ(failure, nullptr);
+        }
         else
+        {
             EXPECT_STREQ(failure, c.failure);
+        }
         c.expect(d);
         EXPECT_EQ(d.file_name, vx_string("kept.xml"));
         EXPECT_EQ(d.index, 9u);

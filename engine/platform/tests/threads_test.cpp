@@ -94,9 +94,13 @@ TEST(PlatformThreads, RaisingPriorityTouchesOnlyTheCallingThread)
         });
     t.join();
     if (raised)
+    {
         EXPECT_LT(after, before);
+    }
     else
+    {
         EXPECT_EQ(after, before) << "a refused request changes nothing";
+    }
     EXPECT_EQ(getpriority(PRIO_PROCESS, main_tid), main_before);
 }
 

@@ -297,7 +297,9 @@ TEST(CreatureTick, PredatorsHuntOnlyWithTheSwitchOnAndNeverTheirOwnGroup)
             EXPECT_EQ(hunter.owner_id, -1);
             EXPECT_EQ(syncs[0]->value_e, 0xFFFFFFFFu);
             if (c.sharks)
+            {
                 EXPECT_EQ(hunter.target_point, origin + vx_vec3d(30.0, 0.0, 0.0)) << "the heard sound";
+            }
             else
             {
                 EXPECT_EQ(hunter.target_point, vx_vec3d()) << "no sound is heard with the switch off";
@@ -478,11 +480,17 @@ TEST(CreatureTick, FleeingAdoptingAndFetchingSetStatesAndTargets)
 
         EXPECT_EQ(creature.behaviour_state, c.state);
         if (c.target_set)
+        {
             EXPECT_EQ(creature.target_point, origin + (origin - other->position()) * 100.0);
+        }
         if (c.state == creature_behaviour_adopting)
+        {
             EXPECT_EQ(creature.owner_id, static_cast<std::int32_t>(other->id));
+        }
         if (c.state == creature_behaviour_fetching)
+        {
             EXPECT_EQ(creature.fetch_target_id, static_cast<std::int32_t>(other->id));
+        }
         const auto syncs = rig.sent<c_server_to_client_event_sync_creature_state>();
         ASSERT_EQ(syncs.size(), 1u);
         EXPECT_EQ(syncs[0]->value_a, static_cast<std::uint32_t>(c.state));
@@ -517,9 +525,13 @@ TEST(CreatureTick, AHuntingScanCastsAtMostSixteenRaysAlternatingEyesAndPosition)
     {
         const double above = rig.creatures.aims[i].y;
         if (i % 2 == 0)
+        {
             EXPECT_GT(above, 0.5) << "ray " << i << " aims at the eyes";
+        }
         else
+        {
             EXPECT_EQ(above, 0.0) << "ray " << i << " aims at the record";
+        }
     }
 }
 

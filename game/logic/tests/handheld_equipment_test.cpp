@@ -749,7 +749,9 @@ TEST(HandheldTick, ARadioTalksThroughItsTransmitterAndListensThroughItsReceiver)
         const bool has_channel = c.channel != -1 && c.charge > 0.0f;
         EXPECT_EQ(rig.player.radio_receiver.get() != nullptr, has_channel);
         if (const radio_record* receiver = rig.player.radio_receiver.get())
+        {
             EXPECT_FLOAT_EQ(receiver->signal, c.talking ? 0.0f : c.signal);
+        }
         ASSERT_EQ(rig.handheld.relayed.size(), c.relays ? 1u : 0u);
         if (c.relays)
         {
@@ -885,7 +887,9 @@ TEST(HandheldUse, TheRemoteControlSeatsItsHolderAndSendsItsControlsOverTheLink)
         EXPECT_EQ(remote.seated_id, rig.record.id);
         EXPECT_EQ(remote.seated_peer_id, 2u);
         if (authority)
+        {
             EXPECT_EQ(rig.player.radio_link.transmitting, 1);
+        }
 
         // The controls as the character's input step leaves them in the seat.
         remote.analog_input = 1;
@@ -929,7 +933,9 @@ TEST(HandheldUse, TheRemoteControlSeatsItsHolderAndSendsItsControlsOverTheLink)
         rig.tick();
         EXPECT_EQ(rig.player.radio_data_in.value.channels[0], 0.0f);
         if (authority)
+        {
             EXPECT_EQ(rig.player.radio_link.transmitting, 0);
+        }
     }
 }
 

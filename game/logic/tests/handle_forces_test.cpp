@@ -253,7 +253,9 @@ TEST(HandleForces, ADrillRodIsPulledButNotTurned)
             alignments += i.limit == 20.0f ? 1 : 0;
             pulls += i.limit == 100.0f ? 1 : 0;
             if (i.limit == 20.0f)
+            {
                 EXPECT_EQ(i.divisor, 10.0f);
+            }
         }
         EXPECT_EQ(alignments, kind == movable_kind_drill_rod ? 0u : 2u);
         EXPECT_EQ(pulls, 1u);

@@ -635,7 +635,9 @@ TEST_F(InteractionSegments, ALockedDoorIsOnlyClosed)
         EXPECT_TRUE(segment->applied);
         EXPECT_EQ(door->is_open, c.sent ? !c.open : c.open);
         if (c.sent)
+        {
             EXPECT_EQ(doors[0]->flag_a, !c.open);
+        }
     }
     cell->component = button;
 }

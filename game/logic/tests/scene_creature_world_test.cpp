@@ -117,9 +117,13 @@ protected:
         scene.clock.total_ticks = static_cast<std::int32_t>(dog->object_id) + (scan ? 0 : 1);
         step();
         if (hurt)
+        {
             EXPECT_LT(dog_record->pseudo_health, 40.0f - 0.05f);
+        }
         else
+        {
             EXPECT_FLOAT_EQ(dog_record->pseudo_health, 40.0f);
+        }
     }
 
     c_scene scene{c_scene::without_workers};
@@ -309,7 +313,9 @@ TEST_F(SceneCreatureWorld, ABurningForestBesideACreatureHurtsItOnItsScanTicksAnd
     {
         SCOPED_TRACE(c.name);
         if (c.level > 0)
+        {
             ASSERT_TRUE(scene.trees.ignite_tree(key, 0, c.level));
+        }
         step_and_expect_hurt(c.scan, c.hurt);
 
         c_scene_object_character character;
@@ -318,7 +324,9 @@ TEST_F(SceneCreatureWorld, ABurningForestBesideACreatureHurtsItOnItsScanTicksAnd
         world.sample_environment(character, sample);
         EXPECT_NEAR(sample.forest_fire_exposure, c.exposure, 1e-4f);
         if (c.level > 0)
+        {
             ASSERT_TRUE(scene.trees.extinguish_tree(key, 0));
+        }
     }
 }
 

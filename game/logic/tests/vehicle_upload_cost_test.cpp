@@ -98,7 +98,9 @@ TEST(VehicleUploadCost, TheBudgetsAcceptCheapLoadsAndRefuseCostlyOnes)
         EXPECT_EQ(refusal.empty(), c.accepted)
             << c.name << ": " << cost.tick_ms << " ms, " << cost.memory_mb << " MB";
         if (!c.accepted)
+        {
             EXPECT_EQ(refusal, vehicle_upload_cost_refusal) << c.name;
+        }
     }
 }
 

@@ -907,9 +907,13 @@ TEST_F(VehicleRequests, UseWorkbenchTakesTheOneEditableVehicleOrNothing)
         const vehicle_registry_record* first = scene->vehicle_registry.find(ids.front());
         EXPECT_EQ(first->pending_removal != 0, test.despawned);
         if (test.despawned)
+        {
             EXPECT_EQ(request_addons.despawns, (std::vector<recorded_despawn>{{ids.front(), 4}}));
+        }
         else
+        {
             EXPECT_TRUE(request_addons.despawns.empty());
+        }
     }
     grid->is_static = false;
 }

@@ -80,9 +80,13 @@ TEST_P(ServerObjectCalls, ReadCheckAndAnswer)
     const std::string got = rig.run(GetParam().call);
     const std::string expected = GetParam().expected;
     if (expected.rfind("error: ", 0) == 0)
+    {
         EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << GetParam().call << " -> " << got;
+    }
     else
+    {
         EXPECT_EQ(got, expected) << GetParam().call;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

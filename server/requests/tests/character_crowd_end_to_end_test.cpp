@@ -217,9 +217,11 @@ TEST_F(ServerCharacterCrowd, FiftyVisitsLeaveTheServersMemoryAsItWas)
             if (cycle == visits_before_measuring)
                 measured_kib = resident;
             else
+            {
                 EXPECT_LE(resident, measured_kib + allowed_growth_kib)
                     << measured_kib << " KiB after " << visits_before_measuring << " visits, " << resident
                     << " KiB after " << visit_cycles;
+            }
         }
     }
     EXPECT_EQ(error_lines(m_server->output()), "");

@@ -335,7 +335,9 @@ TEST_F(ServerImpactsAndCouplings, ADroppedWeightDamagesTheSlabAndTwoPostsCoupleW
         }
         // One pair a blink: the server's ticks between two 46 (or two 47) are the blink's.
         if (i >= 2)
+        {
             EXPECT_NEAR(static_cast<double>(c.tick - couplings[i - 2].tick), blink_ticks, 1.0);
+        }
     }
 
     if (HasFailure())

@@ -117,7 +117,9 @@ protected:
         for (int i = 0; i <= steps; ++i)
         {
             if (i > 0)
+            {
                 EXPECT_TRUE(pump_server_ticks(client, ticks_in(step))) << m_server->output();
+            }
             EXPECT_TRUE(save(client)) << m_server->output();
             const std::string turning_text = state_file(turning_id());
             const std::string straight_text = state_file(straight_id());

@@ -465,9 +465,13 @@ TEST_F(BodyFires, ALargeMapIsCheckedSlabBySlab)
         // (a call takes at most `units` items; a put-out's units may end it early).
         EXPECT_TRUE(ended);
         if (units >= work)
+        {
             EXPECT_EQ(calls, 1u);
+        }
         else
+        {
             EXPECT_GE(calls, static_cast<std::uint32_t>(1 + side + 2 * side * side) / units);
+        }
         EXPECT_EQ(spread.water_pass.passes(), 1u);
         ASSERT_EQ(spread.outer_map.cell_count(), fires.outer_map.cell_count());
         for (std::int32_t x = 0; x < side; ++x)

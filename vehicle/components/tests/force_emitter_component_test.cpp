@@ -278,15 +278,23 @@ TEST(force_emitter_component, force_model_edge_cases)
         rig.tick();
         const vx_vec3 thrust = rig.thrust();
         if (c.thrust_sign == 0)
+        {
             EXPECT_EQ(thrust.z, 0.0f) << c.name;
+        }
         else
+        {
             EXPECT_GT(thrust.z * static_cast<float>(c.thrust_sign), 0.0f) << c.name;
+        }
         EXPECT_EQ(thrust.x, 0.0f) << c.name;
         const float decayed = 10.0f * 0.9999f;
         if (c.speed_taken)
+        {
             EXPECT_LT(rig.part.prop_vel, decayed) << c.name;
+        }
         else
+        {
             EXPECT_EQ(rig.part.prop_vel, decayed) << c.name;
+        }
         EXPECT_TRUE(std::isfinite(rig.part.prop_vel)) << c.name;
     }
 }

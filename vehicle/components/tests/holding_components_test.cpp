@@ -709,9 +709,13 @@ TEST(MagnetComponent, TheHoldingForceIsTheJointsReadBackImpulse)
         EXPECT_EQ(rig.part.grab_joint != nullptr, c.kept) << impulse;
         EXPECT_EQ(rig.part.output_bool.value, c.kept);
         if (c.kept)
+        {
             EXPECT_FLOAT_EQ(rig.part.output_float.value, impulse);
+        }
         else
+        {
             EXPECT_EQ(rig.part.cooldown, 29u) << "30 ticks, one gone at the release";
+        }
     }
 }
 
@@ -751,7 +755,9 @@ TEST(MagnetComponent, APullInAnyDirectionShowsAsTheHoldingForce)
             rig.step();
             rig.tick();
             if (c.kept)
+            {
                 ASSERT_NE(rig.part.grab_joint, nullptr) << "tick " << tick;
+            }
         }
         if (c.kept)
         {

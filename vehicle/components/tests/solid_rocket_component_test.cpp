@@ -144,7 +144,9 @@ TEST(solid_rocket_component, a_motor_burns_flatly_until_the_network_is_spent)
         for (std::uint32_t i = 0; i < c.full_ticks; ++i)
             EXPECT_EQ(burned[i], c.per_tick) << i;
         if (c.last != 0)
+        {
             EXPECT_EQ(burned.back(), c.last);
+        }
         EXPECT_EQ(rig.network.fuel_burned, c.capacity);
         // Spent: no more thrust, the fuel output reads 0 the next tick, the motor stays triggered.
         rig.tick();

@@ -390,7 +390,9 @@ TEST(CompartmentWaterLevel, SnapshotAfterTheTaskEqualsTheWholeCopy)
         EXPECT_TRUE(same_levels(taken, rooms.set.water_snapshot)) << c.name;
         ASSERT_EQ(taken.compartments.size(), 2u) << c.name;
         if (c.queued_change)
+        {
             EXPECT_GT(taken.compartments[1].contents.vol_total, b_at_end) << c.name;
+        }
     }
 }
 

@@ -69,9 +69,13 @@ TEST(SceneOceanPipeline, TheSpectrumFollowsMovingTargetsOnly)
             ocean->tick(ocean->ocean_time + 1);
         EXPECT_EQ(ocean->spectrum_rebuilds - before, c.rebuilds) << c.what;
         if (c.rebuilds > 0)
+        {
             EXPECT_NEAR(ocean->wind_x, ocean->target_wind_x, 1e-5f) << c.what;
+        }
         else
+        {
             EXPECT_EQ(ocean->wind_x, start_wind) << c.what;
+        }
     }
     // The amplitude moves by at most 0.01 a tick.
     const std::uint32_t before = ocean->spectrum_rebuilds;

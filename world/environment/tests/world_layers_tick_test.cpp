@@ -149,9 +149,13 @@ TEST(WorldLayersTick, IgnitionSpreadsOnlyWithinReach)
         EXPECT_EQ(cold->ignited, c.reached);
         EXPECT_NEAR(cold->ignition, c.reached ? 1.0f : 0.0f, 1e-6f);
         if (c.reached)
+        {
             EXPECT_GT(cold->intensity, 0.0f);
+        }
         else
+        {
             EXPECT_EQ(cold->intensity, 0.0f);
+        }
     }
 }
 

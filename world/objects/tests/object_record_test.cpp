@@ -42,9 +42,13 @@ TEST_P(ObjectRecordOutfitSlot, DressesTheAppearanceForOutfitsOnly)
 
     const bool stored = c.type == dynamic_object_type_character && c.slot_index < 11;
     if (stored)
+    {
         EXPECT_EQ(record.inventory_data.slots[c.slot_index].item, c.item);
+    }
     else
+    {
         EXPECT_EQ(record.inventory_data, c_character_inventory{});
+    }
     if (c.mesh < 0)
     {
         EXPECT_EQ(record.visual_data.special_outfit_mesh, 99);

@@ -197,7 +197,9 @@ TEST(ObjectRegistryIndex, QueriesOfManyRecordsFindExactlyTheBoxesThatMeet)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(found, expected) << "query " << q;
         if (q == 0)
+        {
             EXPECT_GT(expected.size(), 20u) << "a box that holds many records";
+        }
     }
 }
 

@@ -394,7 +394,9 @@ TEST(TileTrade, BatchesCarryWhatThePerTickRuleMoves)
             cost += e.cost;
             EXPECT_LE(std::fabs(e.amount), 60.0f * q + 1e-4f);
             if (e.cost != 0)
+            {
                 EXPECT_NEAR(e.amount / static_cast<float>(e.cost), q, 1e-4f);
+            }
         }
         EXPECT_NEAR(moved, c.moved, 1e-3f);
         EXPECT_EQ(cost, c.cost);

@@ -227,7 +227,9 @@ TEST(CharacterDetach, AnUnloadedCreatureIsForgottenWithoutForceAndFreedWithIt)
         rig.scene.execute_events();
         const std::uint32_t loose = rig.fixed_constraints() - 2;
         if (u.seated)
+        {
             ASSERT_TRUE(creature_enter_seat(rig.scene, creature, rig.seat));
+        }
         else
             character_carry_creature(rig.scene, a, creature);
         rig.scene.execute_events();
@@ -243,9 +245,13 @@ TEST(CharacterDetach, AnUnloadedCreatureIsForgottenWithoutForceAndFreedWithIt)
         // Without force the records keep what was attached, so that it comes back.
         const bool kept = !u.force;
         if (u.seated)
+        {
             EXPECT_EQ(record.attach_state.vehicle_seat.is_attached, kept);
+        }
         else
+        {
             EXPECT_EQ(rig.record_of(a).attach_state.carrying_object.is_attached, kept);
+        }
         EXPECT_EQ(a.attach_mode, e_mode::attach_none);
     }
 }
