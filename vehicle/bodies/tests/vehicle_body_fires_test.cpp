@@ -52,6 +52,18 @@ protected:
         inputs.body_unique_id = 3;
     }
 
+    // What one water check call with room for everything spends on fires lit by `light`.
+    template <typename Light>
+    std::uint32_t whole_water_check_work(const Light& light, const vehicle_fire_flat_sea& sea)
+    {
+        constexpr std::uint32_t room = 1u << 30;
+        c_vehicle_body_fires probe;
+        light(probe);
+        vehicle_tick_budget all(room);
+        EXPECT_TRUE(probe.water_check_step(compartments, vx_mat4d(), sea, all));
+        return room - all.left();
+    }
+
     void tick(std::uint32_t times = 1)
     {
         for (std::uint32_t i = 0; i < times; ++i)
@@ -358,15 +370,7 @@ TEST_F(BodyFires, TheWaterCheckSpreadOverTicksEndsAsTheWholeCheck)
         target.ignite_surface(compartments, {20, 2, 0}, up);
     };
     // A unit per item, and more for each cell put out: what one call with room for all spends.
-    std::uint32_t work = 0;
-    {
-        constexpr std::uint32_t room = 1u << 30;
-        c_vehicle_body_fires probe;
-        light(probe);
-        vehicle_tick_budget all(room);
-        ASSERT_TRUE(probe.water_check_step(compartments, vx_mat4d(), sea, all));
-        work = room - all.left();
-    }
+    const std::uint32_t work = whole_water_check_work(light, sea);
     ASSERT_GT(work, items);
     struct budget_case
     {
@@ -437,15 +441,7 @@ TEST_F(BodyFires, ALargeMapIsCheckedSlabBySlab)
     ASSERT_EQ(fires.outer_map.cell_count(), static_cast<std::uint32_t>(side * side));
     // The outer map begun, a slab per x, a unit per cell, and each put-out cell's walk of the
     // active list: what one call with room for everything spends.
-    std::uint32_t work = 0;
-    {
-        constexpr std::uint32_t room = 1u << 30;
-        c_vehicle_body_fires probe;
-        light(probe);
-        vehicle_tick_budget all(room);
-        ASSERT_TRUE(probe.water_check_step(compartments, vx_mat4d(), sea, all));
-        work = room - all.left();
-    }
+    const std::uint32_t work = whole_water_check_work(light, sea);
     ASSERT_GE(work, static_cast<std::uint32_t>(1 + side + 2 * side * side));
     for (const std::uint32_t units : {3u, 64u, work, 1u << 20})
     {
