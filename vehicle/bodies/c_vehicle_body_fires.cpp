@@ -928,9 +928,10 @@ bool c_vehicle_body_fires::burning_at(const vx_vec3i& voxel) const
 {
     if (outer_map.find(voxel) != nullptr)
         return true;
-    std::vector<vehicle_fire_map_count> maps;
-    burning_maps_in_box(voxel, voxel, compartment_maps.size(), maps);
-    return !maps.empty();
+    // Asked per contact point: the voxel's own index entry, no list made.
+    return m_map_index.any_at(
+        voxel, [&](std::uint32_t map)
+        { return map < compartment_maps.size() && compartment_maps.at(map)->find(voxel) != nullptr; });
 }
 
 void c_vehicle_body_fires::burning_maps_in_box(const vx_vec3i& low, const vx_vec3i& high, std::uint32_t limit,

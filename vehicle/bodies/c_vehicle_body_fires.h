@@ -17,6 +17,7 @@
 #include "vehicle/bodies/c_vehicle_fire_water_pass.h"
 #include "vehicle/bodies/c_vehicle_voxel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,6 +132,16 @@ public:
             for (const std::uint32_t map : e->more)
                 visit(e->voxel, map);
         }
+    }
+
+    // Whether `test` holds for a map with a cell at `voxel`; stops at the first that does.
+    template <typename Test>
+    bool any_at(const vx_vec3i& voxel, Test&& test) const
+    {
+        const entry* e = m_cells.find(voxel);
+        if (e == nullptr)
+            return false;
+        return test(e->first) || std::any_of(e->more.begin(), e->more.end(), test);
     }
 
 private:
