@@ -187,6 +187,7 @@ TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
     client->after_update = nullptr;
     const std::string text = file_text(state_file(raft_id));
     const std::size_t body = text.find("<b_0>");
+    ASSERT_NE(body, std::string::npos) << text;
     const vx_vec3d saved{server_test::attribute_after(text, body, "pos", "x"),
                          server_test::attribute_after(text, body, "pos", "y"),
                          server_test::attribute_after(text, body, "pos", "z")};
@@ -198,9 +199,14 @@ TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
     // The save may come some ticks after the answer (more on a loaded machine), the raft bobbing on
     // meanwhile: a centimetre, plus its saved speed over those ticks and three more.
     const double trail = std::abs(save_tick - static_cast<double>(answered->first)) + 3.0;
-    const vx_vec3d velocity{server_test::attribute_after(text, body, "lin_vel", "x"),
-                            server_test::attribute_after(text, body, "lin_vel", "y"),
-                            server_test::attribute_after(text, body, "lin_vel", "z")};
+    // A velocity component of zero is left out of the save, and a body at rest has no "lin_vel".
+    const std::string body_text = text.substr(body, text.find("</b_0>", body) - body);
+    const auto saved_speed = [&](const char* axis)
+    {
+        const double value = server_test::attribute_after(body_text, 0, "lin_vel", axis);
+        return std::isnan(value) ? 0.0 : value;
+    };
+    const vx_vec3d velocity{saved_speed("x"), saved_speed("y"), saved_speed("z")};
     ASSERT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z)) << text;
     EXPECT_LT(target.distance(saved), 0.01 + velocity.length() * trail / 60.0)
         << text << "\nclient target " << target.x << " " << target.y << " " << target.z << " " << trail
