@@ -89,13 +89,13 @@ TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeeps
     EXPECT_EQ(loaded_addons.playlists.playlists.size(), 1u);
 }
 
-// An add-on whose one location of 210 crates is placed 200 times: 42,000 records, more than a
-// network list carries.
+// An add-on whose one location of 165 crates is placed 200 times: 33,000 records, more than the
+// 32,768 a network list carries.
 std::string crate_field_addon_xml()
 {
     std::string text = "<playlist name=\"crate_field\"><locations><locations>"
                        "<l id=\"1\" is_env_mod=\"true\" env_mod_spawn_num=\"200\"><components>";
-    for (int i = 0; i < 210; ++i)
+    for (int i = 0; i < 165; ++i)
         text += "<c component_type=\"1\" id=\"" + std::to_string(i + 1) + "\"><spawn_transform 30=\"" +
                 std::to_string((i % 15) * 3) + "\" 31=\"1\" 32=\"" + std::to_string((i / 15) * 3) +
                 "\"/></c>";
@@ -117,7 +117,7 @@ TEST_F(SessionStart, TensOfThousandsOfRecordsSurviveTheSaveTaskAndALoad)
     put(user("data/missions/crate_field/playlist.xml"), crate_field_addon_xml());
     application.playlists.emplace_back().path = vx_string("data/missions/crate_field");
     ASSERT_EQ(start(""), e_session_start_result::new_world);
-    ASSERT_EQ(mission_records(*scene), 42000u);
+    ASSERT_EQ(mission_records(*scene), 33000u);
     const auto saved = ids_and_positions(*scene);
     ASSERT_EQ(saved.front()[0], 1.0);
     const std::string text = contents(user("saves/autosave_server/scene.xml"));

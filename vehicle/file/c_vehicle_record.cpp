@@ -334,6 +334,19 @@ bool read_bodies_xml(c_vehicle_record& record, const vx_serialise_context& conte
                      vx_xml_node* node, vx_log_output* log)
 {
     vx_xml_node* list = vx_xml_document::first_child(node, "bodies");
+    // A list past the limit is refused before any body is made: a body is large next to its
+    // element, so reading the first ones would cost far more memory than the text.
+    std::uint32_t listed = record.bodies.size();
+    for (vx_xml_node* element = vx_xml_document::first_child(list, "body"); element != nullptr;
+         element = vx_xml_document::next_sibling(element, "body"))
+    {
+        if (++listed > vehicle_list_limit)
+        {
+            log_line(log, "vehicle: too many bodies");
+            record.load_failed = true;
+            return false;
+        }
+    }
     for (vx_xml_node* element = vx_xml_document::first_child(list, "body"); element != nullptr;
          element = vx_xml_document::next_sibling(element, "body"))
     {

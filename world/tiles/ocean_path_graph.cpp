@@ -552,7 +552,21 @@ void c_world_tiles::build_ocean_path_graph(std::span<const ocean_addon_node> add
                 else
                 {
                     corner[k] = ocean_paths.find_or_add_node(at);
-                    corner[k]->tags.push_back(vx_string(std::string(ocean_path_tag).c_str()));
+                    if (corner[k] == nullptr)
+                    {
+                        continue;
+                    }
+                    // A lattice corner takes the tag once from each of its (at most 4) cells and
+                    // links to at most 8 corners: sized for that, not the arrays' first growth.
+                    if (corner[k]->tags.capacity() == 0)
+                    {
+                        corner[k]->tags.set_capacity(4);
+                    }
+                    if (corner[k]->links.capacity() == 0)
+                    {
+                        corner[k]->links.set_capacity(8);
+                    }
+                    corner[k]->tags.push_back(vx_string(ocean_path_tag));
                 }
             }
             constexpr std::array<std::array<std::uint32_t, 2>, 6> pairs{

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -489,6 +490,10 @@ TEST_F(vehicle_record_fixture, XmlWithMoreEntriesThanTheWireCarriesFailsTheRead)
             c_vehicle_record vehicle;
             read_xml(vehicle, text);
             EXPECT_EQ(vehicle.load_failed, count > vehicle_list_limit) << test.list << " " << count;
+            // Too many bodies are refused before any is made.
+            EXPECT_EQ(vehicle.bodies.size(),
+                      std::string_view(test.list) == "bodies" && count == vehicle_list_limit ? count : 0u)
+                << test.list << " " << count;
         }
     }
 }
