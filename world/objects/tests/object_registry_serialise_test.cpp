@@ -221,9 +221,9 @@ TEST(ObjectRegistrySnapshot, NewRecordIsReadFromTheBytesAndKeepsTheIdAskedFor)
 
 } // namespace
 
-// Tens of thousands of records: the save's snapshot form carries them whole; the wire form
-// refuses to cut its 16-bit count and says so once.
-TEST(ObjectRegistryLarge, SnapshotCarriesFortyThousandAndTheWireFormRefuses)
+// 33,000 records, past the 32,768 a wire list carries: the save's snapshot form carries them
+// whole; the wire form refuses to cut its count and says so once.
+TEST(ObjectRegistryLarge, SnapshotCarriesPastTheWireCountAndTheWireFormRefuses)
 {
     struct captured_log final : vx_log_output
     {
@@ -233,7 +233,7 @@ TEST(ObjectRegistryLarge, SnapshotCarriesFortyThousandAndTheWireFormRefuses)
     } log;
     c_object_registry registry;
     registry.log = &log;
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 33000; ++i)
     {
         vx_mat4d at;
         at[12] = i;
@@ -244,9 +244,9 @@ TEST(ObjectRegistryLarge, SnapshotCarriesFortyThousandAndTheWireFormRefuses)
         write_registry(registry, e_archive_mode::binary, e_binary_format::snapshot);
     c_object_registry back;
     read_registry(back, e_archive_mode::binary, bytes, e_binary_format::snapshot);
-    ASSERT_EQ(back.records().size(), 40000u);
-    EXPECT_EQ(back.object_counter(), 40000u);
-    EXPECT_EQ(back.find_record(40000)->transform[12], 39999.0);
+    ASSERT_EQ(back.records().size(), 33000u);
+    EXPECT_EQ(back.object_counter(), 33000u);
+    EXPECT_EQ(back.find_record(33000)->transform[12], 32999.0);
     EXPECT_TRUE(log.lines.empty());
 
     vx_archive wire(e_archive_mode::binary, true);
@@ -255,5 +255,5 @@ TEST(ObjectRegistryLarge, SnapshotCarriesFortyThousandAndTheWireFormRefuses)
     vx_array<std::uint8_t> out;
     EXPECT_FALSE(wire.copy_output(out) && out.size() > 0) << "nothing of the list is written";
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("40000"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("33000"), std::string::npos) << log.lines[0];
 }
