@@ -371,9 +371,43 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
     bool edge_first = edge_index >= 0 && edge_gap > relative * best_face + absolute;
     btScalar gap = std::max({face_gap, box_gap, edge_gap});
 
+    // Whether the best axis's gap is the distance of the cores (always so when they overlap).
+    bool exact = false;
     btVector3 apart_normal(0, 0, 0);
     btVector3 apart_on_triangle(0, 0, 0);
-    if (gap > 0)
+    if (gap > 0 && !edge_first && !box_face)
+    {
+        // Apart over the triangle's face: the box's lowest corner over the triangle is nearest.
+        btVector3 lowest;
+        for (int i = 0; i < 3; ++i)
+        {
+            lowest[i] = face_dir[i] > 0 ? -core[i] : core[i];
+        }
+        bool inside = true;
+        for (int j = 0; j < 3 && inside; ++j)
+        {
+            const btVector3 inward = normal.cross(edges[j]);
+            inside = inward.dot(lowest - triangle[j]) * inward.dot(triangle[(j + 2) % 3] - triangle[j]) >= 0;
+        }
+        exact = inside;
+    }
+    else if (gap > 0 && !edge_first)
+    {
+        // Apart under the box's face: the triangle's nearest corner within the face is nearest.
+        const int k = box_axis;
+        int nearest = 0;
+        for (int i = 1; i < 3; ++i)
+        {
+            if (triangle[i][k] * box_side > triangle[nearest][k] * box_side)
+            {
+                nearest = i;
+            }
+        }
+        const btVector3& corner = triangle[nearest];
+        exact = std::fabs(corner[(k + 1) % 3]) <= core[(k + 1) % 3] &&
+                std::fabs(corner[(k + 2) % 3]) <= core[(k + 2) % 3];
+    }
+    if (gap > 0 && !exact)
     {
         // Apart: the separating axes only bound the distance. The closest points give it, and
         // the face their direction is (if any) gives the points.
