@@ -599,7 +599,7 @@ TEST_P(PhysicsCompoundMeshBoxMotionTest, BoxEndsWhereThePlainAlgorithmLeavesIt)
         }
         world->add_one_box(c.start, one_box_local, one_box_half);
         world->body->setLinearVelocity(c.velocity);
-        // Friction that holds the box on the slope.
+        // Friction that holds the box on the slope (0.5 combined with the ground's).
         world->body->setFriction(1);
     }
     btScalar fastest_rise = 0;
@@ -628,7 +628,12 @@ TEST_P(PhysicsCompoundMeshBoxMotionTest, BoxEndsWhereThePlainAlgorithmLeavesIt)
         // Level on level ground: the box's lowest face 0.05 m under the compound's origin.
         EXPECT_NEAR(highest, 0.1, 0.01);
         EXPECT_NEAR(b.getOrigin().y(), 0.1, 0.01);
-        EXPECT_GT(b.getOrigin().x(), c.start.getOrigin().x() + 0.5);
+        // Coulomb friction (0.5 combined) stops it within v^2 / (2 mu g); catching on an edge
+        // would stop it short.
+        const btScalar coulomb = c.velocity.length2() / (2 * 0.5 * 10);
+        const btScalar travel = (b.getOrigin() - c.start.getOrigin()).length();
+        EXPECT_GT(travel, 0.7 * coulomb);
+        EXPECT_LT(travel, 1.1 * coulomb);
     }
 }
 
