@@ -371,43 +371,104 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
     bool edge_first = edge_index >= 0 && edge_gap > relative * best_face + absolute;
     btScalar gap = std::max({face_gap, box_gap, edge_gap});
 
-    // Whether the best axis's gap is the distance of the cores (always so when they overlap).
-    bool exact = false;
     btVector3 apart_normal(0, 0, 0);
     btVector3 apart_on_triangle(0, 0, 0);
-    if (gap > 0 && !edge_first && !box_face)
+    std::array<vx_box_triangle_contact, 8> candidates;
+    int count = 0;
+    // The points of a face against a face: the incident one clipped to the reference one's sides.
+    const auto clip_faces = [&]
     {
-        // Apart over the triangle's face: the box's lowest corner over the triangle is nearest.
-        btVector3 lowest;
-        for (int i = 0; i < 3; ++i)
+        count = 0;
+        if (!edge_first && !box_face)
         {
-            lowest[i] = face_dir[i] > 0 ? -core[i] : core[i];
-        }
-        bool inside = true;
-        for (int j = 0; j < 3 && inside; ++j)
-        {
-            const btVector3 inward = normal.cross(edges[j]);
-            inside = inward.dot(lowest - triangle[j]) * inward.dot(triangle[(j + 2) % 3] - triangle[j]) >= 0;
-        }
-        exact = inside;
-    }
-    else if (gap > 0 && !edge_first)
-    {
-        // Apart under the box's face: the triangle's nearest corner within the face is nearest.
-        const int k = box_axis;
-        int nearest = 0;
-        for (int i = 1; i < 3; ++i)
-        {
-            if (triangle[i][k] * box_side > triangle[nearest][k] * box_side)
+            // The box's face most against the normal, clipped to the triangle's prism.
+            const btVector3& dir = face_dir;
+            const int k = dir.absolute().maxAxis();
+            const int a = (k + 1) % 3;
+            const int b = (k + 2) % 3;
+            clip_polygon polygon;
+            for (const auto& [sa, sb] :
+                 {std::pair{1, 1}, std::pair{-1, 1}, std::pair{-1, -1}, std::pair{1, -1}})
             {
-                nearest = i;
+                btVector3 corner;
+                corner[k] = dir[k] > 0 ? -core[k] : core[k];
+                corner[a] = sa * core[a];
+                corner[b] = sb * core[b];
+                polygon.push(corner);
+            }
+            clip_polygon other;
+            for (int j = 0; j < 3; ++j)
+            {
+                btVector3 inward = normal.cross(edges[j]);
+                if (inward.dot(triangle[(j + 2) % 3] - triangle[j]) < 0)
+                {
+                    inward = -inward;
+                }
+                clip_below(polygon, -inward, -inward.dot(triangle[j]), other);
+                polygon = other;
+            }
+            for (int i = 0; i < polygon.count; ++i)
+            {
+                const btVector3& p = polygon.corners[static_cast<std::size_t>(i)];
+                const btScalar above = (p - v0).dot(dir);
+                const btScalar distance = above - margins;
+                if (distance <= max_distance)
+                {
+                    candidates[static_cast<std::size_t>(count++)] = {dir, p - dir * (above - triangle_margin),
+                                                                     distance};
+                }
             }
         }
-        const btVector3& corner = triangle[nearest];
-        exact = std::fabs(corner[(k + 1) % 3]) <= core[(k + 1) % 3] &&
-                std::fabs(corner[(k + 2) % 3]) <= core[(k + 2) % 3];
+        else if (!edge_first)
+        {
+            // The triangle clipped to the box's face towards it.
+            const int k = box_axis;
+            const int a = (k + 1) % 3;
+            const int b = (k + 2) % 3;
+            btVector3 dir(0, 0, 0);
+            dir[k] = box_side;
+            clip_polygon polygon;
+            for (int i = 0; i < 3; ++i)
+            {
+                polygon.push(triangle[i]);
+            }
+            clip_polygon other;
+            for (const int axis : {a, b})
+            {
+                for (const btScalar sign : {btScalar(1), btScalar(-1)})
+                {
+                    btVector3 plane_normal(0, 0, 0);
+                    plane_normal[axis] = sign;
+                    clip_below(polygon, plane_normal, core[axis], other);
+                    polygon = other;
+                }
+            }
+            for (int i = 0; i < polygon.count; ++i)
+            {
+                const btVector3& q = polygon.corners[static_cast<std::size_t>(i)];
+                const btScalar distance = -q[k] * box_side - core[k] - margins;
+                if (distance <= max_distance)
+                {
+                    candidates[static_cast<std::size_t>(count++)] = {dir, q + dir * triangle_margin,
+                                                                     distance};
+                }
+            }
+        }
+    };
+
+    // Overlapping, the best axis's gap is the cores' distance. Apart, it is when a face point
+    // found on the best face lies at that gap: nothing of the other is nearer.
+    bool exact = gap <= 0;
+    if (!edge_first)
+    {
+        clip_faces();
+        const btScalar face_distance = (box_face ? box_gap : face_gap) - margins;
+        for (int i = 0; i < count && !exact; ++i)
+        {
+            exact = candidates[static_cast<std::size_t>(i)].distance <= face_distance + btScalar(1e-9);
+        }
     }
-    if (gap > 0 && !exact)
+    if (!exact)
     {
         // Apart: the separating axes only bound the distance. The closest points give it, and
         // the face their direction is (if any) gives the points.
@@ -444,81 +505,10 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
                 }
             }
         }
-    }
-
-    std::array<vx_box_triangle_contact, 8> candidates;
-    int count = 0;
-    if (!edge_first && !box_face)
-    {
-        // The box's face most against the normal, clipped to the triangle's prism.
-        const btVector3& dir = face_dir;
-        const int k = dir.absolute().maxAxis();
-        const int a = (k + 1) % 3;
-        const int b = (k + 2) % 3;
-        clip_polygon polygon;
-        for (const auto& [sa, sb] : {std::pair{1, 1}, std::pair{-1, 1}, std::pair{-1, -1}, std::pair{1, -1}})
+        count = 0;
+        if (!edge_first)
         {
-            btVector3 corner;
-            corner[k] = dir[k] > 0 ? -core[k] : core[k];
-            corner[a] = sa * core[a];
-            corner[b] = sb * core[b];
-            polygon.push(corner);
-        }
-        clip_polygon other;
-        for (int j = 0; j < 3; ++j)
-        {
-            btVector3 inward = normal.cross(edges[j]);
-            if (inward.dot(triangle[(j + 2) % 3] - triangle[j]) < 0)
-            {
-                inward = -inward;
-            }
-            clip_below(polygon, -inward, -inward.dot(triangle[j]), other);
-            polygon = other;
-        }
-        for (int i = 0; i < polygon.count; ++i)
-        {
-            const btVector3& p = polygon.corners[static_cast<std::size_t>(i)];
-            const btScalar above = (p - v0).dot(dir);
-            const btScalar distance = above - margins;
-            if (distance <= max_distance)
-            {
-                candidates[static_cast<std::size_t>(count++)] = {dir, p - dir * (above - triangle_margin),
-                                                                 distance};
-            }
-        }
-    }
-    else if (!edge_first)
-    {
-        // The triangle clipped to the box's face towards it.
-        const int k = box_axis;
-        const int a = (k + 1) % 3;
-        const int b = (k + 2) % 3;
-        btVector3 dir(0, 0, 0);
-        dir[k] = box_side;
-        clip_polygon polygon;
-        for (int i = 0; i < 3; ++i)
-        {
-            polygon.push(triangle[i]);
-        }
-        clip_polygon other;
-        for (const int axis : {a, b})
-        {
-            for (const btScalar sign : {btScalar(1), btScalar(-1)})
-            {
-                btVector3 plane_normal(0, 0, 0);
-                plane_normal[axis] = sign;
-                clip_below(polygon, plane_normal, core[axis], other);
-                polygon = other;
-            }
-        }
-        for (int i = 0; i < polygon.count; ++i)
-        {
-            const btVector3& q = polygon.corners[static_cast<std::size_t>(i)];
-            const btScalar distance = -q[k] * box_side - core[k] - margins;
-            if (distance <= max_distance)
-            {
-                candidates[static_cast<std::size_t>(count++)] = {dir, q + dir * triangle_margin, distance};
-            }
+            clip_faces();
         }
     }
     if (count == 0 && gap - margins <= max_distance)
