@@ -1,5 +1,7 @@
 // Compound bodies against static triangle meshes: only the children within reach of the mesh's
-// triangles get child algorithms, and the contacts are those of Bullet's plain compound algorithm.
+// triangles get child algorithms, and the contacts are those of Bullet's plain compound algorithm;
+// box children through the box-triangle routine have its normals and depths, and come to rest
+// where it leaves them.
 
 #include "engine/physics/tests/physics_test_util.h"
 #include "engine/physics/vx_physics_compound_mesh_algorithm.h"
@@ -331,7 +333,8 @@ TEST_P(PhysicsCompoundMeshGroundTest, DroppedCompoundSettlesWhereThePlainAlgorit
         plain.step();
         narrowed.step();
     }
-    // The solver meets the same contacts in another order, so the poses agree closely, not bitwise.
+    // The box children's contacts come from the box routine (up to four a triangle), met by the
+    // solver in another order, so the poses agree closely, not bitwise.
     const btTransform& a = plain.body->getWorldTransform();
     const btTransform& b = narrowed.body->getWorldTransform();
     EXPECT_LT(a.getOrigin().distance(b.getOrigin()), 0.05);
