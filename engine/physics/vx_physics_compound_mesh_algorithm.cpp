@@ -1,6 +1,7 @@
 #include "engine/physics/vx_physics_compound_mesh_algorithm.h"
 
 #include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_box_triangle.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 
@@ -236,6 +237,151 @@ private:
     bool m_swapped = false;
 };
 
+// A box child against the mesh's triangles, in place of the convex-concave algorithm's GJK per
+// triangle: one manifold, as that one keeps, and the triangles of the box's bounds each giving up
+// to four points through the result (so identifiers, thresholds and the contact-added callback,
+// which sees each triangle as its shape, stay as they were).
+class box_mesh_algorithm final : public btActivatingCollisionAlgorithm
+{
+public:
+    box_mesh_algorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+                       const btCollisionObjectWrapper* body1, bool swapped)
+        : btActivatingCollisionAlgorithm(ci, body0, body1), m_swapped(swapped)
+    {
+        const btCollisionObjectWrapper* box = swapped ? body1 : body0;
+        const btCollisionObjectWrapper* mesh = swapped ? body0 : body1;
+        m_manifold = m_dispatcher->getNewManifold(box->getCollisionObject(), mesh->getCollisionObject());
+        m_dispatcher->clearManifold(m_manifold);
+    }
+    ~box_mesh_algorithm() override
+    {
+        m_dispatcher->clearManifold(m_manifold);
+        m_dispatcher->releaseManifold(m_manifold);
+    }
+    box_mesh_algorithm(const box_mesh_algorithm&) = delete;
+    box_mesh_algorithm& operator=(const box_mesh_algorithm&) = delete;
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo&, btManifoldResult* result) override
+    {
+        const btCollisionObjectWrapper* box = m_swapped ? body1 : body0;
+        const btCollisionObjectWrapper* mesh = m_swapped ? body0 : body1;
+        const auto* mesh_shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
+        const auto* box_shape = static_cast<const btBoxShape*>(box->getCollisionShape());
+
+        result->setPersistentManifold(m_manifold);
+        m_manifold->setBodies(box->getCollisionObject(), mesh->getCollisionObject());
+
+        triangle_contacts contacts(*box, *mesh, *result);
+        contacts.core = box_shape->getImplicitShapeDimensions();
+        contacts.core.setMax(btVector3(0, 0, 0));
+        contacts.box_margin = box_shape->getMargin();
+        contacts.triangle_margin = mesh_shape->getMargin();
+        contacts.max_distance =
+            m_manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+        const btTransform box_in_mesh = mesh->getWorldTransform().inverseTimes(box->getWorldTransform());
+        contacts.mesh_in_box = box_in_mesh.inverse();
+        box_shape->getAabb(box_in_mesh, contacts.lo, contacts.hi);
+        const btScalar extra = contacts.triangle_margin + result->m_closestPointDistanceThreshold;
+        contacts.lo -= btVector3(extra, extra, extra);
+        contacts.hi += btVector3(extra, extra, extra);
+        mesh_shape->processAllTriangles(&contacts, contacts.lo, contacts.hi);
+        result->refreshContactPoints();
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return btScalar(1);
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override { manifolds.push_back(m_manifold); }
+
+private:
+    class triangle_contacts final : public btTriangleCallback
+    {
+    public:
+        triangle_contacts(const btCollisionObjectWrapper& box_, const btCollisionObjectWrapper& mesh_,
+                          btManifoldResult& result_)
+            : box(box_), mesh(mesh_), result(result_)
+        {
+        }
+
+        void processTriangle(btVector3* triangle, int part, int index) override
+        {
+            if (!TestTriangleAgainstAabb2(triangle, lo, hi))
+            {
+                return;
+            }
+            const btVector3 in_box[3] = {mesh_in_box(triangle[0]), mesh_in_box(triangle[1]),
+                                         mesh_in_box(triangle[2])};
+            const vx_box_triangle_contacts found =
+                vx_box_triangle_collide(core, box_margin, in_box, triangle_margin, max_distance);
+            if (found.count == 0)
+            {
+                return;
+            }
+            // The result sees the triangle as the mesh side's shape while its points are added.
+            btTriangleShape shape(triangle[0], triangle[1], triangle[2]);
+            shape.setMargin(triangle_margin);
+            const btCollisionObjectWrapper wrap(&mesh, &shape, mesh.getCollisionObject(),
+                                                mesh.getWorldTransform(), part, index);
+            const bool mesh_first = result.getBody0Internal() == mesh.getCollisionObject();
+            const btCollisionObjectWrapper* kept = mesh_first ? result.getBody0Wrap() : result.getBody1Wrap();
+            if (mesh_first)
+            {
+                result.setBody0Wrap(&wrap);
+                result.setShapeIdentifiersA(part, index);
+            }
+            else
+            {
+                result.setBody1Wrap(&wrap);
+                result.setShapeIdentifiersB(part, index);
+            }
+            const btTransform& box_world = box.getWorldTransform();
+            for (int i = 0; i < found.count; ++i)
+            {
+                const vx_box_triangle_contact& c = found.points[static_cast<std::size_t>(i)];
+                result.addContactPoint(box_world.getBasis() * c.normal, box_world(c.point_on_triangle),
+                                       c.distance);
+            }
+            if (mesh_first)
+            {
+                result.setBody0Wrap(kept);
+            }
+            else
+            {
+                result.setBody1Wrap(kept);
+            }
+        }
+
+        const btCollisionObjectWrapper& box;
+        const btCollisionObjectWrapper& mesh;
+        btManifoldResult& result;
+        btTransform mesh_in_box;
+        btVector3 core;
+        btScalar box_margin = 0;
+        btScalar triangle_margin = 0;
+        btScalar max_distance = 0;
+        btVector3 lo;
+        btVector3 hi;
+    };
+
+    btPersistentManifold* m_manifold = nullptr;
+    bool m_swapped = false;
+};
+
+struct create_box_mesh final : public btCollisionAlgorithmCreateFunc
+{
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override
+    {
+        void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(box_mesh_algorithm));
+        return new (memory) box_mesh_algorithm(ci, body0, body1, m_swapped);
+    }
+};
+
 struct create_compound_mesh final : public btCollisionAlgorithmCreateFunc
 {
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
@@ -250,22 +396,33 @@ struct create_compound_mesh final : public btCollisionAlgorithmCreateFunc
 } // namespace
 
 vx_physics_compound_mesh_dispatch::vx_physics_compound_mesh_dispatch()
-    : m_create(vx_make_owned<create_compound_mesh>()), m_create_swapped(vx_make_owned<create_compound_mesh>())
+    : m_create(vx_make_owned<create_compound_mesh>()),
+      m_create_swapped(vx_make_owned<create_compound_mesh>()), m_create_box(vx_make_owned<create_box_mesh>()),
+      m_create_box_swapped(vx_make_owned<create_box_mesh>())
 {
     m_create_swapped->m_swapped = true;
+    m_create_box_swapped->m_swapped = true;
 }
 
 vx_physics_compound_mesh_dispatch::~vx_physics_compound_mesh_dispatch() = default;
 
-void vx_physics_compound_mesh_dispatch::install(btCollisionDispatcher& dispatcher)
+void vx_physics_compound_mesh_dispatch::install(btCollisionDispatcher& dispatcher, box_children boxes)
 {
     dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE,
                                            m_create.get());
     dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
                                            m_create_swapped.get());
+    if (boxes == box_children::own_contacts)
+    {
+        // Only the stand-in mesh the compound algorithm shows its children has this type.
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, FAST_CONCAVE_MESH_PROXYTYPE,
+                                               m_create_box.get());
+        dispatcher.registerCollisionCreateFunc(FAST_CONCAVE_MESH_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                               m_create_box_swapped.get());
+    }
 }
 
 int vx_physics_compound_mesh_dispatch::algorithm_size()
 {
-    return static_cast<int>(sizeof(compound_mesh_algorithm));
+    return static_cast<int>(std::max(sizeof(compound_mesh_algorithm), sizeof(box_mesh_algorithm)));
 }

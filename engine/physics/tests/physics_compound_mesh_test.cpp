@@ -1,5 +1,7 @@
 // Compound bodies against static triangle meshes: only the children within reach of the mesh's
-// triangles get child algorithms, and the contacts are those of Bullet's plain compound algorithm.
+// triangles get child algorithms, and the contacts are those of Bullet's plain compound algorithm;
+// box children through the box-triangle routine have its normals and depths, and come to rest
+// where it leaves them.
 
 #include "engine/physics/tests/physics_test_util.h"
 #include "engine/physics/vx_physics_compound_mesh_algorithm.h"
@@ -50,7 +52,9 @@ float gentle_slope(float x, float z)
 class bare_world
 {
 public:
-    explicit bare_world(bool narrowed)
+    using box_children = vx_physics_compound_mesh_dispatch::box_children;
+
+    explicit bare_world(bool narrowed, box_children boxes = box_children::own_contacts)
     {
         btDefaultCollisionConstructionInfo info;
         info.m_customCollisionAlgorithmMaxElementSize = vx_physics_compound_mesh_dispatch::algorithm_size();
@@ -58,7 +62,7 @@ public:
         m_dispatcher = vx_make_owned<btCollisionDispatcher>(m_configuration.get());
         if (narrowed)
         {
-            m_compound_mesh.install(*m_dispatcher);
+            m_compound_mesh.install(*m_dispatcher, boxes);
         }
         m_broadphase = vx_make_owned<btDbvtBroadphase>();
         m_solver = vx_make_owned<btSequentialImpulseConstraintSolver>();
@@ -110,6 +114,20 @@ public:
         world->addRigidBody(body.get());
     }
 
+    // A compound of one box child placed at `local` in it.
+    void add_one_box(const btTransform& pose, const btTransform& local, const btVector3& half_extents)
+    {
+        m_one_box = vx_make_owned<btBoxShape>(half_extents);
+        m_compound = vx_make_owned<btCompoundShape>(true, 1);
+        m_compound->addChildShape(local, m_one_box.get());
+        btVector3 inertia;
+        m_compound->calculateLocalInertia(1, inertia);
+        body = vx_make_owned<btRigidBody>(1, nullptr, m_compound.get(), inertia);
+        body->setWorldTransform(pose);
+        body->setActivationState(DISABLE_DEACTIVATION);
+        world->addRigidBody(body.get());
+    }
+
     void step() { world->stepSimulation(btScalar(1) / 60, 1, btScalar(1) / 60); }
 
     // Manifolds of the compound that exist, and the contact points they hold.
@@ -134,6 +152,7 @@ private:
     vx_owned_ptr<btDbvtBroadphase> m_broadphase;
     vx_owned_ptr<btSequentialImpulseConstraintSolver> m_solver;
     btBoxShape m_box{btVector3(0.25, 0.25, 0.25)};
+    vx_owned_ptr<btBoxShape> m_one_box;
     vx_owned_ptr<btCompoundShape> m_compound;
     std::vector<vx_owned_ptr<vx_physics_scene_object_triangle_mesh>> m_meshes;
     std::vector<vx_owned_ptr<btCollisionObject>> m_static_objects;
@@ -270,8 +289,9 @@ TEST_P(PhysicsCompoundMeshGroundTest, ContactsAlongAPathAreThoseOfThePlainAlgori
 {
     const ground_case& c = GetParam();
     const std::vector<vx_physics_mesh_part> parts = ground_parts(c.split_ground);
+    // Bullet's own algorithm for the box children: the narrowing alone changes no contact.
     bare_world plain(false);
-    bare_world narrowed(true);
+    bare_world narrowed(true, bare_world::box_children::bullet_contacts);
     for (bare_world* world : {&plain, &narrowed})
     {
         fill(*world, c, parts, pose_at(-3, 3, 0));
@@ -313,7 +333,8 @@ TEST_P(PhysicsCompoundMeshGroundTest, DroppedCompoundSettlesWhereThePlainAlgorit
         plain.step();
         narrowed.step();
     }
-    // The solver meets the same contacts in another order, so the poses agree closely, not bitwise.
+    // The box children's contacts come from the box routine (up to four a triangle), met by the
+    // solver in another order, so the poses agree closely, not bitwise.
     const btTransform& a = plain.body->getWorldTransform();
     const btTransform& b = narrowed.body->getWorldTransform();
     EXPECT_LT(a.getOrigin().distance(b.getOrigin()), 0.05);
@@ -349,5 +370,290 @@ TEST(PhysicsCompoundMeshScene, FloatingCompoundBodyKeepsNoManifoldWithTheGround)
     ASSERT_TRUE(body->body);
     EXPECT_EQ(scene.simulation().dispatcher().getNumManifolds(), 0);
 }
+
+} // namespace
+
+namespace
+{
+
+// Grounds whose every triangle lies in these planes: level, or a crest along x = 0 falling 0.3 a
+// metre to either side.
+float level_ground(float, float)
+{
+    return 0.0f;
+}
+float crest_ground(float x, float)
+{
+    return -0.3f * std::fabs(x);
+}
+
+using ground_height = float (*)(float, float);
+
+std::vector<vx_physics_mesh_part> box_case_ground(ground_height height, bool split)
+{
+    std::vector<vx_physics_mesh_part> parts;
+    if (split)
+    {
+        parts.push_back(make_ground_part(-6, 0, -6, 6, height));
+        parts.push_back(make_ground_part(0, 6, -6, 6, height));
+    }
+    else
+    {
+        parts.push_back(make_ground_part(-6, 6, -6, 6, height));
+    }
+    return parts;
+}
+
+// The box child: not a cube, turned and moved off the compound's origin.
+const btVector3 one_box_half(0.3, 0.15, 0.2);
+const btTransform one_box_local(btQuaternion(btVector3(0, 1, 0), 0.5), btVector3(0.1, 0.05, -0.1));
+
+// The compound's pose that sinks the box `depth` under the ground (sampled over its faces).
+btTransform sunk_pose(ground_height height, btScalar x, btScalar z, const btQuaternion& turn, btScalar depth)
+{
+    btTransform pose(turn, btVector3(x, 0, z));
+    const btTransform box = pose * one_box_local;
+    btScalar lowest = BT_LARGE_FLOAT;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (const btScalar side : {-1.0, 1.0})
+        {
+            for (int i = 0; i <= 40; ++i)
+            {
+                for (int j = 0; j <= 40; ++j)
+                {
+                    btVector3 local;
+                    local[axis] = side;
+                    local[(axis + 1) % 3] = -1 + i / 20.0;
+                    local[(axis + 2) % 3] = -1 + j / 20.0;
+                    const btVector3 at = box(local * one_box_half);
+                    lowest = std::min(lowest, at.y() - btScalar(height(float(at.x()), float(at.z()))));
+                }
+            }
+        }
+    }
+    pose.getOrigin().setY(-lowest - depth);
+    return pose;
+}
+
+struct box_point
+{
+    int mesh = 0;
+    int triangle = 0;
+    btVector3 normal;
+    btScalar distance = 0;
+    btVector3 on_box;
+    btVector3 on_ground;
+};
+
+std::vector<box_point> box_points(btDiscreteDynamicsWorld& world)
+{
+    std::vector<box_point> points;
+    btDispatcher& dispatcher = *world.getDispatcher();
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+        EXPECT_EQ(manifold.getBody0()->getCollisionShape()->getShapeType(), COMPOUND_SHAPE_PROXYTYPE);
+        const int mesh = objects.findLinearSearch(const_cast<btCollisionObject*>(manifold.getBody1()));
+        for (int p = 0; p < manifold.getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            points.push_back({mesh, point.m_index1, point.m_normalWorldOnB, point.getDistance(),
+                              point.m_positionWorldOnA, point.m_positionWorldOnB});
+        }
+    }
+    return points;
+}
+
+struct box_pose_case
+{
+    const char* name;
+    ground_height height;
+    bool split;
+    btScalar x;
+    btScalar z;
+    btQuaternion turn;
+    btScalar depth;
+};
+
+void PrintTo(const box_pose_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PhysicsCompoundMeshBoxTest : public ::testing::TestWithParam<box_pose_case>
+{
+};
+
+// One collision pass from nothing: Bullet's algorithm gives one point a triangle (the deepest, by
+// GJK or EPA), the box routine up to four (the manifold keeps four of all). A triangle with points
+// both ways has the same normal and deepest distance, the deepest point is as deep, and every
+// point lies on the box's surface and on the ground.
+TEST_P(PhysicsCompoundMeshBoxTest, ContactsHaveThePlainAlgorithmsNormalsAndDepths)
+{
+    const box_pose_case& c = GetParam();
+    const std::vector<vx_physics_mesh_part> parts = box_case_ground(c.height, c.split);
+    const btTransform pose = sunk_pose(c.height, c.x, c.z, c.turn, c.depth);
+    bare_world plain(false);
+    bare_world boxed(true);
+    for (bare_world* world : {&plain, &boxed})
+    {
+        for (const vx_physics_mesh_part& part : parts)
+        {
+            world->add_mesh(part);
+        }
+        world->add_one_box(pose, one_box_local, one_box_half);
+        world->world->performDiscreteCollisionDetection();
+    }
+    const std::vector<box_point> expected = box_points(*plain.world);
+    const std::vector<box_point> found = box_points(*boxed.world);
+    ASSERT_FALSE(expected.empty());
+    btScalar deepest_expected = BT_LARGE_FLOAT;
+    btScalar deepest_found = BT_LARGE_FLOAT;
+    for (const box_point& e : expected)
+    {
+        deepest_expected = std::min(deepest_expected, e.distance);
+        btScalar deepest = BT_LARGE_FLOAT;
+        for (const box_point& f : found)
+        {
+            if (f.mesh == e.mesh && f.triangle == e.triangle)
+            {
+                EXPECT_LT(f.normal.angle(e.normal), 0.01) << "triangle " << e.triangle;
+                deepest = std::min(deepest, f.distance);
+            }
+        }
+        if (deepest < BT_LARGE_FLOAT)
+        {
+            EXPECT_NEAR(deepest, e.distance, 0.002) << "triangle " << e.triangle;
+        }
+    }
+    const btTransform box = pose * one_box_local;
+    for (const box_point& f : found)
+    {
+        deepest_found = std::min(deepest_found, f.distance);
+        // On the box's surface, on its side facing the ground.
+        const btVector3 local = box.invXform(f.on_box);
+        btScalar outside = -BT_LARGE_FLOAT;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            outside = std::max(outside, std::fabs(local[axis]) - one_box_half[axis]);
+        }
+        EXPECT_NEAR(outside, 0.0, 0.005) << "triangle " << f.triangle;
+        EXPECT_LT((f.on_box - box.getOrigin()).dot(f.normal), 0.0);
+        // On the ground, the other point along the normal.
+        EXPECT_NEAR(f.on_ground.y(), c.height(float(f.on_ground.x()), float(f.on_ground.z())), 1e-5);
+        EXPECT_LT((f.on_ground + f.normal * f.distance).distance(f.on_box), 1e-6);
+    }
+    EXPECT_NEAR(deepest_found, deepest_expected, 0.002);
+    EXPECT_GE(found.size(), expected.size());
+}
+
+const btQuaternion level = btQuaternion::getIdentity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Poses, PhysicsCompoundMeshBoxTest,
+    ::testing::Values(box_pose_case{"resting", level_ground, false, 0.3, 0.4, level, 0.01},
+                      // Deeper than the margins: Bullet's cores overlap and EPA gives the depth.
+                      box_pose_case{"sunk_deep", level_ground, false, 0.3, 0.4, level, 0.09},
+                      box_pose_case{"on_an_edge", level_ground, false, 0.3, 0.4,
+                                    btQuaternion(btVector3(0, 0, 1), 0.35), 0.02},
+                      box_pose_case{"on_a_corner", level_ground, false, 0.3, 0.4,
+                                    btQuaternion(btVector3(1, 0, 1).normalized(), 0.6), 0.02},
+                      box_pose_case{"across_triangle_edges", level_ground, false, 0.0, 0.0, level, 0.015},
+                      box_pose_case{"across_a_crest", crest_ground, false, 0.0, 0.3, level, 0.02},
+                      box_pose_case{"tilted_across_a_crest", crest_ground, false, 0.1, 0.3,
+                                    btQuaternion(btVector3(0, 0, 1), 0.2), 0.02},
+                      box_pose_case{"across_two_meshes", level_ground, true, 0.05, 0.3, level, 0.015}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct box_motion_case
+{
+    const char* name;
+    ground_height height;
+    bool split;
+    btTransform start;
+    btVector3 velocity;
+};
+
+void PrintTo(const box_motion_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PhysicsCompoundMeshBoxMotionTest : public ::testing::TestWithParam<box_motion_case>
+{
+};
+
+// Dropped, the box comes to rest where Bullet's algorithm leaves it; sliding across triangle edges
+// (inner ones and those where two meshes meet) it neither catches on them nor leaves the ground,
+// and stops.
+TEST_P(PhysicsCompoundMeshBoxMotionTest, BoxEndsWhereThePlainAlgorithmLeavesIt)
+{
+    const box_motion_case& c = GetParam();
+    const std::vector<vx_physics_mesh_part> parts = box_case_ground(c.height, c.split);
+    bare_world plain(false);
+    bare_world boxed(true);
+    for (bare_world* world : {&plain, &boxed})
+    {
+        for (const vx_physics_mesh_part& part : parts)
+        {
+            world->add_mesh(part);
+        }
+        world->add_one_box(c.start, one_box_local, one_box_half);
+        world->body->setLinearVelocity(c.velocity);
+        // Friction that holds the box on the slope (0.5 combined with the ground's).
+        world->body->setFriction(1);
+    }
+    btScalar fastest_rise = 0;
+    btScalar highest = -BT_LARGE_FLOAT;
+    for (int tick = 0; tick < 240; ++tick)
+    {
+        plain.step();
+        boxed.step();
+        if (tick > 30)
+        {
+            fastest_rise = std::max(fastest_rise, boxed.body->getLinearVelocity().y());
+            highest = std::max(highest, boxed.body->getWorldTransform().getOrigin().y());
+        }
+    }
+    const btTransform& a = plain.body->getWorldTransform();
+    const btTransform& b = boxed.body->getWorldTransform();
+    EXPECT_LT(boxed.body->getLinearVelocity().length(), 0.05);
+    EXPECT_LT(fastest_rise, 0.2);
+    if (c.velocity.isZero())
+    {
+        EXPECT_LT(a.getOrigin().distance(b.getOrigin()), 0.05);
+        EXPECT_LT(a.getRotation().angleShortestPath(b.getRotation()), 0.03);
+    }
+    else
+    {
+        // Level on level ground: the box's lowest face 0.05 m under the compound's origin.
+        EXPECT_NEAR(highest, 0.1, 0.01);
+        EXPECT_NEAR(b.getOrigin().y(), 0.1, 0.01);
+        // Coulomb friction (0.5 combined) stops it within v^2 / (2 mu g); catching on an edge
+        // would stop it short.
+        const btScalar coulomb = c.velocity.length2() / (2 * 0.5 * 10);
+        const btScalar travel = (b.getOrigin() - c.start.getOrigin()).length();
+        EXPECT_GT(travel, 0.7 * coulomb);
+        EXPECT_LT(travel, 1.1 * coulomb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motions, PhysicsCompoundMeshBoxMotionTest,
+    ::testing::Values(box_motion_case{"dropped_tilted", level_ground, false,
+                                      btTransform(btQuaternion(btVector3(1, 0, 1).normalized(), 0.4),
+                                                  btVector3(0.2, 0.8, 0.1)),
+                                      btVector3(0, 0, 0)},
+                      box_motion_case{
+                          "dropped_on_a_slope", crest_ground, false,
+                          btTransform(btQuaternion(btVector3(1, 0, 0), 0.3), btVector3(1.5, 0.2, 0.1)),
+                          btVector3(0, 0, 0)},
+                      box_motion_case{"sliding_across_triangle_edges", level_ground, false,
+                                      btTransform(level, btVector3(-2.5, 0.1, 0.3)), btVector3(4, 0, 1)},
+                      box_motion_case{"sliding_across_two_meshes", level_ground, true,
+                                      btTransform(level, btVector3(-2.5, 0.1, 0.3)), btVector3(4, 0, 0.5)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
