@@ -402,15 +402,15 @@ void vx_physics_scene::event_set_impulse_threshold::execute(vx_physics_scene& sc
         const float dy = (force.y - base.y) * k;
         const float dz = (force.z - base.z) * k;
         bool woken = dx * dx + dy * dy + dz * dz > physics_wake_force_threshold;
-        // A body that rests on something is carried by it as well as by the force: the balance
-        // of force and weight alone says nothing about its rest, only a change of force does.
-        if (!woken && weight_share > 0.0f && (force.x != 0.0f || force.y != 0.0f || force.z != 0.0f) &&
-            !bears_on_contacts(*scene.simulation().world().getDispatcher(), *body))
+        if (!woken && weight_share > 0.0f && (force.x != 0.0f || force.y != 0.0f || force.z != 0.0f))
         {
             const btVector3 weight = body->getGravity() * btScalar(object->mass);
             const btVector3 unbalanced = to_bt(force) + weight;
             const btScalar share = weight_share;
-            woken = unbalanced.length2() > share * share * weight.length2();
+            // A body that rests on something is carried by it as well as by the force: then the
+            // balance of force and weight says nothing about its rest, only a change of force does.
+            woken = unbalanced.length2() > share * share * weight.length2() &&
+                    !bears_on_contacts(*scene.simulation().world().getDispatcher(), *body);
         }
         if (woken)
         {
