@@ -21,6 +21,30 @@ bool is_sleeping(const btRigidBody& body)
     return state == ISLAND_SLEEPING || state == DISABLE_SIMULATION;
 }
 
+// True when a contact of the body pushed on it in the last solved substep: the body rests on
+// (or against) something. A sleeping body's manifolds keep the impulses of that substep.
+bool bears_on_contacts(btDispatcher& dispatcher, const btCollisionObject& body)
+{
+    const int count = dispatcher.getNumManifolds();
+    for (int m = 0; m < count; ++m)
+    {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        if (manifold == nullptr || (manifold->getBody0() != &body && manifold->getBody1() != &body))
+        {
+            continue;
+        }
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            const btScalar impulse = manifold->getContactPoint(p).getAppliedImpulse();
+            if (impulse > btScalar(0) && std::isfinite(impulse))
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 float zero_nan(float v)
 {
     return std::isnan(v) ? 0.0f : v;
@@ -360,7 +384,7 @@ void vx_physics_scene::event_set_impulse::execute(vx_physics_scene&)
     }
 }
 
-void vx_physics_scene::event_set_impulse_threshold::execute(vx_physics_scene&)
+void vx_physics_scene::event_set_impulse_threshold::execute(vx_physics_scene& scene)
 {
     vx_physics_rigid_body* body = target_with_forces();
     if (body == nullptr)
@@ -383,7 +407,10 @@ void vx_physics_scene::event_set_impulse_threshold::execute(vx_physics_scene&)
             const btVector3 weight = body->getGravity() * btScalar(object->mass);
             const btVector3 unbalanced = to_bt(force) + weight;
             const btScalar share = weight_share;
-            woken = unbalanced.length2() > share * share * weight.length2();
+            // A body that rests on something is carried by it as well as by the force: then the
+            // balance of force and weight says nothing about its rest, only a change of force does.
+            woken = unbalanced.length2() > share * share * weight.length2() &&
+                    !bears_on_contacts(*scene.simulation().world().getDispatcher(), *body);
         }
         if (woken)
         {

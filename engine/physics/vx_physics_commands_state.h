@@ -259,7 +259,9 @@ public:
 // A force that wakes a sleeping body only when it differs enough from the last force recorded
 // while the body was awake. With a weight share above 0, a force that is not zero also wakes it
 // when it and the body's weight differ by more than that share of the weight: a body held by
-// such a force (a hull in the water) then sleeps only where the force carries it.
+// such a force (a hull in the water) then sleeps only where the force carries it. A body that a
+// contact pushed on in the last solved substep (a hull resting on the sea floor) is carried by
+// that as well, so the weight share does not wake it; a change of force still does.
 class vx_physics_scene::event_set_impulse_threshold final : public vx_physics_body_event
 {
 public:

@@ -297,7 +297,8 @@ struct compartment_rebuild_timing
 inline constexpr std::uint64_t surface_walk_steps_per_piece = 64;
 
 // A sleeping hull is woken when its water force and its weight differ by more than this share of
-// the weight, so that it comes to rest where the water carries it, not where a bob left it.
+// the weight, so that it comes to rest where the water carries it, not where a bob left it (one
+// resting on the ground or against something is carried by that too, and stays asleep).
 inline constexpr float hull_rest_wake_share = 0.005f;
 
 class c_vehicle_compartment_set

@@ -290,6 +290,70 @@ TEST_F(StateFixture, ThresholdForceWithAWeightShareWakesWhenItAndTheWeightDiffer
     }
 }
 
+// A hull grounded in water too shallow to float it: the water carries part of its weight and the
+// ground the rest. Resting on the ground, it falls asleep and stays asleep under the same force
+// (the weight share alone would wake it every tick); a change of force past the plain threshold
+// still wakes it, and so does the force once the ground has gone.
+TEST_F(StateFixture, ThresholdForceWithAWeightShareLetsABodyRestingOnSomethingSleep)
+{
+    struct support_case
+    {
+        const char* name;
+        // The force once the box sleeps, and whether the ground goes first.
+        vx_vec3 later;
+        bool remove_ground;
+        bool wakes;
+    };
+    // Mass 2 under gravity 10: the water carries 8 of the weight of 20.
+    const vx_vec3 carried(0, 8, 0);
+    const std::vector<support_case> cases = {
+        {"same force, on the ground", carried, false, false},
+        {"a little more, on the ground", {0, 8.5f, 0}, false, false},
+        {"a change past the threshold", {0, 10, 0}, false, true},
+        {"same force, ground gone", carried, true, true},
+    };
+    double x = 10;
+    for (const support_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* ground = scene.create_box({x, 0, 0}, {2, 0.5f, 2}, 0.0f, 0, 0, false, false);
+        auto* box = make_box({x, 1.0, 0});
+        x += 10;
+        vx_shared_ptr<vx_vec3> last = shared_vec3_create();
+        int tick = 0;
+        for (; tick < 600 && !asleep(*box); ++tick)
+        {
+            scene.push<vx_physics_scene::event_set_impulse_threshold>(box, carried, last, vx_vec3(), 0.005f);
+            run_ticks(1);
+        }
+        ASSERT_TRUE(asleep(*box)) << "resting on the ground, it sleeps";
+        // Ten seconds more of the same force: still asleep, where it came to rest.
+        const btVector3 rest = box->body->getWorldTransform().getOrigin();
+        for (int i = 0; i < 600; ++i)
+        {
+            scene.push<vx_physics_scene::event_set_impulse_threshold>(box, carried, last, vx_vec3(), 0.005f);
+            run_ticks(1);
+        }
+        ASSERT_TRUE(asleep(*box));
+        expect_bt_near(box->body->getWorldTransform().getOrigin(), rest);
+
+        if (c.remove_ground)
+        {
+            scene.destroy_box(ground);
+            scene.execute_events();
+        }
+        scene.push<vx_physics_scene::event_set_impulse_threshold>(box, c.later, last, vx_vec3(), 0.005f);
+        scene.execute_events();
+        EXPECT_EQ(!asleep(*box), c.wakes);
+        if (!c.remove_ground)
+        {
+            scene.destroy_box(ground);
+        }
+        scene.destroy_box(box);
+        scene.execute_events();
+    }
+}
+
 TEST_F(StateFixture, ThresholdValueWakesOnlyOnAChange)
 {
     auto* box = make_box();
