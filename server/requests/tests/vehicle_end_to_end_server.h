@@ -136,6 +136,9 @@ class vehicle_end_to_end_server : public ::testing::Test
 {
 protected:
     static constexpr std::chrono::milliseconds start_limit{20000};
+    // A stop frees the whole world: tens of thousands of objects take the sanitized build on a
+    // loaded machine well past 20 s. A stop that hangs still fails, with every thread's stack.
+    static constexpr std::chrono::milliseconds stop_limit{90000};
 
     explicit vehicle_end_to_end_server(std::chrono::milliseconds answer_limit) : m_answer_limit(answer_limit)
     {
@@ -220,7 +223,7 @@ protected:
         if (m_server)
         {
             m_server->signal(SIGTERM);
-            const int status = m_server->wait_exit(start_limit);
+            const int status = m_server->wait_exit(stop_limit);
             EXPECT_EQ(status, 0) << m_server->output() << (status == -1 ? m_server->thread_stacks() : "");
             m_server.reset();
         }
