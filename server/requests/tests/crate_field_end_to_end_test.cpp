@@ -32,6 +32,10 @@ constexpr std::chrono::milliseconds field_stream_limit{15000};
 constexpr std::size_t field_records = 42000;
 // How far from the nearest crate the client stands.
 constexpr double field_stand_off = 1500.0;
+// A placement may land by a character's spawn: those crates come live and float, and are saved where
+// the sea took them. Past this distance over the ground from every character (the streaming
+// distance of 1,900 m with a margin) a crate was never live and keeps its placed record.
+constexpr double field_live_reach = 2500.0;
 
 // "?save <name>", and waits for the answer that it is done.
 bool save_as(server_test::vehicle_end_to_end_server& server, c_server_test_client& client, const char* name,
@@ -121,8 +125,31 @@ protected:
     c_server_test_client again;
 };
 
-// The saved player's character and the crate nearest to it over the ground; null when either is
-// missing.
+double ground_distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return std::hypot(a[0] - b[0], a[2] - b[2]);
+}
+
+// The characters' places in a save.
+std::vector<std::array<double, 3>> character_places(const std::vector<saved_object>& objects)
+{
+    std::vector<std::array<double, 3>> places;
+    for (const saved_object& object : objects)
+        if (object.type == dynamic_object_type_character)
+            places.push_back(object.position);
+    return places;
+}
+
+// Whether `object` lies past field_live_reach from every one of `characters`.
+bool beyond_characters(const saved_object& object, const std::vector<std::array<double, 3>>& characters)
+{
+    return std::ranges::none_of(characters, [&](const std::array<double, 3>& at)
+                                { return ground_distance(at, object.position) <= field_live_reach; });
+}
+
+// The saved player's character and the crate nearest to it over the ground of those that lie far
+// enough from it that the client standing off from the crate is past the live reach of the spawn;
+// null when either is missing.
 std::pair<const saved_object*, const saved_object*>
 character_and_nearest_crate(const std::vector<saved_object>& objects)
 {
@@ -137,8 +164,9 @@ character_and_nearest_crate(const std::vector<saved_object>& objects)
         {
             if (object.type != dynamic_object_type_crate)
                 continue;
-            const double distance =
-                std::hypot(object.position[0] - own->position[0], object.position[2] - own->position[2]);
+            const double distance = ground_distance(object.position, own->position);
+            if (distance <= field_live_reach + field_stand_off)
+                continue;
             if (crate == nullptr || distance < nearest)
             {
                 crate = &object;
@@ -174,10 +202,12 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     const double keep = off > field_stand_off ? field_stand_off / off : 1.0;
     const vx_vec3d stand{beside->position[0] + off_x * keep, 5.0, beside->position[2] + off_z * keep};
 
-    // The crates the client was told of lie where the save put them.
+    // The crates the client was told of lie where the save put them, of those that were never live.
     std::map<std::uint32_t, std::array<double, 3>> saved_at;
+    const std::vector<std::array<double, 3>> first_characters = character_places(first);
     for (const saved_object& object : first)
-        saved_at[object.id] = object.position;
+        if (beyond_characters(object, first_characters))
+            saved_at[object.id] = object.position;
     // (told, told at their saved positions)
     const auto crates_told = [&]
     {
@@ -189,10 +219,10 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
             {
                 if (record.type != dynamic_object_type_crate || !record.is_mission)
                     return;
-                ++told;
                 const auto found = saved_at.find(id);
                 if (found == saved_at.end())
                     return;
+                ++told;
                 bool same = true;
                 for (std::size_t axis = 0; axis < 3; ++axis)
                     same = same && std::fabs(record.transform[12 + static_cast<int>(axis)] -
@@ -224,17 +254,24 @@ TEST_F(ServerCrateField, FortyTwoThousandCratesComeBackAfterARestartAndReachACli
     join(again, "Keeper");
     ASSERT_TRUE(save_as(*this, again, "b", field_answer_limit)) << m_server->output();
     // The same records with the same transforms; only the second player's new character is added,
-    // and the players' characters stand where their clients put them.
+    // and the players' characters stand where their clients put them. The server starts on the
+    // save it made when the world was new, so crates live by a character in either run have moved.
     const std::vector<saved_object> second = saved_objects(saved_dynamics("b"));
     ASSERT_GE(second.size(), first.size());
+    const std::vector<std::array<double, 3>> second_characters = character_places(second);
+    std::size_t compared = 0;
     for (std::size_t i = 0; i < first.size(); ++i)
     {
         ASSERT_EQ(second[i].id, first[i].id);
-        if (first[i].type != dynamic_object_type_character)
+        if (first[i].type != dynamic_object_type_character && beyond_characters(first[i], first_characters) &&
+            beyond_characters(first[i], second_characters))
         {
             ASSERT_EQ(second[i].transform, first[i].transform) << first[i].id;
+            ++compared;
         }
     }
+    // The placements by the spawn take a few hundred crates out at most.
+    EXPECT_GE(compared, field_records / 2);
     for (std::size_t i = first.size(); i < second.size(); ++i)
         EXPECT_EQ(second[i].type, dynamic_object_type_character) << second[i].id;
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -135,6 +136,9 @@ class vehicle_end_to_end_server : public ::testing::Test
 {
 protected:
     static constexpr std::chrono::milliseconds start_limit{20000};
+    // A stop frees the whole world: tens of thousands of objects take the sanitized build on a
+    // loaded machine well past 20 s. A stop that hangs still fails, with every thread's stack.
+    static constexpr std::chrono::milliseconds stop_limit{90000};
 
     explicit vehicle_end_to_end_server(std::chrono::milliseconds answer_limit) : m_answer_limit(answer_limit)
     {
@@ -219,7 +223,7 @@ protected:
         if (m_server)
         {
             m_server->signal(SIGTERM);
-            const int status = m_server->wait_exit(start_limit);
+            const int status = m_server->wait_exit(stop_limit);
             EXPECT_EQ(status, 0) << m_server->output() << (status == -1 ? m_server->thread_stacks() : "");
             m_server.reset();
         }
@@ -406,6 +410,22 @@ inline double attribute_after(const std::string& text, std::size_t from, const s
     if (value == std::string::npos)
         return std::numeric_limits<double>::quiet_NaN();
     return std::stod(tag.substr(value + name.size() + 3));
+}
+
+// Component `axis` of velocity `element` ("lin_vel" or "ang_vel") of body `index` in a saved state
+// file; NaN when the state holds no such body. A component of 0 is left out of the save, and so is
+// the element of a body at rest: both read 0 (never a later body's value).
+inline double saved_body_velocity(const std::string& state, int index, const std::string& element,
+                                  const std::string& axis)
+{
+    const std::string open = "<b_" + std::to_string(index) + ">";
+    const std::size_t body = state.find(open);
+    if (body == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::size_t end = state.find("</b_" + std::to_string(index) + ">", body);
+    const std::string text = state.substr(body, end == std::string::npos ? std::string::npos : end - body);
+    const double value = attribute_after(text, 0, element, axis);
+    return std::isnan(value) ? 0.0 : value;
 }
 
 // Calls `take(object_id, record)` for every object the client was told of (event "add object"),

@@ -29,6 +29,8 @@ namespace
 constexpr std::chrono::milliseconds unattended_answer_limit{20000};
 constexpr std::uint32_t ticks_per_second = 60;
 constexpr int rocket_landing_saves = 20;
+// The last place of a saved charge.
+constexpr double charge_unit = 1e-6;
 
 // The number of the newest update the client holds; 0 before the first.
 std::uint32_t newest_tick(c_server_test_client& client)
@@ -95,7 +97,7 @@ double saved_fuel_output(const std::string& state)
     return std::isnan(value) ? 0.0 : value;
 }
 
-// Both buoys' charges as one save holds them, with the tick the save's answer came in.
+// Both buoys' charges as one save holds them, with the server's tick of the save.
 struct buoy_charges
 {
     double listener = std::numeric_limits<double>::quiet_NaN();
@@ -166,11 +168,17 @@ protected:
         return keeper->rings().server_updates.at(0)->tick;
     }
 
+    // The save's own tick: the clock of the ocean counts the server's ticks. The update the answer
+    // came in is later, by far more on an unpaced server on a loaded machine, and differently so
+    // from save to save: over a short stretch that would misstate the drain per tick.
     buoy_charges save_charges()
     {
         buoy_charges charges;
         EXPECT_TRUE(save(*keeper)) << m_server->output();
-        charges.tick = newest_tick(*keeper);
+        const double tick = server_test::attribute_after(
+            file_text(m_folder + "saves/autosave_server/scene.xml"), 0, "ocean", "ocean_time");
+        EXPECT_TRUE(std::isfinite(tick));
+        charges.tick = std::isfinite(tick) ? static_cast<std::uint32_t>(tick) : 0;
         charges.listener = saved_battery_charge(state_file(listener_id()));
         charges.sender = saved_battery_charge(state_file(sender_id()));
         EXPECT_GT(charges.listener, 0.0) << state_file(listener_id());
@@ -213,8 +221,11 @@ protected:
         ASSERT_TRUE(pump_ticks(*keeper, timing.watched_ticks));
         const buoy_charges watched = save_charges();
         ASSERT_GT(watched.tick, first.tick);
-        const double sender_rate = (first.sender - watched.sender) / (watched.tick - first.tick);
-        const double listener_rate = (first.listener - watched.listener) / (watched.tick - first.tick);
+        // A charge is saved to six places: the drains are taken a unit of the last place short.
+        const double sender_rate =
+            (first.sender - watched.sender - charge_unit) / (watched.tick - first.tick);
+        const double listener_rate =
+            (first.listener - watched.listener - charge_unit) / (watched.tick - first.tick);
         ASSERT_GT(sender_rate, 0.0) << state_file(sender_id());
         ASSERT_GT(listener_rate, 0.0) << state_file(listener_id());
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -50,6 +51,8 @@ struct rudder_saved_launch
     double wheel_speed = std::nan("");
     double wheel_angle = std::nan("");
     double shaft_flow = std::nan("");
+    // Its body's turn rate about the up axis, in degrees a second.
+    double yaw_rate = std::nan("");
 };
 
 // The launch as its state file holds it: the heading of its body's forward (z) axis about the
@@ -70,6 +73,7 @@ rudder_saved_launch rudder_saved_launch_of(const std::string& text)
     saved.wheel_speed = rudder_own_value(wheel, "rotation_speed", 0.0);
     saved.wheel_angle = rudder_own_value(wheel, "prev_rotation", 0.0);
     saved.shaft_flow = rudder_child_value(wheel, "input_torque", "flow", 0.0);
+    saved.yaw_rate = server_test::saved_body_velocity(text, 0, "ang_vel", "y") * 180.0 / std::numbers::pi;
     return saved;
 }
 
@@ -81,6 +85,16 @@ double rudder_heading_change(double from, double to)
     while (change < -180.0)
         change += 360.0;
     return change;
+}
+
+// The heading change between two saves `ticks` apart. The heading only tells it within a whole
+// turn, and an unpaced server may run well past the ticks asked for before a save (more on a loaded
+// machine): the whole turns are the ones the saved turn rates give over those ticks.
+double rudder_turn_between(const rudder_saved_launch& from, const rudder_saved_launch& to, double ticks)
+{
+    const double wrapped = rudder_heading_change(from.heading, to.heading);
+    const double by_rate = (from.yaw_rate + to.yaw_rate) / 2.0 * ticks / 60.0;
+    return wrapped + 360.0 * std::round((by_rate - wrapped) / 360.0);
 }
 
 class ServerRudderLaunch : public server_test::boat_pair_server
@@ -103,17 +117,20 @@ protected:
         rudder_saved_launch last_straight;
         double turned = 0.0;
         double held = 0.0;
+        // The server's ticks from the first save to the last.
+        double ticks = 0.0;
         std::string last_turning_text;
         std::string last_straight_text;
     };
 
-    // Saves `steps` + 1 times, `step` apart; headings are summed save by save so that whole turns
-    // count (the launch turns well below half a turn in a step).
+    // Saves `steps` + 1 times, `step` of the server's ticks apart at least; headings are summed save
+    // by save so that whole turns count.
     rudder_run save_along(c_server_test_client& client, int steps, std::chrono::milliseconds step)
     {
         rudder_run result;
         rudder_saved_launch turning;
         rudder_saved_launch straight;
+        double tick = 0.0;
         for (int i = 0; i <= steps; ++i)
         {
             if (i > 0)
@@ -127,6 +144,10 @@ protected:
             EXPECT_FALSE(server_test::holds_nan(straight_text)) << straight_text;
             const rudder_saved_launch now_turning = rudder_saved_launch_of(turning_text);
             const rudder_saved_launch now_straight = rudder_saved_launch_of(straight_text);
+            // The clock of the ocean counts the server's ticks, saved with the vehicles.
+            const double now_tick = server_test::attribute_after(
+                file_text(m_folder + "saves/autosave_server/scene.xml"), 0, "ocean", "ocean_time");
+            EXPECT_TRUE(std::isfinite(now_tick));
             if (i == 0)
             {
                 result.first_turning = now_turning;
@@ -134,11 +155,14 @@ protected:
             }
             else
             {
-                result.turned += rudder_heading_change(turning.heading, now_turning.heading);
+                EXPECT_GT(now_tick, tick);
+                result.turned += rudder_turn_between(turning, now_turning, now_tick - tick);
                 result.held += rudder_heading_change(straight.heading, now_straight.heading);
+                result.ticks += now_tick - tick;
             }
             turning = now_turning;
             straight = now_straight;
+            tick = now_tick;
             result.last_turning_text = turning_text;
             result.last_straight_text = straight_text;
         }
@@ -160,9 +184,13 @@ protected:
         const rudder_saved_launch& straight = before.last_straight;
 
         EXPECT_GE(std::fabs(before.turned), 30.0) << before.last_turning_text;
-        // The twin drifts a few degrees on the swell (up to about 5 in a loaded run); it must stay
-        // well below the turning launch's heading change.
-        EXPECT_LT(std::fabs(before.held), 8.0) << before.last_straight_text;
+        // The twin drifts a few degrees on the swell (up to about 5 over the ticks asked for in a
+        // loaded run, more over the ticks an unpaced server runs past them); it must stay well
+        // below the turning launch's heading change.
+        const double asked_ticks = static_cast<double>(steps) * ticks_in(step);
+        EXPECT_LT(std::fabs(before.held), 8.0 * std::max(1.0, before.ticks / asked_ticks))
+            << before.ticks << " ticks\n"
+            << before.last_straight_text;
         EXPECT_LT(std::fabs(before.held) * 4.0, std::fabs(before.turned)) << before.last_straight_text;
         for (const rudder_saved_launch* saved : {&before.first_turning, &turning})
         {
