@@ -1,4 +1,5 @@
-# Fails when a test executable lacks a suite that cmake/tsan_suites.cmake names (run after its link).
+# Fails when a test executable lacks a suite that cmake/tsan_suites.cmake or cmake/per_test_suites.cmake
+# names (run after its link).
 #   cmake -DEXECUTABLE=<test executable> -DSUITES=<suite>,<suite>... -P check_suites.cmake
 string(REPLACE "," ";" wanted "${SUITES}")
 execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests RESULT_VARIABLE result OUTPUT_VARIABLE listing
@@ -30,6 +31,6 @@ foreach(name IN LISTS wanted)
 endforeach()
 if(missing)
   string(REPLACE ";" ", " missing "${missing}")
-  message(FATAL_ERROR "${EXECUTABLE} has no suite ${missing}, which cmake/tsan_suites.cmake names: "
-                      "rename it there too")
+  message(FATAL_ERROR "${EXECUTABLE} has no suite ${missing}, which cmake/tsan_suites.cmake or "
+                      "cmake/per_test_suites.cmake names: rename it there too")
 endif()

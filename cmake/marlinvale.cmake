@@ -186,8 +186,9 @@ function(mv_library target)
 endfunction()
 
 # mv_tests(<library> [LIBS <extra>...])
-# One GoogleTest executable of tests/*.cpp, registered with ctest as one entry per test suite
-# ("<library>.<Suite>", labelled <library>); see gtest_suites.cmake.
+# One GoogleTest executable of tests/*.cpp, registered with ctest as entries of a batch of short
+# suites or of one long suite ("<library>.<Suite>[,<Suite>...]", labelled <library>); see
+# gtest_suites.cmake.
 set(MV_GTEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 option(MV_TEST_PCH "Precompile GoogleTest's header for each test executable" ON)
 
@@ -266,12 +267,14 @@ function(mv_tests library)
   get_property(threads GLOBAL PROPERTY MV_SUITES_threads_${library})
   get_property(tsan GLOBAL PROPERTY MV_SUITES_tsan_${library})
   get_property(per_test GLOBAL PROPERTY MV_SUITES_per_test_${library})
-  mv_labelled_suites_target(${target} "${threads}" "${tsan}" "${per_test}")
+  get_property(apart GLOBAL PROPERTY MV_SUITES_apart_${library})
+  set(own_entries ${per_test} ${apart})
+  mv_labelled_suites_target(${target} "${threads}" "${tsan}" "${own_entries}")
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(GENERATE OUTPUT ${include_file}
        CONTENT "include(\"${MV_GTEST_SUITES}\")
-mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\" \"${threads}\" \"${tsan}\" \"${per_test}\")
+mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\" \"${threads}\" \"${tsan}\" \"${per_test}\" \"${apart}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
@@ -280,9 +283,10 @@ endfunction()
 # for ctest: "threads" (the suites of our own threads: CI's short pass) and "tsan" (physics and
 # end-to-end suites, which tools/dev.sh tsan adds). A named suite the executable lacks fails its
 # link step, so a rename breaks the build rather than shrinking the run; a library without tests
-# fails the configure step (mv_check_labelled_suites). The same naming serves "per_test"
-# (cmake/per_test_suites.cmake): suites registered with ctest as one entry per test.
-# mv_label_suites(<threads|tsan|per_test> <library> <suite>... | *)   ("*": every suite of the library)
+# fails the configure step (mv_check_labelled_suites). The same naming serves "per_test" and
+# "apart" (cmake/per_test_suites.cmake): suites registered with ctest as one entry per test, or as
+# an entry of their own rather than in a batch of suites.
+# mv_label_suites(<threads|tsan|per_test|apart> <library> <suite>... | *)   ("*": every suite of the library)
 function(mv_label_suites label library)
   set_property(GLOBAL APPEND PROPERTY MV_SUITES_${label}_${library} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY MV_LABELLED_LIBRARIES ${library})
@@ -295,8 +299,8 @@ if(MV_TESTS)
   add_custom_target(mv_tsan_tests)
 endif()
 
-function(mv_labelled_suites_target target threads tsan per_test)
-  if(NOT threads AND NOT tsan AND NOT per_test)
+function(mv_labelled_suites_target target threads tsan own_entries)
+  if(NOT threads AND NOT tsan AND NOT own_entries)
     return()
   endif()
   if(threads)
@@ -305,7 +309,7 @@ function(mv_labelled_suites_target target threads tsan per_test)
   if(threads OR tsan)
     add_dependencies(mv_tsan_tests ${target})
   endif()
-  set(named ${threads} ${tsan} ${per_test})
+  set(named ${threads} ${tsan} ${own_entries})
   list(REMOVE_ITEM named "*")
   if(named)
     string(REPLACE ";" "," named "${named}")

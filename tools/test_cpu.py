@@ -11,6 +11,7 @@ selection options mean what they mean to ctest. Sums per label (the library) clo
 
 import argparse
 import concurrent.futures
+import csv
 import json
 import os
 import subprocess
@@ -90,10 +91,12 @@ def main():
     for key, cpu in sorted(per_label.items(), key=lambda kv: -kv[1]):
         print(f"{cpu:8.1f}  {key}")
     if args.csv:
-        with open(args.csv, "w") as out:
-            out.write("entry,cpu_s,wall_s,status\n")
+        # A batch's name lists its suites with commas: the csv module quotes it.
+        with open(args.csv, "w", newline="") as out:
+            writer = csv.writer(out)
+            writer.writerow(["entry", "cpu_s", "wall_s", "status"])
             for name, cpu, wall, status, _ in results:
-                out.write(f"{name},{cpu:.2f},{wall:.2f},{status}\n")
+                writer.writerow([name, f"{cpu:.2f}", f"{wall:.2f}", status])
     return 1 if failed else 0
 
 

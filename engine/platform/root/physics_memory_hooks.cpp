@@ -46,6 +46,10 @@ void install_physics_memory_hooks()
                    });
 }
 
+// Installed as the program starts, before any physics allocation: a program that links the hooks
+// never frees a block made before them (a pool kept for the next world, say) through them.
+[[maybe_unused]] const bool hooks_installed_at_start = (install_physics_memory_hooks(), true);
+
 bool physics_memory_hooks_installed()
 {
     return installed.load(std::memory_order_acquire);

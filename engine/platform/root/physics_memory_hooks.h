@@ -3,8 +3,8 @@
 // A block is aligned to what Bullet asks for and never to less than 16 bytes.
 //
 // The hooks are process-wide and stay installed once set: a block made by one allocator must be freed
-// by the same one, so they are installed before the first physics allocation (the platform root does
-// it while it is built, before any scene exists) and never taken back.
+// by the same one, so they are installed before the first physics allocation (as the program starts,
+// in every program that links them: the platform root calls the installer) and never taken back.
 
 #include <cstddef>
 #include <cstdint>
