@@ -91,10 +91,39 @@ function(mv_path_definitions target)
   target_compile_options(${target} PRIVATE -include ${folder}/mv_paths.h)
 endfunction()
 
+# Headers that reach world/scene/c_scene.h, which holds every world system by value: each batch
+# that includes it parses some seconds more. A target's sources that include one of them directly
+# are batched together ahead of the rest, so that fewer of its batches parse the scene.
+set(MV_UNITY_SCENE_HEADERS
+    world/scene/c_scene.h
+    world/scene/bench/save_bench_world.h
+    world/scene/tests/scene_vehicle_pipeline_fixture.h
+    game/states/running/c_logic_state_provider.h
+    game/states/running/c_scene_server_hooks.h
+    server/events/tests/event_application_rig.h
+    server/requests/tests/player_requests_test_support.h)
+
+# The sources that include one of MV_UNITY_SCENE_HEADERS, then the others, each in listed order.
+function(mv_unity_scene_first sources_var)
+  string(REPLACE "." "\\." pattern "${MV_UNITY_SCENE_HEADERS}")
+  string(REPLACE ";" "|" pattern "${pattern}")
+  set(scene "")
+  set(others "")
+  foreach(source IN LISTS ${sources_var})
+    file(STRINGS ${source} hit REGEX "^#include \"(${pattern})\"" LIMIT_COUNT 1)
+    if(hit)
+      list(APPEND scene ${source})
+    else()
+      list(APPEND others ${source})
+    endif()
+  endforeach()
+  set(${sources_var} ${scene} ${others} PARENT_SCOPE)
+endfunction()
+
 # The target's sources, batched MV_UNITY_BATCH at a time in their listed order (as CMake's unity
-# build does), each batch a generated file including them by their path from the tree's root
-# (found through mv_options' include folder). Generated sources and sources marked
-# SKIP_UNITY_BUILD_INCLUSION compile on their own.
+# build does) after mv_unity_scene_first, each batch a generated file including them by their
+# path from the tree's root (found through mv_options' include folder). Generated sources and
+# sources marked SKIP_UNITY_BUILD_INCLUSION compile on their own.
 function(mv_unity_batches target)
   if(NOT MV_UNITY)
     return()
@@ -124,6 +153,7 @@ function(mv_unity_batches target)
   if(count LESS 2)
     return()
   endif()
+  mv_unity_scene_first(batchable)
   set(batch_files "")
   math(EXPR last "(${count} - 1) / ${MV_UNITY_BATCH}")
   foreach(index RANGE ${last})

@@ -35,7 +35,7 @@ constexpr std::uint8_t always = c_scene::tick_always;
 constexpr std::uint8_t running = c_scene::tick_running;
 constexpr std::uint8_t running_authority = c_scene::tick_running | c_scene::tick_authority;
 
-vx_vec3 to_float(const vx_vec3d& v)
+vx_vec3 float_position(const vx_vec3d& v)
 {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
@@ -659,7 +659,7 @@ void c_scene::tick_pending_announcements(c_scene_tick_state& state)
                     event.value_a = static_cast<std::uint32_t>(contact.kind);
                     event.vehicle_id = contact.vehicle_id;
                     event.body_index = static_cast<std::uint32_t>(contact.body_index);
-                    event.vector_a = to_float(contact.position);
+                    event.vector_a = float_position(contact.position);
                     event.vector_b = contact.second;
                     event.amount = contact.energy;
                     event.flag = contact.burning;
@@ -730,7 +730,7 @@ void c_scene::tick_pending_announcements(c_scene_tick_state& state)
             c_scene_vehicle_body* body =
                 vehicles.get_body(contact.vehicle_id, static_cast<std::uint32_t>(contact.body_index));
             if (body != nullptr)
-                body->add_physics_contact(contact.kind, contact.energy, to_float(contact.position),
+                body->add_physics_contact(contact.kind, contact.energy, float_position(contact.position),
                                           contact.second, contact.burning, contact.damage_scale);
         }
     }

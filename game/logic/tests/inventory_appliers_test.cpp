@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr std::uint32_t request_equipment_sound = 79;
+constexpr std::uint32_t inventory_equipment_sound_request = 79;
 
 class InventoryAppliers : public ::testing::Test
 {
@@ -113,7 +113,7 @@ TEST_F(InventoryAppliers, TheEquipSoundIsAskedForOnlyByTheCharactersOwnProcess)
     rig.logic.apply_set_inventory_item(rig.events, other.logic_state.object_id, 2, item_slot(6), true);
     EXPECT_TRUE(rig.request_types().empty());
     rig.logic.apply_set_inventory_item(rig.events, own.logic_state.object_id, 2, item_slot(6), true);
-    EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{request_equipment_sound});
+    EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{inventory_equipment_sound_request});
 }
 
 TEST_F(InventoryAppliersOnTheAuthority, AnAiCharactersEquipSoundComesFromTheAuthority)
@@ -123,7 +123,7 @@ TEST_F(InventoryAppliersOnTheAuthority, AnAiCharactersEquipSoundComesFromTheAuth
     rig.logic.apply_set_inventory_item(rig.events, player.logic_state.object_id, 2, item_slot(6), true);
     EXPECT_TRUE(rig.request_types().empty());
     rig.logic.apply_set_inventory_item(rig.events, ai.logic_state.object_id, 2, item_slot(6), true);
-    EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{request_equipment_sound});
+    EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{inventory_equipment_sound_request});
 }
 
 TEST_F(InventoryAppliers, LeavingTheWardrobeReadsAWholeOutfitOnly)

@@ -19,7 +19,7 @@
 namespace
 {
 
-std::string launch_text()
+std::string spray_launch_text()
 {
     std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/motor_launch.xml",
                      std::ios::binary);
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(SceneSprayDousing, AHosePutsOutTheFireWhereItStrikesTheHull)
 {
-    c_scene_vehicle& launch = add(1, launch_text(), {30.0, 0.0, 0.0}, false, true);
+    c_scene_vehicle& launch = add(1, spray_launch_text(), {30.0, 0.0, 0.0}, false, true);
     c_scene_vehicle_body& body = *launch.bodies.at(0);
     ASSERT_NE(body.physics_object, nullptr);
     // Where a jet from 8 m above the middle of the boat strikes it.

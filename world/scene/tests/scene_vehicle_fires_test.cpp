@@ -23,7 +23,7 @@
 namespace
 {
 
-std::string launch_text()
+std::string fire_launch_text()
 {
     std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/motor_launch.xml",
                      std::ios::binary);
@@ -91,7 +91,7 @@ protected:
 TEST_F(SceneVehicleFires, ABurningHullShowsItsFlamesAndItsEndIsSentOnce)
 {
     arguments.requests = &requests;
-    c_scene_vehicle& launch = add(5, launch_text(), {30.0, 0.0, 0.0}, false, true);
+    c_scene_vehicle& launch = add(5, fire_launch_text(), {30.0, 0.0, 0.0}, false, true);
     c_scene_vehicle_body& body = *launch.bodies.at(0);
     ASSERT_NE(body.physics_object, nullptr);
     const vx_vec3i voxel = light_the_deck(launch);
@@ -133,7 +133,7 @@ TEST_F(SceneVehicleFires, ABurningHullShowsItsFlamesAndItsEndIsSentOnce)
 TEST_F(SceneVehicleFires, ADedicatedServerStepsTheFireAndShowsNoFlames)
 {
     arguments.requests = &requests;
-    c_scene_vehicle& launch = add(8, launch_text(), {30.0, 0.0, 0.0}, false, true);
+    c_scene_vehicle& launch = add(8, fire_launch_text(), {30.0, 0.0, 0.0}, false, true);
     c_scene_vehicle_body& body = *launch.bodies.at(0);
     ASSERT_NE(body.physics_object, nullptr);
     const vx_vec3i voxel = light_the_deck(launch);
@@ -150,7 +150,7 @@ TEST_F(SceneVehicleFires, ADedicatedServerStepsTheFireAndShowsNoFlames)
 
 TEST_F(SceneVehicleFires, WithoutARequestQueueTheEndIsDroppedAndTheFireStillSteps)
 {
-    c_scene_vehicle& launch = add(6, launch_text(), {30.0, 0.0, 0.0}, false, true);
+    c_scene_vehicle& launch = add(6, fire_launch_text(), {30.0, 0.0, 0.0}, false, true);
     c_scene_vehicle_body& body = *launch.bodies.at(0);
     const vx_vec3i voxel = light_the_deck(launch);
     tick();
@@ -175,7 +175,7 @@ TEST_F(SceneVehicleFires, WithoutARequestQueueTheEndIsDroppedAndTheFireStillStep
 TEST_F(SceneVehicleFires, AHotContactLightsTheHullWhereItTouched)
 {
     game_settings_get().difficulty.vehicle_damage = true;
-    c_scene_vehicle& launch = add(7, launch_text(), {30.0, 0.0, 0.0}, false, true);
+    c_scene_vehicle& launch = add(7, fire_launch_text(), {30.0, 0.0, 0.0}, false, true);
     c_scene_vehicle_body& body = *launch.bodies.at(0);
     const vx_vec3i voxel = light_the_deck(launch);
     body.fires.extinguish_all();
