@@ -196,7 +196,7 @@ void closest_apart(const btVector3& core, const btVector3* triangle, btVector3& 
         const int b = (k + 2) % 3;
         for (int e = 0; e < 4; ++e)
         {
-            btVector3 from;
+            btVector3 from(0, 0, 0);
             from[k] = -core[k];
             from[a] = (e & 1) != 0 ? core[a] : -core[a];
             from[b] = (e & 2) != 0 ? core[b] : -core[b];
@@ -204,8 +204,8 @@ void closest_apart(const btVector3& core, const btVector3* triangle, btVector3& 
             to[k] = core[k];
             for (int j = 0; j < 3; ++j)
             {
-                btVector3 on_edge;
-                btVector3 on_side;
+                btVector3 on_edge(0, 0, 0);
+                btVector3 on_side(0, 0, 0);
                 closest_on_segments(from, to, triangle[j], triangle[(j + 1) % 3], on_edge, on_side);
                 take(on_edge, on_side);
             }
@@ -390,7 +390,7 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
             for (const auto& [sa, sb] :
                  {std::pair{1, 1}, std::pair{-1, 1}, std::pair{-1, -1}, std::pair{1, -1}})
             {
-                btVector3 corner;
+                btVector3 corner(0, 0, 0);
                 corner[k] = dir[k] > 0 ? -core[k] : core[k];
                 corner[a] = sa * core[a];
                 corner[b] = sb * core[b];
@@ -472,8 +472,8 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
     {
         // Apart: the separating axes only bound the distance. The closest points give it, and
         // the face their direction is (if any) gives the points.
-        btVector3 on_box;
-        btVector3 on_triangle;
+        btVector3 on_box(0, 0, 0);
+        btVector3 on_triangle(0, 0, 0);
         closest_apart(core, triangle, on_box, on_triangle);
         const btVector3 between = on_box - on_triangle;
         const btScalar length = between.length();
@@ -523,7 +523,7 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
         {
             // A box edge into a triangle edge (or a face contact whose clip came out empty).
             const int k = edge_axis;
-            btVector3 from;
+            btVector3 from(0, 0, 0);
             for (int i = 0; i < 3; ++i)
             {
                 from[i] = edge_dir[i] > 0 ? -core[i] : core[i];
@@ -531,8 +531,8 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
             from[k] = -core[k];
             btVector3 to = from;
             to[k] = core[k];
-            btVector3 on_box;
-            btVector3 on_triangle;
+            btVector3 on_box(0, 0, 0);
+            btVector3 on_triangle(0, 0, 0);
             closest_on_segments(from, to, triangle[edge_index], triangle[(edge_index + 1) % 3], on_box,
                                 on_triangle);
             candidates[0] = {edge_dir, on_triangle + edge_dir * triangle_margin, gap - margins};

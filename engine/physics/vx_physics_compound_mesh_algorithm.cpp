@@ -359,12 +359,12 @@ private:
         const btCollisionObjectWrapper& mesh;
         btManifoldResult& result;
         btTransform mesh_in_box;
-        btVector3 core;
+        btVector3 core{0, 0, 0};
         btScalar box_margin = 0;
         btScalar triangle_margin = 0;
         btScalar max_distance = 0;
-        btVector3 lo;
-        btVector3 hi;
+        btVector3 lo{0, 0, 0};
+        btVector3 hi{0, 0, 0};
     };
 
     btPersistentManifold* m_manifold = nullptr;

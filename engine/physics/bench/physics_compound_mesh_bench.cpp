@@ -2,6 +2,7 @@
 // (4,096 children), floating 5 m over the ground or resting on it. The ground is a triangle mesh
 // of 2 m cells with a tall hill beside the slab, so the mesh's bounds take the slab in either way.
 
+#include "engine/physics/bench/physics_bench_ground.h"
 #include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_scene.h"
 
@@ -17,36 +18,10 @@ constexpr int slab_side = 32;
 constexpr int slab_layers = 4;
 constexpr int slab_steps = 120;
 
+// Ground of 2 m cells, and the hill: one steep triangle 30 m high at the ground's edge.
 vx_owned_ptr<vx_physics_mesh_group> make_ground()
 {
-    constexpr float half = 40.0f;
-    constexpr float cell = 2.0f;
-    std::vector<vx_vec3> corners;
-    for (float x = -half; x < half; x += cell)
-    {
-        for (float z = -half; z < half; z += cell)
-        {
-            const vx_vec3 a(x, 0, z);
-            const vx_vec3 b(x + cell, 0, z);
-            const vx_vec3 c(x, 0, z + cell);
-            const vx_vec3 d(x + cell, 0, z + cell);
-            corners.insert(corners.end(), {a, b, c, b, d, c});
-        }
-    }
-    // The hill: one steep triangle 30 m high at the ground's edge.
-    corners.insert(corners.end(), {vx_vec3(36, 0, 36), vx_vec3(40, 0, 36), vx_vec3(38, 30, 38)});
-    auto group = vx_make_owned<vx_physics_mesh_group>();
-    group->parts.set_count(1);
-    vx_physics_mesh_part& part = group->parts.at(0);
-    part.vertices.set_count(static_cast<std::uint32_t>(corners.size()));
-    for (std::uint32_t i = 0; i < corners.size(); ++i)
-    {
-        part.vertices.at(i) = corners[i];
-    }
-    auto object = vx_make_owned<vx_physics_scene_object_triangle_mesh>(vx_vec3d(), 0.0f, 0, 0, &part);
-    object->build();
-    group->add_object(std::move(object));
-    return group;
+    return make_bench_ground(40.0f, 2.0f, {vx_vec3(36, 0, 36), vx_vec3(40, 0, 36), vx_vec3(38, 30, 38)});
 }
 
 void step_slab(benchmark::State& state, double height)

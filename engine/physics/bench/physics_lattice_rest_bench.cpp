@@ -9,6 +9,7 @@
 // server runs) after settle steps, cpu_ms_per_step its CPU time; children and manifolds as
 // counted at the end.
 
+#include "engine/physics/bench/physics_bench_ground.h"
 #include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_world.h"
@@ -25,36 +26,6 @@ namespace
 constexpr int lattice_settle_steps = 30;
 constexpr int lattice_steps = 90;
 
-vx_owned_ptr<vx_physics_mesh_group> make_flat_ground()
-{
-    constexpr float half = 40.0f;
-    constexpr float cell = 4.0f;
-    std::vector<vx_vec3> corners;
-    for (float x = -half; x < half; x += cell)
-    {
-        for (float z = -half; z < half; z += cell)
-        {
-            const vx_vec3 a(x, 0, z);
-            const vx_vec3 b(x + cell, 0, z);
-            const vx_vec3 c(x, 0, z + cell);
-            const vx_vec3 d(x + cell, 0, z + cell);
-            corners.insert(corners.end(), {a, b, c, b, d, c});
-        }
-    }
-    auto group = vx_make_owned<vx_physics_mesh_group>();
-    group->parts.set_count(1);
-    vx_physics_mesh_part& part = group->parts.at(0);
-    part.vertices.set_count(static_cast<std::uint32_t>(corners.size()));
-    for (std::uint32_t i = 0; i < corners.size(); ++i)
-    {
-        part.vertices.at(i) = corners[i];
-    }
-    auto object = vx_make_owned<vx_physics_scene_object_triangle_mesh>(vx_vec3d(), 0.0f, 0, 0, &part);
-    object->build();
-    group->add_object(std::move(object));
-    return group;
-}
-
 void BM_physics_lattice_rest(benchmark::State& state)
 {
     const auto n = static_cast<int>(state.range(0));
@@ -67,7 +38,7 @@ void BM_physics_lattice_rest(benchmark::State& state)
     {
         auto scene = vx_make_owned<vx_physics_scene>();
         scene->init_world();
-        scene->create_triangle_meshes_prebuilt(make_flat_ground());
+        scene->create_triangle_meshes_prebuilt(make_bench_ground(40.0f, 4.0f));
         // The lowest boxes' faces 1 cm above the ground, away from the scene's default box.
         const double lift = 0.25 * n + 0.125 + 0.01;
         auto* lattice = scene->create_compound_shape(
