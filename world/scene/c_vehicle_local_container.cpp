@@ -170,9 +170,7 @@ void c_vehicle_local_thread_task_load::run()
     {
         account.emplace(const_cast<c_game_data*>(game_data)->currency.value);
         inputs.account = &*account;
-        const c_game_settings& settings =
-            game_data->settings != nullptr ? *game_data->settings : game_settings_get();
-        inputs.infinite_money = settings.infinite_money;
+        inputs.infinite_money = infinite_money;
     }
     inputs.data = std::span<const std::uint8_t>(text.data(), text.size());
     inputs.body_builds = &body_builds;
@@ -423,6 +421,12 @@ bool c_vehicle_local_container::post_load(vehicle_local_entry& entry,
     task->entry = &entry;
     task->physics = physics;
     task->game_data = game_data;
+    if (game_data != nullptr)
+    {
+        const c_game_settings& settings =
+            game_data->settings != nullptr ? *game_data->settings : game_settings_get();
+        task->infinite_money = settings.infinite_money;
+    }
     task->definitions = definitions;
     task->is_first_spawn = is_first_spawn;
     task->is_player_created = is_player_created;

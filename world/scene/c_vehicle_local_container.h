@@ -88,6 +88,9 @@ public:
     bool text_usable = true;
     vx_physics_scene* physics = nullptr;
     const c_game_data* game_data = nullptr;
+    // The world's "infinite money" rule as it was when the load was posted: the settings change
+    // on the tick thread while the worker runs.
+    bool infinite_money = false;
     const c_component_definition_library* definitions = nullptr;
     // 0: the file is XML text; 1: the binary form.
     std::uint8_t is_binary = 0;

@@ -554,7 +554,15 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
     EXPECT_GT(filler.proofs(), 150u) << "the filler's address was proven";
     const std::uint64_t rss_after = m_server->resident_kib();
     ASSERT_NE(rss_before, 0u);
-    EXPECT_LT(rss_after, rss_before + 16u * 1024u) << rss_before << " KiB before, " << rss_after << " after";
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer keeps shadow memory for every page the server touches, several times its size:
+    // the seven players who join cost more than 16 MB of it.
+    constexpr std::uint64_t rss_margin_kib = 64u * 1024u;
+#else
+    constexpr std::uint64_t rss_margin_kib = 16u * 1024u;
+#endif
+    EXPECT_LT(rss_after, rss_before + rss_margin_kib)
+        << rss_before << " KiB before, " << rss_after << " after";
     // Each hit was logged, a few lines at most.
     EXPECT_TRUE(m_server->wait_for_output("connections not yet admitted", answer_limit))
         << m_server->output();
