@@ -306,6 +306,8 @@ protected:
     {
         return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
     }
+    // The server's tick of the last save (the ocean's clock counts ticks); NaN when there is none.
+    [[nodiscard]] double saved_tick() const;
 
     std::chrono::milliseconds m_answer_limit;
     // The server runs its ticks back to back (a test aid): for suites whose checks need a long
@@ -410,6 +412,11 @@ inline double attribute_after(const std::string& text, std::size_t from, const s
     if (value == std::string::npos)
         return std::numeric_limits<double>::quiet_NaN();
     return std::stod(tag.substr(value + name.size() + 3));
+}
+
+inline double vehicle_end_to_end_server::saved_tick() const
+{
+    return attribute_after(file_text(m_folder + "saves/autosave_server/scene.xml"), 0, "ocean", "ocean_time");
 }
 
 // Component `axis` of velocity `element` ("lin_vel" or "ang_vel") of body `index` in a saved state

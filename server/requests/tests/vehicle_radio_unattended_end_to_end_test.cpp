@@ -175,8 +175,7 @@ protected:
     {
         buoy_charges charges;
         EXPECT_TRUE(save(*keeper)) << m_server->output();
-        const double tick = server_test::attribute_after(
-            file_text(m_folder + "saves/autosave_server/scene.xml"), 0, "ocean", "ocean_time");
+        const double tick = saved_tick();
         EXPECT_TRUE(std::isfinite(tick));
         charges.tick = std::isfinite(tick) ? static_cast<std::uint32_t>(tick) : 0;
         charges.listener = saved_battery_charge(state_file(listener_id()));

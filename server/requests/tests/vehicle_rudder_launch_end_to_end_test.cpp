@@ -145,8 +145,7 @@ protected:
             const rudder_saved_launch now_turning = rudder_saved_launch_of(turning_text);
             const rudder_saved_launch now_straight = rudder_saved_launch_of(straight_text);
             // The clock of the ocean counts the server's ticks, saved with the vehicles.
-            const double now_tick = server_test::attribute_after(
-                file_text(m_folder + "saves/autosave_server/scene.xml"), 0, "ocean", "ocean_time");
+            const double now_tick = saved_tick();
             EXPECT_TRUE(std::isfinite(now_tick));
             if (i == 0)
             {

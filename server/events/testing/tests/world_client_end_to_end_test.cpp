@@ -192,21 +192,15 @@ TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
                          server_test::attribute_after(text, body, "pos", "y"),
                          server_test::attribute_after(text, body, "pos", "z")};
     ASSERT_TRUE(std::isfinite(saved.x) && std::isfinite(saved.y) && std::isfinite(saved.z)) << text;
-    const double save_tick = server_test::attribute_after(
-        file_text(m_folder + "saves/autosave_server/scene.xml"), 0, "ocean", "ocean_time");
+    const double save_tick = saved_tick();
     ASSERT_TRUE(std::isfinite(save_tick));
     const vx_vec3d target = answered->second;
     // The save may come some ticks after the answer (more on a loaded machine), the raft bobbing on
     // meanwhile: a centimetre, plus its saved speed over those ticks and three more.
     const double trail = std::abs(save_tick - static_cast<double>(answered->first)) + 3.0;
-    // A velocity component of zero is left out of the save, and a body at rest has no "lin_vel".
-    const std::string body_text = text.substr(body, text.find("</b_0>", body) - body);
-    const auto saved_speed = [&](const char* axis)
-    {
-        const double value = server_test::attribute_after(body_text, 0, "lin_vel", axis);
-        return std::isnan(value) ? 0.0 : value;
-    };
-    const vx_vec3d velocity{saved_speed("x"), saved_speed("y"), saved_speed("z")};
+    const vx_vec3d velocity{server_test::saved_body_velocity(text, 0, "lin_vel", "x"),
+                            server_test::saved_body_velocity(text, 0, "lin_vel", "y"),
+                            server_test::saved_body_velocity(text, 0, "lin_vel", "z")};
     ASSERT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z)) << text;
     EXPECT_LT(target.distance(saved), 0.01 + velocity.length() * trail / 60.0)
         << text << "\nclient target " << target.x << " " << target.y << " " << target.z << " " << trail
