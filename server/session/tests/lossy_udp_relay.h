@@ -6,19 +6,20 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <span>
 #include <thread>
 
+// One socket serves both ways: what comes from the server goes to the client, anything else is
+// the client's and goes to the server. The relay's thread sleeps until a datagram comes.
 class lossy_udp_relay
 {
 public:
     lossy_udp_relay(std::uint16_t server_port, double loss, std::uint32_t seed)
         : m_server{platform::udp_loopback, server_port}, m_loss(loss), m_seed(seed)
     {
-        m_open = m_front.open({platform::udp_loopback, 0}) && m_back.open({platform::udp_loopback, 0});
+        m_open = m_socket.open({platform::udp_loopback, 0});
         if (m_open)
         {
             m_thread = std::thread([this] { run(); });
@@ -27,6 +28,7 @@ public:
     ~lossy_udp_relay()
     {
         m_stop = true;
+        m_wake.raise();
         if (m_thread.joinable())
         {
             m_thread.join();
@@ -37,7 +39,7 @@ public:
 
     [[nodiscard]] bool open() const { return m_open; }
     // Where the client sends to.
-    [[nodiscard]] std::uint16_t port() const { return m_front.local_address().port; }
+    [[nodiscard]] std::uint16_t port() const { return m_socket.local_address().port; }
 
 private:
     void run()
@@ -49,36 +51,30 @@ private:
         bool has_client = false;
         while (!m_stop)
         {
-            bool any = false;
             platform::udp_address from{};
             std::ptrdiff_t size = 0;
-            while ((size = m_front.receive(buffer, from)) >= 0)
+            while ((size = m_socket.receive(buffer, from)) >= 0)
             {
-                any = true;
-                client = from;
-                has_client = true;
-                if (!drop(random) && static_cast<std::size_t>(size) <= buffer.size())
+                const bool from_server = from == m_server;
+                if (!from_server)
                 {
-                    (void)m_back.send_to(m_server, std::span(buffer.data(), static_cast<std::size_t>(size)));
+                    client = from;
+                    has_client = true;
                 }
-            }
-            while ((size = m_back.receive(buffer, from)) >= 0)
-            {
-                any = true;
-                if (has_client && !drop(random) && static_cast<std::size_t>(size) <= buffer.size())
+                if ((from_server && !has_client) || drop(random) ||
+                    static_cast<std::size_t>(size) > buffer.size())
                 {
-                    (void)m_front.send_to(client, std::span(buffer.data(), static_cast<std::size_t>(size)));
+                    continue;
                 }
+                (void)m_socket.send_to(from_server ? client : m_server,
+                                       std::span(buffer.data(), static_cast<std::size_t>(size)));
             }
-            if (!any)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            (void)m_socket.wait_readable(100, &m_wake);
         }
     }
 
-    platform::udp_socket m_front;
-    platform::udp_socket m_back;
+    platform::udp_socket m_socket;
+    platform::wake_signal m_wake;
     platform::udp_address m_server;
     double m_loss;
     std::uint32_t m_seed;

@@ -158,7 +158,7 @@ TEST_F(ServerHandshake, RefusalsCarryTheirReason)
 class ServerRefusalDelivery : public ServerHandshake, public ::testing::WithParamInterface<double>
 {
 protected:
-    [[nodiscard]] std::string key_of(const char* who) const { return m_folder + "keys_" + who; }
+    [[nodiscard]] std::string key_of(const std::string& who) const { return m_folder + "keys_" + who; }
 };
 
 TEST_P(ServerRefusalDelivery, EveryRefusalReachesTheClient)
@@ -181,24 +181,32 @@ TEST_P(ServerRefusalDelivery, EveryRefusalReachesTheClient)
         {"banned", "Harbour", 6},
         {"no_ticket", "Harbour", 9, true, false},
     };
-    std::string whitelist = "<whitelist>";
-    for (const char* who :
-         {"no_password", "mistyped", "old_version", "banned", "no_ticket", "first", "second"})
+    // A round's players have keys of their own: a refused player's connection may still be
+    // closing when the next round's player tries.
+    constexpr int rounds = 3;
+    const auto round_key = [&](const char* who, int round)
+    { return key_of(std::string(who) + "_" + std::to_string(round)); };
+    const auto id_of = [](const std::string& key)
     {
-        whitelist +=
-            "<id value=\"" +
-            std::to_string(static_cast<std::int64_t>(c_server_test_client(key_of(who)).player_id())) + "\"/>";
+        return "<id value=\"" +
+               std::to_string(static_cast<std::int64_t>(c_server_test_client(key).player_id())) + "\"/>";
+    };
+    std::string whitelist = "<whitelist>" + id_of(key_of("first")) + id_of(key_of("second"));
+    std::string blacklist = "<blacklist>";
+    for (int round = 0; round < rounds; ++round)
+    {
+        for (const refusal_case& c : cases)
+            whitelist += c.whitelisted ? id_of(round_key(c.who, round)) : std::string();
+        blacklist += id_of(round_key("banned", round));
     }
-    whitelist +=
-        "</whitelist><blacklist><id value=\"" +
-        std::to_string(static_cast<std::int64_t>(c_server_test_client(key_of("banned")).player_id())) +
-        "\"/></blacklist>";
+    whitelist += "</whitelist>" + blacklist + "</blacklist>";
     ASSERT_NO_FATAL_FAILURE(start(1, whitelist));
 
     std::uint32_t seed = 1;
-    // The relay outlives the client, whose goodbye on the way out goes through it.
-    const auto attempt = [&](const char* who, const char* password, bool ticket, const char* version,
-                             lossy_udp_relay& relay, c_server_test_client& client)
+    // Connects through the relay (which outlives the client: its goodbye on the way out goes
+    // through it).
+    const auto connect_through = [&](const char* who, const char* password, bool ticket, const char* version,
+                                     lossy_udp_relay& relay, c_server_test_client& client)
     {
         ASSERT_TRUE(relay.open());
         client.send_ticket(ticket);
@@ -206,19 +214,51 @@ TEST_P(ServerRefusalDelivery, EveryRefusalReachesTheClient)
             client.claim_version(version);
         client.join_when_admitted(true);
         ASSERT_TRUE(client.connect(relay.port(), who, password));
-        ASSERT_TRUE(client.pump_until([&] { return client.refusal().has_value() || client.admitted(); },
-                                      answer_limit))
+    };
+    const auto answered = [](c_server_test_client& client)
+    { return client.refusal().has_value() || client.admitted(); };
+    const auto attempt = [&](const char* who, const char* password, bool ticket, const char* version,
+                             lossy_udp_relay& relay, c_server_test_client& client)
+    {
+        ASSERT_NO_FATAL_FAILURE(connect_through(who, password, ticket, version, relay, client));
+        ASSERT_TRUE(client.pump_until([&] { return answered(client); }, answer_limit))
             << who << ": " << client.session().connect_error().c_str();
     };
-    for (int round = 0; round < 3; ++round)
+    // A round's cases try side by side, each through a relay of its own: each waits out its own
+    // losses while the others do.
+    for (int round = 0; round < rounds; ++round)
     {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The clients go before their relays.
+        std::vector<std::unique_ptr<lossy_udp_relay>> relays;
+        std::vector<std::unique_ptr<c_server_test_client>> clients;
         for (const refusal_case& c : cases)
         {
-            SCOPED_TRACE(std::string(c.who) + ", round " + std::to_string(round));
-            lossy_udp_relay relay(m_port, loss, seed++);
-            c_server_test_client client(c.whitelisted ? key_of(c.who) : std::string());
-            ASSERT_NO_FATAL_FAILURE(attempt(c.who, c.password, c.ticket, c.version, relay, client));
-            EXPECT_EQ(client.refusal(), c.reason);
+            SCOPED_TRACE(c.who);
+            relays.push_back(std::make_unique<lossy_udp_relay>(m_port, loss, seed++));
+            clients.push_back(std::make_unique<c_server_test_client>(c.whitelisted ? round_key(c.who, round)
+                                                                                   : std::string()));
+            ASSERT_NO_FATAL_FAILURE(
+                connect_through(c.who, c.password, c.ticket, c.version, *relays.back(), *clients.back()));
+        }
+        const auto end = std::chrono::steady_clock::now() + answer_limit;
+        while (!std::ranges::all_of(clients, [&](const auto& client) { return answered(*client); }) &&
+               std::chrono::steady_clock::now() < end)
+        {
+            std::uint32_t pause = 8;
+            for (const auto& client : clients)
+            {
+                client->pump();
+                pause = std::min(pause, client->pump_pause_ms());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        }
+        for (std::size_t i = 0; i < clients.size(); ++i)
+        {
+            SCOPED_TRACE(cases[i].who);
+            c_server_test_client& client = *clients[i];
+            ASSERT_TRUE(answered(client)) << client.session().connect_error().c_str();
+            EXPECT_EQ(client.refusal(), cases[i].reason);
             EXPECT_FALSE(client.admitted());
         }
     }
@@ -535,8 +575,11 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
     table_filler filler({platform::udp_loopback, m_port}, 0x7F010101u);
     ASSERT_TRUE(filler.opened());
     const auto fill_start = std::chrono::steady_clock::now();
-    // Players from another address try at moments spread over the 20 s fill, the first at once.
-    for (const int at_ms : {0, 1500, 4000, 8000, 12000, 16000, 19000})
+    // The fill turns the address's share of the table (16) over some five times; its last connections
+    // wait out the time a proven connection may wait for its handshake (10 s) after it.
+    constexpr std::chrono::milliseconds fill_time{10000};
+    // Players from another address try at moments spread over the fill, the first at once.
+    for (const int at_ms : {0, 1500, 3000, 5000, 7000, 8500, 9500})
     {
         std::this_thread::sleep_until(fill_start + std::chrono::milliseconds(at_ms));
         c_server_test_client diver;
@@ -547,11 +590,12 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
             << "a player trying " << at_ms << " ms into the fill";
         EXPECT_TRUE(diver.admitted()) << at_ms << " ms into the fill";
     }
-    std::this_thread::sleep_until(fill_start + std::chrono::milliseconds(20000));
+    std::this_thread::sleep_until(fill_start + fill_time);
     filler.stop();
     // The address makes new connections as fast as its connect request bucket lets it: a burst of
-    // 16, then 8 a second.
-    EXPECT_GT(filler.proofs(), 150u) << "the filler's address was proven";
+    // 16, then 8 a second (96 over the fill; the share asked allows for a loaded machine).
+    EXPECT_GT(filler.proofs(), (16u + 8u * fill_time.count() / 1000u) * 85u / 100u)
+        << "the filler's address was proven";
     const std::uint64_t rss_after = m_server->resident_kib();
     ASSERT_NE(rss_before, 0u);
 #if defined(__SANITIZE_THREAD__)

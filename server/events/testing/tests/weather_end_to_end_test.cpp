@@ -319,6 +319,9 @@ TEST_F(ServerWeather, OverridesSamplesAndATornadoAgreeBetweenServerSaveAndClient
     clerk.unpumped().vanish();
     client.reset();
     stop();
+    // No client with a world from here on: the server runs its ticks back to back, and the 2000
+    // ticks of the tornado's end are waited for in its ticks.
+    m_unpaced_ticks = true;
     c_server_test_client keeper;
     write_world_config({keeper.player_id()});
     start();
