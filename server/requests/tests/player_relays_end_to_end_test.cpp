@@ -33,70 +33,27 @@ constexpr std::chrono::milliseconds relay_answer_limit{20000};
 class ServerPlayerRelays : public server_test::vehicle_end_to_end_server
 {
 protected:
-    static constexpr int admin_keys = 8;
-
     ServerPlayerRelays() : vehicle_end_to_end_server(relay_answer_limit) {}
-
-    struct shared_server
-    {
-        std::string folder;
-        server_test::port_lease ports;
-        std::unique_ptr<server_test::server_process> process;
-        int next_key = 0;
-    };
-
-    static std::string admin_key(int n) { return s_shared->folder + "admin_" + std::to_string(n) + ".key"; }
 
     static void SetUpTestSuite()
     {
-        s_shared = std::make_unique<shared_server>();
-        shared_server& shared = *s_shared;
-        shared.folder = platform::make_temp_folder("mv_server_player_relays_");
-        if (shared.folder.empty() || shared.ports.port() == 0)
-            return;
-        shared.folder += "/";
-        std::ofstream config(shared.folder + "server_config.xml", std::ios::binary);
-        config << "<server_data port=\"" << shared.ports.port()
-               << "\" password=\"Harbour\" max_players=\"4\"><admins>";
-        for (int n = 0; n < admin_keys; ++n)
-            config << "<id value=\""
-                   << static_cast<std::int64_t>(c_server_test_client(admin_key(n)).player_id()) << "\"/>";
-        config << "</admins></server_data>";
-        config.close();
-        shared.process = server_test::start_server(shared.ports, shared.folder, MV_SERVER_BINARY,
-                                                   {"+server_dir", shared.folder, "+bind_ip", "127.0.0.1"},
-                                                   MV_SOURCE_DIR, start_limit);
+        s_suite = std::make_unique<server_test::suite_server>();
+        s_suite->start("mv_server_player_relays_", MV_SERVER_BINARY, start_limit);
     }
     static void TearDownTestSuite()
     {
-        if (s_shared && s_shared->process)
-        {
-            s_shared->process->signal(SIGTERM);
-            const int status = s_shared->process->wait_exit(stop_limit);
-            EXPECT_EQ(status, 0) << s_shared->process->output()
-                                 << (status == -1 ? s_shared->process->thread_stacks() : "");
-        }
-        if (s_shared && !s_shared->folder.empty())
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(s_shared->folder, ec);
-        }
-        s_shared.reset();
+        if (s_suite)
+            s_suite->stop(stop_limit);
+        s_suite.reset();
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_shared && s_shared->process && s_shared->process->started())
-            << "the suite's start failed";
-        ASSERT_TRUE(s_shared->process->wait_for_output("Server created.\n", std::chrono::milliseconds(0)))
-            << s_shared->process->output();
-        // The tests use the suite's server as their own; TearDown gives it back.
-        m_server = std::move(s_shared->process);
-        m_folder = s_shared->folder;
-        m_port = s_shared->ports.port();
-        m_output_from = m_server->output().size();
-        const int key = s_shared->next_key++ % admin_keys;
-        a = std::make_unique<c_server_test_client>(admin_key(key));
+        ASSERT_TRUE(s_suite);
+        borrow(*s_suite);
+        if (HasFatalFailure())
+            return;
+        a = std::make_unique<c_server_test_client>(s_suite->take_admin_key());
         join(*a, "Keeper");
         join(b, "Diver");
         ASSERT_TRUE(pump_both([&] { return a->own_character() != 0 && b.own_character() != 0; }))
@@ -106,13 +63,9 @@ protected:
     {
         // The players leave (the server hears of it at once); the server and its folder stay.
         a.reset();
-        if (m_server)
-            s_shared->process = std::move(m_server);
-        user_data_folder_override().clear();
+        if (s_suite)
+            give_back(*s_suite);
     }
-
-    // The console since this test's players joined.
-    [[nodiscard]] std::string own_output() { return m_server->output().substr(m_output_from); }
 
     static std::uint16_t peer_of(c_server_test_client& client) { return client.session().local_peer_id(); }
 
@@ -164,13 +117,12 @@ protected:
                                             "game_data", "weather");
     }
 
-    static std::unique_ptr<shared_server> s_shared;
-    std::size_t m_output_from = 0;
+    static std::unique_ptr<server_test::suite_server> s_suite;
     std::unique_ptr<c_server_test_client> a;
     c_server_test_client b;
 };
 
-std::unique_ptr<ServerPlayerRelays::shared_server> ServerPlayerRelays::s_shared;
+std::unique_ptr<server_test::suite_server> ServerPlayerRelays::s_suite;
 
 TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFloodKeepsToItsBudget)
 {
@@ -299,7 +251,7 @@ TEST_F(ServerPlayerRelays, AnAnimationStateIsCheckedAndTheLastGoodOneRelayed)
     const std::string refused = "Dropped an animation state of peer " + std::to_string(from_a) + ": ";
     const auto lines = [&]
     {
-        const std::string output = own_output();
+        const std::string output = test_output();
         std::size_t n = 0;
         for (std::size_t at = output.find(refused); at != std::string::npos;
              at = output.find(refused, at + 1))
@@ -323,7 +275,7 @@ TEST_F(ServerPlayerRelays, AnAnimationStateIsCheckedAndTheLastGoodOneRelayed)
     for (const auto* state : states_from_a())
         EXPECT_TRUE(good(*state)) << state->state_a << " " << state->state_b;
     EXPECT_EQ(lines(), 3u) << m_server->output();
-    const std::string output = own_output();
+    const std::string output = test_output();
     EXPECT_NE(output.find(refused + "a locomotion mode outside 0-13"), std::string::npos);
     EXPECT_NE(output.find(refused + "a speed level outside 0-3"), std::string::npos);
 }
@@ -407,7 +359,7 @@ TEST_F(ServerPlayerRelays, AClaimBeyondItsBoundReachesTheOtherPlayerClampedWithO
     ASSERT_TRUE(pump_both([&] { return last_seen().has_value() && last_seen()->x < settled.x; }))
         << m_server->output();
     (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(200));
-    const std::string output = own_output();
+    const std::string output = test_output();
     const std::size_t first = output.find(held);
     ASSERT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find(held, first + 1), std::string::npos) << output;
