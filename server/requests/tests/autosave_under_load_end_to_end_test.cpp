@@ -137,7 +137,13 @@ TEST_F(ServerAutosaveUnderLoad, UpdatesKeepComingThroughEverySaveAndMemoryStaysF
                 resident_at_second_save_kb = resident;
             resident_at_last_save_kb = resident;
         }
-        (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(0));
+        // Sleeps on the server's output until the client's next request or fire is due: reads the
+        // output as it comes (its pipe never fills) without spinning a core.
+        const auto fire_in =
+            std::chrono::ceil<std::chrono::milliseconds>(next_fire - std::chrono::steady_clock::now());
+        const std::chrono::milliseconds pause{
+            std::min<std::int64_t>(admin.pump_pause_ms(), std::max<std::int64_t>(fire_in.count(), 0))};
+        (void)m_server->wait_for_output("\x01", pause);
     }
     ASSERT_EQ(saves_seen, autosave_saves) << m_server->output();
     EXPECT_LT(longest_gap, autosave_gap_limit)

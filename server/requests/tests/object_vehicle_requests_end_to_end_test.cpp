@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -21,18 +22,43 @@ namespace
 // Generous: a sanitizer build on a busy machine answers slowly.
 constexpr std::chrono::milliseconds objects_answer_limit{30000};
 
+// One server for the suite: every test joins an admin no earlier test was and a fresh plain
+// player. What a test reads is its own: the events its players were told of, the records of the
+// kinds only it makes (a signal flare, parachute flares), the buoy it spawned (numbered past the
+// saved counter) and saves it asked for.
 class ServerObjectAndVehicleRequests : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerObjectAndVehicleRequests() : vehicle_end_to_end_server(objects_answer_limit) {}
+    ServerObjectAndVehicleRequests()
+        : vehicle_end_to_end_server(objects_answer_limit), admin(s_suite ? s_suite->take_admin_key() : "")
+    {
+    }
+
+    static void SetUpTestSuite()
+    {
+        s_suite = std::make_unique<server_test::suite_server>();
+        s_suite->start("mv_server_objects_", MV_SERVER_BINARY, start_limit);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_suite)
+            s_suite->stop(stop_limit);
+        s_suite.reset();
+    }
 
     void SetUp() override
     {
-        open_folder("mv_server_objects_");
-        write_config(admin.player_id());
-        start();
+        ASSERT_TRUE(s_suite);
+        borrow(*s_suite);
+        if (HasFatalFailure())
+            return;
         join(admin, "Keeper");
         join(diver, "Diver");
+    }
+    void TearDown() override
+    {
+        if (s_suite)
+            give_back(*s_suite);
     }
 
     // Pumps both clients until `done` holds.
@@ -56,6 +82,38 @@ protected:
                 count += event->type_id == type ? 1 : 0;
         }
         return count;
+    }
+    // The vehicle counter of a save made now (the id of the last vehicle spawned so far); -1 when
+    // the save never came.
+    std::int64_t saved_vehicle_counter()
+    {
+        std::filesystem::remove(m_folder + scene_file);
+        if (!save_until([](const std::string& scene) { return !scene.empty(); }))
+            return -1;
+        const std::string scene = file_text(m_folder + scene_file);
+        const std::size_t at = scene.find("vehicle_counter=\"");
+        return at == std::string::npos ? 0 : std::stoll(scene.substr(at + 17));
+    }
+    // Pumps both clients until `client` was told of a spawned vehicle past `counter` (above: the
+    // vehicles of earlier tests on the suite's server are at or below it) and gives the lowest such
+    // id; 0 when none came.
+    std::uint32_t wait_for_vehicle_after(c_server_test_client& client, std::int64_t counter)
+    {
+        std::uint32_t found = 0;
+        (void)pump_both_until(
+            [&]
+            {
+                for (const std::uint32_t id : server_test::spawned_vehicle_ids(client))
+                {
+                    if (id > counter)
+                    {
+                        found = id;
+                        return true;
+                    }
+                }
+                return false;
+            });
+        return found;
     }
     static void spawn_buoy(c_server_test_client& client)
     {
@@ -169,9 +227,12 @@ protected:
     }
 
     static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
+    static std::unique_ptr<server_test::suite_server> s_suite;
     c_server_test_client admin;
     c_server_test_client diver;
 };
+
+std::unique_ptr<server_test::suite_server> ServerObjectAndVehicleRequests::s_suite;
 
 TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndIsSaved)
 {
@@ -199,10 +260,11 @@ TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndIsSaved)
 
 TEST_F(ServerObjectAndVehicleRequests, ALoadedBuoysStateAnswersThePlayerWhoAsks)
 {
+    const std::int64_t counter_before = saved_vehicle_counter();
+    ASSERT_GE(counter_before, 0) << m_server->output();
     spawn_buoy(admin);
-    ASSERT_TRUE(pump_both_until([&] { return !server_test::spawned_vehicle_ids(diver).empty(); }))
-        << m_server->output();
-    const std::uint32_t buoy_id = server_test::spawned_vehicle_ids(diver).front();
+    const std::uint32_t buoy_id = wait_for_vehicle_after(diver, counter_before);
+    ASSERT_NE(buoy_id, 0u) << m_server->output();
     const auto ask = [&]
     {
         diver.queue_requests(
@@ -226,10 +288,12 @@ TEST_F(ServerObjectAndVehicleRequests, ALoadedBuoysStateAnswersThePlayerWhoAsks)
 
 TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFiles)
 {
+    const std::int64_t counter_before = saved_vehicle_counter();
+    ASSERT_GE(counter_before, 0) << m_server->output();
     spawn_buoy(admin);
-    ASSERT_TRUE(pump_both_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); }))
-        << m_server->output();
-    const std::string buoy = "id=\"" + std::to_string(server_test::spawned_vehicle_ids(admin).front()) + "\"";
+    const std::uint32_t buoy_id = wait_for_vehicle_after(admin, counter_before);
+    ASSERT_NE(buoy_id, 0u) << m_server->output();
+    const std::string buoy = "id=\"" + std::to_string(buoy_id) + "\"";
     ASSERT_TRUE(save_until([&](const std::string& scene) { return has_vehicle_record(scene, buoy); }))
         << m_server->output();
     const std::string before_plain = file_text(m_folder + scene_file);
@@ -265,6 +329,10 @@ namespace
 class ServerFlareBurnOut : public ServerObjectAndVehicleRequests
 {
 protected:
+    // A server of its own per test, not the suite's above.
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     void SetUp() override
     {
@@ -274,6 +342,7 @@ protected:
         start();
         join(admin, "Keeper");
     }
+    void TearDown() override { vehicle_end_to_end_server::TearDown(); }
 };
 
 } // namespace

@@ -26,23 +26,45 @@ namespace
 
 constexpr std::chrono::milliseconds relay_answer_limit{20000};
 
+// One server for the suite: every test joins two players of its own (A with an admin key no
+// earlier test used, B with a fresh key) and reads the console from where its own players joined.
+// The tests change nothing the next one reads: what they count is their own players' (by peer and
+// from their own part of the console), the saves they compare are their own.
 class ServerPlayerRelays : public server_test::vehicle_end_to_end_server
 {
 protected:
     ServerPlayerRelays() : vehicle_end_to_end_server(relay_answer_limit) {}
 
+    static void SetUpTestSuite()
+    {
+        s_suite = std::make_unique<server_test::suite_server>();
+        s_suite->start("mv_server_player_relays_", MV_SERVER_BINARY, start_limit);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_suite)
+            s_suite->stop(stop_limit);
+        s_suite.reset();
+    }
+
     void SetUp() override
     {
-        open_folder("mv_server_player_relays_");
-        const std::string admin_key = m_folder + "admin.key";
-        c_server_test_client probe(admin_key);
-        write_config(probe.player_id());
-        start();
-        a = std::make_unique<c_server_test_client>(admin_key);
+        ASSERT_TRUE(s_suite);
+        borrow(*s_suite);
+        if (HasFatalFailure())
+            return;
+        a = std::make_unique<c_server_test_client>(s_suite->take_admin_key());
         join(*a, "Keeper");
         join(b, "Diver");
         ASSERT_TRUE(pump_both([&] { return a->own_character() != 0 && b.own_character() != 0; }))
             << m_server->output();
+    }
+    void TearDown() override
+    {
+        // The players leave (the server hears of it at once); the server and its folder stay.
+        a.reset();
+        if (s_suite)
+            give_back(*s_suite);
     }
 
     static std::uint16_t peer_of(c_server_test_client& client) { return client.session().local_peer_id(); }
@@ -95,9 +117,12 @@ protected:
                                             "game_data", "weather");
     }
 
+    static std::unique_ptr<server_test::suite_server> s_suite;
     std::unique_ptr<c_server_test_client> a;
     c_server_test_client b;
 };
+
+std::unique_ptr<server_test::suite_server> ServerPlayerRelays::s_suite;
 
 TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFloodKeepsToItsBudget)
 {
@@ -226,7 +251,7 @@ TEST_F(ServerPlayerRelays, AnAnimationStateIsCheckedAndTheLastGoodOneRelayed)
     const std::string refused = "Dropped an animation state of peer " + std::to_string(from_a) + ": ";
     const auto lines = [&]
     {
-        const std::string& output = m_server->output();
+        const std::string output = test_output();
         std::size_t n = 0;
         for (std::size_t at = output.find(refused); at != std::string::npos;
              at = output.find(refused, at + 1))
@@ -250,7 +275,7 @@ TEST_F(ServerPlayerRelays, AnAnimationStateIsCheckedAndTheLastGoodOneRelayed)
     for (const auto* state : states_from_a())
         EXPECT_TRUE(good(*state)) << state->state_a << " " << state->state_b;
     EXPECT_EQ(lines(), 3u) << m_server->output();
-    const std::string& output = m_server->output();
+    const std::string output = test_output();
     EXPECT_NE(output.find(refused + "a locomotion mode outside 0-13"), std::string::npos);
     EXPECT_NE(output.find(refused + "a speed level outside 0-3"), std::string::npos);
 }
@@ -334,7 +359,7 @@ TEST_F(ServerPlayerRelays, AClaimBeyondItsBoundReachesTheOtherPlayerClampedWithO
     ASSERT_TRUE(pump_both([&] { return last_seen().has_value() && last_seen()->x < settled.x; }))
         << m_server->output();
     (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(200));
-    const std::string& output = m_server->output();
+    const std::string output = test_output();
     const std::size_t first = output.find(held);
     ASSERT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find(held, first + 1), std::string::npos) << output;

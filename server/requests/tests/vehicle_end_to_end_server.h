@@ -132,6 +132,63 @@ private:
     std::size_t m_island = 0;
 };
 
+// One server for a whole suite (started by its SetUpTestSuite) whose tests each join players of
+// their own: admins with keys of the suite's folder, listed in the configuration before the start,
+// so that every test's admin is a player no earlier test was.
+struct suite_server
+{
+    static constexpr int admin_keys = 8;
+
+    std::string folder;
+    port_lease ports;
+    std::unique_ptr<server_process> process;
+    int next_key = 0;
+
+    // The key file of admin `n` (below admin_keys).
+    [[nodiscard]] std::string admin_key(int n) const
+    {
+        return folder + "admin_" + std::to_string(n) + ".key";
+    }
+    // The key file of an admin no earlier test took.
+    [[nodiscard]] std::string take_admin_key() { return admin_key(next_key++ % admin_keys); }
+
+    // Makes the folder and its configuration (the password "Harbour", four players at most) and
+    // starts `binary` on it in the checkout; `process` is empty when the folder or ports failed.
+    void start(const char* prefix, const char* binary, std::chrono::milliseconds limit)
+    {
+        folder = platform::make_temp_folder(prefix);
+        if (folder.empty() || ports.port() == 0)
+            return;
+        folder += "/";
+        std::ofstream config(folder + "server_config.xml", std::ios::binary);
+        config << "<server_data port=\"" << ports.port()
+               << "\" password=\"Harbour\" max_players=\"4\"><admins>";
+        for (int n = 0; n < admin_keys; ++n)
+            config << "<id value=\""
+                   << static_cast<std::int64_t>(c_server_test_client(admin_key(n)).player_id()) << "\"/>";
+        config << "</admins></server_data>";
+        config.close();
+        process = start_server(ports, folder, binary, {"+server_dir", folder, "+bind_ip", "127.0.0.1"},
+                               MV_SOURCE_DIR, limit);
+    }
+    // Stops the server (it is to end well) and removes the folder.
+    void stop(std::chrono::milliseconds limit)
+    {
+        if (process)
+        {
+            process->signal(SIGTERM);
+            const int status = process->wait_exit(limit);
+            EXPECT_EQ(status, 0) << process->output() << (status == -1 ? process->thread_stacks() : "");
+            process.reset();
+        }
+        if (!folder.empty())
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    }
+};
+
 class vehicle_end_to_end_server : public ::testing::Test
 {
 protected:
@@ -160,6 +217,29 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
     }
+
+    // Takes the suite's running server as this test's (a suite SetUp calls it first); the console
+    // is read from here on by test_output().
+    void borrow(suite_server& suite)
+    {
+        ASSERT_TRUE(suite.process && suite.process->started()) << "the suite's start failed";
+        ASSERT_TRUE(suite.process->wait_for_output("Server created.\n", std::chrono::milliseconds(0)))
+            << suite.process->output();
+        m_server = std::move(suite.process);
+        m_folder = suite.folder;
+        m_port = suite.ports.port();
+        m_output_from = m_server->output().size();
+    }
+    // Gives the server back to the suite, running, with its folder (a suite TearDown calls it in
+    // place of this class's, once the test's players are gone).
+    void give_back(suite_server& suite)
+    {
+        if (m_server)
+            suite.process = std::move(m_server);
+        user_data_folder_override().clear();
+    }
+    // The console since the test borrowed the suite's server (all of it on a server of its own).
+    [[nodiscard]] std::string test_output() { return m_server->output().substr(m_output_from); }
 
     void write_config(std::uint64_t admin_id)
     {
@@ -317,6 +397,7 @@ protected:
     port_lease m_ports;
     std::uint16_t m_port = 0;
     std::unique_ptr<server_process> m_server;
+    std::size_t m_output_from = 0;
     std::vector<std::uint32_t> m_spawned;
 };
 

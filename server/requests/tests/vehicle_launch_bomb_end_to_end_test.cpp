@@ -24,6 +24,12 @@ namespace
 
 constexpr std::chrono::milliseconds bomb_answer_limit{30000};
 constexpr std::chrono::milliseconds bomb_try_limit{5000};
+// A request dropped with a line is asked for again after this; one dropped without a line (the
+// line's budget spent) after the longer time and the server's ticks: an answer of a bomb made
+// comes within a few ticks of the request, far sooner than either.
+constexpr std::chrono::milliseconds bomb_line_retry{100};
+constexpr std::chrono::milliseconds bomb_silent_retry{1500};
+constexpr std::uint32_t bomb_silent_ticks = 120;
 constexpr const char* bomb_scene = "saves/autosave_server/scene.xml";
 // On the deck, a little aft of the middle, in the hull's frame.
 constexpr std::array<double, 3> bomb_offset{0.25, 1.25, -1.0};
@@ -181,15 +187,25 @@ TEST_F(ServerLaunchBomb, ABombOnTheLaunchIsSavedWithItAndStaysOnItsHullAcrossARe
     const std::uint32_t launch = spawned_id(0);
 
     // The launch is told of before it has loaded; a bomb for it before then is dropped with a
-    // (rate-limited) line, and asked for again after the line or a few seconds.
+    // line (a few per interval, then none), and asked for again a little after the line, or once
+    // the server has run on well past the request without a word. Not after a fixed few seconds:
+    // the unpaced server would spin through them while a loaded machine loads the launch.
     bool told = false;
     const auto place_end = std::chrono::steady_clock::now() + bomb_answer_limit;
     while (!told && std::chrono::steady_clock::now() < place_end)
     {
         const std::size_t drops = not_loaded_drops();
+        const std::uint32_t placed_at = heard_tick(admin);
+        const auto placed = std::chrono::steady_clock::now();
         place_bomb(launch);
-        (void)admin.pump_until([&] { return bomb_told(admin) || not_loaded_drops() > drops; },
-                               bomb_try_limit);
+        (void)admin.pump_until(
+            [&]
+            {
+                const auto waited = std::chrono::steady_clock::now() - placed;
+                return bomb_told(admin) || (not_loaded_drops() > drops && waited >= bomb_line_retry) ||
+                       (waited >= bomb_silent_retry && heard_tick(admin) >= placed_at + bomb_silent_ticks);
+            },
+            bomb_try_limit);
         told = bomb_told(admin);
     }
     ASSERT_TRUE(told) << m_server->output();

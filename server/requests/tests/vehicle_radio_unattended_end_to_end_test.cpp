@@ -338,12 +338,13 @@ protected:
     std::optional<c_server_test_client> keeper;
 };
 
-// Short stretches: 6 s without a player on each side of the restart, a few seconds of watching.
+// Short stretches: 3 s without a player on each side of the restart (thousands of the unpaced
+// server's ticks, of which the saved buoys tick all from the start), a few seconds of watching.
 TEST_F(ServerRadioUnattended, TheTransmitterTicksWithNobodyOnAndAfterARestart)
 {
     run({.settle_ticks = 3 * ticks_per_second,
          .watched_ticks = 2 * ticks_per_second,
-         .away = std::chrono::seconds(6),
+         .away = std::chrono::seconds(3),
          .rocket_lit_ticks = 2 * ticks_per_second,
          .rocket_spent_ticks = 6 * ticks_per_second,
          .rocket_rest_ticks = 3 * ticks_per_second});
