@@ -126,6 +126,8 @@ void sea_height_grid::build(const vehicle_ocean* ocean, const vx_aabbd& bounds, 
         }
     }
 
+    // Shrinking keeps the block: a body's grid allocates once at most.
+    triangles.resize(triangle_count());
     for (std::uint32_t i = 0; i < count_x; ++i)
     {
         for (std::uint32_t j = 0; j < count_z; ++j)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class rate_limited_log;
 
@@ -66,8 +67,9 @@ public:
     float max_height = 0.0f;
     // (count_x + 1) x (count_z + 1) sample points (x, sea height, z), x index outer.
     vx_ring_array<vx_vec3d> points;
-    // Two per cell, in cell order (x index outer); the first triangle_count() are in use.
-    std::array<sea_grid_triangle, max_triangles> triangles{};
+    // Two per cell, in cell order (x index outer): triangle_count() after a build. Held apart, so
+    // that a grid never built (a body without water ticks) costs no triangle storage.
+    std::vector<sea_grid_triangle> triangles;
     // Water velocity at each sample point, in the order of points.
     vx_ring_array<vx_vec3> velocities;
 

@@ -277,9 +277,60 @@ TEST(SeaHeightGridBuild, RebuildKeepsTheBlockWhenTheCountIsTheSame)
     sea_height_grid grid;
     grid.build(&sea, {{1.0, 0.0, 2.0}, {9.0, 1.0, 12.0}});
     const vx_vec3d* block = &grid.points.at(0);
+    const sea_grid_triangle* triangles = grid.triangles.data();
     grid.build(&sea, {{1.5, 0.0, 2.5}, {9.5, 1.0, 12.5}});
     EXPECT_EQ(&grid.points.at(0), block);
     EXPECT_EQ(grid.points.size(), 20u);
+    EXPECT_EQ(grid.triangles.data(), triangles);
+}
+
+// One grid rebuilt over bounds of other sizes under other seas: every query reads this build's
+// plane, whatever an earlier, larger or smaller, build left behind; a grid never built holds no
+// triangles.
+TEST(SeaHeightGridBuild, RebuildsOfOtherSizesReadOnlyTheirOwnSea)
+{
+    struct rebuild_case
+    {
+        const char* name;
+        vx_aabbd bounds;
+        std::uint32_t count_x;
+        std::uint32_t count_z;
+        double a;
+        double b;
+        double c;
+    };
+    const rebuild_case cases[] = {
+        {"5 x 5 cells", {{-20.0, 0.0, -20.0}, {20.0, 1.0, 20.0}}, 5, 5, 0.1, -0.2, 3.0},
+        {"1 x 1 cell", {{1.0, 0.0, 2.0}, {2.0, 1.0, 3.0}}, 1, 1, -0.3, 0.05, -1.0},
+        {"5 x 4 cells", {{1.0, 0.0, 2.0}, {13.0, 1.0, 10.0}}, 5, 4, 0.0, 0.4, 0.5},
+        {"5 x 5 cells again", {{-20.0, 0.0, -20.0}, {20.0, 1.0, 20.0}}, 5, 5, -0.05, 0.0, 2.0},
+    };
+    sea_height_grid grid;
+    EXPECT_TRUE(grid.triangles.empty());
+    for (const rebuild_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const tilted_sea sea(c.a, c.b, c.c);
+        grid.build(&sea, c.bounds);
+        ASSERT_EQ(grid.count_x, c.count_x);
+        ASSERT_EQ(grid.count_z, c.count_z);
+        ASSERT_EQ(grid.triangles.size(), grid.triangle_count());
+        // A point in every cell's two triangles.
+        for (std::uint32_t i = 0; i < grid.count_x; ++i)
+        {
+            for (std::uint32_t j = 0; j < grid.count_z; ++j)
+            {
+                for (const double share : {0.25, 0.75})
+                {
+                    const vx_vec3d point{grid.origin_x + (i + share) * grid.cell_x, 0.0,
+                                         grid.origin_z + (j + share) * grid.cell_z};
+                    float height = 0.0f;
+                    ASSERT_TRUE(grid.height_at(point, height)) << i << ", " << j;
+                    EXPECT_NEAR(height, c.a * point.x + c.b * point.z + c.c, 1e-4) << i << ", " << j;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
