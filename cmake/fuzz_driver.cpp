@@ -1,11 +1,12 @@
 // Standalone driver for libFuzzer entry points, for builds without libFuzzer (the GCC test build).
 //
-//   <target> [--seed N] [--seconds S] [--runs N] [--input-seconds T] [--rss-mb M]
+//   <target> [--seed N] [--runs N] [--seconds S] [--input-seconds T] [--rss-mb M]
 //            [seed file or folder...]
 //
-// Runs every seed input as it is, then random inputs and mutations of the seeds (bit flips,
+// Runs every seed input as it is, then N random inputs and mutations of the seeds (bit flips,
 // byte overwrites with boundary values, inserted, removed and repeated runs, cuts, splices of
-// two seeds) until S seconds or N inputs have passed. The same seed gives the same inputs.
+// two seeds; 256 by default), stopping early only when S seconds have passed (no limit unless
+// given). The same seed gives the same inputs.
 // A crash or sanitizer report ends the process; so does an input that takes more than T seconds
 // of the process's CPU time (so a loaded machine does not trip it) or leaves the process's peak resident
 // memory above M MiB (both unchecked when not given), after writing it to "fuzz-limit-input" in the working
@@ -232,8 +233,8 @@ void run(const bytes& input, const input_limits& limits)
 int main(int argc, char** argv)
 {
     std::uint64_t seed = 1;
-    double seconds = 3.0;
-    std::uint64_t runs = 1000000;
+    double seconds = 0.0;
+    std::uint64_t runs = 256;
     input_limits limits;
     std::vector<bytes> seeds;
     for (int i = 1; i < argc; ++i)
@@ -276,7 +277,7 @@ int main(int argc, char** argv)
         ++done;
     }
     mutator inputs(seed, seeds);
-    while (done < runs && elapsed() < seconds)
+    for (std::uint64_t i = 0; i < runs && (seconds <= 0.0 || elapsed() < seconds); ++i)
     {
         run(inputs.next(), limits);
         ++done;

@@ -1,6 +1,11 @@
 # Shared build rules: one static library per subsystem folder, its tests in
 # the folder's tests/, its benchmarks in bench/.
 
+# A static library in one archiver call (its symbol index included) after a plain rm: CMake's
+# own rule starts `cmake -E rm`, the archiver and ranlib, three program starts that cost more CPU
+# time than the archiving itself, and a build makes about sixty libraries.
+set(CMAKE_CXX_CREATE_STATIC_LIBRARY "rm -f <TARGET>" "<CMAKE_AR> qcs <TARGET> <LINK_FLAGS> <OBJECTS>")
+
 add_library(mv_options INTERFACE)
 target_compile_options(mv_options INTERFACE -Wall -Wextra)
 target_include_directories(mv_options INTERFACE ${PROJECT_SOURCE_DIR})
@@ -394,8 +399,8 @@ endfunction()
 # Each fuzz/<name>.cpp defines a libFuzzer entry point (LLVMFuzzerTestOneInput) and may have seed
 # inputs in fuzz/<name>/. With MV_FUZZ (clang) the targets are real libFuzzer binaries
 # (<library>_fuzz_<name>, run by hand). In the test build each links the standalone driver
-# cmake/fuzz_driver.cpp instead and ctest runs it briefly: a fixed seed, the seed inputs, then
-# random and mutated inputs for a few seconds. SEEDS adds seed folders of the tree (instead of
+# cmake/fuzz_driver.cpp instead and ctest runs it as a short smoke run: every seed input, then
+# MV_FUZZ_RUNS random and mutated inputs from a fixed seed, the same inputs on every run. SEEDS adds seed folders of the tree (instead of
 # fuzz/<name>/, when that does not exist); RUN_OPTIONS are passed to the driver (limits per input).
 option(MV_FUZZ "Build the fuzz targets as libFuzzer binaries (clang)" OFF)
 # The test build compiles the libraries and fuzz targets as the libFuzzer build does (coverage
@@ -422,7 +427,12 @@ function(mv_fuzz_instrument target)
 endfunction()
 
 set(MV_FUZZ_DRIVER ${CMAKE_CURRENT_LIST_DIR}/fuzz_driver.cpp)
-set(MV_FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs under ctest")
+# A count rather than a time: a loaded machine runs the same inputs (a failure repeats), and the
+# slowest targets (a few hundred inputs a second under the sanitizers) stay near a second or two.
+# Deep fuzzing is the fuzz preset's job. MV_FUZZ_SECONDS, when above 0, also stops each run after
+# that many seconds.
+set(MV_FUZZ_RUNS 256 CACHE STRING "Random and mutated inputs each fuzz target runs under ctest, after its seeds")
+set(MV_FUZZ_SECONDS 0 CACHE STRING "When above 0, the seconds after which a fuzz target's ctest run stops")
 if(MV_TESTS AND NOT MV_FUZZ)
   # The driver is compiled once and linked into every fuzz target of the test build.
   add_library(mv_fuzz_driver OBJECT ${MV_FUZZ_DRIVER})
@@ -449,7 +459,7 @@ function(mv_fuzz library)
         list(PREPEND seed_folders ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
       endif()
       add_test(NAME ${target}
-               COMMAND ${target} --seed 1 --seconds ${MV_FUZZ_SECONDS} --runs 2000000 ${arg_RUN_OPTIONS}
+               COMMAND ${target} --seed 1 --runs ${MV_FUZZ_RUNS} --seconds ${MV_FUZZ_SECONDS} ${arg_RUN_OPTIONS}
                        ${seed_folders})
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" LABELS fuzz)
     endif()

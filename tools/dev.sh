@@ -21,6 +21,8 @@ cd "$(dirname "$0")/.."
 
 # Parallel jobs: every core, or MV_JOBS when set (a shared machine).
 jobs=${MV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Jobs for a build whose objects the compiler cache holds (see cached_build): at most this many.
+cached_jobs=${MV_CACHED_JOBS:-3}
 
 # Every C++ file of the tree, NUL-separated: the files git tracks or would track (files it
 # lists but that were deleted since are left out), or every file outside build/ when this is
@@ -112,6 +114,43 @@ print_phases() {
   printf '   %-28s %8s %8s\n' total "$cpu" "$wall"
 }
 
+# cached_build <build folder> <build preset> [ninja target...]: builds the preset with every job
+# when the compiler cache misses, and with at most $cached_jobs when it hits. A hit only copies an
+# object out of the cache and a link mostly writes its output, so a build of hits is bound by
+# memory and disk: more jobs than that take no less wall time but several times the CPU time
+# (here 150 CPU s at -j 8 against 70 at -j 1 for the test build's 300 objects). A sample of about a
+# dozen of the objects the build needs is built first with every job; when at least three quarters
+# of it came from the cache, the rest builds with fewer jobs.
+cached_build() {
+  local dir=$1 preset=$2 log objects count step sample hits misses build_jobs=$jobs
+  shift 2
+  if command -v ccache >/dev/null 2>&1 && [ "$cached_jobs" -lt "$jobs" ]; then
+    # Every object file of the targets, in the build's order.
+    objects=$(ninja -C "$dir" -t commands "$@" | grep -o ' -o [^ ]*\.o ' | cut -d' ' -f3 || true)
+    count=$(printf '%s\n' "$objects" | grep -c . || true)
+    if [ "$count" -gt 0 ]; then
+      step=$(((count + 11) / 12))
+      sample=$(printf '%s\n' "$objects" | awk -v step="$step" 'NR % step == 1 || step == 1')
+      log=$(mktemp)
+      # ccache appends each compile's result to this file.
+      # shellcheck disable=SC2086 # one argument per object
+      CCACHE_STATSLOG=$log ninja -C "$dir" -j "$jobs" $sample
+      hits=$(grep -cE '^(direct|preprocessed)_cache_hit$' "$log" || true)
+      misses=$(grep -cE '^cache_miss$' "$log" || true)
+      rm -f "$log"
+      if [ $((hits + misses)) -gt 0 ] && [ $((hits * 4)) -ge $((3 * (hits + misses))) ]; then
+        build_jobs=$cached_jobs
+      fi
+      echo "== compiler cache: $hits of $((hits + misses)) sampled objects were hits; building with -j $build_jobs"
+    fi
+  fi
+  local targets=()
+  if [ $# -gt 0 ]; then
+    targets=(--target "$@")
+  fi
+  cmake --build --preset "$preset" -j "$build_jobs" "${targets[@]}"
+}
+
 format_and_layer_checks() {
   check_format
   echo "== layer includes"
@@ -127,7 +166,7 @@ configure_test() {
 release_build() {
   echo "== release build (the server and its libraries)"
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$jobs" --target marlinvale_server
+  cached_build build/release release marlinvale_server
 }
 
 # The tests, with the release server named for the real-server suites that play over game time
@@ -154,7 +193,7 @@ case "${1:-test}" in
     phase "format and layer checks" format_and_layer_checks
     phase configure configure_test
     echo "== build (sanitizers, clang; the fuzz targets included)"
-    phase build cmake --build --preset test -j "$jobs"
+    phase build cached_build build/test test
     # Before the tests: the gameplay real-server suites run on the release server.
     phase "release build" release_build
     phase tests run_tests
@@ -162,7 +201,7 @@ case "${1:-test}" in
     # "threads"): only the executables that hold them are built.
     echo "== ThreadSanitizer: the thread suites"
     phase "ThreadSanitizer configure" tsan_configure
-    phase "ThreadSanitizer build" cmake --build --preset tsan-threads -j "$jobs"
+    phase "ThreadSanitizer build" cached_build build/tsan tsan-threads mv_threads_tests
     phase "ThreadSanitizer tests" ctest --preset tsan-threads -j "$jobs"
     print_phases
     ;;
