@@ -124,19 +124,33 @@ TEST_F(ServerJetBoat, TheBoatBurnsItsJetFuelKeepsItsBatteryAndOutrunsItsDryTwin)
     expect_no_nan_in("saves");
     expect_no_nan_in("working_server");
 
-    // A restarted server brings the boat back with its fuel and its shaft running.
+    // A restarted server brings the boat back with its fuel and its shaft running. The unpaced
+    // server burns on until it stops, and its stop saves what it holds then.
     c_server_test_client keeper;
-    restart_for(keeper);
+    stop();
+    const saved_jet_boat stopped = saved_jet_boat_of(state_file(jet_boat_id()));
+    EXPECT_LE(stopped.jet_fuel, second.jet_fuel + 1e-6);
+    write_config(keeper.player_id());
+    start();
+    join(keeper, "Keeper");
     ASSERT_TRUE(both_added(keeper)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
+    const double restored_tick = saved_tick();
     const saved_jet_boat restored = saved_jet_boat_of(state_file(jet_boat_id()));
-    EXPECT_NEAR(restored.jet_fuel, second.jet_fuel, 0.5);
     EXPECT_GT(restored.turbine_rps, jet_running_rps) << state_file(jet_boat_id());
     ASSERT_TRUE(pump_server_ticks(keeper, 3 * 60)) << m_server->output();
     ASSERT_TRUE(save(keeper)) << m_server->output();
+    const double later_tick = saved_tick();
     const saved_jet_boat later = saved_jet_boat_of(state_file(jet_boat_id()));
     EXPECT_GT(later.turbine_rps, jet_running_rps) << "still running";
     EXPECT_LT(later.jet_fuel, restored.jet_fuel);
+    // Brought back as it stopped, less what the running engine burnt over the ticks since.
+    ASSERT_TRUE(std::isfinite(restored_tick) && std::isfinite(later_tick));
+    ASSERT_GT(later_tick, restored_tick);
+    const double burn_per_tick = (restored.jet_fuel - later.jet_fuel) / (later_tick - restored_tick);
+    EXPECT_LE(restored.jet_fuel, stopped.jet_fuel + 1e-6);
+    EXPECT_GE(restored.jet_fuel, stopped.jet_fuel - burn_per_tick * restored_tick * 1.5 - 0.05)
+        << "stopped with " << stopped.jet_fuel << ", restored at tick " << restored_tick;
     expect_no_nan_in("saves");
 }
 
