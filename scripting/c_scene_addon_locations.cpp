@@ -6,6 +6,7 @@
 #include "engine/core/safe_path.h"
 #include "scripting/addon_component_spawner.h"
 #include "scripting/scene_addon_holder.h"
+#include "settings/c_server_config.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_scene.h"
 #include "world/script_operators/c_script_operators_base.h"

@@ -3,7 +3,6 @@
 #include "game/logic/c_logic_peer_session.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/objects/tile/c_scene_object_edit_grid.h"
-#include "world/scene/c_scene.h"
 
 c_logic_peer* c_server_request_work::find_peer(std::uint16_t peer_id) const
 {
@@ -28,19 +27,6 @@ bool c_server_request_work::take_answer(std::uint16_t peer_id, std::uint32_t kin
     if (count >= request_work_answers_per_tick)
         return false;
     ++count;
-    return true;
-}
-
-bool c_server_request_work::find_workbench(std::string_view text_id, const vx_vec3d& position,
-                                           workbench& found) const
-{
-    found = {};
-    c_pseudo_data_tile* tile = m_scene.tiles.find_tile_at_position(position);
-    if (tile == nullptr || !tile->data)
-        return false;
-    found.tile = tile;
-    found.object = tile->data->definition.find_object(text_id);
-    found.grid = found.object != nullptr ? found.object->as_edit_grid() : nullptr;
     return true;
 }
 

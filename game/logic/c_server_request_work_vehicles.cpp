@@ -87,6 +87,19 @@ float finite_or_zero(float value)
 
 } // namespace
 
+bool c_server_request_work::find_workbench(std::string_view text_id, const vx_vec3d& position,
+                                           workbench& found) const
+{
+    found = {};
+    c_pseudo_data_tile* tile = m_scene.tiles.find_tile_at_position(position);
+    if (tile == nullptr || !tile->data)
+        return false;
+    found.tile = tile;
+    found.object = tile->data->definition.find_object(text_id);
+    found.grid = found.object != nullptr ? found.object->as_edit_grid() : nullptr;
+    return true;
+}
+
 void c_server_request_work::serve_map_vehicle_pressed(std::uint16_t peer_id, std::uint32_t vehicle_id)
 {
     c_logic_peer* requester = find_peer(peer_id);

@@ -4,6 +4,7 @@
 #include "engine/core/vx_log_output.h"
 #include "scripting/c_scene_addon_locations.h"
 #include "scripting/scene_addon_holder.h"
+#include "settings/c_server_config.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/archive_helpers.h"

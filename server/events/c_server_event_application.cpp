@@ -6,6 +6,7 @@
 #include "server/events/server_events_vehicles.h"
 #include "server/events/server_events_world.h"
 #include "server/session/c_network_session.h"
+#include "world/scene/c_scene.h"
 
 c_server_event_application::c_server_event_application(c_application_state_game& game,
                                                        c_network_session& session,

@@ -16,6 +16,7 @@
 #include "server/session/c_script_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "world/scene/c_scene.h"
 #include "world/scene/vehicle_registry.h"
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include "engine/platform/root/vx_platform.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
+#include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 
 namespace
 {

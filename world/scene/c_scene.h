@@ -33,11 +33,9 @@
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "settings/c_game_data.h"
-#include "settings/c_server_config.h"
 #include "vehicle/bodies/body_sound_names.h"
 #include "vehicle/components/link_endpoint.h"
 #include "vehicle/geometry/ladder_segment.h"
-#include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/characters/character_sound_names.h"
 #include "world/environment/c_bird_manager.h"
@@ -60,6 +58,7 @@
 #include "world/projectiles/c_projectile_list.h"
 #include "world/scene/addon_zone_record.h"
 #include "world/scene/c_mission_state.h"
+#include "world/scene/c_scene_build_settings.h"
 #include "world/scene/c_scene_live_objects.h"
 #include "world/scene/c_scene_sky.h"
 #include "world/scene/c_scene_streaming.h"
@@ -93,6 +92,7 @@
 #include <span>
 #include <string_view>
 
+class c_microprocessor_script_services;
 class vx_platform;
 class c_resource_manager_deferred;
 class c_scene_peer;
@@ -134,20 +134,6 @@ struct c_scene_tick_state
     std::uint64_t elapsed_ticks = 0;
     bool authority = false;
     bool dedicated = false;
-};
-
-// The running settings the build and release steps take.
-struct c_scene_build_settings
-{
-    // No window: nothing is drawn or played.
-    bool headless = true;
-    float audio_volume = 1.0f;
-    // Meshes are wanted (a client).
-    bool meshes = false;
-    // The microcontroller scripts' HTTP ports and time budget.
-    microprocessor_script_settings scripts;
-    // The ports of 127.0.0.1 the add-on scripts' HTTP requests may reach.
-    vx_http_port_policy addon_http_ports = addon_http_default_ports;
 };
 
 // The interface the tiles reach the world through.

@@ -3,10 +3,18 @@
 #include "engine/core/vx_log_output.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/scene_elements.h"
 #include "world/scene/world_state_lists.h"
 
 #include <cstring>
 #include <string>
+
+void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
+                           const char* name, c_scene& scene)
+{
+    archive.serialise_child(parent, name,
+                            [&](vx_xml_node* node) { scene.serialise(context, archive, node); });
+}
 
 namespace
 {

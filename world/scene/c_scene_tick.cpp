@@ -9,6 +9,7 @@
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
+#include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "world/objects/object_fire_node.h"
 #include "world/objects/object_flare_effects.h"
 #include "world/scene/c_path_graph_tracks.h"

@@ -2,6 +2,7 @@
 // live record's update; and the links of a live object that is about to go.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "world/characters/object/c_scene_object_character.h"

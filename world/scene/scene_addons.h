@@ -10,6 +10,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/http/vx_http_manager_task.h"
 #include "engine/serialise/vx_archive.h"
+#include "world/scene/c_scene_build_settings.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,10 +27,6 @@ class vx_log_output;
 class vx_string;
 class vx_worker_thread;
 struct script_data_record;
-
-// The ports of 127.0.0.1 the add-on scripts' HTTP requests may reach when the configuration says
-// nothing.
-inline constexpr vx_http_port_policy addon_http_default_ports{1024, 65535};
 
 // What the location placement needs besides the world.
 struct addon_spawn_context

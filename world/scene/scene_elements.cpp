@@ -1,16 +1,8 @@
 #include "world/scene/scene_elements.h"
 
-#include "world/scene/c_scene.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
 #include "world/scene/world_state_lists.h"
-
-void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
-                           const char* name, c_scene& scene)
-{
-    archive.serialise_child(parent, name,
-                            [&](vx_xml_node* node) { scene.serialise(context, archive, node); });
-}
 
 void serialise_child_vehicles(vx_archive& archive, vx_xml_node* parent, vehicle_registry& registry)
 {

@@ -7,6 +7,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/platform/http/vx_http_connection.h"
+#include "engine/platform/http/vx_http_port_policy.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,18 +21,6 @@ enum class e_http_task_status : std::int32_t
     pending = 0,
     completed = 1,
     failed = 2,
-};
-
-// The ports an owner lets its tasks reach.
-struct vx_http_port_policy
-{
-    std::int32_t first = 1;
-    std::int32_t last = 65535;
-
-    [[nodiscard]] bool allows(std::int32_t port) const
-    {
-        return port >= 1 && port <= 65535 && port >= first && port <= last;
-    }
 };
 
 // Failure texts of requests refused before any connection.

@@ -7,6 +7,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
 #include "world/events/c_event_game_to_logic.h"
+#include "world/scene/c_scene.h"
 #include "world/scene/scene_addons.h"
 
 c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,

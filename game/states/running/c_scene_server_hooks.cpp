@@ -9,6 +9,8 @@
 #include "settings/c_peer_sent_state.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/events/script_event.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/character_detach_ops.h"
 
@@ -18,6 +20,31 @@ c_scene_server_hooks::c_scene_server_hooks() : m_scene(vx_make_owned<c_scene>())
 
 // The application state releases the world before it goes; a world never built needs nothing.
 c_scene_server_hooks::~c_scene_server_hooks() = default;
+
+c_game_data& c_scene_server_hooks::game_data()
+{
+    return m_scene->game_data;
+}
+
+c_sound_bank& c_scene_server_hooks::sound_bank()
+{
+    return m_scene->audio_context.table.bank;
+}
+
+c_scene* c_scene_server_hooks::world()
+{
+    return &*m_scene;
+}
+
+c_scene& c_scene_server_hooks::scene()
+{
+    return *m_scene;
+}
+
+bool c_scene_server_hooks::take_definition_texts(vx_ring_array<definition_text>& out)
+{
+    return m_scene->definitions.take_file_texts(out);
+}
 
 void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_deferred& deferred_events,
                                  c_application_data& application)

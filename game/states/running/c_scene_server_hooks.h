@@ -4,12 +4,10 @@
 // game on it and releases it on teardown. The wait sample of the physics step that each tick
 // ends first is kept for the logic's rate chooser.
 
-#include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "game/application/c_scene_hooks.h"
-#include "world/scene/c_scene.h"
-#include "world/scene/c_scene_peer_session.h"
+#include "world/scene/c_scene_build_settings.h"
 
 #include <cstdint>
 
@@ -17,6 +15,9 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+
+class c_scene;
+class c_scene_peer_session;
 
 class c_scene_server_hooks final : public c_scene_hooks
 {
@@ -31,14 +32,11 @@ public:
     void reset_session_caches() override {}
     void release() override;
 
-    [[nodiscard]] c_game_data& game_data() override { return m_scene->game_data; }
+    [[nodiscard]] c_game_data& game_data() override;
     // The world's bank, behind its sound table.
-    [[nodiscard]] c_sound_bank& sound_bank() override { return m_scene->audio_context.table.bank; }
-    [[nodiscard]] c_scene* world() override { return &*m_scene; }
-    bool take_definition_texts(vx_ring_array<definition_text>& out) override
-    {
-        return m_scene->definitions.take_file_texts(out);
-    }
+    [[nodiscard]] c_sound_bank& sound_bank() override;
+    [[nodiscard]] c_scene* world() override;
+    bool take_definition_texts(vx_ring_array<definition_text>& out) override;
     [[nodiscard]] c_scene_counts counts() const override;
     [[nodiscard]] c_scene_clock clock() const override;
     void publish_status() override;
@@ -86,7 +84,7 @@ public:
         m_log_output = &output;
     }
 
-    [[nodiscard]] c_scene& scene() { return *m_scene; }
+    [[nodiscard]] c_scene& scene();
     // The wait of the last tick's early step wait, once; empty when no step was pending.
     [[nodiscard]] std::optional<std::uint64_t> take_wait_sample() { return std::exchange(m_wait_sample, {}); }
 

@@ -2,6 +2,9 @@
 
 #include "game/states/running/c_scene_server_hooks.h"
 
+#include "world/scene/c_scene.h"
+#include "world/scene/c_scene_peer_session.h"
+
 #include <bit>
 
 void c_scene_server_hooks::tile_streaming_update()

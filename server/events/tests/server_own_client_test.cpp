@@ -28,6 +28,7 @@
 #include "world/characters/tests/clip_mesh.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
 #include "world/scene/scene_elements.h"
 
 #include <gtest/gtest.h>

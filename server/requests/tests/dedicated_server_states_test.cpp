@@ -17,6 +17,7 @@
 #include "settings/c_application_data.h"
 #include "settings/c_server_config.h"
 #include "settings/tests/app_test_support.h"
+#include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
 

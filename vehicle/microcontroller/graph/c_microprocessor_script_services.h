@@ -10,6 +10,7 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/platform/http/vx_http_orphans.h"
 #include "engine/platform/http/vx_http_queue.h"
+#include "vehicle/microcontroller/graph/microprocessor_script_settings.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
 
 #include <atomic>
@@ -17,20 +18,6 @@
 #include <string_view>
 
 class vx_worker_thread;
-
-// What the server's configuration sets.
-struct microprocessor_script_settings
-{
-    // Script HTTP may reach 127.0.0.1 on these ports; a first of 0 or a first above the last turns
-    // it off.
-    std::int32_t http_port_first = 0;
-    std::int32_t http_port_last = 0;
-    // The Lua time all scripts of a world may take per tick, in ms (1..1000).
-    std::uint32_t budget_ms = 5;
-
-    static constexpr std::uint32_t min_budget_ms = 1;
-    static constexpr std::uint32_t max_budget_ms = 1000;
-};
 
 // "debug"."log" lines: prefixed, control bytes made '?', cut at this many bytes.
 inline constexpr const char* microprocessor_debug_prefix = "[microcontroller] ";

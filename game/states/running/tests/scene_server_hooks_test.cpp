@@ -2,6 +2,7 @@
 // the component inventory; and what becomes of a character whose player left.
 
 #include "game/states/running/c_scene_server_hooks.h"
+#include "world/scene/c_scene.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
