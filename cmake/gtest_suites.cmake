@@ -18,14 +18,15 @@
 # <per-test suites> has one entry per test instead, "<prefix>.<suite>.<test>", so that its long
 # tests run side by side. Suites named in <threads suites> or <tsan suites> ("*": all) also carry
 # the label "threads" or "tsan" (cmake/tsan_suites.cmake); the "threads" suites share batches only
-# with each other, and the "tsan" suites (long under ThreadSanitizer) run apart.
+# with each other, and so do the "tsan" suites, which run apart in the ThreadSanitizer build
+# (MV_TSAN_SUITES_APART), where they are long.
 # The entries are cached beside the executable and made again whenever the executable, the named
 # suites or this file change.
 
 set(MV_BATCH_SUITES 10)
-set(MV_BATCH_TESTS 50)
+set(MV_BATCH_TESTS 80)
 # ctest pads every line of its report to the longest name.
-set(MV_BATCH_NAME 120)
+set(MV_BATCH_NAME 160)
 set(MV_GTEST_SUITES_FILE "${CMAKE_CURRENT_LIST_FILE}")
 
 # Whether <suite> is one of <names> ("*" names all; a typed or parameterised suite is named
@@ -68,7 +69,7 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan per_
 
   # A change to the named suites or to how entries are made makes the list again too.
   file(MD5 "${MV_GTEST_SUITES_FILE}" rules)
-  string(MD5 key "${threads}|${tsan}|${per_test}|${apart}|${rules}")
+  string(MD5 key "${threads}|${tsan}|${per_test}|${apart}|${MV_TSAN_SUITES_APART}|${rules}")
   string(SUBSTRING "${key}" 0 8 key)
   set(cache "${cache}.${key}")
   if(NOT EXISTS "${cache}" OR "${executable}" IS_NEWER_THAN "${cache}")
@@ -107,9 +108,12 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan per_
         mv_suite_named("${suite}" "${apart}" alone)
         mv_suite_named("${suite}" "${tsan}" named)
         if(named)
-          # Physics, whole scenes and servers: long under ThreadSanitizer.
+          # Physics, whole scenes and servers: long under ThreadSanitizer, where they run apart;
+          # other builds batch them with each other (the label keeps them apart from the rest).
           list(APPEND labels tsan)
-          set(alone TRUE)
+          if(MV_TSAN_SUITES_APART)
+            set(alone TRUE)
+          endif()
         endif()
         string(JSON file ERROR_VARIABLE json_error GET "${json}" testsuites ${i} testsuite 0 file)
         if(file MATCHES "_end_to_end_test\\.cpp$")

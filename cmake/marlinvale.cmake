@@ -103,8 +103,6 @@ set(MV_UNITY_SCENE_HEADERS
     world/scene/c_scene.h
     world/scene/bench/save_bench_world.h
     world/scene/tests/scene_vehicle_pipeline_fixture.h
-    game/states/running/c_logic_state_provider.h
-    game/states/running/c_scene_server_hooks.h
     server/events/tests/event_application_rig.h
     server/requests/tests/player_requests_test_support.h)
 
@@ -309,6 +307,7 @@ function(mv_tests library)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(GENERATE OUTPUT ${include_file}
        CONTENT "include(\"${MV_GTEST_SUITES}\")
+set(MV_TSAN_SUITES_APART ${MV_TSAN})
 mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\" \"${threads}\" \"${tsan}\" \"${per_test}\" \"${apart}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
