@@ -165,6 +165,8 @@ std::optional<float> precise_contact(const vx_ray& ray, const vehicle_voxel_hit&
     const std::int32_t face = face_of(to_component_frame(
         component, vx_vec3i(hit.adjacent_voxel.x - hit.voxel.x, hit.adjacent_voxel.y - hit.voxel.y,
                             hit.adjacent_voxel.z - hit.voxel.z)));
+    // Called with the cast's result held in a local: arguments are evaluated in no set order, so
+    // the distance the cast writes is read only once the cast is done.
     const auto finite_hit = [](bool found, float distance) -> std::optional<float>
     {
         if (found && std::isfinite(distance) && distance >= 0.0f)
@@ -177,7 +179,8 @@ std::optional<float> precise_contact(const vx_ray& ray, const vehicle_voxel_hit&
             surface->position == voxel)
         {
             float distance = 0.0f;
-            return finite_hit(surface->meshes[0].raycast_first_hit(ray, placement, distance), distance);
+            const bool found = surface->meshes[0].raycast_first_hit(ray, placement, distance);
+            return finite_hit(found, distance);
         }
     }
     std::optional<float> nearest;
@@ -189,8 +192,8 @@ std::optional<float> precise_contact(const vx_ray& ray, const vehicle_voxel_hit&
             continue;
         any_mesh = true;
         float distance = 0.0f;
-        const std::optional<float> found =
-            finite_hit(mesh.raycast_first_hit(ray, placement, distance), distance);
+        const bool met = mesh.raycast_first_hit(ray, placement, distance);
+        const std::optional<float> found = finite_hit(met, distance);
         if (found && (!nearest || *found < *nearest))
             nearest = found;
     }
@@ -208,10 +211,9 @@ std::optional<float> precise_contact(const vx_ray& ray, const vehicle_voxel_hit&
             continue;
         float distance = std::numeric_limits<float>::max();
         std::uint32_t tag = 0;
-        const std::optional<float> found =
-            finite_hit(mesh.raycast_first_hit(ray, definition_mesh_placement(placement, component, second),
-                                              distance, reverse, tag),
-                       distance);
+        const bool met = mesh.raycast_first_hit(ray, definition_mesh_placement(placement, component, second),
+                                                distance, reverse, tag);
+        const std::optional<float> found = finite_hit(met, distance);
         if (found && (!nearest || *found < *nearest))
             nearest = found;
     }

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -95,13 +97,28 @@ private:
 
 TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone)
 {
+    // Whether the condition holds within a wide margin: threads start, name themselves and leave
+    // the task list on their own time, which a loaded machine may delay.
+    const auto soon = [](const auto& holds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!holds() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return holds();
+    };
+    // A runtime may start a helper thread of its own with the process's first thread (the thread
+    // sanitizer does): one thread started and joined first brings it up before the count. A joined
+    // thread leaves the task list a moment after its join returns.
+    pid_t first = 0;
+    std::thread([&first] { first = gettid(); }).join();
+    ASSERT_TRUE(soon([&] { return !std::filesystem::exists("/proc/self/task/" + std::to_string(first)); }));
     const auto before = thread_names();
     {
         c_vehicle_local_container vehicles;
         ASSERT_TRUE(vehicles.has_workers());
         ASSERT_TRUE(vehicles.tick_worker.has_value());
         EXPECT_EQ(vehicles.tick_worker->thread_count(), vehicle_tick_thread_count(0));
-        // A new thread names itself once it first runs, which a loaded machine may delay.
+        // A new thread names itself once it first runs.
         const auto named = [&]
         {
             const auto during = thread_names();
@@ -110,11 +127,9 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
                    container_count_of(during, "vehicle_tick") ==
                        container_count_of(before, "vehicle_tick") + vehicle_tick_thread_count(0);
         };
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!named() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(named());
+        EXPECT_TRUE(soon(named));
     }
+    EXPECT_TRUE(soon([&] { return thread_names().size() == before.size(); }));
     {
         c_vehicle_local_container vehicles(false);
         EXPECT_FALSE(vehicles.has_workers());

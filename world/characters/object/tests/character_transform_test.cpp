@@ -152,7 +152,9 @@ TEST(CharacterLookAngles, ZeroAndNotANumberFacing)
         character.facing = c.facing;
         float yaw = 9.0f;
         float pitch = 9.0f;
-        EXPECT_FLOAT_EQ(character.look_angles(yaw, pitch), pitch);
+        // The call is done before pitch is read: a macro's arguments are evaluated in no set order.
+        const float returned = character.look_angles(yaw, pitch);
+        EXPECT_FLOAT_EQ(returned, pitch);
         EXPECT_NEAR(yaw, c.yaw, 1e-6);
         EXPECT_NEAR(pitch, c.pitch, 1e-6);
         EXPECT_TRUE(all_finite(character.get_world_transform(true, true)));
