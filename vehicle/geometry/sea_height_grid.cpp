@@ -126,7 +126,8 @@ void sea_height_grid::build(const vehicle_ocean* ocean, const vx_aabbd& bounds, 
         }
     }
 
-    // Shrinking keeps the block: a body's grid allocates once at most.
+    // The first build takes the largest block a grid can need, so a body's grid allocates once.
+    triangles.reserve(max_triangles);
     triangles.resize(triangle_count());
     for (std::uint32_t i = 0; i < count_x; ++i)
     {

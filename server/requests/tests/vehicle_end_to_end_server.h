@@ -149,8 +149,13 @@ struct suite_server
     {
         return folder + "admin_" + std::to_string(n) + ".key";
     }
-    // The key file of an admin no earlier test took.
-    [[nodiscard]] std::string take_admin_key() { return admin_key(next_key++ % admin_keys); }
+    // The key file of an admin no earlier test took (a suite of more tests needs more keys).
+    [[nodiscard]] std::string take_admin_key()
+    {
+        if (next_key >= admin_keys)
+            ADD_FAILURE() << "the suite's server lists " << admin_keys << " admin keys, all taken";
+        return admin_key(next_key++ % admin_keys);
+    }
 
     // Makes the folder and its configuration (the password "Harbour", four players at most) and
     // starts `binary` on it in the checkout; `process` is empty when the folder or ports failed.
