@@ -371,27 +371,20 @@ private:
     bool m_swapped = false;
 };
 
-struct create_box_mesh final : public btCollisionAlgorithmCreateFunc
+// Makes `algorithm` in the dispatcher's pool, which frees it.
+template <typename algorithm>
+struct create_in_pool final : public btCollisionAlgorithmCreateFunc
 {
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                    const btCollisionObjectWrapper* body0,
                                                    const btCollisionObjectWrapper* body1) override
     {
-        void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(box_mesh_algorithm));
-        return new (memory) box_mesh_algorithm(ci, body0, body1, m_swapped);
+        void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(algorithm));
+        return new (memory) algorithm(ci, body0, body1, m_swapped);
     }
 };
-
-struct create_compound_mesh final : public btCollisionAlgorithmCreateFunc
-{
-    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                   const btCollisionObjectWrapper* body0,
-                                                   const btCollisionObjectWrapper* body1) override
-    {
-        void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(compound_mesh_algorithm));
-        return new (memory) compound_mesh_algorithm(ci, body0, body1, m_swapped);
-    }
-};
+using create_box_mesh = create_in_pool<box_mesh_algorithm>;
+using create_compound_mesh = create_in_pool<compound_mesh_algorithm>;
 
 } // namespace
 

@@ -26,39 +26,21 @@ constexpr std::chrono::milliseconds objects_answer_limit{30000};
 // player. What a test reads is its own: the events its players were told of, the records of the
 // kinds only it makes (a signal flare, parachute flares), the buoy it spawned (numbered past the
 // saved counter) and saves it asked for.
-class ServerObjectAndVehicleRequests : public server_test::vehicle_end_to_end_server
+class ServerObjectAndVehicleRequests : public server_test::shared_server_suite<ServerObjectAndVehicleRequests>
 {
 protected:
     ServerObjectAndVehicleRequests()
-        : vehicle_end_to_end_server(objects_answer_limit), admin(s_suite ? s_suite->take_admin_key() : "")
+        : shared_server_suite(objects_answer_limit), admin(s_suite ? s_suite->take_admin_key() : "")
     {
-    }
-
-    static void SetUpTestSuite()
-    {
-        s_suite = std::make_unique<server_test::suite_server>();
-        s_suite->start("mv_server_objects_", MV_SERVER_BINARY, start_limit);
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_suite)
-            s_suite->stop(stop_limit);
-        s_suite.reset();
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_suite);
-        borrow(*s_suite);
+        shared_server_suite::SetUp();
         if (HasFatalFailure())
             return;
         join(admin, "Keeper");
         join(diver, "Diver");
-    }
-    void TearDown() override
-    {
-        if (s_suite)
-            give_back(*s_suite);
     }
 
     // Pumps both clients until `done` holds.
@@ -227,12 +209,9 @@ protected:
     }
 
     static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
-    static std::unique_ptr<server_test::suite_server> s_suite;
     c_server_test_client admin;
     c_server_test_client diver;
 };
-
-std::unique_ptr<server_test::suite_server> ServerObjectAndVehicleRequests::s_suite;
 
 TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndIsSaved)
 {

@@ -30,27 +30,14 @@ constexpr std::chrono::milliseconds relay_answer_limit{20000};
 // earlier test used, B with a fresh key) and reads the console from where its own players joined.
 // The tests change nothing the next one reads: what they count is their own players' (by peer and
 // from their own part of the console), the saves they compare are their own.
-class ServerPlayerRelays : public server_test::vehicle_end_to_end_server
+class ServerPlayerRelays : public server_test::shared_server_suite<ServerPlayerRelays>
 {
 protected:
-    ServerPlayerRelays() : vehicle_end_to_end_server(relay_answer_limit) {}
-
-    static void SetUpTestSuite()
-    {
-        s_suite = std::make_unique<server_test::suite_server>();
-        s_suite->start("mv_server_player_relays_", MV_SERVER_BINARY, start_limit);
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_suite)
-            s_suite->stop(stop_limit);
-        s_suite.reset();
-    }
+    ServerPlayerRelays() : shared_server_suite(relay_answer_limit) {}
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_suite);
-        borrow(*s_suite);
+        shared_server_suite::SetUp();
         if (HasFatalFailure())
             return;
         a = std::make_unique<c_server_test_client>(s_suite->take_admin_key());
@@ -63,8 +50,7 @@ protected:
     {
         // The players leave (the server hears of it at once); the server and its folder stay.
         a.reset();
-        if (s_suite)
-            give_back(*s_suite);
+        shared_server_suite::TearDown();
     }
 
     static std::uint16_t peer_of(c_server_test_client& client) { return client.session().local_peer_id(); }
@@ -117,12 +103,9 @@ protected:
                                             "game_data", "weather");
     }
 
-    static std::unique_ptr<server_test::suite_server> s_suite;
     std::unique_ptr<c_server_test_client> a;
     c_server_test_client b;
 };
-
-std::unique_ptr<server_test::suite_server> ServerPlayerRelays::s_suite;
 
 TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFloodKeepsToItsBudget)
 {

@@ -500,6 +500,45 @@ inline double attribute_after(const std::string& text, std::size_t from, const s
     return std::stod(tag.substr(value + name.size() + 3));
 }
 
+// The fixture of a suite whose tests share one server (suite_server): started before the suite's
+// first test in a folder named after the suite, lent to each test in turn (SetUp, TearDown), stopped
+// after its last. `suite` is the fixture deriving from it: one server per fixture.
+template <typename suite>
+class shared_server_suite : public vehicle_end_to_end_server
+{
+protected:
+    using vehicle_end_to_end_server::vehicle_end_to_end_server;
+
+    static void SetUpTestSuite()
+    {
+        s_suite = std::make_unique<suite_server>();
+        const std::string prefix =
+            std::string("mv_") + ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "_";
+        s_suite->start(prefix.c_str(), MV_SERVER_BINARY, start_limit);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_suite)
+            s_suite->stop(stop_limit);
+        s_suite.reset();
+    }
+
+    // Takes the suite's server; a test's own SetUp calls this first and then joins its players.
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_suite);
+        borrow(*s_suite);
+    }
+    // Gives the server back; a test's own TearDown lets its players go first.
+    void TearDown() override
+    {
+        if (s_suite)
+            give_back(*s_suite);
+    }
+
+    static inline std::unique_ptr<suite_server> s_suite;
+};
+
 inline double vehicle_end_to_end_server::saved_tick() const
 {
     return attribute_after(file_text(m_folder + "saves/autosave_server/scene.xml"), 0, "ocean", "ocean_time");
