@@ -233,6 +233,12 @@ function(mv_test_flags target)
     # libraries under test keep their flags, and everything stays instrumented.
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  if(MV_SANITIZE)
+    # Test files carry AddressSanitizer only: the undefined-behaviour checks of the libraries
+    # under test stay, and those of the assertion code cost a test file over a quarter of its
+    # compile time.
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A unity batch includes the test files, and GCC takes an included file for a header: a
     # fixture in a test file's anonymous namespace would then trip its header-only warning.
@@ -276,6 +282,26 @@ function(mv_use_test_pch target)
   endif()
 endfunction()
 
+# With ThreadSanitizer a test executable holding labelled suites compiles only the files that
+# define one of them, and the files that define no suite at all (shared fixtures and helpers): the
+# other suites never run there. "*" keeps every file.
+function(mv_labelled_test_sources sources_var suites)
+  list(REMOVE_ITEM suites "")
+  if(NOT suites OR "*" IN_LIST suites)
+    return()
+  endif()
+  list(JOIN suites "|" alternatives)
+  set(kept "")
+  foreach(source IN LISTS ${sources_var})
+    file(READ ${source} text)
+    if(text MATCHES "(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\((${alternatives}) *," OR
+       NOT text MATCHES "(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set(${sources_var} ${kept} PARENT_SCOPE)
+endfunction()
+
 function(mv_tests library)
   if(NOT MV_TESTS)
     return()
@@ -284,6 +310,11 @@ function(mv_tests library)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT test_sources)
     return()
+  endif()
+  get_property(threads GLOBAL PROPERTY MV_SUITES_threads_${library})
+  get_property(tsan GLOBAL PROPERTY MV_SUITES_tsan_${library})
+  if(MV_TSAN)
+    mv_labelled_test_sources(test_sources "${threads};${tsan}")
   endif()
   set(target ${library}_tests)
   add_executable(${target} ${test_sources})
@@ -297,11 +328,13 @@ function(mv_tests library)
     mv_use_test_pch(${target})
   endif()
   mv_test_flags(${target})
-  get_property(threads GLOBAL PROPERTY MV_SUITES_threads_${library})
-  get_property(tsan GLOBAL PROPERTY MV_SUITES_tsan_${library})
   get_property(per_test GLOBAL PROPERTY MV_SUITES_per_test_${library})
   get_property(apart GLOBAL PROPERTY MV_SUITES_apart_${library})
   set(own_entries ${per_test} ${apart})
+  if(MV_TSAN)
+    # Only the labelled suites run under ThreadSanitizer, and only their files are built.
+    set(own_entries "")
+  endif()
   mv_labelled_suites_target(${target} "${threads}" "${tsan}" "${own_entries}")
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)

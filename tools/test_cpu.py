@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs ctest entries one process each and lists the CPU seconds each one used (user + system of the
-entry and every child it waited for, such as a server program it started), slowest first.
+entry and every child it waited for, such as a server program it started, and the system share
+apart), slowest first.
 
     python3 tools/test_cpu.py [--build build/test] [-j 3] [-R regex] [-E regex] [-L label]
                               [--top 40] [--csv out.csv]
@@ -54,7 +55,7 @@ def run(entry):
         _, status, usage = os.wait4(proc.pid, 0)
     proc.returncode = os.waitstatus_to_exitcode(status)
     wall = time.monotonic() - start
-    return name, usage.ru_utime + usage.ru_stime, wall, proc.returncode, labels
+    return name, usage.ru_utime + usage.ru_stime, wall, proc.returncode, labels, usage.ru_stime
 
 
 def main():
@@ -75,16 +76,17 @@ def main():
             results.append(result)
     results.sort(key=lambda r: -r[1])
     total = sum(r[1] for r in results)
-    print(f"{len(results)} entries, {total:.0f} CPU s")
-    print(f"{'CPU s':>8} {'wall s':>8}  entry")
-    for name, cpu, wall, status, _ in results[: args.top]:
+    system = sum(r[5] for r in results)
+    print(f"{len(results)} entries, {total:.0f} CPU s ({system:.0f} of them in the kernel)")
+    print(f"{'CPU s':>8} {'kernel':>8} {'wall s':>8}  entry")
+    for name, cpu, wall, status, _, sys_s in results[: args.top]:
         mark = "" if status == 0 else f"  (status {status})"
-        print(f"{cpu:8.1f} {wall:8.1f}  {name}{mark}")
+        print(f"{cpu:8.1f} {sys_s:8.1f} {wall:8.1f}  {name}{mark}")
     failed = [r for r in results if r[3] != 0]
-    for name, _, _, status, _ in failed:
+    for name, _, _, status, _, _ in failed:
         print(f"failed: {name} (status {status})")
     per_label = {}
-    for name, cpu, _, _, labels in results:
+    for name, cpu, _, _, labels, _ in results:
         key = labels[0] if labels else name.split(".")[0]
         per_label[key] = per_label.get(key, 0.0) + cpu
     print("per label:")
@@ -94,9 +96,9 @@ def main():
         # A batch's name lists its suites with commas: the csv module quotes it.
         with open(args.csv, "w", newline="") as out:
             writer = csv.writer(out)
-            writer.writerow(["entry", "cpu_s", "wall_s", "status"])
-            for name, cpu, wall, status, _ in results:
-                writer.writerow([name, f"{cpu:.2f}", f"{wall:.2f}", status])
+            writer.writerow(["entry", "cpu_s", "wall_s", "status", "kernel_s"])
+            for name, cpu, wall, status, _, sys_s in results:
+                writer.writerow([name, f"{cpu:.2f}", f"{wall:.2f}", status, f"{sys_s:.2f}"])
     return 1 if failed else 0
 
 

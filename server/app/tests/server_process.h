@@ -23,6 +23,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -306,26 +307,44 @@ public:
         }
     }
 
-    void signal(int number) { kill(m_pid, number); }
+    // Nothing once the process was reaped: its number may belong to another process by then.
+    void signal(int number)
+    {
+        if (m_pid > 0 && !m_exited)
+        {
+            kill(m_pid, number);
+        }
+    }
 
-    // The exit status once the process ended within the limit; -1 otherwise.
+    // The exit status once the process ended within the limit (at once when it was reaped
+    // before); -1 otherwise.
     int wait_exit(std::chrono::milliseconds limit)
     {
         const auto end = clock_type::now() + limit;
-        while (clock_type::now() < end)
+        while (!m_exited && clock_type::now() < end)
         {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid)
             {
                 m_exited = true;
+                m_exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 while (read_some(0))
                 {
                 }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
             }
-            read_some(10);
+            // Once the output is closed the pipe is always readable: sleep between checks
+            // instead of spinning on it while the process ends.
+            if (m_output_closed)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            else
+            {
+                read_some(10);
+            }
         }
-        return -1;
+        return m_exited ? m_exit_status : -1;
     }
 
     // Everything the program wrote so far: what waits in the pipe is read first, so a failure's
@@ -384,6 +403,7 @@ private:
         const ssize_t n = read(m_output_fd, buffer, sizeof buffer);
         if (n <= 0)
         {
+            m_output_closed = n == 0;
             return false;
         }
         m_output.append(buffer, static_cast<std::size_t>(n));
@@ -394,6 +414,8 @@ private:
     int m_output_fd = -1;
     std::string m_output;
     bool m_exited = false;
+    int m_exit_status = -1;
+    bool m_output_closed = false;
 };
 
 // Starts the program on `server_folder` (its "server_config.xml" names the leased port) and waits
