@@ -23,6 +23,10 @@ cd "$(dirname "$0")/.."
 jobs=${MV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Jobs for a build whose objects the compiler cache holds (see cached_build): at most this many.
 cached_jobs=${MV_CACHED_JOBS:-3}
+# Test processes at once: half the jobs (at least 2), or MV_TEST_JOBS. With every core busy each
+# test takes a third more CPU time for a third less wall time (measured on 8 cores: 930 CPU s in
+# 150 s at 8 jobs, 690 CPU s in 225 s at 4).
+test_jobs=${MV_TEST_JOBS:-$((jobs / 2 > 2 ? jobs / 2 : 2))}
 
 # Every C++ file of the tree, NUL-separated: the files git tracks or would track (files it
 # lists but that were deleted since are left out), or every file outside build/ when this is
@@ -180,7 +184,7 @@ run_tests() {
     return 1
   fi
   echo "== tests (gameplay real-server suites on $release_server)"
-  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$jobs"
+  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs"
 }
 
 tsan_configure() {
