@@ -1,7 +1,9 @@
-// Standalone driver for libFuzzer entry points, for builds without libFuzzer (the GCC test build).
+// Standalone driver for libFuzzer entry points, for the test build (without libFuzzer). The
+// executable holds the entry points of one library (cmake/fuzz_entries.h); --target names the one
+// to run, and may be left out when there is only one.
 //
-//   <target> [--seed N] [--runs N] [--seconds S] [--input-seconds T] [--rss-mb M]
-//            [seed file or folder...]
+//   <library>_fuzz [--target NAME] [--seed N] [--runs N] [--seconds S] [--input-seconds T]
+//                  [--rss-mb M] [seed file or folder...]
 //
 // Runs every seed input as it is, then N random inputs and mutations of the seeds (bit flips,
 // byte overwrites with boundary values, inserted, removed and repeated runs, cuts, splices of
@@ -29,7 +31,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "fuzz_entries.h"
 
 namespace
 {
@@ -206,7 +208,24 @@ double process_cpu_seconds()
     std::abort();
 }
 
-void run(const bytes& input, const input_limits& limits)
+// The entry point named `name`, or the only one when `name` is empty; null when there is none.
+const mv_fuzz_entry* find_entry(const std::string& name)
+{
+    if (name.empty())
+    {
+        return mv_fuzz_entry_count == 1 ? &mv_fuzz_entries[0] : nullptr;
+    }
+    for (std::size_t i = 0; i < mv_fuzz_entry_count; ++i)
+    {
+        if (name == mv_fuzz_entries[i].name)
+        {
+            return &mv_fuzz_entries[i];
+        }
+    }
+    return nullptr;
+}
+
+void run(const mv_fuzz_entry& entry, const bytes& input, const input_limits& limits)
 {
     // A copy of exactly the input's size, so reads past its end are caught.
     const auto copy = std::make_unique<std::uint8_t[]>(input.size() + 1);
@@ -215,7 +234,7 @@ void run(const bytes& input, const input_limits& limits)
         std::memcpy(copy.get(), input.data(), input.size());
     }
     const double start = process_cpu_seconds();
-    LLVMFuzzerTestOneInput(copy.get(), input.size());
+    entry.run(copy.get(), input.size());
     const double taken = process_cpu_seconds() - start;
     if (limits.seconds > 0.0 && taken > limits.seconds)
     {
@@ -237,10 +256,15 @@ int main(int argc, char** argv)
     std::uint64_t runs = 256;
     input_limits limits;
     std::vector<bytes> seeds;
+    std::string target;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if (arg == "--seed" && i + 1 < argc)
+        if (arg == "--target" && i + 1 < argc)
+        {
+            target = argv[++i];
+        }
+        else if (arg == "--seed" && i + 1 < argc)
         {
             seed = std::strtoull(argv[++i], nullptr, 10);
         }
@@ -266,6 +290,19 @@ int main(int argc, char** argv)
         }
     }
 
+    const mv_fuzz_entry* entry = find_entry(target);
+    if (entry == nullptr)
+    {
+        std::fprintf(stderr,
+                     "fuzz: %s; the targets here:", target.empty() ? "--target is needed" : "no such target");
+        for (std::size_t i = 0; i < mv_fuzz_entry_count; ++i)
+        {
+            std::fprintf(stderr, " %s", mv_fuzz_entries[i].name);
+        }
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -273,16 +310,17 @@ int main(int argc, char** argv)
     std::uint64_t done = 0;
     for (const bytes& input : seeds)
     {
-        run(input, limits);
+        run(*entry, input, limits);
         ++done;
     }
     mutator inputs(seed, seeds);
     for (std::uint64_t i = 0; i < runs && (seconds <= 0.0 || elapsed() < seconds); ++i)
     {
-        run(inputs.next(), limits);
+        run(*entry, inputs.next(), limits);
         ++done;
     }
-    std::printf("fuzz: %llu inputs (%zu seeds) in %.1f s, seed %llu\n", static_cast<unsigned long long>(done),
-                seeds.size(), elapsed(), static_cast<unsigned long long>(seed));
+    std::printf("fuzz: %s: %llu inputs (%zu seeds) in %.1f s, seed %llu\n", entry->name,
+                static_cast<unsigned long long>(done), seeds.size(), elapsed(),
+                static_cast<unsigned long long>(seed));
     return 0;
 }

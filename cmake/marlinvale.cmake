@@ -430,10 +430,12 @@ endfunction()
 # mv_fuzz(<library> [LIBS <extra>...] [SEEDS <folder>...] [RUN_OPTIONS <driver option>...])
 # Each fuzz/<name>.cpp defines a libFuzzer entry point (LLVMFuzzerTestOneInput) and may have seed
 # inputs in fuzz/<name>/. With MV_FUZZ (clang) the targets are real libFuzzer binaries
-# (<library>_fuzz_<name>, run by hand). In the test build each links the standalone driver
-# cmake/fuzz_driver.cpp instead and ctest runs it as a short smoke run: every seed input, then
-# MV_FUZZ_RUNS random and mutated inputs from a fixed seed, the same inputs on every run. SEEDS adds seed folders of the tree (instead of
-# fuzz/<name>/, when that does not exist); RUN_OPTIONS are passed to the driver (limits per input).
+# (<library>_fuzz_<name>, run by hand). In the test build a library's targets share one executable,
+# <library>_fuzz, with the standalone driver cmake/fuzz_driver.cpp in place of libFuzzer, and ctest
+# runs each (entry <library>_fuzz_<name>) as a short smoke run: every seed input, then MV_FUZZ_RUNS
+# random and mutated inputs from a fixed seed, the same inputs on every run. SEEDS adds seed folders
+# of the tree (instead of fuzz/<name>/, when that does not exist); RUN_OPTIONS are passed to the
+# driver (limits per input).
 option(MV_FUZZ "Build the fuzz targets as libFuzzer binaries (clang)" OFF)
 # The test build compiles the libraries and fuzz targets as the libFuzzer build does (coverage
 # hooks the sanitizer runtime stubs out), so one clang build checks both; the libFuzzer runtime
@@ -477,28 +479,68 @@ function(mv_fuzz library)
   endif()
   cmake_parse_arguments(arg "" "" "LIBS;SEEDS;RUN_OPTIONS" ${ARGN})
   file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  if(NOT fuzz_sources)
+    return()
+  endif()
+  if(NOT MV_FUZZ)
+    # The test build links one executable per library, holding each of its entry points under a
+    # name of its own (one link in place of one per target); `--target <name>` picks one.
+    set(group ${library}_fuzz)
+    set(table ${CMAKE_CURRENT_BINARY_DIR}/${group}_entries.cpp)
+    set(declarations "")
+    set(rows "")
+  endif()
   foreach(source IN LISTS fuzz_sources)
     get_filename_component(name ${source} NAME_WE)
     set(target ${library}_fuzz_${name})
     if(MV_FUZZ)
       add_executable(${target} ${source})
       target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    else()
-      add_executable(${target} ${source} $<TARGET_OBJECTS:mv_fuzz_driver>)
-      mv_fuzz_instrument(${target})
-      set(seed_folders ${arg_SEEDS})
-      if(NOT seed_folders OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
-        list(PREPEND seed_folders ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
-      endif()
-      add_test(NAME ${target}
-               COMMAND ${target} --seed 1 --runs ${MV_FUZZ_RUNS} --seconds ${MV_FUZZ_SECONDS} ${arg_RUN_OPTIONS}
-                       ${seed_folders})
-      set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" LABELS fuzz)
+      add_dependencies(mv_fuzz_targets ${target})
+      mv_defer_finish(${target})
+      target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS})
+      continue()
     endif()
-    add_dependencies(mv_fuzz_targets ${target})
-    mv_defer_finish(${target})
-    target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS})
+    set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON COMPILE_DEFINITIONS
+                                                     LLVMFuzzerTestOneInput=mv_fuzz_entry_${name})
+    string(APPEND declarations "extern \"C\" int mv_fuzz_entry_${name}(const std::uint8_t*, std::size_t);\n")
+    string(APPEND rows "    {\"${name}\", mv_fuzz_entry_${name}},\n")
+    set(seed_folders ${arg_SEEDS})
+    if(NOT seed_folders OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+      list(PREPEND seed_folders ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+    endif()
+    add_test(NAME ${target}
+             COMMAND ${group} --target ${name} --seed 1 --runs ${MV_FUZZ_RUNS} --seconds ${MV_FUZZ_SECONDS}
+                     ${arg_RUN_OPTIONS} ${seed_folders})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" LABELS fuzz)
   endforeach()
+  if(MV_FUZZ)
+    return()
+  endif()
+  file(CONFIGURE OUTPUT ${table} CONTENT "// Generated: the fuzz entry points of ${library}.
+#include \"cmake/fuzz_entries.h\"
+
+${declarations}
+extern const mv_fuzz_entry mv_fuzz_entries[] = {
+${rows}};
+extern const std::size_t mv_fuzz_entry_count = std::size(mv_fuzz_entries);
+" @ONLY)
+  add_executable(${group} ${fuzz_sources} ${table} $<TARGET_OBJECTS:mv_fuzz_driver>)
+  mv_fuzz_instrument(${group})
+  add_dependencies(mv_fuzz_targets ${group})
+  mv_defer_finish(${group})
+  target_link_libraries(${group} PRIVATE ${library} ${arg_LIBS})
+endfunction()
+
+# mv_fuzz_definitions(<library> <name> <definition>...)
+# Compile definitions for the fuzz target fuzz/<name>.cpp of <library> (in the test build, for the
+# executable holding the library's fuzz targets).
+function(mv_fuzz_definitions library name)
+  if(TARGET ${library}_fuzz_${name})
+    target_compile_definitions(${library}_fuzz_${name} PRIVATE ${ARGN})
+  elseif(TARGET ${library}_fuzz)
+    target_compile_definitions(${library}_fuzz PRIVATE ${ARGN})
+  endif()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/tsan_suites.cmake)
