@@ -1,5 +1,6 @@
 // The water and air forces of a body: prepare on the update thread, the walks over the hull's
 // sample trees on the "vehicle_tick" worker, and the physics commands after the wait.
+// Optimised under the sanitizers: the hull walks run for every floating body every tick.
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_log_output.h"

@@ -1,3 +1,4 @@
+// Optimised under the sanitizers: every hull sample asks the grid its water height every tick.
 #include "vehicle/geometry/sea_height_grid.h"
 
 #include "engine/core/rate_limited_log.h"

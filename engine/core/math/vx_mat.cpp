@@ -1,3 +1,4 @@
+// Optimised under the sanitizers: the hull walks transform every sample point every tick.
 #include "engine/core/math/vx_mat.h"
 
 #include "engine/core/math/vx_quat_slerp_inline.h"

@@ -502,15 +502,17 @@ TEST_F(vehicle_record_fixture, XmlWithMoreEntriesThanTheWireCarriesFailsTheRead)
 // one line each, so that its file reads back instead of being refused.
 TEST_F(vehicle_record_fixture, XmlWriterWritesAtMostWhatTheReaderTakes)
 {
+    // One vehicle grows from case to case: the lists are long.
+    c_vehicle_record vehicle;
     for (const std::uint32_t extra : {0u, 1u, 5u})
     {
-        c_vehicle_record vehicle;
-        for (std::uint32_t i = 0; i < vehicle_list_limit + extra; ++i)
+        for (auto i = static_cast<std::uint32_t>(vehicle.authors.size()); i < vehicle_list_limit + extra; ++i)
         {
             vehicle.authors.emplace_back(c_vehicle_author{i + 1, vx_string()});
             vehicle.logic_node_links.emplace_back().voxel_pos_0 =
                 vx_vec3i(static_cast<std::int32_t>(i), 0, 0);
         }
+        ASSERT_EQ(vehicle.authors.size(), vehicle_list_limit + extra);
         vx_archive archive(e_archive_mode::xml, true);
         line_log write_log;
         serialise_child_vehicle(context(), archive, archive.root(), vehicle, &write_log);
