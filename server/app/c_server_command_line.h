@@ -11,7 +11,8 @@
 //   16 ms grid, so that a test whose check needs minutes of game time takes less of the wall's.
 // - "+test_tick_ms <1-16>": a test aid: the main loop and the ticks are paced to this many
 //   milliseconds in place of 16, for a test whose client must apply every tick as it comes (which
-//   it cannot do unpaced) while it waits for long game time. The value is a whole number 1-16.
+//   it cannot do unpaced) while it waits for long game time. The value is a whole number 1-16;
+//   with "+test_unpaced_ticks" the ticks stay unpaced.
 // - "--help" or "-h": the options are printed (server_command_line_help) and nothing is started.
 // Anything else, an option without its value (none follows, it is empty or it is itself an option)
 // and an address that is not a.b.c.d are errors: `error` holds the first one's line.
