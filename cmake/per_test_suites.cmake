@@ -4,6 +4,7 @@
 # "per_test": one entry per test, for suites whose tests are long (servers started, whole hulls
 # rebuilt), so that they run side by side rather than one after another in a single entry.
 mv_label_suites(per_test server_session ServerHandshake ServerRefusalDelivery)
+mv_label_suites(per_test server_requests ServerAutosaveUnderLoad)
 mv_label_suites(per_test vehicle_file CompartmentRebuildLeanSample)
 mv_label_suites(per_test vehicle_scene VehicleDraught)
 

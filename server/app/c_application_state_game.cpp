@@ -268,7 +268,7 @@ void c_application_state_game::step_session()
     if (network_is_authority())
     {
         const std::uint32_t time = now();
-        const std::uint32_t period = 1000u / std::max(tick_rate(), 1u);
+        const std::uint32_t period = tick_period_ms != 0 ? tick_period_ms : 1000u / std::max(tick_rate(), 1u);
         // A backlog never exceeds two periods or the floor (unsigned differences: the clock wraps).
         const std::uint32_t backlog = std::max(2 * period, tick_backlog_floor_ms);
         if (time - last_tick_time > backlog)

@@ -197,6 +197,8 @@ public:
     bool host_after_release = false;
     // A test aid: step_session runs a server tick on every call, whatever the time.
     bool unpaced_ticks = false;
+    // A test aid: when not 0, the ticks' period in ms in place of the tick rate's.
+    std::uint32_t tick_period_ms = 0;
     bool set_loaded_sent = false;
     // The state a step asks for; switch_state applies it.
     game_state_switch& state_switch() { return m_switch; }

@@ -2,6 +2,7 @@
 
 #include "engine/core/text_util.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@ namespace
 constexpr std::string_view option_server_dir = "+server_dir";
 constexpr std::string_view option_bind_ip = "+bind_ip";
 constexpr std::string_view option_unpaced_ticks = "+test_unpaced_ticks";
+constexpr std::string_view option_tick_ms = "+test_tick_ms";
 constexpr std::array<std::string_view, 2> help_options{"--help", "-h"};
 
 bool is_help_option(std::string_view argument)
@@ -22,7 +24,26 @@ bool is_help_option(std::string_view argument)
 bool is_option(std::string_view argument)
 {
     return argument == option_server_dir || argument == option_bind_ip || argument == option_unpaced_ticks ||
-           is_help_option(argument);
+           argument == option_tick_ms || is_help_option(argument);
+}
+
+// One or two decimal digits for 1-16; false for anything else.
+bool tick_ms_parse(std::string_view text, std::uint32_t& ms)
+{
+    if (text.empty() || text.size() > 2 ||
+        !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+    {
+        return false;
+    }
+    const std::uint32_t value = text.size() == 1
+                                    ? static_cast<std::uint32_t>(text[0] - '0')
+                                    : static_cast<std::uint32_t>((text[0] - '0') * 10 + (text[1] - '0'));
+    if (value < 1 || value > 16)
+    {
+        return false;
+    }
+    ms = value;
+    return true;
 }
 
 } // namespace
@@ -95,6 +116,7 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
     };
     bool server_dir_given = false;
     bool bind_ip_given = false;
+    bool tick_ms_given = false;
     for (std::size_t i = 1; i < arguments.size(); ++i)
     {
         const std::string_view argument = arguments[i] != nullptr ? arguments[i] : "";
@@ -111,7 +133,7 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             }
             continue;
         }
-        if (argument != option_server_dir && argument != option_bind_ip)
+        if (argument != option_server_dir && argument != option_bind_ip && argument != option_tick_ms)
         {
             fail("[ERROR] Unknown option " + quoted_for_console(argument) + "; --help lists the options");
             continue;
@@ -124,14 +146,23 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             continue;
         }
         const char* value = arguments[++i];
-        bool& given = argument == option_server_dir ? server_dir_given : bind_ip_given;
+        bool& given = argument == option_server_dir ? server_dir_given
+                      : argument == option_bind_ip  ? bind_ip_given
+                                                    : tick_ms_given;
         if (std::exchange(given, true))
         {
             // Which one was meant cannot be told: neither is taken.
             fail("[ERROR] Option " + std::string(argument) + " is given twice; --help lists the options");
             continue;
         }
-        if (argument == option_server_dir)
+        if (argument == option_tick_ms)
+        {
+            if (!tick_ms_parse(value, result.tick_ms))
+            {
+                fail(server_tick_ms_error);
+            }
+        }
+        else if (argument == option_server_dir)
         {
             result.has_server_dir = true;
             result.server_dir = server_dir_normalise(value);
@@ -149,6 +180,7 @@ std::string server_command_line_help(const char* program, const char* default_fo
     const std::string folder = default_folder[0] != '\0' ? default_folder : "the folder it is started in";
     return std::string("Usage: ") + program +
            " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+test_unpaced_ticks]\n"
+           "       [+test_tick_ms <1-16>]\n"
            "  +server_dir <folder>  the server folder: server_config.xml, the saves, the identity key\n"
            "                        (default: " +
            folder +
@@ -158,5 +190,7 @@ std::string server_command_line_help(const char* program, const char* default_fo
            "  +test_unpaced_ticks   a test aid: runs the ticks back to back instead of one per 16 ms,\n"
            "                        so that game time passes as fast as the machine allows\n"
            "                        (default: off)\n"
+           "  +test_tick_ms <1-16>  a test aid: paces the loop and the ticks to this many ms\n"
+           "                        instead of 16 (default: 16)\n"
            "  --help, -h            prints this text\n";
 }

@@ -9,6 +9,10 @@
 //   Without it every address is bound (0).
 // - "+test_unpaced_ticks": a test aid, without a value: the main loop does not pace its ticks to the
 //   16 ms grid, so that a test whose check needs minutes of game time takes less of the wall's.
+// - "+test_tick_ms <1-16>": a test aid: the main loop and the ticks are paced to this many
+//   milliseconds in place of 16, for a test whose client must apply every tick as it comes (which
+//   it cannot do unpaced) while it waits for long game time. The value is a whole number 1-16;
+//   with "+test_unpaced_ticks" the ticks stay unpaced.
 // - "--help" or "-h": the options are printed (server_command_line_help) and nothing is started.
 // Anything else, an option without its value (none follows, it is empty or it is itself an option)
 // and an address that is not a.b.c.d are errors: `error` holds the first one's line.
@@ -20,6 +24,7 @@
 #include <string>
 
 inline constexpr const char* server_bind_ip_error = "[ERROR] +bind_ip needs an IPv4 address a.b.c.d";
+inline constexpr const char* server_tick_ms_error = "[ERROR] +test_tick_ms needs a whole number 1-16";
 
 struct c_server_command_line
 {
@@ -29,6 +34,8 @@ struct c_server_command_line
     std::uint32_t bind_ip = 0;
     // "+test_unpaced_ticks" was given.
     bool unpaced_ticks = false;
+    // The value of "+test_tick_ms"; 0 when it was not given.
+    std::uint32_t tick_ms = 0;
     // "--help" or "-h" was given; it goes before any error.
     bool help = false;
     // The "[ERROR] ..." line (without its line end) of the first argument that is wrong; empty when

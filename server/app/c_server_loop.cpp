@@ -23,9 +23,9 @@ c_server_loop_clock& server_loop_system_clock()
 }
 
 c_server_loop::c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks, std::uint64_t save_every,
-                             bool paced)
+                             bool paced, std::uint32_t frame)
     : m_clock(clock), m_hooks(hooks), m_save_interval(save_every != 0 ? save_every : save_interval),
-      m_paced(paced)
+      m_frame_ms(frame >= 1 && frame <= frame_ms ? frame : frame_ms), m_paced(paced)
 {
     m_second_mark = m_clock.now_ms();
     m_frame_anchor = m_clock.now_ms();
@@ -39,11 +39,11 @@ void c_server_loop::step()
     ++m_second_count;
 
     const std::uint64_t t = m_clock.now_ms();
-    if (m_paced && t < m_frame_anchor + frame_ms)
+    if (m_paced && t < m_frame_anchor + m_frame_ms)
     {
-        m_clock.sleep_ms(static_cast<std::uint32_t>(m_frame_anchor + frame_ms - t));
+        m_clock.sleep_ms(static_cast<std::uint32_t>(m_frame_anchor + m_frame_ms - t));
     }
-    m_frame_anchor = std::min(m_frame_anchor + frame_ms, m_clock.now_ms() + max_lead_ms);
+    m_frame_anchor = std::min(m_frame_anchor + m_frame_ms, m_clock.now_ms() + max_lead_ms);
 
     if (t - m_second_mark >= second_ms)
     {

@@ -7,7 +7,8 @@
 // past the clock); once a second the loop rate and the traffic; every 36000 iterations (or the
 // configured count) the periodic save; every 60 iterations the panel moment.
 //
-// Unpaced (a test aid), the loop never sleeps: the iterations run back to back.
+// Unpaced (a test aid), the loop never sleeps: the iterations run back to back. A shorter frame
+// (another test aid) paces it to that grid in place of 16 ms.
 //
 // The clock is 64-bit milliseconds, so neither the grid nor the uptime wraps.
 
@@ -48,9 +49,10 @@ public:
     static constexpr std::uint64_t panel_interval = 60;
 
     // Reads the clock for the second mark, then once more for the frame anchor and the start time.
-    // `save_every` iterations between periodic saves; 0: save_interval.
+    // `save_every` iterations between periodic saves; 0: save_interval. `frame` is the grid in ms
+    // (1 to frame_ms; anything else: frame_ms).
     c_server_loop(c_server_loop_clock& clock, c_server_loop_hooks& hooks, std::uint64_t save_every = 0,
-                  bool paced = true);
+                  bool paced = true, std::uint32_t frame = frame_ms);
 
     void step();
 
@@ -69,5 +71,6 @@ private:
     std::uint64_t m_frame_anchor = 0;
     std::uint64_t m_start_time = 0;
     std::uint64_t m_save_interval = save_interval;
+    std::uint32_t m_frame_ms = frame_ms;
     bool m_paced = true;
 };

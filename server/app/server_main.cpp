@@ -246,11 +246,14 @@ public:
         return EXIT_SUCCESS;
     }
 
-    // The main loop, until a stop signal; unpaced, its ticks run back to back (a test aid).
-    void run(bool paced)
+    // The main loop, until a stop signal; unpaced, its ticks run back to back, and with `tick_ms`
+    // they are paced to that many ms (test aids; 0: the usual 16 ms).
+    void run(bool paced, std::uint32_t tick_ms)
     {
         m_state->unpaced_ticks = !paced;
-        c_server_loop loop(server_loop_system_clock(), *this, m_config.autosave_iterations, paced);
+        m_state->tick_period_ms = tick_ms;
+        c_server_loop loop(server_loop_system_clock(), *this, m_config.autosave_iterations, paced,
+                           tick_ms != 0 ? tick_ms : c_server_loop::frame_ms);
         m_loop = &loop;
         while (g_stop_requested == 0)
         {
@@ -474,7 +477,7 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
     {
         return status;
     }
-    server->run(!command_line.unpaced_ticks);
+    server->run(!command_line.unpaced_ticks, command_line.tick_ms);
     server->end();
     server.reset();
     print(log, "Server stopped\n");

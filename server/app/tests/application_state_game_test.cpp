@@ -200,6 +200,31 @@ TEST_P(ApplicationStateGameMainLoop, EveryIterationRunsATickWhenTheTicksFitOnAve
     EXPECT_GE(state.server_tick_count() + 2, iterations);
 }
 
+// The test aid's shorter period, for the loop and the ticks alike: one tick per iteration of its
+// grid, so game time runs 16/6 times as fast as usual and no faster.
+TEST_F(ApplicationStateGameMainLoop, AShorterTickPeriodRunsOneTickPerIterationOfItsGrid)
+{
+    clock time;
+    c_application_state_game_parts parts;
+    parts.clock = [&time] { return static_cast<std::uint32_t>(time.time); };
+    c_application_state_game state(std::move(parts));
+    state.set_tick_rate(60);
+    state.tick_period_ms = 6;
+    const std::vector<std::uint32_t> plan{1, 1, 1, 20};
+    hooks loop_hooks(time, state, plan);
+    c_server_loop loop(time, loop_hooks, 0, true, 6);
+    const std::uint64_t start_ms = time.time;
+    constexpr std::uint64_t iterations = 3000;
+    for (std::uint64_t i = 0; i < iterations; ++i)
+    {
+        loop.step();
+    }
+    EXPECT_LE(time.time - start_ms, (iterations + 4) * 6);
+    EXPECT_GE(time.time - start_ms, (iterations - 4) * 6);
+    EXPECT_GE(state.server_tick_count() + 2, iterations);
+    EXPECT_LE(state.server_tick_count(), iterations);
+}
+
 const uneven_ticks_case uneven_ticks_cases[] = {
     {"EveryFifthTakes40Ms", {4, 4, 4, 4, 40}},
     {"EveryFourthTakes45Ms", {3, 3, 3, 45}},

@@ -244,15 +244,55 @@ TEST(ServerCommandLineUnpacedTicks, IsASwitchOffByDefault)
     }
 }
 
+// The tick period's test aid takes a whole number 1-16 and is 0 unless given.
+TEST(ServerCommandLineTickMs, TakesOneToSixteenAndNothingElse)
+{
+    struct tick_case
+    {
+        std::vector<const char*> arguments;
+        std::uint32_t tick_ms;
+        std::string error;
+    };
+    const std::string wrong = server_tick_ms_error;
+    const std::string twice = "[ERROR] Option +test_tick_ms is given twice; --help lists the options";
+    const std::string no_value = "[ERROR] Option +test_tick_ms needs a value; --help lists the options";
+    const tick_case cases[] = {
+        {{"server"}, 0, ""},
+        {{"server", "+test_tick_ms", "8"}, 8, ""},
+        {{"server", "+test_tick_ms", "1"}, 1, ""},
+        {{"server", "+test_tick_ms", "16"}, 16, ""},
+        {{"server", "+test_tick_ms", "08"}, 8, ""},
+        {{"server", "+server_dir", "/a", "+test_tick_ms", "6", "+test_unpaced_ticks"}, 6, ""},
+        {{"server", "+test_tick_ms", "0"}, 0, wrong},
+        {{"server", "+test_tick_ms", "17"}, 0, wrong},
+        {{"server", "+test_tick_ms", "100"}, 0, wrong},
+        {{"server", "+test_tick_ms", "4294967304"}, 0, wrong},
+        {{"server", "+test_tick_ms", "-8"}, 0, wrong},
+        {{"server", "+test_tick_ms", " 8"}, 0, wrong},
+        {{"server", "+test_tick_ms", "8ms"}, 0, wrong},
+        {{"server", "+test_tick_ms"}, 0, no_value},
+        {{"server", "+test_tick_ms", "+bind_ip", "1.2.3.4"}, 0, no_value},
+        {{"server", "+test_tick_ms", "8", "+test_tick_ms", "4"}, 8, twice},
+    };
+    for (const tick_case& c : cases)
+    {
+        const c_server_command_line line = c_server_command_line::parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(line.tick_ms, c.tick_ms);
+        EXPECT_EQ(line.error, c.error);
+    }
+}
+
 TEST(ServerCommandLineHelp, NamesEveryOptionWithItsDefault)
 {
     const std::string help = server_command_line_help("marlinvale_server", "/srv/mv/");
     EXPECT_TRUE(help.starts_with(
         "Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+test_unpaced_ticks]\n"))
         << help;
-    for (const char* text : {"+server_dir <folder>", "(default: /srv/mv/)", "+bind_ip <a.b.c.d>",
-                             "(default: every address, 0.0.0.0)", "+test_unpaced_ticks   a test aid",
-                             "(default: off)", "--help, -h"})
+    for (const char* text :
+         {"+server_dir <folder>", "(default: /srv/mv/)", "+bind_ip <a.b.c.d>",
+          "(default: every address, 0.0.0.0)", "+test_unpaced_ticks   a test aid",
+          "+test_tick_ms <1-16>  a test aid", "(default: 16)", "(default: off)", "--help, -h"})
     {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }

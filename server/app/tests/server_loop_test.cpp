@@ -135,6 +135,44 @@ TEST(ServerLoop, UnpacedItNeverSleepsAndStillCountsSecondsPanelsAndSaves)
     EXPECT_EQ(hooks.rates[0], 1000u);
 }
 
+// The test aid's shorter grid; a frame out of 1-16 keeps the usual one.
+TEST(ServerLoop, AShorterFrameSleepsToItsGridAndCountsSecondsAtItsRate)
+{
+    struct frame_case
+    {
+        std::uint32_t frame;
+        std::uint32_t grid;
+    };
+    for (const frame_case c : {frame_case{8, 8}, frame_case{5, 5}, frame_case{1, 1}, frame_case{16, 16},
+                               frame_case{0, 16}, frame_case{17, 16}, frame_case{1000, 16}})
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame);
+        fake_clock clock;
+        recording_hooks hooks{clock};
+        c_server_loop loop{clock, hooks, 0, true, c.frame};
+        const std::uint32_t steps = 2000 / c.grid;
+        for (std::uint32_t i = 0; i < steps; ++i)
+        {
+            loop.step();
+        }
+        // 1 ms of work each: the rest of the frame is slept.
+        if (c.grid > 1)
+        {
+            EXPECT_EQ(clock.sleeps.size(), steps);
+            EXPECT_TRUE(
+                std::ranges::all_of(clock.sleeps, [&](std::uint32_t ms) { return ms == c.grid - 1; }));
+        }
+        else
+        {
+            EXPECT_TRUE(clock.sleeps.empty());
+        }
+        EXPECT_EQ(clock.time, 5000u + steps * c.grid);
+        // The second is noticed at the first iteration whose work ended 1000 ms after the start.
+        ASSERT_FALSE(hooks.rates.empty());
+        EXPECT_EQ(hooks.rates[0], (999u + c.grid - 1) / c.grid + 1);
+    }
+}
+
 TEST(ServerLoop, MeasuresTheLoopRateOnceASecond)
 {
     loop_fixture f;

@@ -298,6 +298,8 @@ protected:
         std::vector<std::string> arguments{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"};
         if (m_unpaced_ticks)
             arguments.emplace_back("+test_unpaced_ticks");
+        if (m_tick_ms != 0)
+            arguments.insert(arguments.end(), {"+test_tick_ms", std::to_string(m_tick_ms)});
         m_server = start_server(m_ports, m_folder, server_binary(), arguments, working.c_str(), start_limit);
         m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
@@ -398,6 +400,9 @@ protected:
     // The server runs its ticks back to back (a test aid): for suites whose checks need a long
     // stretch of game time, which they wait for in the server's ticks.
     bool m_unpaced_ticks = false;
+    // The server paces its ticks to this many ms in place of 16 (a test aid; 0: not given): for
+    // suites whose client must apply every tick while they wait for a long stretch of game time.
+    std::uint32_t m_tick_ms = 0;
     std::string m_folder;
     port_lease m_ports;
     std::uint16_t m_port = 0;

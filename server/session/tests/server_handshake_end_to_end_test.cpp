@@ -575,11 +575,12 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
     table_filler filler({platform::udp_loopback, m_port}, 0x7F010101u);
     ASSERT_TRUE(filler.opened());
     const auto fill_start = std::chrono::steady_clock::now();
-    // The fill turns the address's share of the table (16) over some five times; its last connections
-    // wait out the time a proven connection may wait for its handshake (10 s) after it.
-    constexpr std::chrono::milliseconds fill_time{10000};
+    // The fill turns the address's share of the table (16) over five times (a burst of 16, then 8 a
+    // second); its last connections wait out the time a proven connection may wait for its
+    // handshake (10 s) after it.
+    constexpr std::chrono::milliseconds fill_time{8000};
     // Players from another address try at moments spread over the fill, the first at once.
-    for (const int at_ms : {0, 1500, 3000, 5000, 7000, 8500, 9500})
+    for (const int at_ms : {0, 1200, 2400, 4000, 5600, 6800, 7600})
     {
         std::this_thread::sleep_until(fill_start + std::chrono::milliseconds(at_ms));
         c_server_test_client diver;
@@ -593,7 +594,7 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
     std::this_thread::sleep_until(fill_start + fill_time);
     filler.stop();
     // The address makes new connections as fast as its connect request bucket lets it: a burst of
-    // 16, then 8 a second (96 over the fill; the share asked allows for a loaded machine).
+    // 16, then 8 a second (80 over the fill; the share asked allows for a loaded machine).
     EXPECT_GT(filler.proofs(), (16u + 8u * fill_time.count() / 1000u) * 85u / 100u)
         << "the filler's address was proven";
     const std::uint64_t rss_after = m_server->resident_kib();

@@ -26,6 +26,10 @@ constexpr std::uint32_t request_get_vehicle_state = 39;
 // The buoy is asked for its state this often (ticks).
 constexpr std::uint32_t state_interval = 30;
 const std::string refused_line = "only an admin may start or end a rogue wave or whirlpool";
+// The server's tick period (ms) in place of 16. Unpaced, the world's client would fall ever further
+// behind the ticks it applies one by one; at this period it keeps up, and the wave's 2,400 ticks
+// take well under half the time.
+constexpr std::uint32_t tick_ms = 6;
 
 // A 107 as a client received it, with the tick of the update that carried it.
 struct received_wave
@@ -126,6 +130,7 @@ protected:
     void SetUp() override
     {
         open_world("mv_server_ocean_", "");
+        m_tick_ms = tick_ms;
         // A second admin without a world asks for the saves: its clock is the server's within a
         // tick or two, where the world's client may lag behind while it simulates.
         write_world_config({client->connection().player_id(), clerk.unpumped().player_id()});
