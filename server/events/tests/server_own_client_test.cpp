@@ -132,7 +132,10 @@ protected:
             {
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Until the next request message is due, at most a few milliseconds: the server's
+            // ticks come every 16 ms and an update between them does nothing but cost.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({&first, &second})));
         }
         return false;
     }

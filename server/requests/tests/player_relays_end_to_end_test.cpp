@@ -181,7 +181,8 @@ TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFlood
             relayed += in_update;
         }
         b.rings().server_updates.destroy();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(c_server_test_client::pump_pause_ms({a.get(), &b})));
     }
     EXPECT_GE(relayed, 1u);
     // About 300 at full rate; a loaded machine still gives far more than a stalled tick would.

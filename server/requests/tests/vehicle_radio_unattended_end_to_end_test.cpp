@@ -338,13 +338,15 @@ protected:
     std::optional<c_server_test_client> keeper;
 };
 
-// Short stretches: 3 s without a player on each side of the restart (thousands of the unpaced
-// server's ticks, of which the saved buoys tick all from the start), a few seconds of watching.
+// Short stretches: thousands of the unpaced server's ticks without a player on each side of the
+// restart (of which the saved buoys tick all from the start), a few seconds of watching. The
+// release build runs well over a thousand unpaced ticks a second, the sanitized one far fewer.
 TEST_F(ServerRadioUnattended, TheTransmitterTicksWithNobodyOnAndAfterARestart)
 {
+    const bool release = server_binary() == server_test::release_server_binary();
     run({.settle_ticks = 3 * ticks_per_second,
          .watched_ticks = 2 * ticks_per_second,
-         .away = std::chrono::seconds(3),
+         .away = std::chrono::seconds(release ? 1 : 3),
          .rocket_lit_ticks = 2 * ticks_per_second,
          .rocket_spent_ticks = 6 * ticks_per_second,
          .rocket_rest_ticks = 3 * ticks_per_second});

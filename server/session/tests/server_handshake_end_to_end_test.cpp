@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -665,9 +666,13 @@ TEST_F(ServerHandshake, PlayersBehindOneAddressAllGetInAndTheOneOverTheLimitHear
         const auto end = std::chrono::steady_clock::now() + answer_limit;
         while (!answered() && std::chrono::steady_clock::now() < end)
         {
+            std::uint32_t pause = std::numeric_limits<std::uint32_t>::max();
             for (auto& c : clients)
+            {
                 c->pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                pause = std::min(pause, c->pump_pause_ms());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         }
     };
     for (std::uint32_t i = 0; i < players + 1; ++i)
