@@ -25,7 +25,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -66,12 +65,43 @@ struct body_transform
     return {matrix};
 }
 
-// The field list of a record: lvalue fields by reference, field views such as as_transform(m)
-// by value.
-template <typename... Fields>
-[[nodiscard]] std::tuple<Fields...> body_fields(Fields&&... fields)
+namespace body_field_detail
 {
-    return std::tuple<Fields...>(std::forward<Fields>(fields)...);
+
+template <std::size_t Index, typename Field>
+struct slot
+{
+    Field field;
+};
+
+template <typename Indices, typename... Fields>
+struct slots;
+
+template <std::size_t... Indices, typename... Fields>
+struct slots<std::index_sequence<Indices...>, Fields...> : slot<Indices, Fields>...
+{
+    // Calls visit(field) for each field, in order.
+    template <typename Visit>
+    void visit(Visit& visit)
+    {
+        (visit(static_cast<slot<Indices, Fields>&>(*this).field), ...);
+    }
+};
+
+} // namespace body_field_detail
+
+// The field list of a record: lvalue fields by reference, field views such as as_transform(m)
+// by value. A flat aggregate rather than std::tuple: every record header makes one per record,
+// and a tuple's constructor checks cost every file that includes them.
+template <typename... Fields>
+struct body_field_list : body_field_detail::slots<std::index_sequence_for<Fields...>, Fields...>
+{
+};
+
+template <typename... Fields>
+[[nodiscard]] body_field_list<Fields...> body_fields(Fields&&... fields)
+{
+    return {{{std::forward<Fields>(fields)}...}};
 }
 
 template <typename T>
@@ -141,9 +171,10 @@ void serialise_body_field(vx_binary_stream& stream, vx_ring_array<T>& list)
 
 // Reads or writes the fields in order, by the stream's direction.
 template <typename... Fields>
-void serialise_body(vx_binary_stream& stream, std::tuple<Fields...> fields)
+void serialise_body(vx_binary_stream& stream, body_field_list<Fields...> fields)
 {
-    std::apply([&stream](auto&... field) { (serialise_body_field(stream, field), ...); }, fields);
+    auto visit = [&stream](auto& field) { serialise_body_field(stream, field); };
+    fields.visit(visit);
 }
 
 template <body_record T>
@@ -157,7 +188,7 @@ template <body_record T, typename Visit>
 void visit_body_fields(T& record, Visit&& visit)
 {
     auto fields = record.fields();
-    std::apply([&visit](auto&... field) { (visit(field), ...); }, fields);
+    fields.visit(visit);
 }
 
 // The kinds of a message family, as a type list: tables of kinds and tests walk it.

@@ -1,7 +1,7 @@
 // Server-to-client event kinds 1 to 86: body sizes, byte orders, short reads and labels.
 
 #include "net/messages/server_to_client_events.h"
-#include "net/tests/message_body_filler.h"
+#include "net/tests/message_kind_rows.h"
 
 #include "net/tests/byte_block_builder.h"
 
@@ -354,17 +354,20 @@ TEST(Events1To86, LabelsAreTheClassNameButForTheExceptions)
     const std::map<std::uint32_t, std::string> exceptions = {
         {29, ""}, {40, ""}, {57, ""}, {58, ""}, {73, ""}, {83, "teleport_object"},
     };
-    server_to_client_events_1_86::for_each(
-        [&]<typename Kind>()
+    for (const auto& row : message_kind_rows<c_server_to_client_event>(server_to_client_events_1_86{}))
+    {
+        const std::string prefix = "c_server_to_client_event_";
+        const std::string name = demangled(row.type->name());
+        if (name.rfind(prefix, 0) != 0)
         {
-            const std::string prefix = "c_server_to_client_event_";
-            const std::string name = demangled(typeid(Kind).name());
-            ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
-            const auto exception = exceptions.find(Kind::kind_id);
-            const std::string expected =
-                exception != exceptions.end() ? exception->second : name.substr(prefix.size());
-            EXPECT_EQ(server_to_client_event_label(Kind::kind_id), expected) << Kind::kind_id;
-        });
+            ADD_FAILURE() << name;
+            continue;
+        }
+        const auto exception = exceptions.find(row.kind_id);
+        const std::string expected =
+            exception != exceptions.end() ? exception->second : name.substr(prefix.size());
+        EXPECT_EQ(server_to_client_event_label(row.kind_id), expected) << row.kind_id;
+    }
 }
 
 } // namespace

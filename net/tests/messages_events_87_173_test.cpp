@@ -2,7 +2,7 @@
 // traffic labels.
 
 #include "net/messages/server_to_client_events.h"
-#include "net/tests/message_body_filler.h"
+#include "net/tests/message_kind_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,12 @@ namespace
 {
 
 using bytes = std::vector<std::uint8_t>;
+
+const std::vector<message_kind_row<c_server_to_client_event>>& kind_rows()
+{
+    static const auto rows = message_kind_rows<c_server_to_client_event>(server_to_client_events_87_173{});
+    return rows;
+}
 
 template <typename T>
 void add(bytes& out, T value)
@@ -55,24 +61,26 @@ TEST(Events87To173, EveryKindHasItsDefaultBodySize)
 {
     EXPECT_EQ(server_to_client_events_87_173::size, 87u);
     std::size_t checked = 0;
-    server_to_client_events_87_173::for_each(
-        [&]<typename Kind>()
+    for (const auto& row : kind_rows())
+    {
+        const auto event = row.make();
+        const auto expected = events_default_body_sizes.find(row.kind_id);
+        if (expected == events_default_body_sizes.end())
         {
-            Kind event;
-            const auto expected = events_default_body_sizes.find(Kind::kind_id);
-            ASSERT_NE(expected, events_default_body_sizes.end()) << Kind::kind_id;
-            EXPECT_EQ(body_bytes(event).size(), expected->second) << Kind::kind_id << " " << Kind::label;
-            ++checked;
-        });
+            ADD_FAILURE() << row.kind_id;
+            continue;
+        }
+        EXPECT_EQ(row.body(*event).size(), expected->second) << row.kind_id << " " << row.label;
+        ++checked;
+    }
     EXPECT_EQ(checked, events_default_body_sizes.size());
 }
 
 // The class name of a kind, from its type name ("<length><name>" for a class at namespace
 // scope).
-template <typename Kind>
-std::string class_name()
+std::string class_name(const std::type_info& type)
 {
-    const char* name = typeid(Kind).name();
+    const char* name = type.name();
     while (std::isdigit(static_cast<unsigned char>(*name)))
     {
         ++name;
@@ -107,21 +115,24 @@ TEST(Events87To173, LabelIsTheClassNameSaveTheExceptionsAndTheEmptyOnes)
 {
     const std::string prefix = "c_server_to_client_event_";
     std::size_t exceptions_seen = 0;
-    server_to_client_events_87_173::for_each(
-        [&]<typename Kind>()
+    for (const auto& row : kind_rows())
+    {
+        const std::string label = server_to_client_event_label(row.kind_id);
+        const auto exception = label_exceptions.find(row.kind_id);
+        if (exception != label_exceptions.end())
         {
-            const std::string label = server_to_client_event_label(Kind::kind_id);
-            const auto exception = label_exceptions.find(Kind::kind_id);
-            if (exception != label_exceptions.end())
-            {
-                EXPECT_EQ(label, exception->second) << Kind::kind_id;
-                ++exceptions_seen;
-                return;
-            }
-            const std::string name = class_name<Kind>();
-            ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
-            EXPECT_EQ(label, name.substr(prefix.size())) << Kind::kind_id;
-        });
+            EXPECT_EQ(label, exception->second) << row.kind_id;
+            ++exceptions_seen;
+            continue;
+        }
+        const std::string name = class_name(*row.type);
+        if (name.rfind(prefix, 0) != 0)
+        {
+            ADD_FAILURE() << name;
+            continue;
+        }
+        EXPECT_EQ(label, name.substr(prefix.size())) << row.kind_id;
+    }
     EXPECT_EQ(exceptions_seen, label_exceptions.size());
 }
 

@@ -2,7 +2,7 @@
 // the size of every body summed from its field list.
 
 #include "net/messages/client_to_server_requests.h"
-#include "net/tests/message_body_filler.h"
+#include "net/tests/message_kind_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +14,27 @@ namespace
 {
 
 using bytes = std::vector<std::uint8_t>;
+using request_row = message_kind_row<c_client_to_server_request>;
+
+const std::vector<request_row>& request_rows()
+{
+    static const std::vector<request_row> rows =
+        message_kind_rows<c_client_to_server_request>(client_to_server_requests{});
+    return rows;
+}
 
 TEST(RequestRoundTrip, EveryKindComesBackWithEveryField)
 {
     message_body_filler filler(4321);
     c_client_to_server_request_queue queue;
     std::vector<bytes> bodies;
-    client_to_server_requests::for_each(
-        [&]<typename Kind>()
-        {
-            auto request = vx_make_owned<Kind>();
-            filler.fill(*request);
-            bodies.push_back(body_bytes(*request));
-            queue.push(std::move(request));
-        });
+    for (const request_row& row : request_rows())
+    {
+        auto request = row.make();
+        row.fill(filler, *request);
+        bodies.push_back(row.body(*request));
+        queue.push(std::move(request));
+    }
     ASSERT_EQ(queue.size(), client_to_server_request_type_count);
 
     bytes block;
@@ -44,32 +51,37 @@ TEST(RequestRoundTrip, EveryKindComesBackWithEveryField)
 
     std::uint32_t i = 0;
     vx_owned_ptr<c_client_to_server_request> holder;
-    client_to_server_requests::for_each(
-        [&]<typename Kind>()
+    for (const request_row& row : request_rows())
+    {
+        [&]
         {
             ASSERT_TRUE(back.pop(holder));
-            auto* request = dynamic_cast<Kind*>(holder.get());
-            ASSERT_NE(request, nullptr) << Kind::kind_id;
-            EXPECT_EQ(body_bytes(*request), bodies[i]) << Kind::kind_id;
+            ASSERT_TRUE(row.is_kind(holder.get())) << row.kind_id;
+            EXPECT_EQ(row.body(*holder), bodies[i]) << row.kind_id;
             ++i;
-        });
+        }();
+    }
 }
 
 TEST(RequestRoundTrip, EveryTypeIdMakesItsKindWithItsName)
 {
     std::uint32_t previous = 0;
-    client_to_server_requests::for_each(
-        [&]<typename Kind>()
+    for (const request_row& row : request_rows())
+    {
+        SCOPED_TRACE(row.kind_id);
+        EXPECT_EQ(row.kind_id, previous + 1);
+        previous = row.kind_id;
+        vx_binary_stream empty(std::span<const std::uint8_t>{});
+        auto request = make_client_to_server_request(row.kind_id, empty);
+        if (!request)
         {
-            EXPECT_EQ(Kind::kind_id, previous + 1);
-            previous = Kind::kind_id;
-            vx_binary_stream empty(std::span<const std::uint8_t>{});
-            auto request = make_client_to_server_request(Kind::kind_id, empty);
-            ASSERT_TRUE(request);
-            EXPECT_EQ(request->type, Kind::kind_id);
-            EXPECT_NE(dynamic_cast<Kind*>(request.get()), nullptr);
-            EXPECT_STREQ(client_to_server_request_name(Kind::kind_id), Kind::label);
-        });
+            ADD_FAILURE() << "no request made";
+            continue;
+        }
+        EXPECT_EQ(request->type, row.kind_id);
+        EXPECT_TRUE(row.is_kind(request.get()));
+        EXPECT_STREQ(client_to_server_request_name(row.kind_id), row.label);
+    }
     for (std::uint32_t type_id : {0u, 105u, 0xFFFFFFFFu})
     {
         vx_binary_stream empty(std::span<const std::uint8_t>{});
@@ -191,19 +203,18 @@ const std::map<std::uint32_t, std::uint32_t> field_list_sizes = {
 TEST(RequestRoundTrip, EveryBodyHasTheSizeOfItsFieldList)
 {
     ASSERT_EQ(field_list_sizes.size(), client_to_server_request_type_count);
-    client_to_server_requests::for_each(
-        [&]<typename Kind>()
-        {
-            Kind request;
-            EXPECT_EQ(body_bytes(request).size(), field_list_sizes.at(Kind::kind_id)) << Kind::kind_id;
-            // A body read from exactly its own bytes uses them all.
-            const bytes body = body_bytes(request);
-            vx_binary_stream reader(body);
-            Kind back;
-            back.serialise(reader);
-            EXPECT_EQ(reader.bytes_left(), 0u) << Kind::kind_id;
-            EXPECT_FALSE(reader.overrun()) << Kind::kind_id;
-        });
+    for (const request_row& row : request_rows())
+    {
+        const auto request = row.make();
+        EXPECT_EQ(row.body(*request).size(), field_list_sizes.at(row.kind_id)) << row.kind_id;
+        // A body read from exactly its own bytes uses them all.
+        const bytes body = row.body(*request);
+        vx_binary_stream reader(body);
+        const auto back = row.make();
+        back->serialise(reader);
+        EXPECT_EQ(reader.bytes_left(), 0u) << row.kind_id;
+        EXPECT_FALSE(reader.overrun()) << row.kind_id;
+    }
 }
 
 } // namespace
