@@ -19,8 +19,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" AND MV_LLD)
   target_link_options(mv_options INTERFACE -fuse-ld=lld)
 endif()
 if(MV_SANITIZE)
-  target_compile_options(mv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                              -fno-sanitize-recover=undefined)
+  # A target with MV_ADDRESS_ONLY set (the test files, see mv_test_flags) compiles with
+  # AddressSanitizer alone; it still links both runtimes for the libraries it holds.
+  target_compile_options(
+    mv_options INTERFACE "-fsanitize=address$<$<NOT:$<BOOL:$<TARGET_PROPERTY:MV_ADDRESS_ONLY>>>:$<COMMA>undefined>"
+                         -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(mv_options INTERFACE -fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Executables at fixed addresses: the coverage tables and sanitizer metadata make about a
@@ -237,7 +240,7 @@ function(mv_test_flags target)
     # Test files carry AddressSanitizer only: the undefined-behaviour checks of the libraries
     # under test stay, and those of the assertion code cost a test file over a quarter of its
     # compile time.
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    set_property(TARGET ${target} PROPERTY MV_ADDRESS_ONLY ON)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A unity batch includes the test files, and GCC takes an included file for a header: a
