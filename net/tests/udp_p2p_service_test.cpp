@@ -491,10 +491,15 @@ TEST(UdpP2pService, ReceiveQueuesAreBoundedAndUnreadChannelsDropped)
 TEST(UdpP2pService, OneBatchReadDeliversEachDatagramToItsOwnConnectionOnce)
 {
     // Forty clients on one address, three datagrams each: more than one batch of the socket,
-    // all taken in by a single pass of the host.
+    // all taken in by a single pass of the host. The address's connect requests are not rate
+    // limited here: at the default 8 a second the last clients would connect only after about
+    // three seconds, as long as the pumping lasts.
     constexpr std::uint32_t client_count = 40;
     constexpr std::uint32_t per_client = 3;
-    udp_world w({.max_per_address = 64, .max_unadmitted_per_address = 64});
+    udp_world w({.max_per_address = 64,
+                 .connect_requests_per_second = 64,
+                 .connect_request_burst = 64,
+                 .max_unadmitted_per_address = 64});
     for (std::uint32_t i = 0; i < client_count; ++i)
     {
         w.add_client(200 + i);
