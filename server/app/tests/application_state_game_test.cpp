@@ -178,51 +178,51 @@ protected:
         set_network_roles(true, true);
     }
     void TearDown() override { network_roles_reset_for_tests(); }
+
+    static constexpr std::uint64_t iterations = 3000;
+    struct loop_run
+    {
+        std::uint64_t elapsed_ms = 0;
+        std::uint64_t ticks = 0;
+    };
+    // `iterations` steps of the loop over a game at 60 ticks a second whose ticks take the plan's
+    // times in turn; `period_ms` is the ticks' period and the loop's grid (0: the usual).
+    static loop_run run_loop(const std::vector<std::uint32_t>& plan, std::uint32_t period_ms = 0)
+    {
+        clock time;
+        c_application_state_game_parts parts;
+        parts.clock = [&time] { return static_cast<std::uint32_t>(time.time); };
+        c_application_state_game state(std::move(parts));
+        state.set_tick_rate(60);
+        state.tick_period_ms = period_ms;
+        hooks loop_hooks(time, state, plan);
+        c_server_loop loop(time, loop_hooks, 0, true, period_ms != 0 ? period_ms : c_server_loop::frame_ms);
+        const std::uint64_t start_ms = time.time;
+        for (std::uint64_t i = 0; i < iterations; ++i)
+        {
+            loop.step();
+        }
+        return {time.time - start_ms, state.server_tick_count()};
+    }
 };
 
 TEST_P(ApplicationStateGameMainLoop, EveryIterationRunsATickWhenTheTicksFitOnAverage)
 {
-    clock time;
-    c_application_state_game_parts parts;
-    parts.clock = [&time] { return static_cast<std::uint32_t>(time.time); };
-    c_application_state_game state(std::move(parts));
-    state.set_tick_rate(60);
-    hooks loop_hooks(time, state, GetParam().tick_ms);
-    c_server_loop loop(time, loop_hooks);
-    const std::uint64_t start_ms = time.time;
-    constexpr std::uint64_t iterations = 3000;
-    for (std::uint64_t i = 0; i < iterations; ++i)
-    {
-        loop.step();
-    }
+    const loop_run run = run_loop(GetParam().tick_ms);
     // The loop keeps its 16 ms grid; the ticks keep pace with it (62.5 a second).
-    EXPECT_LE(time.time - start_ms, (iterations + 4) * c_server_loop::frame_ms);
-    EXPECT_GE(state.server_tick_count() + 2, iterations);
+    EXPECT_LE(run.elapsed_ms, (iterations + 4) * c_server_loop::frame_ms);
+    EXPECT_GE(run.ticks + 2, iterations);
 }
 
 // The test aid's shorter period, for the loop and the ticks alike: one tick per iteration of its
 // grid, so game time runs 16/6 times as fast as usual and no faster.
 TEST_F(ApplicationStateGameMainLoop, AShorterTickPeriodRunsOneTickPerIterationOfItsGrid)
 {
-    clock time;
-    c_application_state_game_parts parts;
-    parts.clock = [&time] { return static_cast<std::uint32_t>(time.time); };
-    c_application_state_game state(std::move(parts));
-    state.set_tick_rate(60);
-    state.tick_period_ms = 6;
-    const std::vector<std::uint32_t> plan{1, 1, 1, 20};
-    hooks loop_hooks(time, state, plan);
-    c_server_loop loop(time, loop_hooks, 0, true, 6);
-    const std::uint64_t start_ms = time.time;
-    constexpr std::uint64_t iterations = 3000;
-    for (std::uint64_t i = 0; i < iterations; ++i)
-    {
-        loop.step();
-    }
-    EXPECT_LE(time.time - start_ms, (iterations + 4) * 6);
-    EXPECT_GE(time.time - start_ms, (iterations - 4) * 6);
-    EXPECT_GE(state.server_tick_count() + 2, iterations);
-    EXPECT_LE(state.server_tick_count(), iterations);
+    const loop_run run = run_loop({1, 1, 1, 20}, 6);
+    EXPECT_LE(run.elapsed_ms, (iterations + 4) * 6);
+    EXPECT_GE(run.elapsed_ms, (iterations - 4) * 6);
+    EXPECT_GE(run.ticks + 2, iterations);
+    EXPECT_LE(run.ticks, iterations);
 }
 
 const uneven_ticks_case uneven_ticks_cases[] = {

@@ -168,12 +168,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end)
         {
-            std::uint32_t pause = 1000;
-            for (c_server_test_client* client : clients)
-            {
-                client->pump();
-                pause = std::min(pause, client->pump_pause_ms());
-            }
+            const std::uint32_t pause = c_server_test_client::pump_each(clients);
             if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));

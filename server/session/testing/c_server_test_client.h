@@ -12,11 +12,14 @@
 #include "server/session/c_network_session.h"
 #include "settings/c_server_config.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +111,19 @@ public:
     // The shortest pause of clients pumped together.
     [[nodiscard]] static std::uint32_t
     pump_pause_ms(std::initializer_list<const c_server_test_client*> clients);
+    // Pumps each of `clients` (pointers of any kind) once; the shortest pause of theirs (1 when
+    // there are none).
+    template <typename Clients>
+    static std::uint32_t pump_each(const Clients& clients)
+    {
+        std::uint32_t pause = std::numeric_limits<std::uint32_t>::max();
+        for (const auto& client : clients)
+        {
+            client->pump();
+            pause = std::min(pause, client->pump_pause_ms());
+        }
+        return std::empty(clients) ? 1 : pause;
+    }
 
     [[nodiscard]] bool admitted() const;
     [[nodiscard]] std::optional<std::int32_t> refusal() const { return m_session.last_refusal(); }

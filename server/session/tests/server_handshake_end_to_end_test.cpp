@@ -22,7 +22,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -246,13 +245,7 @@ TEST_P(ServerRefusalDelivery, EveryRefusalReachesTheClient)
         while (!std::ranges::all_of(clients, [&](const auto& client) { return answered(*client); }) &&
                std::chrono::steady_clock::now() < end)
         {
-            std::uint32_t pause = 8;
-            for (const auto& client : clients)
-            {
-                client->pump();
-                pause = std::min(pause, client->pump_pause_ms());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            std::this_thread::sleep_for(std::chrono::milliseconds(c_server_test_client::pump_each(clients)));
         }
         for (std::size_t i = 0; i < clients.size(); ++i)
         {
@@ -666,13 +659,7 @@ TEST_F(ServerHandshake, PlayersBehindOneAddressAllGetInAndTheOneOverTheLimitHear
         const auto end = std::chrono::steady_clock::now() + answer_limit;
         while (!answered() && std::chrono::steady_clock::now() < end)
         {
-            std::uint32_t pause = std::numeric_limits<std::uint32_t>::max();
-            for (auto& c : clients)
-            {
-                c->pump();
-                pause = std::min(pause, c->pump_pause_ms());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            std::this_thread::sleep_for(std::chrono::milliseconds(c_server_test_client::pump_each(clients)));
         }
     };
     for (std::uint32_t i = 0; i < players + 1; ++i)
