@@ -41,7 +41,7 @@ endif()
 # source by its absolute path, so a clone at another path misses the compiler cache for every
 # batch. Ours include the sources relative to the root of the tree (see mv_finish_target).
 option(MV_UNITY "Compile each target's sources in batches (unity build)" ON)
-set(MV_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+set(MV_UNITY_BATCH 64 CACHE STRING "Source files per unity batch")
 
 # A source whose text holds a line starting "// Kept out of unity batches" compiles on its own.
 # One holding a line starting "// Optimised under the sanitizers" (numeric work a real server runs
@@ -161,10 +161,13 @@ function(mv_unity_batches target)
   endif()
   mv_unity_scene_first(batchable)
   set(batch_files "")
-  math(EXPR last "(${count} - 1) / ${MV_UNITY_BATCH}")
+  # As few batches as MV_UNITY_BATCH allows, of even sizes.
+  math(EXPR batches "(${count} + ${MV_UNITY_BATCH} - 1) / ${MV_UNITY_BATCH}")
+  math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+  math(EXPR last "${batches} - 1")
   foreach(index RANGE ${last})
-    math(EXPR first "${index} * ${MV_UNITY_BATCH}")
-    list(SUBLIST batchable ${first} ${MV_UNITY_BATCH} batch)
+    math(EXPR first "${index} * ${size}")
+    list(SUBLIST batchable ${first} ${size} batch)
     set(content "// Generated: one batch of ${target}'s sources.\n")
     foreach(source IN LISTS batch)
       file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
@@ -492,6 +495,8 @@ function(mv_fuzz library)
     set(table ${CMAKE_CURRENT_BINARY_DIR}/${group}_entries.cpp)
     set(declarations "")
     set(rows "")
+    # With unity builds the entry table and every target of the library are one translation unit.
+    set(batch "")
   endif()
   foreach(source IN LISTS fuzz_sources)
     get_filename_component(name ${source} NAME_WE)
@@ -504,8 +509,16 @@ function(mv_fuzz library)
       target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS})
       continue()
     endif()
-    set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON COMPILE_DEFINITIONS
-                                                     LLVMFuzzerTestOneInput=mv_fuzz_entry_${name})
+    if(MV_UNITY)
+      # Compiled in the library's batch, below, under the same name.
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+      string(APPEND batch "#define LLVMFuzzerTestOneInput mv_fuzz_entry_${name}\n#include \"${relative}\"\n"
+                          "#undef LLVMFuzzerTestOneInput\n")
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON HEADER_FILE_ONLY ON)
+    else()
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON COMPILE_DEFINITIONS
+                                                       LLVMFuzzerTestOneInput=mv_fuzz_entry_${name})
+    endif()
     string(APPEND declarations "extern \"C\" int mv_fuzz_entry_${name}(const std::uint8_t*, std::size_t);\n")
     string(APPEND rows "    {\"${name}\", mv_fuzz_entry_${name}},\n")
     set(seed_folders ${arg_SEEDS})
@@ -527,7 +540,7 @@ ${declarations}
 extern const mv_fuzz_entry mv_fuzz_entries[] = {
 ${rows}};
 extern const std::size_t mv_fuzz_entry_count = std::size(mv_fuzz_entries);
-" @ONLY)
+${batch}" @ONLY)
   add_executable(${group} ${fuzz_sources} ${table} $<TARGET_OBJECTS:mv_fuzz_driver>)
   mv_fuzz_instrument(${group})
   add_dependencies(mv_fuzz_targets ${group})

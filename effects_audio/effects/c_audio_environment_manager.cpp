@@ -1,15 +1,11 @@
 #include "effects_audio/effects/c_audio_environment_manager.h"
+#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
 
 struct environment_values
 {

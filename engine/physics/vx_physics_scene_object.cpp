@@ -2,6 +2,7 @@
 
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_world.h"
+#include "engine/core/math/vx_vec.h"
 
 #include <algorithm>
 
@@ -343,4 +344,10 @@ bool vx_physics_scene_object_compound_shape::take_children(vx_physics_compound_c
     children.box_children.destroy();
     children.owned_children.destroy();
     return true;
+}
+
+vx_vec3 vx_physics_scene_object::velocity_at(const vx_vec3d& point) const
+{
+    const vx_vec3 arm = vx_vec3_from_vec3d(point - transform.translation());
+    return linear_velocity + vx_vec3_cross(angular_velocity, arm);
 }

@@ -71,6 +71,8 @@ public:
 
     [[nodiscard]] const vx_mat4d& get_transform() const { return transform; }
     [[nodiscard]] vx_vec3 get_angular_velocity() const { return angular_velocity; }
+    // Velocity of the body's material at a world point (linear plus angular about its origin).
+    [[nodiscard]] vx_vec3 velocity_at(const vx_vec3d& point) const;
     // The game's record behind a Bullet object, or null (ropes, objects of no scene).
     [[nodiscard]] static vx_physics_scene_object* from_bullet(const btCollisionObject* object);
     // The object's Bullet collision object (its body; a ghost's ghost object), or null.

@@ -11,6 +11,7 @@
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
+#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <array>
@@ -42,11 +43,6 @@ vx_mat4d placed_at(const vx_vec3d& position)
     vx_mat4d transform;
     transform.set_translation(position);
     return transform;
-}
-
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
 }
 
 // rand() & 0x7fff spread over -400..400.

@@ -80,7 +80,7 @@ void add_refund(std::int64_t& money, std::int64_t amount)
                                    std::numeric_limits<std::int32_t>::max());
 }
 
-float finite_or_zero(float value)
+float positive_or_zero(float value)
 {
     return std::isfinite(value) && value > 0.0f ? value : 0.0f;
 }
@@ -211,8 +211,8 @@ void c_server_request_work::refund_vehicle_to_workbench(c_scene_vehicle& vehicle
             if (c_scene_vehicle_component_water* tank = component->as_water();
                 tank != nullptr && definition->water_component_type == fuel_tank_water_type)
             {
-                inventory->capacity += finite_or_zero(tank->contained_volume.vol(e_fluid_type::diesel));
-                inventory->rate += finite_or_zero(tank->contained_volume.vol(e_fluid_type::jet_fuel));
+                inventory->capacity += positive_or_zero(tank->contained_volume.vol(e_fluid_type::diesel));
+                inventory->rate += positive_or_zero(tank->contained_volume.vol(e_fluid_type::jet_fuel));
                 tank->contained_volume.vol(e_fluid_type::diesel) = 0.0f;
                 tank->contained_volume.vol(e_fluid_type::jet_fuel) = 0.0f;
                 tank->contained_volume.recompute_total();
@@ -221,7 +221,7 @@ void c_server_request_work::refund_vehicle_to_workbench(c_scene_vehicle& vehicle
                      reactor != nullptr && definition->nuclear_component_type == fuel_rod_nuclear_type)
             {
                 const double rods = std::ceil(static_cast<double>(definition->voxels.size()) *
-                                              finite_or_zero(reactor->fuel_factor));
+                                              positive_or_zero(reactor->fuel_factor));
                 inventory->second_count = static_cast<std::uint32_t>(std::min<double>(
                     inventory->second_count + rods, std::numeric_limits<std::uint32_t>::max()));
             }

@@ -3,6 +3,7 @@
 #include "net/messages/character_input_state.h"
 #include "settings/c_application_data.h"
 #include "world/characters/character_input_record.h"
+#include "engine/core/math/finite_or.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,11 +42,6 @@ bool in_ranges(const type_range (&ranges)[N], std::uint32_t type_id)
         }
     }
     return false;
-}
-
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
 }
 
 } // namespace

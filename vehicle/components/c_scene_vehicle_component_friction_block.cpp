@@ -22,12 +22,6 @@ float settle_grip_factor(float value)
     return std::clamp(std::isfinite(value) ? value : 1.0f, 0.01f, 1.0f);
 }
 
-vx_vec3 velocity_at(const vx_physics_scene_object& object, const vx_vec3d& point)
-{
-    const vx_vec3 arm = vx_vec3_from_vec3d(point - object.get_transform().translation());
-    return object.linear_velocity + vx_vec3_cross(object.get_angular_velocity(), arm);
-}
-
 } // namespace
 
 // Whether the pad may grip an object: a live body that is neither a character nor a component of
@@ -155,7 +149,7 @@ void c_scene_vehicle_component_friction_block::simulate_tick(c_vehicle_tick_cont
         return;
     }
     const float depth = (ray_length - std::sqrt(std::max(taken->distance_squared, 0.0f))) * 4.0f;
-    const vx_vec3 v = velocity_at(own, h) - velocity_at(object, h);
+    const vx_vec3 v = own.velocity_at(h) - object.velocity_at(h);
     float mass = own.mass;
     if (object.mass > 0.0f && object.mass <= own.mass)
     {

@@ -49,12 +49,6 @@ bool owner_vehicle_id(const vx_physics_scene_object& object, std::uint32_t& id)
     return true;
 }
 
-vx_vec3 velocity_at(const vx_physics_scene_object& object, const vx_vec3d& point)
-{
-    const vx_vec3 arm = vx_vec3_from_vec3d(point - object.get_transform().translation());
-    return object.linear_velocity + vx_vec3_cross(object.get_angular_velocity(), arm);
-}
-
 } // namespace
 
 c_scene_vehicle_component_ski::c_scene_vehicle_component_ski()
@@ -394,7 +388,7 @@ void c_scene_vehicle_component_ski::simulate_tick(c_vehicle_tick_context& contex
         tracked->point = p;
         tracked->normal = n;
 
-        const vx_vec3 v = velocity_at(*contact.other, p) - velocity_at(*ski_body, p);
+        const vx_vec3 v = contact.other->velocity_at(p) - ski_body->velocity_at(p);
         vx_vec3 w = s * v.dot(s);
         const float speed = w.length();
         if (speed > max_sliding_speed)

@@ -11,6 +11,7 @@
 #include "vehicle/components/vehicle_ocean.h"
 #include "vehicle/components/vehicle_particle_sink.h"
 #include "vehicle/components/vehicle_peers.h"
+#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +27,6 @@ constexpr std::int32_t exhaust_strip_damaged_kind = 5;
 // One float step below 0.4 and below 0.1.
 constexpr float flame_flicker = 0.39999998f;
 constexpr float fin_power_per_unit = 0.099999994f;
-
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
 
 vx_vec3 body_arm(const c_vehicle_tick_context& context, const vx_vec3i& voxel)
 {

@@ -15,6 +15,7 @@
 #include "vehicle/file/vehicle_voxel_index.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <array>
@@ -44,11 +45,6 @@ vx_vec3i turned_back(const vx_mat3i& r, const vx_vec3i& d)
         return c.x * d.x + c.y * d.y + c.z * d.z;
     };
     return {dot(0), dot(1), dot(2)};
-}
-
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
 }
 
 // The overlap check of one component against every other body; true when it lies on one. The

@@ -3,19 +3,10 @@
 
 #include "world/objects/c_object_record.h"
 #include "world/objects/world_fire_node.h"
+#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-
-float finite_or(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-} // namespace
 
 void object_fire_node_bind(const c_object_record& record, world_fire_node& node)
 {

@@ -7,3 +7,8 @@ inline float finite_or(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
 }
+
+inline float finite_or_zero(float value)
+{
+    return finite_or(value, 0.0f);
+}

@@ -27,7 +27,7 @@
 namespace
 {
 
-constexpr std::int32_t kind_dog = 28;
+constexpr std::int32_t creature_kind_dog = 28;
 
 class no_reports final : public character_vital_reports
 {
@@ -36,7 +36,7 @@ public:
     void report_dead(const c_object_record&) override {}
 };
 
-vx_mat4d placed_at(const vx_vec3d& position)
+vx_mat4d creature_placed_at(const vx_vec3d& position)
 {
     vx_mat4d at;
     at.set_translation(position);
@@ -54,10 +54,10 @@ protected:
         session.add(0, true);
         logic.character_dt = 1.0f / 60.0f;
 
-        dog_record = scene.objects.create_creature_record(placed_at({0.0, 5.0, 0.0}), kind_dog, 1.0f);
+        dog_record = scene.objects.create_creature_record(creature_placed_at({0.0, 5.0, 0.0}), creature_kind_dog, 1.0f);
         auto live = vx_make_owned<c_scene_object_creature>(
-            dog_record, placed_at({0.0, 5.0, 0.0}),
-            static_cast<c_scene_object_creature::e_creature_type>(kind_dog), 1.0f, dog_record->id);
+            dog_record, creature_placed_at({0.0, 5.0, 0.0}),
+            static_cast<c_scene_object_creature::e_creature_type>(creature_kind_dog), 1.0f, dog_record->id);
         dog = live.get();
         dog_record->live_object = std::move(live);
         dog->create_physics(scene.physics);
@@ -67,7 +67,7 @@ protected:
         for (c_object_record** record : {&stick_record, &other_record})
         {
             const double x = record == &stick_record ? 0.5 : 6.0;
-            *record = &scene.objects.create_object_record(placed_at({x, 5.0, 0.0}),
+            *record = &scene.objects.create_object_record(creature_placed_at({x, 5.0, 0.0}),
                                                           static_cast<e_dynamic_object_type>(67));
             auto movable = vx_make_owned<c_scene_object_movable>();
             movable->construct(*record, (*record)->id, scene.physics, vx_vec3d(x, 5.0, 0.0), 0, 0.3f, 0.0f);
@@ -178,10 +178,10 @@ TEST_F(SceneCreatureCarry, PickUpEventsNamingWhatCannotBeHeldChangeNothing)
     };
     // The object in another creature's mouth is the second case's: the stick is held first.
     c_object_record* other_dog_record =
-        scene.objects.create_creature_record(placed_at({8.0, 5.0, 0.0}), kind_dog, 1.0f);
+        scene.objects.create_creature_record(creature_placed_at({8.0, 5.0, 0.0}), creature_kind_dog, 1.0f);
     auto live = vx_make_owned<c_scene_object_creature>(
-        other_dog_record, placed_at({8.0, 5.0, 0.0}),
-        static_cast<c_scene_object_creature::e_creature_type>(kind_dog), 1.0f, other_dog_record->id);
+        other_dog_record, creature_placed_at({8.0, 5.0, 0.0}),
+        static_cast<c_scene_object_creature::e_creature_type>(creature_kind_dog), 1.0f, other_dog_record->id);
     c_scene_object_creature& other_dog = *live;
     other_dog_record->live_object = std::move(live);
     other_dog.create_physics(scene.physics);
@@ -241,7 +241,7 @@ TEST_F(SceneCreatureWorld, CreaturesCharactersAndTheGeigerCounterFeelTheLayersRa
     EXPECT_NEAR(dog_record->pseudo_radiation, (level - 0.2f) / 60.0f, 1e-4f);
 
     c_scene_object_character character;
-    character.transform = placed_at({0.0, 5.0, 0.0});
+    character.transform = creature_placed_at({0.0, 5.0, 0.0});
     character_environment_sample sample;
     world.sample_environment(character, sample);
     EXPECT_NEAR(sample.radiation, level, 1e-3f);
@@ -319,7 +319,7 @@ TEST_F(SceneCreatureWorld, ABurningForestBesideACreatureHurtsItOnItsScanTicksAnd
         step_and_expect_hurt(c.scan, c.hurt);
 
         c_scene_object_character character;
-        character.transform = placed_at({0.0, 5.0, 0.0});
+        character.transform = creature_placed_at({0.0, 5.0, 0.0});
         character_environment_sample sample;
         world.sample_environment(character, sample);
         EXPECT_NEAR(sample.forest_fire_exposure, c.exposure, 1e-4f);

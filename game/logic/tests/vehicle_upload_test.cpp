@@ -42,7 +42,7 @@ struct upload_test_log final : vx_log_output
     std::string lines;
 };
 
-struct recording_addons final : c_addon_notifications
+struct upload_recording_addons final : c_addon_notifications
 {
     struct spawn
     {
@@ -227,7 +227,7 @@ protected:
     fake_peer* sender = nullptr;
     std::unique_ptr<c_object_record> character;
     vehicle_upload_gate gate;
-    recording_addons addons;
+    upload_recording_addons addons;
     std::uint64_t now_ms = 0;
 };
 

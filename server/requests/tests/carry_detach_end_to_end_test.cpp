@@ -10,6 +10,7 @@
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,10 @@ namespace
 
 // Generous: a sanitizer build on a busy machine answers slowly.
 constexpr std::chrono::milliseconds carry_answer_limit{30000};
-constexpr std::int32_t flashlight = 15;
-constexpr std::int32_t pistol = 35;
+constexpr std::int32_t carried_flashlight = 15;
+constexpr std::int32_t carried_pistol = 35;
 constexpr std::int32_t pistol_rounds = 36;
-constexpr std::int32_t rifle = 39;
+constexpr std::int32_t carried_rifle = 39;
 constexpr const char* scene_file = "saves/autosave_server/scene.xml";
 
 // The crew barge's own places (its file's voxels on body 0).
@@ -180,13 +181,6 @@ protected:
         return request;
     }
 
-    static std::size_t count_of(const std::string& text, const std::string& part)
-    {
-        std::size_t n = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++n;
-        return n;
-    }
 
     // The position of the client's own character as it was added.
     static std::optional<vx_vec3d> own_position(c_server_test_client& client)
@@ -266,7 +260,7 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
     // ---- reloads: the two requests of a reload twice in one tick, then once more a tick later
     const auto reload = [](c_client_to_server_request_queue& requests)
     {
-        requests.push(sync(4, pistol, 15));
+        requests.push(sync(4, carried_pistol, 15));
         requests.push(sync(5, 0, 0));
     };
     a->queue_requests(
@@ -283,7 +277,7 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
         [](c_client_to_server_request_queue& requests)
         {
             requests.push(sync(5, pistol_rounds, 17));
-            requests.push(sync(2, rifle, 30));
+            requests.push(sync(2, carried_rifle, 30));
         });
     // The refused ones went in the same message as the last reload.
     ASSERT_TRUE(pump_all([&] { return slots_of(b, keeper).size() >= heard_first + 2; }))
@@ -302,7 +296,7 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
         if (slot.slot_index == 4)
         {
             ++weapon_events;
-            EXPECT_EQ(slot.slot.item, pistol);
+            EXPECT_EQ(slot.slot.item, carried_pistol);
             EXPECT_EQ(slot.slot.uses, 15);
         }
         else
@@ -313,12 +307,12 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
     EXPECT_EQ(weapon_events, 3u);
     std::string keeper_record = record_of(scene, "Keeper");
     ASSERT_FALSE(keeper_record.empty()) << scene;
-    EXPECT_EQ(server_test::attribute_after(keeper_record, 0, "character_item_4", "item"), pistol)
+    EXPECT_EQ(server_test::attribute_after(keeper_record, 0, "character_item_4", "item"), carried_pistol)
         << keeper_record;
     EXPECT_EQ(server_test::attribute_after(keeper_record, 0, "character_item_4", "uses"), 15)
         << keeper_record;
     EXPECT_EQ(keeper_record.find("character_item_5"), std::string::npos) << keeper_record;
-    EXPECT_EQ(server_test::attribute_after(keeper_record, 0, "character_item_2", "item"), flashlight)
+    EXPECT_EQ(server_test::attribute_after(keeper_record, 0, "character_item_2", "item"), carried_flashlight)
         << keeper_record;
     EXPECT_EQ(count_of(m_server->output(), "sent an item slot the server refused or corrected"), 1u)
         << m_server->output();

@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds answer_limit{30000};
+constexpr std::chrono::milliseconds fuel_answer_limit{30000};
 // The barge's small diesel tank, the room the dock fills: 125 L, in tens of litres.
 constexpr float barge_tank = 12.5f;
 
@@ -74,7 +74,7 @@ class ServerFuelDock : public server_test::vehicle_end_to_end_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    ServerFuelDock() : vehicle_end_to_end_server(answer_limit) {}
+    ServerFuelDock() : vehicle_end_to_end_server(fuel_answer_limit) {}
 
     void start_world(const std::string& settings)
     {

@@ -5,6 +5,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -86,13 +87,6 @@ protected:
         return request;
     }
 
-    static std::size_t count_of(const std::string& text, const std::string& part)
-    {
-        std::size_t n = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++n;
-        return n;
-    }
 
     std::unique_ptr<c_server_test_client> a;
     c_server_test_client b;

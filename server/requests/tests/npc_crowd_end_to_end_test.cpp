@@ -23,11 +23,11 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds crowd_answer_limit{20000};
+constexpr std::chrono::milliseconds npc_answer_limit{20000};
 // Long enough for a request to be answered if it were.
 constexpr std::chrono::milliseconds crowd_quiet_time{1500};
 constexpr const char* crowd_scene = "saves/autosave_server/scene.xml";
-constexpr std::size_t crowd_size = 5;
+constexpr std::size_t npc_crowd_size = 5;
 
 // Characters the client was told of (add object) whose look is generated.
 std::size_t generated_characters(c_server_test_client& client)
@@ -96,7 +96,7 @@ class ServerNpcCrowd : public server_test::vehicle_end_to_end_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    ServerNpcCrowd() : vehicle_end_to_end_server(crowd_answer_limit) {}
+    ServerNpcCrowd() : vehicle_end_to_end_server(npc_answer_limit) {}
 
     void SetUp() override
     {
@@ -126,7 +126,7 @@ TEST_F(ServerNpcCrowd, StreamedInCharactersKeepTheirGeneratedLooksThroughARestar
 {
     join(admin, "Keeper");
     ASSERT_TRUE(
-        admin.pump_until([&] { return generated_characters(admin) >= crowd_size; }, crowd_answer_limit))
+        admin.pump_until([&] { return generated_characters(admin) >= npc_crowd_size; }, npc_answer_limit))
         << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::vector<std::string> first = crowd_looks();
@@ -157,7 +157,7 @@ TEST_F(ServerNpcCrowd, StreamedInCharactersKeepTheirGeneratedLooksThroughARestar
 TEST_F(ServerNpcCrowd, TheWardrobeRelaysOnlyOneOutfitAsTheServerReadsIt)
 {
     join(admin, "Keeper");
-    ASSERT_TRUE(admin.pump_until([&] { return admin.own_character() != 0; }, crowd_answer_limit))
+    ASSERT_TRUE(admin.pump_until([&] { return admin.own_character() != 0; }, npc_answer_limit))
         << m_server->output();
     const std::int32_t own_special_outfit = joined_special_outfit(admin);
     ASSERT_GE(own_special_outfit, 0);
@@ -202,7 +202,7 @@ TEST_F(ServerNpcCrowd, TheWardrobeRelaysOnlyOneOutfitAsTheServerReadsIt)
     EXPECT_TRUE(relayed().empty()) << "107 bytes are not an outfit";
 
     send(character_visual_data_binary_size);
-    ASSERT_TRUE(admin.pump_until([&] { return !relayed().empty(); }, crowd_answer_limit))
+    ASSERT_TRUE(admin.pump_until([&] { return !relayed().empty(); }, npc_answer_limit))
         << m_server->output();
     const c_server_to_client_event_leave_wardrobe& event = *relayed().front();
     EXPECT_EQ(event.peer_id, admin.session().local_peer_id());

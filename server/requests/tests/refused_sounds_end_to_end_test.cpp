@@ -11,6 +11,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,6 @@ constexpr const char* crate_vehicle = "<?xml version=\"1.0\" encoding=\"UTF-8\"?
                                       "\t<logic_node_links/>\n"
                                       "</vehicle>\n";
 
-std::size_t count_of(const std::string& text, const std::string& part)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 class ServerRefusedSounds : public server_test::vehicle_end_to_end_server
 {

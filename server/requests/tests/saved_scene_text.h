@@ -13,6 +13,15 @@
 #include <regex>
 #include <string>
 
+// How many times `part` occurs in `text` (overlapping occurrences too).
+inline std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 // The text of the "dynamics" element of a scene file; empty when there is none.
 inline std::string dynamics_of(const std::string& text)
 {

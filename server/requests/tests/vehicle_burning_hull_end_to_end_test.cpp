@@ -8,6 +8,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,6 @@ constexpr std::chrono::milliseconds hull_answer_limit{30000};
 constexpr int raft_side = 12;
 constexpr int raft_top = 1;
 
-std::size_t count_of(const std::string& text, const std::string& word)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++count;
-    return count;
-}
 
 // The outer fire map of a burning deck: one active node of surface kind 2 at each top voxel.
 std::string burning_deck()

@@ -35,7 +35,7 @@ struct saved_shark
 };
 
 // The type-59 records of the saved scene; a kind or scale left out is the default (0, 1).
-std::vector<saved_shark> saved_animals(const std::string& text)
+std::vector<saved_shark> saved_shark_records(const std::string& text)
 {
     std::vector<saved_shark> found;
     const std::regex attribute(R"re(([a-z_0-9]+)="([^"]*)")re");
@@ -106,7 +106,7 @@ protected:
     static std::vector<saved_shark> sharks_of(const std::string& scene)
     {
         std::vector<saved_shark> sharks;
-        for (const saved_shark& animal : saved_animals(scene))
+        for (const saved_shark& animal : saved_shark_records(scene))
         {
             if (animal.kind == 0)
                 sharks.push_back(animal);

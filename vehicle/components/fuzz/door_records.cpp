@@ -49,7 +49,7 @@ c_component_definition& door_definition(std::uint32_t index)
     return definitions[index];
 }
 
-std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
+std::unique_ptr<c_scene_vehicle_component_base> make_door(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
     if (kind == 0)
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint32_t kind = data[0] % 5;
     const std::uint32_t flags = data[1] & 7u;
-    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
+    std::unique_ptr<c_scene_vehicle_component_base> first = make_door(kind);
     first->data_version = (data[0] >> 3) & 3u;
     (void)component_record_fuzz::read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags,
                                       e_binary_format::wire);
-    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind); });
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make_door(kind); });
     return 0;
 }

@@ -61,7 +61,7 @@ c_component_definition& holding_definition(std::uint32_t index)
     return definitions[index];
 }
 
-std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
+std::unique_ptr<c_scene_vehicle_component_base> make_holding(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
     if (kind == 0)
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint32_t kind = data[0] % 4;
     const std::uint32_t flags = data[1] & 5u;
-    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
+    std::unique_ptr<c_scene_vehicle_component_base> first = make_holding(kind);
     first->data_version = (data[0] >> 2) & 3u;
     (void)component_record_fuzz::read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags,
                                       e_binary_format::wire);
@@ -111,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      std::isfinite(parachute->trail_position.y) &&
                      std::isfinite(parachute->trail_position.z));
     }
-    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind); });
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make_holding(kind); });
     return 0;
 }

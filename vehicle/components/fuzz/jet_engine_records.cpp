@@ -46,7 +46,7 @@ c_component_definition& fuzz_jet_definition(std::uint32_t index)
     return definitions[index];
 }
 
-std::unique_ptr<jet> make(std::uint32_t index)
+std::unique_ptr<jet> make_jet_engine(std::uint32_t index)
 {
     auto part = std::make_unique<jet>();
     part->set_definition(&fuzz_jet_definition(index));
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint32_t index = std::min<std::uint32_t>(data[0] & 7u, 6u);
     const std::uint32_t flags = data[1] & 5u;
-    std::unique_ptr<jet> first = make(index);
+    std::unique_ptr<jet> first = make_jet_engine(index);
     first->data_version = (data[0] >> 3) & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(std::isfinite(value));
     fuzz_require(std::isfinite(first->rps) && std::fabs(first->rps) <= jet::rps_ceiling);
 
-    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(index); });
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make_jet_engine(index); });
     return 0;
 }

@@ -23,7 +23,7 @@ namespace
 using m = e_logic_node_mode;
 using t = e_logic_node_type;
 
-c_component_definition& fuzz_part_definition(std::uint32_t index)
+c_component_definition& radio_rocket_part_definition(std::uint32_t index)
 {
     static std::array<c_component_definition, 4> definitions = []
     {
@@ -57,14 +57,14 @@ c_component_definition& fuzz_part_definition(std::uint32_t index)
     return definitions[index];
 }
 
-std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
+std::unique_ptr<c_scene_vehicle_component_base> make_radio_rocket(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
     if (kind == 0)
         component = std::make_unique<c_scene_vehicle_component_rx>();
     else
         component = std::make_unique<c_scene_vehicle_component_solid_rocket>();
-    component->set_definition(&fuzz_part_definition(kind));
+    component->set_definition(&radio_rocket_part_definition(kind));
     component->bind_ports();
     return component;
 }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint32_t kind = data[0] % 4;
     const std::uint32_t flags = data[1] & 5u;
-    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
+    std::unique_ptr<c_scene_vehicle_component_base> first = make_radio_rocket(kind);
     first->data_version = (data[0] >> 2) & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     if (auto* rocket = first->as_solid_rocket())
@@ -93,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto* rx = first->as_rx())
         fuzz_require(rx->get_logic_slot_count() <= 10);
 
-    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind); });
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make_radio_rocket(kind); });
     return 0;
 }

@@ -24,7 +24,7 @@ namespace
 using m = e_logic_node_mode;
 using t = e_logic_node_type;
 
-c_component_definition& fuzz_part_definition(std::uint32_t index)
+c_component_definition& rail_ski_pad_part_definition(std::uint32_t index)
 {
     static std::array<c_component_definition, 3> definitions = []
     {
@@ -46,7 +46,7 @@ c_component_definition& fuzz_part_definition(std::uint32_t index)
     return definitions[index];
 }
 
-std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
+std::unique_ptr<c_scene_vehicle_component_base> make_rail_ski_pad(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
     if (kind == 0)
@@ -55,7 +55,7 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
         component = std::make_unique<c_scene_vehicle_component_ski>();
     else
         component = std::make_unique<c_scene_vehicle_component_friction_block>();
-    component->set_definition(&fuzz_part_definition(kind));
+    component->set_definition(&rail_ski_pad_part_definition(kind));
     component->bind_ports();
     return component;
 }
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint32_t kind = data[0] % 3;
     const std::uint32_t flags = data[1] & 5u;
-    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
+    std::unique_ptr<c_scene_vehicle_component_base> first = make_rail_ski_pad(kind);
     first->data_version = (data[0] >> 2) & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     if (auto* truck = first->as_train())
@@ -91,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(pad->get_logic_slot_count() == 0);
     }
 
-    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind); });
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make_rail_ski_pad(kind); });
     return 0;
 }

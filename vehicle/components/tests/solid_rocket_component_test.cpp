@@ -23,7 +23,7 @@
 namespace
 {
 
-using impulse_event = vx_physics_scene::event_set_impulse;
+using rocket_impulse_event = vx_physics_scene::event_set_impulse;
 constexpr float rocket_nan = std::numeric_limits<float>::quiet_NaN();
 
 // A motor (type 0) or booster (type 1) of width d and length h; with fins, a composite and an
@@ -91,7 +91,7 @@ struct rocket_rig
     std::vector<vx_vec3> take_impulses()
     {
         std::vector<vx_vec3> forces;
-        for (; const impulse_event* event = queued_command<impulse_event>(scene, seen); ++seen)
+        for (; const rocket_impulse_event* event = queued_command<rocket_impulse_event>(scene, seen); ++seen)
             forces.push_back(event->force);
         return forces;
     }

@@ -3,6 +3,7 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
+#include "engine/core/math/finite_or.h"
 
 #include <cmath>
 
@@ -13,11 +14,6 @@ constexpr std::int32_t render_target_size = 256;
 constexpr std::int32_t render_target_colour_format = 0;
 constexpr std::int32_t render_target_depth_format = 2;
 constexpr std::uint32_t outfit_slot_index = 10;
-
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "world/objects/tile/c_scene_object_edit_grid.h"
+#include "engine/core/math/finite_or.h"
 
 #include <cmath>
 
@@ -8,11 +9,6 @@ namespace
 float quarter_metres(float v)
 {
     return std::floor(v * 4.0f + 0.5f) * 0.25f;
-}
-
-float finite_or_zero(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "vehicle/components/c_scene_vehicle_component_door_dock.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
+#include "world/scene/tests/debris_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@
 
 namespace
 {
-
-std::string debris_text(const char* name)
-{
-    std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/data/debris/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct facing_pair_case
 {

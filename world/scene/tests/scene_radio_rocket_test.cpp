@@ -9,6 +9,7 @@
 #include "vehicle/components/c_scene_vehicle_component_solid_rocket.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
+#include "world/scene/tests/debris_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@
 
 namespace
 {
-
-std::string debris_text(const char* name)
-{
-    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris" / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 c_scene_vehicle_component_solid_rocket* rocket_part(c_scene_vehicle& vehicle, const char* definition_name)
 {

@@ -7,6 +7,7 @@
 #include "tile_folder.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/tests/tile_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,7 @@ std::size_t destroys_queued(const deferred& resources)
     return count;
 }
 
-// A tile world that takes what a tile hands it and records nothing.
-struct quiet_world final : c_tile_world_hooks
-{
-    void on_tile_activated(c_simulating_tile&) override {}
-    void add_tile_weather_zone(std::uint64_t, const c_scene_object_tile_zone&) override {}
-    void remove_tile_weather_zones(std::uint64_t) override {}
-    vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node&) override { return {}; }
-    void remove_fire_node(world_fire_node&) override {}
-};
+using tile_test::quiet_world;
 
 const std::string drawn_tile =
     "<lights_spot><light id=\"spot\" range=\"20\" fov=\"0.5\" texture=\"graphics/ies/a.txtr\"/>"
