@@ -40,6 +40,8 @@ endif()
 # The batch files are written here rather than by CMake's own unity build: CMake's include each
 # source by its absolute path, so a clone at another path misses the compiler cache for every
 # batch. Ours include the sources relative to the root of the tree (see mv_finish_target).
+# Large batches: a cold build of batches of 64 takes about half the CPU time of one of batches of
+# 8, as each batch compiles the headers and the inline code they instantiate once.
 option(MV_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(MV_UNITY_BATCH 64 CACHE STRING "Source files per unity batch")
 
@@ -126,8 +128,8 @@ function(mv_unity_scene_first sources_var)
   set(${sources_var} ${scene} ${others} PARENT_SCOPE)
 endfunction()
 
-# The target's sources, batched MV_UNITY_BATCH at a time in their listed order (as CMake's unity
-# build does) after mv_unity_scene_first, each batch a generated file including them by their
+# The target's sources in batches of at most MV_UNITY_BATCH, in their listed order (as CMake's
+# unity build does) after mv_unity_scene_first, each batch a generated file including them by their
 # path from the tree's root (found through mv_options' include folder). Generated sources and
 # sources marked SKIP_UNITY_BUILD_INCLUSION compile on their own.
 function(mv_unity_batches target)

@@ -15,7 +15,7 @@
 namespace
 {
 
-constexpr float two_pi = 6.283185307179586f;
+constexpr float wave_two_pi = 6.283185307179586f;
 // The frequencies are whole multiples of 2 pi / 200 s, so the field repeats every 200 s.
 constexpr float base_frequency = 0.03141593f;
 // Below this a wave number or a wind speed counts as zero.
@@ -377,7 +377,7 @@ std::uint32_t ocean_field_checksum(std::span<const ocean_vertex> vertices)
 float ocean_wave_number(std::uint32_t index, float patch_size)
 {
     return static_cast<float>(static_cast<std::int32_t>(index) - static_cast<std::int32_t>(centre_index)) *
-           two_pi / patch_size;
+           wave_two_pi / patch_size;
 }
 
 float ocean_phillips_amplitude(const c_scene_ocean& ocean, float kx, float kz)
