@@ -15,8 +15,10 @@ endif()
 # clang and GCC (the ThreadSanitizer build) link with lld when it is there: about a third of the
 # CPU time of the default linker per test executable, and a build links a hundred of them.
 find_program(MV_LLD ld.lld)
+# One thread each: the build runs links side by side, and lld's threads take a third more CPU time
+# for the same wall time of a test executable's link.
 if(CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" AND MV_LLD)
-  target_link_options(mv_options INTERFACE -fuse-ld=lld)
+  target_link_options(mv_options INTERFACE -fuse-ld=lld -Wl,--threads=1)
 endif()
 if(MV_SANITIZE)
   # A target with MV_ADDRESS_ONLY set (the test files, see mv_test_flags) compiles with
@@ -40,10 +42,11 @@ endif()
 # The batch files are written here rather than by CMake's own unity build: CMake's include each
 # source by its absolute path, so a clone at another path misses the compiler cache for every
 # batch. Ours include the sources relative to the root of the tree (see mv_finish_target).
-# Large batches: a cold build of batches of 64 takes about half the CPU time of one of batches of
-# 8, as each batch compiles the headers and the inline code they instantiate once.
+# Large batches (every target but the largest is one): a cold build takes about half the CPU time
+# it took in batches of 8, as each batch compiles the headers and the inline code they
+# instantiate once. The largest batch needs about 1 GB of memory to compile.
 option(MV_UNITY "Compile each target's sources in batches (unity build)" ON)
-set(MV_UNITY_BATCH 64 CACHE STRING "Source files per unity batch")
+set(MV_UNITY_BATCH 128 CACHE STRING "Source files per unity batch")
 
 # A source whose text holds a line starting "// Kept out of unity batches" compiles on its own.
 # One holding a line starting "// Optimised under the sanitizers" (numeric work a real server runs

@@ -103,14 +103,6 @@ V transform_point4(const T* m, const V& p)
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
-// Upper 3x3 of a column-major 4x4 times v, without translation.
-template <typename V, typename T>
-V transform_direction4(const T* m, const V& v)
-{
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z};
-}
-
 template <typename T>
 void set_upper3(T* m4, const vx_mat3& r)
 {
@@ -494,18 +486,6 @@ template <std::floating_point S>
 void vx_mat4_of<S>::set_scale_uniform(S s)
 {
     set_diag3(m, s, s, s);
-}
-
-template <std::floating_point S>
-typename vx_mat4_of<S>::vec3 vx_mat4_of<S>::transform_point(const vec3& p) const
-{
-    return transform_point4(m, p);
-}
-
-template <std::floating_point S>
-typename vx_mat4_of<S>::vec3 vx_mat4_of<S>::transform_direction(const vec3& v) const
-{
-    return transform_direction4(m, v);
 }
 
 template <std::floating_point S>

@@ -144,9 +144,18 @@ struct vx_mat4_of
     void set_scale(S x, S y, S z);
     void set_scale_uniform(S s);
 
-    vec3 transform_point(const vec3& p) const;
+    // Inline: hull and wave walks call these per node every tick.
+    vec3 transform_point(const vec3& p) const
+    {
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+    }
     // Upper 3x3 * v, without translation.
-    vec3 transform_direction(const vec3& v) const;
+    vec3 transform_direction(const vec3& v) const
+    {
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+                m[2] * v.x + m[6] * v.y + m[10] * v.z};
+    }
     // Full inverse by cofactors; a singular matrix gives infinite or not-a-number elements.
     vx_mat4_of inverse() const;
     // True when any element differs; a not-a-number element always differs.

@@ -38,7 +38,7 @@ constexpr const char* scene_file = "saves/autosave_server/scene.xml";
 // The crew barge's own places (its file's voxels on body 0).
 const vx_vec3i barge_seat{0, 2, -4};
 const vx_vec3i barge_ladder{0, 0, 7};
-const vx_vec3i barge_handle{3, 2, 4};
+const vx_vec3i carry_barge_handle{3, 2, 4};
 
 class ServerCarryDetach : public server_test::vehicle_end_to_end_server
 {
@@ -323,7 +323,7 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
     ASSERT_TRUE(b.pump_until([&] { return (diver_at = own_position(b)).has_value(); }, carry_answer_limit))
         << m_server->output();
     const std::optional<std::uint32_t> barge =
-        spawn_barge(*diver_at + vx_vec3d(-0.25 * barge_handle.x, 1.0, -0.25 * barge_handle.z));
+        spawn_barge(*diver_at + vx_vec3d(-0.25 * carry_barge_handle.x, 1.0, -0.25 * carry_barge_handle.z));
     ASSERT_TRUE(barge.has_value()) << m_server->output();
     const std::uint32_t barge_id = *barge;
     a->queue_requests(
@@ -361,7 +361,7 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
                 auto handle = vx_make_owned<c_client_to_server_request_attach_to_handle>();
                 handle->vehicle_id = barge_id;
                 handle->body_index = 0;
-                handle->voxel = barge_handle;
+                handle->voxel = carry_barge_handle;
                 handle->flag_a = true;
                 handle->flag_b = true;
                 handle->flag_c = false;

@@ -11,6 +11,7 @@
 #include "server/session/testing/c_server_test_client.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_scene_tile_definition.h"
+#include "engine/core/tests/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,6 @@ bool any_event(c_server_test_client& client, std::uint32_t kind)
     return false;
 }
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // island12 as a client holds it: placed at the origin and linked, its initial states taken as the
 // server takes them.
 struct island12_copy
@@ -71,7 +66,7 @@ struct island12_copy
     {
         vx_xml_document document(false);
         EXPECT_TRUE(
-            document.parse_text(read_file(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/island12.xml")));
+            document.parse_text(file_text(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/island12.xml")));
         serialise_child_definition(document, document.root(), definition);
         definition.place_objects(0, 0, physics, ladders);
         definition.link_logic_objects(physics, nullptr, nullptr);
@@ -203,13 +198,13 @@ TEST_F(ServerIslandMachinery, TileStatesAndTheSavedStateFollowTheRules)
     ASSERT_TRUE(admin.pump_until(
         [&]
         {
-            return read_file(m_folder + "saves/machinery/scene.xml").find("</discovered_tiles>") !=
+            return file_text(m_folder + "saves/machinery/scene.xml").find("</discovered_tiles>") !=
                        std::string::npos &&
-                   read_file(saved_path).size() > 2 + path.size();
+                   file_text(saved_path).size() > 2 + path.size();
         },
         machinery_answer_limit))
         << m_server->output();
-    const std::string file = read_file(saved_path);
+    const std::string file = file_text(saved_path);
     ASSERT_EQ(file.substr(2, path.size()), path);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data()) + 2 + path.size();
     island12_copy saved;

@@ -25,8 +25,8 @@ namespace
 
 using namespace server_test;
 
-constexpr std::chrono::milliseconds start_limit{20000};
-constexpr std::chrono::milliseconds answer_limit{10000};
+constexpr std::chrono::milliseconds player_spawn_start_limit{20000};
+constexpr std::chrono::milliseconds player_spawn_answer_limit{10000};
 
 std::vector<std::string> thread_names(pid_t pid)
 {
@@ -87,14 +87,14 @@ protected:
     {
         m_server =
             start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                         {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_FOLDER, start_limit);
+                         {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_FOLDER, player_spawn_start_limit);
         ASSERT_TRUE(m_server->started());
-        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
+        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", player_spawn_start_limit)) << m_server->output();
     }
     void stop()
     {
         m_server->signal(SIGTERM);
-        EXPECT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
+        EXPECT_EQ(m_server->wait_exit(player_spawn_start_limit), 0) << m_server->output();
     }
 
     std::string m_folder;
@@ -109,14 +109,14 @@ TEST_F(SpawnEndToEnd, TheServerSpawnsItsOwnClientAnswersAPlayerOnceAndLeavesACom
     c_server_test_client player;
     player.join_when_admitted(true);
     ASSERT_TRUE(player.connect(m_ports.port(), "Diver", ""));
-    ASSERT_TRUE(player.pump_until([&] { return !player.rings().server_updates.empty(); }, answer_limit))
+    ASSERT_TRUE(player.pump_until([&] { return !player.rings().server_updates.empty(); }, player_spawn_answer_limit))
         << m_server->output();
     EXPECT_EQ(ready_to_spawn_answers(player), 0) << "nothing before the request";
 
     player.queue_requests(
         [](c_client_to_server_request_queue& requests)
         { requests.push(vx_make_owned<c_client_to_server_request_notify_waiting_to_spawn>()); });
-    ASSERT_TRUE(player.pump_until([&] { return ready_to_spawn_answers(player) > 0; }, answer_limit));
+    ASSERT_TRUE(player.pump_until([&] { return ready_to_spawn_answers(player) > 0; }, player_spawn_answer_limit));
     // About half a second more of updates: still one answer.
     (void)player.pump_until([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(ready_to_spawn_answers(player), 1);
@@ -126,7 +126,7 @@ TEST_F(SpawnEndToEnd, TheServerSpawnsItsOwnClientAnswersAPlayerOnceAndLeavesACom
     EXPECT_EQ(std::find(threads.begin(), threads.end(), "update"), threads.end())
         << "the ticks stay on the main thread";
 
-    ASSERT_TRUE(m_server->wait_for_output("time ", start_limit)) << m_server->output();
+    ASSERT_TRUE(m_server->wait_for_output("time ", player_spawn_start_limit)) << m_server->output();
     EXPECT_EQ(panel_hour(m_server->output()), "11") << "a new world starts at five to noon";
     stop();
     EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server"));
@@ -143,7 +143,7 @@ TEST_F(SpawnEndToEnd, TheServerSpawnsItsOwnClientAnswersAPlayerOnceAndLeavesACom
 
     // The next start loads that save (its clock, not a new world's), and writes nothing over it.
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(m_server->wait_for_output("time ", start_limit)) << m_server->output();
+    ASSERT_TRUE(m_server->wait_for_output("time ", player_spawn_start_limit)) << m_server->output();
     EXPECT_EQ(panel_hour(m_server->output()), "15");
     EXPECT_EQ(file_text(m_folder + "saves/autosave_server/scene.xml"), saved);
     stop();

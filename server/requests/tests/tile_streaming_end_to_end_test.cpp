@@ -7,6 +7,8 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "engine/core/tests/file_text.h"
+#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -47,20 +49,6 @@ std::vector<std::uint32_t> kinds_in_order(c_server_test_client& client)
             kinds.push_back(event->type_id);
     }
     return kinds;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t count_text(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 class ServerTileStreaming : public server_test::vehicle_end_to_end_server
@@ -134,20 +122,20 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
 
     admin.say("?save trip");
     const std::string scene_path = m_folder + "saves/trip/scene.xml";
-    ASSERT_TRUE(admin.pump_until([&] { return count_text(read_file(scene_path), "<discovered_tiles>") == 1; },
+    ASSERT_TRUE(admin.pump_until([&] { return count_of(file_text(scene_path), "<discovered_tiles>") == 1; },
                                  tile_answer_limit))
         << m_server->output();
-    const std::string scene = read_file(scene_path);
+    const std::string scene = file_text(scene_path);
     const std::size_t tiles_at = scene.find("<tiles seed=\"");
     ASSERT_NE(tiles_at, std::string::npos);
     const std::string discovered =
         scene.substr(scene.find("<discovered_tiles>"),
                      scene.find("</discovered_tiles>") - scene.find("<discovered_tiles>"));
-    EXPECT_EQ(count_text(discovered, "<tile"), 25u);
+    EXPECT_EQ(count_of(discovered, "<tile"), 25u);
     const std::string purchased = scene.substr(
         scene.find("<purchased_tiles>"), scene.find("</purchased_tiles>") - scene.find("<purchased_tiles>"));
-    EXPECT_EQ(count_text(purchased, "<tile/>"), 1u);
-    const std::string state_file = read_file(m_folder + "saves/trip/tiles/tile_0000_0000.bin");
+    EXPECT_EQ(count_of(purchased, "<tile/>"), 1u);
+    const std::string state_file = file_text(m_folder + "saves/trip/tiles/tile_0000_0000.bin");
     const std::string path = "data/tiles/island12.xml";
     ASSERT_GT(state_file.size(), 2 + path.size());
     EXPECT_EQ(static_cast<std::uint8_t>(state_file[0]) + 256 * static_cast<std::uint8_t>(state_file[1]),
