@@ -144,7 +144,6 @@ struct vx_mat4_of
     void set_scale(S x, S y, S z);
     void set_scale_uniform(S s);
 
-    // Inline: hull and wave walks call these per node every tick.
     vec3 transform_point(const vec3& p) const
     {
         return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
