@@ -42,7 +42,7 @@ endif()
 # The batch files are written here rather than by CMake's own unity build: CMake's include each
 # source by its absolute path, so a clone at another path misses the compiler cache for every
 # batch. Ours include the sources relative to the root of the tree (see mv_finish_target).
-# Large batches (every target but the largest is one): a cold build takes a third less CPU time
+# Large batches (each target is one today): a cold build takes a third less CPU time
 # than in batches of 8, as each batch compiles the headers and the inline code they instantiate
 # once. The largest batch needs about 1 GB of memory to compile.
 option(MV_UNITY "Compile each target's sources in batches (unity build)" ON)
