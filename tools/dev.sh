@@ -155,21 +155,23 @@ cached_build() {
   cmake --build --preset "$preset" -j "$build_jobs" "${targets[@]}"
 }
 
+# The phases below run under `phase`, as the left side of `||`, where `set -e` does not stop a
+# function at a failing command: each step returns its failure itself.
 format_and_layer_checks() {
-  check_format
+  check_format || return
   echo "== layer includes"
   python3 tools/check_layer_includes.py
 }
 
 configure_test() {
   echo "== configure (sanitizers, clang)"
-  cmake --preset test >/dev/null
+  cmake --preset test >/dev/null || return
   python3 tools/check_link_order.py build/test
 }
 
 release_build() {
   echo "== release build (the server and its libraries)"
-  cmake --preset release >/dev/null
+  cmake --preset release >/dev/null || return
   cached_build build/release release marlinvale_server
 }
 

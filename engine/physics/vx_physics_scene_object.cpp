@@ -1,8 +1,8 @@
 #include "engine/physics/vx_physics_scene_object.h"
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_world.h"
-#include "engine/core/math/vx_vec.h"
 
 #include <algorithm>
 

@@ -5,13 +5,13 @@
 #include "world/events/event_queues.h"
 
 #include "definitions/inventory_item_table.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/safe_path.h"
 #include "net/messages/client_to_server_requests.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
-#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <array>

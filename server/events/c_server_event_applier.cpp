@@ -1,9 +1,9 @@
 #include "server/events/c_server_event_applier.h"
 
+#include "engine/core/math/finite_or.h"
 #include "net/messages/character_input_state.h"
 #include "settings/c_application_data.h"
 #include "world/characters/character_input_record.h"
-#include "engine/core/math/finite_or.h"
 
 #include <cmath>
 #include <cstring>

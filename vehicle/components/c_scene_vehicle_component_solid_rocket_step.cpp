@@ -1,6 +1,7 @@
 // The solid rocket's tick: thrust, exhaust effects, leaks and fuel weight, fins.
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -11,7 +12,6 @@
 #include "vehicle/components/vehicle_ocean.h"
 #include "vehicle/components/vehicle_particle_sink.h"
 #include "vehicle/components/vehicle_peers.h"
-#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <cmath>

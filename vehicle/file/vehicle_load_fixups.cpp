@@ -2,6 +2,7 @@
 #include "engine/core/math/vx_mat.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
@@ -15,7 +16,6 @@
 #include "vehicle/file/vehicle_voxel_index.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
-#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "world/objects/object_fire_node.h"
 #include "engine/core/math/vx_mat.h"
 
+#include "engine/core/math/finite_or.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/world_fire_node.h"
-#include "engine/core/math/finite_or.h"
 
 #include <algorithm>
 #include <cmath>

@@ -54,7 +54,8 @@ protected:
         session.add(0, true);
         logic.character_dt = 1.0f / 60.0f;
 
-        dog_record = scene.objects.create_creature_record(creature_placed_at({0.0, 5.0, 0.0}), creature_kind_dog, 1.0f);
+        dog_record = scene.objects.create_creature_record(creature_placed_at({0.0, 5.0, 0.0}),
+                                                          creature_kind_dog, 1.0f);
         auto live = vx_make_owned<c_scene_object_creature>(
             dog_record, creature_placed_at({0.0, 5.0, 0.0}),
             static_cast<c_scene_object_creature::e_creature_type>(creature_kind_dog), 1.0f, dog_record->id);

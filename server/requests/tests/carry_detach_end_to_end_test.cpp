@@ -10,7 +10,6 @@
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
-#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +179,6 @@ protected:
         request->item.uses = uses;
         return request;
     }
-
 
     // The position of the client's own character as it was added.
     static std::optional<vx_vec3d> own_position(c_server_test_client& client)

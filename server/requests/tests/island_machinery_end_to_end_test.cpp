@@ -2,6 +2,7 @@
 // them with the tile's own record table: the lamp flashes, the vane turns, the gate travels
 // between its ends and the bell rings by their rules, and a save's state file obeys the same.
 
+#include "engine/core/tests/file_text.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
@@ -11,7 +12,6 @@
 #include "server/session/testing/c_server_test_client.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_scene_tile_definition.h"
-#include "engine/core/tests/file_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
-#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,6 @@ protected:
         request->item.oxygen = charge;
         return request;
     }
-
 
     std::unique_ptr<c_server_test_client> a;
     c_server_test_client b;

@@ -202,8 +202,7 @@ TEST_F(ServerNpcCrowd, TheWardrobeRelaysOnlyOneOutfitAsTheServerReadsIt)
     EXPECT_TRUE(relayed().empty()) << "107 bytes are not an outfit";
 
     send(character_visual_data_binary_size);
-    ASSERT_TRUE(admin.pump_until([&] { return !relayed().empty(); }, npc_answer_limit))
-        << m_server->output();
+    ASSERT_TRUE(admin.pump_until([&] { return !relayed().empty(); }, npc_answer_limit)) << m_server->output();
     const c_server_to_client_event_leave_wardrobe& event = *relayed().front();
     EXPECT_EQ(event.peer_id, admin.session().local_peer_id());
     ASSERT_EQ(event.data.size(), character_visual_data_binary_size);

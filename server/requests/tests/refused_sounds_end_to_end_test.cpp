@@ -9,9 +9,9 @@
 #include "engine/core/folders.h"
 #include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
-#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,6 @@ constexpr const char* crate_vehicle = "<?xml version=\"1.0\" encoding=\"UTF-8\"?
                                       "\t</bodies>\n"
                                       "\t<logic_node_links/>\n"
                                       "</vehicle>\n";
-
 
 class ServerRefusedSounds : public server_test::vehicle_end_to_end_server
 {

@@ -85,11 +85,12 @@ protected:
 
     void start()
     {
-        m_server =
-            start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                         {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_FOLDER, player_spawn_start_limit);
+        m_server = start_server(m_ports, m_folder, MV_SERVER_BINARY,
+                                {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_FOLDER,
+                                player_spawn_start_limit);
         ASSERT_TRUE(m_server->started());
-        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", player_spawn_start_limit)) << m_server->output();
+        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", player_spawn_start_limit))
+            << m_server->output();
     }
     void stop()
     {
@@ -109,14 +110,16 @@ TEST_F(SpawnEndToEnd, TheServerSpawnsItsOwnClientAnswersAPlayerOnceAndLeavesACom
     c_server_test_client player;
     player.join_when_admitted(true);
     ASSERT_TRUE(player.connect(m_ports.port(), "Diver", ""));
-    ASSERT_TRUE(player.pump_until([&] { return !player.rings().server_updates.empty(); }, player_spawn_answer_limit))
+    ASSERT_TRUE(
+        player.pump_until([&] { return !player.rings().server_updates.empty(); }, player_spawn_answer_limit))
         << m_server->output();
     EXPECT_EQ(ready_to_spawn_answers(player), 0) << "nothing before the request";
 
     player.queue_requests(
         [](c_client_to_server_request_queue& requests)
         { requests.push(vx_make_owned<c_client_to_server_request_notify_waiting_to_spawn>()); });
-    ASSERT_TRUE(player.pump_until([&] { return ready_to_spawn_answers(player) > 0; }, player_spawn_answer_limit));
+    ASSERT_TRUE(
+        player.pump_until([&] { return ready_to_spawn_answers(player) > 0; }, player_spawn_answer_limit));
     // About half a second more of updates: still one answer.
     (void)player.pump_until([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(ready_to_spawn_answers(player), 1);

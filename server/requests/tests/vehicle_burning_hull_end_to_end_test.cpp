@@ -6,9 +6,9 @@
 
 #include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
-#include "server/requests/tests/saved_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,6 @@ constexpr std::chrono::milliseconds hull_answer_limit{30000};
 // The raft is 12 x 2 x 12 voxels; its top layer is y = 1.
 constexpr int raft_side = 12;
 constexpr int raft_top = 1;
-
 
 // The outer fire map of a burning deck: one active node of surface kind 2 at each top voxel.
 std::string burning_deck()

@@ -1,9 +1,9 @@
 #include "world/characters/object/character_completion.h"
 
+#include "engine/core/math/finite_or.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
-#include "engine/core/math/finite_or.h"
 
 #include <cmath>
 

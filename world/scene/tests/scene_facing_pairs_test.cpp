@@ -7,8 +7,8 @@
 #include "engine/core/math/vx_mat.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "vehicle/components/c_scene_vehicle_component_door_dock.h"
-#include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 #include "world/scene/tests/debris_text.h"
+#include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
 

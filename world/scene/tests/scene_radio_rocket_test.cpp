@@ -7,9 +7,9 @@
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_rx.h"
 #include "vehicle/components/c_scene_vehicle_component_solid_rocket.h"
+#include "world/scene/tests/debris_text.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
-#include "world/scene/tests/debris_text.h"
 
 #include <gtest/gtest.h>
 
