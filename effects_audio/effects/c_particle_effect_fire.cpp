@@ -13,9 +13,9 @@ void c_particle_effect_fire::emit(const vx_vec3d& at, const vx_vec3& velocity, f
         return;
     position = at;
     // NaN would never decay.
-    intensity = effect_finite_or_zero(given_intensity);
-    value = effect_finite_or_zero(value);
-    spread = effect_finite_or_zero(spread);
+    intensity = finite_or_zero(given_intensity);
+    value = finite_or_zero(value);
+    spread = finite_or_zero(spread);
     accumulator += 5.0f * std::clamp(intensity, 0.0f, 1.0f);
     std::uint32_t n = effect_count(std::trunc(accumulator)) / 30;
     accumulator -= static_cast<float>(n);

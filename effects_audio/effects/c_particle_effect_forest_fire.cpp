@@ -12,9 +12,9 @@ void c_particle_effect_forest_fire::emit(const vx_vec3d& at, const vx_vec3& velo
     if (!vx_vec3_is_finite(at) || !vx_vec3_is_finite(velocity))
         return;
     position = at;
-    intensity = effect_finite_or_zero(given_intensity);
-    value = effect_finite_or_zero(given_value);
-    spread = effect_finite_or_zero(spread);
+    intensity = finite_or_zero(given_intensity);
+    value = finite_or_zero(given_value);
+    spread = finite_or_zero(spread);
     accumulator += 0.5f * intensity;
     const float whole = std::trunc(accumulator);
     accumulator -= whole;

@@ -2,6 +2,7 @@
 // Small helpers of the effect instances: the uniform value of the calling thread's generator,
 // spreads within +-x, and the checked conversion of an emission count.
 
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/random.h"
 
@@ -32,9 +33,4 @@ inline std::uint32_t effect_count(float value)
     if (value >= static_cast<float>(std::numeric_limits<std::uint32_t>::max()))
         return std::numeric_limits<std::uint32_t>::max();
     return static_cast<std::uint32_t>(value);
-}
-
-inline float effect_finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
 }

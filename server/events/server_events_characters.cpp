@@ -1,6 +1,7 @@
 // The character, player and inventory events: player spawns and the replicated inputs, poses and
 // animation are applied here; the others go to the game logic's appliers.
 
+#include "engine/core/math/finite_or.h"
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_world.h"
@@ -22,11 +23,6 @@ namespace
 {
 
 constexpr std::uint32_t input_axis_count = 8;
-
-float finite_value(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
 
 vx_vec3i voxel_of(const vx_x32_3& values)
 {
@@ -138,8 +134,8 @@ void apply_set_input(server_event_context& context, const c_server_to_client_eve
     {
         return;
     }
-    const float yaw = finite_value(e.input.look.x);
-    const float pitch = finite_value(e.input.look.y);
+    const float yaw = finite_or_zero(e.input.look.x);
+    const float pitch = finite_or_zero(e.input.look.y);
     if (character != nullptr)
     {
         character_input_copy(character->logic_state.input, e.input);
@@ -223,7 +219,7 @@ void apply_input_axis(server_event_context& context, const c_server_to_client_ev
     const player_character found = find_player_character(context, e.peer_id);
     if (found.character != nullptr && e.axis_index < input_axis_count)
     {
-        found.character->logic_state.input.axes[e.axis_index] = finite_value(e.value);
+        found.character->logic_state.input.axes[e.axis_index] = finite_or_zero(e.value);
     }
 }
 
@@ -234,8 +230,8 @@ void apply_input_move(server_event_context& context, const c_server_to_client_ev
     {
         return;
     }
-    const std::array<float, 4> move = {finite_value(e.move[0]), finite_value(e.move[1]),
-                                       finite_value(e.move[2]), finite_value(e.move[3])};
+    const std::array<float, 4> move = {finite_or_zero(e.move[0]), finite_or_zero(e.move[1]),
+                                       finite_or_zero(e.move[2]), finite_or_zero(e.move[3])};
     if (found.character != nullptr)
     {
         found.character->logic_state.input.move = move;
