@@ -1,5 +1,6 @@
 #include "game/logic/c_server_request_work.h"
 
+#include "engine/core/math/finite_or.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/serialise/vx_archive.h"
 #include "game/application/c_addon_notifications.h"
@@ -78,11 +79,6 @@ void add_refund(std::int64_t& money, std::int64_t amount)
 {
     money = std::min<std::int64_t>(money + std::max<std::int64_t>(amount, 0),
                                    std::numeric_limits<std::int32_t>::max());
-}
-
-float positive_or_zero(float value)
-{
-    return std::isfinite(value) && value > 0.0f ? value : 0.0f;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "world/characters/c_ragdoll.h"
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_mat.h"
 
 #include "engine/core/vx_log_output.h"
@@ -15,11 +16,6 @@ namespace
 {
 
 constexpr std::int32_t capsule_axis_y = 2;
-
-float shape_length(float value)
-{
-    return std::isfinite(value) && value > 0.0f ? value : 0.0f;
-}
 
 vx_vec3 ragdoll_velocity(const vx_vec3& v)
 {
@@ -43,8 +39,8 @@ vx_mat4d rotation_only(const vx_mat3& r)
 
 double c_ragdoll::shape_measure(float radius, float height)
 {
-    const double r = shape_length(radius);
-    const double h = shape_length(height);
+    const double r = positive_or_zero(radius);
+    const double h = positive_or_zero(height);
     return 2.0 * std::numbers::pi * r * (4.0 / 3.0 * r + h);
 }
 
@@ -107,8 +103,8 @@ c_ragdoll::bone_entry& c_ragdoll::add_entry(vx_physics_scene& physics, const vx_
                                             bone_entry* parent)
 {
     const c_skinned_mesh_instance::bone& bone = instance.bones().at(bone_index);
-    const float radius = shape_length(bone.shape_radius);
-    const float height = shape_length(bone.shape_height);
+    const float radius = positive_or_zero(bone.shape_radius);
+    const float height = positive_or_zero(bone.shape_height);
     const double cube = static_cast<double>(scale) * scale * scale;
     const auto mass = static_cast<float>(shape_measure(radius, height) * cube / measure_unit * density);
 

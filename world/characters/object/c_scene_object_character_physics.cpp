@@ -3,6 +3,7 @@
 // shaped bone (for rays only: hit ghosts form no pairs, so a crowd in one place stays cheap); the
 // body modes and their collision flags; moves and teleports; the limp ragdoll.
 
+#include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
@@ -94,11 +95,6 @@ bool finite_position(const vx_vec3d& v)
 vx_vec3 finite_velocity(const vx_vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : vx_vec3();
-}
-
-float bone_length(float value)
-{
-    return std::isfinite(value) && value > 0.0f ? value : 0.0f;
 }
 
 vx_mat4d translation_matrix(const vx_vec3d& t)
@@ -348,8 +344,8 @@ void c_scene_object_character::create_hit_ghosts(vx_physics_scene& physics)
         if (!bone.has_shape)
             continue;
         vx_physics_ghost_object* ghost = physics.create_ghost(
-            vx_make_owned<btCapsuleShape>(std::max(hit_min_radius, bone_length(bone.shape_radius)),
-                                          bone_length(bone.shape_height)),
+            vx_make_owned<btCapsuleShape>(std::max(hit_min_radius, positive_or_zero(bone.shape_radius)),
+                                          positive_or_zero(bone.shape_height)),
             hit_group, hit_mask, false);
         bone_hit_bodies[i] = ghost;
         ghost->user_data.store(&owner_tag);
@@ -387,9 +383,10 @@ struct ragdoll_build
     {
         const c_skinned_mesh_instance::bone& bone = body.bones().at(bone_index);
         const vx_mat4d placed = bone_capsule_transform(world, posed[bone_index], bone);
-        auto* capsule = physics.create_capsule(
-            placed.translation(), std::max(hit_min_radius, bone_length(bone.shape_radius)),
-            bone_length(bone.shape_height), ragdoll_mass, ragdoll_group, ragdoll_mask, false, false, axis_y);
+        auto* capsule = physics.create_capsule(placed.translation(),
+                                               std::max(hit_min_radius, positive_or_zero(bone.shape_radius)),
+                                               positive_or_zero(bone.shape_height), ragdoll_mass,
+                                               ragdoll_group, ragdoll_mask, false, false, axis_y);
         capsule->user_data.store(&character.owner_tag);
         physics.set_transform(capsule, placed);
         physics.set_damping(capsule, ragdoll_linear_damping, ragdoll_angular_damping);
