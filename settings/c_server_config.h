@@ -189,6 +189,9 @@ struct c_server_config_key
     bool is_secret = false;
     // The five lists come just before this key.
     bool lists_before = false;
+    // What the key does, in a few words: the README's table of keys is written from this table
+    // (tools/readme_check.py --write).
+    const char* what = "";
 
     // The value as the file writes it; a secret gives "(set)" or "(none)" instead.
     [[nodiscard]] std::string display_text(const c_server_config& config) const;

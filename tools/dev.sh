@@ -12,6 +12,9 @@
 #   tools/dev.sh run [server options...]
 #                        install, build the release configuration and start the server (on its
 #                        default folder unless "+server_dir" is given); Ctrl-C ends it
+#   tools/dev.sh client [address[:port]|--host] [client options...]
+#                        install, build the release configuration's client "marlinvale" and start
+#                        it; an address alone becomes "--join address"
 #   tools/dev.sh bench [transport [options...]]
 #                        install (with the benchmark-only packages) and build the benchmarks;
 #                        with "transport", build and run our transport beside ENet
@@ -160,7 +163,9 @@ cached_build() {
 format_and_layer_checks() {
   check_format || return
   echo "== layer includes"
-  python3 tools/check_layer_includes.py
+  python3 tools/check_layer_includes.py || return
+  echo "== README: the commands, options and configuration keys it names"
+  python3 tools/readme_check.py
 }
 
 configure_test() {
@@ -187,6 +192,24 @@ run_tests() {
   fi
   echo "== tests (gameplay real-server suites on $release_server)"
   MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs"
+}
+
+# The client of the release build, with the arguments given after "client"; an address alone
+# (a.b.c.d or a.b.c.d:port) becomes "--join <address>".
+run_client() {
+  local binary
+  cmake --preset release >/dev/null
+  if ! ninja -C build/release -t targets all | grep -q '^marlinvale:'; then
+    echo "client: the client program (target marlinvale) is not in this tree yet" >&2
+    return 1
+  fi
+  cmake --build --preset release -j "$jobs" --target marlinvale
+  binary=$(ninja -C build/release -t query marlinvale | awk '/input: phony/ { getline; print $1; exit }')
+  if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+(:[0-9]+)?$ ]]; then
+    set -- --join "$@"
+  fi
+  # From the checkout's root, where the read-only game data ("rom/") lies.
+  exec "build/release/$binary" "$@"
 }
 
 tsan_configure() {
@@ -233,6 +256,11 @@ case "${1:-test}" in
     # From the checkout's root, where the read-only game data ("rom/") lies.
     exec build/release/server/program/marlinvale_server "$@"
     ;;
+  client)
+    tools/install_deps.sh
+    shift
+    run_client "$@"
+    ;;
   bench)
     tools/install_deps.sh --bench
     cmake --preset bench >/dev/null
@@ -250,7 +278,7 @@ case "${1:-test}" in
     rm -f "$list"
     ;;
   *)
-    echo "usage: tools/dev.sh [test|tsan|build|run|bench|format]" >&2
+    echo "usage: tools/dev.sh [test|tsan|build|run|client|bench|format]" >&2
     exit 2
     ;;
 esac

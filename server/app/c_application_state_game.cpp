@@ -109,14 +109,7 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
     // The definition texts come with the world's definitions, whose files are read once.
     text_table_fill_builtin();
     // The creature table takes its names from the built-in texts; its meshes load before any tick.
-    const std::int32_t creature_meshes =
-        load_creature_meshes(files, nullptr, game_settings_seasonal_event_flags(), m_log);
-    if (m_log != nullptr)
-    {
-        m_log->write(("Creature meshes: " + std::to_string(creature_meshes) + " of " +
-                      std::to_string(creature_kind_count) + " kinds loaded\n")
-                         .c_str());
-    }
+    (void)load_creature_meshes(files, nullptr, game_settings_seasonal_event_flags(), m_log);
     // The ticks stay on the main thread of a dedicated server, whatever state is current.
     if (is_dedicated_server())
     {

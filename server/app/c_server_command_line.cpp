@@ -12,6 +12,7 @@ namespace
 
 constexpr std::string_view option_server_dir = "+server_dir";
 constexpr std::string_view option_bind_ip = "+bind_ip";
+constexpr std::string_view option_port = "+port";
 constexpr std::string_view option_unpaced_ticks = "+test_unpaced_ticks";
 constexpr std::string_view option_tick_ms = "+test_tick_ms";
 constexpr std::array<std::string_view, 2> help_options{"--help", "-h"};
@@ -23,26 +24,29 @@ bool is_help_option(std::string_view argument)
 
 bool is_option(std::string_view argument)
 {
-    return argument == option_server_dir || argument == option_bind_ip || argument == option_unpaced_ticks ||
-           argument == option_tick_ms || is_help_option(argument);
+    return argument == option_server_dir || argument == option_bind_ip || argument == option_port ||
+           argument == option_unpaced_ticks || argument == option_tick_ms || is_help_option(argument);
 }
 
-// One or two decimal digits for 1-16; false for anything else.
-bool tick_ms_parse(std::string_view text, std::uint32_t& ms)
+// A plain decimal of at most `digits` digits within low-high; false for anything else.
+bool whole_number_parse(std::string_view text, std::size_t digits, std::uint32_t low, std::uint32_t high,
+                        std::uint32_t& out)
 {
-    if (text.empty() || text.size() > 2 ||
+    if (text.empty() || text.size() > digits ||
         !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
     {
         return false;
     }
-    const std::uint32_t value = text.size() == 1
-                                    ? static_cast<std::uint32_t>(text[0] - '0')
-                                    : static_cast<std::uint32_t>((text[0] - '0') * 10 + (text[1] - '0'));
-    if (value < 1 || value > 16)
+    std::uint32_t value = 0;
+    for (const char c : text)
+    {
+        value = value * 10u + static_cast<std::uint32_t>(c - '0');
+    }
+    if (value < low || value > high)
     {
         return false;
     }
-    ms = value;
+    out = value;
     return true;
 }
 
@@ -116,6 +120,7 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
     };
     bool server_dir_given = false;
     bool bind_ip_given = false;
+    bool port_given = false;
     bool tick_ms_given = false;
     for (std::size_t i = 1; i < arguments.size(); ++i)
     {
@@ -133,7 +138,8 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             }
             continue;
         }
-        if (argument != option_server_dir && argument != option_bind_ip && argument != option_tick_ms)
+        if (argument != option_server_dir && argument != option_bind_ip && argument != option_port &&
+            argument != option_tick_ms)
         {
             fail("[ERROR] Unknown option " + quoted_for_console(argument) + "; --help lists the options");
             continue;
@@ -148,6 +154,7 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
         const char* value = arguments[++i];
         bool& given = argument == option_server_dir ? server_dir_given
                       : argument == option_bind_ip  ? bind_ip_given
+                      : argument == option_port     ? port_given
                                                     : tick_ms_given;
         if (std::exchange(given, true))
         {
@@ -157,9 +164,16 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
         }
         if (argument == option_tick_ms)
         {
-            if (!tick_ms_parse(value, result.tick_ms))
+            if (!whole_number_parse(value, 2, 1, 16, result.tick_ms))
             {
                 fail(server_tick_ms_error);
+            }
+        }
+        else if (argument == option_port)
+        {
+            if (!whole_number_parse(value, 5, 1, 65534, result.port))
+            {
+                fail(server_port_error);
             }
         }
         else if (argument == option_server_dir)
@@ -179,14 +193,16 @@ std::string server_command_line_help(const char* program, const char* default_fo
 {
     const std::string folder = default_folder[0] != '\0' ? default_folder : "the folder it is started in";
     return std::string("Usage: ") + program +
-           " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+test_unpaced_ticks]\n"
-           "       [+test_tick_ms <1-16>]\n"
+           " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+port <1-65534>]\n"
+           "       [+test_unpaced_ticks] [+test_tick_ms <1-16>]\n"
            "  +server_dir <folder>  the server folder: server_config.xml, the saves, the identity key\n"
            "                        (default: " +
            folder +
            ")\n"
            "  +bind_ip <a.b.c.d>    the IPv4 address to listen on, four numbers 0-255\n"
            "                        (default: every address, 0.0.0.0)\n"
+           "  +port <1-65534>       the game port for this run, the query port the one above it;\n"
+           "                        server_config.xml keeps its own (default: its \"port\")\n"
            "  +test_unpaced_ticks   a test aid: runs the ticks back to back instead of one per 16 ms,\n"
            "                        so that game time passes as fast as the machine allows\n"
            "                        (default: off)\n"

@@ -7,6 +7,8 @@
 //   folder ends with one.
 // - "+bind_ip <a.b.c.d>": the address to bind: exactly four decimal numbers 0-255 joined by '.'.
 //   Without it every address is bound (0).
+// - "+port <1-65534>": the game port for this run in place of the configuration's "port" (which
+//   keeps its value in the file); a plain decimal 1-65534.
 // - "+test_unpaced_ticks": a test aid, without a value: the main loop does not pace its ticks to the
 //   16 ms grid, so that a test whose check needs minutes of game time takes less of the wall's.
 // - "+test_tick_ms <1-16>": a test aid: the main loop and the ticks are paced to this many
@@ -24,6 +26,7 @@
 #include <string>
 
 inline constexpr const char* server_bind_ip_error = "[ERROR] +bind_ip needs an IPv4 address a.b.c.d";
+inline constexpr const char* server_port_error = "[ERROR] +port needs a whole number 1-65534";
 inline constexpr const char* server_tick_ms_error = "[ERROR] +test_tick_ms needs a whole number 1-16";
 
 struct c_server_command_line
@@ -32,6 +35,8 @@ struct c_server_command_line
     vx_string server_dir;
     // Host order; 0 = any address.
     std::uint32_t bind_ip = 0;
+    // The value of "+port"; 0 when it was not given (the configuration's port).
+    std::uint32_t port = 0;
     // "+test_unpaced_ticks" was given.
     bool unpaced_ticks = false;
     // The value of "+test_tick_ms"; 0 when it was not given.

@@ -95,9 +95,10 @@ namespace marlinvale_server
 class data final : public c_server_loop_hooks
 {
 public:
-    data(vx_log_output& log, e_console_mode console_mode, std::uint32_t bind_ip,
+    data(vx_log_output& log, e_console_mode console_mode, const c_server_command_line& command_line,
          const server_parts_factory& make_parts, const server_request_factory& make_requests)
-        : m_log(log), m_console_mode(console_mode), m_bind_ip(bind_ip)
+        : m_log(log), m_console_mode(console_mode), m_bind_ip(command_line.bind_ip),
+          m_port_override(command_line.port)
     {
         auto application = vx_make_owned<c_application_data>();
         m_application = application.get();
@@ -171,9 +172,11 @@ public:
         case e_server_config_load_result::invalid_value:
             return EXIT_FAILURE;
         }
-        if (m_config.port < 1 || m_config.port > max_valid_port)
+        // "+port" holds for this run only: the file keeps the port it names.
+        m_port = m_port_override != 0 ? m_port_override : m_config.port;
+        if (m_port < 1 || m_port > max_valid_port)
         {
-            print(m_log, "[ERROR] Port " + std::to_string(m_config.port) + " is outside 1-" +
+            print(m_log, "[ERROR] Port " + std::to_string(m_port) + " is outside 1-" +
                              std::to_string(max_valid_port) + "; set \"port\" in server_config.xml\n");
             return EXIT_FAILURE;
         }
@@ -199,20 +202,20 @@ public:
         m_application->save_name = m_config.save_name;
         m_state->host_after_release = true;
 
-        const auto game_port = static_cast<std::uint16_t>(m_config.port);
+        const auto game_port = static_cast<std::uint16_t>(m_port);
         if (!m_service.open({m_bind_ip, game_port}, m_identity.id()))
         {
-            print(m_log, "[ERROR] Could not bind port " + std::to_string(m_config.port) + "\n");
+            print(m_log, "[ERROR] Could not bind port " + std::to_string(m_port) + "\n");
             return EXIT_FAILURE;
         }
         if (!m_registration.open_query_port(m_bind_ip, game_port))
         {
-            print(m_log, "[ERROR] Could not bind query port " + std::to_string(m_config.port + 1) + "\n");
+            print(m_log, "[ERROR] Could not bind query port " + std::to_string(m_port + 1) + "\n");
             return EXIT_FAILURE;
         }
         m_registration.set_version(server_registration_version);
-        print(m_log, "Please forward ports: " + std::to_string(m_config.port) + ", " +
-                         std::to_string(m_config.port + 1) + "\n");
+        print(m_log,
+              "Please forward ports: " + std::to_string(m_port) + ", " + std::to_string(m_port + 1) + "\n");
         m_registration.set_mod_dir(server_product);
         m_registration.set_product(server_product);
         m_registration.set_server_name(m_config.name.c_str());
@@ -232,8 +235,8 @@ public:
         api.start();
         m_state->session().reset_host(api);
         m_state->session().start_server_session();
-        print(m_log, "Starting server on ports " + std::to_string(m_config.port) + ", " +
-                         std::to_string(m_config.port + 1) + "...\n");
+        print(m_log, "Starting server on ports " + std::to_string(m_port) + ", " +
+                         std::to_string(m_port + 1) + "...\n");
         m_state->build(&m_platform, *m_application);
         if (!m_state->start_world(&m_platform, *m_application))
         {
@@ -365,7 +368,7 @@ private:
         c_status_panel panel;
         panel.version = vx_string(server_version_text);
         panel.server_name = m_config.name;
-        panel.port = m_config.port;
+        panel.port = m_port;
         panel.config_folder = user_data_folder();
         panel.uptime_ms = m_loop->uptime_ms();
         panel.iteration_count = m_loop->iteration_count();
@@ -398,6 +401,9 @@ private:
     rate_limited_log m_transport_log{m_log};
     e_console_mode m_console_mode;
     std::uint32_t m_bind_ip;
+    // "+port", 0 when not given; m_port is the game port this run uses.
+    std::uint32_t m_port_override;
+    std::uint32_t m_port = 0;
     // The service outlives the network api, which lives in the application data.
     udp_p2p_service m_service;
     game_server_registration m_registration;
@@ -470,8 +476,8 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
 
     const e_console_mode console_mode =
         isatty(STDOUT_FILENO) ? e_console_mode::terminal : e_console_mode::plain;
-    auto server = std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip,
-                                                            make_parts, make_requests);
+    auto server =
+        std::make_unique<marlinvale_server::data>(log, console_mode, command_line, make_parts, make_requests);
     const int status = server->start();
     if (status != EXIT_SUCCESS)
     {

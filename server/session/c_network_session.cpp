@@ -1,5 +1,6 @@
 #include "server/session/c_network_session.h"
 
+#include "engine/core/text_util.h"
 #include "net/messages/network_messages.h"
 
 #include <algorithm>
@@ -407,6 +408,8 @@ void c_network_session::remove_peer(std::uint16_t peer_id, std::uint32_t reason,
     }
     if (removed->state == e_peer_state::joined)
     {
+        print_line(m_log, "Player " + quoted_for_console(removed->name().view()) + " left (peer " +
+                              std::to_string(peer_id) + ")");
         for (c_network_peer* other : m_joined)
         {
             if (other->peer_id == peer_id)

@@ -403,7 +403,7 @@ private:
 
     // Admission and intake helpers.
     void refuse(c_network_peer& peer, std::int32_t reason) noexcept;
-    void log_refusal(const c_network_peer& peer, std::int32_t reason);
+    void log_refusal(const c_network_peer& peer, std::string_view name, std::int32_t reason);
     void queue_removal_once(c_network_peer& peer) noexcept;
     // A refused connection: the refusal leaves with the tick's sends and the transport frees the
     // connection once it is acknowledged; the record stays until then.

@@ -1,5 +1,6 @@
 // Admission of handshakes: the checks in their fixed order, the refusals and the reply.
 
+#include "engine/core/text_util.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
 #include "server/session/c_network_session.h"
@@ -120,10 +121,11 @@ void c_network_session::let_refused_go(c_network_peer& peer) noexcept
     peer.refusal_sent = true;
 }
 
-void c_network_session::log_refusal(const c_network_peer& peer, std::int32_t reason)
+void c_network_session::log_refusal(const c_network_peer& peer, std::string_view name, std::int32_t reason)
 {
-    (void)m_refusal_log.write("refusal", "Refused peer " + std::to_string(peer.peer_id) + " (" +
-                                             peer.address + ", id " + std::to_string(peer.steam_id) +
+    (void)m_refusal_log.write("refusal", "Player " + quoted_for_console(make_player_name(name).view()) +
+                                             " refused as peer " + std::to_string(peer.peer_id) + " from " +
+                                             peer.address + " (id " + std::to_string(peer.steam_id) +
                                              "): " + handshake_refusal_text(reason));
 }
 
@@ -216,7 +218,7 @@ bool c_network_session::admit_handshake(c_network_peer& peer,
         {
             refuse(peer, *refusal);
         }
-        log_refusal(peer, *refusal);
+        log_refusal(peer, handshake.name.view(), *refusal);
         ++peer.refusals;
         let_refused_go(peer);
         return false;

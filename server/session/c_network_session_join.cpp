@@ -3,6 +3,7 @@
 // same sequence.
 
 #include "definitions/text_table.h"
+#include "engine/core/text_util.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/session/c_network_session.h"
@@ -139,7 +140,14 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
     const bool local = peer.local_flag != 0;
     const c_game_settings& settings = game_settings_get();
 
+    const bool joined_before = peer.state == e_peer_state::joined;
     add_joined(peer);
+    if (!local && !joined_before)
+    {
+        m_log.write(("Player " + quoted_for_console(peer.name().view()) + " joined as peer " +
+                     std::to_string(peer.peer_id) + " from " + peer.address + "\n")
+                        .c_str());
+    }
     grant_join_rights(peer);
     bind_join_character(peer, world);
     queue_join_tick(peer, world);

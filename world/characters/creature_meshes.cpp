@@ -1,5 +1,6 @@
 #include "world/characters/creature_meshes.h"
 
+#include "engine/core/capped_name_list.h"
 #include "engine/core/data_file.h"
 #include "engine/core/vx_log_output.h"
 #include "world/characters/creature_definitions.h"
@@ -27,6 +28,7 @@ std::int32_t load_creature_meshes(vx_fair_mutex& file_lock, c_resource_manager_d
                                   std::uint32_t seasonal_flags, vx_log_output* log)
 {
     std::int32_t loaded = 0;
+    capped_name_list refused(creature_meshes_refused_named);
     for (std::int32_t kind = 0; kind < creature_kind_count; ++kind)
     {
         const c_creature_definition* definition = creature_definition_find(kind);
@@ -39,14 +41,21 @@ std::int32_t load_creature_meshes(vx_fair_mutex& file_lock, c_resource_manager_d
         full.append(path);
         // Paths come from the fixed table; most kinds have no file in our data, which is no error.
         if (!data_file_missing(file_lock, data_location_rom, full) &&
-            !mesh->load(file_lock, resources, path, reason) && log != nullptr)
+            !mesh->load(file_lock, resources, path, reason))
         {
-            log->write(("[WARNING] Creature mesh \"" + std::string(path.view()) + "\" of kind " +
-                        std::to_string(kind) + " refused: " + reason + "\n")
-                           .c_str());
+            refused.add("\"" + std::string(path.view()) + "\" of kind " + std::to_string(kind) + " (" +
+                        reason + ")");
         }
         if (mesh->is_loaded())
             ++loaded;
+    }
+    if (log != nullptr)
+    {
+        std::string line = "Creature meshes: " + std::to_string(loaded) + " of " +
+                           std::to_string(creature_kind_count) + " kinds loaded";
+        if (!refused.empty())
+            line += "; " + std::to_string(refused.count()) + " refused: " + refused.text();
+        log->write((line + "\n").c_str());
     }
     return loaded;
 }

@@ -1,5 +1,6 @@
 #include "world/tiles/c_world_tiles.h"
 
+#include "engine/core/capped_name_list.h"
 #include "engine/core/data_file.h"
 #include "engine/core/folders.h"
 #include "engine/core/vx_log_output.h"
@@ -313,6 +314,8 @@ void c_world_tiles::load_tile_catalogue(vx_fair_mutex& file_lock, bool headless,
     }
     vx_ring_array<c_file_directory_entry> listed;
     list_directory(file_lock, vx_string("rom/data/tiles/"), listed, vx_string("xml"), false);
+    // One line for every file that failed, not one per file.
+    capped_name_list refused;
     for (std::uint32_t i = 0; i < listed.size(); ++i)
     {
         const std::string name = tile_name_of(listed.at(i).path.view());
@@ -320,7 +323,7 @@ void c_world_tiles::load_tile_catalogue(vx_fair_mutex& file_lock, bool headless,
         vx_string text;
         if (read_data_text(file_lock, data_location_rom, path, text))
         {
-            log_line(log, "Tile file " + std::string(path.view()) + " cannot be read; skipped");
+            refused.add(std::string(path.view()) + " (cannot be read; skipped)");
             continue;
         }
         auto& entry = *catalogue.push_back(vx_make_owned<tile_catalogue_entry>());
@@ -332,7 +335,7 @@ void c_world_tiles::load_tile_catalogue(vx_fair_mutex& file_lock, bool headless,
         }
         else
         {
-            log_line(log, "Tile file " + std::string(path.view()) + " does not parse; its entry is empty");
+            refused.add(std::string(path.view()) + " (does not parse; its entry is empty)");
         }
         entry.definition.assign_object_ids();
         // The tracks find the tracks they name.
@@ -367,6 +370,12 @@ void c_world_tiles::load_tile_catalogue(vx_fair_mutex& file_lock, bool headless,
                                              entry.map_geometry[map_geometry_area_layer_count + k]);
             }
         }
+    }
+    if (!refused.empty())
+    {
+        log_line(log, "Tile files: " + std::to_string(listed.size() - refused.count()) + " of " +
+                          std::to_string(listed.size()) + " read whole; " + std::to_string(refused.count()) +
+                          " refused: " + refused.text());
     }
 }
 

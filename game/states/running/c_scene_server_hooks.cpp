@@ -114,7 +114,14 @@ void c_scene_server_hooks::publish_status()
         if (record->entry == nullptr || !record->entry->is_ready())
             ++counts.inactive_vehicles;
     }
-    counts.active_objects = m_scene->objects.records().size();
+    // Objects: live (simulating near a player) and not on their way out, against every other
+    // record, stored or going.
+    for (const c_object_record* record : m_scene->objects.live_records())
+    {
+        if (!record->is_removed)
+            ++counts.active_objects;
+    }
+    counts.inactive_objects = m_scene->objects.records().size() - counts.active_objects;
     counts.tiles = m_scene->tiles.tiles.size();
     const c_scene_clock now = current_clock();
     const std::lock_guard guard(m_status_lock);

@@ -283,16 +283,54 @@ TEST(ServerCommandLineTickMs, TakesOneToSixteenAndNothingElse)
     }
 }
 
+// The port for one run takes a whole number 1-65534 and is 0 (the configuration's) unless given.
+TEST(ServerCommandLinePort, TakesOneTo65534AndNothingElse)
+{
+    struct port_case
+    {
+        std::vector<const char*> arguments;
+        std::uint32_t port;
+        std::string error;
+    };
+    const std::string wrong = server_port_error;
+    const port_case cases[] = {
+        {{"server"}, 0, ""},
+        {{"server", "+port", "27000"}, 27000, ""},
+        {{"server", "+port", "1"}, 1, ""},
+        {{"server", "+port", "65534"}, 65534, ""},
+        {{"server", "+bind_ip", "127.0.0.1", "+port", "3000", "+server_dir", "/a"}, 3000, ""},
+        {{"server", "+port", "0"}, 0, wrong},
+        {{"server", "+port", "65535"}, 0, wrong},
+        {{"server", "+port", "99999"}, 0, wrong},
+        {{"server", "+port", "4294993296"}, 0, wrong},
+        {{"server", "+port", "-1"}, 0, wrong},
+        {{"server", "+port", "27000 "}, 0, wrong},
+        {{"server", "+port", "0x50"}, 0, wrong},
+        {{"server", "+port"}, 0, "[ERROR] Option +port needs a value; --help lists the options"},
+        {{"server", "+port", "27000", "+port", "27002"},
+         27000,
+         "[ERROR] Option +port is given twice; --help lists the options"},
+    };
+    for (const port_case& c : cases)
+    {
+        const c_server_command_line line = c_server_command_line::parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(line.port, c.port);
+        EXPECT_EQ(line.error, c.error);
+    }
+}
+
 TEST(ServerCommandLineHelp, NamesEveryOptionWithItsDefault)
 {
     const std::string help = server_command_line_help("marlinvale_server", "/srv/mv/");
     EXPECT_TRUE(help.starts_with(
-        "Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+test_unpaced_ticks]\n"))
+        "Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+port <1-65534>]\n"))
         << help;
     for (const char* text :
          {"+server_dir <folder>", "(default: /srv/mv/)", "+bind_ip <a.b.c.d>",
-          "(default: every address, 0.0.0.0)", "+test_unpaced_ticks   a test aid",
-          "+test_tick_ms <1-16>  a test aid", "(default: 16)", "(default: off)", "--help, -h"})
+          "(default: every address, 0.0.0.0)", "+port <1-65534>       the game port for this run",
+          "+test_unpaced_ticks   a test aid", "+test_tick_ms <1-16>  a test aid", "(default: 16)",
+          "(default: off)", "--help, -h"})
     {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,10 +118,10 @@ TEST_F(CreatureMeshes, TheCountLeavesOutMissingAndRefusedFiles)
     EXPECT_EQ(load_creature_meshes(lock, nullptr, 0, &log), 2);
     EXPECT_EQ(loaded_path(0), "meshes/animal_badger.anim");
     EXPECT_EQ(loaded_path(42), "");
-    ASSERT_EQ(log.lines.size(), 1u) << "a missing file is no error";
+    ASSERT_EQ(log.lines.size(), 1u) << "one line sums the load up; a missing file is no error";
     EXPECT_EQ(log.lines[0],
-              "[WARNING] Creature mesh \"meshes/animal_hare_arctic.anim\" of kind 42 refused: the "
-              "file ends inside the header\n");
+              "Creature meshes: 2 of 105 kinds loaded; 1 refused: "
+              "\"meshes/animal_hare_arctic.anim\" of kind 42 (the file ends inside the header)\n");
 
     // A later load without the bear's file leaves the bear without a mesh.
     std::filesystem::remove("rom/data/meshes/animal_bear_grizly.anim");
@@ -128,6 +129,24 @@ TEST_F(CreatureMeshes, TheCountLeavesOutMissingAndRefusedFiles)
     EXPECT_EQ(loaded_path(1), "");
     release_creature_meshes();
     EXPECT_EQ(loaded_path(0), "");
+}
+
+TEST_F(CreatureMeshes, ManyRefusedFilesStillGiveOneLineNamingTheFirstFew)
+{
+    // Every kind's own file is there and broken: one line, three named, the rest counted.
+    for (std::int32_t kind = 0; kind < creature_kind_count; ++kind)
+        put(std::string(creature_definitions_get(kind).mesh_path.view()), {1, 2, 3});
+    recording_log log;
+    EXPECT_EQ(load_creature_meshes(lock, nullptr, 0, &log), 0);
+    ASSERT_EQ(log.lines.size(), 1u);
+    const std::string& line = log.lines[0];
+    EXPECT_TRUE(line.starts_with("Creature meshes: 0 of 105 kinds loaded; ")) << line;
+    EXPECT_NE(line.find("\"meshes/animal_badger.anim\" of kind 0 (the file ends inside the header)"),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '('), std::ptrdiff_t{creature_meshes_refused_named})
+        << line;
+    EXPECT_TRUE(line.ends_with(" more\n")) << line;
 }
 
 TEST_F(CreatureMeshes, OurOwnMeshesLoadWithTheirClips)

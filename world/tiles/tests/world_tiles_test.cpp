@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -63,13 +64,18 @@ TEST_F(TileCatalogue, ReadsTheTilesInListingOrder)
     }
     EXPECT_EQ(paths, expected);
 
-    // The unparsable file leaves an empty entry; the unreadable one none; each gets a line.
+    // The unparsable file leaves an empty entry; the unreadable one none; one line names both.
     c_scene_tile_definition* broken = grid.find_tile_definition("data/tiles/broken.xml");
     ASSERT_NE(broken, nullptr);
     EXPECT_FALSE(broken->is_island);
     EXPECT_EQ(grid.find_catalogue_entry("data/tiles/dangling.xml"), nullptr);
-    EXPECT_NE(log.lines.find("data/tiles/broken.xml"), std::string::npos);
-    EXPECT_NE(log.lines.find("data/tiles/dangling.xml"), std::string::npos);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), '\n'), 1) << log.lines;
+    EXPECT_TRUE(log.lines.starts_with("Tile files: " + std::to_string(listed.size() - 2) + " of " +
+                                      std::to_string(listed.size()) + " read whole; 2 refused: "))
+        << log.lines;
+    EXPECT_NE(log.lines.find("data/tiles/broken.xml (does not parse; its entry is empty)"),
+              std::string::npos);
+    EXPECT_NE(log.lines.find("data/tiles/dangling.xml (cannot be read; skipped)"), std::string::npos);
 
     c_scene_tile_definition* island = grid.find_tile_definition("data/tiles/island12.xml");
     ASSERT_NE(island, nullptr);

@@ -191,6 +191,27 @@ TEST_F(SceneServerHooks, StatusPanelCountsLoadedAndUnloadedVehicles)
     EXPECT_EQ(hooks.counts().inactive_vehicles, 3u);
 }
 
+TEST_F(SceneServerHooks, StatusPanelCountsSimulatingObjectsAgainstTheRest)
+{
+    // Five records: two live, one live on its way out, two stored.
+    c_object_record* records[5]{};
+    for (c_object_record*& record : records)
+        record = &scene().objects.create_object_record(vx_mat4d{}, static_cast<e_dynamic_object_type>(2));
+    scene().objects.add_live(*records[0]);
+    scene().objects.add_live(*records[1]);
+    scene().objects.add_live(*records[2]);
+    records[2]->mark_removed();
+    hooks.publish_status();
+    EXPECT_EQ(hooks.counts().active_objects, 2u);
+    EXPECT_EQ(hooks.counts().inactive_objects, 3u);
+
+    // One is stored again: it stops simulating and counts as inactive.
+    ASSERT_TRUE(scene().objects.remove_live(*records[0]));
+    hooks.publish_status();
+    EXPECT_EQ(hooks.counts().active_objects, 1u);
+    EXPECT_EQ(hooks.counts().inactive_objects, 4u);
+}
+
 TEST_F(SceneServerHooks, ReceivedVehicleLoadsAndItsBodiesAreFound)
 {
     c_server_to_client_event_add_vehicle add;
