@@ -9,7 +9,7 @@
 #include "net/transport/vx_network_api.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
-#include "world/characters/creature_definitions.h"
+#include "world/characters/character_mesh_report.h"
 #include "world/characters/creature_meshes.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
@@ -110,6 +110,8 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
     text_table_fill_builtin();
     // The creature table takes its names from the built-in texts; its meshes load before any tick.
     (void)load_creature_meshes(files, nullptr, game_settings_seasonal_event_flags(), m_log);
+    if (m_log != nullptr)
+        report_character_meshes(files, *m_log);
     // The ticks stay on the main thread of a dedicated server, whatever state is current.
     if (is_dedicated_server())
     {

@@ -1,5 +1,6 @@
 #include "world/characters/character_mesh_paths.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -69,6 +70,16 @@ public:
             return vx_string(std::string_view(path));
         }
         return {};
+    }
+
+    // Every path of the table, in value order within each run.
+    void append_paths(std::vector<std::string>& out) const
+    {
+        for (const mesh_run& run : m_runs)
+        {
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(run.items.size()); ++i)
+                out.emplace_back(path(run.first + i).view());
+        }
     }
 
 private:
@@ -282,4 +293,21 @@ vx_string character_clothing_mesh_path(std::int32_t value)
 vx_string character_special_outfit_mesh_path(std::int32_t value)
 {
     return special_outfit_table().path(value);
+}
+
+std::vector<std::string> character_mesh_paths_all()
+{
+    std::vector<std::string> paths{"meshes/survivor_male.anim", "meshes/survivor_female.anim"};
+    for (const mesh_table* table :
+         {&glasses_table(), &mask_table(), &hat_table(), &hair_table(), &eyebrows_table(), &moustache_table(),
+          &beard_table(), &clothing_table(), &special_outfit_table()})
+        table->append_paths(paths);
+    // A file two values share is one file.
+    std::vector<std::string> unique;
+    for (std::string& path : paths)
+    {
+        if (std::find(unique.begin(), unique.end(), path) == unique.end())
+            unique.push_back(std::move(path));
+    }
+    return unique;
 }

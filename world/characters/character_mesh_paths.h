@@ -6,6 +6,8 @@
 #include "engine/core/vx_string.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 [[nodiscard]] vx_string character_glasses_mesh_path(std::int32_t value);
 [[nodiscard]] vx_string character_mask_mesh_path(std::int32_t value);
@@ -17,3 +19,5 @@
 [[nodiscard]] vx_string character_beard_mesh_path(std::int32_t value);
 [[nodiscard]] vx_string character_clothing_mesh_path(std::int32_t value);
 [[nodiscard]] vx_string character_special_outfit_mesh_path(std::int32_t value);
+// Every file a character may wear or be, each once: the two bodies first, then the tables' files.
+[[nodiscard]] std::vector<std::string> character_mesh_paths_all();

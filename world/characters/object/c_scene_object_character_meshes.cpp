@@ -3,6 +3,7 @@
 
 #include "effects_audio/effects/c_particle_emitter.h"
 #include "effects_audio/effects/c_particle_manager.h"
+#include "engine/core/data_file.h"
 #include "engine/core/random.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
@@ -102,6 +103,12 @@ bool character_mesh_files::load(c_character_part_mesh& part, c_resource_manager_
     if (!part.instance.load(m_file_lock, resources, name, reason))
     {
         m_missing.emplace_back(text);
+        // A file the game data lacks was counted in the start's one line (report_character_meshes);
+        // one that is there but refused is named here, once.
+        vx_string full("data/");
+        full.append(name);
+        if (data_file_missing(m_file_lock, data_location_rom, full))
+            return false;
         const std::string line =
             "character mesh \"" + std::string(name.view()) + "\" not loaded: " + reason + "\n";
         if (m_log != nullptr)

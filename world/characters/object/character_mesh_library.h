@@ -26,8 +26,9 @@ protected:
 class character_mesh_files final : public character_mesh_library
 {
 public:
-    // A file that cannot be read writes one line naming it to `log` (null: the console) and is not
-    // read again; names come only from the fixed mesh tables, so the list stays small.
+    // A file that cannot be read is not read again; one that is there but refused writes one line
+    // naming it to `log` (null: the console), one the game data lacks none (the start counted it).
+    // Names come only from the fixed mesh tables, so the list stays small.
     explicit character_mesh_files(vx_fair_mutex& file_lock, vx_log_output* log = nullptr)
         : m_file_lock(file_lock), m_log(log)
     {
