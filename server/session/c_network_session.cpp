@@ -408,8 +408,11 @@ void c_network_session::remove_peer(std::uint16_t peer_id, std::uint32_t reason,
     }
     if (removed->state == e_peer_state::joined)
     {
-        print_line(m_log, "Player " + quoted_for_console(removed->name().view()) + " left (peer " +
-                              std::to_string(peer_id) + ")");
+        if (m_is_authority)
+        {
+            print_line(m_log, "Player " + quoted_for_console(removed->name().view()) + " left (peer " +
+                                  std::to_string(peer_id) + ")");
+        }
         for (c_network_peer* other : m_joined)
         {
             if (other->peer_id == peer_id)
