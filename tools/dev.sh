@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
-#   tools/dev.sh test    install, check formatting, that no folder below server/ includes it and
-#                        the folders' link order, build with sanitizers (clang, the fuzz targets
+#   tools/dev.sh test    install, check formatting, that no folder below server/ includes it, the
+#                        folders' link order and that the README names only commands, options and
+#                        configuration keys that exist, build with sanitizers (clang, the fuzz targets
 #                        included), make the release build, run every test (the real-server
 #                        suites that play over game time on the release server), then build and
 #                        run the thread suites under ThreadSanitizer; prints each phase's CPU and
