@@ -6,7 +6,11 @@
 #include <GLFW/glfw3.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -35,6 +39,26 @@ rate_limited_log& input_log()
     static console_log_output sink;
     static rate_limited_log log(sink);
     return log;
+}
+
+// Keeps the GL driver modules the context loaded ("*_dri.so", "libgallium*") in the process until it
+// ends: unloaded at the window's end, whatever they keep for the process's life would be reported by
+// the leak checker without a library name to suppress it by.
+void pin_driver_modules()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) -> int
+        {
+            const char* name = info->dlpi_name;
+            if (name != nullptr &&
+                (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libgallium") != nullptr))
+            {
+                // A reference of our own that is never dropped.
+                (void)dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
 }
 
 void install_callbacks(GLFWwindow* window)
@@ -94,6 +118,7 @@ std::unique_ptr<vx_window_glfw> vx_window_glfw::open(const vx_window_options& op
         return nullptr;
     }
     glfwSwapInterval(1);
+    pin_driver_modules();
     std::unique_ptr<vx_window_glfw> result(new vx_window_glfw(input));
     result->m_window = reinterpret_cast<vx_window*>(window);
     result->m_gl_version = version;
