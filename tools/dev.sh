@@ -12,6 +12,10 @@
 #   tools/dev.sh run [server options...]
 #                        install, build the release configuration and start the server (on its
 #                        default folder unless "+server_dir" is given); Ctrl-C ends it
+#   tools/dev.sh client [address[:port]|--host] [client options...]
+#                        install, build the release client (and server) and start the client,
+#                        joining the address (port 25564 unless given) or, with --host, a local
+#                        server it starts itself
 #   tools/dev.sh bench [transport [options...]]
 #                        install (with the benchmark-only packages) and build the benchmarks;
 #                        with "transport", build and run our transport beside ENet
@@ -178,6 +182,8 @@ release_build() {
 # The tests, with the release server named for the real-server suites that play over game time
 # (server_test::gameplay_server_binary in server/app/tests/server_process.h): it ticks several times
 # faster than the sanitized one. The other suites start the sanitized server as without it.
+# The tests labelled "gl" (drawing on a real GL context, the client end to end) run afterwards,
+# under one Xvfb display with Mesa's software rasteriser; a missing display fails them.
 run_tests() {
   local release_server
   release_server="$PWD/build/release/server/program/marlinvale_server"
@@ -186,7 +192,14 @@ run_tests() {
     return 1
   fi
   echo "== tests (gameplay real-server suites on $release_server)"
-  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs"
+  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs" -LE '^gl$' || return
+  echo "== GL tests (Xvfb, software rasteriser)"
+  xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 ctest --preset test -j "$test_jobs" -L '^gl$'
+}
+
+# The dedicated server links no window or GL library.
+server_library_check() {
+  tools/check_server_libraries.sh build/release/server/program/marlinvale_server
 }
 
 tsan_configure() {
@@ -202,6 +215,7 @@ case "${1:-test}" in
     phase build cached_build build/test test
     # Before the tests: the gameplay real-server suites run on the release server.
     phase "release build" release_build
+    phase "server library check" server_library_check
     phase tests run_tests
     # The suites of our own threads under ThreadSanitizer (cmake/tsan_suites.cmake, label
     # "threads"): only the executables that hold them are built.
@@ -233,6 +247,19 @@ case "${1:-test}" in
     # From the checkout's root, where the read-only game data ("rom/") lies.
     exec build/release/server/program/marlinvale_server "$@"
     ;;
+  client)
+    tools/install_deps.sh
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs" --target marlinvale marlinvale_server
+    shift
+    client_args=()
+    if [ $# -gt 0 ] && [ "$1" != --host ] && [ "${1#-}" = "$1" ]; then
+      client_args=(--join "$1")
+      shift
+    fi
+    # From the checkout's root, where the read-only game data ("rom/") lies.
+    exec build/release/client/program/marlinvale "${client_args[@]}" "$@"
+    ;;
   bench)
     tools/install_deps.sh --bench
     cmake --preset bench >/dev/null
@@ -250,7 +277,7 @@ case "${1:-test}" in
     rm -f "$list"
     ;;
   *)
-    echo "usage: tools/dev.sh [test|tsan|build|run|bench|format]" >&2
+    echo "usage: tools/dev.sh [test|tsan|build|run|client|bench|format]" >&2
     exit 2
     ;;
 esac

@@ -241,6 +241,12 @@ void c_client_application::draw_frame()
         m_status_mesh.max_width = static_cast<float>(m_width);
         m_status_mesh.box_height = static_cast<float>(m_height);
         m_status_mesh.build(*m_resources, text);
+        if (text != m_status_shown)
+        {
+            // The status line on the console too, one line per change.
+            std::printf("marlinvale: %s\n", text.c_str());
+            std::fflush(stdout);
+        }
         m_resources->release_all(m_file_lock);
         m_status_shown = text;
         m_status_width = m_width;
