@@ -135,6 +135,12 @@ bool c_client_application::start_join()
         return true;
     }
     const std::string folder = user_data_folder().c_str();
+    if (folder.empty())
+    {
+        // Never the working folder: the key and the local server's files belong to the user.
+        std::fprintf(stderr, "marlinvale: no user data folder (set XDG_DATA_HOME or HOME)\n");
+        return false;
+    }
     const std::string key = folder + auth_client_key_file;
     create_directories(vx_string(key.c_str()));
     if (!m_identity.load_or_create(key.c_str()))
