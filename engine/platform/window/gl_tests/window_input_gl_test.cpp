@@ -73,9 +73,15 @@ TEST(WindowInput, TypedKeysReachTheInputStateAsEngineCodes)
     EXPECT_EQ(characters, (std::vector<std::uint32_t>{'a', 'B'}));
 
     // Shift held: the window's key state says so.
-    ASSERT_EQ(std::system(("xdotool search --name '" + title + "' keydown --delay 20 shift").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("xdotool search --name '" + title + "' windowfocus --sync keydown --delay 20 shift").c_str()),
+        0);
     EXPECT_TRUE(pump_until(*window, [&] { return window->modifiers() == key_modifier_shift; }));
-    ASSERT_EQ(std::system(("xdotool search --name '" + title + "' keyup --delay 20 shift").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("xdotool search --name '" + title + "' windowfocus --sync keyup --delay 20 shift").c_str()),
+        0);
     EXPECT_TRUE(pump_until(*window, [&] { return window->modifiers() == 0; }));
 
     input.clear_event_queues();
