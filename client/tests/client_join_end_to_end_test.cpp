@@ -169,6 +169,22 @@ protected:
         return takes_port;
     }
 
+    // A server on loopback whose configuration file holds the port and these attributes (every other
+    // setting at its default); started and announced.
+    std::unique_ptr<client_test_process> start_server(std::uint16_t port, const std::string& attributes = "")
+    {
+        std::filesystem::create_directories(m_root + "/server");
+        std::ofstream(m_root + "/server/server_config.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<server_data port=\"" << port << "\" "
+            << attributes << "/>\n";
+        auto server = std::make_unique<client_test_process>(
+            MV_SERVER_BINARY,
+            std::vector<std::string>{"+server_dir", m_root + "/server", "+bind_ip", "127.0.0.1"},
+            m_root + "/server.log");
+        EXPECT_TRUE(server->wait_for_output("Server created.", 60s)) << server->output();
+        return server;
+    }
+
     std::unique_ptr<client_test_process> run_client(const std::vector<std::string>& arguments,
                                                     const std::string& log)
     {
@@ -186,13 +202,9 @@ TEST_F(ClientJoinEndToEnd, JoinsAServerDrawsItsStatusLineAndLeaves)
 {
     const std::uint16_t port = host_free_port();
     ASSERT_NE(port, 0);
-    // The port through the server's own configuration file (every other setting at its default).
-    std::filesystem::create_directories(m_root + "/server");
-    std::ofstream(m_root + "/server/server_config.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<server_data port=\"" << port << "\"/>\n";
-    client_test_process server(MV_SERVER_BINARY, {"+server_dir", m_root + "/server", "+bind_ip", "127.0.0.1"},
-                               m_root + "/server.log");
-    ASSERT_TRUE(server.wait_for_output("Server created.", 60s)) << server.output();
+    std::unique_ptr<client_test_process> started = start_server(port);
+    client_test_process& server = *started;
+    ASSERT_FALSE(HasFailure());
 
     const std::string picture = std::string(MV_CLIENT_OUTPUT) + "/joined_text.png";
     std::filesystem::remove(picture);
@@ -219,6 +231,26 @@ TEST_F(ClientJoinEndToEnd, JoinsAServerDrawsItsStatusLineAndLeaves)
         EXPECT_EQ(count_of(console, "Player \"Player\" left"), 1u) << console;
         EXPECT_LT(console.find("joined as peer"), console.find("Player \"Player\" left"));
     }
+}
+
+TEST_F(ClientJoinEndToEnd, ARefusedJoinShowsTheServersReasonAndEndsWithStatusThree)
+{
+    const std::uint16_t port = host_free_port();
+    ASSERT_NE(port, 0);
+    std::unique_ptr<client_test_process> server = start_server(port, "password=\"tide\"");
+    ASSERT_FALSE(HasFailure());
+    const std::string picture = std::string(MV_CLIENT_OUTPUT) + "/refused_text.png";
+    std::filesystem::remove(picture);
+    auto client = run_client({"--join", "127.0.0.1:" + std::to_string(port), "--password", "reef", "--frames",
+                              "5", "--screenshot", picture},
+                             "client.log");
+    const std::optional<int> status = client->wait(60s);
+    ASSERT_TRUE(status.has_value()) << client->output();
+    EXPECT_EQ(*status, 3) << client->output();
+    EXPECT_NE(client->output().find("marlinvale: Refused: Invalid password"), std::string::npos)
+        << client->output();
+    expect_status_picture(picture, "Refused: Invalid password");
+    (void)server->stop(30s);
 }
 
 TEST_F(ClientJoinEndToEnd, HostsItsOwnServerJoinsItAndLeavesNoServerBehind)
