@@ -213,12 +213,12 @@ if(MV_TSAN)
 endif()
 
 # mv_library(<target> [<child folder>...])
-# Static library of every source below the current folder, except tests/,
+# Static library of every source below the current folder, except tests/, gl_tests/,
 # bench/, fuzz/ and child folders that carry their own CMakeLists.txt.
 function(mv_library target)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
+  list(FILTER sources EXCLUDE REGEX "/(tests|gl_tests|bench|fuzz)/")
   foreach(child IN LISTS ARGN)
     list(FILTER sources EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/${child}/")
   endforeach()
@@ -566,3 +566,38 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/tsan_suites.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/per_test_suites.cmake)
+
+# mv_gl_tests(<library> [LIBS <extra>...])
+# One GoogleTest executable of gl_tests/*.cpp drawing on a real OpenGL context, registered as one
+# ctest entry labelled "gl". It needs a display: tools/dev.sh test runs the "gl" entries under one
+# Xvfb with Mesa's software rasteriser. Leaks inside the system's GL and X libraries are suppressed
+# by library name (cmake/gl_leak_suppressions.txt); ours never are. Pictures that differ are written
+# to the build folder's gl_test_output/.
+set(MV_GL_LEAK_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/gl_leak_suppressions.txt)
+function(mv_gl_tests library)
+  if(NOT MV_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gl_tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${library}_gl_tests)
+  add_executable(${target} ${sources})
+  mv_unity_exclusions(${sources})
+  mv_defer_finish(${target})
+  target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gtest_main)
+  if(MV_TEST_PCH)
+    mv_use_test_pch(${target})
+  endif()
+  mv_test_flags(${target})
+  set(output ${PROJECT_BINARY_DIR}/gl_test_output)
+  file(MAKE_DIRECTORY ${output})
+  target_compile_definitions(${target} PRIVATE MV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MV_GL_TEST_OUTPUT="${output}")
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(
+    ${target}
+    PROPERTIES LABELS gl ENVIRONMENT
+               "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${MV_GL_LEAK_SUPPRESSIONS}")
+endfunction()

@@ -4,7 +4,10 @@
     tools/check_layer_includes.py [checkout]      (default: this checkout)
 
 The top folders are layers, lowest first (LAYERS below); two folders may share a layer. A file
-may include its own layer and the layers below it, never one above. Every C++ file of every layer,
+may include its own layer and the layers below it, never one above. A roof (ROOFS below) sits
+beside the layers above a given one: its files may include that layer and those below it, and no
+file outside the roof may include it (the server may include up to scripting/, none of render/,
+ui/, editor/ or client/, and client/ includes no server/ file). Every C++ file of every layer,
 tests, benchmarks and fuzz targets included, is read; each include of a folder above the file's
 own is named with its file and line, and the check fails. Includes are read from the checkout's
 root ("world/scene/c_scene.h"); one starting with "../" is read from the including file's folder.
@@ -33,18 +36,38 @@ LAYERS = (
     ("world",),
     ("game",),
     ("scripting",),
-    ("server",),
+    ("render",),
+    ("ui",),
+    ("editor",),
+    ("client",),
 )
 LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
+# Roofs: folder -> the highest layer it may include. Nothing outside a roof includes it.
+ROOFS = {"server": "scripting"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 EXCEPTIONS = Path("tools") / "layer_include_exceptions.txt"
 
 
-def layer_of(relative):
-    """The level of a checkout-relative path, or None when its top folder is no layer."""
+def top_folder(relative):
+    """The top folder of a checkout-relative path, or None for a file at the root."""
     top, slash, _ = relative.partition("/")
-    return LEVEL.get(top) if slash else None
+    return top if slash else None
+
+
+def reach_of(folder):
+    """The highest level a file of the folder may include."""
+    return LEVEL[ROOFS[folder]] if folder in ROOFS else LEVEL[folder]
+
+
+def allowed(source_folder, target):
+    """Whether a file of source_folder may include the checkout-relative path target."""
+    top = top_folder(target)
+    if top in ROOFS:
+        return top == source_folder
+    if top not in LEVEL:
+        return True
+    return LEVEL[top] <= reach_of(source_folder)
 
 
 def included_path(source, included):
@@ -57,7 +80,7 @@ def included_path(source, included):
 def upward_includes(checkout):
     """(file, line number, line, included path) of each include of a layer above the file's."""
     found = []
-    for folders in LAYERS:
+    for folders in LAYERS + tuple((roof,) for roof in ROOFS):
         for folder in folders:
             top = checkout / folder
             if not top.is_dir():
@@ -66,15 +89,13 @@ def upward_includes(checkout):
                 if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
                     continue
                 source = path.relative_to(checkout).as_posix()
-                level = LEVEL[folder]
                 text = path.read_text(encoding="utf-8", errors="replace")
                 for number, line in enumerate(text.splitlines(), start=1):
                     match = INCLUDE.match(line)
                     if not match:
                         continue
                     target = included_path(source, match.group(1))
-                    target_level = layer_of(target)
-                    if target_level is not None and target_level > level:
+                    if not allowed(folder, target):
                         found.append((source, number, line.strip(), target))
     return found
 
@@ -100,6 +121,7 @@ def main():
     bad = [entry for entry in found if (entry[0], entry[3]) not in listed]
     stale = sorted(listed - {(entry[0], entry[3]) for entry in found})
     order = " < ".join(" + ".join(f + "/" for f in folders) for folders in LAYERS)
+    order += "".join(f"; {roof}/ up to {top}/" for roof, top in ROOFS.items())
     status = 0
     if bad:
         print(f"check_layer_includes: a file includes a layer above its own ({order}):")

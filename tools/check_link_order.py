@@ -9,6 +9,9 @@ later. A folder added by another folder (net/testing) counts as its parent; targ
 folder (mv_options) may be linked by all. Test, bench and fuzz targets belong to their folder.
 The graph also holds add_dependencies edges; those to executables (a test that starts the server
 program) are build order, not links, and pass.
+
+Beside the order, the two programs' roofs stay apart: a target of client/ links no library of
+server/, and a target of server/ none of render/, ui/, editor/ or client/.
 """
 
 import json
@@ -79,6 +82,20 @@ def link_edges(dot):
     return [(names[a], names[b]) for a, b in edges if a in names and b in names]
 
 
+# Top folder -> top folders whose libraries its targets may not link.
+APART = {
+    "client": ("server",),
+    "server": ("render", "ui", "editor", "client"),
+}
+
+
+def crosses_roof(user_folder, library_folder):
+    """Whether a target of user_folder may not link a library of library_folder."""
+    user_top = user_folder.split("/", 1)[0]
+    library_top = library_folder.split("/", 1)[0]
+    return library_top in APART.get(user_top, ())
+
+
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "test").resolve()
     if not (build / "CMakeCache.txt").is_file():
@@ -105,10 +122,13 @@ def main():
     for user, library in edges:
         if user not in folders or library not in libraries:
             continue
-        if rank(folders[library]) > rank(folders[user]):
+        if crosses_roof(folders[user], folders[library]):
+            bad.append(f"  {user} ({folders[user]}/) links {library} ({folders[library]}/), beyond its roof")
+        elif rank(folders[library]) > rank(folders[user]):
             bad.append(f"  {user} ({folders[user]}/) links {library} ({folders[library]}/), which is added later")
     if bad:
-        print("check_link_order: a folder links a folder added after it in the root CMakeLists.txt:")
+        print("check_link_order: a folder links a folder added after it in the root CMakeLists.txt,")
+        print("or a program's folder links one of the other program's:")
         print("\n".join(sorted(set(bad))))
         return 1
     print(f"check_link_order: {len(edges)} edges follow the folder order")

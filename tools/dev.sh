@@ -14,8 +14,9 @@
 #                        install, build the release configuration and start the server (on its
 #                        default folder unless "+server_dir" is given); Ctrl-C ends it
 #   tools/dev.sh client [address[:port]|--host] [client options...]
-#                        install, build the release configuration's client "marlinvale" and start
-#                        it; an address alone becomes "--join address"
+#                        install, build the release client (and server) and start the client,
+#                        joining the address (port 25564 unless given) or, with --host, a local
+#                        server it starts itself
 #   tools/dev.sh bench [transport [options...]]
 #                        install (with the benchmark-only packages) and build the benchmarks;
 #                        with "transport", build and run our transport beside ENet
@@ -184,6 +185,8 @@ release_build() {
 # The tests, with the release server named for the real-server suites that play over game time
 # (server_test::gameplay_server_binary in server/app/tests/server_process.h): it ticks several times
 # faster than the sanitized one. The other suites start the sanitized server as without it.
+# The tests labelled "gl" (drawing on a real GL context, the client end to end) run afterwards,
+# under one Xvfb display with Mesa's software rasteriser; a missing display fails them.
 run_tests() {
   local release_server
   release_server="$PWD/build/release/server/program/marlinvale_server"
@@ -192,25 +195,14 @@ run_tests() {
     return 1
   fi
   echo "== tests (gameplay real-server suites on $release_server)"
-  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs"
+  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs" -LE '^gl$' || return
+  echo "== GL tests (Xvfb, software rasteriser)"
+  xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 ctest --preset test -j "$test_jobs" -L '^gl$'
 }
 
-# The client of the release build, with the arguments given after "client"; an address alone
-# (a.b.c.d or a.b.c.d:port) becomes "--join <address>".
-run_client() {
-  local binary
-  cmake --preset release >/dev/null
-  if ! ninja -C build/release -t targets all | grep -q '^marlinvale:'; then
-    echo "client: the client program (target marlinvale) is not in this tree yet" >&2
-    return 1
-  fi
-  cmake --build --preset release -j "$jobs" --target marlinvale
-  binary=$(ninja -C build/release -t query marlinvale | awk '/input: phony/ { getline; print $1; exit }')
-  if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+(:[0-9]+)?$ ]]; then
-    set -- --join "$@"
-  fi
-  # From the checkout's root, where the read-only game data ("rom/") lies.
-  exec "build/release/$binary" "$@"
+# The dedicated server links no window or GL library.
+server_library_check() {
+  tools/check_server_libraries.sh build/release/server/program/marlinvale_server
 }
 
 tsan_configure() {
@@ -226,6 +218,7 @@ case "${1:-test}" in
     phase build cached_build build/test test
     # Before the tests: the gameplay real-server suites run on the release server.
     phase "release build" release_build
+    phase "server library check" server_library_check
     phase tests run_tests
     # The suites of our own threads under ThreadSanitizer (cmake/tsan_suites.cmake, label
     # "threads"): only the executables that hold them are built.
@@ -259,8 +252,16 @@ case "${1:-test}" in
     ;;
   client)
     tools/install_deps.sh
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs" --target marlinvale marlinvale_server
     shift
-    run_client "$@"
+    client_args=()
+    if [ $# -gt 0 ] && [ "$1" != --host ] && [ "${1#-}" = "$1" ]; then
+      client_args=(--join "$1")
+      shift
+    fi
+    # From the checkout's root, where the read-only game data ("rom/") lies.
+    exec build/release/client/program/marlinvale "${client_args[@]}" "$@"
     ;;
   bench)
     tools/install_deps.sh --bench

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbullet-dev librapidxml-dev
   liblua5.3-dev libsodium-dev libcpp-httplib-dev liblodepng-dev libkissfft-dev
+  # The client: window, GL loader, and Xvfb with Mesa for the GL tests (xdotool types into the window).
+  libglfw3-dev libepoxy-dev xvfb xauth libgl1-mesa-dri xdotool
 )
 # With --bench: what only the benchmarks build against (the transport's side-by-side run).
 if [ "${1:-}" = --bench ]; then

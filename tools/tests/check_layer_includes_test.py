@@ -77,6 +77,30 @@ class CheckLayerIncludes(unittest.TestCase):
         self.put("server/program/main.cpp", includes)
         self.assertEqual(self.run_check().returncode, 0)
 
+    def test_the_roofs_reach_their_own_layers_and_never_each_other(self):
+        # (file, included header, passes): server/ up to scripting/, client/ up to editor/.
+        cases = (
+            ("server/app/a.cpp", "scripting/playlist_list.h", True),
+            ("server/app/a.cpp", "render/materials/c_renderer_material_set.h", False),
+            ("server/app/a.cpp", "ui/screens/x.h", False),
+            ("server/app/a.cpp", "client/app/client_main.h", False),
+            ("client/app/a.cpp", "scripting/playlist_list.h", True),
+            ("client/app/a.cpp", "editor/vehicle/x.h", True),
+            ("client/app/a.cpp", "server/app/server_main.h", False),
+            ("render/materials/a.cpp", "server/app/server_main.h", False),
+            ("render/materials/a.cpp", "ui/widgets/x.h", False),
+            ("ui/widgets/a.cpp", "render/materials/c_renderer_material_set.h", True),
+            ("scripting/a.cpp", "render/materials/c_renderer_material_set.h", False),
+        )
+        for source, header, passes in cases:
+            with self.subTest(source=source, header=header):
+                self.put(source, f'#include "{header}"\n')
+                result = self.run_check()
+                self.assertEqual(result.returncode, 0 if passes else 1, result.stdout)
+                if not passes:
+                    self.assertIn(f'{source}:1: #include "{header}"', result.stdout)
+                (self.tree / source).unlink()
+
     def test_a_relative_include_and_spaces_after_the_hash_are_caught(self):
         self.put("game/logic/c_game_logic.cpp", '#  include "../../server/app/c_game_settings.h"\n')
         self.put("world/scene/c_scene.cpp", '#include "../../world/scene/c_scene.h"\n#include "../events/x.h"\n')

@@ -93,6 +93,18 @@ constexpr vx_gl_table no_op_table = {
     .stencil_op_separate = [](gl_enum, gl_enum, gl_enum, gl_enum) {},
     .blend_func = [](gl_enum, gl_enum) {},
     .polygon_offset = [](gl_float, gl_float) {},
+    .use_program = [](gl_uint) {},
+    .enable_vertex_attrib_array = [](gl_uint) {},
+    .disable_vertex_attrib_array = [](gl_uint) {},
+    .vertex_attrib_pointer = [](gl_uint, gl_int, gl_enum, gl_boolean, gl_sizei, const void*) {},
+    .uniform_1i = [](gl_int, gl_int) {},
+    .uniform_1f = [](gl_int, gl_float) {},
+    .uniform_4f = [](gl_int, gl_float, gl_float, gl_float, gl_float) {},
+    .uniform_matrix_4fv = [](gl_int, gl_sizei, gl_boolean, const gl_float*) {},
+    .draw_elements = [](gl_enum, gl_sizei, gl_enum, const void*) {},
+    .draw_arrays = [](gl_enum, gl_int, gl_sizei) {},
+    .read_pixels = [](gl_int, gl_int, gl_sizei, gl_sizei, gl_enum, gl_enum, void*) {},
+    .get_string = [](gl_enum) -> const std::uint8_t* { return nullptr; },
 };
 
 std::atomic<const vx_gl_table*> installed{&no_op_table};

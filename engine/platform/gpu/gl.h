@@ -118,6 +118,18 @@ inline constexpr gl_enum dst_alpha = 0x0304;
 inline constexpr gl_enum one_minus_dst_alpha = 0x0305;
 inline constexpr gl_enum dst_color = 0x0306;
 inline constexpr gl_enum one_minus_dst_color = 0x0307;
+
+inline constexpr gl_enum triangles = 0x0004;
+inline constexpr gl_enum triangle_fan = 0x0006;
+inline constexpr gl_enum unsigned_short = 0x1403;
+inline constexpr gl_boolean false_value = 0;
+inline constexpr gl_enum pack_alignment = 0x0D05;
+inline constexpr gl_enum color_attachment0_buffer = 0x8CE0;
+inline constexpr gl_enum back_buffer = 0x0405;
+inline constexpr gl_enum framebuffer_complete = 0x8CD5;
+inline constexpr gl_enum vendor = 0x1F00;
+inline constexpr gl_enum renderer = 0x1F01;
+inline constexpr gl_enum version = 0x1F02;
 } // namespace gl_const
 
 struct vx_gl_table
@@ -192,6 +204,25 @@ struct vx_gl_table
     void (*stencil_op_separate)(gl_enum face, gl_enum stencil_fail, gl_enum depth_fail, gl_enum pass);
     void (*blend_func)(gl_enum source, gl_enum destination);
     void (*polygon_offset)(gl_float factor, gl_float units);
+
+    // Drawing: programs, attribute arrays, uniforms and draws (the materials).
+    void (*use_program)(gl_uint program);
+    void (*enable_vertex_attrib_array)(gl_uint index);
+    void (*disable_vertex_attrib_array)(gl_uint index);
+    void (*vertex_attrib_pointer)(gl_uint index, gl_int size, gl_enum type, gl_boolean normalised,
+                                  gl_sizei stride, const void* offset);
+    void (*uniform_1i)(gl_int location, gl_int value);
+    void (*uniform_1f)(gl_int location, gl_float value);
+    void (*uniform_4f)(gl_int location, gl_float x, gl_float y, gl_float z, gl_float w);
+    void (*uniform_matrix_4fv)(gl_int location, gl_sizei count, gl_boolean transpose, const gl_float* values);
+    void (*draw_elements)(gl_enum mode, gl_sizei count, gl_enum type, const void* offset);
+    void (*draw_arrays)(gl_enum mode, gl_int first, gl_sizei count);
+
+    // Reading back: pixels of the read framebuffer (screenshots, tests) and the context's strings.
+    void (*read_pixels)(gl_int x, gl_int y, gl_sizei width, gl_sizei height, gl_enum format, gl_enum type,
+                        void* pixels);
+    // The no-op table answers null.
+    const std::uint8_t* (*get_string)(gl_enum name);
 };
 
 // The installed table (the no-op table until one is installed).

@@ -218,3 +218,18 @@ bool vx_resource_manager::release_one()
     }
     return false;
 }
+
+void vx_resource_manager::release_gpu_objects()
+{
+    for (vx_resource_store* s : {&m_targets, &m_textures, &m_buffers, &m_geometries, &m_programs})
+    {
+        release_destroy_later(*s);
+        while (!s->live.empty())
+        {
+            vx_resource* resource = s->live.head();
+            resource->release_gpu_object();
+            s->pending.append(resource);
+        }
+        s->dirty.destroy();
+    }
+}

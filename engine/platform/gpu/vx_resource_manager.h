@@ -107,6 +107,10 @@ public:
     // Releases and deletes the head of the first non-empty destroy-later list (targets, textures,
     // buffers, geometries, programs); false when all are empty.
     bool release_one();
+    // Before the GL context goes: deletes every destroy-later resource and releases the GL objects of
+    // the live ones, which move back to pending (a new context would make them again). Every store
+    // is emptied of GL objects; nothing else changes.
+    void release_gpu_objects();
 
     [[nodiscard]] vx_resource_store& store(e_resource_store kind);
 

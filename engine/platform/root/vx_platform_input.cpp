@@ -50,7 +50,19 @@ void vx_platform_input::poll_joystick_inputs(vx_window_layer& layer)
     }
 }
 
+void vx_window_input_state::clear()
+{
+    key_events.destroy();
+    key_presses.destroy();
+    characters.destroy();
+    pointer_positions.destroy();
+    mouse_buttons.destroy();
+    wheel_steps.destroy();
+}
+
 void vx_platform_input::clear_event_queues()
 {
+    window_input.clear();
     joystick_button_events.destroy();
+    window_events.destroy();
 }

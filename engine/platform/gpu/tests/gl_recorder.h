@@ -269,6 +269,54 @@ private:
                 [](gl_float factor, gl_float units) {
                     add("glPolygonOffset", {std::lround(factor * 100.0f), std::lround(units * 100.0f)});
                 },
+            .use_program = [](gl_uint program) { add("glUseProgram", {program}); },
+            .enable_vertex_attrib_array = [](gl_uint index) { add("glEnableVertexAttribArray", {index}); },
+            .disable_vertex_attrib_array = [](gl_uint index) { add("glDisableVertexAttribArray", {index}); },
+            .vertex_attrib_pointer =
+                [](gl_uint index, gl_int size, gl_enum type, gl_boolean normalised, gl_sizei stride,
+                   const void* offset)
+            {
+                add("glVertexAttribPointer",
+                    {index, size, type, normalised, stride,
+                     static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(offset))});
+            },
+            .uniform_1i =
+                [](gl_int location, gl_int value) {
+                    add("glUniform1i", {location, value});
+                },
+            .uniform_1f =
+                [](gl_int location, gl_float value) {
+                    add("glUniform1f", {location, std::lround(value * 1000.0f)});
+                },
+            .uniform_4f =
+                [](gl_int location, gl_float x, gl_float y, gl_float z, gl_float w)
+            {
+                add("glUniform4f", {location, std::lround(x * 1000.0f), std::lround(y * 1000.0f),
+                                    std::lround(z * 1000.0f), std::lround(w * 1000.0f)});
+            },
+            .uniform_matrix_4fv =
+                [](gl_int location, gl_sizei count, gl_boolean transpose, const gl_float*) {
+                    add("glUniformMatrix4fv", {location, count, transpose});
+                },
+            .draw_elements =
+                [](gl_enum mode, gl_sizei count, gl_enum type, const void* offset)
+            {
+                add("glDrawElements",
+                    {mode, count, type, static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(offset))});
+            },
+            .draw_arrays =
+                [](gl_enum mode, gl_int first, gl_sizei count) {
+                    add("glDrawArrays", {mode, first, count});
+                },
+            .read_pixels =
+                [](gl_int x, gl_int y, gl_sizei w, gl_sizei h, gl_enum format, gl_enum type, void*) {
+                    add("glReadPixels", {x, y, w, h, format, type});
+                },
+            .get_string = [](gl_enum name) -> const std::uint8_t*
+            {
+                add("glGetString", {name});
+                return nullptr;
+            },
         };
         return t;
     }

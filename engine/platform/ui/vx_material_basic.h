@@ -1,0 +1,31 @@
+#pragma once
+// vx_material_basic: untextured coloured triangles (vx_vf_pos_clr) with a world matrix, an alpha and
+// a multiplied colour; program "shaders/basic_shader_color".
+
+#include "engine/platform/gpu/vx_drawable_geometry.h"
+#include "engine/platform/gpu/vx_resource_geometry.h"
+#include "engine/platform/gpu/vx_resource_manager.h"
+#include "engine/platform/ui/vx_material.h"
+
+class vx_material_basic : public vx_material
+{
+public:
+    // Makes the program (nothing on the GPU yet) and registers its attributes and uniforms.
+    void load(vx_resource_manager& manager);
+    void begin(const vx_camera& camera) const { begin_program(camera, m_view_projection); }
+    void draw_drawable(const vx_drawable_geometry<vx_vf_pos_clr>& drawable, const vx_mat4& world, float alpha,
+                       std::uint32_t multiply_colour) const;
+    void draw_geometry(const vx_resource_geometry& geometry, const vx_mat4& world, float alpha,
+                       std::uint32_t multiply_colour) const;
+
+private:
+    void draw(gl_uint vertices, gl_uint indices, std::uint32_t index_count, const vx_mat4& world, float alpha,
+              std::uint32_t multiply_colour) const;
+
+    vx_program_binding* m_position = nullptr;
+    vx_program_binding* m_colour = nullptr;
+    vx_program_binding* m_view_projection = nullptr;
+    vx_program_binding* m_world = nullptr;
+    vx_program_binding* m_alpha = nullptr;
+    vx_program_binding* m_multiply_colour = nullptr;
+};
