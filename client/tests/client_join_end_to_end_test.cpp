@@ -157,18 +157,6 @@ protected:
         std::filesystem::remove_all(m_root, ec);
     }
 
-    // Whether this build's server prints its players' joins and takes +port.
-    static bool server_reports_joins()
-    {
-        const std::string out =
-            std::filesystem::temp_directory_path() / ("mv_help_" + std::to_string(::getpid()));
-        client_test_process listed(MV_SERVER_BINARY, {"--help"}, out);
-        (void)listed.wait(30s);
-        const bool takes_port = listed.output().find("+port") != std::string::npos;
-        std::filesystem::remove(out);
-        return takes_port;
-    }
-
     // A server on loopback whose configuration file holds the port and these attributes (every other
     // setting at its default); started and announced.
     std::unique_ptr<client_test_process> start_server(std::uint16_t port, const std::string& attributes = "")
@@ -218,19 +206,13 @@ TEST_F(ClientJoinEndToEnd, JoinsAServerDrawsItsStatusLineAndLeaves)
               std::string::npos)
         << client->output();
     expect_status_picture(picture, "Joined 127.0.0.1:" + std::to_string(port));
-    if (server_reports_joins())
-    {
-        // The server hears the leave at once: the client sends a disconnect.
-        EXPECT_TRUE(server.wait_for_output("Player \"Player\" left", 10s)) << server.output();
-    }
+    // The server hears the leave at once: the client sends a disconnect.
+    EXPECT_TRUE(server.wait_for_output("Player \"Player\" left", 10s)) << server.output();
     (void)server.stop(30s);
-    if (server_reports_joins())
-    {
-        const std::string console = server.output();
-        EXPECT_EQ(count_of(console, "Player \"Player\" joined as peer"), 1u) << console;
-        EXPECT_EQ(count_of(console, "Player \"Player\" left"), 1u) << console;
-        EXPECT_LT(console.find("joined as peer"), console.find("Player \"Player\" left"));
-    }
+    const std::string console = server.output();
+    EXPECT_EQ(count_of(console, "Player \"Player\" joined as peer"), 1u) << console;
+    EXPECT_EQ(count_of(console, "Player \"Player\" left"), 1u) << console;
+    EXPECT_LT(console.find("joined as peer"), console.find("Player \"Player\" left"));
 }
 
 TEST_F(ClientJoinEndToEnd, ARefusedJoinShowsTheServersReasonAndEndsWithStatusThree)
@@ -255,8 +237,6 @@ TEST_F(ClientJoinEndToEnd, ARefusedJoinShowsTheServersReasonAndEndsWithStatusThr
 
 TEST_F(ClientJoinEndToEnd, HostsItsOwnServerJoinsItAndLeavesNoServerBehind)
 {
-    if (!server_reports_joins())
-        GTEST_SKIP() << "this build's server takes no +port and prints no join lines yet";
     const std::string picture = std::string(MV_CLIENT_OUTPUT) + "/joined_text_host.png";
     std::filesystem::remove(picture);
     auto client = run_client({"--host", "--frames", "30", "--screenshot", picture}, "client.log");

@@ -621,6 +621,15 @@ void c_network_session::close_session() noexcept
         if (m_is_authority)
         {
             send_peer_messages();
+            // The session's end drops every player still joined: each gets its leave line.
+            for (const c_network_peer* peer : m_joined)
+            {
+                if (peer->local_flag == 0)
+                {
+                    print_line(m_log, "Player " + quoted_for_console(peer->name().view()) + " left (peer " +
+                                          std::to_string(peer->peer_id) + ")");
+                }
+            }
         }
         else
         {
