@@ -131,7 +131,7 @@ void c_playlist_lua_script::register_api()
     lua_State* lua = state();
     lua_createtable(lua, 0, 0);
     lua_setglobal(lua, "g_savedata");
-    register_library("debug", lua_api_debug_functions, nullptr);
+    register_library("debug", lua_api_debug_functions, &host);
     lua_api_register_server(lua, &host);
     register_library("matrix", lua_api_matrix_functions, &host);
     register_library("property", lua_api_property_functions, &host);

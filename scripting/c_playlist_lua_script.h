@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+class addon_player_output_budget;
 class c_application_data;
 class c_script_operators_base;
 class rate_limited_log;
@@ -60,6 +61,9 @@ inline constexpr std::uint64_t world_output_bytes_per_tick = 1024u * 1024u;
 inline constexpr std::uint32_t default_budget_ms = 8;
 // One console line per add-on about dropped output at most this often.
 inline constexpr std::uint64_t output_line_interval_ms = 10'000;
+// Bytes of `debug.log` lines one add-on may write in a second; the rest of the second's lines are
+// dropped, and one line says how many bytes were.
+inline constexpr std::uint64_t debug_log_bytes_per_second = 8u * 1024u;
 
 } // namespace addon_limits
 
@@ -92,6 +96,16 @@ struct script_host_record
     std::uint64_t output_dropped = 0;
     std::uint64_t output_line_ms = 0;
     bool output_line_written = false;
+    // What all add-ons of the world send each player (null: no player budget).
+    addon_player_output_budget* player_output = nullptr;
+    // Calls dropped for some player since the last console line about it, and that line's time.
+    std::uint64_t player_output_dropped = 0;
+    std::uint64_t player_output_line_ms = 0;
+    bool player_output_line_written = false;
+    // `debug.log` of the current second (wall seconds): bytes written and bytes dropped.
+    std::uint64_t debug_log_second = 0;
+    std::uint64_t debug_log_bytes = 0;
+    std::uint64_t debug_log_dropped = 0;
 };
 
 enum e_addon_error_state : std::int32_t

@@ -7,6 +7,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "game/application/c_addon_notifications.h"
+#include "scripting/addon_player_output_budget.h"
 #include "scripting/http_request_lists.h"
 #include "scripting/playlist_script.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
@@ -183,6 +184,8 @@ public:
     c_script_operators_base* http_operations = nullptr;
     // Output all scripts sent in this tick (see addon_limits::world_output_bytes_per_tick).
     std::uint64_t output_bytes_this_tick = 0;
+    // What all scripts send each player.
+    addon_player_output_budget player_output;
     // The current budget window: its ticks, its start (wall ms), and all scripts' onTick time.
     std::uint32_t budget_ticks = 0;
     std::uint64_t budget_start_ms = 0;

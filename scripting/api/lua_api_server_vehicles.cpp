@@ -308,10 +308,8 @@ int set_vehicle_flag(lua_State* state, std::uint32_t kind)
         lua_pushboolean(state, 0);
         return 1;
     }
-    const script_host_record* host = lua_api_host(state);
-    if (host != nullptr && host->session != nullptr)
-        host->session->send_events(0xFFFF, [&](c_server_to_client_event_list& events)
-                                   { queue_event_set_vehicle_data(events, id, kind, flag); });
+    (void)lua_api_send_output(state, 0xFFFF, [&](c_server_to_client_event_list& events)
+                              { queue_event_set_vehicle_data(events, id, kind, flag); });
     lua_pushboolean(state, operations->vehicle_exists(id) ? 1 : 0);
     return 1;
 }
@@ -347,10 +345,7 @@ int lua_api_set_vehicle_tooltip(lua_State* state)
     {
         const vx_string tooltip(text);
         operations->set_vehicle_tooltip(id, tooltip);
-        const script_host_record* host = lua_api_host(state);
-        if (host != nullptr && host->session != nullptr)
-            host->session->send_events(
-                0xFFFF,
+        (void)lua_api_send_output(state, 0xFFFF,
                 [&](c_server_to_client_event_list& events)
                 {
                     auto event = vx_make_owned<c_server_to_client_event_set_vehicle_tooltip>();
