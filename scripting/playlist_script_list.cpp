@@ -44,6 +44,7 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
     script.host.host.file_lock = &context.file_lock;
     script.host.host.session = context.chat;
     script.host.host.player_output = &player_output;
+    script.host.set_call_chain(&call_chain);
     script.host.host.path = script.path;
     script.host.host.store = script.store;
     script.host.host.script_count = static_cast<std::int32_t>(scripts.size());

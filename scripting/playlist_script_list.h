@@ -186,6 +186,8 @@ public:
     std::uint64_t output_bytes_this_tick = 0;
     // What all scripts send each player.
     addon_player_output_budget player_output;
+    // The calls into the scripts open now: one chain, whose work belongs to its outermost script.
+    addon_call_chain call_chain;
     // The current budget window: its ticks, its start (wall ms), and all scripts' onTick time.
     std::uint32_t budget_ticks = 0;
     std::uint64_t budget_start_ms = 0;
