@@ -103,7 +103,8 @@ bool c_playlist_lua_script::join_chain()
         calls.work = 0;
         calls.stopped = false;
     }
-    calls.work += addon_limits::call_work;
+    else
+        calls.work += addon_limits::call_work;
     call_start_us = calls.start_us;
     // Calls that run few instructions each may meet no hook: the chain's work is looked at here too.
     if (!calls.stopped && calls.work > addon_limits::call_limit_work)
@@ -257,12 +258,14 @@ bool c_playlist_lua_script::call_callback(const char* name, const script_value_l
 
 void c_playlist_lua_script::on_tick(script_chat_sink* chat, rate_limited_log* log, std::int64_t clock_rate)
 {
+    last_tick_work = 0;
     if (error_state == addon_error_none && !m_run_away && state() != nullptr)
     {
         script_value_list arguments;
         arguments.push_back(script_value::of_integer(clock_rate));
         if (!enter_call("onTick", arguments))
             error_state = addon_error_tick;
+        last_tick_work = chain().work;
     }
     if (!errors_reported && error_state != addon_error_none)
     {

@@ -52,10 +52,12 @@ inline constexpr std::size_t pool_bytes = 2048u * 1024u * 1024u;
 inline constexpr std::uint64_t call_limit_ms = 1000;
 inline constexpr std::uint64_t instructions_per_ms = 100'000;
 inline constexpr std::uint64_t call_limit_work = call_limit_ms * instructions_per_ms;
-// The work a call into a script counts beyond its instructions (the host's calling, the arguments).
+// The work a call a script starts in a script counts beyond its instructions (the host's calling,
+// the arguments).
 inline constexpr std::uint64_t call_work = 10'000;
-// The thread time after which a call is stopped whatever its work.
-inline constexpr std::uint64_t call_wall_limit_ms = 3 * call_limit_ms;
+// The thread time after which a call is stopped whatever its work: the last resort.
+inline constexpr std::uint64_t last_resort_factor = 3;
+inline constexpr std::uint64_t call_wall_limit_ms = last_resort_factor * call_limit_ms;
 // Instructions between two runs of the time watch.
 inline constexpr int hook_instruction_count = 1000;
 // Calls into one script that may be open at once (the outer call and those its API calls start).
@@ -130,7 +132,7 @@ struct addon_call_chain
     std::int32_t depth = 0;
     // The outermost call's start on the scripts' clock.
     std::uint64_t start_us = 0;
-    // Instructions run and addon_limits::call_work for each call entered.
+    // Instructions run and addon_limits::call_work for each call started inside the chain.
     std::uint64_t work = 0;
     // The chain went over its limit: nothing of it runs any more.
     bool stopped = false;
@@ -267,6 +269,8 @@ public:
     bool errors_reported = false;
     std::uint64_t call_start_us = 0;
     std::uint64_t last_tick_duration_ns = 0;
+    // The work of the last onTick call and all it started (0 when it was not called).
+    std::uint64_t last_tick_work = 0;
 
 private:
     // Runs one global through call_global as a call into the script: the outermost call clears

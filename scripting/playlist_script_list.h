@@ -72,6 +72,9 @@ public:
     // Ticks and wall time of one budget window.
     static constexpr std::uint32_t budget_window_ticks = 30;
     static constexpr std::uint64_t budget_window_ms = 1000;
+    // A script's onTick costs its work (its instructions and the calls it started, at
+    // addon_limits::instructions_per_ms), or its thread time divided by
+    // addon_limits::last_resort_factor when that is more: a busy machine stops no honest script.
     // At the end of a window (budget_window_ticks ticks or budget_window_ms, the first reached):
     // while the scripts together took more than the budget (ms per tick from the application,
     // addon_limits::default_budget_ms without one), a script over its share (the budget divided

@@ -78,13 +78,6 @@ std::uint64_t c_microprocessor_lua_script::call_limit_instructions() const
     return call_limit_us() * lua_limits::instructions_per_us;
 }
 
-std::uint64_t c_microprocessor_lua_script::call_cost_us() const
-{
-    const std::uint64_t work_us = call_instructions / lua_limits::instructions_per_us;
-    const std::uint64_t time_us = (now_us() - call_start_us) / lua_limits::last_resort_factor;
-    return std::max(work_us, time_us);
-}
-
 void c_microprocessor_lua_script::begin_call()
 {
     call_start_us = now_us();
@@ -101,7 +94,7 @@ bool c_microprocessor_lua_script::run_script(const vx_string& text)
         take_first_error();
     }
     if (m_services != nullptr)
-        m_services->budget().add_spent(call_cost_us());
+        m_services->budget().add_spent(now_us() - call_start_us);
     return ran;
 }
 
@@ -227,7 +220,7 @@ void c_microprocessor_lua_script::tick()
     begin_call();
     const bool called = call_global("onTick", {});
     if (m_services != nullptr)
-        m_services->budget().add_spent(call_cost_us());
+        m_services->budget().add_spent(now_us() - call_start_us);
     if (!called)
     {
         status = static_cast<std::int32_t>(e_microprocessor_script_status::tick_failed);

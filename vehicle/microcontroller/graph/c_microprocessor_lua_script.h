@@ -125,9 +125,6 @@ public:
     [[nodiscard]] bool call_over_limit() const override;
     // A call begins: its clock and its instruction count start.
     void begin_call();
-    // What the running call cost the world's budget so far: its work (instructions at the
-    // limit's rate), or a tenth of its time when that is more (work the hook cannot count).
-    [[nodiscard]] std::uint64_t call_cost_us() const;
     // Status 2, the error kept and logged, then the Lua error "max execution time exceeded (<limit>ms).
     // stopped at line <line>" (the line of the nearest Lua caller).
     [[noreturn]] void raise_time_limit(lua_State* state) override;

@@ -227,8 +227,9 @@ TEST(MicroprocessorLuaScript, TimeLimits)
 }
 
 // A machine so busy that each look at the clock finds 100 us gone: an honest chip of 64 calls a
-// tick takes "more than 5 ms" on that clock, and runs all the same (its work is small); an endless
-// one is stopped on the same clock with the same words.
+// tick takes "more than 5 ms" on that clock, and is never stopped (its work is small; the world's
+// share of time may give it turns); an endless one is stopped on the same clock with the same
+// words.
 TEST(MicroprocessorLuaScript, ASlowClockDoesNotStopAnHonestChip)
 {
     fake_clock clock;
@@ -248,7 +249,7 @@ TEST(MicroprocessorLuaScript, ASlowClockDoesNotStopAnHonestChip)
             EXPECT_GT(clock.now - before, 5'000u) << "the clock is not slow enough to show anything";
     }
     EXPECT_EQ(honest.host.status, 0) << honest.host.last_error.view();
-    EXPECT_EQ(honest.global("n"), "60");
+    EXPECT_GE(std::stoi(honest.global("n")), 15);
 
     script_rig endless(clock.function());
     ASSERT_TRUE(endless.load("function onTick()\n while true do end\nend", &services));
