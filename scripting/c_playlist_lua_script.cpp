@@ -146,7 +146,8 @@ bool c_playlist_lua_script::enter_call(const char* name, const script_value_list
     // The chain was stopped where no hook of this script raised: its call fails all the same.
     if (called && calls.depth == 0 && calls.stopped && calls.origin == this)
     {
-        keep_error(vx_string("max execution time exceeded (" + std::to_string(addon_limits::call_limit_ms) + "ms)"));
+        keep_error(
+            vx_string("max execution time exceeded (" + std::to_string(addon_limits::call_limit_ms) + "ms)"));
         called = false;
     }
     return called;

@@ -251,7 +251,10 @@ public:
     // The chain this script's calls join: the world's, shared by its scripts (set by the list), or
     // the script's own.
     void set_call_chain(addon_call_chain* chain) { m_shared_chain = chain; }
-    [[nodiscard]] addon_call_chain& chain() const { return m_shared_chain != nullptr ? *m_shared_chain : m_own_chain; }
+    [[nodiscard]] addon_call_chain& chain() const
+    {
+        return m_shared_chain != nullptr ? *m_shared_chain : m_own_chain;
+    }
     // A call into the script is open.
     [[nodiscard]] bool in_call() const { return m_call_depth > 0; }
     [[nodiscard]] std::int32_t call_depth() const { return m_call_depth; }

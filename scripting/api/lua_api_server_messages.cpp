@@ -53,11 +53,10 @@ int lua_api_server_notify(lua_State* state)
     const std::string_view title = server_text(lua_api_string(state, 2));
     const std::string_view text = server_text(lua_api_string(state, 3));
     const auto kind = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lua_api_integer(state, 4)));
-    server_message_send(state, peer_id,
-                        [&](c_server_to_client_event_list& events) {
-                            queue_event_add_hud_notification(events, vx_string(title), vx_string(text),
-                                                             vx_x32::of(kind));
-                        });
+    server_message_send(
+        state, peer_id,
+        [&](c_server_to_client_event_list& events)
+        { queue_event_add_hud_notification(events, vx_string(title), vx_string(text), vx_x32::of(kind)); });
     return 0;
 }
 

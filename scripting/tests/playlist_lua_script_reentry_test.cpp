@@ -180,7 +180,8 @@ TEST(AddonScriptReentry, APingPongBetweenAddonsIsStoppedAsTheOuterAddonsLoop)
         host.set_call_chain(&chain);
         ASSERT_TRUE(host.create_state(pool));
         lua_register(host.state(), "ping", addon_test_ping);
-        ASSERT_TRUE(host.run_script(vx_string("calls = 0 function onCustomCommand() calls = calls + 1 ping() end")));
+        ASSERT_TRUE(
+            host.run_script(vx_string("calls = 0 function onCustomCommand() calls = calls + 1 ping() end")));
         ping_targets.push_back(&host);
     }
     const std::array<std::string_view, 1> words{std::string_view("go")};

@@ -104,8 +104,8 @@ protected:
         const std::uint16_t port = m_ports.port();
         ASSERT_NE(port, 0);
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << port << "\" password=\"Harbour\" max_players=\"8\"><playlists>" << paths
-            << "</playlists></server_data>";
+            << "<server_data port=\"" << port << "\" password=\"Harbour\" max_players=\"8\"><playlists>"
+            << paths << "</playlists></server_data>";
         m_server = server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY,
                                              {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, nullptr,
                                              limits_start_limit);
@@ -129,7 +129,8 @@ protected:
         return done ? done() : true;
     }
 
-    bool join(c_server_test_client& client, const char* name, const std::vector<c_server_test_client*>& others)
+    bool join(c_server_test_client& client, const char* name,
+              const std::vector<c_server_test_client*>& others)
     {
         client.join_when_admitted(true);
         if (!client.connect(m_port, name, "Harbour"))
@@ -149,8 +150,8 @@ protected:
 std::size_t limits_flood_lines(c_server_test_client& client)
 {
     const std::vector<std::string> lines = server_test::chat_lines(client);
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("[Flood]: w"); }));
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("[Flood]: w"); }));
 }
 
 TEST_F(ServerAddonOutputLimits, AnnouncementsAtTheAllowanceKeepEveryPlayerConnectedAtItsRate)
@@ -191,9 +192,10 @@ TEST_F(ServerAddonOutputLimits, AnnouncementsAtTheAllowanceKeepEveryPlayerConnec
     EXPECT_TRUE(first.admitted());
 
     const std::string output = m_server->output();
-    EXPECT_NE(output.find("[warning] Add-on \"data/missions/flood\": output to players over 65536 bytes a second "
-                          "each; "),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("[warning] Add-on \"data/missions/flood\": output to players over 65536 bytes a second "
+                    "each; "),
+        std::string::npos)
         << output;
     EXPECT_EQ(output.find("disconnect"), std::string::npos) << output;
 }
@@ -201,9 +203,10 @@ TEST_F(ServerAddonOutputLimits, AnnouncementsAtTheAllowanceKeepEveryPlayerConnec
 TEST_F(ServerAddonOutputLimits, ADebugLogFloodIsCutWithALineOfWhatWasDropped)
 {
     start({{"logger", limits_log_flood_script}});
-    ASSERT_TRUE(m_server->wait_for_output("[warning] Add-on \"data/missions/logger\": debug.log over 8192 bytes a "
-                                          "second; ",
-                                          limits_answer_limit))
+    ASSERT_TRUE(
+        m_server->wait_for_output("[warning] Add-on \"data/missions/logger\": debug.log over 8192 bytes a "
+                                  "second; ",
+                                  limits_answer_limit))
         << m_server->output().substr(0, 2000);
     const auto count_lines = [&]
     {
@@ -239,7 +242,8 @@ TEST_F(ServerAddonOutputLimits, APingPongOfServerCommandsIsStoppedAsTheFirstAddo
                          [&]
                          {
                              m_server->read_available();
-                             return m_server->output().find("max execution time exceeded (1000ms) (stopped)") !=
+                             return m_server->output().find(
+                                        "max execution time exceeded (1000ms) (stopped)") !=
                                     std::string::npos;
                          }))
         << m_server->output();

@@ -106,8 +106,8 @@ bool c_microprocessor_lua_script::call_over_limit() const
 bool c_microprocessor_lua_script::hook_over_limit() const
 {
     const std::uint64_t limit = call_limit_us();
-    const std::uint64_t last_resort = std::min(limit * lua_limits::last_resort_factor,
-                                               limit + lua_limits::last_resort_margin_us);
+    const std::uint64_t last_resort =
+        std::min(limit * lua_limits::last_resort_factor, limit + lua_limits::last_resort_margin_us);
     const std::uint64_t elapsed = now_us() - call_start_us;
     return call_instructions > call_limit_instructions() || elapsed > last_resort ||
            (in_reply && status != 0 && elapsed > limit);
