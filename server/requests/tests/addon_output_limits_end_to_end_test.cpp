@@ -222,8 +222,8 @@ TEST_F(ServerAddonOutputLimits, ADebugLogFloodIsCutWithALineOfWhatWasDropped)
     std::this_thread::sleep_for(milliseconds(3000));
     m_server->read_available();
     const double seconds = std::chrono::duration<double>(limits_clock::now() - from).count();
-    // Two lines of 4 KiB fit in a second (100 were asked for).
-    EXPECT_LE(count_lines() - before, static_cast<std::size_t>(2 * (seconds + 2)));
+    // 8 KiB a second holds one line of 4,096 bytes and its newline (100 were asked for).
+    EXPECT_LE(count_lines() - before, static_cast<std::size_t>(seconds + 2));
     const std::string output = m_server->output();
     EXPECT_NE(output.find("bytes dropped\n"), std::string::npos);
 }
