@@ -22,10 +22,14 @@
 namespace
 {
 
-void addon_time_watch(lua_State* state, lua_Debug*)
+void addon_time_watch(lua_State* state, lua_Debug* record)
 {
     auto* script = static_cast<c_playlist_lua_script*>(lua_script_of(state));
-    if (script != nullptr && script->call_over_limit())
+    if (script == nullptr)
+        return;
+    if (record != nullptr && record->event == LUA_HOOKCOUNT)
+        script->count_instructions(static_cast<std::uint64_t>(lua_gethookcount(state)));
+    if (script->hook_over_limit())
         script->raise_time_limit(state);
 }
 
@@ -49,14 +53,26 @@ std::uint64_t c_playlist_lua_script::now_us() const
     return m_clock ? m_clock() : lua_monotonic_us();
 }
 
+bool c_playlist_lua_script::hook_over_limit() const
+{
+    const addon_call_chain& calls = chain();
+    return m_run_away || calls.stopped || calls.work > addon_limits::call_limit_work ||
+           now_us() - calls.start_us > addon_limits::call_wall_limit_ms * 1000u;
+}
+
 bool c_playlist_lua_script::call_over_limit() const
 {
-    return m_run_away || now_us() - call_start_us > addon_limits::call_limit_ms * 1000u;
+    return hook_over_limit() || now_us() - chain().start_us > addon_limits::call_limit_ms * 1000u;
 }
 
 void c_playlist_lua_script::raise_time_limit(lua_State* state)
 {
-    mark_run_away();
+    addon_call_chain& calls = chain();
+    calls.stopped = true;
+    if (calls.origin != nullptr && calls.origin != this)
+        calls.origin->mark_run_away();
+    else
+        mark_run_away();
     // The nearest Lua frame names the position (a guarded built-in raises from its C frame).
     lua_Debug record{};
     const char* source = "?";
@@ -77,6 +93,28 @@ void c_playlist_lua_script::raise_time_limit(lua_State* state)
     std::abort();
 }
 
+bool c_playlist_lua_script::join_chain()
+{
+    addon_call_chain& calls = chain();
+    if (calls.depth == 0)
+    {
+        calls.origin = this;
+        calls.start_us = now_us();
+        calls.work = 0;
+        calls.stopped = false;
+    }
+    else
+        calls.work += addon_limits::call_work;
+    call_start_us = calls.start_us;
+    // Calls that run few instructions each may meet no hook: the chain's work is looked at here too.
+    if (!calls.stopped && calls.work > addon_limits::call_limit_work)
+    {
+        calls.stopped = true;
+        calls.origin->mark_run_away();
+    }
+    return !calls.stopped;
+}
+
 bool c_playlist_lua_script::enter_call(const char* name, const script_value_list& arguments)
 {
     lua_State* lua = state();
@@ -85,17 +123,33 @@ bool c_playlist_lua_script::enter_call(const char* name, const script_value_list
         keep_error(vx_string("too many nested script calls"));
         return false;
     }
+    addon_call_chain& calls = chain();
+    // A call of a stopped chain does not run; only the chain's own script fails for it.
+    if (!join_chain())
+        return calls.origin != this;
     const bool outer = m_call_depth == 0;
     const int top = outer ? 0 : lua_gettop(lua);
     if (outer)
-    {
         lua_settop(lua, 0);
-        call_start_us = now_us();
-    }
     ++m_call_depth;
-    const bool called = call_global(name, arguments);
+    ++calls.depth;
+    bool called = call_global(name, arguments);
+    --calls.depth;
     --m_call_depth;
     lua_settop(lua, top);
+    // Stopped for the work of the script that started the chain: this script is not to blame.
+    if (!called && calls.stopped && calls.origin != this && !m_run_away)
+    {
+        drop_last_error();
+        called = true;
+    }
+    // The chain was stopped where no hook of this script raised: its call fails all the same.
+    if (called && calls.depth == 0 && calls.stopped && calls.origin == this)
+    {
+        keep_error(
+            vx_string("max execution time exceeded (" + std::to_string(addon_limits::call_limit_ms) + "ms)"));
+        called = false;
+    }
     return called;
 }
 
@@ -117,7 +171,13 @@ bool c_playlist_lua_script::create_state(lua_memory_pool& pool)
     }
     made.set_string_limit(addon_limits::string_bytes);
     set_state(std::move(made));
-    call_start_us = now_us();
+    if (chain().depth == 0)
+    {
+        chain().start_us = now_us();
+        chain().work = 0;
+        chain().stopped = false;
+    }
+    call_start_us = chain().start_us;
     if (!register_api_protected())
     {
         error_state = addon_error_load;
@@ -131,7 +191,7 @@ void c_playlist_lua_script::register_api()
     lua_State* lua = state();
     lua_createtable(lua, 0, 0);
     lua_setglobal(lua, "g_savedata");
-    register_library("debug", lua_api_debug_functions, nullptr);
+    register_library("debug", lua_api_debug_functions, &host);
     lua_api_register_server(lua, &host);
     register_library("matrix", lua_api_matrix_functions, &host);
     register_library("property", lua_api_property_functions, &host);
@@ -154,8 +214,11 @@ bool c_playlist_lua_script::run_script(const vx_string& text)
         }
         lua_settop(lua, 0);
     }
-    call_start_us = now_us();
+    addon_call_chain& calls = chain();
+    (void)join_chain();
+    ++calls.depth;
     const bool ran = c_lua_script::run_script(text);
+    --calls.depth;
     if (lua != nullptr)
         lua_settop(lua, 0);
     if (!ran)
@@ -196,12 +259,14 @@ bool c_playlist_lua_script::call_callback(const char* name, const script_value_l
 
 void c_playlist_lua_script::on_tick(script_chat_sink* chat, rate_limited_log* log, std::int64_t clock_rate)
 {
+    last_tick_work = 0;
     if (error_state == addon_error_none && !m_run_away && state() != nullptr)
     {
         script_value_list arguments;
         arguments.push_back(script_value::of_integer(clock_rate));
         if (!enter_call("onTick", arguments))
             error_state = addon_error_tick;
+        last_tick_work = chain().work;
     }
     if (!errors_reported && error_state != addon_error_none)
     {

@@ -6,14 +6,18 @@
 // Errors are kept as the text after Lua's chunk position ("[string \"...\"]:12:"), leading
 // blanks trimmed; a text without that position is kept whole.
 //
-// A call that runs longer than add_on_call_limit_ms is stopped at the next hook (or by a guarded
-// built-in) with the error "<line>: max execution time exceeded (1000ms)"; the script then gets no
-// further calls until it is started again (it would stall the tick each time).
+// A call is measured in work: the Lua instructions it runs (the count hook) and a fixed amount for
+// each call into a script it starts. Past call_limit_work, or past call_wall_limit_ms of the
+// thread's time (the last resort for work the hook cannot see), it is stopped at the next hook (or
+// by a guarded built-in) with the error "<line>: max execution time exceeded (1000ms)"; the script
+// then gets no further calls until it is started again (it would stall the tick each time).
 //
-// A call can start calls into the same script (server.command runs onCustomCommand, a despawn runs
-// onVehicleDespawn): a nested call keeps the outer call's clock, so its time counts against the
-// outer call's limit, and leaves the outer call's Lua stack as it was. Beyond max_call_depth open
-// calls a further one is refused with the error "too many nested script calls".
+// A call can start calls into the same script or others (server.command runs every add-on's
+// onCustomCommand, a despawn runs onVehicleDespawn): all of them are one chain whose work and time
+// belong to the script of the outermost call. A chain over its limit stops that script; the calls
+// it started fail quietly (their scripts are not to blame) and no further call of the chain runs.
+// A nested call leaves the outer call's Lua stack as it was. Beyond max_call_depth open calls into
+// one script a further one is refused with the error "too many nested script calls".
 
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_array.h"
@@ -27,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+class addon_player_output_budget;
 class c_application_data;
 class c_script_operators_base;
 class rate_limited_log;
@@ -42,8 +47,17 @@ inline constexpr std::size_t state_bytes = 64u * 1024u * 1024u;
 inline constexpr std::size_t string_bytes = 4u * 1024u * 1024u;
 // Bytes all add-on states of one world may hold together.
 inline constexpr std::size_t pool_bytes = 2048u * 1024u * 1024u;
-// The longest one call into an add-on script may run.
+// The longest one call into an add-on script may run: the time its error names, and the work
+// (instructions) a machine does in that time at instructions_per_ms.
 inline constexpr std::uint64_t call_limit_ms = 1000;
+inline constexpr std::uint64_t instructions_per_ms = 100'000;
+inline constexpr std::uint64_t call_limit_work = call_limit_ms * instructions_per_ms;
+// The work a call a script starts in a script counts beyond its instructions (the host's calling,
+// the arguments).
+inline constexpr std::uint64_t call_work = 10'000;
+// The thread time after which a call is stopped whatever its work: the last resort.
+inline constexpr std::uint64_t last_resort_factor = 3;
+inline constexpr std::uint64_t call_wall_limit_ms = last_resort_factor * call_limit_ms;
 // Instructions between two runs of the time watch.
 inline constexpr int hook_instruction_count = 1000;
 // Calls into one script that may be open at once (the outer call and those its API calls start).
@@ -60,6 +74,9 @@ inline constexpr std::uint64_t world_output_bytes_per_tick = 1024u * 1024u;
 inline constexpr std::uint32_t default_budget_ms = 8;
 // One console line per add-on about dropped output at most this often.
 inline constexpr std::uint64_t output_line_interval_ms = 10'000;
+// Bytes of `debug.log` lines one add-on may write in a second; the rest of the second's lines are
+// dropped, and one line says how many bytes were.
+inline constexpr std::uint64_t debug_log_bytes_per_second = 8u * 1024u;
 
 } // namespace addon_limits
 
@@ -92,6 +109,33 @@ struct script_host_record
     std::uint64_t output_dropped = 0;
     std::uint64_t output_line_ms = 0;
     bool output_line_written = false;
+    // What all add-ons of the world send each player (null: no player budget).
+    addon_player_output_budget* player_output = nullptr;
+    // Calls dropped for some player since the last console line about it, and that line's time.
+    std::uint64_t player_output_dropped = 0;
+    std::uint64_t player_output_line_ms = 0;
+    bool player_output_line_written = false;
+    // `debug.log` of the current second (wall seconds): bytes written and bytes dropped.
+    std::uint64_t debug_log_second = 0;
+    std::uint64_t debug_log_bytes = 0;
+    std::uint64_t debug_log_dropped = 0;
+};
+
+class c_playlist_lua_script;
+
+// One chain of calls into the add-on scripts: the outermost call and every call it starts.
+struct addon_call_chain
+{
+    // The script of the outermost call, which the chain's work belongs to.
+    c_playlist_lua_script* origin = nullptr;
+    // Calls open in the chain.
+    std::int32_t depth = 0;
+    // The outermost call's start on the scripts' clock.
+    std::uint64_t start_us = 0;
+    // Instructions run and addon_limits::call_work for each call started inside the chain.
+    std::uint64_t work = 0;
+    // The chain went over its limit: nothing of it runs any more.
+    bool stopped = false;
 };
 
 enum e_addon_error_state : std::int32_t
@@ -192,11 +236,25 @@ public:
     // it. False, with the cause in `failure`, when either side refuses.
     bool serialise_data(vx_archive& archive, std::string& failure);
 
-    // The time watch: over the limit once the outermost call ran past it, or once run away.
+    // The watch the guarded built-ins ask (their work is time the hook cannot count): over the
+    // limit once the chain's work or its time passed the limit, once the chain was stopped, or
+    // once run away.
     [[nodiscard]] bool call_over_limit() const override;
-    // Marks the script run away and raises "<position>:<line>: <line>: max execution time exceeded
-    // (1000ms)" at the nearest Lua frame.
+    // The count hook's watch: the same, with the time only as the last resort
+    // (call_wall_limit_ms), so a busy machine does not stop an honest script.
+    [[nodiscard]] bool hook_over_limit() const;
+    // Stops the chain, marks its script run away, and raises "<position>:<line>: <line>: max
+    // execution time exceeded (1000ms)" at the nearest Lua frame.
     [[noreturn]] void raise_time_limit(lua_State* state) override;
+    // Instructions the count hook saw run.
+    void count_instructions(std::uint64_t count) { chain().work += count; }
+    // The chain this script's calls join: the world's, shared by its scripts (set by the list), or
+    // the script's own.
+    void set_call_chain(addon_call_chain* chain) { m_shared_chain = chain; }
+    [[nodiscard]] addon_call_chain& chain() const
+    {
+        return m_shared_chain != nullptr ? *m_shared_chain : m_own_chain;
+    }
     // A call into the script is open.
     [[nodiscard]] bool in_call() const { return m_call_depth > 0; }
     [[nodiscard]] std::int32_t call_depth() const { return m_call_depth; }
@@ -214,6 +272,8 @@ public:
     bool errors_reported = false;
     std::uint64_t call_start_us = 0;
     std::uint64_t last_tick_duration_ns = 0;
+    // The work of the last onTick call and all it started (0 when it was not called).
+    std::uint64_t last_tick_work = 0;
 
 private:
     // Runs one global through call_global as a call into the script: the outermost call clears
@@ -221,7 +281,13 @@ private:
     // with the error recorded, when the call fails or is one too deep.
     bool enter_call(const char* name, const script_value_list& arguments);
 
+    // Starts a chain when none is open; the call's work is counted either way. False when the
+    // chain was stopped (no call of it runs any more).
+    bool join_chain();
+
     lua_clock_us m_clock;
+    addon_call_chain* m_shared_chain = nullptr;
+    mutable addon_call_chain m_own_chain;
     std::int32_t m_call_depth = 0;
     // Lua's position prefix of this script's chunk ("[string \"...\"]").
     vx_string m_chunk_prefix;

@@ -5,6 +5,7 @@
 #include "scripting/addon_files.h"
 #include "world/script_operators/c_script_operators_base.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -43,6 +44,8 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
     script.host.host.operations = context.operations;
     script.host.host.file_lock = &context.file_lock;
     script.host.host.session = context.chat;
+    script.host.host.player_output = &player_output;
+    script.host.set_call_chain(&call_chain);
     script.host.host.path = script.path;
     script.host.host.store = script.store;
     script.host.host.script_count = static_cast<std::int32_t>(scripts.size());
@@ -106,8 +109,11 @@ void playlist_script_list::tick_scripts(const addon_script_context& context, std
         const std::uint64_t start = time_now_ns();
         const std::uint64_t cpu_start = budget_clock ? budget_clock() : lua_monotonic_us();
         host.on_tick(context.chat, context.log, clock_rate);
-        const std::uint64_t spent_us = (budget_clock ? budget_clock() : lua_monotonic_us()) - cpu_start;
+        const std::uint64_t time_us = (budget_clock ? budget_clock() : lua_monotonic_us()) - cpu_start;
         host.last_tick_duration_ns = time_now_ns() - start;
+        // Work, so that a busy machine stops no honest script; the time only far above it.
+        const std::uint64_t work_us = host.last_tick_work * 1000u / addon_limits::instructions_per_ms;
+        const std::uint64_t spent_us = std::max(work_us, time_us / addon_limits::last_resort_factor);
         host.in_tick = false;
         script->budget_window_us += spent_us;
         budget_spent_us += spent_us;

@@ -7,6 +7,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "game/application/c_addon_notifications.h"
+#include "scripting/addon_player_output_budget.h"
 #include "scripting/http_request_lists.h"
 #include "scripting/playlist_script.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
@@ -71,6 +72,9 @@ public:
     // Ticks and wall time of one budget window.
     static constexpr std::uint32_t budget_window_ticks = 30;
     static constexpr std::uint64_t budget_window_ms = 1000;
+    // A script's onTick costs its work (its instructions and the calls it started, at
+    // addon_limits::instructions_per_ms), or its thread time divided by
+    // addon_limits::last_resort_factor when that is more: a busy machine stops no honest script.
     // At the end of a window (budget_window_ticks ticks or budget_window_ms, the first reached):
     // while the scripts together took more than the budget (ms per tick from the application,
     // addon_limits::default_budget_ms without one), a script over its share (the budget divided
@@ -183,6 +187,10 @@ public:
     c_script_operators_base* http_operations = nullptr;
     // Output all scripts sent in this tick (see addon_limits::world_output_bytes_per_tick).
     std::uint64_t output_bytes_this_tick = 0;
+    // What all scripts send each player.
+    addon_player_output_budget player_output;
+    // The calls into the scripts open now: one chain, whose work belongs to its outermost script.
+    addon_call_chain call_chain;
     // The current budget window: its ticks, its start (wall ms), and all scripts' onTick time.
     std::uint32_t budget_ticks = 0;
     std::uint64_t budget_start_ms = 0;

@@ -144,12 +144,14 @@ const std::array keys{
     key("wildlife_enabled", &config::wildlife_enabled, true, "wild animals live in the world"),
     clamped("fish_spawn_rate", &config::fish_spawn_rate, u32(2), e_clamp::range, 0, 3,
             "how many fish appear"),
-    clamped("microcontroller_script_budget_ms", &config::microcontroller_script_budget_ms, u32(5),
-            e_clamp::range, 1, 1000,
-            "the Lua time all microcontroller scripts may take per tick; over it they take turns"),
+    clamped(
+        "microcontroller_script_budget_ms", &config::microcontroller_script_budget_ms, u32(5), e_clamp::range,
+        1, 1000,
+        "the Lua time all microcontroller scripts may take per tick, counted as work (100 Lua instructions a "
+        "microsecond); over it they take turns"),
     clamped("addon_script_budget_ms", &config::addon_script_budget_ms, u32(8), e_clamp::range, 1, 1000,
-            "the Lua time all add-on scripts' onTick calls may take per tick; an add-on that stays over its "
-            "share is warned, then stopped"),
+            "the Lua time all add-on scripts' onTick calls may take per tick, counted as work (100,000 Lua "
+            "instructions a millisecond); an add-on that stays over its share is warned, then stopped"),
     clamped("script_save_interval_s", &config::script_save_interval_s, u32(60), e_clamp::range, 0, 86400,
             "the least time between two saves scripts ask for; 0: no limit"),
     clamped("addon_http_port_first", &config::addon_http_port_first, u32(1024), e_clamp::range, 0, 65535,

@@ -1,6 +1,7 @@
 #include "scripting/api/lua_api_conventions.h"
 
 #include "engine/core/clock.h"
+#include "scripting/addon_player_output_budget.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "world/scene/script_chat_sink.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 void lua_api_check_count(lua_State* state, int count)
 {
@@ -79,11 +81,12 @@ script_host_record* lua_api_host(lua_State* state)
     return static_cast<script_host_record*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
-bool lua_api_take_output(lua_State* state)
+namespace
 {
-    script_host_record* host = lua_api_host(state);
-    if (host == nullptr)
-        return true;
+
+// A call's output as the budgets count it: 64 bytes and its string arguments.
+std::uint64_t lua_api_output_bytes(lua_State* state)
+{
     std::uint64_t bytes = 64;
     const int count = lua_gettop(state);
     for (int i = 1; i <= count; ++i)
@@ -91,6 +94,53 @@ bool lua_api_take_output(lua_State* state)
         if (lua_type(state, i) == LUA_TSTRING)
             bytes += lua_rawlen(state, i);
     }
+    return bytes;
+}
+
+// Whether the line about dropped output is due (none yet, or the interval passed); stamps it.
+bool lua_api_output_line_due(bool& written, std::uint64_t& line_ms)
+{
+    const std::uint64_t now = time_now_ms();
+    if (written && now - line_ms < addon_limits::output_line_interval_ms)
+        return false;
+    written = true;
+    line_ms = now;
+    return true;
+}
+
+// The peers of an output to `peer_id` that have room for `bytes`, their room taken. Every
+// joined peer is reached when all have room (`all`); peers without room are counted in `skipped`.
+std::vector<std::uint16_t> lua_api_output_receivers(script_host_record& host, std::uint16_t peer_id,
+                                                    std::uint64_t bytes, bool& all, std::uint32_t& skipped)
+{
+    std::vector<std::uint16_t> receivers;
+    all = true;
+    const std::uint64_t now = time_now_ms();
+    const std::uint32_t count = host.session->peer_count();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const script_peer peer = host.session->peer_at(i);
+        if (!peer.is_joined || (peer_id != 0xFFFF && peer.peer_id != peer_id))
+            continue;
+        if (host.player_output->take(peer.peer_id, bytes, now))
+            receivers.push_back(peer.peer_id);
+        else
+        {
+            all = false;
+            ++skipped;
+        }
+    }
+    return receivers;
+}
+
+} // namespace
+
+bool lua_api_take_output(lua_State* state)
+{
+    script_host_record* host = lua_api_host(state);
+    if (host == nullptr)
+        return true;
+    const std::uint64_t bytes = lua_api_output_bytes(state);
     const bool own_room = host->output_bytes + bytes <= addon_limits::output_bytes_per_tick;
     const bool world_room = host->world_output_bytes == nullptr ||
                             *host->world_output_bytes + bytes <= addon_limits::world_output_bytes_per_tick;
@@ -102,18 +152,49 @@ bool lua_api_take_output(lua_State* state)
         return true;
     }
     ++host->output_dropped;
-    const std::uint64_t now = time_now_ms();
-    if (host->session != nullptr &&
-        (!host->output_line_written || now - host->output_line_ms >= addon_limits::output_line_interval_ms))
+    if (host->session != nullptr && lua_api_output_line_due(host->output_line_written, host->output_line_ms))
     {
-        host->output_line_written = true;
-        host->output_line_ms = now;
         host->session->console_line("[warning] Add-on \"" + std::string(host->path.view()) +
                                     "\": script output over its share of the tick; " +
                                     std::to_string(host->output_dropped) + " calls dropped");
         host->output_dropped = 0;
     }
     return false;
+}
+
+bool lua_api_send_output(lua_State* state, std::uint16_t peer_id, const script_event_maker& make)
+{
+    script_host_record* host = lua_api_host(state);
+    if (host == nullptr || host->session == nullptr || !lua_api_take_output(state))
+        return false;
+    if (host->player_output == nullptr)
+    {
+        host->session->send_events(peer_id, make);
+        return true;
+    }
+    bool all = true;
+    std::uint32_t skipped = 0;
+    const std::vector<std::uint16_t> receivers =
+        lua_api_output_receivers(*host, peer_id, lua_api_output_bytes(state), all, skipped);
+    if (all)
+        host->session->send_events(peer_id, make);
+    else
+    {
+        for (const std::uint16_t receiver : receivers)
+            host->session->send_events(receiver, make);
+    }
+    if (skipped == 0)
+        return !receivers.empty() || all;
+    ++host->player_output_dropped;
+    if (lua_api_output_line_due(host->player_output_line_written, host->player_output_line_ms))
+    {
+        host->session->console_line(
+            "[warning] Add-on \"" + std::string(host->path.view()) + "\": output to players over " +
+            std::to_string(addon_player_output_budget::bytes_per_second) + " bytes a second each; " +
+            std::to_string(host->player_output_dropped) + " calls dropped for some players");
+        host->player_output_dropped = 0;
+    }
+    return !receivers.empty();
 }
 
 c_script_operators_base* lua_api_operations(lua_State* state)

@@ -7,6 +7,7 @@
 // before it acts.
 
 #include "engine/core/math/vx_mat_types.h"
+#include "world/scene/script_chat_sink.h"
 
 #include <cstdint>
 #include <string_view>
@@ -48,6 +49,13 @@ void lua_api_check_count(lua_State* state, int count);
 // removed for what a script sends). The first drop of an interval puts one console line naming
 // the add-on.
 [[nodiscard]] bool lua_api_take_output(lua_State* state);
+
+// Output of one call to the players (`peer_id`, or 65535 for every joined one) through the
+// add-on's session: first lua_api_take_output, then each player's share of what all add-ons send
+// (addon_player_output_budget, the call measured as lua_api_take_output measures it). A player
+// without room is skipped; the first skip of an interval puts one console line naming the add-on.
+// False when nobody was sent anything.
+bool lua_api_send_output(lua_State* state, std::uint16_t peer_id, const script_event_maker& make);
 
 // The host record of the function's upvalue; null for none.
 [[nodiscard]] script_host_record* lua_api_host(lua_State* state);

@@ -2,9 +2,11 @@
 
 #include "engine/core/clock.h"
 #include "scripting/api/lua_api_conventions.h"
+#include "scripting/c_playlist_lua_script.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -19,9 +21,8 @@ void lua_api_debug_output::emit(std::string_view bytes)
     }
 }
 
-bool lua_api_debug_output::write(std::string_view text, std::uint64_t now_ms)
+bool lua_api_debug_output::write_locked(std::string_view line, std::uint64_t now_ms)
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
     const std::uint64_t second = now_ms / 1000u;
     if (second != m_second)
     {
@@ -37,9 +38,43 @@ bool lua_api_debug_output::write(std::string_view text, std::uint64_t now_ms)
         return false;
     }
     ++m_lines;
+    emit(line);
+    return true;
+}
+
+bool lua_api_debug_output::write(std::string_view text, std::uint64_t now_ms)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
     std::string line(text.substr(0, max_line_bytes));
     line += '\n';
-    emit(line);
+    return write_locked(line, now_ms);
+}
+
+bool lua_api_debug_output::write(std::string_view text, std::uint64_t now_ms, script_host_record& host)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    const std::uint64_t second = now_ms / 1000u;
+    if (second != host.debug_log_second)
+    {
+        if (host.debug_log_dropped > 0)
+            emit("[warning] Add-on \"" + std::string(host.path.view()) + "\": debug.log over " +
+                 std::to_string(addon_limits::debug_log_bytes_per_second) + " bytes a second; " +
+                 std::to_string(host.debug_log_dropped) + " bytes dropped\n");
+        host.debug_log_second = second;
+        host.debug_log_bytes = 0;
+        host.debug_log_dropped = 0;
+    }
+    const std::size_t bytes = std::min(text.size(), max_line_bytes) + 1;
+    if (host.debug_log_bytes + bytes > addon_limits::debug_log_bytes_per_second)
+    {
+        host.debug_log_dropped += bytes;
+        return false;
+    }
+    std::string line(text.substr(0, max_line_bytes));
+    line += '\n';
+    if (!write_locked(line, now_ms))
+        return false;
+    host.debug_log_bytes += bytes;
     return true;
 }
 
@@ -65,7 +100,10 @@ int lua_api_debug_log_line(lua_State* state)
     if (type != LUA_TSTRING && type != LUA_TNUMBER)
         return 0;
     const std::string_view text = lua_api_string(state, 1);
-    (void)lua_api_debug_log().write(text);
+    if (script_host_record* host = lua_api_host(state))
+        (void)lua_api_debug_log().write(text, time_now_ns() / 1'000'000u, *host);
+    else
+        (void)lua_api_debug_log().write(text);
     return 0;
 }
 

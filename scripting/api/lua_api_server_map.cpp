@@ -62,9 +62,7 @@ vx_vec3d map_marker_position(lua_State* state, int x_index, int z_index)
 
 void map_send(lua_State* state, std::uint16_t peer_id, const script_event_maker& make)
 {
-    script_host_record* host = lua_api_host(state);
-    if (host != nullptr && host->session != nullptr && lua_api_take_output(state))
-        host->session->send_events(peer_id, make);
+    (void)lua_api_send_output(state, peer_id, make);
 }
 
 void map_check_counts(lua_State* state, int first, int second, int third = -1)

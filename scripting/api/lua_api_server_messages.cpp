@@ -22,25 +22,14 @@ std::string_view server_text(std::string_view text)
 namespace
 {
 
-// The session when the host record has its application data too; null otherwise.
-script_chat_sink* server_message_session(lua_State* state)
+// The call's output to the peer the 16-bit id selects (every joined one for 65535), when the host
+// record has its application data and session; within the add-on's and the players' budgets.
+void server_message_send(lua_State* state, std::uint16_t peer_id, const script_event_maker& make)
 {
-    script_host_record* host = lua_api_host(state);
+    const script_host_record* host = lua_api_host(state);
     if (host == nullptr || host->application == nullptr || host->session == nullptr)
-        return nullptr;
-    return lua_api_take_output(state) ? host->session : nullptr;
-}
-
-// Calls `push` with the update of each joined peer the 16-bit id selects (every one for 65535).
-template <typename Push>
-void server_message_send(script_chat_sink& session, std::uint16_t peer_id, Push&& push)
-{
-    session.visit_joined_updates(
-        [&](std::uint16_t joined_id, c_server_to_client_event_list& events)
-        {
-            if (peer_id == server_every_peer || peer_id == joined_id)
-                push(events);
-        });
+        return;
+    (void)lua_api_send_output(state, peer_id, make);
 }
 
 int lua_api_server_announce(lua_State* state)
@@ -51,12 +40,9 @@ int lua_api_server_announce(lua_State* state)
     const std::string_view name = server_text(lua_api_string(state, 1));
     const std::string_view message = server_text(lua_api_string(state, 2));
     const std::uint16_t peer_id = count == 3 ? lua_api_peer_id(state, 3) : server_every_peer;
-    if (script_chat_sink* session = server_message_session(state))
-    {
-        server_message_send(*session, peer_id,
-                            [&](c_server_to_client_event_list& events)
-                            { queue_event_chat_message(events, vx_string(name), vx_string(message)); });
-    }
+    server_message_send(state, peer_id,
+                        [&](c_server_to_client_event_list& events)
+                        { queue_event_chat_message(events, vx_string(name), vx_string(message)); });
     return 0;
 }
 
@@ -67,14 +53,10 @@ int lua_api_server_notify(lua_State* state)
     const std::string_view title = server_text(lua_api_string(state, 2));
     const std::string_view text = server_text(lua_api_string(state, 3));
     const auto kind = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lua_api_integer(state, 4)));
-    if (script_chat_sink* session = server_message_session(state))
-    {
-        server_message_send(*session, peer_id,
-                            [&](c_server_to_client_event_list& events) {
-                                queue_event_add_hud_notification(events, vx_string(title), vx_string(text),
-                                                                 vx_x32::of(kind));
-                            });
-    }
+    server_message_send(
+        state, peer_id,
+        [&](c_server_to_client_event_list& events)
+        { queue_event_add_hud_notification(events, vx_string(title), vx_string(text), vx_x32::of(kind)); });
     return 0;
 }
 

@@ -308,10 +308,9 @@ int set_vehicle_flag(lua_State* state, std::uint32_t kind)
         lua_pushboolean(state, 0);
         return 1;
     }
-    const script_host_record* host = lua_api_host(state);
-    if (host != nullptr && host->session != nullptr)
-        host->session->send_events(0xFFFF, [&](c_server_to_client_event_list& events)
-                                   { queue_event_set_vehicle_data(events, id, kind, flag); });
+    (void)lua_api_send_output(state, 0xFFFF,
+                              [&](c_server_to_client_event_list& events)
+                              { queue_event_set_vehicle_data(events, id, kind, flag); });
     lua_pushboolean(state, operations->vehicle_exists(id) ? 1 : 0);
     return 1;
 }
@@ -347,17 +346,15 @@ int lua_api_set_vehicle_tooltip(lua_State* state)
     {
         const vx_string tooltip(text);
         operations->set_vehicle_tooltip(id, tooltip);
-        const script_host_record* host = lua_api_host(state);
-        if (host != nullptr && host->session != nullptr)
-            host->session->send_events(
-                0xFFFF,
-                [&](c_server_to_client_event_list& events)
-                {
-                    auto event = vx_make_owned<c_server_to_client_event_set_vehicle_tooltip>();
-                    event->vehicle_id = id;
-                    event->tooltip.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
-                    events.push_back(std::move(event));
-                });
+        (void)lua_api_send_output(
+            state, 0xFFFF,
+            [&](c_server_to_client_event_list& events)
+            {
+                auto event = vx_make_owned<c_server_to_client_event_set_vehicle_tooltip>();
+                event->vehicle_id = id;
+                event->tooltip.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
+                events.push_back(std::move(event));
+            });
         exists = operations->vehicle_exists(id);
     }
     lua_pushboolean(state, exists ? 1 : 0);

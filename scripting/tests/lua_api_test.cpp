@@ -263,6 +263,34 @@ TEST(LuaApiDebugOutput, LongLinesAreCutAndTheRateIsCappedWithADroppedCount)
     EXPECT_EQ(written, "debug.log: 2 lines dropped\nnext\n");
 }
 
+TEST(LuaApiDebugOutput, EachAddonWritesItsBytesASecondAndHearsHowManyWereDropped)
+{
+    lua_api_debug_output output;
+    std::string written;
+    output.sink = [&](std::string_view text) { written += text; };
+    script_host_record flood;
+    flood.path = vx_string("data/missions/flood");
+    script_host_record quiet;
+    quiet.path = vx_string("data/missions/quiet");
+    // Two lines of 4,096 bytes (and their newlines) pass 8 KiB: the second is dropped, and so is
+    // each further one that does not fit; the other add-on still writes.
+    EXPECT_TRUE(output.write(std::string(5000, 'x'), 1000, flood));
+    EXPECT_FALSE(output.write(std::string(4096, 'y'), 1100, flood));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(output.write(std::string(4096, 'z'), 1200, flood));
+    EXPECT_TRUE(output.write("still here", 1300, quiet));
+    EXPECT_EQ(written, std::string(4096, 'x') + "\nstill here\n");
+    written.clear();
+    EXPECT_TRUE(output.write("next", 2000, flood));
+    EXPECT_EQ(written, "[warning] Add-on \"data/missions/flood\": debug.log over 8192 bytes a second; 40970 "
+                       "bytes dropped\nnext\n");
+    // Short lines fill the allowance to the byte.
+    written.clear();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(output.write(std::string(1023, 'k'), 3000, quiet));
+    EXPECT_FALSE(output.write("", 3000, quiet));
+}
+
 TEST(LuaApiProperty, QueuedValuesAreTakenInCallOrderFromTheAddonsOwnEntry)
 {
     api_host host;

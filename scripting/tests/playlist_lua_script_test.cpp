@@ -306,7 +306,8 @@ TEST_P(AddonScriptRunaway, IsStoppedAndGetsNoFurtherCallsWhileAnotherTicks)
     list.start_all(context, true, vx_string("autosave_server"));
     c_playlist_lua_script& spin = list.scripts.at(0)->host;
 
-    // The limit counts the thread's CPU time, as the hosts do.
+    // A Lua loop is stopped by its instructions, a loop of long built-in calls by the thread's CPU
+    // time: both within about the limit.
     const std::uint64_t started = lua_monotonic_us();
     if (std::string(c.call) == "onCreate")
         list.on_create_all(true);
@@ -316,8 +317,6 @@ TEST_P(AddonScriptRunaway, IsStoppedAndGetsNoFurtherCallsWhileAnotherTicks)
         (void)spin.call_callback(c.call, {});
     const std::uint64_t elapsed_ms = (lua_monotonic_us() - started) / 1000u;
     EXPECT_TRUE(spin.has_run_away());
-    EXPECT_GE(elapsed_ms, 1000u);
-    // The limit and one hook interval (microseconds).
     EXPECT_LT(elapsed_ms, 2000u);
 
     for (int tick = 0; tick < 3; ++tick)

@@ -53,7 +53,8 @@ class AddonScriptBudget : public addon_folder_fixture
 
 TEST_F(AddonScriptBudget, AnAddonOverItsShareIsWarnedThenStoppedWhileTheOthersTick)
 {
-    put(user("data/missions/hog/script.lua"), "ticks = 0 function onTick() ticks = ticks + 1 spend(20) end");
+    // 40 ms of the thread's time a tick is far over any share, though its work is small.
+    put(user("data/missions/hog/script.lua"), "ticks = 0 function onTick() ticks = ticks + 1 spend(40) end");
     put(user("data/missions/light/script.lua"),
         "ticks = 0 function onTick() ticks = ticks + 1 spend(0.5) end");
     playlist_script_list list;
@@ -127,6 +128,41 @@ TEST_F(AddonScriptBudget, AddonsWithinTheBudgetTogetherAreLeftAlone)
     EXPECT_FALSE(list.scripts.at(0)->host.has_run_away());
     EXPECT_TRUE(console.lines.empty());
     list.release();
+}
+
+struct budget_cost_case
+{
+    const char* name;
+    const char* script;
+    bool stopped;
+};
+
+// The share is counted in work: a loop is stopped on a clock that stands still, and a script that
+// takes 12 ms a tick of a busy machine's time (1.5 times the budget) with little work is not.
+TEST_F(AddonScriptBudget, TheShareCountsWorkAndTheTimeOnlyFarAboveIt)
+{
+    const budget_cost_case cases[] = {
+        {"a loop of work", "function onTick() local x = 0 for i = 1, 600000 do x = x + i end end", true},
+        {"a slow clock", "function onTick() spend(12) end", false},
+    };
+    for (const budget_cost_case& c : cases)
+    {
+        put(user("data/missions/cost/script.lua"), c.script);
+        playlist_script_list list;
+        playlist_script& script = *list.scripts.push_back(vx_make_owned<playlist_script>());
+        script.path = vx_string("data/missions/cost");
+        script.store = 4;
+        budget_session session;
+        const addon_script_context context{lock, nullptr, nullptr, &log, &session};
+        list.start_all(context, true, vx_string("autosave_server"));
+        lua_register(script.host.state(), "spend", budget_test_spend);
+        budget_now_us = 0;
+        list.budget_clock = [] { return budget_now_us; };
+        for (int tick = 0; tick < 3 * static_cast<int>(playlist_script_list::budget_window_ticks); ++tick)
+            list.tick_scripts(context, 1);
+        EXPECT_EQ(script.host.has_run_away(), c.stopped) << c.name;
+        list.release();
+    }
 }
 
 } // namespace

@@ -24,11 +24,13 @@
 #include "server/app/c_server_command_line.h"
 #include "server/app/c_server_loop.h"
 #include "server/app/c_status_panel.h"
+#include "server/app/c_stop_watchdog.h"
 #include "server/app/server_config_settings.h"
 #include "settings/c_application_data.h"
 #include "settings/c_server_config.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +44,11 @@ namespace
 {
 
 volatile std::sig_atomic_t g_stop_requested = 0;
+// Set before the handlers are installed and cleared after the process stops listening.
+const c_stop_watchdog* volatile g_stop_watchdog = nullptr;
 
-// The first SIGINT or SIGTERM asks the main loop to end; a second one ends the process at once.
+// The first SIGINT or SIGTERM asks the main loop to end and starts the watchdog's grace; a second
+// one ends the process at once.
 extern "C" void on_stop_signal(int signal_number)
 {
     if (g_stop_requested != 0)
@@ -51,6 +56,18 @@ extern "C" void on_stop_signal(int signal_number)
         _exit(128 + signal_number);
     }
     g_stop_requested = 1;
+    if (const c_stop_watchdog* watchdog = g_stop_watchdog)
+        watchdog->poke();
+}
+
+// The end of a stop that did not come within the grace: one line, what the console holds, status 0.
+void end_after_grace(console_writer& console)
+{
+    (void)console.write("[ERROR] The server did not stop within " +
+                        std::to_string(c_stop_watchdog::default_grace.count() / 1000) +
+                        " s of the stop signal; it ends now\n");
+    (void)console.flush(std::chrono::milliseconds(500));
+    _exit(EXIT_SUCCESS);
 }
 
 void install_stop_signals()
@@ -437,6 +454,13 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
         ~console_release() { console_log_output::set_writer(nullptr); }
     } release_console;
     crash_reporter_install(server_application_name, server_version_text);
+    // Made before the priority is raised: a stalled world never starves it.
+    c_stop_watchdog watchdog(c_stop_watchdog::default_grace, [&console] { end_after_grace(console); });
+    g_stop_watchdog = &watchdog;
+    struct watchdog_release
+    {
+        ~watchdog_release() { g_stop_watchdog = nullptr; }
+    } release_watchdog;
     // Best effort: the threads made from here on inherit the level.
     (void)platform::raise_current_thread_priority();
     install_stop_signals();

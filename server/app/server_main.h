@@ -10,6 +10,8 @@
 // that cannot be written, a configuration that does not parse, cannot be read or holds a value its
 // key cannot take, a port that cannot be bound, an unusable identity key, a save that cannot be
 // loaded), each after one "[ERROR]" line. A second SIGINT or SIGTERM ends the process at once.
+// When the ordered end has not come 5 s after the first (a stalled tick, world start or release),
+// a watchdog thread writes one "[ERROR]" line and ends the process with status 0.
 
 #include "net/messages/network_messages.h"
 #include "server/app/c_application_state_game.h"

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -72,9 +73,20 @@ void c_microprocessor_lua_script::take_first_error()
         last_error = errors().at(0);
 }
 
-bool c_microprocessor_lua_script::run_script(const vx_string& text)
+std::uint64_t c_microprocessor_lua_script::call_limit_instructions() const
+{
+    return call_limit_us() * lua_limits::instructions_per_us;
+}
+
+void c_microprocessor_lua_script::begin_call()
 {
     call_start_us = now_us();
+    call_instructions = 0;
+}
+
+bool c_microprocessor_lua_script::run_script(const vx_string& text)
+{
+    begin_call();
     const bool ran = c_lua_script::run_script(text);
     if (!ran)
     {
@@ -88,7 +100,17 @@ bool c_microprocessor_lua_script::run_script(const vx_string& text)
 
 bool c_microprocessor_lua_script::call_over_limit() const
 {
-    return now_us() - call_start_us > call_limit_us();
+    return hook_over_limit() || now_us() - call_start_us > call_limit_us();
+}
+
+bool c_microprocessor_lua_script::hook_over_limit() const
+{
+    const std::uint64_t limit = call_limit_us();
+    const std::uint64_t last_resort =
+        std::min(limit * lua_limits::last_resort_factor, limit + lua_limits::last_resort_margin_us);
+    const std::uint64_t elapsed = now_us() - call_start_us;
+    return call_instructions > call_limit_instructions() || elapsed > last_resort ||
+           (in_reply && status != 0 && elapsed > limit);
 }
 
 void c_microprocessor_lua_script::raise_time_limit(lua_State* state)
@@ -126,10 +148,14 @@ void c_microprocessor_lua_script::raise_time_limit(lua_State* state)
 namespace
 {
 
-void microprocessor_time_limit_hook(lua_State* state, lua_Debug*)
+void microprocessor_time_limit_hook(lua_State* state, lua_Debug* record)
 {
     auto* script = static_cast<c_microprocessor_lua_script*>(lua_script_of(state));
-    if (script != nullptr && script->call_over_limit())
+    if (script == nullptr)
+        return;
+    if (record != nullptr && record->event == LUA_HOOKCOUNT)
+        script->call_instructions += static_cast<std::uint64_t>(lua_gethookcount(state));
+    if (script->hook_over_limit())
         script->raise_time_limit(state);
 }
 
@@ -191,7 +217,7 @@ void c_microprocessor_lua_script::tick()
     }
     // Values left by earlier calls (chunk results, error values) go first.
     lua_settop(state(), 0);
-    call_start_us = now_us();
+    begin_call();
     const bool called = call_global("onTick", {});
     if (m_services != nullptr)
         m_services->budget().add_spent(now_us() - call_start_us);

@@ -114,10 +114,17 @@ public:
     // Writes a "debug"."log" text to the services' sink (or standard error without).
     void debug_log(std::string_view text);
 
-    // The limit of one call, in microseconds.
+    // The limit of one call, in microseconds (what its error names), and in instructions.
     [[nodiscard]] std::uint64_t call_limit_us() const;
-    // The running call is past its limit.
+    [[nodiscard]] std::uint64_t call_limit_instructions() const;
+    // The count hook's watch: the running call ran more instructions than its limit, or (the last
+    // resort) took far more than the limit's time.
+    [[nodiscard]] bool hook_over_limit() const;
+    // The guarded built-ins' watch (their work is time the hook cannot count): the hook's, or the
+    // call took more than the limit's time.
     [[nodiscard]] bool call_over_limit() const override;
+    // A call begins: its clock and its instruction count start.
+    void begin_call();
     // Status 2, the error kept and logged, then the Lua error "max execution time exceeded (<limit>ms).
     // stopped at line <line>" (the line of the nearest Lua caller).
     [[noreturn]] void raise_time_limit(lua_State* state) override;
@@ -136,8 +143,13 @@ public:
     c_lua_script_property_interface* property_interface = nullptr;
     std::int32_t status = 0;
     vx_string last_error;
-    // When the current call began, in microseconds of the host's clock.
+    // When the current call began, in microseconds of the host's clock, and the instructions it
+    // ran since (counted by the hook).
     std::uint64_t call_start_us = 0;
+    std::uint64_t call_instructions = 0;
+    // "httpReply" runs. A script whose onTick is no longer called (status not 0) still gets its
+    // replies, each ended once the limit's time passed since its last call began.
+    bool in_reply = false;
     // Texts a library function hands to Lua live here: an error raised while Lua copies them skips
     // the function's own frame.
     vx_string text_scratch;

@@ -63,7 +63,12 @@ void c_microprocessor_lua_script::call_http_reply(std::int32_t port, const vx_st
     arguments.push_back(script_value::of_integer(port));
     arguments.push_back(script_value::of_text(request));
     arguments.push_back(script_value::of_text(response));
-    if (!call_global("httpReply", arguments))
+    // The replies share the budget of the tick's onTick call: neither its clock nor its count
+    // starts again.
+    in_reply = true;
+    const bool called = call_global("httpReply", arguments);
+    in_reply = false;
+    if (!called)
     {
         status = static_cast<std::int32_t>(e_microprocessor_script_status::reply_failed);
         if (!errors().empty())

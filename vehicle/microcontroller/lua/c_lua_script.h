@@ -83,6 +83,12 @@ public:
     [[nodiscard]] lua_State* state() const { return m_state.get(); }
     [[nodiscard]] const vx_ring_array<vx_string>& errors() const { return m_errors; }
     void clear_errors() { m_errors.destroy(); }
+    // Forgets the error kept last (a failed call keeps one).
+    void drop_last_error()
+    {
+        if (!m_errors.empty())
+            m_errors.pop_back();
+    }
     // Bytes the state holds.
     [[nodiscard]] std::size_t state_bytes() const { return m_state.used_bytes(); }
 

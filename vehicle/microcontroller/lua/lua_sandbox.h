@@ -60,6 +60,13 @@ inline constexpr std::size_t large_string_bytes = 64u * 1024u;
 inline constexpr int large_string_hook_count = 10;
 // The longest a single call into a script may run, in microseconds.
 inline constexpr std::uint64_t call_limit_us = 1'000'000;
+// A call's limit is work: the instructions a machine runs in the limit's time at this rate (the
+// count hook counts them), so a busy machine does not stop an honest script. The thread's time
+// stops a call only as the last resort, at last_resort_factor times the limit (at most
+// last_resort_margin_us more), for work the hook cannot see (long C calls).
+inline constexpr std::uint64_t instructions_per_us = 100;
+inline constexpr std::uint64_t last_resort_factor = 10;
+inline constexpr std::uint64_t last_resort_margin_us = 1'000'000;
 
 } // namespace lua_limits
 

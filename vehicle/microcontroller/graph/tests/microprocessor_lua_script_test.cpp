@@ -226,6 +226,39 @@ TEST(MicroprocessorLuaScript, TimeLimits)
     }
 }
 
+// A machine so busy that each look at the clock finds 100 us gone: an honest chip of 64 calls a
+// tick takes "more than 5 ms" on that clock, and is never stopped (its work is small; the world's
+// share of time may give it turns); an endless one is stopped on the same clock with the same
+// words.
+TEST(MicroprocessorLuaScript, ASlowClockDoesNotStopAnHonestChip)
+{
+    fake_clock clock;
+    clock.step = 100;
+    captured_output debug;
+    c_microprocessor_script_services services({}, nullptr, &debug, &debug, clock.function());
+    script_rig honest(clock.function());
+    ASSERT_TRUE(honest.load("n = 0 function onTick() n = n + 1 for i = 1, 32 do "
+                            "output.setNumber(i, input.getNumber(i) + i) end end",
+                            &services));
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        services.begin_tick();
+        const std::uint64_t before = clock.now;
+        honest.tick();
+        if (tick == 0)
+            EXPECT_GT(clock.now - before, 5'000u) << "the clock is not slow enough to show anything";
+    }
+    EXPECT_EQ(honest.host.status, 0) << honest.host.last_error.view();
+    EXPECT_GE(std::stoi(honest.global("n")), 15);
+
+    script_rig endless(clock.function());
+    ASSERT_TRUE(endless.load("function onTick()\n while true do end\nend", &services));
+    services.begin_tick();
+    endless.tick();
+    EXPECT_EQ(endless.host.status, 2);
+    EXPECT_EQ(endless.host.last_error.view(), "max execution time exceeded (5ms). stopped at line 2");
+}
+
 struct hostile_chip
 {
     const char* name;
