@@ -77,7 +77,7 @@ c_client_request_handler::c_client_request_handler(c_network_session& session, c
                                                    vx_fair_mutex& file_lock, std::function<void()> queue_save,
                                                    c_game_settings& settings)
     : m_session(session), m_addons(addons), m_file_lock(file_lock), m_queue_save(std::move(queue_save)),
-      m_settings(settings), m_budget(session.log()), m_control_drops(session.log()),
+      m_settings(settings), m_budget(session.log()), m_fanout(session.log()), m_control_drops(session.log()),
       m_request_drops(session.log()), m_item_slot_lines(session.log())
 {
 }
