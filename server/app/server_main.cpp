@@ -438,10 +438,12 @@ int take_server_folder(console_log_output& log, const c_server_command_line& com
         const std::string base = platform::default_user_data_base();
         if (base.empty())
         {
-            print(log, "[ERROR] No data folder: neither XDG_DATA_HOME nor HOME names one; give +server_dir\n");
+            print(log,
+                  "[ERROR] No data folder: neither XDG_DATA_HOME nor HOME names one; give +server_dir\n");
             return EXIT_FAILURE;
         }
-        user_data_folder_override() = vx_string(((base == "/" ? std::string() : base) + "/Marlinvale/").c_str());
+        user_data_folder_override() =
+            vx_string(((base == "/" ? std::string() : base) + "/Marlinvale/").c_str());
     }
     // Nothing is read or written in a folder that cannot be written.
     const vx_string folder = user_data_folder();

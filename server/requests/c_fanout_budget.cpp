@@ -12,7 +12,8 @@ c_fanout_budget::receiver& c_fanout_budget::receiver_of(std::uint16_t peer_id, s
     if (found == m_receivers.end())
     {
         // Receivers of seconds long past make room first: the list stays within the peers that hear.
-        std::erase_if(m_receivers, [now_ms](const receiver& r) { return now_ms - r.second_start_ms >= 2000; });
+        std::erase_if(m_receivers,
+                      [now_ms](const receiver& r) { return now_ms - r.second_start_ms >= 2000; });
         m_receivers.push_back({peer_id, now_ms, 0, {}});
         return m_receivers.back();
     }

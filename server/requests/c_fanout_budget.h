@@ -26,7 +26,8 @@ public:
 
     // Whether `bytes` more of the sender's sounds may go to the receiver in the second under way
     // (`now_ms` on any millisecond clock that does not go back). False, with a line, past a budget.
-    bool take(const c_network_peer& sender, std::uint16_t receiver_id, std::uint32_t bytes, std::uint64_t now_ms);
+    bool take(const c_network_peer& sender, std::uint16_t receiver_id, std::uint32_t bytes,
+              std::uint64_t now_ms);
 
     // Sends refused so far.
     [[nodiscard]] std::uint64_t dropped() const { return m_dropped; }
@@ -47,7 +48,8 @@ private:
     };
 
     receiver& receiver_of(std::uint16_t peer_id, std::uint64_t now_ms);
-    void note(const c_network_peer& sender, std::uint16_t receiver_id, sender_share& share, const char* budget);
+    void note(const c_network_peer& sender, std::uint16_t receiver_id, sender_share& share,
+              const char* budget);
 
     rate_limited_log m_log;
     std::vector<receiver> m_receivers;

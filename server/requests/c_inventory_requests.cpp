@@ -13,5 +13,6 @@ void c_inventory_requests::damage_player(c_network_peer& sender,
     if (sender.character == nullptr || !std::isfinite(request.amount) || request.amount < 0.0f)
         return;
     c_object_record& character = *sender.character;
-    character.pseudo_health = health_after_damage(character.pseudo_health, character.pseudo_max_health, request.amount);
+    character.pseudo_health =
+        health_after_damage(character.pseudo_health, character.pseudo_max_health, request.amount);
 }

@@ -481,7 +481,8 @@ void c_request_relays::relay(c_client_request_handler& handler, c_network_peer& 
     // An equipment sound counts against each receiver's sound budget.
     const bool sound = row->request_type == c_client_to_server_request_play_equipment_sfx::kind_id;
     const std::uint32_t sound_bytes =
-        sound ? fanout_equipment_sound_bytes + as<c_client_to_server_request_play_equipment_sfx>(request).sound_name.length()
+        sound ? fanout_equipment_sound_bytes +
+                    as<c_client_to_server_request_play_equipment_sfx>(request).sound_name.length()
               : 0;
     const std::uint64_t now_ms = sound ? platform::monotonic_ns() / 1'000'000u : 0;
     for (c_network_peer* peer : handler.session().joined())

@@ -77,7 +77,8 @@ const char* placement_problem(const vx_mat4d& transform)
 const char* input(const c_client_to_server_request& r)
 {
     const c_character_input_state& in = kind<c_client_to_server_request_set_input>(r).input;
-    const bool axes = std::all_of(in.axes.begin(), in.axes.end(), [](float v) { return within(v, -1.0f, 1.0f); });
+    const bool axes =
+        std::all_of(in.axes.begin(), in.axes.end(), [](float v) { return within(v, -1.0f, 1.0f); });
     if (!axes || !within(in.move.x, -1.0f, 1.0f) || !within(in.move.y, -1.0f, 1.0f))
         return "an input axis outside -1 to 1";
     return within(in.look.x, -request_angle_limit, request_angle_limit) &&
@@ -88,8 +89,9 @@ const char* input(const c_client_to_server_request& r)
 
 const char* pickup(const c_client_to_server_request& r)
 {
-    return in_map(kind<c_client_to_server_request_pickup_movable_object>(r).position) ? nullptr
-                                                                                      : "a position outside the map";
+    return in_map(kind<c_client_to_server_request_pickup_movable_object>(r).position)
+               ? nullptr
+               : "a position outside the map";
 }
 
 const char* repair(const c_client_to_server_request& r)
@@ -100,7 +102,8 @@ const char* repair(const c_client_to_server_request& r)
 
 const char* vehicle_button(const c_client_to_server_request& r)
 {
-    return box_within(kind<c_client_to_server_request_use_vehicle_button>(r).position, request_body_offset_limit)
+    return box_within(kind<c_client_to_server_request_use_vehicle_button>(r).position,
+                      request_body_offset_limit)
                ? nullptr
                : "a point outside the body";
 }
@@ -113,13 +116,15 @@ const char* keypad(const c_client_to_server_request& r)
 
 const char* ladder(const c_client_to_server_request& r)
 {
-    return in_map(kind<c_client_to_server_request_detach_from_ladder>(r).position) ? nullptr
-                                                                                   : "a position outside the map";
+    return in_map(kind<c_client_to_server_request_detach_from_ladder>(r).position)
+               ? nullptr
+               : "a position outside the map";
 }
 
 const char* teleport(const c_client_to_server_request& r)
 {
-    return in_map(kind<c_client_to_server_request_teleport>(r).position) ? nullptr : "a position outside the map";
+    return in_map(kind<c_client_to_server_request_teleport>(r).position) ? nullptr
+                                                                         : "a position outside the map";
 }
 
 const char* fast_travel(const c_client_to_server_request& r)
@@ -257,7 +262,8 @@ const char* emp(const c_client_to_server_request& r)
 const char* wind(const c_client_to_server_request& r)
 {
     const float direction = kind<c_client_to_server_request_set_wind_direction>(r).direction;
-    return within(direction, -request_angle_limit, request_angle_limit) ? nullptr : "a direction out of range";
+    return within(direction, -request_angle_limit, request_angle_limit) ? nullptr
+                                                                        : "a direction out of range";
 }
 
 const char* daylight(const c_client_to_server_request& r)
@@ -307,7 +313,8 @@ const char* flare(const c_client_to_server_request& r)
     const char* problem = launch(request.position, request.velocity, request_thrown_speed_limit);
     if (problem != nullptr)
         return problem;
-    return within(request.value, -request_radius_limit, request_radius_limit) ? nullptr : "a value out of range";
+    return within(request.value, -request_radius_limit, request_radius_limit) ? nullptr
+                                                                              : "a value out of range";
 }
 
 const char* glow_stick(const c_client_to_server_request& r)
@@ -333,8 +340,9 @@ const char* bomb(const c_client_to_server_request& r)
     const bool free = request.value == -1 && (request.vehicle_id == -1 || request.body_index == -1);
     if (free)
         return placement_problem(request.transform);
-    return box_within(request.transform.translation(), request_body_offset_limit) ? nullptr
-                                                                                  : "an offset outside the body";
+    return box_within(request.transform.translation(), request_body_offset_limit)
+               ? nullptr
+               : "an offset outside the body";
 }
 
 const char* projectile(const c_client_to_server_request& r)
@@ -429,8 +437,8 @@ std::span<const c_request_value_range_row> request_value_range_rows()
 
 const c_request_value_range_row* request_value_range_row(std::uint32_t type)
 {
-    const auto* found = std::find_if(rows.begin(), rows.end(),
-                                     [type](const c_request_value_range_row& row) { return row.type == type; });
+    const auto* found = std::find_if(
+        rows.begin(), rows.end(), [type](const c_request_value_range_row& row) { return row.type == type; });
     return found != rows.end() ? &*found : nullptr;
 }
 

@@ -239,7 +239,9 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         {
             // The save printed its one line with the reason.
             if (error != nullptr)
-                *error = vx_string(("The new world could not be saved as \"saves/" + std::string(name.view()) + "\"").c_str());
+                *error = vx_string(
+                    ("The new world could not be saved as \"saves/" + std::string(name.view()) + "\"")
+                        .c_str());
             return e_session_start_result::refused;
         }
     }

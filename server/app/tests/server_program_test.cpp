@@ -623,8 +623,8 @@ TEST_F(ServerProgram, ASecondServerOnTheSameFolderStopsWhateverItsAddress)
         server_process second(arguments("127.0.0.2"));
         ASSERT_TRUE(second.started());
         EXPECT_EQ(second.wait_exit(start_limit), 1) << second.output();
-        EXPECT_EQ(second.output(),
-                  "[ERROR] The server folder " + m_folder + " is in use by another server (it holds server.lock)\n");
+        EXPECT_EQ(second.output(), "[ERROR] The server folder " + m_folder +
+                                       " is in use by another server (it holds server.lock)\n");
     }
     EXPECT_EQ(folder_entries(m_folder + "working_server"), before);
     EXPECT_EQ(read_config(), config);

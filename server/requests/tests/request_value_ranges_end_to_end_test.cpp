@@ -62,36 +62,74 @@ std::vector<range_case> range_cases()
     return {
         {1, spoiled<c_client_to_server_request_set_input>([](auto& r) { r.input.axes[3] = 40.0f; }),
          "an input axis outside -1 to 1"},
-        {6, spoiled<c_client_to_server_request_pickup_movable_object>([](auto& r) { r.position = {huge, 0, 0}; }),
+        {6,
+         spoiled<c_client_to_server_request_pickup_movable_object>(
+             [](auto& r) {
+                 r.position = {huge, 0, 0};
+             }),
          "a position outside the map"},
-        {9, spoiled<c_client_to_server_request_repair_vehicle>([](auto& r) { r.position = {0, far, 0}; }),
+        {9,
+         spoiled<c_client_to_server_request_repair_vehicle>(
+             [](auto& r) {
+                 r.position = {0, far, 0};
+             }),
          "a position outside the map"},
-        {10, spoiled<c_client_to_server_request_use_vehicle_button>([](auto& r) { r.position = {0, 0, 5000.0f}; }),
+        {10,
+         spoiled<c_client_to_server_request_use_vehicle_button>(
+             [](auto& r) {
+                 r.position = {0, 0, 5000.0f};
+             }),
          "a point outside the body"},
-        {11, spoiled<c_client_to_server_request_set_vehicle_button_float_input>([](auto& r) { r.value = huge; }),
+        {11,
+         spoiled<c_client_to_server_request_set_vehicle_button_float_input>([](auto& r) { r.value = huge; }),
          "a keypad value out of range"},
-        {15, spoiled<c_client_to_server_request_detach_from_ladder>([](auto& r) { r.position = {-huge, 0, 0}; }),
+        {15,
+         spoiled<c_client_to_server_request_detach_from_ladder>(
+             [](auto& r) {
+                 r.position = {-huge, 0, 0};
+             }),
          "a position outside the map"},
-        {22, spoiled<c_client_to_server_request_teleport>([](auto& r) { r.position = {far, 0, far}; }),
+        {22,
+         spoiled<c_client_to_server_request_teleport>(
+             [](auto& r) {
+                 r.position = {far, 0, far};
+             }),
          "a position outside the map"},
-        {32, spoiled<c_client_to_server_request_fast_travel>([](auto& r) { r.position = {0, 0, 200000.0}; }),
+        {32,
+         spoiled<c_client_to_server_request_fast_travel>(
+             [](auto& r) {
+                 r.position = {0, 0, 200000.0};
+             }),
          "a position outside the map"},
-        {33, spoiled<c_client_to_server_request_debug_spawn_vehicle>(
-                 [](auto& r) { r.transform = placed_at({far, 0, 0}); }),
+        {33,
+         spoiled<c_client_to_server_request_debug_spawn_vehicle>(
+             [](auto& r) {
+                 r.transform = placed_at({far, 0, 0});
+             }),
          "the position is outside the map"},
-        {34, spoiled<c_client_to_server_request_debug_spawn_character>(
-                 [](auto& r) { r.transform = placed_at({0, -far, 0}); }),
+        {34,
+         spoiled<c_client_to_server_request_debug_spawn_character>(
+             [](auto& r) {
+                 r.transform = placed_at({0, -far, 0});
+             }),
          "the position is outside the map"},
         {35, spoiled<c_client_to_server_request_debug_spawn_animal>([](auto& r) { r.size = huge; }),
          "a size out of range"},
         {36, spoiled<c_client_to_server_request_spawn_creature>([](auto& r) { r.size = -1.0f; }),
          "a size out of range"},
-        {37, spoiled<c_client_to_server_request_spawn_fish>([](auto& r) { r.direction = {huge, 0, 0}; }),
+        {37,
+         spoiled<c_client_to_server_request_spawn_fish>(
+             [](auto& r) {
+                 r.direction = {huge, 0, 0};
+             }),
          "a direction out of range"},
         {40, spoiled<c_client_to_server_request_set_weather_parameters>([](auto& r) { r.value_b = 2.0f; }),
          "a weather value outside 0 to 1"},
-        {45, spoiled<c_client_to_server_request_set_authoritative_transform>(
-                 [](auto& r) { r.world_position = {0, 1.0e7, 0}; }),
+        {45,
+         spoiled<c_client_to_server_request_set_authoritative_transform>(
+             [](auto& r) {
+                 r.world_position = {0, 1.0e7, 0};
+             }),
          "a position outside the map"},
         {47, spoiled<c_client_to_server_request_set_time_of_day_percent>([](auto& r) { r.time = huge; }),
          "a fraction of the day outside 0 to 1"},
@@ -101,70 +139,104 @@ std::vector<range_case> range_cases()
          "a health value out of range"},
         {56, spoiled<c_client_to_server_request_spawn_rogue_wave>([](auto& r) { r.magnitude = huge; }),
          "a magnitude outside 0 to 1"},
-        {58, spoiled<c_client_to_server_request_spawn_whirlpool>([](auto& r) { r.position = {far, 0, 0}; }),
+        {58,
+         spoiled<c_client_to_server_request_spawn_whirlpool>(
+             [](auto& r) {
+                 r.position = {far, 0, 0};
+             }),
          "a position outside the map"},
-        {59, spoiled<c_client_to_server_request_spawn_tornado>([](auto& r) { r.position = {0, 0, -far}; }),
+        {59,
+         spoiled<c_client_to_server_request_spawn_tornado>(
+             [](auto& r) {
+                 r.position = {0, 0, -far};
+             }),
          "a position outside the map"},
         {61, spoiled<c_client_to_server_request_spawn_meteor>([](auto& r) { r.magnitude = -1.0f; }),
          "a magnitude outside 0 to 1"},
-        {62, spoiled<c_client_to_server_request_spawn_volcanic_eruption>([](auto& r) { r.position = {far, 0, 0}; }),
+        {62,
+         spoiled<c_client_to_server_request_spawn_volcanic_eruption>(
+             [](auto& r) {
+                 r.position = {far, 0, 0};
+             }),
          "a position outside the map"},
-        {63, spoiled<c_client_to_server_request_spawn_emp>([](auto& r) { r.radius = huge; }), "a radius out of range"},
+        {63, spoiled<c_client_to_server_request_spawn_emp>([](auto& r) { r.radius = huge; }),
+         "a radius out of range"},
         {71, spoiled<c_client_to_server_request_set_wind_direction>([](auto& r) { r.direction = huge; }),
          "a direction out of range"},
         {73, spoiled<c_client_to_server_request_set_daylight_hours>([](auto& r) { r.sunset = 7.0f; }),
          "a fraction of the day outside 0 to 1"},
-        {76, spoiled<c_client_to_server_request_discard_inventory_item>(
-                 [](auto& r)
-                 {
-                     r.transform = placed_at({0, 5, 0});
-                     r.velocity = {0, huge, 0};
-                 }),
+        {76,
+         spoiled<c_client_to_server_request_discard_inventory_item>(
+             [](auto& r)
+             {
+                 r.transform = placed_at({0, 5, 0});
+                 r.velocity = {0, huge, 0};
+             }),
          "a speed out of range"},
-        {78, spoiled<c_client_to_server_request_on_use_inventory_equipment>([](auto& r) { r.position = {0, huge, 0}; }),
+        {78,
+         spoiled<c_client_to_server_request_on_use_inventory_equipment>(
+             [](auto& r) {
+                 r.position = {0, huge, 0};
+             }),
          "a position outside the map"},
         {79, spoiled<c_client_to_server_request_play_equipment_sfx>([](auto& r) { r.value_a = huge; }),
          "a sound value out of range"},
-        {84, spoiled<c_client_to_server_request_launch_flare>(
-                 [](auto& r)
-                 {
-                     r.position = {0, 5, 0};
-                     r.velocity = {huge, 0, 0};
-                 }),
+        {84,
+         spoiled<c_client_to_server_request_launch_flare>(
+             [](auto& r)
+             {
+                 r.position = {0, 5, 0};
+                 r.velocity = {huge, 0, 0};
+             }),
          "a speed out of range"},
-        {85, spoiled<c_client_to_server_request_launch_glowstick>([](auto& r) { r.position = {far, 5, 0}; }),
+        {85,
+         spoiled<c_client_to_server_request_launch_glowstick>(
+             [](auto& r) {
+                 r.position = {far, 5, 0};
+             }),
          "a position outside the map"},
         {87, spoiled<c_client_to_server_request_damage_player>([](auto& r) { r.amount = huge; }),
          "an amount out of range"},
-        {89, spoiled<c_client_to_server_request_place_bomb>(
-                 [](auto& r)
-                 {
-                     r.vehicle_id = 3;
-                     r.body_index = 0;
-                     r.transform = placed_at({0, far, 0});
-                 }),
+        {89,
+         spoiled<c_client_to_server_request_place_bomb>(
+             [](auto& r)
+             {
+                 r.vehicle_id = 3;
+                 r.body_index = 0;
+                 r.transform = placed_at({0, far, 0});
+             }),
          "an offset outside the body"},
-        {91, spoiled<c_client_to_server_request_spawn_projectile>(
-                 [](auto& r)
-                 {
-                     r.position = {0, 5, 0};
-                     r.velocity = {0, 0, 2500.0f};
-                 }),
+        {91,
+         spoiled<c_client_to_server_request_spawn_projectile>(
+             [](auto& r)
+             {
+                 r.position = {0, 5, 0};
+                 r.velocity = {0, 0, 2500.0f};
+             }),
          "a speed out of range"},
-        {92, spoiled<c_client_to_server_request_spawn_grenade>(
-                 [](auto& r)
-                 {
-                     r.position = {0, 5, 0};
-                     r.velocity = {-huge, 0, 0};
-                 }),
+        {92,
+         spoiled<c_client_to_server_request_spawn_grenade>(
+             [](auto& r)
+             {
+                 r.position = {0, 5, 0};
+                 r.velocity = {-huge, 0, 0};
+             }),
          "a speed out of range"},
-        {93, spoiled<c_client_to_server_request_spawn_coal>([](auto& r) { r.position = {far, 0, 0}; }),
+        {93,
+         spoiled<c_client_to_server_request_spawn_coal>(
+             [](auto& r) {
+                 r.position = {far, 0, 0};
+             }),
          "a position outside the map"},
         {96, spoiled<c_client_to_server_request_damage_raycast>([](auto& r) { r.amount = huge; }),
          "an amount out of range"},
         {98, spoiled<c_client_to_server_request_set_input_axis>([](auto& r) { r.value = -huge; }),
          "an input axis outside -1 to 1"},
-        {102, spoiled<c_client_to_server_request_weld_drill_rods>([](auto& r) { r.transform = placed_at({far, 0, 0}); }),
+        {102,
+         spoiled<c_client_to_server_request_weld_drill_rods>(
+             [](auto& r) {
+                 r.transform = placed_at({far, 0, 0});
+             }),
          "the position is outside the map"},
     };
 }
@@ -222,7 +294,8 @@ TEST_F(ServerRequestValueRanges, EveryRequestWithARealOutOfRangeIsRefusedWithIts
         if (table_row.right == e_request_right::server_peer_only || table_row.handler == nullptr)
             continue;
         send(c.make);
-        EXPECT_TRUE(pump_until_line(std::string("Dropped ") + row->what + " of peer " + peer + ": " + c.reason))
+        EXPECT_TRUE(
+            pump_until_line(std::string("Dropped ") + row->what + " of peer " + peer + ": " + c.reason))
             << test_output();
     }
     // The world runs on: the admin still hears its ticks.
@@ -237,7 +310,10 @@ TEST_F(ServerRequestValueRanges, AbsurdValuesNeverReachTheSaveAndDamageSaturates
     for (int i = 0; i < 2; ++i)
     {
         send(spoiled<c_client_to_server_request_damage_player>([](auto& r) { r.amount = huge; }));
-        send(spoiled<c_client_to_server_request_spawn_grenade>([](auto& r) { r.position = {far, far, -far}; }));
+        send(spoiled<c_client_to_server_request_spawn_grenade>(
+            [](auto& r) {
+                r.position = {far, far, -far};
+            }));
         send(spoiled<c_client_to_server_request_launch_glowstick>(
             [](auto& r)
             {
@@ -252,7 +328,8 @@ TEST_F(ServerRequestValueRanges, AbsurdValuesNeverReachTheSaveAndDamageSaturates
                 r.value = -1;
                 r.transform = placed_at({far, 0, 0});
             }));
-        send(spoiled<c_client_to_server_request_damage_player>([](auto& r) { r.amount = request_damage_limit; }));
+        send(spoiled<c_client_to_server_request_damage_player>([](auto& r)
+                                                               { r.amount = request_damage_limit; }));
     }
     ASSERT_TRUE(pump_until_line("Dropped a bomb of peer")) << test_output();
     ASSERT_TRUE(save(admin)) << test_output();
