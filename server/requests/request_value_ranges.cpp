@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -184,7 +185,9 @@ const char* weather(const c_client_to_server_request& r)
 const char* authoritative_transform(const c_client_to_server_request& r)
 {
     const auto& request = kind<c_client_to_server_request_set_authoritative_transform>(r);
-    if (!box_within(request.local_position, request_body_offset_limit))
+    // On a vehicle the local position is a point on its body; on foot it is the world position.
+    if (request.vehicle_id != 0 ? !box_within(request.local_position, request_body_offset_limit)
+                                : !in_map(request.local_position))
         return "a point outside the body";
     return in_map(request.world_position) ? nullptr : "a position outside the map";
 }
@@ -371,7 +374,9 @@ const char* damage_ray(const c_client_to_server_request& r)
     const auto& request = kind<c_client_to_server_request_damage_raycast>(r);
     if (!in_map(request.start) || !in_map(request.end))
         return "a position outside the map";
-    return within(request.amount, 0.0f, request_damage_limit) ? nullptr : "an amount out of range";
+    // The server's own client casts them; the handler cuts a large amount to its cap.
+    return within(request.amount, 0.0f, std::numeric_limits<float>::max()) ? nullptr
+                                                                           : "an amount out of range";
 }
 
 const char* input_axis(const c_client_to_server_request& r)

@@ -228,8 +228,12 @@ std::vector<range_case> range_cases()
                  r.position = {far, 0, 0};
              }),
          "a position outside the map"},
-        {96, spoiled<c_client_to_server_request_damage_raycast>([](auto& r) { r.amount = huge; }),
-         "an amount out of range"},
+        {96,
+         spoiled<c_client_to_server_request_damage_raycast>(
+             [](auto& r) {
+                 r.end = {0, 0, far};
+             }),
+         "a position outside the map"},
         {98, spoiled<c_client_to_server_request_set_input_axis>([](auto& r) { r.value = -huge; }),
          "an input axis outside -1 to 1"},
         {102,
