@@ -220,7 +220,9 @@ const char* world_event(const c_world_event_spawn_fields& fields)
 {
     if (!in_map(fields.position))
         return "a position outside the map";
-    return within(fields.magnitude, 0.0f, 1.0f) ? nullptr : "a magnitude outside 0 to 1";
+    // Scaled to 0..1; a request above a running event's scale restarts it.
+    return within(fields.magnitude, 0.0f, request_event_magnitude_limit) ? nullptr
+                                                                         : "a magnitude outside 0 to 10";
 }
 
 const char* rogue_wave(const c_client_to_server_request& r)

@@ -138,7 +138,7 @@ std::vector<range_case> range_cases()
         {55, spoiled<c_client_to_server_request_sync_character_health>([](auto& r) { r.health = -huge; }),
          "a health value out of range"},
         {56, spoiled<c_client_to_server_request_spawn_rogue_wave>([](auto& r) { r.magnitude = huge; }),
-         "a magnitude outside 0 to 1"},
+         "a magnitude outside 0 to 10"},
         {58,
          spoiled<c_client_to_server_request_spawn_whirlpool>(
              [](auto& r) {
@@ -152,7 +152,7 @@ std::vector<range_case> range_cases()
              }),
          "a position outside the map"},
         {61, spoiled<c_client_to_server_request_spawn_meteor>([](auto& r) { r.magnitude = -1.0f; }),
-         "a magnitude outside 0 to 1"},
+         "a magnitude outside 0 to 10"},
         {62,
          spoiled<c_client_to_server_request_spawn_volcanic_eruption>(
              [](auto& r) {
