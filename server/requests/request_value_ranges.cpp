@@ -82,8 +82,8 @@ const char* input(const c_client_to_server_request& r)
         std::all_of(in.axes.begin(), in.axes.end(), [](float v) { return within(v, -1.0f, 1.0f); });
     if (!axes || !within(in.move.x, -1.0f, 1.0f) || !within(in.move.y, -1.0f, 1.0f))
         return "an input axis outside -1 to 1";
-    return within(in.look.x, -request_angle_limit, request_angle_limit) &&
-                   within(in.look.y, -request_angle_limit, request_angle_limit)
+    return within(in.look.x, -request_look_limit, request_look_limit) &&
+                   within(in.look.y, -request_look_limit, request_look_limit)
                ? nullptr
                : "a look angle outside its range";
 }

@@ -19,7 +19,8 @@ inline constexpr float request_creature_size_limit = 100.0f;
 inline constexpr float request_radius_limit = 10000.0f;       // m: an area effect
 inline constexpr float request_event_magnitude_limit = 10.0f; // an ocean event or a meteor
 inline constexpr float request_keypad_limit = 1.0e9f;         // a number typed on a keypad
-inline constexpr float request_angle_limit = 64.0f;           // radians: a direction or a look angle
+inline constexpr float request_angle_limit = 64.0f;           // radians: a direction
+inline constexpr float request_look_limit = 10000.0f;         // radians: a look angle, perhaps never wrapped
 
 struct c_request_value_range_row
 {
