@@ -473,6 +473,9 @@ std::string number_text(double value)
 
 // Why the key cannot take the text; empty when it can. Each accepted text reads as the value that
 // the check saw.
+// A text that is not UTF-8 is not shown: its bytes would reach the console as they are.
+constexpr const char* not_utf8_problem = " is not valid UTF-8 text";
+
 std::string value_problem(const c_server_config_key& entry, std::string_view text)
 {
     if (std::holds_alternative<bool c_server_config::*>(entry.member))
@@ -484,6 +487,12 @@ std::string value_problem(const c_server_config_key& entry, std::string_view tex
         if (text.size() > xml_string_read_max)
         {
             return " is longer than " + std::to_string(xml_string_read_max) + " bytes";
+        }
+        vx_string bytes;
+        string_assign_bytes(bytes, text.data(), static_cast<std::uint32_t>(text.size()));
+        if (!is_valid_utf8(bytes))
+        {
+            return not_utf8_problem;
         }
         if (std::string_view(entry.name) == "save_name" && text.empty())
         {
@@ -656,7 +665,7 @@ std::string server_config_value_error(vx_xml_document& document, const char* fil
         }
         std::string what(name);
         // The password is never shown.
-        if (!entry->is_secret)
+        if (!entry->is_secret && problem != not_utf8_problem)
         {
             what += ' ';
             what += quoted_for_console(text);
@@ -905,14 +914,29 @@ bool save_server_config(c_server_config& config, vx_fair_mutex& file_lock, vx_lo
     vx_array<std::uint8_t> bytes(static_cast<std::uint32_t>(text.size()));
     std::copy(text.begin(), text.end(), bytes.data());
 
-    const std::filesystem::path path = user_file_path(file_name);
+    std::filesystem::path path = user_file_path(file_name);
+    // A link is written through to the file it names, which stays where the admin keeps it.
+    std::error_code link_error;
+    const bool linked = std::filesystem::is_symlink(path, link_error);
+    if (linked)
+    {
+        std::filesystem::path target = std::filesystem::canonical(path, link_error);
+        if (link_error)
+        {
+            print_line(log, std::string("[ERROR] Could not write ") + file_name +
+                                ": it is a link whose file cannot be reached (" + link_error.message() + ")");
+            return false;
+        }
+        path = std::move(target);
+    }
     bool created = false;
     {
         auto guard = file_lock.lock();
         created = restrict_permissions(path);
     }
     errno = 0;
-    if (write_user_file(file_lock, vx_string(file_name), bytes))
+    if (linked ? write_file_at_path(file_lock, vx_string(path.c_str()), bytes)
+               : write_user_file(file_lock, vx_string(file_name), bytes))
     {
         return true;
     }

@@ -144,6 +144,12 @@ bool write_user_file(vx_fair_mutex& lock, const vx_string& path, const vx_array<
     return write_file_outside_lock(lock, guard, user_path(path), bytes.data(), bytes.size(), 4096);
 }
 
+bool write_file_at_path(vx_fair_mutex& lock, const vx_string& full, const vx_array<std::uint8_t>& bytes)
+{
+    auto guard = lock.lock();
+    return write_file_outside_lock(lock, guard, full, bytes.data(), bytes.size(), 4096);
+}
+
 std::uint32_t sweep_user_temporaries(vx_fair_mutex& lock)
 {
     const vx_string folder = user_data_folder();

@@ -69,6 +69,10 @@ enum class e_user_read_result
 // the order in which they finish.
 [[nodiscard]] bool write_user_file(vx_fair_mutex& lock, const vx_string& path,
                                    const vx_array<std::uint8_t>& bytes);
+// write_user_file for a full path, used as given (for internal callers): the file is replaced
+// atomically, with a temporary beside it.
+[[nodiscard]] bool write_file_at_path(vx_fair_mutex& lock, const vx_string& full,
+                                      const vx_array<std::uint8_t>& bytes);
 // Start-up: under the file lock, removes the temporaries that interrupted writes left anywhere below
 // the user data folder. A temporary that a live writer holds, in this process or another, is kept. The
 // server's start calls it once, after the user data folder override is set and before the world is

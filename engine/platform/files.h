@@ -184,9 +184,37 @@ bool path_is_same_or_below(const char* path, const char* folder);
 // following links to folders. False when the walk could not start or failed part-way.
 bool walk_files(const char* path, std::vector<std::string>& out);
 
-// The current user's application-data folder ($XDG_DATA_HOME, else ~/.local/share), created when
-// missing, followed by "/Marlinvale/". Empty when it cannot be found or created.
+// The current user's application-data folder: $XDG_DATA_HOME when it is absolute, else
+// ~/.local/share, without a trailing '/'. Empty when no home folder is known. Nothing is created.
+std::string default_user_data_base();
+
+// default_user_data_base(), created when missing, followed by "/Marlinvale/". Empty when it cannot
+// be found or created.
 std::string default_user_data_folder();
+
+enum class e_folder_lock_result : std::uint8_t
+{
+    taken,
+    held_elsewhere, // another open file description holds it (another process, or another lock here)
+    failed,         // the lock file cannot be opened or locked (errno says why)
+};
+
+// An exclusive advisory lock (flock) on a lock file, held from take() until destruction; the system
+// drops it when the process ends, however it ends. The file itself stays.
+class folder_lock
+{
+public:
+    folder_lock() = default;
+    ~folder_lock();
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+
+    // Opens (creating it when missing, never through a link) and locks the file without waiting.
+    e_folder_lock_result take(const char* path);
+
+private:
+    int m_fd = -1;
+};
 
 // Creates a fresh empty folder below the system's temporary folder; empty on failure.
 std::string make_temp_folder(std::string_view prefix);

@@ -765,7 +765,7 @@ bool walk_files(const char* path, std::vector<std::string>& out)
     return walk_files_impl(path, out, 0);
 }
 
-std::string default_user_data_folder()
+std::string default_user_data_base()
 {
     std::string base;
     // Relative values of XDG_DATA_HOME are to be ignored.
@@ -797,9 +797,39 @@ std::string default_user_data_folder()
     }
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    if (!make_folder_chain(base))
+    return base;
+}
+
+std::string default_user_data_folder()
+{
+    const std::string base = default_user_data_base();
+    if (base.empty() || !make_folder_chain(base))
         return {};
     return (base == "/" ? std::string() : base) + "/Marlinvale/";
+}
+
+folder_lock::~folder_lock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+e_folder_lock_result folder_lock::take(const char* path)
+{
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return e_folder_lock_result::failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? e_folder_lock_result::held_elsewhere : e_folder_lock_result::failed;
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+    return e_folder_lock_result::taken;
 }
 
 std::string make_temp_folder(std::string_view prefix)

@@ -440,6 +440,64 @@ private:
 
 } // namespace marlinvale_server
 
+namespace
+{
+
+// Held by the running server, so that no second server uses its folder whatever its address.
+constexpr const char* server_lock_file_name = "server.lock";
+
+// The server folder: "+server_dir", else the user's data folder, never the working directory. It
+// must take new files, and no other server may hold it: its lock file is held until the process
+// ends. EXIT_SUCCESS when the folder is the server's.
+int take_server_folder(console_log_output& log, const c_server_command_line& command_line,
+                       platform::folder_lock& lock)
+{
+    if (command_line.has_server_dir)
+    {
+        user_data_folder_override() = command_line.server_dir;
+    }
+    else
+    {
+        const std::string base = platform::default_user_data_base();
+        if (base.empty())
+        {
+            print(log,
+                  "[ERROR] No data folder: neither XDG_DATA_HOME nor HOME names one; give +server_dir\n");
+            return EXIT_FAILURE;
+        }
+        user_data_folder_override() =
+            vx_string(((base == "/" ? std::string() : base) + "/Marlinvale/").c_str());
+    }
+    // Nothing is read or written in a folder that cannot be written.
+    const vx_string folder = user_data_folder();
+    create_directory_recursive(folder);
+    if (!platform::folder_is_writable(folder.c_str()))
+    {
+        const int error = errno;
+        print(log, "[ERROR] The server folder " + std::string(folder.c_str()) +
+                       " cannot be written: " + std::generic_category().message(error) + "\n");
+        return EXIT_FAILURE;
+    }
+    const std::string lock_path = std::string(folder.c_str()) + server_lock_file_name;
+    switch (lock.take(lock_path.c_str()))
+    {
+    case platform::e_folder_lock_result::taken:
+        return EXIT_SUCCESS;
+    case platform::e_folder_lock_result::held_elsewhere:
+        print(log, "[ERROR] The server folder " + std::string(folder.c_str()) +
+                       " is in use by another server (it holds " + server_lock_file_name + ")\n");
+        return EXIT_FAILURE;
+    case platform::e_folder_lock_result::failed:
+        break;
+    }
+    const int error = errno;
+    print(log, "[ERROR] The server folder's lock file " + lock_path +
+                   " cannot be locked: " + std::generic_category().message(error) + "\n");
+    return EXIT_FAILURE;
+}
+
+} // namespace
+
 int server_main(int argc, char** argv, const server_parts_factory& make_parts,
                 const server_request_factory& make_requests)
 {
@@ -480,19 +538,11 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
         print(log, command_line.error + "\n");
         return server_exit_usage;
     }
-    if (command_line.has_server_dir)
+    platform::folder_lock folder_lock;
+    const int folder_status = take_server_folder(log, command_line, folder_lock);
+    if (folder_status != EXIT_SUCCESS)
     {
-        user_data_folder_override() = command_line.server_dir;
-    }
-    // Nothing is read or written in a folder that cannot be written.
-    const vx_string folder = user_data_folder();
-    create_directory_recursive(folder);
-    if (!platform::folder_is_writable(folder.c_str()))
-    {
-        const int error = errno;
-        print(log, "[ERROR] The server folder " + std::string(folder.is_empty() ? "." : folder.c_str()) +
-                       " cannot be written: " + std::generic_category().message(error) + "\n");
-        return EXIT_FAILURE;
+        return folder_status;
     }
     crash_reporter_set_folder(user_data_folder().c_str());
     sweep_user_temporaries(file_lock());

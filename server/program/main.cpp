@@ -37,6 +37,15 @@ public:
             { queue_event_chat_message(events, vx_string(sender), vx_string(text)); });
     }
 
+    void send_admin_chat(const char* sender, const char* text) override
+    {
+        for (c_network_peer* peer : m_session.joined())
+        {
+            if (peer->admin_flag != 0 && peer->update_message != nullptr)
+                queue_event_chat_message(peer->update_message->events, vx_string(sender), vx_string(text));
+        }
+    }
+
 private:
     c_network_session& m_session;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/safe_path.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/client_request_table.h"
+#include "server/requests/request_value_ranges.h"
 #include "server/session/creative_menu_settings.h"
 #include "world/scene/vehicle_placement.h"
 
@@ -76,7 +77,7 @@ c_client_request_handler::c_client_request_handler(c_network_session& session, c
                                                    vx_fair_mutex& file_lock, std::function<void()> queue_save,
                                                    c_game_settings& settings)
     : m_session(session), m_addons(addons), m_file_lock(file_lock), m_queue_save(std::move(queue_save)),
-      m_settings(settings), m_budget(session.log()), m_control_drops(session.log()),
+      m_settings(settings), m_budget(session.log()), m_fanout(session.log()), m_control_drops(session.log()),
       m_request_drops(session.log()), m_item_slot_lines(session.log())
 {
 }
@@ -129,10 +130,20 @@ void c_client_request_handler::handle_client_request(c_network_message_client_to
                     }
                     continue;
                 }
-                if (row.handler != nullptr)
+                if (row.handler == nullptr)
                 {
-                    row.handler(*this, *sender, *request);
+                    continue;
                 }
+                // No real out of its quantity's range reaches a handler.
+                if (const c_request_value_range_row* range = request_value_range_row(request->type))
+                {
+                    if (const char* problem = range->problem(*request); problem != nullptr)
+                    {
+                        drop_request(*sender, range->what, problem);
+                        continue;
+                    }
+                }
+                row.handler(*this, *sender, *request);
             }
         });
 }

@@ -12,6 +12,7 @@
 #include "game/application/c_addon_notifications.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_messages.h"
+#include "server/requests/c_fanout_budget.h"
 #include "server/requests/c_request_budget.h"
 #include "server/requests/c_request_work.h"
 #include "server/requests/c_tile_state_queue.h"
@@ -132,6 +133,8 @@ public:
         return m_budget.take_work_request(sender, type);
     }
     [[nodiscard]] c_request_budget& budget() { return m_budget; }
+    // What other players' voice and equipment sounds may cost each receiver.
+    [[nodiscard]] c_fanout_budget& fanout() { return m_fanout; }
 
     // The world's object requests (84, 85, 89 to 93, 96) and vehicle requests (31, 39); null until
     // the world is bound (their requests are then dropped).
@@ -169,6 +172,7 @@ private:
     c_game_settings& m_settings;
     c_save_request_state m_save;
     c_request_budget m_budget;
+    c_fanout_budget m_fanout;
     c_vehicle_spawner* m_vehicles = nullptr;
     c_tile_state_queue* m_tiles = nullptr;
     c_vehicle_fire_control* m_fires = nullptr;

@@ -9,6 +9,7 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/projectiles/c_projectile_list.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/vehicle_placement.h"
 
 #include <cmath>
 #include <numbers>
@@ -284,8 +285,8 @@ void c_object_requests::place_bomb(const c_network_peer& sender,
             return drop(sender, "bomb", "the object is missing or has no physics body");
         world = vx_mat4d::product(target->live_object->physics_object->get_transform(), request.transform);
     }
-    if (!finite_matrix(world))
-        return drop(sender, "bomb", "its placement is not finite");
+    if (!finite_matrix(world) || !vehicle_position_in_map(world.translation()))
+        return drop(sender, "bomb", "its placement is not finite or outside the map");
     if (!m_budget.take_object_spawn(sender))
         return;
 

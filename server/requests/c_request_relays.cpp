@@ -2,6 +2,7 @@
 
 #include "definitions/inventory_item_table.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/platform/time.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"
@@ -477,10 +478,19 @@ void c_request_relays::relay(c_client_request_handler& handler, c_network_peer& 
         return;
     }
     const std::uint32_t lead = row->lead == e_relay_lead::character ? sender.character->id : sender.peer_id;
+    // An equipment sound counts against each receiver's sound budget.
+    const bool sound = row->request_type == c_client_to_server_request_play_equipment_sfx::kind_id;
+    const std::uint32_t sound_bytes =
+        sound ? fanout_equipment_sound_bytes +
+                    as<c_client_to_server_request_play_equipment_sfx>(request).sound_name.length()
+              : 0;
+    const std::uint64_t now_ms = sound ? platform::monotonic_ns() / 1'000'000u : 0;
     for (c_network_peer* peer : handler.session().joined())
     {
         if (peer->update_message == nullptr ||
             (row->recipients == e_relay_recipients::all_but_sender && peer->peer_id == sender.peer_id))
+            continue;
+        if (sound && !handler.fanout().take(sender, peer->peer_id, sound_bytes, now_ms))
             continue;
         row->push(peer->update_message->events, lead, request);
     }

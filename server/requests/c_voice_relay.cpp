@@ -1,5 +1,6 @@
 #include "server/requests/c_voice_relay.h"
 
+#include "engine/platform/time.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"
@@ -78,10 +79,12 @@ void c_voice_relay::send_voice(c_client_request_handler& handler, c_network_peer
         return;
     const c_scene* world = handler.world();
     const auto& relays = world != nullptr ? world->voice_relays : no_relays();
+    const std::uint64_t now_ms = platform::monotonic_ns() / 1'000'000u;
     // Every record of the peer list that is a joined peer, in list order.
     for (const vx_owned_ptr<c_network_peer>& listener : handler.session().peers())
     {
-        if (listener->state != e_peer_state::joined || listener->update_message == nullptr)
+        if (listener->state != e_peer_state::joined || listener->update_message == nullptr ||
+            !handler.fanout().take(sender, listener->peer_id, request.audio.size(), now_ms))
             continue;
         const c_voice_playback playback = choose_playback(
             sender.peer_id, sender.world_position, listener->peer_id, listener->world_position, relays);

@@ -5,8 +5,8 @@
 // best at the listener. The server never reads the voice bytes. Request 4 stores whether the
 // sender is talking on the sender's own character.
 //
-// A packet over voice_packet_bytes_limit is dropped, and each sender's packets are bounded per
-// tick (c_request_budget).
+// A packet over voice_packet_bytes_limit is dropped, each sender's packets are bounded per tick
+// (c_request_budget), and what each listener gets of them per second (c_fanout_budget).
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"

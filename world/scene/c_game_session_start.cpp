@@ -168,14 +168,10 @@ void start_addons(c_save_supervisor_context& context, rate_limited_log* addon_lo
                             loaded);
 }
 
-// The new world is on disk before anyone plays it.
-void save_new_world(c_save_supervisor_context& context, c_save_supervisor& saves)
+// The new world is on disk before anyone plays it: a world that cannot be kept is not started.
+bool save_new_world(c_save_supervisor_context& context, c_save_supervisor& saves)
 {
-    if (!saves.start_save(context, vx_string()) || saves.wait_for_save() != e_save_task_result::succeeded)
-    {
-        if (context.log != nullptr)
-            context.log->write("[ERROR] The new world could not be saved\n");
-    }
+    return saves.start_save(context, vx_string()) && saves.wait_for_save() == e_save_task_result::succeeded;
 }
 
 void unlock_everything(c_scene& scene)
@@ -239,8 +235,15 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         scene.game_data.reset_for_new_game(application);
         if (settings.authority)
             start_addons(context, addon_log, false);
-        if (settings.authority && !game_settings_difficulty().rogue_mode)
-            save_new_world(context, saves);
+        if (settings.authority && !game_settings_difficulty().rogue_mode && !save_new_world(context, saves))
+        {
+            // The save printed its one line with the reason.
+            if (error != nullptr)
+                *error = vx_string(
+                    ("The new world could not be saved as \"saves/" + std::string(name.view()) + "\"")
+                        .c_str());
+            return e_session_start_result::refused;
+        }
     }
 
     if (settings.debug_unlock)

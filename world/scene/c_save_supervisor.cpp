@@ -300,7 +300,12 @@ void c_save_supervisor::complete(c_save_supervisor_context& context)
             saved_name);
     }
     if (!work.copy)
+    {
+        // The console has the reason from the save itself; the admins hear of it in chat.
+        if (failure != nullptr && context.chat != nullptr)
+            context.chat->send_admin_chat(save_chat_sender, save_chat_text_admins_failed);
         return;
+    }
 
     // "?save": the task already put the world into "saves/<name>/"; the current save name changes
     // only on success.

@@ -41,12 +41,19 @@ inline constexpr const char* save_chat_text_saved = "Saving Game..";
 inline constexpr const char* save_chat_text_failed = "SAVE FAILED";
 inline constexpr const char* save_chat_text_copy_failed = "SERVER SAVE FAILED";
 
+// Told to the admins when a save nobody asked for in chat (the periodic one) fails.
+inline constexpr const char* save_chat_text_admins_failed =
+    "SAVE FAILED: the world was not saved (see the console); the last save is kept and the next "
+    "periodic save tries again";
+
 // Where the supervisor sends its chat answer: every peer of the session.
 class c_save_chat_sink
 {
 public:
     virtual ~c_save_chat_sink() = default;
     virtual void send_server_chat(const char* sender, const char* text) = 0;
+    // The admins of the session only; a sink without admins sends nothing.
+    virtual void send_admin_chat(const char* /*sender*/, const char* /*text*/) {}
 };
 
 // What a save start and the tick need besides the scene.

@@ -220,8 +220,11 @@ TEST_P(ServerProgramStart, EndsWithItsStatusAndOneLineAndLeavesTheConfigurationA
         EXPECT_EQ(server.output(), output);
     }
     EXPECT_EQ(read_config(), config);
-    // Nothing else was made in the folder: no identity key, no save, no crash report.
-    EXPECT_EQ(folder_entries(m_folder), std::vector<std::string>{"server_config.xml"});
+    // Nothing else was made in the folder: no identity key, no save, no crash report; only the
+    // lock file of a start that took the folder stays.
+    std::vector<std::string> entries = folder_entries(m_folder);
+    std::erase(entries, std::string("server.lock"));
+    EXPECT_EQ(entries, std::vector<std::string>{"server_config.xml"});
 }
 
 const std::vector<std::string> plain_arguments{"+server_dir", "FOLDER", "+bind_ip", "127.0.0.1"};
@@ -258,6 +261,11 @@ const start_case start_cases[] = {
      "[ERROR] server_config.xml line 1: base_island \"../server_config.xml\" is not a file under "
      "rom/data/tiles/\n",
      1},
+    {"a name that is not UTF-8", plain_arguments,
+     "<server_data port=\"PORT\"\n             name=\"caf\xC3\"/>",
+     "[ERROR] server_config.xml line 2: name is not valid UTF-8 text\n", 1},
+    {"a password that is not UTF-8", plain_arguments, "<server_data port=\"PORT\" password=\"\xFF\xFE\"/>",
+     "[ERROR] server_config.xml line 1: password is not valid UTF-8 text\n", 1},
     {"bind ip given twice",
      {"+server_dir", "FOLDER", "+bind_ip", "127.0.0.1", "+bind_ip", "127.0.0.2"},
      "<server_data port=\"PORT\"/>",
@@ -551,6 +559,105 @@ TEST_F(ServerProgram, EmptyIdentityKeyIsReplacedAndADamagedOneStopsTheStart)
               std::string::npos)
         << server.output();
     EXPECT_EQ(std::filesystem::file_size(key), 5u);
+}
+
+// A world that cannot be kept is not started: the first save fails with its one line and the
+// status is 1.
+TEST_F(ServerProgram, ANewWorldThatCannotBeSavedStopsTheStart)
+{
+    ASSERT_NE(m_ports.port(), 0);
+    write_config("<server_data port=\"" + std::to_string(m_ports.port()) + "\"/>");
+    std::filesystem::create_directories(m_folder + "saves");
+    std::ofstream(m_folder + "saves/autosave_server", std::ios::binary) << "a file";
+    server_process server(arguments());
+    ASSERT_TRUE(server.started());
+    EXPECT_EQ(server.wait_exit(start_limit), 1) << server.output();
+    const std::string& all = server.output();
+    EXPECT_EQ(all.find("Server created."), std::string::npos) << all;
+    std::size_t errors = 0;
+    for (std::size_t at = all.find("[ERROR]"); at != std::string::npos; at = all.find("[ERROR]", at + 1))
+    {
+        ++errors;
+    }
+    EXPECT_EQ(errors, 1u) << all;
+    EXPECT_NE(all.find("[ERROR] Save \"autosave_server\" failed: "), std::string::npos) << all;
+    std::ifstream in(m_folder + "saves/autosave_server", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "a file");
+}
+
+// Without +server_dir the folder comes from XDG_DATA_HOME; one that names a file stops the start
+// with a line naming it, and nothing is written into the working directory.
+TEST_F(ServerProgram, AnUnusableDataFolderStopsTheStartAndTheWorkingDirectoryStaysUntouched)
+{
+    const std::string file = m_folder + "not_a_folder";
+    std::ofstream(file, std::ios::binary) << "x";
+    const std::string work = m_folder + "work/";
+    std::filesystem::create_directories(work);
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("XDG_DATA_HOME", file.c_str(), 1);
+    server_test::server_process server(MV_SERVER_BINARY, {"+bind_ip", "127.0.0.1"}, work.c_str());
+    if (old != nullptr)
+    {
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("XDG_DATA_HOME");
+    }
+    ASSERT_TRUE(server.started());
+    EXPECT_EQ(server.wait_exit(start_limit), 1) << server.output();
+    EXPECT_EQ(server.output(),
+              "[ERROR] The server folder " + file + "/Marlinvale/ cannot be written: Not a directory\n");
+    EXPECT_TRUE(folder_entries(work).empty());
+}
+
+// The folder is one server's, whatever its address: a second server on it stops with one line and
+// touches nothing of the first's; the first runs on and ends in order.
+TEST_F(ServerProgram, ASecondServerOnTheSameFolderStopsWhateverItsAddress)
+{
+    ASSERT_NE(m_ports.port(), 0);
+    write_config("<server_data port=\"" + std::to_string(m_ports.port()) + "\"/>");
+    const auto started = start();
+    server_test::server_process& first = *started;
+    ASSERT_TRUE(first.wait_for_output("Server created.\n", start_limit)) << first.output();
+    const std::vector<std::string> before = folder_entries(m_folder + "working_server");
+    ASSERT_FALSE(before.empty());
+    const std::string config = read_config();
+    {
+        server_process second(arguments("127.0.0.2"));
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.wait_exit(start_limit), 1) << second.output();
+        EXPECT_EQ(second.output(), "[ERROR] The server folder " + m_folder +
+                                       " is in use by another server (it holds server.lock)\n");
+    }
+    EXPECT_EQ(folder_entries(m_folder + "working_server"), before);
+    EXPECT_EQ(read_config(), config);
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait_exit(std::chrono::milliseconds(3000)), 0) << first.output();
+}
+
+// A linked "server_config.xml" stays a link: the rewrite goes to the file it names.
+TEST_F(ServerProgram, ALinkedConfigurationIsWrittenThroughToItsFile)
+{
+    ASSERT_NE(m_ports.port(), 0);
+    const std::string kept = m_folder + "kept/";
+    std::filesystem::create_directories(kept);
+    std::ofstream(kept + "config.xml", std::ios::binary)
+        << "<server_data port=\"" + std::to_string(m_ports.port()) + "\" name=\"linked\"/>";
+    std::filesystem::create_symlink("kept/config.xml", m_folder + "server_config.xml");
+    const auto started = start();
+    server_test::server_process& server = *started;
+    ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
+    EXPECT_TRUE(std::filesystem::is_symlink(m_folder + "server_config.xml"));
+    std::ifstream in(kept + "config.xml", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The rewrite: every setting, the name as read.
+    EXPECT_NE(text.find("name=\"linked\""), std::string::npos) << text;
+    EXPECT_NE(text.find("max_players=\"32\""), std::string::npos) << text;
+    EXPECT_EQ(folder_entries(kept), std::vector<std::string>{"config.xml"});
 }
 
 } // namespace

@@ -126,14 +126,14 @@ TEST_F(OceanEventRequests, OthersAndBadValuesChangeNothingAndLeaveOneLineEach)
          "only an admin"},
         {"56 with a magnitude not a number",
          [&] { send(player_a, at_position<c_client_to_server_request_spawn_rogue_wave>({}, nan)); },
-         "not finite"},
+         "a magnitude outside 0 to 10"},
         {"58 at an infinite position",
          [&]
          {
              send(player_a, at_position<c_client_to_server_request_spawn_whirlpool>(
                                 {0.0, 0.0, -std::numeric_limits<double>::infinity()}, 1.0f));
          },
-         "not finite"},
+         "a position outside the map"},
     };
     for (const refused_case& c : cases)
     {

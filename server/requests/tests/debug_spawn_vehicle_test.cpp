@@ -56,7 +56,8 @@ protected:
         {
             const std::size_t end = std::min(text.find('\n', start), text.size());
             const std::string line = text.substr(start, end - start);
-            if (line.find("Vehicle placement refused (request 33, peer 2): ") != std::string::npos)
+            // The request's value ranges refuse what the placement rule would, before the handler.
+            if (line.find("Dropped a vehicle spawn of peer 2: ") != std::string::npos)
                 found.push_back(line);
             start = end + 1;
         }

@@ -361,7 +361,13 @@ TEST_F(ObjectRequests, ValuesThatAreNotFiniteDropTheRequest)
     send(plain_peer, std::move(bad_flare), std::move(bad_stick), std::move(bad_grenade), std::move(bad_bomb));
     send(server_peer, std::move(bad_ore));
     EXPECT_TRUE(scene.objects.live_records().empty());
-    EXPECT_EQ(objects.dropped(), 5u);
+    // The request's value ranges refuse them before the handler, one line each.
+    for (const char* line : {"Dropped a flare of peer 1: a speed out of range",
+                             "Dropped a glow stick of peer 1: a position outside the map",
+                             "Dropped a grenade of peer 1: a speed out of range",
+                             "Dropped a bomb of peer 1: a rotation out of range",
+                             "Dropped loose ore of peer 0: a position outside the map"})
+        EXPECT_NE(log.text().find(line), std::string::npos) << line << "\n" << log.text();
     EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_add_object::kind_id), 0u);
 }
 

@@ -66,7 +66,8 @@ TEST_F(PlayerMovementClaims, ClaimsThroughTheRequestAreBoundedAndOneLineIsPrinte
         {"the first claim", {10.0, 1.0, 10.0}, {10.0, 1.0, 10.0}},
         {"walking at 5 m/s", {10.0, 1.0, 10.0 + 5.0 / 60.0}, {10.0, 1.0, 10.0 + 5.0 / 60.0}},
         {"500 m in one tick", {510.0, 1.0, 10.0 + 5.0 / 60.0}, {12.25, 1.0, 10.0 + 5.0 / 60.0}},
-        {"far outside the world", {1e12, 1.0, 10.0 + 5.0 / 60.0}, {14.5, 1.0, 10.0 + 5.0 / 60.0}},
+        // Outside the map: refused by the request's value ranges, the last claim stands.
+        {"far outside the world", {1e12, 1.0, 10.0 + 5.0 / 60.0}, {12.25, 1.0, 10.0 + 5.0 / 60.0}},
         {"falling fast is fine", {14.5, -3.0, 10.0 + 5.0 / 60.0}, {14.5, -3.0, 10.0 + 5.0 / 60.0}},
         {"rising fast is not", {14.5, 20.0, 10.0 + 5.0 / 60.0}, {14.5, -0.75, 10.0 + 5.0 / 60.0}},
         {"not a number", {nan_value, 0.0, 0.0}, {14.5, -0.75, 10.0 + 5.0 / 60.0}},

@@ -5,6 +5,7 @@
 #include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/c_fanout_budget.h"
 #include "server/requests/c_request_budget.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -187,6 +189,41 @@ TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFlood
     EXPECT_GE(relayed, 1u);
     // About 300 at full rate; a loaded machine still gives far more than a stalled tick would.
     EXPECT_GE(updates, 150u);
+}
+
+// One player floods voice at its per-tick budget (two 4 KiB packets a tick, 480 KiB a second):
+// the other hears at most its share of one sender a second, with a line naming the sender.
+TEST_F(ServerPlayerRelays, AVoiceFloodReachesEachListenerWithinItsShareOfASender)
+{
+    const std::uint16_t from_a = peer_of(*a);
+    const std::vector<std::uint8_t> packet(voice_packet_bytes_limit, 7);
+    b.rings().server_updates.destroy();
+    std::uint64_t heard = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        a->send_voice(packet);
+        a->send_voice(packet);
+        a->pump();
+        b.pump();
+        each<c_server_to_client_event_voice_message>(
+            b, [&](const auto& e) { heard += e.speaker_peer_id == from_a ? e.audio.size() : 0; });
+        b.rings().server_updates.destroy();
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(c_server_test_client::pump_pause_ms({a.get(), &b})));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Whole seconds of the server's windows that the stretch touches, one more for the edges.
+    const auto windows = static_cast<std::uint64_t>(std::ceil(seconds)) + 1;
+    EXPECT_LE(heard, windows * fanout_sender_bytes_per_second) << heard / seconds << " bytes/s";
+    EXPECT_GE(heard, fanout_sender_bytes_per_second) << heard / seconds << " bytes/s";
+    std::printf("[ measured ] voice of one flooding sender at one listener: %.1f KiB/s over %.1f s\n",
+                static_cast<double>(heard) / 1024.0 / seconds, seconds);
+    const std::string line = "[WARNING] Voice and equipment sounds of peer " + std::to_string(from_a) +
+                             " (Keeper) to peer " + std::to_string(peer_of(b)) +
+                             " dropped: over 16 KiB/s from one player";
+    EXPECT_NE(test_output().find(line), std::string::npos) << test_output();
 }
 
 TEST_F(ServerPlayerRelays, AnAnimationStateIsCheckedAndTheLastGoodOneRelayed)

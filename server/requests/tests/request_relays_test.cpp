@@ -2,6 +2,7 @@
 // character and fast travel; the checks that drop a request; and the per-sender budgets.
 
 #include "net/messages/client_to_server_requests.h"
+#include "server/requests/c_fanout_budget.h"
 #include "server/requests/c_request_relays.h"
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/player_requests_test_support.h"
@@ -570,6 +571,40 @@ TEST_F(PlayerRelays, OneSendersFloodPassesOnlyItsBudgetsAndLeavesOtherSendersAlo
     next_tick();
     send(player_a, make<c_client_to_server_request_set_input>());
     EXPECT_EQ(sent<c_server_to_client_event_set_input>(player_b).size(), 1u);
+}
+
+// Equipment sounds within every per-tick budget, tick after tick: a receiver gets at most its share
+// of one sender a second (a run that spans two seconds at most two shares), with a line naming
+// the sender.
+TEST_F(PlayerRelays, EquipmentSoundsToAReceiverKeepToItsShareOfASenderPerSecond)
+{
+    const std::string name(100, 's');
+    const std::uint32_t event_bytes = fanout_equipment_sound_bytes + static_cast<std::uint32_t>(name.size());
+    std::size_t offered = 0;
+    std::size_t heard = 0;
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        next_tick();
+        c_network_message_client_to_server_request sounds;
+        sounds.peer_id = player_a;
+        for (std::uint32_t i = 0; i < relayed_requests_per_tick; ++i)
+        {
+            auto sound = make<c_client_to_server_request_play_equipment_sfx>();
+            sound->sound_name = vx_string(name.c_str());
+            sounds.requests.push(std::move(sound));
+            ++offered;
+        }
+        handler.handle_client_request(sounds);
+        heard += sent<c_server_to_client_event_play_equipment_sfx>(player_b).size();
+    }
+    EXPECT_LT(heard, offered);
+    EXPECT_GE(heard * event_bytes, fanout_sender_bytes_per_second - event_bytes);
+    EXPECT_LE(heard * event_bytes, 2 * fanout_sender_bytes_per_second);
+    EXPECT_NE(log.text().find("Voice and equipment sounds of peer " + std::to_string(player_a) +
+                              " (Diver) to peer " + std::to_string(player_b) +
+                              " dropped: over 16 KiB/s from one player"),
+              std::string::npos)
+        << log.text();
 }
 
 TEST_F(PlayerRelays, VoiceBytesAreBoundedPerTickAndOversizedPacketsDropped)

@@ -242,7 +242,8 @@ TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
             request->file_path = vx_string("data/debris/raft.xml");
             requests.push(std::move(request));
         });
-    const std::string refusal = "Vehicle placement refused (request 33, peer ";
+    // The request's value ranges refuse it before the handler, with the placement rule's reason.
+    const std::string refusal = "Dropped a vehicle spawn of peer ";
     ASSERT_TRUE(pump_until([&] { return m_server->wait_for_output(refusal, std::chrono::milliseconds(20)); }))
         << m_server->output();
     spawn(admin, "data/debris/raft.xml");
@@ -251,7 +252,7 @@ TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
     const std::uint32_t raft_id = server_test::spawned_vehicle_ids(admin).front();
     const std::string& said = m_server->output();
     const std::size_t at = said.find(refusal);
-    EXPECT_NE(said.find("): the position is outside the map\n", at), std::string::npos) << said;
+    EXPECT_NE(said.find(": the position is outside the map\n", at), std::string::npos) << said;
     EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << said;
     // The refused request took no id: the one before the raft's is none or the island's own.
     EXPECT_TRUE(raft_id == 1 || server_test::vehicle_added(admin, raft_id - 1)) << raft_id;
