@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_torque.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/random.h"
@@ -194,6 +195,12 @@ void c_scene_vehicle_component_torque::serialise(std::uint32_t flags, vx_archive
         auto second = static_cast<std::uint32_t>(gear_ratio_2);
         archive.serialise_u32(element, "gear_ratio_1", first, 1);
         archive.serialise_u32(element, "gear_ratio_2", second, 5);
+        if (!archive.is_writing())
+        {
+            const auto last = static_cast<std::uint32_t>(gear_ratio_table.size() - 1);
+            first = read_bounded("gear_ratio_1", first, 0u, last);
+            second = read_bounded("gear_ratio_2", second, 0u, last);
+        }
         gear_ratio_1 = static_cast<e_gear_ratio>(first);
         gear_ratio_2 = static_cast<e_gear_ratio>(second);
     }
