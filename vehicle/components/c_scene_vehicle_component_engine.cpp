@@ -214,7 +214,7 @@ void c_scene_vehicle_component_engine::serialise(std::uint32_t flags, vx_archive
     {
         throttle = read_bounded("throttle", throttle, 0.0f, 0.0f, 1.0f);
         rps = read_shaft_speed("rps", rps);
-        temp = read_temperature("temp", temp, 20.0f);
+        temp = read_temperature("temp", temp, 0.0f);
     }
 }
 

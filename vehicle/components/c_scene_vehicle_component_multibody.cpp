@@ -231,9 +231,10 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
         archive.serialise_float(element, "max_force_scalar", max_force_scalar, 1.0f);
         auto ratio = static_cast<std::uint32_t>(gear_ratio);
         archive.serialise_u32(element, "gear_ratio", ratio, 3);
-        if (reading)
+        // A gear past the table is kept as read and turns as 1:32; the read says so.
+        if (reading && ratio > static_cast<std::uint32_t>(e_gear_ratio::one_to_thirtytwo))
         {
-            ratio = read_bounded("gear_ratio", ratio, 0u, static_cast<std::uint32_t>(e_gear_ratio::one_to_thirtytwo));
+            report_read_correction("gear_ratio", std::to_string(ratio), "5");
         }
         gear_ratio = static_cast<e_gear_ratio>(ratio);
         archive.serialise_float(element, "input_velocity", input_velocity, 1.0f);

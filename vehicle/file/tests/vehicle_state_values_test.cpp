@@ -165,23 +165,24 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const hostile_vehicle& v) { return as_double(v.rocket->burn_rate); }, 1.0, "1", "1e+30"},
         hostile_case{"RocketFuelFactorNegative", "c_3", "fuel_factor", "-5",
                      [](const hostile_vehicle& v) { return as_double(v.rocket->fuel_factor); }, as_double(0.01f), "0.01"},
-        // Gearbox: gear values within the table; "inf" is not a gear, so the key's default.
+        // Gearbox: a gear past the table is kept and turns 1:1; "inf" is not a gear, so the key's
+        // default.
         hostile_case{"GearboxGearPastTheTable", "c_4", "gear_ratio_1", "4000000000",
-                     [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_1); }, 7.0,
-                     "7"},
+                     [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_1); },
+                     4000000000.0, "1"},
         hostile_case{"GearboxGearInf", "c_4", "gear_ratio_1", "inf",
                      [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_1); }, 1.0,
                      "1"},
         hostile_case{"GearboxGearNegative", "c_4", "gear_ratio_2", "-1",
                      [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_2); }, 0.0,
                      "0"},
-        // Hinge: speed within its setting's range, gear within the table.
+        // Hinge: speed within its setting's range; a gear past the table is kept and turns 1:32.
         hostile_case{"HingeSpeedHuge", "c_5", "input_velocity", "1e30",
                      [](const hostile_vehicle& v) { return as_double(v.hinge->input_velocity); }, 5.0, "5", "1e+30"},
         hostile_case{"HingeGearNan", "c_5", "gear_ratio", "nan",
                      [](const hostile_vehicle& v) { return static_cast<double>(v.hinge->gear_ratio); }, 3.0, "3"},
         hostile_case{"HingeGearPastTheTable", "c_5", "gear_ratio", "70",
-                     [](const hostile_vehicle& v) { return static_cast<double>(v.hinge->gear_ratio); }, 5.0, "5"}),
+                     [](const hostile_vehicle& v) { return static_cast<double>(v.hinge->gear_ratio); }, 70.0, "5"}),
     [](const testing::TestParamInfo<hostile_case>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
