@@ -2,7 +2,8 @@
 // vx_read_corrections: values a read from outside (a saved state, a vehicle file) had to change.
 // While a scope is active on a thread, the archives read there check what they read:
 // - an XML integer beyond its field's range is clamped to that range (never wrapped);
-// - a real (XML or binary) that is not finite reads as the key's default;
+// - a real key (XML or binary) that is not finite reads as the key's default (vectors and
+//   matrices are left to their readers, which refuse a transform that is not finite whole);
 // and the readers of records with bounds of their own report their clamps the same way. Each
 // correction goes to the scope's sink with the key, the value read and the value used. Without
 // a scope nothing is checked (objects keep their low bits, as their records say).
@@ -30,7 +31,8 @@ inline vx_read_correction_sink*& current_read_correction_sink()
 class vx_read_corrections_scope
 {
 public:
-    explicit vx_read_corrections_scope(vx_read_correction_sink* sink) : m_previous(current_read_correction_sink())
+    explicit vx_read_corrections_scope(vx_read_correction_sink* sink)
+        : m_previous(current_read_correction_sink())
     {
         current_read_correction_sink() = sink;
     }
@@ -56,7 +58,8 @@ bool check_read_real(std::string_view key, double& value, double default_value, 
 
 // The value a reader keeps, scope or not: not finite gives `default_value`, outside low..high the
 // nearest end; a change is reported while a scope is active.
-[[nodiscard]] float read_bounded(std::string_view key, float value, float default_value, float low, float high);
+[[nodiscard]] float read_bounded(std::string_view key, float value, float default_value, float low,
+                                 float high);
 [[nodiscard]] std::int32_t read_bounded(std::string_view key, std::int32_t value, std::int32_t low,
                                         std::int32_t high);
 [[nodiscard]] std::uint32_t read_bounded(std::string_view key, std::uint32_t value, std::uint32_t low,

@@ -1,16 +1,16 @@
 // Typed attribute and element binders of vx_xml_document.
 
 #include "engine/core/math/vx_mat_types.h"
-#include "engine/serialise/vx_xml_document.h"
 #include "engine/serialise/vx_read_corrections.h"
+#include "engine/serialise/vx_xml_document.h"
 #include "engine/serialise/xml_text.h"
 
 #include <array>
 #include <cmath>
-#include <limits>
-#include <string>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 bool vx_xml_document::find_text(const vx_xml_node* node, const char* name, std::string_view& text)
@@ -107,11 +107,6 @@ void vx_xml_document::bind_number(vx_xml_node* node, const char* name, T& value,
         else if constexpr (std::is_floating_point_v<T>)
         {
             value = static_cast<T>(xml_parse_double(text));
-            if (!std::isfinite(value) && current_read_correction_sink() != nullptr)
-            {
-                report_read_correction(name, text, read_correction_text(static_cast<double>(default_value)));
-                value = default_value;
-            }
         }
         else if (const std::optional<std::int64_t> number =
                      xml_parse_int_fitting(text, std::is_same_v<T, std::uint64_t>))

@@ -72,7 +72,8 @@ void pull_free_partner(vx_physics_scene& scene, vx_physics_scene_object& object,
     const vx_vec3 impulse = axis * (entry.mass * connector_pull_damping * (wanted - closing));
     if (!connector_finite(impulse) || (impulse.x == 0.0f && impulse.y == 0.0f && impulse.z == 0.0f))
         return;
-    scene.apply_impulse(&object, impulse, vx_vec3_from_vec3d(anchor - object.get_transform().translation()), true);
+    scene.apply_impulse(&object, impulse, vx_vec3_from_vec3d(anchor - object.get_transform().translation()),
+                        true);
 }
 
 } // namespace

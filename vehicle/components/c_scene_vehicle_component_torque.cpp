@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -199,7 +199,8 @@ void c_scene_vehicle_component_torque::serialise(std::uint32_t flags, vx_archive
         // A gear past the table is kept as read and turns 1:1; the read says so.
         if (!archive.is_writing())
         {
-            for (const auto& [key, gear] : {std::pair{"gear_ratio_1", first}, std::pair{"gear_ratio_2", second}})
+            for (const auto& [key, gear] :
+                 {std::pair{"gear_ratio_1", first}, std::pair{"gear_ratio_2", second}})
             {
                 if (gear >= gear_ratio_table.size())
                 {

@@ -1,6 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
-#include "vehicle/components/component_read_bounds.h"
 #include "engine/core/math/vx_mat.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"

@@ -1,6 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
-#include "vehicle/components/component_read_bounds.h"
 #include "engine/core/math/vx_mat.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
@@ -121,7 +121,8 @@ bool c_scene_vehicle_component_wheel_advanced::is_track_wheel() const
 
 bool c_scene_vehicle_component_wheel_advanced::has_usable_radius() const
 {
-    return definition != nullptr && std::isfinite(definition->wheel_radius) && definition->wheel_radius > 0.0f;
+    return definition != nullptr && std::isfinite(definition->wheel_radius) &&
+           definition->wheel_radius > 0.0f;
 }
 
 float c_scene_vehicle_component_wheel_advanced::effective_radius() const

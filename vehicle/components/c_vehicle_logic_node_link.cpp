@@ -1,5 +1,6 @@
 #include "vehicle/components/c_vehicle_logic_node_link.h"
 
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
@@ -18,6 +19,8 @@ void c_vehicle_logic_node_link::serialise(vx_archive& archive, vx_xml_node* elem
         }
     }
     archive.serialise_enum(element, "type", type, e_logic_node_type::on_off);
+    archive.serialise_u32(element, "node_0", node_0, 0);
+    archive.serialise_u32(element, "node_1", node_1, 0);
 }
 
 bool is_signal_link_type(e_logic_node_type type)
@@ -35,13 +38,49 @@ bool is_signal_link_type(e_logic_node_type type)
     }
 }
 
+namespace
+{
+
+// The port bound to the definition's node of that number (from 1) and type, or null.
+c_vehicle_logic_slot* find_logic_port_numbered(c_scene_vehicle_component_dynamic_base& dynamic,
+                                               const c_component_definition* definition,
+                                               e_logic_node_type type, std::uint32_t node_number)
+{
+    if (definition == nullptr || node_number > definition->logic_nodes.size())
+    {
+        return nullptr;
+    }
+    const c_definition_logic_node* node = &definition->logic_nodes.at(node_number - 1);
+    if (node->type != type)
+    {
+        return nullptr;
+    }
+    const std::uint32_t count = dynamic.get_logic_slot_count();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        c_vehicle_logic_slot* port = dynamic.get_logic_slot(i);
+        if (port != nullptr && port->node == node)
+        {
+            return port;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& component, const vx_vec3i& voxel,
-                                         e_logic_node_type type, e_logic_node_mode mode)
+                                         e_logic_node_type type, e_logic_node_mode mode,
+                                         std::uint32_t node_number)
 {
     c_scene_vehicle_component_dynamic_base* dynamic = component.as_dynamic_base();
     if (dynamic == nullptr)
     {
         return nullptr;
+    }
+    if (node_number != 0)
+    {
+        return find_logic_port_numbered(*dynamic, component.definition, type, node_number);
     }
     const vx_vec3i d = voxel - component.voxel_position;
     const auto along = [&](int axis)
@@ -83,11 +122,13 @@ bool wire_logic_node_link(c_vehicle_logic_node_link& link, vehicle_logic_link_lo
     }
     if (c_scene_vehicle_component_base* component = lookup.component_at(link.voxel_pos_0))
     {
-        link.port_0 = find_logic_port_at(*component, link.voxel_pos_0, link.type, e_logic_node_mode::output);
+        link.port_0 = find_logic_port_at(*component, link.voxel_pos_0, link.type, e_logic_node_mode::output,
+                                         link.node_0);
     }
     if (c_scene_vehicle_component_base* component = lookup.component_at(link.voxel_pos_1))
     {
-        link.port_1 = find_logic_port_at(*component, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+        link.port_1 = find_logic_port_at(*component, link.voxel_pos_1, link.type, e_logic_node_mode::input,
+                                         link.node_1);
     }
     if (link.port_0 == nullptr || link.port_1 == nullptr)
     {

@@ -159,6 +159,9 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "door_barge.xml",
                                                        "dock_boat.xml",
                                                        "coupler_raft.xml",
+                                                       "coupler_pair_a.xml",
+                                                       "coupler_pair_b.xml",
+                                                       "steered_car.xml",
                                                        "crew_barge.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {

@@ -287,8 +287,8 @@ TEST_F(vehicle_record_fixture, LinkTypesReadAsStored)
     EXPECT_EQ(back.logic_node_links.at(1).type, e_logic_node_type::number);
     EXPECT_EQ(back.logic_node_links.at(2).type, e_logic_node_type::electric);
 
-    // The last link's type ends after two of its four bytes.
-    const std::size_t last_type = bytes.size() - 5 - 4;
+    // The last link's type ends after two of its four bytes (its two node numbers follow it).
+    const std::size_t last_type = bytes.size() - 5 - 8 - 4;
     ASSERT_EQ(bytes.at(last_type), 4u);
     c_vehicle_record cut;
     read_binary(cut, std::span<const std::uint8_t>(bytes.data(), last_type + 2), 1);

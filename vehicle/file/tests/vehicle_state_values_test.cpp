@@ -33,7 +33,8 @@ public:
 };
 
 // Configuration and run-time values, as a world save holds them.
-constexpr std::uint32_t value_flags = (1u << serialise_flag_configuration) | (1u << serialise_flag_runtime_state);
+constexpr std::uint32_t value_flags =
+    (1u << serialise_flag_configuration) | (1u << serialise_flag_runtime_state);
 
 // One body holding one component of each kind that saves a bounded value, and a torque network,
 // an engine, a coolant and a rocket fuel island.
@@ -41,16 +42,18 @@ struct hostile_vehicle
 {
     hostile_vehicle()
     {
-        engine = &f.place<c_scene_vehicle_component_engine>(0, f.define(e_vehicle_component_type::engine), {0, 0, 0});
-        wheel = &f.place<c_scene_vehicle_component_wheel>(0, f.define(e_vehicle_component_type::wheel), {2, 0, 0});
+        engine = &f.place<c_scene_vehicle_component_engine>(0, f.define(e_vehicle_component_type::engine),
+                                                            {0, 0, 0});
+        wheel = &f.place<c_scene_vehicle_component_wheel>(0, f.define(e_vehicle_component_type::wheel),
+                                                          {2, 0, 0});
         sprung = &f.place<c_scene_vehicle_component_wheel_advanced>(
             0, f.define(e_vehicle_component_type::wheel_advanced), {4, 0, 0});
         rocket = &f.place<c_scene_vehicle_component_solid_rocket>(
             0, f.define(e_vehicle_component_type::solid_rocket), {6, 0, 0});
         gearbox = &f.place<c_scene_vehicle_component_torque>(0, f.define(e_vehicle_component_type::torque),
-                                                               {8, 0, 0});
-        hinge = &f.place<c_scene_vehicle_component_multibody>(0, f.define(e_vehicle_component_type::multibody),
-                                                                {10, 0, 0});
+                                                             {8, 0, 0});
+        hinge = &f.place<c_scene_vehicle_component_multibody>(
+            0, f.define(e_vehicle_component_type::multibody), {10, 0, 0});
         f.vehicle.vehicle_id = 41;
         f.vehicle.networks.torque_networks.push_back(vx_make_owned<c_vehicle_torque_network>());
         f.vehicle.engine_islands.push_back(vx_make_owned<c_vehicle_engine_island>());
@@ -113,11 +116,12 @@ TEST_P(HostileStateValues, AreCorrectedWithOneLine)
     ASSERT_TRUE(archive.load_input({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
     value_log lines;
     rate_limited_log log(lines);
-    ASSERT_TRUE(serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, value_flags}, archive, archive.root(), &log));
+    ASSERT_TRUE(
+        serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, value_flags}, archive, archive.root(), &log));
 
     EXPECT_DOUBLE_EQ(c.value(v), c.expected);
-    const std::string line =
-        std::string("vehicle 41: \"") + c.key + "\" read as " + (c.shown != nullptr ? c.shown : c.text) + "; " + c.used + " used\n";
+    const std::string line = std::string("vehicle 41: \"") + c.key + "\" read as " +
+                             (c.shown != nullptr ? c.shown : c.text) + "; " + c.used + " used\n";
     EXPECT_EQ(lines.lines, line);
 }
 
@@ -131,25 +135,30 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Engine: shaft speed and temperature within their bounds, a throttle within 0..1.
         hostile_case{"EngineShaftSpeedHuge", "c_0", "rps", "1e30",
-                     [](const hostile_vehicle& v) { return as_double(v.engine->rps); }, 200.0, "200", "1e+30"},
+                     [](const hostile_vehicle& v) { return as_double(v.engine->rps); }, 200.0, "200",
+                     "1e+30"},
         hostile_case{"EngineShaftSpeedNegativeInf", "c_0", "rps", "-inf",
                      [](const hostile_vehicle& v) { return as_double(v.engine->rps); }, 0.0, "0"},
         hostile_case{"EngineTemperatureNan", "c_0", "temp", "nan",
                      [](const hostile_vehicle& v) { return as_double(v.engine->temp); }, 0.0, "0"},
         hostile_case{"EngineTemperatureHuge", "c_0", "temp", "1e30",
-                     [](const hostile_vehicle& v) { return as_double(v.engine->temp); }, 2000.0, "2000", "1e+30"},
+                     [](const hostile_vehicle& v) { return as_double(v.engine->temp); }, 2000.0, "2000",
+                     "1e+30"},
         hostile_case{"EngineThrottleNegative", "c_0", "throttle", "-3",
                      [](const hostile_vehicle& v) { return as_double(v.engine->throttle); }, 0.0, "0"},
         hostile_case{"EngineRpsLimitHuge", "c_0", "rps_limit", "1e9",
-                     [](const hostile_vehicle& v) { return as_double(v.engine->rps_limit); }, 100.0, "100", "1e+09"},
+                     [](const hostile_vehicle& v) { return as_double(v.engine->rps_limit); }, 100.0, "100",
+                     "1e+09"},
         // Road wheel: grip within 0.01..1, spin within the shaft bounds.
         hostile_case{"WheelGripHuge", "c_1", "grip_factor", "50",
                      [](const hostile_vehicle& v) { return as_double(v.wheel->grip_factor); }, 1.0, "1"},
         hostile_case{"WheelSpinHuge", "c_1", "rotation_speed", "1e30",
-                     [](const hostile_vehicle& v) { return as_double(v.wheel->rotation_speed); }, 200.0, "200", "1e+30"},
+                     [](const hostile_vehicle& v) { return as_double(v.wheel->rotation_speed); }, 200.0,
+                     "200", "1e+30"},
         // Sprung wheel: size, pressure, tread.
         hostile_case{"SprungWheelSizeHuge", "c_2", "wheel_size", "1e30",
-                     [](const hostile_vehicle& v) { return as_double(v.sprung->wheel_size); }, 8.0, "8", "1e+30"},
+                     [](const hostile_vehicle& v) { return as_double(v.sprung->wheel_size); }, 8.0, "8",
+                     "1e+30"},
         hostile_case{"SprungWheelPressureNegative", "c_2", "tyre_pressure", "-5",
                      [](const hostile_vehicle& v) { return as_double(v.sprung->tyre_pressure); }, 0.0, "0"},
         hostile_case{"SprungWheelGripInf", "c_2", "grip_factor", "inf",
@@ -162,27 +171,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "-200", "-1e+30"},
         // Solid rocket: the factors within 0.01..1.
         hostile_case{"RocketBurnRateHuge", "c_3", "burn_rate", "1e30",
-                     [](const hostile_vehicle& v) { return as_double(v.rocket->burn_rate); }, 1.0, "1", "1e+30"},
+                     [](const hostile_vehicle& v) { return as_double(v.rocket->burn_rate); }, 1.0, "1",
+                     "1e+30"},
         hostile_case{"RocketFuelFactorNegative", "c_3", "fuel_factor", "-5",
-                     [](const hostile_vehicle& v) { return as_double(v.rocket->fuel_factor); }, as_double(0.01f), "0.01"},
+                     [](const hostile_vehicle& v) { return as_double(v.rocket->fuel_factor); },
+                     as_double(0.01f), "0.01"},
         // Gearbox: a gear past the table is kept and turns 1:1; "inf" is not a gear, so the key's
         // default.
         hostile_case{"GearboxGearPastTheTable", "c_4", "gear_ratio_1", "4000000000",
                      [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_1); },
                      4000000000.0, "1"},
         hostile_case{"GearboxGearInf", "c_4", "gear_ratio_1", "inf",
-                     [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_1); }, 1.0,
-                     "1"},
+                     [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_1); },
+                     1.0, "1"},
         hostile_case{"GearboxGearNegative", "c_4", "gear_ratio_2", "-1",
-                     [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_2); }, 0.0,
-                     "0"},
+                     [](const hostile_vehicle& v) { return static_cast<double>(v.gearbox->gear_ratio_2); },
+                     0.0, "0"},
         // Hinge: speed within its setting's range; a gear past the table is kept and turns 1:32.
         hostile_case{"HingeSpeedHuge", "c_5", "input_velocity", "1e30",
-                     [](const hostile_vehicle& v) { return as_double(v.hinge->input_velocity); }, 5.0, "5", "1e+30"},
+                     [](const hostile_vehicle& v) { return as_double(v.hinge->input_velocity); }, 5.0, "5",
+                     "1e+30"},
         hostile_case{"HingeGearNan", "c_5", "gear_ratio", "nan",
-                     [](const hostile_vehicle& v) { return static_cast<double>(v.hinge->gear_ratio); }, 3.0, "3"},
+                     [](const hostile_vehicle& v) { return static_cast<double>(v.hinge->gear_ratio); }, 3.0,
+                     "3"},
         hostile_case{"HingeGearPastTheTable", "c_5", "gear_ratio", "70",
-                     [](const hostile_vehicle& v) { return static_cast<double>(v.hinge->gear_ratio); }, 70.0, "5"}),
+                     [](const hostile_vehicle& v) { return static_cast<double>(v.hinge->gear_ratio); }, 70.0,
+                     "5"}),
     [](const testing::TestParamInfo<hostile_case>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,10 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
                      { return as_double(v.f.vehicle.networks.torque_networks.at(0)->speed); },
                      200.0, "200", "1e+30"},
         hostile_case{"EngineIslandTemperatureInf", "e_island_0", "temp", "inf",
-                     [](const hostile_vehicle& v) { return as_double(v.f.vehicle.engine_islands.at(0)->temp); },
+                     [](const hostile_vehicle& v)
+                     { return as_double(v.f.vehicle.engine_islands.at(0)->temp); },
                      0.0, "0"},
         hostile_case{"CoolantTemperatureHugeNegative", "m_island_0", "temp", "-1e30",
-                     [](const hostile_vehicle& v) { return as_double(v.f.vehicle.coolant_islands.at(0)->temp); },
+                     [](const hostile_vehicle& v)
+                     { return as_double(v.f.vehicle.coolant_islands.at(0)->temp); },
                      -100.0, "-100", "-1e+30"}),
     [](const testing::TestParamInfo<hostile_case>& info) { return std::string(info.param.name); });
 
@@ -224,7 +240,8 @@ TEST(HostileStateValues, ValuesWithinBoundsGiveNoLineAndARepeatedKeyOneLine)
     ASSERT_TRUE(archive.load_input({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
     value_log lines;
     rate_limited_log log(lines);
-    ASSERT_TRUE(serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, value_flags}, archive, archive.root(), &log));
+    ASSERT_TRUE(
+        serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, value_flags}, archive, archive.root(), &log));
     EXPECT_FLOAT_EQ(v.f.vehicle.networks.torque_networks.at(0)->speed, 12.5f);
     EXPECT_FLOAT_EQ(v.f.vehicle.engine_islands.at(0)->rps, 200.0f);
     EXPECT_FLOAT_EQ(v.engine->rps, 200.0f);
@@ -248,7 +265,8 @@ TEST(HostileStateValues, BinaryRealsNotFiniteReadAsDefaultsAndNeverReachTheSave)
     ASSERT_TRUE(in.load_input(bytes));
     value_log lines;
     rate_limited_log log(lines);
-    ASSERT_TRUE(serialise_vehicle_state(read.f.vehicle, {nullptr, nullptr, value_flags}, in, in.root(), &log));
+    ASSERT_TRUE(
+        serialise_vehicle_state(read.f.vehicle, {nullptr, nullptr, value_flags}, in, in.root(), &log));
     EXPECT_FLOAT_EQ(read.engine->temp, 0.0f);
     EXPECT_FLOAT_EQ(read.engine->rps, 0.0f);
     EXPECT_NE(lines.lines.find("\"temp\" read as nan; 0 used"), std::string::npos) << lines.lines;

@@ -47,8 +47,8 @@ TEST_F(SceneFreeCouplerPair, CoupleWithinTenSecondsAndStayCoupled)
         const vx_vec3d at{40.0 + 30.0 * (id - 71), 0.5, 40.0};
         c_scene_vehicle& a = add(id++, debris_text("coupler_pair_a.xml"), at, false, 1);
         // b's anchor (0.125 m along its x) stands `gap` beyond a's (0.875 m).
-        c_scene_vehicle& b =
-            add(id++, debris_text("coupler_pair_b.xml"), {at.x + 0.75 + c.gap, at.y, at.z + c.offset_z}, false, 1);
+        c_scene_vehicle& b = add(id++, debris_text("coupler_pair_b.xml"),
+                                 {at.x + 0.75 + c.gap, at.y, at.z + c.offset_z}, false, 1);
         int ticks = 0;
         while (ticks < 600 && !coupled(a))
         {
