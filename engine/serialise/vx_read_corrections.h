@@ -3,7 +3,8 @@
 // While a scope is active on a thread, the archives read there check what they read:
 // - an XML integer beyond its field's range is clamped to that range (never wrapped);
 // - a real key (XML or binary) that is not finite reads as the key's default (vectors and
-//   matrices are left to their readers, which refuse a transform that is not finite whole);
+//   matrices are left to their readers, which refuse a transform that is not finite whole, and so
+//   are keys whose default is itself not finite, a mark for "absent");
 // and the readers of records with bounds of their own report their clamps the same way. Each
 // correction goes to the scope's sink with the key, the value read and the value used. Without
 // a scope nothing is checked (objects keep their low bits, as their records say).
