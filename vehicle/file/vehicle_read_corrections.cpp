@@ -20,20 +20,25 @@ vehicle_read_corrections::~vehicle_read_corrections()
 void vehicle_read_corrections::corrected(std::string_view key, std::string_view value, std::string_view used)
 {
     ++m_count;
-    if (m_keys.contains(std::string(key)))
+    // Keys are the readers' own names, so the set stays small whatever the input holds.
+    if (!m_keys.emplace(key).second)
     {
         return;
     }
-    if (m_keys.size() >= max_lines)
+    if (m_keys.size() > max_lines)
     {
         ++m_unwritten;
         return;
     }
-    m_keys.emplace(key);
-    // The value as read is cut so a hostile text cannot make a long line.
-    const std::string_view shown = value.substr(0, 40);
-    write("vehicle " + std::to_string(m_vehicle_id) + ": \"" + std::string(key) + "\" read as " +
-          std::string(shown) + "; " + std::string(used) + " used");
+    // The value as read is cut, and its control characters shown as '?', so a hostile text can
+    // make neither a long line nor a line of its own.
+    std::string shown(value.substr(0, 40));
+    for (char& c : shown)
+    {
+        c = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    write("vehicle " + std::to_string(m_vehicle_id) + ": \"" + std::string(key) + "\" read as " + shown +
+          "; " + std::string(used) + " used");
 }
 
 void vehicle_read_corrections::write(const std::string& line)

@@ -12,6 +12,7 @@
 #include "vehicle/components/c_scene_vehicle_component_torque.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
+#include "vehicle/file/vehicle_read_corrections.h"
 #include "vehicle/file/vehicle_state.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,37 @@ TEST(HostileStateValues, BinaryRealsNotFiniteReadAsDefaultsAndNeverReachTheSave)
     const std::string saved_text(reinterpret_cast<const char*>(saved.data()), saved.size());
     EXPECT_EQ(saved_text.find("nan"), std::string::npos);
     EXPECT_EQ(saved_text.find("inf"), std::string::npos);
+}
+
+// A read that corrects many keys writes one line per key up to its cap and then one line of how
+// many more; a repeated key writes nothing more.
+TEST(HostileStateValues, ManyCorrectionsInOneReadEndInOneCountLine)
+{
+    value_log lines;
+    {
+        vehicle_read_corrections corrections(7, nullptr, &lines);
+        for (std::uint32_t i = 0; i < vehicle_read_corrections::max_lines + 4; ++i)
+        {
+            report_read_correction("key_" + std::to_string(i), "nan", "0");
+            report_read_correction("key_" + std::to_string(i), "inf", "0");
+        }
+        EXPECT_EQ(corrections.count(), 2 * (vehicle_read_corrections::max_lines + 4));
+    }
+    std::size_t count = 0;
+    for (std::size_t at = lines.lines.find('\n'); at != std::string::npos;
+         at = lines.lines.find('\n', at + 1))
+        ++count;
+    EXPECT_EQ(count, vehicle_read_corrections::max_lines + 1) << lines.lines;
+    EXPECT_NE(lines.lines.find("vehicle 7: \"key_0\" read as nan; 0 used\n"), std::string::npos);
+    EXPECT_NE(lines.lines.find("vehicle 7: 4 more values corrected on reading\n"), std::string::npos)
+        << lines.lines;
+    // A value's control characters cannot start a line of their own.
+    value_log hostile;
+    {
+        vehicle_read_corrections corrections(8, nullptr, &hostile);
+        report_read_correction("name", "1\n[ERROR] forged", "0");
+    }
+    EXPECT_EQ(hostile.lines, "vehicle 8: \"name\" read as 1?[ERROR] forged; 0 used\n");
 }
 
 } // namespace
