@@ -26,6 +26,9 @@ void c_application_data::take_running_values(const c_server_config& config)
     save_name = config.save_name;
     seed = config.seed;
     vehicle_tick_threads = config.vehicle_tick_threads;
+    vehicle_wheel_cap = config.vehicle_wheel_cap;
+    vehicle_connector_cap = config.vehicle_connector_cap;
+    vehicle_rope_cap = config.vehicle_rope_cap;
     microcontroller_http_port_first = config.microcontroller_http_port_first;
     microcontroller_http_port_last = config.microcontroller_http_port_last;
     microcontroller_script_budget_ms = config.microcontroller_script_budget_ms;

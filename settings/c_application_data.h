@@ -105,6 +105,10 @@ public:
     std::uint32_t seed = 0;
     // Threads of the "vehicle_tick" pool; 0: the hardware threads less two, at least one.
     std::uint32_t vehicle_tick_threads = 0;
+    // Per-vehicle caps of wheels, connectors and rope hooks or winches; 0: the built-in caps.
+    std::uint32_t vehicle_wheel_cap = 0;
+    std::uint32_t vehicle_connector_cap = 0;
+    std::uint32_t vehicle_rope_cap = 0;
     // The microcontroller scripts' HTTP port range and time budget (ms per tick).
     std::uint32_t microcontroller_http_port_first = 0;
     std::uint32_t microcontroller_http_port_last = 0;

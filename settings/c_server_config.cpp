@@ -171,6 +171,16 @@ const std::array keys{
                  clamped("autosave_iterations", &config::autosave_iterations, u32(0), e_clamp::range, 0,
                          100000000,
                          "main-loop iterations between two periodic saves; 0: 36000 (about ten minutes)")),
+    written_when(e_write::only_when_not_zero,
+                 clamped("vehicle_wheel_cap", &config::vehicle_wheel_cap, u32(0), e_clamp::range, 0, 1000000,
+                         "road, sprung and train wheels one vehicle may hold; a vehicle over it is refused "
+                         "at its load with one line; 0: 1024")),
+    written_when(e_write::only_when_not_zero,
+                 clamped("vehicle_connector_cap", &config::vehicle_connector_cap, u32(0), e_clamp::range, 0,
+                         1000000, "connectors one vehicle may hold, refused in the same way; 0: 256")),
+    written_when(e_write::only_when_not_zero,
+                 clamped("vehicle_rope_cap", &config::vehicle_rope_cap, u32(0), e_clamp::range, 0, 1000000,
+                         "rope hooks and winches one vehicle may hold, refused in the same way; 0: 256")),
     written_when(
         e_write::only_when_not_zero,
         clamped("microcontroller_http_port_first", &config::microcontroller_http_port_first, u32(0),

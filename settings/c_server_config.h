@@ -106,6 +106,10 @@ public:
     std::uint32_t fish_spawn_rate = 0;
     // Threads of the "vehicle_tick" pool; 0: the hardware threads less two, at least one.
     std::uint32_t vehicle_tick_threads = 0;
+    // Wheels, connectors and rope hooks or winches one vehicle may hold; 0: the built-in caps.
+    std::uint32_t vehicle_wheel_cap = 0;
+    std::uint32_t vehicle_connector_cap = 0;
+    std::uint32_t vehicle_rope_cap = 0;
     // Main-loop iterations between two periodic saves; 0: 36000.
     std::uint32_t autosave_iterations = 0;
     // Microcontroller scripts may reach 127.0.0.1 on these ports; a first of 0 or a first above the

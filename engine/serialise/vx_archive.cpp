@@ -2,8 +2,11 @@
 #include "engine/core/math/geometry.h"
 
 #include "engine/core/math/scalar.h"
+#include "engine/serialise/vx_read_corrections.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -164,11 +167,19 @@ void vx_archive::serialise_u64(vx_xml_node* parent, const char* name, std::uint6
 void vx_archive::serialise_float(vx_xml_node* parent, const char* name, float& value, float default_value)
 {
     bind_value(*this, &vx_xml_document::serialise_attr_float, parent, name, value, default_value, true);
+    if (!m_is_writing && !std::isfinite(value) && std::isfinite(default_value))
+    {
+        (void)check_read_real(name, value, default_value, -FLT_MAX, FLT_MAX);
+    }
 }
 
 void vx_archive::serialise_double(vx_xml_node* parent, const char* name, double& value, double default_value)
 {
     bind_value(*this, &vx_xml_document::serialise_attr_double, parent, name, value, default_value);
+    if (!m_is_writing && !std::isfinite(value) && std::isfinite(default_value))
+    {
+        (void)check_read_real(name, value, default_value, -DBL_MAX, DBL_MAX);
+    }
 }
 
 void vx_archive::serialise_text(vx_xml_node* parent, const char* name, vx_string& value,

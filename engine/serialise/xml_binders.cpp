@@ -1,12 +1,16 @@
 // Typed attribute and element binders of vx_xml_document.
 
 #include "engine/core/math/vx_mat_types.h"
+#include "engine/serialise/vx_read_corrections.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "engine/serialise/xml_text.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 bool vx_xml_document::find_text(const vx_xml_node* node, const char* name, std::string_view& text)
@@ -38,6 +42,57 @@ void vx_xml_document::write_double(vx_xml_node* node, const char* name, double v
     append_attribute(node, name, {text.data(), length});
 }
 
+namespace
+{
+
+// The text begins (after spaces and one sign) with a digit.
+bool starts_integer(std::string_view text)
+{
+    while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\n' || text[0] == '\r'))
+    {
+        text.remove_prefix(1);
+    }
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+// A checked read: an integer beyond T's range takes the nearest end of it, with its report.
+template <typename T>
+void clamp_checked_integer(const char* name, std::string_view text, std::int64_t number, T& value)
+{
+    T used = value;
+    if constexpr (std::is_same_v<T, std::uint64_t>)
+    {
+        // The unsigned 64-bit form arrives as its bits; only a minus sign marks a negative.
+        const std::size_t sign = text.find('-');
+        const std::size_t digit = text.find_first_of("0123456789");
+        if (sign == std::string_view::npos || sign > digit || number == 0)
+        {
+            return;
+        }
+        used = 0;
+    }
+    else if (number < static_cast<std::int64_t>(std::numeric_limits<T>::min()))
+    {
+        used = std::numeric_limits<T>::min();
+    }
+    else if (number > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+    {
+        used = std::numeric_limits<T>::max();
+    }
+    else
+    {
+        return;
+    }
+    value = used;
+    report_read_correction(name, text, std::to_string(used));
+}
+
+} // namespace
+
 template <typename T>
 void vx_xml_document::bind_number(vx_xml_node* node, const char* name, T& value, T default_value,
                                   bool omit_default)
@@ -56,8 +111,18 @@ void vx_xml_document::bind_number(vx_xml_node* node, const char* name, T& value,
         else if (const std::optional<std::int64_t> number =
                      xml_parse_int_fitting(text, std::is_same_v<T, std::uint64_t>))
         {
-            // Keep the low bits of the field's width.
+            // Keep the low bits of the field's width, unless a checked read clamps.
             value = static_cast<T>(static_cast<std::uint64_t>(*number));
+            if (current_read_correction_sink() != nullptr && !starts_integer(text))
+            {
+                // "inf", "nan" or words: not a number of this field, so its default.
+                value = default_value;
+                report_read_correction(name, text, std::to_string(default_value));
+            }
+            else if (current_read_correction_sink() != nullptr)
+            {
+                clamp_checked_integer(name, text, *number, value);
+            }
         }
         else
         {

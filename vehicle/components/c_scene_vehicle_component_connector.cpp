@@ -14,6 +14,7 @@
 #include "vehicle/components/component_slot_forms.h"
 #include "vehicle/components/vehicle_peers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -45,6 +46,34 @@ constexpr std::array<vx_vec3, 2> connector_hinge_points{vx_vec3{0.0f, 0.0f, -1.0
 bool connector_finite(const vx_vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A pair of free bodies: both sides pull, so the Part-style spring (which closes the whole gap in
+// one tick from each side, more at an anchor off the centre of mass) swings the pair through the
+// overlap and throws it apart. Each side instead steers the anchors' closing speed toward a speed
+// proportional to the gap, taking this share of the difference per tick, so the closing is
+// damped and the pair settles onto the anchors.
+constexpr float connector_pull_damping = 0.4f;
+// Closing speed (metres per second) per metre of gap at full power.
+constexpr float connector_closing_rate = 3.0f;
+
+// The impulse at the anchor toward the free partner's anchor.
+void pull_free_partner(vx_physics_scene& scene, vx_physics_scene_object& object, const vx_vec3d& anchor,
+                       const coupling_pull& entry, float force, float power)
+{
+    const vx_vec3 d = vx_vec3_from_vec3d(entry.point - anchor);
+    const float s = d.dot(d);
+    if (!(s < 1.0f) || !(s > 1e-8f))
+        return;
+    const float gap = std::sqrt(s);
+    const vx_vec3 axis = d * (1.0f / gap);
+    const float closing = (object.velocity_at(anchor) - entry.velocity).dot(axis);
+    const float wanted = std::clamp(force, 0.0f, 1.0f) * power * connector_closing_rate * gap;
+    const vx_vec3 impulse = axis * (entry.mass * connector_pull_damping * (wanted - closing));
+    if (!connector_finite(impulse) || (impulse.x == 0.0f && impulse.y == 0.0f && impulse.z == 0.0f))
+        return;
+    scene.apply_impulse(&object, impulse, vx_vec3_from_vec3d(anchor - object.get_transform().translation()),
+                        true);
 }
 
 } // namespace
@@ -695,7 +724,10 @@ void c_scene_vehicle_component_connector::post_tick(c_vehicle_tick_context& cont
             };
             for (const coupling_pull& entry : attract_points)
             {
-                pull(entry.point, anchor, entry.mass, 1.0f);
+                if (!entry.free_partner)
+                    pull(entry.point, anchor, entry.mass, 1.0f);
+                else if (authority && context.physics_scene != nullptr)
+                    pull_free_partner(*context.physics_scene, *object, anchor, entry, force, u);
                 (void)input_electric.draw_power(context.settings, attract_draw);
             }
             const auto align = [&](const auto& points)

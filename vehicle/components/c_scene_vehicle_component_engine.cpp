@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
@@ -189,7 +190,7 @@ void c_scene_vehicle_component_engine::serialise(std::uint32_t flags, vx_archive
         if (reading)
         {
             max_force_scale = std::clamp(finite_or(max_force_scale, 1.0f), 0.0f, 1.0f);
-            rps_limit = std::clamp(finite_or(rps_limit, 20.0f), 5.0f, 100.0f);
+            rps_limit = read_bounded("rps_limit", rps_limit, 20.0f, 5.0f, 100.0f);
         }
     }
     if ((flags & 4u) == 0)
@@ -211,9 +212,9 @@ void c_scene_vehicle_component_engine::serialise(std::uint32_t flags, vx_archive
     archive.serialise_bool(element, "fire", fire, false);
     if (reading)
     {
-        throttle = std::clamp(finite_or(throttle, 0.0f), 0.0f, 1.0f);
-        rps = finite_or(rps, 0.0f);
-        temp = finite_or(temp, 0.0f);
+        throttle = read_bounded("throttle", throttle, 0.0f, 0.0f, 1.0f);
+        rps = read_shaft_speed("rps", rps);
+        temp = read_temperature("temp", temp, 0.0f);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "effects_audio/records/sfx_data.h"
@@ -230,13 +231,17 @@ void c_scene_vehicle_component_multibody::serialise_multibody(std::uint32_t flag
         archive.serialise_float(element, "max_force_scalar", max_force_scalar, 1.0f);
         auto ratio = static_cast<std::uint32_t>(gear_ratio);
         archive.serialise_u32(element, "gear_ratio", ratio, 3);
+        // A gear past the table is kept as read and turns as 1:32; the read says so.
+        if (reading && ratio > static_cast<std::uint32_t>(e_gear_ratio::one_to_thirtytwo))
+        {
+            report_read_correction("gear_ratio", std::to_string(ratio), "5");
+        }
         gear_ratio = static_cast<e_gear_ratio>(ratio);
         archive.serialise_float(element, "input_velocity", input_velocity, 1.0f);
         if (reading)
         {
-            max_force_scalar = std::clamp(finite_or(max_force_scalar, 1.0f), 0.0f, 1.0f);
-            input_velocity =
-                std::isfinite(input_velocity) ? std::clamp(input_velocity, speed_min, speed_max) : 1.0f;
+            max_force_scalar = read_bounded("max_force_scalar", max_force_scalar, 1.0f, 0.0f, 1.0f);
+            input_velocity = read_bounded("input_velocity", input_velocity, 1.0f, speed_min, speed_max);
         }
     }
     if ((flags & 4u) == 0)

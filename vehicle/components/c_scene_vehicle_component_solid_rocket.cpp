@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_solid_rocket.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/vx_vec.h"
@@ -20,9 +21,9 @@ namespace
 {
 
 // A configuration factor from a file: non-finite reads 1, then 0.01..1.
-float rocket_factor(float value)
+float rocket_factor(const char* key, float value)
 {
-    return std::clamp(std::isfinite(value) ? value : 1.0f, 0.01f, 1.0f);
+    return read_bounded(key, value, 1.0f, 0.01f, 1.0f);
 }
 
 } // namespace
@@ -126,9 +127,9 @@ void c_scene_vehicle_component_solid_rocket::serialise(std::uint32_t flags, vx_a
         archive.serialise_float(element, "fin_factor", fin_factor, 1.0f);
         if (!archive.is_writing())
         {
-            burn_rate = rocket_factor(burn_rate);
-            fuel_factor = rocket_factor(fuel_factor);
-            fin_factor = rocket_factor(fin_factor);
+            burn_rate = rocket_factor("burn_rate", burn_rate);
+            fuel_factor = rocket_factor("fuel_factor", fuel_factor);
+            fin_factor = rocket_factor("fin_factor", fin_factor);
         }
     }
     if ((flags & 4u) != 0)

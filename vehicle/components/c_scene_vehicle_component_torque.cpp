@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_torque.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/random.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -194,6 +196,18 @@ void c_scene_vehicle_component_torque::serialise(std::uint32_t flags, vx_archive
         auto second = static_cast<std::uint32_t>(gear_ratio_2);
         archive.serialise_u32(element, "gear_ratio_1", first, 1);
         archive.serialise_u32(element, "gear_ratio_2", second, 5);
+        // A gear past the table is kept as read and turns 1:1; the read says so.
+        if (!archive.is_writing())
+        {
+            for (const auto& [key, gear] :
+                 {std::pair{"gear_ratio_1", first}, std::pair{"gear_ratio_2", second}})
+            {
+                if (gear >= gear_ratio_table.size())
+                {
+                    report_read_correction(key, std::to_string(gear), "1");
+                }
+            }
+        }
         gear_ratio_1 = static_cast<e_gear_ratio>(first);
         gear_ratio_2 = static_cast<e_gear_ratio>(second);
     }

@@ -1,5 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "engine/core/math/vx_mat.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
@@ -43,7 +44,8 @@ wheel_radius_warnings& wheel_warnings()
     return warnings;
 }
 
-// One console line per definition that cannot make a wheel body.
+} // namespace
+
 void wheel_warn_radius(const c_component_definition& definition)
 {
     wheel_radius_warnings& warnings = wheel_warnings();
@@ -58,6 +60,9 @@ void wheel_warn_radius(const c_component_definition& definition)
     console_log_output console;
     console.write(line);
 }
+
+namespace
+{
 
 // Every owner record of the world starts with its kind; a vehicle body's (kind 1) goes on with
 // the vehicle id.
@@ -212,7 +217,7 @@ void c_scene_vehicle_component_wheel::serialise(std::uint32_t flags, vx_archive&
         archive.serialise_float(element, "grip_factor", grip_factor, 1.0f);
         if (reading)
         {
-            grip_factor = std::isfinite(grip_factor) ? std::clamp(grip_factor, 0.01f, 1.0f) : 1.0f;
+            grip_factor = read_bounded("grip_factor", grip_factor, 1.0f, 0.01f, 1.0f);
         }
     }
     if ((flags & 4u) != 0)
@@ -232,7 +237,7 @@ void c_scene_vehicle_component_wheel::serialise(std::uint32_t flags, vx_archive&
             is_on = on ? 1 : 0;
             steering_rotation = std::clamp(finite_or(steering_rotation, 0.0f), -1.0f, 1.0f);
             prev_rotation = finite_or(prev_rotation, 0.0f);
-            rotation_speed = finite_or(rotation_speed, 0.0f);
+            rotation_speed = read_shaft_speed("rotation_speed", rotation_speed);
         }
     }
     if ((flags & 2u) != 0 && body != nullptr && m_scene != nullptr)

@@ -148,6 +148,9 @@ private:
 
 // How many wheel definitions were refused a wheel body for their radius (one warning each).
 [[nodiscard]] std::uint32_t wheel_radius_warning_count();
+// One console line per definition whose "wheel_radius" is not above 0 (road and sprung wheels):
+//     Wheel "<file>": wheel_radius is not above 0, the wheel has no body
+void wheel_warn_radius(const c_component_definition& definition);
 
 // The spin axis a wheel's definition names: 0-2; anything else, or no definition, 2.
 std::int32_t wheel_spin_axis_of(const c_component_definition* definition);

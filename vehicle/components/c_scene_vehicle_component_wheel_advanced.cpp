@@ -1,5 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 #include "engine/core/math/vx_mat.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -117,6 +119,12 @@ bool c_scene_vehicle_component_wheel_advanced::is_track_wheel() const
     return definition != nullptr && definition->wheel_type != 0;
 }
 
+bool c_scene_vehicle_component_wheel_advanced::has_usable_radius() const
+{
+    return definition != nullptr && std::isfinite(definition->wheel_radius) &&
+           definition->wheel_radius > 0.0f;
+}
+
 float c_scene_vehicle_component_wheel_advanced::effective_radius() const
 {
     const float radius = definition != nullptr ? finite_or(definition->wheel_radius, 0.0f) : 0.0f;
@@ -157,18 +165,12 @@ void c_scene_vehicle_component_wheel_advanced::serialise(std::uint32_t flags, vx
     const auto settle = [this]()
     {
         tire_type = sanitise_tire_type(static_cast<std::int32_t>(tire_type));
-        grip_factor = std::max(finite_or(grip_factor, 1.0f), 0.0f);
-        stiffness_factor = std::max(finite_or(stiffness_factor, 0.4f), 0.0f);
-        damping_factor = std::max(finite_or(damping_factor, 0.11f), 0.0f);
-        wheel_size = std::clamp(finite_or(wheel_size, 1.0f), 0.0f, 8.0f);
-        tyre_pressure = std::max(finite_or(tyre_pressure, 1.0f), 0.0f);
-        if (definition != nullptr && definition->revision == 1)
-        {
-            grip_factor = std::min(grip_factor, 1.0f);
-            stiffness_factor = std::min(stiffness_factor, 1.0f);
-            damping_factor = std::min(damping_factor, 1.0f);
-            tyre_pressure = std::min(tyre_pressure, 1.0f);
-        }
+        const float cap = definition != nullptr && definition->revision == 1 ? 1.0f : FLT_MAX;
+        grip_factor = read_bounded("grip_factor", grip_factor, 1.0f, 0.0f, cap);
+        stiffness_factor = read_bounded("stiffness_factor", stiffness_factor, 0.4f, 0.0f, cap);
+        damping_factor = read_bounded("damping_factor", damping_factor, 0.11f, 0.0f, cap);
+        wheel_size = read_bounded("wheel_size", wheel_size, 1.0f, 0.0f, 8.0f);
+        tyre_pressure = read_bounded("tyre_pressure", tyre_pressure, 1.0f, 0.0f, cap);
     };
     if ((flags & 1u) != 0)
     {
@@ -183,6 +185,10 @@ void c_scene_vehicle_component_wheel_advanced::serialise(std::uint32_t flags, vx
         archive.serialise_s32(element, "tire_type", tire, 1);
         archive.serialise_float(element, "wheel_size", wheel_size, 1.0f);
         archive.serialise_float(element, "tyre_pressure", tyre_pressure, 1.0f);
+        if (reading && sanitise_tire_type(tire) != static_cast<e_tire_type>(tire))
+        {
+            report_read_correction("tire_type", std::to_string(tire), "1");
+        }
         tire_type = sanitise_tire_type(tire);
         settle();
     }
@@ -203,7 +209,7 @@ void c_scene_vehicle_component_wheel_advanced::serialise(std::uint32_t flags, vx
             is_on = on ? 1 : 0;
             steering_rotation = std::clamp(finite_or(steering_rotation, 0.0f), -1.0f, 1.0f);
             prev_rotation = std::clamp(finite_or(prev_rotation, 0.0f), -advanced_pi, advanced_pi);
-            rotation_speed = finite_or(rotation_speed, 0.0f);
+            rotation_speed = read_shaft_speed("rotation_speed", rotation_speed);
         }
     }
     if ((flags & 2u) != 0 && body != nullptr && m_scene != nullptr)
@@ -240,6 +246,11 @@ void c_scene_vehicle_component_wheel_advanced::create_physics(vx_physics_scene& 
 {
     if (definition == nullptr || body_object == nullptr || body != nullptr)
     {
+        return;
+    }
+    if (!has_usable_radius())
+    {
+        wheel_warn_radius(*definition);
         return;
     }
     // 1. The wheel's frame in the body and in the world.

@@ -102,6 +102,8 @@ public:
 
     // R' = (R - 0.125) + 0.125 x wheel_size, at least smallest_radius.
     [[nodiscard]] float effective_radius() const;
+    // The definition's "wheel_radius" is finite and above 0 (else the wheel makes no body).
+    [[nodiscard]] bool has_usable_radius() const;
     // Track wheels ("wheel_type" not 0) ignore the tread.
     [[nodiscard]] bool is_track_wheel() const;
     [[nodiscard]] float grip_coefficient() const;

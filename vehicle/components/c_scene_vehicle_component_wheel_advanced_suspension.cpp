@@ -116,6 +116,11 @@ static bool suspension_probe(vx_physics_scene& scene, const vx_physics_scene_obj
 
 void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_context& context)
 {
+    // A definition without a usable radius makes no wheel (its line came at creation).
+    if (!has_usable_radius())
+    {
+        return;
+    }
     const bool revision_1 = definition != nullptr && definition->revision == 1;
     const bool no_suspension = definition != nullptr && (definition->flags & flag_no_suspension) != 0;
     const bool authority = context.peers == nullptr || context.peers->is_authority();

@@ -1,5 +1,6 @@
 #include "vehicle/components/c_vehicle_logic_node_link.h"
 
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
@@ -17,7 +18,29 @@ void c_vehicle_logic_node_link::serialise(vx_archive& archive, vx_xml_node* elem
             return;
         }
     }
-    archive.serialise_enum(element, "type", type, e_logic_node_type::on_off);
+    if (archive.is_xml())
+    {
+        archive.serialise_enum(element, "type", type, e_logic_node_type::on_off);
+        archive.serialise_u32(element, "node_0", node_0, 0);
+        archive.serialise_u32(element, "node_1", node_1, 0);
+        return;
+    }
+    // The binary record keeps its fixed 28 bytes: node numbers up to 255 ride in the type's upper
+    // bytes (bits 16-23 end 0, 24-31 end 1), so a link without them is written as it always was.
+    std::uint32_t packed = 0;
+    if (archive.is_writing())
+    {
+        const auto byte_of = [](std::uint32_t number) { return number <= 0xffu ? number : 0u; };
+        packed =
+            (static_cast<std::uint32_t>(type) & 0xffffu) | (byte_of(node_0) << 16) | (byte_of(node_1) << 24);
+    }
+    archive.get_stream()->serialise_value(packed);
+    if (!archive.is_writing())
+    {
+        type = static_cast<e_logic_node_type>(packed & 0xffffu);
+        node_0 = (packed >> 16) & 0xffu;
+        node_1 = (packed >> 24) & 0xffu;
+    }
 }
 
 bool is_signal_link_type(e_logic_node_type type)
@@ -35,13 +58,49 @@ bool is_signal_link_type(e_logic_node_type type)
     }
 }
 
+namespace
+{
+
+// The port bound to the definition's node of that number (from 1) and type, or null.
+c_vehicle_logic_slot* find_logic_port_numbered(c_scene_vehicle_component_dynamic_base& dynamic,
+                                               const c_component_definition* definition,
+                                               e_logic_node_type type, std::uint32_t node_number)
+{
+    if (definition == nullptr || node_number > definition->logic_nodes.size())
+    {
+        return nullptr;
+    }
+    const c_definition_logic_node* node = &definition->logic_nodes.at(node_number - 1);
+    if (node->type != type)
+    {
+        return nullptr;
+    }
+    const std::uint32_t count = dynamic.get_logic_slot_count();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        c_vehicle_logic_slot* port = dynamic.get_logic_slot(i);
+        if (port != nullptr && port->node == node)
+        {
+            return port;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& component, const vx_vec3i& voxel,
-                                         e_logic_node_type type, e_logic_node_mode mode)
+                                         e_logic_node_type type, e_logic_node_mode mode,
+                                         std::uint32_t node_number)
 {
     c_scene_vehicle_component_dynamic_base* dynamic = component.as_dynamic_base();
     if (dynamic == nullptr)
     {
         return nullptr;
+    }
+    if (node_number != 0)
+    {
+        return find_logic_port_numbered(*dynamic, component.definition, type, node_number);
     }
     const vx_vec3i d = voxel - component.voxel_position;
     const auto along = [&](int axis)
@@ -83,11 +142,13 @@ bool wire_logic_node_link(c_vehicle_logic_node_link& link, vehicle_logic_link_lo
     }
     if (c_scene_vehicle_component_base* component = lookup.component_at(link.voxel_pos_0))
     {
-        link.port_0 = find_logic_port_at(*component, link.voxel_pos_0, link.type, e_logic_node_mode::output);
+        link.port_0 = find_logic_port_at(*component, link.voxel_pos_0, link.type, e_logic_node_mode::output,
+                                         link.node_0);
     }
     if (c_scene_vehicle_component_base* component = lookup.component_at(link.voxel_pos_1))
     {
-        link.port_1 = find_logic_port_at(*component, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+        link.port_1 = find_logic_port_at(*component, link.voxel_pos_1, link.type, e_logic_node_mode::input,
+                                         link.node_1);
     }
     if (link.port_0 == nullptr || link.port_1 == nullptr)
     {

@@ -6,6 +6,13 @@
 //   "voxel_pos_0", "voxel_pos_1"  child {x, y, z}, omitted when all 0; binary 3 x i32 each
 //   "type"                        e_logic_node_type as an integer, omitted when 0; binary i32
 //                                 (fewer than 4 bytes left reads 0)
+//   "node_0", "node_1"            omitted when 0; binary: bits 16-23 and 24-31 of the type's i32
+//                                 (numbers up to 255; the type is its low 16 bits), so a link
+//                                 without them keeps its bytes. The end's logic node by its number in
+//                                 the component definition's "logic_nodes" list, from 1. A
+//                                 one-voxel part keeps every node at voxel 0, where two nodes of
+//                                 one type and mode (a wheel's brake amount and steering) cannot
+//                                 be told apart by position; 0 finds the node by position.
 
 #include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -25,6 +32,8 @@ public:
     vx_vec3i voxel_pos_0;
     vx_vec3i voxel_pos_1;
     e_logic_node_type type = e_logic_node_type::on_off;
+    std::uint32_t node_0 = 0;
+    std::uint32_t node_1 = 0;
 
     // Found by the wiring, not stored.
     c_vehicle_logic_slot* port_0 = nullptr;
@@ -54,9 +63,11 @@ protected:
 // component frame through its orientation): the first such port of the mode, else the first such
 // port of any mode, else null. A link names its ends by voxel and type only, and a one-voxel part
 // keeps all its nodes at voxel 0, so the mode tells a button's output from its input.
+// With `node_number` (from 1) only the port bound to that node of the definition's list counts,
+// wherever the node sits; a number past the list, or a node of another type, finds nothing.
 [[nodiscard]] c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& component,
                                                        const vx_vec3i& voxel, e_logic_node_type type,
-                                                       e_logic_node_mode mode);
+                                                       e_logic_node_mode mode, std::uint32_t node_number = 0);
 
 // Wires one link: signal types only; both ends' ports are found (an output at the first end, an
 // input at the second, where the part has them) and remembered in the link; when both exist the

@@ -1,4 +1,5 @@
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include <cmath>
 
@@ -32,6 +33,10 @@ void c_vehicle_torque_slot::serialise(vx_archive& archive, vx_xml_node* element)
     torque_read_finite(archive, element, "mass", mass, 0.0f);
     torque_read_finite(archive, element, "demand", demand, 0.0f);
     torque_read_finite(archive, element, "flow", flow, 0.0f);
+    if (!archive.is_writing())
+    {
+        flow = read_shaft_speed("flow", flow);
+    }
     torque_read_finite(archive, element, "factor", factor, 1.0f);
     torque_read_finite(archive, element, "ratio", ratio, 1.0f);
 }
@@ -49,4 +54,8 @@ void c_vehicle_torque_network::add_slot(c_vehicle_torque_slot* port)
 void c_vehicle_torque_network::serialise(vx_archive& archive, vx_xml_node* element)
 {
     torque_read_finite(archive, element, "rps", speed, 0.0f);
+    if (!archive.is_writing())
+    {
+        speed = read_shaft_speed("rps", speed);
+    }
 }

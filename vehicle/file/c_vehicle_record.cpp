@@ -3,9 +3,11 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/serialise/vehicle_read_limits.h"
 #include "vehicle/file/vehicle_component_list.h"
+#include "vehicle/file/vehicle_read_corrections.h"
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -505,6 +507,12 @@ void c_vehicle_record::serialise(const vx_serialise_context& context, vx_archive
 {
     const bool configuration = context.test_flag(serialise_flag_configuration);
     const bool reading = !archive.is_writing();
+    // A read reports every value it corrects; a read inside another checked read reports there.
+    std::optional<vehicle_read_corrections> corrections;
+    if (reading && current_read_correction_sink() == nullptr)
+    {
+        corrections.emplace(vehicle_id, nullptr, log);
+    }
     if (!check_record_serialisable(*this, archive, log))
     {
         return;

@@ -1,4 +1,5 @@
 #include "vehicle/file/vehicle_state.h"
+#include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/rate_limited_log.h"
@@ -9,11 +10,13 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/file/vehicle_read_corrections.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,12 +98,21 @@ void serialise_item(vx_archive& archive, vx_xml_node* node, c_vehicle_record& ve
         serialise_finite(archive, node, "rps", island.rps);
         archive.serialise_s32(node, "fire", island.fire, 0);
         serialise_finite(archive, node, "temp", island.temp);
+        if (!archive.is_writing())
+        {
+            island.rps = read_shaft_speed("rps", island.rps);
+            island.temp = read_temperature("temp", island.temp, 0.0f);
+        }
         return;
     }
     case state_list_coolant:
     {
         c_vehicle_coolant_island& island = *vehicle.coolant_islands.at(index);
         serialise_finite(archive, node, "temp", island.temp);
+        if (!archive.is_writing())
+        {
+            island.temp = read_temperature("temp", island.temp, 0.0f);
+        }
         archive.serialise_child(node, "coolant", island.coolant);
         return;
     }
@@ -125,12 +137,18 @@ void serialise_item(vx_archive& archive, vx_xml_node* node, c_vehicle_record& ve
     {
         c_vehicle_rocket_fuel_island& island = *vehicle.rocket_fuel_islands.at(index);
         serialise_finite(archive, node, "fuel_factor", island.fuel_factor);
+        // The capacity the island was built with bounds what a state may hold.
+        const std::uint32_t built = island.fuel_capacity;
         archive.serialise_u32(node, "fuel_capacity", island.fuel_capacity, 0);
         archive.serialise_u32(node, "fuel_burned", island.fuel_burned, 0);
         // More burned than held would read as endless fuel.
         if (!archive.is_writing())
         {
-            island.fuel_burned = std::min(island.fuel_burned, island.fuel_capacity);
+            if (built != 0)
+            {
+                island.fuel_capacity = read_bounded("fuel_capacity", island.fuel_capacity, 0u, built);
+            }
+            island.fuel_burned = read_bounded("fuel_burned", island.fuel_burned, 0u, island.fuel_capacity);
         }
         return;
     }
@@ -697,6 +715,11 @@ bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_conte
                              vx_archive& archive, vx_xml_node* node, rate_limited_log* log)
 {
     const std::string who = "vehicle " + std::to_string(vehicle.vehicle_id) + ": state refused: ";
+    std::optional<vehicle_read_corrections> corrections;
+    if (!archive.is_writing())
+    {
+        corrections.emplace(vehicle.vehicle_id, log, nullptr);
+    }
     if (archive.is_xml())
     {
         if (archive.is_writing())
@@ -769,6 +792,7 @@ bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_conte
     if (can_undo)
     {
         vx_archive undo(e_archive_mode::binary, false, stream.format());
+        const vx_read_corrections_scope unchecked(nullptr);
         if (undo.load_input(saved_bytes))
         {
             serialise_content(vehicle, context, undo, nullptr, true);

@@ -266,6 +266,20 @@ struct vehicle_voxel_cast_scratch
 // that runs past its time budget is abandoned at the next step. Either way the vehicle is emptied
 // and one line says why.
 inline constexpr std::uint32_t vehicle_load_body_cap = 1024;
+// The parts whose every-tick steps cost most for their number (a wheel's ray cast, contact
+// anchor and suspension; a connector's pull and search; a rope's segments), each capped per
+// vehicle. The caps are the server settings "vehicle_wheel_cap", "vehicle_connector_cap" and
+// "vehicle_rope_cap" (0 there keeps these defaults, which no honest vehicle meets); a vehicle
+// over one is refused at its load with one line naming the vehicle and the cap.
+inline constexpr std::uint32_t vehicle_load_default_wheel_cap = 1024;
+inline constexpr std::uint32_t vehicle_load_default_connector_cap = 256;
+inline constexpr std::uint32_t vehicle_load_default_rope_cap = 256;
+struct vehicle_part_caps
+{
+    std::uint32_t wheels = vehicle_load_default_wheel_cap;
+    std::uint32_t connectors = vehicle_load_default_connector_cap;
+    std::uint32_t ropes = vehicle_load_default_rope_cap;
+};
 inline constexpr std::uint32_t vehicle_load_wire_cap = 32768;
 // What a loaded block may hold on the server, its share of the hull and compartments included
 // (a hollow hull measured up to 7 KiB a block, most of it in the compartments' interior scan).
@@ -295,6 +309,7 @@ struct vehicle_load_inputs
     std::uint64_t memory_budget = vehicle_load_default_memory_budget;
     // Zero: no budget (the container's loads set one).
     std::chrono::milliseconds time_budget{0};
+    vehicle_part_caps part_caps;
 };
 
 class c_scene_vehicle : public c_vehicle_record
@@ -430,11 +445,10 @@ public:
     void prepare_attach();
     [[nodiscard]] bool has_attach_plan() const { return m_attach_plan != nullptr; }
     // The logic port of the type at the voxel of the body's dynamic component there, of the mode
-    // when it has one, or null.
-    [[nodiscard]] c_vehicle_logic_slot* find_logic_slot_at_voxel(std::uint32_t body_index,
-                                                                 const vx_vec3i& voxel,
-                                                                 e_logic_node_type type,
-                                                                 e_logic_node_mode mode) const;
+    // when it has one, or null; with `node_number` (from 1) the port of that definition node.
+    [[nodiscard]] c_vehicle_logic_slot*
+    find_logic_slot_at_voxel(std::uint32_t body_index, const vx_vec3i& voxel, e_logic_node_type type,
+                             e_logic_node_mode mode, std::uint32_t node_number = 0) const;
     // Separates every coupled partner (woken, cleared on both sides) and takes the vehicle's
     // entries out of the container lists; drops the openings' welds.
     void release_couplings(const vehicle_scene_links& links);

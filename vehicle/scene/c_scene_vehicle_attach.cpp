@@ -368,14 +368,15 @@ std::uint32_t attach_body_of_voxel(const vehicle_voxel_index& index, const vx_ve
 
 c_vehicle_logic_slot* c_scene_vehicle::find_logic_slot_at_voxel(std::uint32_t body_index,
                                                                 const vx_vec3i& voxel, e_logic_node_type type,
-                                                                e_logic_node_mode mode) const
+                                                                e_logic_node_mode mode,
+                                                                std::uint32_t node_number) const
 {
     if (body_index >= bodies.size())
         return nullptr;
     c_scene_vehicle_component_base* component = bodies.at(body_index)->get_component_at_voxel(voxel);
     if (component == nullptr || component->as_dynamic_base() == nullptr)
         return nullptr;
-    return find_logic_port_at(*component, voxel, type, mode);
+    return find_logic_port_at(*component, voxel, type, mode, node_number);
 }
 
 bool c_scene_vehicle::resolve_logic_node_link(const c_vehicle_logic_node_link& link,
@@ -390,8 +391,8 @@ bool c_scene_vehicle::resolve_logic_node_link(const c_vehicle_logic_node_link& l
         return false;
     if (!is_signal_link_type(link.type))
         return false;
-    output = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
-    input = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+    output = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output, link.node_0);
+    input = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input, link.node_1);
     return true;
 }
 
@@ -726,8 +727,10 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
         {
             const std::uint32_t a = attach_body_of_voxel(index, link.voxel_pos_0);
             const std::uint32_t b = attach_body_of_voxel(index, link.voxel_pos_1);
-            link.port_0 = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
-            link.port_1 = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+            link.port_0 = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output,
+                                                   link.node_0);
+            link.port_1 = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input,
+                                                   link.node_1);
             if (link.port_0 != nullptr && link.port_1 != nullptr)
                 link.port_0->as_logic()->disconnect(link.port_1->as_logic());
         }

@@ -80,6 +80,10 @@ struct vehicle_load_counts
     std::uint64_t bodies = 0;
     std::uint64_t wires = 0;
     std::uint64_t blocks = 0;
+    // Known once the components are read (zero when counted from the text).
+    std::uint64_t wheels = 0;
+    std::uint64_t connectors = 0;
+    std::uint64_t ropes = 0;
 };
 
 std::uint64_t count_children(vx_xml_node* list, const char* name)
@@ -112,13 +116,41 @@ vehicle_load_counts counts_of(const c_scene_vehicle& vehicle)
     counts.bodies = vehicle.bodies.size();
     counts.wires = vehicle.logic_node_links.size();
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
         counts.blocks += body->components.size();
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+        {
+            const e_vehicle_component_type type = component->get_type();
+            counts.wheels += type == e_vehicle_component_type::wheel ||
+                                     component->as_wheel_advanced() != nullptr ||
+                                     component->as_train() != nullptr
+                                 ? 1
+                                 : 0;
+            counts.connectors += component->as_connector() != nullptr ? 1 : 0;
+            counts.ropes += component->as_rope_hook() != nullptr || component->as_winch() != nullptr ? 1 : 0;
+        }
+    }
     return counts;
 }
 
 // Why a vehicle of these counts is refused; empty when it is not.
-std::string over_caps(const vehicle_load_counts& counts, std::uint64_t memory_budget)
+std::string over_caps(const vehicle_load_counts& counts, std::uint64_t memory_budget,
+                      const vehicle_part_caps& parts = {})
 {
+    const struct
+    {
+        std::uint64_t count;
+        std::uint32_t cap;
+        const char* what;
+    } part_rows[] = {{counts.wheels, parts.wheels, "wheels"},
+                     {counts.connectors, parts.connectors, "connectors"},
+                     {counts.ropes, parts.ropes, "rope hooks and winches"}};
+    for (const auto& row : part_rows)
+    {
+        if (row.count > row.cap)
+            return std::to_string(row.count) + " " + row.what + ", more than the cap of " +
+                   std::to_string(row.cap);
+    }
     if (counts.bodies > vehicle_load_body_cap)
         return "more than " + std::to_string(vehicle_load_body_cap) + " bodies";
     if (counts.wires > vehicle_load_wire_cap)
@@ -263,10 +295,13 @@ std::string read_vehicle_data(c_scene_vehicle& vehicle, const vehicle_load_input
             if (vehicle.load_failed)
                 reason = "a body cannot be read (a missing definition or cut data)";
             else
-                reason = over_caps(counts_of(vehicle), inputs.memory_budget);
+                reason = over_caps(counts_of(vehicle), inputs.memory_budget, inputs.part_caps);
             vehicle.load_failed = vehicle.load_failed || failed_before;
         }
     }
+    // The part caps need the components read (from text or bytes alike).
+    if (reason.empty())
+        reason = over_caps(counts_of(vehicle), 0, inputs.part_caps);
     if (reason.empty() && !transforms_are_usable(vehicle))
         reason = "a transform is not finite or cannot be inverted";
     return reason;
@@ -279,14 +314,13 @@ bool continue_after_read_failure(c_scene_vehicle& vehicle, const vehicle_load_in
 {
     vehicle.load_failed = true;
     log_load_failure(inputs, vehicle.vehicle_id, reason);
-    if (!inputs.binary)
-        return false;
-    if (!over_caps(counts_of(vehicle), inputs.memory_budget).empty())
+    if (!over_caps(counts_of(vehicle), inputs.memory_budget, inputs.part_caps).empty())
     {
         vehicle.destroy_bodies();
+        vehicle.logic_node_links.destroy();
         return false;
     }
-    return true;
+    return inputs.binary;
 }
 
 // Every body and component points at its owner; empty bodies go (the last body takes the place,

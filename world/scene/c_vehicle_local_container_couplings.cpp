@@ -69,6 +69,19 @@ float pair_mass(const c_scene_vehicle_component_base& a, const c_scene_vehicle_c
     return lighter != 0.0f ? lighter : std::max(a.body->mass, b.body->mass);
 }
 
+// The pull toward a connector's anchor, with the anchor's velocity when its body moves.
+coupling_pull free_pull(const c_scene_vehicle_component_connector& partner, float mass)
+{
+    coupling_pull pull{partner.world_anchor, mass};
+    const vx_physics_scene_object* object = partner.body->physics_object;
+    if (object != nullptr && partner.body->mass > 0.0f && !partner.body->is_static)
+    {
+        pull.velocity = object->velocity_at(partner.world_anchor);
+        pull.free_partner = true;
+    }
+    return pull;
+}
+
 // Squared distance in double precision, compared in single.
 float distance_squared(const vx_vec3d& a, const vx_vec3d& b)
 {
@@ -493,8 +506,8 @@ void c_vehicle_local_container::couple_connectors(const coupling_search& search)
                                          (k->definition->flags & no_pull_flag) != 0);
             if (d2 < range * range && !no_pull)
             {
-                u->attract_points.push_back({k->world_anchor, mass});
-                k->attract_points.push_back({u->world_anchor, mass});
+                u->attract_points.push_back(free_pull(*k, mass));
+                k->attract_points.push_back(free_pull(*u, mass));
             }
             offset_points pu;
             offset_points pk;

@@ -56,6 +56,12 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
     m_resources = &deferred_events;
     m_platform = platform;
     m_scene->vehicles.set_tick_threads(application.vehicle_tick_threads);
+    const auto cap_or = [](std::uint32_t setting, std::uint32_t built_in)
+    { return setting != 0 ? setting : built_in; };
+    m_scene->vehicles.load_part_caps = {
+        cap_or(application.vehicle_wheel_cap, vehicle_load_default_wheel_cap),
+        cap_or(application.vehicle_connector_cap, vehicle_load_default_connector_cap),
+        cap_or(application.vehicle_rope_cap, vehicle_load_default_rope_cap)};
     m_settings.audio_volume = application.preferences.volumes[0];
     m_settings.scripts.http_port_first =
         static_cast<std::int32_t>(application.microcontroller_http_port_first);

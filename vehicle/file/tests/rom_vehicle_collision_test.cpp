@@ -118,7 +118,8 @@ TEST(RomVehicleCollision, BodiesGiveShapesAndValidHulls)
             }
         }
     }
-    EXPECT_EQ(log.lines, "");
+    // Only the cart with a tread outside the table has a line.
+    EXPECT_EQ(log.lines, "vehicle 0: \"tire_type\" read as 7; 1 used\n");
     // The skiff's cut blocks collide along their slopes.
     EXPECT_GE(hulls_in_skiff, 5u);
 }

@@ -110,7 +110,11 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         c_vehicle_record vehicle;
         ASSERT_TRUE(read_text(text, context, vehicle, log));
         EXPECT_FALSE(vehicle.load_failed);
-        EXPECT_EQ(log.lines, "");
+        // The cart with a tread outside the table says so; every other file reads quietly.
+        EXPECT_EQ(log.lines, entry.path().filename() == "wheel_cart_bad_tread.xml"
+                                 ? "vehicle 0: \"tire_type\" read as 7; 1 used\n"
+                                 : "");
+        log.lines.clear();
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
         {
             EXPECT_TRUE(body->overlap_tally.entries.empty());
@@ -155,6 +159,9 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "door_barge.xml",
                                                        "dock_boat.xml",
                                                        "coupler_raft.xml",
+                                                       "coupler_pair_a.xml",
+                                                       "coupler_pair_b.xml",
+                                                       "steered_car.xml",
                                                        "crew_barge.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {

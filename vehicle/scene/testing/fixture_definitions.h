@@ -16,9 +16,9 @@ namespace fixture_vehicles
 {
 
 inline void add_definition(c_component_definition_library& library, const char* name, std::uint8_t mirror,
-                           std::initializer_list<vx_vec3i> voxels, float mass = 1.0f)
+                           std::initializer_list<vx_vec3i> voxels, float mass = 1.0f, std::int32_t type = 0)
 {
-    component_definition_builder builder(0);
+    component_definition_builder builder(type);
     builder.file_name(name).mirror(mirror).mass(mass);
     for (const vx_vec3i& position : voxels)
     {
@@ -43,6 +43,10 @@ inline c_component_definition_library& definitions()
         add_definition(*made, "01_block", 0, {vx_vec3i(0, 0, 0)});
         add_definition(*made, "01_block", 1, {vx_vec3i(0, 0, 0)});
         add_definition(*made, "02_long", 0, {vx_vec3i(0, 0, 0), vx_vec3i(1, 0, 0)});
+        // Parts capped per vehicle: a road wheel, a connector and a rope hook.
+        add_definition(*made, "fixture_wheel", 0, {vx_vec3i(0, 0, 0)}, 1.0f, 4);
+        add_definition(*made, "fixture_connector", 0, {vx_vec3i(0, 0, 0)}, 1.0f, 17);
+        add_definition(*made, "fixture_rope_hook", 0, {vx_vec3i(0, 0, 0)}, 1.0f, 48);
         return made;
     }();
     return *library;

@@ -68,7 +68,18 @@ struct hostile_load_case
     std::string refusal;
     std::uint64_t memory_budget = vehicle_load_default_memory_budget;
     std::chrono::milliseconds time_budget{0};
+    vehicle_part_caps part_caps = {};
 };
+
+// One body of `count` parts of the definition in a row.
+std::string parts_vehicle_text(const char* definition, int count)
+{
+    std::string text = R"(<vehicle data_version="3"><bodies><body><components>)";
+    for (int i = 0; i < count; ++i)
+        text += std::string("<c d=\"") + definition + "\"><o><vp x=\"" + std::to_string(i % 100) + "\" z=\"" +
+                std::to_string(i / 100) + "\"/></o></c>";
+    return text + "</components></body></bodies></vehicle>";
+}
 
 TEST(SceneVehicleHostileLoad, PastACapOrBudgetIsRefusedWithOneLineAndKeepsNothing)
 {
@@ -84,6 +95,16 @@ TEST(SceneVehicleHostileLoad, PastACapOrBudgetIsRefusedWithOneLineAndKeepsNothin
          "11 blocks pass the memory budget", 10 * vehicle_load_bytes_per_block},
         {"a load past its time budget is abandoned", hostile_vehicle_text(1024, 0), "passed its time budget",
          vehicle_load_default_memory_budget, std::chrono::milliseconds(1)},
+        {"wheels up to the cap load", parts_vehicle_text("fixture_wheel", 1024), ""},
+        {"5,000 wheels are refused", parts_vehicle_text("fixture_wheel", 5000),
+         "5000 wheels, more than the cap of 1024"},
+        {"wheels past a lowered cap are refused", parts_vehicle_text("fixture_wheel", 5),
+         "5 wheels, more than the cap of 4", vehicle_load_default_memory_budget, std::chrono::milliseconds(0),
+         vehicle_part_caps{4, 256, 256}},
+        {"connectors past the cap are refused", parts_vehicle_text("fixture_connector", 257),
+         "257 connectors, more than the cap of 256"},
+        {"rope hooks past the cap are refused", parts_vehicle_text("fixture_rope_hook", 257),
+         "257 rope hooks and winches, more than the cap of 256"},
     };
     for (const hostile_load_case& c : cases)
     {
@@ -98,6 +119,7 @@ TEST(SceneVehicleHostileLoad, PastACapOrBudgetIsRefusedWithOneLineAndKeepsNothin
         inputs.log = &log;
         inputs.memory_budget = c.memory_budget;
         inputs.time_budget = c.time_budget;
+        inputs.part_caps = c.part_caps;
         vehicle.load_from_data(inputs);
         if (c.refusal.empty())
         {
