@@ -1,14 +1,14 @@
 #pragma once
-// c_client_connection: the client program's connection to a server over the project's transport: a
-// client connection object on the UDP stand-in, the handshake with the player's signed ticket,
-// then, once admitted, set_loaded and one request message every 16 ms, while the server's messages
-// are read and its updates counted. It ends with a disconnect message.
-//
-// The session code a game client runs (message processing, the player records) lives with the
-// server's session today; this is the part of it the program needs to join, built on the same
-// transport and message formats.
+// c_client_connection: the client program's connection to a server: the UDP stand-in and the
+// network api under the client half of the session (c_client_session), the same code the
+// protocol tests connect with. The handshake carries the player's signed ticket; once admitted,
+// set_loaded and one request message go out every 16 ms while the server's messages are processed
+// and its updates counted and consumed. It ends with a disconnect message.
 
-#include "net/messages/c_network_message.h"
+#include "engine/core/vx_log_output.h"
+#include "game/application/c_game_message_rings.h"
+#include "game/application/c_session_hooks.h"
+#include "game/session/c_client_session.h"
 #include "net/transport/auth_identity.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 enum class e_client_connection_state : std::uint32_t
 {
@@ -41,7 +40,8 @@ public:
     // False when no local socket could be opened.
     bool connect(std::uint32_t address, std::uint16_t port, const std::string& name,
                  const std::string& password, const auth_identity& identity);
-    // Transport events in, the server's messages read, the handshake or the request message out.
+    // Transport events in, the server's messages processed, the handshake or the request message
+    // out.
     void pump(std::uint32_t now_ms);
     // Sends the disconnect and lets the transport close (waits up to `wait_ms` for it).
     void close(std::uint32_t wait_ms = 2000);
@@ -54,17 +54,18 @@ public:
     [[nodiscard]] std::uint64_t request_messages_sent() const { return m_requests_sent; }
 
 private:
-    void handle_event(client_transport_event& event);
-    void read_messages(const vx_array<std::uint8_t>& block);
-    void send(c_network_message_list& list);
-    void fail(e_client_connection_state state, std::string text);
+    // The connection's state from the session's after its messages were processed.
+    void follow_session();
+    // What the program does not use yet is consumed here: the updates are counted.
+    void consume_messages();
+    void fail(e_client_connection_state state, const char* text);
 
     std::unique_ptr<udp_p2p_service> m_service;
     std::unique_ptr<vx_network_api> m_api;
-    vx_network_api::client_handle m_client;
-    const auth_identity* m_identity = nullptr;
-    vx_string m_name;
-    vx_string m_password;
+    console_log_output m_log;
+    std::unique_ptr<c_client_session> m_session;
+    c_game_message_rings m_rings;
+    c_client_world_hooks m_world;
     e_client_connection_state m_state = e_client_connection_state::idle;
     std::string m_failure;
     std::uint16_t m_peer_id = 0;
@@ -73,10 +74,4 @@ private:
     bool m_set_loaded_sent = false;
     bool m_has_last_request = false;
     std::uint32_t m_last_request_ms = 0;
-    std::vector<std::uint8_t> m_scratch;
 };
-
-// What the player reads when the transport fails or closes with this reason.
-[[nodiscard]] const char* client_connect_error_text(std::uint32_t reason);
-// What the player reads when the server refuses the handshake with this reason.
-[[nodiscard]] const char* client_refusal_text(std::int32_t reason);

@@ -12,7 +12,6 @@ namespace
 {
 
 constexpr const char* unnamed_client_name = "unnamed client";
-constexpr const char* local_client_name = "host";
 constexpr const char* server_player_name = "Server";
 
 void print_line(vx_log_output& log, const std::string& text)
@@ -20,71 +19,10 @@ void print_line(vx_log_output& log, const std::string& text)
     log.write((text + "\n").c_str());
 }
 
-// Deletes the first record with the id; the last record takes its place. A local record pointer
-// to it is cleared.
-template <typename Record>
-void swap_remove_first(vx_ring_array<vx_owned_ptr<Record>>& list, std::uint16_t peer_id,
-                       c_network_player*& local)
-{
-    for (std::uint32_t i = 0; i < list.size(); ++i)
-    {
-        if (list.at(i)->peer_id == peer_id)
-        {
-            if (local == list.at(i).get())
-            {
-                local = nullptr;
-            }
-            list.erase_swap_last(i);
-            return;
-        }
-    }
-}
-
 } // namespace
 
-const char* connect_error_text(std::uint32_t reason)
-{
-    switch (reason)
-    {
-    case client_reason_no_accept:
-        return "Failed to connect to server.\n\n- Make sure Marlinvale is not being blocked by your PC's "
-               "firewall, "
-               "or the host's firewall\n- Check that you and the host are both connected to Steam and are "
-               "not "
-               "in offline mode\n- You may also try forwarding the Steam P2P ports (UDP 3478, 4379, 4380) on "
-               "the host's PC (check online for instructions on how to forward ports for your specific "
-               "router)";
-    case client_reason_timed_out:
-        return "Network timeout";
-    case client_reason_server_disconnected:
-        return "Disconnected from server";
-    default:
-        return "An unknown error occured";
-    }
-}
-
-bool network_message_list_serialise(vx_array<std::uint8_t>& block, c_network_message_list& list,
-                                    std::vector<std::uint8_t>& scratch)
-{
-    scratch.clear();
-    vx_binary_stream stream(vx_binary_output{scratch, network_block_limit});
-    serialise_message_list(list, stream);
-    if (stream.overrun())
-    {
-        block.set_count(0);
-        return false;
-    }
-    const auto size = static_cast<std::uint32_t>(scratch.size());
-    block.set_count(size);
-    if (size != 0)
-    {
-        std::memcpy(block.data(), scratch.data(), size);
-    }
-    return true;
-}
-
 c_network_session::c_network_session(c_server_config& config, vx_log_output& log)
-    : m_config(config), m_log(log)
+    : c_client_session(log), m_config(config)
 {
 }
 
@@ -189,73 +127,6 @@ void c_network_session::take_host_events() noexcept
     ++network_tick;
 }
 
-// ---- client --------------------------------------------------------------------------------------
-
-void c_network_session::set_client_identity(std::string_view persona_name, const auth_identity* identity)
-{
-    m_persona_name = make_player_name(persona_name);
-    m_identity = identity;
-}
-
-void c_network_session::connect_to_server(vx_network_api& api, std::uint64_t server_id) noexcept
-{
-    m_is_authority = false;
-    m_api = &api;
-    m_client = api.create_client(server_id);
-    m_connect_error.clear();
-    m_bytes_sent = 0;
-    m_bytes_received = 0;
-    m_session_active = true;
-}
-
-void c_network_session::update_client() noexcept
-{
-    if (m_client)
-    {
-        vx_owned_ptr<client_transport_event> event;
-        while (m_client->pop_transport_event(event))
-        {
-            handle_client_event(*event);
-        }
-    }
-    if (m_api != nullptr)
-    {
-        m_api->collect_closed_objects();
-    }
-}
-
-void c_network_session::handle_client_event(client_transport_event& event) noexcept
-{
-    switch (event.kind)
-    {
-    case e_client_event::connected:
-    {
-        create_local_client();
-        m_state = e_session_state::connecting;
-        const vx_string ticket = m_identity != nullptr && m_identity->valid()
-                                     ? m_identity->make_auth_ticket(event.host_token, event.client_token)
-                                     : vx_string();
-        network_message_list_add_handshake(m_local_client->outgoing, m_persona_name, password, ticket);
-        return;
-    }
-    case e_client_event::message:
-    {
-        if (!m_local_client)
-        {
-            return;
-        }
-        vx_binary_stream stream = count_received(*m_local_client, event.data);
-        serialise_message_list(m_local_client->incoming, stream);
-        m_state = e_session_state::active;
-        return;
-    }
-    case e_client_event::disconnected:
-        m_connect_error = connect_error_text(event.reason);
-        m_state = e_session_state::failed;
-        return;
-    }
-}
-
 // ---- tables --------------------------------------------------------------------------------------
 
 c_network_peer& c_network_session::add_peer(std::uint16_t peer_id, std::uint64_t steam_id) noexcept
@@ -267,14 +138,6 @@ c_network_peer& c_network_session::add_peer(std::uint16_t peer_id, std::uint64_t
     c_network_peer& added = *peer;
     m_peers.push_back(std::move(peer));
     return added;
-}
-
-void c_network_session::create_local_client() noexcept
-{
-    auto client = vx_make_owned<c_network_peer>();
-    client->set_name(local_client_name);
-    client->local_connection_flag = 1;
-    m_local_client = std::move(client);
 }
 
 c_network_peer* c_network_session::find_peer(std::uint16_t peer_id) const
@@ -299,41 +162,6 @@ c_network_peer* c_network_session::find_connection(std::uint16_t peer_id) const
         }
     }
     return nullptr;
-}
-
-c_network_player* c_network_session::find_player(std::uint16_t peer_id) const
-{
-    for (const vx_owned_ptr<c_network_player>& player : m_players)
-    {
-        if (player->peer_id == peer_id)
-        {
-            return player.get();
-        }
-    }
-    return nullptr;
-}
-
-c_network_player& c_network_session::add_player(std::uint16_t peer_id, std::string_view name, bool host_flag,
-                                                bool admin_flag, bool authorised_flag) noexcept
-{
-    if (c_network_player* existing = find_player(peer_id))
-    {
-        return *existing;
-    }
-    auto player = vx_make_owned<c_network_player>();
-    player->peer_id = peer_id;
-    player->set_name(name);
-    player->host_flag = host_flag ? 1 : 0;
-    player->admin_flag = admin_flag ? 1 : 0;
-    player->authorised_flag = authorised_flag ? 1 : 0;
-    c_network_player& added = *player;
-    m_players.push_back(std::move(player));
-    return added;
-}
-
-void c_network_session::remove_player(std::uint16_t peer_id) noexcept
-{
-    swap_remove_first(m_players, peer_id, m_local_peer);
 }
 
 std::uint32_t c_network_session::count_remote_connections() const
@@ -441,32 +269,10 @@ void c_network_session::delete_peer(std::uint16_t peer_id) noexcept
             ++i;
         }
     }
-    swap_remove_first(m_peers, peer_id, m_local_peer);
+    swap_remove_first(m_peers, peer_id);
 }
 
 // ---- sends ---------------------------------------------------------------------------------------
-
-vx_binary_stream c_network_session::count_received(c_network_peer& peer, const vx_array<std::uint8_t>& block)
-{
-    const std::uint32_t size = block.size();
-    peer.bytes_received += size;
-    m_bytes_received += size;
-    peer.last_block_received = size;
-    return vx_binary_stream(std::span<const std::uint8_t>(block.data(), size));
-}
-
-void c_network_session::count_sent(c_network_peer& peer, std::uint32_t size)
-{
-    peer.bytes_sent += size;
-    m_bytes_sent += size;
-    peer.last_block_sent = size;
-}
-
-void c_network_session::log_cut_block(std::uint16_t peer_id)
-{
-    print_line(m_log, "[ERROR] Messages for peer " + std::to_string(peer_id) + " exceed the " +
-                          std::to_string(network_block_limit) + "-byte block; the peer is removed");
-}
 
 bool c_network_session::send_list_block(c_network_peer& peer, c_network_message_list& list,
                                         std::uint32_t sub_channel)
@@ -509,18 +315,6 @@ bool c_network_session::send_remote_lists(c_network_peer& peer)
     return true;
 }
 
-void c_network_session::move_in_memory(c_network_peer& from, c_network_peer& to)
-{
-    while (!from.outgoing.empty())
-    {
-        to.incoming.push_back(from.outgoing.pop_front());
-    }
-    while (!from.large_outgoing.empty())
-    {
-        to.incoming.push_back(from.large_outgoing.pop_front());
-    }
-}
-
 void c_network_session::send_peer_messages() noexcept
 {
     for (vx_owned_ptr<c_network_peer>& holder : m_peers)
@@ -555,53 +349,23 @@ void c_network_session::send_peer_messages() noexcept
 
 void c_network_session::flush_local_client() noexcept
 {
-    if (!m_local_client)
+    if (!m_local_client || !m_is_authority)
     {
+        c_client_session::flush_local_client();
         return;
     }
-    c_network_peer& local = *m_local_client;
-    if (m_is_authority)
+    c_session_peer& local = *m_local_client;
+    c_network_peer* target = nullptr;
+    for (vx_owned_ptr<c_network_peer>& peer : m_peers)
     {
-        c_network_peer* target = nullptr;
-        for (vx_owned_ptr<c_network_peer>& peer : m_peers)
+        if (peer->peer_id == local.peer_id)
         {
-            if (peer->peer_id == local.peer_id)
-            {
-                target = peer.get();
-            }
+            target = peer.get();
         }
-        if (target != nullptr)
-        {
-            move_in_memory(local, *target);
-        }
-        return;
     }
-
-    vx_array<std::uint8_t> block;
-    const auto hand_over = [&](c_network_message_list& list, std::uint32_t sub_channel)
+    if (target != nullptr)
     {
-        if (!network_message_list_serialise(block, list, m_scratch))
-        {
-            log_cut_block(local.peer_id);
-            return;
-        }
-        if (m_client)
-        {
-            count_sent(local, block.size());
-            m_client->queue_send(std::move(block), sub_channel);
-        }
-    };
-    if (!local.outgoing.empty())
-    {
-        hand_over(local.outgoing, 0);
-        local.outgoing.destroy();
-    }
-    c_network_message_list single;
-    while (!local.large_outgoing.empty())
-    {
-        single.push_back(local.large_outgoing.pop_front());
-        hand_over(single, 1);
-        single.destroy();
+        move_in_memory(local, *target);
     }
 }
 
@@ -617,9 +381,9 @@ void c_network_session::close_session() noexcept
 {
     if (m_session_active)
     {
-        m_session_active = false;
         if (m_is_authority)
         {
+            m_session_active = false;
             send_peer_messages();
             // The session's end drops every player still joined: each gets its leave line.
             for (const c_network_peer* peer : m_joined)
@@ -630,43 +394,26 @@ void c_network_session::close_session() noexcept
                                           std::to_string(peer->peer_id) + ")");
                 }
             }
+            update_client();
         }
         else
         {
-            if (m_local_client)
-            {
-                m_local_client->outgoing.push_back(
-                    vx_make_owned<c_network_message_client_to_server_disconnect>());
-            }
+            // Peer 0's messages still reach the local client before its disconnect goes out.
             send_peer_messages();
-            flush_local_client();
         }
-        update_client();
     }
     delete_tables();
-    // The api keeps a handle of its own to its latest client object, so letting go of ours does not
-    // close it: ask for the disconnect here.
-    if (m_client)
-    {
-        m_client->request_disconnect();
-    }
     m_host.release();
-    m_client.release();
-    m_is_authority = false;
+    // The client half sends a client's disconnect, deletes its records and lets the client object go.
+    c_client_session::close_session();
 }
 
 void c_network_session::delete_tables() noexcept
 {
-    vx_owned_ptr<c_network_message> message;
-    while (pending_large_messages.pop(message))
-    {
-    }
-    message.destroy();
+    // The client half's records go with it (close_session, the destructor).
     m_joined.destroy();
     m_local_peer = nullptr;
     m_peers.destroy();
-    m_local_client.destroy();
-    m_players.destroy();
     departed_characters.destroy();
     m_removals.destroy();
 }

@@ -4,15 +4,14 @@
 // outgoing messages into blocks at the end of a server tick, and joins the process's own local
 // client to the session without going through the transport.
 //
-// On the authority the peer list holds every remote connection, pending ones included, and peer
-// 0, the server's own local client, whose messages move in memory. On a client the local client
-// record is its view of the connection to the server.
+// The peer list holds every remote connection, pending ones included, and peer 0, the server's own
+// local client, whose messages move in memory to the client half (c_client_session) this class
+// builds on. The same class joins a server as a client through that half.
 //
 // Peers leave the tables only through remove_peer, run by the removal step of the server tick for
 // each queued removal, or when the session ends: no loop that walks the peers deletes one.
 //
-// Everything runs on the game side. The pending large messages are a locked queue because the
-// presentation side pushes into it while the ticks drain it.
+// Everything runs on the game side.
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_event_queue.h"
@@ -24,6 +23,10 @@
 #include "game/application/c_addon_notifications.h"
 #include "game/application/c_game_message_rings.h"
 #include "game/application/c_session_hooks.h"
+#include "game/session/c_client_session.h"
+#include "game/session/join_settings.h"
+#include "game/session/network_message_list_serialise.h"
+#include "game/session/session_texts.h"
 #include "net/transport/auth_identity.h"
 #include "net/transport/vx_network_api.h"
 #include "server/session/c_auth_sessions.h"
@@ -40,27 +43,6 @@
 
 class c_network_message_client_to_server_handshake;
 class c_server_to_client_event_initialise_map_data;
-
-// One block holds at most this many bytes (10 MiB); a list that does not fit is never sent cut.
-inline constexpr std::uint32_t network_block_limit = 10485760;
-
-enum class e_session_state : std::uint32_t
-{
-    none = 0,
-    // Hosting, or connected and receiving.
-    active = 2,
-    // Transport connected, handshake sent.
-    connecting = 3,
-    // Connection failed or lost; the connect error text says why.
-    failed = 4,
-};
-
-// Why a player left, as player-disconnected messages carry it.
-enum : std::uint32_t
-{
-    peer_left_reason = 0,
-    peer_auth_failed_reason = 4,
-};
 
 // How a removed peer's connection closes.
 enum class e_peer_close : std::uint8_t
@@ -85,54 +67,23 @@ struct c_peer_removal
     e_peer_close close = e_peer_close::after_pending_data;
 };
 
-// The text a client shows after its connection failed or was lost with this transport reason.
-[[nodiscard]] const char* connect_error_text(std::uint32_t reason);
-
-// Writes the list into the reused scratch buffer (cleared first, its capacity kept) and copies the
-// bytes written into `block`. False, with `block` empty, when the list does not fit
-// network_block_limit bytes.
-bool network_message_list_serialise(vx_array<std::uint8_t>& block, c_network_message_list& list,
-                                    std::vector<std::uint8_t>& scratch);
-
-// Fail reasons of a refused handshake.
-enum : std::int32_t
-{
-    refusal_password_missing = 0,
-    refusal_password_wrong = 1,
-    refusal_version = 2,
-    refusal_full = 3,
-    refusal_not_open = 4,
-    refusal_not_whitelisted = 5,
-    refusal_banned = 6,
-    refusal_account_connected = 8,
-    refusal_ticket = 9,
-};
-
 // A connection without an admitted handshake is removed after this long. A refused one stays
 // until the transport frees it (its refusal acknowledged, or a short wait later), and another
 // handshake on it is judged like the first, up to refusals_per_connection refusals.
 inline constexpr std::uint32_t pending_connection_limit_ms = 30000;
 inline constexpr std::uint32_t refusals_per_connection = 8;
 
-// What a client shows for a refusal with this reason.
-[[nodiscard]] const char* handshake_refusal_text(std::int32_t reason);
-
-// The join settings of a handshake reply, in both directions: the difficulty settings, the game
-// settings, then the 32-bit seasonal flags (read only when 4 bytes are left).
-void serialise_join_settings(vx_archive& archive, c_game_settings& settings);
-
-class c_network_session
+class c_network_session final : public c_client_session
 {
 public:
     using peer_list = vx_ring_array<vx_owned_ptr<c_network_peer>>;
-    using player_list = vx_ring_array<vx_owned_ptr<c_network_player>>;
 
     // The configuration the administration changes and saves; the log takes the session's lines.
     c_network_session(c_server_config& config, vx_log_output& log);
     c_network_session(const c_network_session&) = delete;
     c_network_session& operator=(const c_network_session&) = delete;
     // Deletes every record without sending anything.
-    ~c_network_session();
+    ~c_network_session() override;
 
     // ---- authority ------------------------------------------------------------------------------
 
@@ -152,33 +103,14 @@ public:
     // of the peer allows.
     void decode_intake() noexcept;
 
-    // ---- client ---------------------------------------------------------------------------------
-
-    // The name and identity a client's handshake carries; without an identity the ticket is empty.
-    void set_client_identity(std::string_view persona_name, const auth_identity* identity);
-    // Starts a client session: the api's new client object connects to the server.
-    void connect_to_server(vx_network_api& api, std::uint64_t server_id) noexcept;
-    // Drains the client object's events, then lets the api collect closed objects.
-    void update_client() noexcept;
-    void handle_client_event(client_transport_event& event) noexcept;
-
     // ---- tables ---------------------------------------------------------------------------------
 
     // A new pending peer named "unnamed client", appended to the peer list.
     c_network_peer& add_peer(std::uint16_t peer_id, std::uint64_t steam_id) noexcept;
-    // Replaces the local client record (peer id 0, name "host").
-    void create_local_client() noexcept;
     // The first joined peer with the id, or null.
     [[nodiscard]] c_network_peer* find_peer(std::uint16_t peer_id) const;
     // The first record of the peer list with the id, joined or not, or null.
     [[nodiscard]] c_network_peer* find_connection(std::uint16_t peer_id) const;
-    // The first player-list entry with the id, or null.
-    [[nodiscard]] c_network_player* find_player(std::uint16_t peer_id) const;
-    // The entry with the id: an existing one unchanged, else a new one with these values.
-    c_network_player& add_player(std::uint16_t peer_id, std::string_view name, bool host_flag,
-                                 bool admin_flag, bool authorised_flag) noexcept;
-    // Deletes the first entry with the id; the last entry takes its place.
-    void remove_player(std::uint16_t peer_id) noexcept;
     // Peer-list records whose host flag is clear (pending ones included).
     [[nodiscard]] std::uint32_t count_remote_connections() const;
     // The peer joins: state 2, appended to the joined list (once).
@@ -202,12 +134,12 @@ public:
     void send_peer_messages() noexcept;
     // The local client's outgoing messages: in memory to peer 0 on the authority, through the
     // client object on a client.
-    void flush_local_client() noexcept;
+    void flush_local_client() noexcept override;
     // Every joined peer's update message reference is cleared.
     void clear_update_messages() noexcept;
     // Ends the session: what was queued still goes out, then every record is deleted and the
     // transport objects are let go.
-    void close_session() noexcept;
+    void close_session() noexcept override;
 
     // ---- administration (refusals are silent) ------------------------------------------------------
     // The file lock is what writing server_config.xml takes.
@@ -254,38 +186,13 @@ public:
     // connection still there is announced to the add-ons first.
     void remove_departed(std::span<const std::uint64_t> auth_failed, c_addon_notifications& addons) noexcept;
 
-    // ---- client side -----------------------------------------------------------------------------
-
-    // The local client's received messages, in order; the list is emptied.
-    void process_server_messages(c_game_message_rings& rings, c_client_world_hooks& world,
-                                 std::uint32_t now_ms) noexcept;
-    // Client tick: set_loaded once, then one request message, then the pending large messages.
-    void queue_client_requests(bool& set_loaded_sent, const local_request_collector& collect) noexcept;
-    [[nodiscard]] bool has_server_connection() const { return !m_is_authority && m_client && m_local_client; }
-    // The reason of the last refused handshake and its text; none while nothing was refused.
-    [[nodiscard]] std::optional<std::int32_t> last_refusal() const { return m_last_refusal; }
-    [[nodiscard]] const vx_string& last_refusal_text() const { return m_last_refusal_text; }
-
     // ---- state ----------------------------------------------------------------------------------
 
     std::uint32_t maximum_players = 10;
-    vx_string password;
     // What each remote peer may have decoded per tick and keep waiting.
     peer_intake_limits intake_limits;
-    // Queued by the presentation side for the local client; moved to its large list by the ticks.
-    vx_event_queue<c_network_message> pending_large_messages;
     // Character records of removed peers (not owned), handled and emptied by the server tick.
     vx_ring_array<c_object_record*> departed_characters;
-    std::uint32_t network_tick = 0;
-
-    [[nodiscard]] bool is_authority() const { return m_is_authority; }
-    [[nodiscard]] bool session_active() const { return m_session_active; }
-    [[nodiscard]] e_session_state state() const { return m_state; }
-    [[nodiscard]] const vx_string& connect_error() const { return m_connect_error; }
-    [[nodiscard]] std::uint32_t bytes_sent() const { return m_bytes_sent; }
-    [[nodiscard]] std::uint32_t bytes_received() const { return m_bytes_received; }
-    [[nodiscard]] std::uint16_t local_peer_id() const { return m_local_peer_id; }
-    void set_local_peer_id(std::uint16_t peer_id) { m_local_peer_id = peer_id; }
 
     [[nodiscard]] const peer_list& peers() const { return m_peers; }
     [[nodiscard]] const vx_ring_array<c_network_peer*>& joined() const { return m_joined; }
@@ -302,32 +209,18 @@ public:
             }
         }
     }
-    [[nodiscard]] const player_list& players() const { return m_players; }
     [[nodiscard]] const vx_ring_array<c_peer_removal>& removal_queue() const { return m_removals; }
-    // On the authority peer 0's record; on a client its own player-list entry (set by the client
-    // when its handshake is answered).
-    [[nodiscard]] c_network_player* local_peer() const { return m_local_peer; }
-    void set_local_peer(c_network_player* player) { m_local_peer = player; }
-    [[nodiscard]] c_network_peer* local_client() const { return m_local_client.get(); }
     [[nodiscard]] const vx_network_api::host_handle& host() const { return m_host; }
-    [[nodiscard]] const vx_network_api::client_handle& client() const { return m_client; }
     [[nodiscard]] c_auth_sessions& auth_sessions() { return m_auth_sessions; }
     [[nodiscard]] c_server_config& config() { return m_config; }
-    [[nodiscard]] vx_log_output& log() const { return m_log; }
 
 private:
-    // Counts a block received from or over a record; the stream reads it.
-    vx_binary_stream count_received(c_network_peer& peer, const vx_array<std::uint8_t>& block);
-    // Counts a block sent to or over a record.
-    void count_sent(c_network_peer& peer, std::uint32_t size);
     // Serialises and hands over a remote peer's lists; false when one does not fit a block, in
     // which case nothing more is sent and the lists are emptied.
     bool send_remote_lists(c_network_peer& peer);
     // The peer's per-tick list as one block on sub-channel 0; false when it does not fit.
     bool send_list_block(c_network_peer& peer, c_network_message_list& list, std::uint32_t sub_channel);
-    void log_cut_block(std::uint16_t peer_id);
-    // Moves the messages of both outgoing lists of `from` to the back of `to`'s incoming list.
-    static void move_in_memory(c_network_peer& from, c_network_peer& to);
+    // The host's tables: joined list, peers, departed characters, removals.
     void delete_tables() noexcept;
 
     // ---- the join snapshot's sections, in the order send_join_state sends them
@@ -372,34 +265,15 @@ private:
                        Change&& change);
 
     c_server_config& m_config;
-    vx_log_output& m_log;
     // Refusals and drops an outside peer can cause, a few lines per interval.
     rate_limited_log m_refusal_log{m_log};
-    vx_network_api* m_api = nullptr;
     vx_network_api::host_handle m_host;
-    vx_network_api::client_handle m_client;
-    bool m_is_authority = false;
-    bool m_session_active = false;
-    e_session_state m_state = e_session_state::none;
-    std::uint32_t m_bytes_sent = 0;
-    std::uint32_t m_bytes_received = 0;
-    vx_owned_ptr<c_network_peer> m_local_client;
     peer_list m_peers;
     vx_ring_array<c_network_peer*> m_joined;
-    player_list m_players;
-    c_network_player* m_local_peer = nullptr;
     vx_ring_array<c_peer_removal> m_removals;
-    std::uint16_t m_local_peer_id = 0;
-    vx_string m_connect_error;
     c_auth_sessions m_auth_sessions;
-    vx_string m_persona_name;
-    const auth_identity* m_identity = nullptr;
-    // Reused by every serialisation; grows to the largest block written so far.
-    std::vector<std::uint8_t> m_scratch;
-    std::optional<std::int32_t> m_last_refusal;
     // The time of the last server tick's intake, for the intake's caps.
     std::uint32_t m_intake_now = 0;
-    vx_string m_last_refusal_text;
 
     // Admission and intake helpers.
     void refuse(c_network_peer& peer, std::int32_t reason) noexcept;

@@ -32,43 +32,6 @@ bool version_accepted(const vx_string& version)
 
 } // namespace
 
-const char* handshake_refusal_text(std::int32_t reason)
-{
-    switch (reason)
-    {
-    case refusal_password_missing:
-    case refusal_password_wrong:
-        return "Invalid password";
-    case refusal_version:
-        return "Incompatible game version";
-    case refusal_full:
-        return "Server is full";
-    case refusal_not_open:
-        return "Server is not open to multiplayer";
-    case refusal_not_whitelisted:
-        return "You are not whitelisted on this server";
-    case refusal_banned:
-        return "You are banned from this server";
-    case refusal_account_connected:
-        return "Server already has your account connected - please retry";
-    default:
-        return "An unknown error occured";
-    }
-}
-
-void serialise_join_settings(vx_archive& archive, c_game_settings& settings)
-{
-    archive.serialise_child(archive.root(), "",
-                            [&](vx_xml_node* node) { settings.difficulty.serialise(archive, node); });
-    archive.serialise_child(archive.root(), "",
-                            [&](vx_xml_node* node) { settings.serialise(archive, node); });
-    vx_binary_stream* stream = archive.get_stream();
-    if (stream != nullptr && (archive.is_writing() || stream->bytes_left() >= 4))
-    {
-        stream->serialise_value(settings.seasonal_flags);
-    }
-}
-
 bool c_network_session::password_matches(const vx_string& offered) const
 {
     // Digests of equal size, compared in constant time: the time taken tells nothing of the

@@ -1,4 +1,4 @@
-// The session's steps of the server and client ticks: the local client's messages, the updates of
+// The session's steps of the server tick: peer 0's messages, the updates of
 // the tick, positions and the periodic broadcasts.
 
 #include "net/messages/network_messages.h"
@@ -26,7 +26,7 @@ void c_network_session::queue_local_client_messages(bool& set_loaded_sent,
     {
         return;
     }
-    c_network_peer& local = *m_local_client;
+    c_session_peer& local = *m_local_client;
     if (!set_loaded_sent)
     {
         set_loaded_sent = true;
@@ -41,33 +41,6 @@ void c_network_session::queue_local_client_messages(bool& set_loaded_sent,
     if (requests.size() != 0)
     {
         move_requests(requests, network_message_list_add_request(local.outgoing, m_local_peer_id).requests);
-    }
-    vx_owned_ptr<c_network_message> large;
-    while (pending_large_messages.pop(large))
-    {
-        local.large_outgoing.push_back(std::move(large));
-    }
-}
-
-void c_network_session::queue_client_requests(bool& set_loaded_sent,
-                                              const local_request_collector& collect) noexcept
-{
-    if (!m_local_client)
-    {
-        return;
-    }
-    c_network_peer& local = *m_local_client;
-    if (!set_loaded_sent)
-    {
-        set_loaded_sent = true;
-        network_message_list_add_set_loaded(local.outgoing);
-    }
-    // One request message every tick, empty or not.
-    c_network_message_client_to_server_request& message =
-        network_message_list_add_request(local.outgoing, m_local_peer_id);
-    if (collect)
-    {
-        collect(message.requests);
     }
     vx_owned_ptr<c_network_message> large;
     while (pending_large_messages.pop(large))

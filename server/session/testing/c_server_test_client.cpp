@@ -79,7 +79,7 @@ void c_server_test_client::upload_vehicle(const vehicle_upload& upload)
 void c_server_test_client::pump()
 {
     m_session.update_client();
-    if (c_network_peer* local = m_session.local_client(); local != nullptr && m_claimed_version)
+    if (c_session_peer* local = m_session.local_client(); local != nullptr && m_claimed_version)
     {
         for (vx_owned_ptr<c_network_message>& message : local->outgoing)
         {
@@ -90,7 +90,7 @@ void c_server_test_client::pump()
             }
         }
     }
-    if (const c_network_peer* local = m_session.local_client())
+    if (const c_session_peer* local = m_session.local_client())
     {
         for (const vx_owned_ptr<c_network_message>& message : local->incoming)
         {
@@ -309,6 +309,6 @@ std::uint32_t c_server_test_client::pump_pause_ms(std::initializer_list<const c_
 
 bool c_server_test_client::admitted() const
 {
-    const c_network_peer* local = m_session.local_client();
+    const c_session_peer* local = m_session.local_client();
     return local != nullptr && local->state == e_peer_state::joined;
 }

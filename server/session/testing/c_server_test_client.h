@@ -1,16 +1,15 @@
 #pragma once
 // c_server_test_client: a player's client made of the project's own client code: the client
 // connection object over the UDP stand-in, a fresh key pair whose ticket signs the connection,
-// the session's client side with its message lists and the client-side message processing.
+// and the client half of the session (c_client_session), which the client program runs too.
 // Tests drive it with pump(); it never starts a world.
 
 #include "engine/core/vx_log_output.h"
 #include "game/application/c_game_message_rings.h"
+#include "game/session/c_client_session.h"
 #include "net/transport/auth_identity.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
-#include "server/session/c_network_session.h"
-#include "settings/c_server_config.h"
 
 #include <algorithm>
 #include <array>
@@ -130,7 +129,7 @@ public:
     [[nodiscard]] const vx_string& refusal_text() const { return m_session.last_refusal_text(); }
     // The updates received and not yet consumed, in tick order.
     [[nodiscard]] c_game_message_rings& rings() { return m_rings; }
-    [[nodiscard]] c_network_session& session() { return m_session; }
+    [[nodiscard]] c_client_session& session() { return m_session; }
     [[nodiscard]] std::uint64_t player_id() const { return m_identity.id(); }
     // The kind of every message received so far, in arrival order.
     [[nodiscard]] const std::vector<std::uint32_t>& message_kinds() const { return m_message_kinds; }
@@ -155,9 +154,8 @@ private:
     udp_p2p_service m_service;
     std::unique_ptr<vx_network_api> m_api;
     auth_identity m_identity;
-    c_server_config m_config;
     quiet_log m_log;
-    c_network_session m_session{m_config, m_log};
+    c_client_session m_session{m_log};
     c_game_message_rings m_rings;
     c_client_world_hooks m_world;
     c_client_world_hooks* m_world_hooks = nullptr;

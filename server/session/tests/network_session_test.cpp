@@ -278,7 +278,7 @@ TEST_F(SessionSends, PeerZeroGetsTheSameObjectsNeverSerialised)
     session.send_peer_messages();
 
     EXPECT_TRUE(sent().empty());
-    c_network_peer& local = *session.local_client();
+    c_session_peer& local = *session.local_client();
     ASSERT_EQ(local.incoming.size(), 2u);
     EXPECT_EQ(local.incoming.at(0).get(), update);
     EXPECT_EQ(local.incoming.at(1).get(), large_address);

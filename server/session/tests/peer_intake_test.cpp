@@ -152,7 +152,7 @@ TEST_F(Intake, OneUploadWaitingPerPeerAndDisconnectsFromAnyone)
 
 TEST_F(TickSteps, LocalClientSendsSetLoadedFirstAndRequestsFromTheNextTick)
 {
-    c_network_peer& local = *session.local_client();
+    c_session_peer& local = *session.local_client();
     local.state = e_peer_state::joined;
     bool set_loaded_sent = false;
     std::uint32_t collected = 0;
@@ -179,7 +179,7 @@ TEST_F(TickSteps, LocalClientSendsSetLoadedFirstAndRequestsFromTheNextTick)
 
 TEST_F(TickSteps, PeerZerosMessagesMoveWithoutASerialiser)
 {
-    c_network_peer& local = *session.local_client();
+    c_session_peer& local = *session.local_client();
     c_network_peer& server = *session.find_connection(0);
     auto message = vx_make_owned<unwritable_message>();
     const c_network_message* sent = message.get();

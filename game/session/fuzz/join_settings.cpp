@@ -2,7 +2,7 @@
 // Whatever the bytes, the read ends cleanly; the settings that were read write a block that reads
 // back into the same difficulty and writes the same bytes again.
 
-#include "server/session/c_network_session.h"
+#include "game/session/join_settings.h"
 
 #include "cmake/fuzz_require.h"
 #include "settings/c_game_settings.h"

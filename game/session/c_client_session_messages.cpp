@@ -1,37 +1,21 @@
 // The client side of the server's messages: the handshake reply, updates, the network tick, the
-// player list and departures; vehicle data and workbench contents wait for their tick step.
+// player list and departures; vehicle data and workbench contents wait for their tick step. And
+// what the client sends each of its ticks.
 
+#include "game/session/c_client_session.h"
+#include "game/session/join_settings.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
-#include "server/session/c_network_session.h"
+#include "settings/c_game_settings.h"
 
-namespace
-{
-
-// Why the local player was disconnected, as the client shows it.
-const char* disconnect_text(std::uint32_t reason)
-{
-    switch (reason)
-    {
-    case 3:
-        return "You were disconnected due to adverse network conditions.";
-    case peer_auth_failed_reason:
-        return "You were disconnected due to steam failing to authorize. Please restart Steam.";
-    default:
-        return "You were disconnected.";
-    }
-}
-
-} // namespace
-
-void c_network_session::process_server_messages(c_game_message_rings& rings, c_client_world_hooks& world,
-                                                std::uint32_t now_ms) noexcept
+void c_client_session::process_server_messages(c_game_message_rings& rings, c_client_world_hooks& world,
+                                               std::uint32_t now_ms) noexcept
 {
     if (!m_local_client)
     {
         return;
     }
-    c_network_peer& local = *m_local_client;
+    c_session_peer& local = *m_local_client;
     bool disconnected = false;
     for (vx_owned_ptr<c_network_message>& message : local.incoming)
     {
@@ -137,5 +121,32 @@ void c_network_session::process_server_messages(c_game_message_rings& rings, c_c
     {
         // Ends the session, which deletes the local client record: nothing of it is used after.
         close_session();
+    }
+}
+
+void c_client_session::queue_client_requests(bool& set_loaded_sent,
+                                             const local_request_collector& collect) noexcept
+{
+    if (!m_local_client)
+    {
+        return;
+    }
+    c_session_peer& local = *m_local_client;
+    if (!set_loaded_sent)
+    {
+        set_loaded_sent = true;
+        network_message_list_add_set_loaded(local.outgoing);
+    }
+    // One request message every tick, empty or not.
+    c_network_message_client_to_server_request& message =
+        network_message_list_add_request(local.outgoing, m_local_peer_id);
+    if (collect)
+    {
+        collect(message.requests);
+    }
+    vx_owned_ptr<c_network_message> large;
+    while (pending_large_messages.pop(large))
+    {
+        local.large_outgoing.push_back(std::move(large));
     }
 }

@@ -1,6 +1,6 @@
 // The one rule every player name passes.
 
-#include "server/session/c_network_player.h"
+#include "game/session/c_network_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/session/c_network_player.h"
+#include "game/session/c_network_player.h"
 
 #include <string>
 
