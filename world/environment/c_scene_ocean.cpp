@@ -161,8 +161,8 @@ void c_scene_ocean::tick(std::uint32_t new_ocean_time)
         amplitude += std::clamp(da, -amplitude_step, amplitude_step);
     // 7. The spectrum follows them; the Gaussians stay, so the field changes smoothly. A deferred
     // field was due with the spectrum before.
-    const bool rebuild =
-        !vertices.empty() && (amplitude != built_amplitude || wind_x != built_wind_x || wind_z != built_wind_z);
+    const bool rebuild = !vertices.empty() &&
+                         (amplitude != built_amplitude || wind_x != built_wind_x || wind_z != built_wind_z);
     if (rebuild)
     {
         compute_deferred();

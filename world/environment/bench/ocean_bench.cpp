@@ -83,9 +83,8 @@ void BM_OceanIdleTick(benchmark::State& state)
         std::this_thread::sleep_for(tick_interval);
         ocean->tick(++time);
     }
-    state.counters["fields_per_tick"] =
-        benchmark::Counter(static_cast<double>(ocean->fields_computed() - computed_before),
-                           benchmark::Counter::kAvgIterations);
+    state.counters["fields_per_tick"] = benchmark::Counter(
+        static_cast<double>(ocean->fields_computed() - computed_before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OceanIdleTick)
     ->ArgName("deferral")

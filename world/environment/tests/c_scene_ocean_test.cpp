@@ -251,7 +251,8 @@ void expect_same_field(const c_scene_ocean& watched, const c_scene_ocean& deferr
         {
             const ocean_surface_sample a = ocean_get_surface(watched, {x, 0.0, z});
             const ocean_surface_sample b = ocean_get_surface(deferred, {x, 0.0, z});
-            differing += a.point != b.point || a.water_velocity != b.water_velocity || a.wave_height != b.wave_height;
+            differing +=
+                a.point != b.point || a.water_velocity != b.water_velocity || a.wave_height != b.wave_height;
         }
     }
     EXPECT_EQ(differing, 0u) << when;
