@@ -387,7 +387,10 @@ void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
     push_new_event<c_event_logic_to_game_set_time_and_date>(events,
                                                             [&](auto& e) { m_world.fill_time_and_date(e); });
     m_world.test_listener_interior();
-    if (view_world* view = m_world.view_surroundings())
+    // The water around the view serves a viewer's screen only: a dedicated server without a local
+    // character has none, and leaves the sea unread.
+    view_world* view = m_world.view_surroundings();
+    if (view != nullptr && (local != nullptr || !m_role.is_dedicated_server))
         logic_update_view_water_state(*this, *view, logic_viewpoint(*this, local));
     // Hand 1, then hand 0: the grabbed handle's place and shown, or only hidden (always in photo
     // mode and without a local character).

@@ -29,6 +29,8 @@ constexpr float amplitude_step = 0.01f;
 // unchanged and a float keeps its precision after days of uptime.
 constexpr std::uint32_t field_period_ticks = 12000;
 constexpr float ocean_ticks_per_second = 60.0f;
+// With deferral on, fields stop being asked for ahead after this many ticks without a read.
+constexpr std::uint32_t unread_ticks_before_deferral = 60;
 
 } // namespace
 
@@ -96,9 +98,9 @@ void c_scene_ocean::start(std::uint32_t world_seed, const vx_array<std::uint8_t>
         build_render_indices(*m_resources);
 
     wave_thread->start();
-    wave_thread->request(0.0f, *grid_1);
     thread_running = 1;
-    wave_thread->wait_until_idle();
+    reset_deferral();
+    compute_now(0.0f, *grid_1);
     m_start_checksum = field_checksum();
     // The start's own tick is not the first tick after a load: a restored event keeps its age for
     // the scene's first tick.
@@ -129,11 +131,17 @@ void c_scene_ocean::tick(std::uint32_t new_ocean_time)
     }
     // 1. The event.
     ocean_event_tick(event, new_ocean_time, floor_height);
-    // 2-3. The field asked for last tick, made current.
+    // 2-3. The field asked for last tick, made current; one only noted waits for its first query.
     if (thread_running != 0)
     {
         wave_thread->wait_until_idle();
         current_grid = current_grid == grid_1.get() ? grid_0.get() : grid_1.get();
+        if (m_next_noted)
+        {
+            m_deferred = m_noted;
+            m_next_noted = false;
+            m_stale.store(true, std::memory_order_release);
+        }
     }
     // 4. The time.
     ocean_time = new_ocean_time;
@@ -151,10 +159,13 @@ void c_scene_ocean::tick(std::uint32_t new_ocean_time)
     const float da = target_amplitude - amplitude;
     if (std::isfinite(da))
         amplitude += std::clamp(da, -amplitude_step, amplitude_step);
-    // 7. The spectrum follows them; the Gaussians stay, so the field changes smoothly.
-    if (!vertices.empty() &&
-        (amplitude != built_amplitude || wind_x != built_wind_x || wind_z != built_wind_z))
+    // 7. The spectrum follows them; the Gaussians stay, so the field changes smoothly. A deferred
+    // field was due with the spectrum before.
+    const bool rebuild = !vertices.empty() &&
+                         (amplitude != built_amplitude || wind_x != built_wind_x || wind_z != built_wind_z);
+    if (rebuild)
     {
+        compute_deferred();
         built_amplitude = amplitude;
         built_wind_x = wind_x;
         built_wind_z = wind_z;
@@ -163,10 +174,64 @@ void c_scene_ocean::tick(std::uint32_t new_ocean_time)
     }
     // 8. The next field.
     if (thread_running != 0)
+        request_next(static_cast<float>(ocean_time % field_period_ticks) / ocean_ticks_per_second, rebuild);
+}
+
+void c_scene_ocean::request_next(float seconds, bool rebuilt)
+{
+    if (m_read.exchange(false, std::memory_order_relaxed))
+        m_unread_ticks = 0;
+    else if (m_unread_ticks < unread_ticks_before_deferral)
+        ++m_unread_ticks;
+    if (m_deferral && !rebuilt && m_unread_ticks >= unread_ticks_before_deferral)
     {
-        const float seconds = static_cast<float>(ocean_time % field_period_ticks) / ocean_ticks_per_second;
-        wave_thread->request(seconds, current_grid == grid_1.get() ? *grid_0 : *grid_1);
+        m_noted = {seconds, m_last_seconds};
+        m_next_noted = true;
     }
+    else
+    {
+        // The thread's velocities need the current field's positions.
+        compute_deferred();
+        wave_thread->request(seconds, current_grid == grid_1.get() ? *grid_0 : *grid_1);
+        m_thread_seconds = seconds;
+        ++m_fields_computed;
+    }
+    m_last_seconds = seconds;
+}
+
+void c_scene_ocean::compute_now(float seconds, ocean_lookup_grid& grid) const
+{
+    wave_thread->request(seconds, grid);
+    wave_thread->wait_until_idle();
+    m_thread_seconds = seconds;
+    ++m_fields_computed;
+}
+
+void c_scene_ocean::compute_deferred() const
+{
+    if (!m_stale.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard lock(m_deferral_mutex);
+    if (!m_stale.load(std::memory_order_relaxed))
+        return;
+    // The field before it again when the thread has moved on (or never computed it).
+    if (m_thread_seconds != m_deferred.previous_seconds)
+        compute_now(m_deferred.previous_seconds, *current_grid);
+    compute_now(m_deferred.seconds, *current_grid);
+    m_stale.store(false, std::memory_order_release);
+}
+
+void c_scene_ocean::reset_deferral()
+{
+    m_next_noted = false;
+    m_unread_ticks = 0;
+    m_last_seconds = 0.0f;
+    m_noted = {};
+    m_deferred = {};
+    m_stale.store(false, std::memory_order_relaxed);
+    m_read.store(false, std::memory_order_relaxed);
+    m_thread_seconds = 0.0f;
+    m_fields_computed = 0;
 }
 
 void c_scene_ocean::destroy()
@@ -177,6 +242,7 @@ void c_scene_ocean::destroy()
         wave_thread->free_previous_vertices();
         thread_running = 0;
     }
+    reset_deferral();
     wave_thread.reset();
     current_grid = nullptr;
     grid_1.reset();
@@ -259,7 +325,15 @@ std::uint32_t c_scene_ocean::field_checksum() const
 
 ocean_surface_view c_scene_ocean::surface_view() const
 {
+    compute_deferred();
+    if (!m_read.load(std::memory_order_relaxed))
+        m_read.store(true, std::memory_order_relaxed);
     return {current_grid, wave_map_link, wave_map_scale, ocean_time, &event, &profile_table};
+}
+
+ocean_surface_view c_scene_ocean::map_view() const
+{
+    return {nullptr, wave_map_link, wave_map_scale, ocean_time, &event, &profile_table};
 }
 
 ocean_surface_sample c_scene_ocean::get_surface(const vx_vec3d& position) const
@@ -274,7 +348,7 @@ double c_scene_ocean::surface_height_at(const vx_vec3d& position) const
 
 float c_scene_ocean::wave_scale_at(const vx_vec3d& position) const
 {
-    return ocean_get_wave_scale(surface_view(), position);
+    return ocean_get_wave_scale(map_view(), position);
 }
 
 vx_aabbd c_scene_ocean::event_render_bounds(const vx_aabbd& box) const

@@ -8,6 +8,12 @@
 // current one and asks for the next. Queries (ocean_surface) read the current grid, the event and
 // the map without locks, between ocean ticks only. The grids and vertices exist from the first
 // start, so a scene that never starts an ocean pays nothing for them.
+//
+// With deferral on, a field nothing read for a second of ticks is no longer asked for ahead: the
+// tick only notes the time each field was due, and the first query of a grid so left computes it
+// then (with the field before it, whose positions give the velocities), which gives the same
+// positions and velocities as the pipeline; the next tick resumes it. Only the foam, which no query
+// reads, starts again from the last computed field.
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -19,8 +25,10 @@
 #include "world/environment/ocean_wave_field.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -51,6 +59,12 @@ public:
     // 1, which becomes current. For tools and tests that drive the computation themselves.
     void start_without_thread(std::uint32_t world_seed);
     [[nodiscard]] bool started() const { return wave_thread != nullptr; }
+    // Fields nobody reads are computed when first asked for (see above); off by default.
+    void set_deferral(bool on) { m_deferral = on; }
+    // True while the current grid waits for its first query to be computed.
+    [[nodiscard]] bool field_deferred() const { return m_stale.load(std::memory_order_acquire); }
+    // Fields the wave thread computed since start (the start's own included).
+    [[nodiscard]] std::uint32_t fields_computed() const { return m_fields_computed; }
 
     // One ocean tick with the new ocean time: the event, the wait for the requested field, the
     // grid swap, the time, wind and amplitude toward their targets (spectrum rebuilt when they
@@ -80,8 +94,10 @@ public:
     [[nodiscard]] std::uint32_t start_checksum() const { return m_start_checksum; }
     [[nodiscard]] std::span<ocean_vertex, ocean_vertex_count> vertex_array();
 
-    // What a query reads.
+    // What a query reads: a deferred current field is computed first, and the read is noted.
     [[nodiscard]] ocean_surface_view surface_view() const;
+    // The same without the field (the wave-amplitude map only): neither computes nor notes a read.
+    [[nodiscard]] ocean_surface_view map_view() const;
     [[nodiscard]] ocean_surface_sample get_surface(const vx_vec3d& position) const override;
     // The wave height of the same query.
     [[nodiscard]] double surface_height_at(const vx_vec3d& position) const;
@@ -128,13 +144,45 @@ public:
     std::uint32_t spectrum_rebuilds = 0;
 
 private:
+    // The time of one field (seconds into the period) and of the field asked for before it.
+    struct field_request
+    {
+        float seconds = 0.0f;
+        float previous_seconds = 0.0f;
+    };
+
     // Steps 1, 3 and 4 of start: the values of a new world and the spectrum from the seed.
     void prepare_field(std::uint32_t world_seed);
+    // Asks the thread for one field into a grid and waits for it.
+    void compute_now(float seconds, ocean_lookup_grid& grid) const;
+    // A deferred current field computed (under the deferral mutex); nothing when it is not deferred.
+    void compute_deferred() const;
+    // Step 8: the next field asked for ahead, or only noted while nothing reads the fields.
+    void request_next(float seconds, bool rebuilt);
+    void reset_deferral();
 
     c_resource_manager_deferred* m_resources = nullptr;
     std::uint32_t m_start_checksum = 0;
     // Saved ocean time minus saved base time, until the first tick after a load.
     std::optional<std::uint32_t> m_restored_age;
+
+    bool m_deferral = false;
+    // The next swap makes current a grid that was only noted, not asked for.
+    bool m_next_noted = false;
+    // Ticks since the last read of a field.
+    std::uint32_t m_unread_ticks = 0;
+    // The last field asked for or noted.
+    float m_last_seconds = 0.0f;
+    field_request m_noted;
+    // The current grid's field, while it waits to be computed.
+    field_request m_deferred;
+    // Written by queries from any thread, between ocean ticks.
+    mutable std::atomic<bool> m_stale{false};
+    mutable std::atomic<bool> m_read{false};
+    mutable std::mutex m_deferral_mutex;
+    // The time of the field the thread computed last (its positions are the next velocities' base).
+    mutable float m_thread_seconds = 0.0f;
+    mutable std::uint32_t m_fields_computed = 0;
 };
 
 // The queries on the scene's ocean.
@@ -145,5 +193,5 @@ private:
 }
 [[nodiscard]] inline float ocean_get_wave_scale(const c_scene_ocean& ocean, const vx_vec3d& position)
 {
-    return ocean_get_wave_scale(ocean.surface_view(), position);
+    return ocean_get_wave_scale(ocean.map_view(), position);
 }

@@ -126,7 +126,9 @@ void seed_world(c_save_supervisor_context& context, std::uint32_t seed)
     scene.tiles.seed = seed;
     scene.clock.world_seed = seed;
     // The sea from the seed, the same bits on every machine: the checksum lets them be compared.
-    // The wave-amplitude map is the tiles' island mask.
+    // The wave-amplitude map is the tiles' island mask. Fields nobody reads (an empty server) wait
+    // for their first query.
+    scene.ocean.set_deferral(true);
     scene.ocean.start(seed, &scene.tiles.island_mask);
     char line[80];
     std::snprintf(line, sizeof(line), "Ocean: wave field for seed %u, checksum %08x",

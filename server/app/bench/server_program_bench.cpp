@@ -1,7 +1,7 @@
 // The server program as an administrator sees it: start-up time on an empty folder, and the CPU
 // an idle server takes, with no player and with one joined client that only keeps its 60 Hz
 // request messages going. Each figure is also reported as a share of its goal (start-up 1 s, idle
-// 2% of one core). The idle window is MV_IDLE_SECONDS seconds (default 60).
+// 1% of one core). The idle window is MV_IDLE_SECONDS seconds (default 60).
 
 #include "engine/platform/files.h"
 #include "server/app/bench/bench_server_run.h"
@@ -26,7 +26,7 @@ using server_test::clock_type;
 using server_test::server_process;
 
 constexpr double start_goal_ms = 1000.0;
-constexpr double idle_goal_percent = 2.0;
+constexpr double idle_goal_percent = 1.0;
 
 struct server_folder
 {

@@ -1,7 +1,9 @@
 // The ocean's costs against the 16.7 ms tick, seed 12345: the wave field's computation on one
 // core, the ocean's part of the world tick with the wave thread running and the ticks 16.7 ms
 // apart (steady, and with the spectrum rebuilt every tick), 10,000 surface queries at random
-// open-sea points without and with a rogue wave, and the heap allocations per tick.
+// open-sea points without and with a rogue wave, and the heap allocations per tick. The idle tick:
+// the ocean's CPU per tick (every thread of the process) when nothing reads the sea, with the
+// fields computed ahead and with them deferred to their first query.
 
 #include "bench_allocation_counter.h"
 #include "engine/core/random.h"
@@ -63,6 +65,34 @@ void BM_OceanTickPart(benchmark::State& state)
     state.counters["rebuilds"] = static_cast<double>(ocean->spectrum_rebuilds);
 }
 BENCHMARK(BM_OceanTickPart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(120)->UseRealTime();
+
+void BM_OceanIdleTick(benchmark::State& state)
+{
+    const auto ocean = std::make_unique<c_scene_ocean>();
+    ocean->set_deferral(state.range(0) != 0);
+    ocean->start(bench_seed);
+    std::uint32_t time = 0;
+    // Settle past the unread stretch after which deferral starts.
+    for (std::uint32_t i = 0; i < 120; ++i)
+        ocean->tick(++time);
+    const std::uint32_t computed_before = ocean->fields_computed();
+    // The sleep stands for the rest of the tick and is timed too: the field asked for ahead is
+    // computed during it, and the process's CPU time counts the wave thread.
+    for (auto _ : state)
+    {
+        std::this_thread::sleep_for(tick_interval);
+        ocean->tick(++time);
+    }
+    state.counters["fields_per_tick"] = benchmark::Counter(
+        static_cast<double>(ocean->fields_computed() - computed_before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OceanIdleTick)
+    ->ArgName("deferral")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(240)
+    ->MeasureProcessCPUTime();
 
 void BM_OceanSurfaceQueries(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <barrier>
 #include <cmath>
@@ -236,3 +237,117 @@ TEST(OceanWaveThread, QueriesFromFourThreadsBetweenTicks)
 }
 
 } // namespace
+
+namespace
+{
+
+// The current grid's corners and a few surface samples, compared bit for bit.
+void expect_same_field(const c_scene_ocean& watched, const c_scene_ocean& deferred, const char* when)
+{
+    std::uint32_t differing = 0;
+    for (double x = -300.0; x < 300.0; x += 37.0)
+    {
+        for (double z = -300.0; z < 300.0; z += 41.0)
+        {
+            const ocean_surface_sample a = ocean_get_surface(watched, {x, 0.0, z});
+            const ocean_surface_sample b = ocean_get_surface(deferred, {x, 0.0, z});
+            differing +=
+                a.point != b.point || a.water_velocity != b.water_velocity || a.wave_height != b.wave_height;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << when;
+    ASSERT_EQ(watched.current_grid->vertices.size(), deferred.current_grid->vertices.size()) << when;
+    for (std::size_t i = 0; i < watched.current_grid->vertices.size(); ++i)
+    {
+        const ocean_triangle_vertex& a = watched.current_grid->vertices[i];
+        const ocean_triangle_vertex& b = deferred.current_grid->vertices[i];
+        ASSERT_TRUE(a.position == b.position && a.velocity == b.velocity) << when << ", corner " << i;
+    }
+}
+
+} // namespace
+
+// A sea nobody reads stops computing fields; the one a query asks for after the idle stretch is
+// the one the pipeline made, through a wind change, a time jump (a load) and the period's wrap.
+TEST(SceneOceanDeferral, AFieldAskedForAfterAnIdleStretchIsTheWatchedOne)
+{
+    const auto watched = running_ocean();
+    const auto deferred = std::make_unique<c_scene_ocean>();
+    deferred->set_deferral(true);
+    deferred->start(12345);
+    struct stretch
+    {
+        const char* what;
+        std::uint32_t first_time;
+        std::uint32_t ticks;
+        float wind_x;
+    };
+    const stretch stretches[] = {
+        {"idle", 1, 300, 0.0f},
+        {"wind moving while idle", 301, 200, 0.35f},
+        {"after a jump in time", 90000, 150, 0.35f},
+        {"across the period's wrap", 119930, 150, 0.35f},
+    };
+    for (const stretch& s : stretches)
+    {
+        watched->target_wind_x = s.wind_x;
+        deferred->target_wind_x = s.wind_x;
+        const std::uint32_t computed_before = deferred->fields_computed();
+        for (std::uint32_t i = 0; i < s.ticks; ++i)
+        {
+            watched->tick(s.first_time + i);
+            deferred->tick(s.first_time + i);
+        }
+        EXPECT_TRUE(deferred->field_deferred()) << s.what;
+        // A second of ticks after the last read, then only the wind's spectrum rebuilds compute.
+        EXPECT_LT(deferred->fields_computed() - computed_before, 60u + 10u) << s.what;
+        expect_same_field(*watched, *deferred, s.what);
+        EXPECT_FALSE(deferred->field_deferred()) << s.what;
+        // Read every tick from here on, the fields follow the pipeline's again.
+        for (std::uint32_t i = s.ticks; i < s.ticks + 3; ++i)
+        {
+            watched->tick(s.first_time + i);
+            deferred->tick(s.first_time + i);
+            expect_same_field(*watched, *deferred, s.what);
+        }
+    }
+    // Without deferral every tick asks for its field.
+    EXPECT_EQ(watched->fields_computed(), 1u + 1u + 300u + 3u + 200u + 3u + 2u * (150u + 3u));
+    EXPECT_EQ(watched->spectrum_rebuilds, deferred->spectrum_rebuilds);
+}
+
+// The first queries after an idle stretch come from several vehicle workers at once: one of them
+// computes the field, all read the same surface.
+TEST(SceneOceanDeferral, ConcurrentFirstQueriesComputeTheFieldOnce)
+{
+    const auto watched = running_ocean();
+    const auto deferred = std::make_unique<c_scene_ocean>();
+    deferred->set_deferral(true);
+    deferred->start(12345);
+    for (std::uint32_t t = 1; t <= 100; ++t)
+    {
+        watched->tick(t);
+        deferred->tick(t);
+    }
+    ASSERT_TRUE(deferred->field_deferred());
+    const std::uint32_t computed_before = deferred->fields_computed();
+    constexpr std::uint32_t workers = 4;
+    std::barrier start(workers);
+    std::array<double, workers> heights{};
+    std::vector<std::thread> threads;
+    for (std::uint32_t w = 0; w < workers; ++w)
+    {
+        threads.emplace_back(
+            [&, w]
+            {
+                start.arrive_and_wait();
+                heights[w] = deferred->surface_height_at({10.0 * w, 0.0, 5.0});
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    // The field before it again, then the field itself.
+    EXPECT_EQ(deferred->fields_computed() - computed_before, 2u);
+    for (std::uint32_t w = 0; w < workers; ++w)
+        EXPECT_EQ(heights[w], watched->surface_height_at({10.0 * w, 0.0, 5.0})) << w;
+}

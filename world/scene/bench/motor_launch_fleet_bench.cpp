@@ -348,6 +348,12 @@ void BM_MotorLaunchFleet(benchmark::State& state)
     network_roles_reset_for_tests();
     game_settings_get() = saved_settings;
 }
-BENCHMARK(BM_MotorLaunchFleet)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_MotorLaunchFleet)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 } // namespace
