@@ -93,11 +93,31 @@ std::uint32_t server_event_logic_mode(const c_server_event_state& state,
     return state.mode_override ? 3u : application.preferences.game_mode;
 }
 
+namespace
+{
+void apply_events(server_event_context& context, c_server_to_client_event_list& events);
+}
+
 void apply_server_events(c_server_event_state& state, vx_platform* platform, c_network_session& network,
                          c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
                          c_application_data& application)
 {
-    server_event_context context{state, platform, network, deferred_events, application};
+    server_event_context context{state, platform, network, &network, deferred_events, application};
+    apply_events(context, events);
+}
+
+void apply_server_events(c_server_event_state& state, vx_platform* platform, c_client_session& network,
+                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
+                         c_application_data& application)
+{
+    server_event_context context{state, platform, network, nullptr, deferred_events, application};
+    apply_events(context, events);
+}
+
+namespace
+{
+void apply_events(server_event_context& context, c_server_to_client_event_list& events)
+{
     // The count is read once: an applier never adds to the list it is applying.
     const std::uint32_t count = events.size();
     for (std::uint32_t i = 0; i < count; ++i)
@@ -131,3 +151,4 @@ void apply_server_events(c_server_event_state& state, vx_platform* platform, c_n
         }
     }
 }
+} // namespace

@@ -26,6 +26,7 @@
 
 class vx_platform;
 class c_application_data;
+class c_client_session;
 class c_game_logic;
 class c_game_state_spawning;
 class c_logic_peer_session;
@@ -119,6 +120,10 @@ struct c_server_event_state
 void apply_server_events(c_server_event_state& state, vx_platform* platform, c_network_session& network,
                          c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
                          c_application_data& application);
+// The same on a client's session, which has no joined peers to send to.
+void apply_server_events(c_server_event_state& state, vx_platform* platform, c_client_session& network,
+                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
+                         c_application_data& application);
 
 // Copies the event's input block into a character's input record member by member: the 16
 // button bytes, the twelve 32-bit values (a value that is not finite becomes 0), then the mode
@@ -142,7 +147,9 @@ struct server_event_context
 {
     c_server_event_state& state;
     vx_platform* platform;
-    c_network_session& network;
+    c_client_session& network;
+    // The host session when this process is the authority; null on a client.
+    c_network_session* host;
     c_resource_manager_deferred& deferred_events;
     c_application_data& application;
 };

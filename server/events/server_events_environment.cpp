@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace
@@ -153,9 +154,10 @@ void apply_weather_parameters(server_event_context& context,
     }
     if (context.state.scene == nullptr)
         return;
-    c_weather_peer_events peers(context.network);
-    context.state.scene->weather.set_override(context.state.is_authority ? &peers : nullptr, e.value_b,
-                                              e.value_a, e.value_c);
+    std::optional<c_weather_peer_events> peers;
+    if (context.state.is_authority && context.host != nullptr)
+        peers.emplace(*context.host);
+    context.state.scene->weather.set_override(peers ? &*peers : nullptr, e.value_b, e.value_a, e.value_c);
 }
 
 // 134: the override's wind direction.
@@ -168,9 +170,10 @@ void apply_wind_direction(server_event_context& context, const c_server_to_clien
     }
     if (context.state.scene == nullptr)
         return;
-    c_weather_peer_events peers(context.network);
-    context.state.scene->weather.set_override_wind_direction(context.state.is_authority ? &peers : nullptr,
-                                                             e.direction);
+    std::optional<c_weather_peer_events> peers;
+    if (context.state.is_authority && context.host != nullptr)
+        peers.emplace(*context.host);
+    context.state.scene->weather.set_override_wind_direction(peers ? &*peers : nullptr, e.direction);
 }
 
 // 90 and 135: whether the weather and the wind direction advance on their own; while they do not,

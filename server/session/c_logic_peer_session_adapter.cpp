@@ -2,13 +2,19 @@
 
 #include "net/messages/network_messages.h"
 
+#include <stdexcept>
+
 c_logic_peer& c_logic_peer_session_adapter::peer_at(std::uint32_t index)
 {
+    if (m_host == nullptr)
+    {
+        throw std::out_of_range("a client's session has no joined peers");
+    }
     while (m_views.size() <= index)
     {
         m_views.emplace_back();
     }
-    m_views[index].peer = m_session.joined().at(index);
+    m_views[index].peer = m_host->joined().at(index);
     return m_views[index];
 }
 

@@ -12,11 +12,18 @@
 class c_logic_peer_session_adapter final : public c_logic_peer_session
 {
 public:
-    explicit c_logic_peer_session_adapter(c_network_session& session) : m_session(session) {}
+    // Over the host session, or over a client's session (no joined peers).
+    explicit c_logic_peer_session_adapter(c_network_session& session) : m_session(session), m_host(&session)
+    {
+    }
+    explicit c_logic_peer_session_adapter(c_client_session& session) : m_session(session), m_host(nullptr) {}
     ~c_logic_peer_session_adapter() = default;
 
     [[nodiscard]] std::uint64_t network_tick() const override { return m_session.network_tick; }
-    [[nodiscard]] std::uint32_t peer_count() const override { return m_session.joined().size(); }
+    [[nodiscard]] std::uint32_t peer_count() const override
+    {
+        return m_host != nullptr ? m_host->joined().size() : 0;
+    }
     // The index-th joined peer; valid until the joined list changes.
     [[nodiscard]] c_logic_peer& peer_at(std::uint32_t index) override;
 
@@ -42,7 +49,8 @@ private:
         c_network_peer* peer = nullptr;
     };
 
-    c_network_session& m_session;
+    c_client_session& m_session;
+    c_network_session* m_host;
     // Views keep their addresses while more are added.
     std::deque<peer_view> m_views;
 };

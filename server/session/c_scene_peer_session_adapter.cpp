@@ -5,8 +5,8 @@
 class c_scene_peer_session_adapter::view final : public c_scene_peer
 {
 public:
-    view(const c_network_session& session, e_list list, std::uint16_t peer_id)
-        : m_session(session), m_list(list), m_peer_id(peer_id)
+    view(const c_client_session& session, const c_network_session* host, e_list list, std::uint16_t peer_id)
+        : m_session(session), m_host(host), m_list(list), m_peer_id(peer_id)
     {
     }
     ~view() = default;
@@ -24,7 +24,7 @@ public:
         {
             return std::nullopt;
         }
-        const c_network_peer* peer = m_session.find_peer(m_peer_id);
+        const c_network_peer* peer = find_joined();
         if (peer == nullptr || !peer->player_id_verified)
         {
             return std::nullopt;
@@ -94,20 +94,41 @@ public:
 private:
     [[nodiscard]] c_network_peer* joined_peer() const
     {
-        return m_list == e_list::joined ? m_session.find_peer(m_peer_id) : nullptr;
+        return m_list == e_list::joined ? find_joined() : nullptr;
     }
     [[nodiscard]] c_network_player* record() const
     {
-        return m_list == e_list::joined ? static_cast<c_network_player*>(m_session.find_peer(m_peer_id))
+        return m_list == e_list::joined ? static_cast<c_network_player*>(find_joined())
                                         : m_session.find_player(m_peer_id);
     }
 
-    const c_network_session& m_session;
+    // Joined peers are the host's; a client's session has none.
+    [[nodiscard]] c_network_peer* find_joined() const
+    {
+        return m_host != nullptr ? m_host->find_peer(m_peer_id) : nullptr;
+    }
+
+    const c_client_session& m_session;
+    const c_network_session* m_host;
     e_list m_list;
     std::uint16_t m_peer_id;
 };
 
-c_scene_peer_session_adapter::c_scene_peer_session_adapter(c_network_session& session) : m_session(session) {}
+c_scene_peer_session_adapter::c_scene_peer_session_adapter(c_network_session& session)
+    : m_session(session), m_host(&session)
+{
+}
+
+c_scene_peer_session_adapter::c_scene_peer_session_adapter(c_client_session& session)
+    : m_session(session), m_host(nullptr)
+{
+}
+
+const vx_ring_array<c_network_peer*>& c_scene_peer_session_adapter::joined() const
+{
+    static const vx_ring_array<c_network_peer*> none;
+    return m_host != nullptr ? m_host->joined() : none;
+}
 
 c_scene_peer_session_adapter::~c_scene_peer_session_adapter() = default;
 
@@ -118,14 +139,15 @@ c_scene_peer_session_adapter::view& c_scene_peer_session_adapter::view_of(e_list
     std::unique_ptr<view>& slot = m_views[key];
     if (!slot)
     {
-        slot = std::make_unique<view>(m_session, list, peer_id);
+        slot = std::make_unique<view>(m_session, m_host, list, peer_id);
     }
     return *slot;
 }
 
 c_scene_peer* c_scene_peer_session_adapter::find_peer(std::uint16_t peer_id)
 {
-    return m_session.find_peer(peer_id) != nullptr ? &view_of(e_list::joined, peer_id) : nullptr;
+    return m_host != nullptr && m_host->find_peer(peer_id) != nullptr ? &view_of(e_list::joined, peer_id)
+                                                                      : nullptr;
 }
 
 c_scene_peer* c_scene_peer_session_adapter::find_peer_alt(std::uint16_t peer_id)
@@ -135,17 +157,17 @@ c_scene_peer* c_scene_peer_session_adapter::find_peer_alt(std::uint16_t peer_id)
 
 std::uint32_t c_scene_peer_session_adapter::peer_count() const
 {
-    return m_session.joined().size();
+    return joined().size();
 }
 
 const c_scene_peer& c_scene_peer_session_adapter::peer_at(std::uint32_t index) const
 {
-    return view_of(e_list::joined, m_session.joined().at(index)->peer_id);
+    return view_of(e_list::joined, joined().at(index)->peer_id);
 }
 
 c_scene_peer& c_scene_peer_session_adapter::peer_at(std::uint32_t index)
 {
-    return view_of(e_list::joined, m_session.joined().at(index)->peer_id);
+    return view_of(e_list::joined, joined().at(index)->peer_id);
 }
 
 std::uint16_t c_scene_peer_session_adapter::local_peer_id() const

@@ -17,7 +17,9 @@
 class c_scene_peer_session_adapter final : public c_scene_peer_session
 {
 public:
+    // Over the host session (its joined peers and players), or over a client's session (players only).
     explicit c_scene_peer_session_adapter(c_network_session& session);
+    explicit c_scene_peer_session_adapter(c_client_session& session);
     ~c_scene_peer_session_adapter();
 
     [[nodiscard]] c_scene_peer* find_peer(std::uint16_t peer_id) override;
@@ -37,7 +39,9 @@ private:
     class view;
 
     [[nodiscard]] view& view_of(e_list list, std::uint16_t peer_id) const;
+    [[nodiscard]] const vx_ring_array<c_network_peer*>& joined() const;
 
-    c_network_session& m_session;
+    c_client_session& m_session;
+    c_network_session* m_host;
     mutable std::map<std::uint32_t, std::unique_ptr<view>> m_views;
 };

@@ -18,7 +18,7 @@
 c_world_test_client::c_world_test_client()
 {
     assert(!network_is_authority());
-    c_network_session& session = m_client.session();
+    c_client_session& session = m_client.session();
     m_world = std::make_unique<c_scene_server_hooks>();
     m_scene_peers = std::make_shared<c_scene_peer_session_adapter>(session);
     m_world->bind_peers(m_scene_peers);
@@ -120,7 +120,7 @@ void c_world_test_client::pump()
 void c_world_test_client::apply_updates()
 {
     c_game_message_rings& rings = m_client.rings();
-    c_network_session& session = m_client.session();
+    c_client_session& session = m_client.session();
     while (!rings.server_updates.empty())
     {
         vx_owned_ptr<c_network_message_server_to_client_update> update = rings.server_updates.pop_front();
