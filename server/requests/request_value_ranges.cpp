@@ -20,6 +20,9 @@ const T& kind(const c_client_to_server_request& request)
 }
 
 // Within [low, high]; a NaN fails every comparison and so the test.
+// Beyond this a fraction that the handler would clamp is refused as absurd.
+constexpr float request_clamped_fraction_limit = 1000.0f;
+
 bool within(float value, float low, float high)
 {
     return value >= low && value <= high;
@@ -173,13 +176,20 @@ const char* spawn_fish(const c_client_to_server_request& r)
     return creature_size(request.size);
 }
 
+// A fraction the handler clamps into 0 to 1 (the weather's overrides, the time of day): finite and
+// not absurd is enough here.
+bool clamped_fraction(float value)
+{
+    return within(value, -request_clamped_fraction_limit, request_clamped_fraction_limit);
+}
+
 const char* weather(const c_client_to_server_request& r)
 {
     const auto& request = kind<c_client_to_server_request_set_weather_parameters>(r);
-    return within(request.value_a, 0.0f, 1.0f) && within(request.value_b, 0.0f, 1.0f) &&
-                   within(request.value_c, 0.0f, 1.0f)
+    return clamped_fraction(request.value_a) && clamped_fraction(request.value_b) &&
+                   clamped_fraction(request.value_c)
                ? nullptr
-               : "a weather value outside 0 to 1";
+               : "a weather value not finite or out of range";
 }
 
 const char* authoritative_transform(const c_client_to_server_request& r)
@@ -194,9 +204,9 @@ const char* authoritative_transform(const c_client_to_server_request& r)
 
 const char* time_fraction(const c_client_to_server_request& r)
 {
-    return within(kind<c_client_to_server_request_set_time_of_day_percent>(r).time, 0.0f, 1.0f)
+    return clamped_fraction(kind<c_client_to_server_request_set_time_of_day_percent>(r).time)
                ? nullptr
-               : "a fraction of the day outside 0 to 1";
+               : "a fraction of the day not finite or out of range";
 }
 
 const char* recover(const c_client_to_server_request& r)

@@ -114,9 +114,9 @@ TEST_F(ClockRequests, EveryPeerHearsTheTimeAndPeerZeroSetsTheClock)
         {"28 at six o'clock", [this] { send(player_a, set_time(0, 6)); }, time_event{0, 6}, 6, 0},
         {"28 at 23:59", [this] { send(player_b, set_time(59, 23)); }, time_event{59, 23}, 23, 59},
         {"47 at half the day", [this] { send(player_a, set_fraction(0.5f)); }, time_event{0, 12}, 12, 0},
-        // The end of the day: the whole day, which the next advance rolls over.
-        {"47 at 1", [this] { send(player_a, set_fraction(1.0f)); }, time_event{0, 24}, 24, 0},
-        {"47 at 0", [this] { send(player_a, set_fraction(0.0f)); }, time_event{0, 0}, 0, 0},
+        // Past the end of the day: the whole day, which the next advance rolls over.
+        {"47 above 1", [this] { send(player_a, set_fraction(1.7f)); }, time_event{0, 24}, 24, 0},
+        {"47 below 0", [this] { send(player_a, set_fraction(-3.0f)); }, time_event{0, 0}, 0, 0},
     };
     for (const clock_case& test : cases)
     {
@@ -145,12 +145,10 @@ TEST_F(ClockRequests, TimesOutsideTheDayAreDroppedWithOneLine)
         {"28 at hour 24", [this] { send(player_a, set_time(0, 24)); }, "outside the day"},
         {"28 at hour 4294967295", [this] { send(player_b, set_time(0, 4294967295u)); }, "outside the day"},
         {"28 at minute 60", [this] { send(player_b, set_time(60, 6)); }, "outside the day"},
-        // A fraction of the day outside its range is refused before the handler (five cases: what
-        // the topic may print in ten seconds).
         {"47 not a number", [this] { send(player_a, set_fraction(std::numeric_limits<float>::quiet_NaN())); },
-         "a fraction of the day outside 0 to 1"},
-        {"47 above 1", [this] { send(player_a, set_fraction(1.7f)); },
-         "a fraction of the day outside 0 to 1"},
+         "not finite"},
+        {"47 infinite", [this] { send(player_a, set_fraction(std::numeric_limits<float>::infinity())); },
+         "not finite"},
     };
     for (const dropped_case& test : cases)
     {
@@ -181,7 +179,7 @@ TEST_F(ClockRequests, TheTimeIsAnsweredToItsSenderOnlyOncePerTick)
 
 TEST_F(ClockRequests, TheWholeDayRollsOverOnTheNextAdvance)
 {
-    send(player_a, set_fraction(1.0f));
+    send(player_a, set_fraction(1.7f));
     apply_on_peer_zero();
     const std::int32_t day = scene.clock.day;
     c_game_data data;

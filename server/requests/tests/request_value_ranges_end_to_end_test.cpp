@@ -123,8 +123,9 @@ std::vector<range_case> range_cases()
                  r.direction = {huge, 0, 0};
              }),
          "a direction out of range"},
-        {40, spoiled<c_client_to_server_request_set_weather_parameters>([](auto& r) { r.value_b = 2.0f; }),
-         "a weather value outside 0 to 1"},
+        // Values the handler clamps into 0 to 1 pass; an absurd one does not.
+        {40, spoiled<c_client_to_server_request_set_weather_parameters>([](auto& r) { r.value_b = huge; }),
+         "a weather value not finite or out of range"},
         {45,
          spoiled<c_client_to_server_request_set_authoritative_transform>(
              [](auto& r) {
@@ -132,7 +133,7 @@ std::vector<range_case> range_cases()
              }),
          "a position outside the map"},
         {47, spoiled<c_client_to_server_request_set_time_of_day_percent>([](auto& r) { r.time = huge; }),
-         "a fraction of the day outside 0 to 1"},
+         "a fraction of the day not finite or out of range"},
         {54, spoiled<c_client_to_server_request_recover_character>([](auto& r) { r.amount = huge; }),
          "an amount out of range"},
         {55, spoiled<c_client_to_server_request_sync_character_health>([](auto& r) { r.health = -huge; }),
