@@ -143,6 +143,8 @@ const std::array keys{
     written_when(e_write::only_when_not_zero,
                  clamped("microcontroller_http_port_last", &config::microcontroller_http_port_last, u32(0),
                          e_clamp::range, 0, 65535)),
+    written_when(e_write::only_when_not_zero, clamped("offline_characters", &config::offline_characters,
+                                                      u32(0), e_clamp::range, 0, 100000)),
 };
 
 constexpr std::array<const char*, 23> default_playlists{

@@ -13,6 +13,7 @@
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/character_detach_ops.h"
+#include "world/scene/offline_characters.h"
 
 #include <algorithm>
 
@@ -56,6 +57,7 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
     m_resources = &deferred_events;
     m_platform = platform;
     m_scene->vehicles.set_tick_threads(application.vehicle_tick_threads);
+    m_offline_limit = application.offline_character_limit;
     m_settings.audio_volume = application.preferences.volumes[0];
     m_settings.scripts.http_port_first =
         static_cast<std::int32_t>(application.microcontroller_http_port_first);
@@ -328,7 +330,8 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         }
         return;
     }
-    // Left behind, at rest, kept for its player's return.
+    // Left behind, at rest, kept for its player's return; the oldest over the limit go.
+    character.offline_since = ++m_departures;
     if (character.live_object)
     {
         character_detach_all(m_scene->physics, *character.live_object);
@@ -337,6 +340,11 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         character_physics_rebind(m_scene->physics, character, false);
     }
     character.without_player = 1;
+    for (const offline_character_despawn& gone : bound_offline_characters(*m_scene, m_offline_limit))
+    {
+        if (m_log)
+            (void)m_log->write("offline characters", offline_despawn_line(gone, m_offline_limit));
+    }
 }
 
 void c_scene_server_hooks::join_ocean_event(c_join_world& join)

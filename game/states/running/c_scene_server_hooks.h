@@ -7,6 +7,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "game/application/c_scene_hooks.h"
+#include "settings/c_application_data.h"
 #include "world/scene/c_scene_build_settings.h"
 
 #include <cstdint>
@@ -97,6 +98,9 @@ private:
     std::optional<std::uint64_t> m_wait_sample;
     std::shared_ptr<c_scene_peer_session> m_peers;
     std::optional<rate_limited_log> m_log;
+    // Offline characters kept, and the departures counted so far (their age).
+    std::uint32_t m_offline_limit = offline_character_spare + 32;
+    std::uint64_t m_departures = 0;
     // The same output unlimited, for the lines that each name their own file.
     vx_log_output* m_log_output = nullptr;
     // What the main thread reads of the world, copied by publish_status on the tick thread.
