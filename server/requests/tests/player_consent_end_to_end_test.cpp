@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -221,7 +222,7 @@ TEST_F(ServerPlayerConsent, CarryNeedsADownPlayerInReachAndASeatHoldsOne)
         all, [&] { return received_count<c_server_to_client_event_attach_character_to_seat>(keeper) == 1; }))
         << m_server->output();
     sit(diver, diver_id);
-    ASSERT_TRUE(m_server->wait_for_output("the seat is occupied", consent_answer_limit))
+    ASSERT_TRUE(pump_all(all, [&] { return count_of(m_server->output(), "the seat is occupied") > 0; }))
         << m_server->output();
     pump_for(keeper, std::chrono::milliseconds(300));
     EXPECT_EQ(received_count<c_server_to_client_event_attach_character_to_seat>(keeper), 1u);
@@ -241,7 +242,8 @@ TEST_F(ServerPlayerConsent, CarryNeedsADownPlayerInReachAndASeatHoldsOne)
     const auto carried = [&]
     { return received_count<c_server_to_client_event_attach_character_to_character>(cook); };
     carry();
-    ASSERT_TRUE(m_server->wait_for_output("the player to carry is not incapacitated", consent_answer_limit))
+    ASSERT_TRUE(pump_all(
+        all, [&] { return count_of(m_server->output(), "the player to carry is not incapacitated") > 0; }))
         << m_server->output();
 
     // Keeper stands 20 m off and goes down.
@@ -289,9 +291,16 @@ TEST_F(ServerPlayerConsent, CarryNeedsADownPlayerInReachAndASeatHoldsOne)
         }))
         << m_server->output();
 
+    // The server's record holds the carry (the save is taken after the world applied it).
+    const std::string scene = saved_scene(keeper);
+    const std::size_t diver_at = scene.find(" network_name=\"Diver\"");
+    ASSERT_NE(diver_at, std::string::npos);
+    EXPECT_EQ(server_test::attribute_after(scene, diver_at, "attachment_carrying_object", "scene_object_id"),
+              keeper_id);
     // The carrier cannot seat or unseat the carried player.
     sit(diver, keeper_id);
-    ASSERT_TRUE(m_server->wait_for_output("it names another player's character", consent_answer_limit))
+    ASSERT_TRUE(pump_all(all, [&]
+                         { return count_of(m_server->output(), "it names another player's character") > 0; }))
         << m_server->output();
     EXPECT_EQ(count_of(m_server->output(), "[ERROR]"), 0u) << m_server->output();
 }
