@@ -5,6 +5,7 @@
 #include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/client_request_table.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -303,6 +305,86 @@ TEST_F(ServerPlayerConsent, CarryNeedsADownPlayerInReachAndASeatHoldsOne)
                          { return count_of(m_server->output(), "it names another player's character") > 0; }))
         << m_server->output();
     EXPECT_EQ(count_of(m_server->output(), "[ERROR]"), 0u) << m_server->output();
+}
+
+// The kinds of the events the client received in the updates from `from` on.
+std::set<std::uint32_t> event_kinds_since(c_server_test_client& client, std::size_t from)
+{
+    std::set<std::uint32_t> kinds;
+    const auto& updates = client.rings().server_updates;
+    for (std::size_t n = from; n < updates.size(); ++n)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : updates.at(n)->events)
+            kinds.insert(event->type_id);
+    }
+    return kinds;
+}
+
+// Every request type whose right is not "any" joined player, sent by a plain player (fast travel
+// off, so none of the rights holds), makes no event reach another player that the quiet world
+// does not send anyway; the same clock request from the admin does reach everyone.
+TEST_F(ServerPlayerConsent, RequestsOfARightFromAPlainPlayerChangeNothing)
+{
+    // The clock by the hour takes the right of the clock by fraction.
+    const auto& table = client_request_table();
+    EXPECT_EQ(table[c_client_to_server_request_set_time_of_day::kind_id - 1].right,
+              table[c_client_to_server_request_set_time_of_day_percent::kind_id - 1].right);
+    set_config_switch("fast_travel", false);
+    start();
+    c_server_test_client admin(m_admin_key);
+    c_server_test_client plain;
+    join(admin, "Keeper");
+    join(plain, "Diver");
+    const auto both = {&admin, &plain};
+    ASSERT_TRUE(pump_all(both, [&] { return admin.own_character() != 0 && plain.own_character() != 0; }));
+    const auto pump_a_while = [&](std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)pump_all(both, [&] { return std::chrono::steady_clock::now() >= end; });
+    };
+    const auto clock_request = []
+    {
+        auto clock = vx_make_owned<c_client_to_server_request_set_time_of_day>();
+        clock->hour = 12;
+        return clock;
+    };
+    std::size_t from = admin.rings().server_updates.size();
+    pump_a_while(std::chrono::milliseconds(1500));
+    const std::set<std::uint32_t> quiet = event_kinds_since(admin, from);
+    ASSERT_EQ(quiet.count(c_server_to_client_event_set_time_of_day::kind_id), 0u);
+
+    from = admin.rings().server_updates.size();
+    std::vector<std::uint32_t> walked;
+    for (const c_client_request_row& row : client_request_table())
+    {
+        if (row.right == e_request_right::any)
+            continue;
+        walked.push_back(row.type);
+        plain.queue_requests(
+            [&, type = row.type](c_client_to_server_request_queue& requests)
+            {
+                if (type == c_client_to_server_request_set_time_of_day::kind_id)
+                {
+                    requests.push(clock_request());
+                    return;
+                }
+                vx_binary_stream empty{std::span<const std::uint8_t>{}};
+                if (vx_owned_ptr<c_client_to_server_request> request =
+                        make_client_to_server_request(type, empty))
+                    requests.push(std::move(request));
+            });
+        pump_a_while(std::chrono::milliseconds(50));
+    }
+    pump_a_while(std::chrono::milliseconds(1500));
+    EXPECT_GE(walked.size(), 30u);
+    for (const std::uint32_t kind : event_kinds_since(admin, from))
+        EXPECT_EQ(quiet.count(kind), 1u) << "event " << kind << " after the walk";
+
+    // The admin's clock request is heard.
+    admin.queue_requests([&](c_client_to_server_request_queue& requests) { requests.push(clock_request()); });
+    EXPECT_TRUE(
+        pump_all(both, [&] { return received_count<c_server_to_client_event_set_time_of_day>(plain) > 0; }))
+        << m_server->output();
 }
 
 } // namespace
