@@ -1,6 +1,7 @@
 #include "world/scene/offline_characters.h"
 
 #include "world/characters/c_character_inventory.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_detach_ops.h"
@@ -82,4 +83,25 @@ std::string offline_despawn_line(const offline_character_despawn& gone, std::uin
     return "[WARNING] Offline character " + std::to_string(gone.object_id) + " of player " +
            std::to_string(gone.player_id) + " despawned: more than " + std::to_string(limit) +
            " characters of players not connected" + (gone.held_value ? " (it held items of value)" : "");
+}
+
+std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_peer> peers)
+{
+    std::uint32_t changed = 0;
+    for (c_object_record* record : scene.objects.live_records())
+    {
+        if (!record->live_object || !is_offline_character(*record))
+            continue;
+        c_scene_object& live = *record->live_object;
+        const float d = streaming_nearest_observer_distance_sq(peers, scene.vehicles, record->position());
+        const bool sleep = live.offline_asleep ? !(d < scene.streaming.load_distance_sq)
+                                               : d > scene.streaming.unload_distance_sq;
+        if (sleep == live.offline_asleep)
+            continue;
+        live.offline_asleep = sleep;
+        // Held as a body nobody moves, or free again to walk and fall from where it is.
+        character_physics_rebind(scene.physics, *record, sleep);
+        ++changed;
+    }
+    return changed;
 }

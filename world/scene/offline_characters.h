@@ -4,7 +4,10 @@
 // world, which lost theirs before, in record order), passing over those that hold something of
 // value (an item beyond the starting kit, or a place on a vehicle) while others remain.
 
+#include "world/scene/c_scene_streaming.h"
+
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ struct offline_character_despawn
 
 // The console line of one despawn over `limit`.
 [[nodiscard]] std::string offline_despawn_line(const offline_character_despawn& gone, std::uint32_t limit);
+
+// Offline characters sleep while no observer (a player's character or a no-sleep vehicle) is within
+// the streaming's unload distance: they are not simulated and their bodies are held where they
+// are. They wake once one comes within the load distance, or their player returns. Gives how many
+// changed.
+std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_peer> peers);
 
 // Despawns offline characters (detached and marked removed) until at most `limit` are left; gives
 // what went, in despawn order.

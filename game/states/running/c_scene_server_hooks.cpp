@@ -167,6 +167,9 @@ void c_scene_server_hooks::update_vehicle_records()
 namespace
 {
 
+// Ticks between two looks at which offline characters sleep or wake.
+constexpr std::uint32_t offline_rest_period_ticks = 60;
+
 // What the streaming reaches of the server's world beyond the scene's records.
 class server_streaming_world final : public streaming_world
 {
@@ -345,6 +348,19 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         if (m_log)
             (void)m_log->write("offline characters", offline_despawn_line(gone, m_offline_limit));
     }
+}
+
+void c_scene_server_hooks::rest_offline_characters()
+{
+    if (m_rest_countdown > 0)
+    {
+        --m_rest_countdown;
+        return;
+    }
+    if (!m_built || !m_peers)
+        return;
+    m_rest_countdown = offline_rest_period_ticks;
+    (void)::rest_offline_characters(*m_scene, streaming_peers_of(*m_peers));
 }
 
 void c_scene_server_hooks::join_ocean_event(c_join_world& join)
