@@ -122,13 +122,16 @@ const char* check_acting_in_world(const c_scene& world, const c_network_peer& se
                                                                : nullptr;
 }
 
-// 12: besides the acting character, the seat must be free.
+// 12: besides the acting character, a player's seat must be free (the server's own client seats
+// for the scripts, which place characters as they choose).
 const char* check_seat_in_world(const c_scene& world, const c_network_peer& sender,
                                 const request_base& request)
 {
     if (const char* reason = check_acting_in_world<c_client_to_server_request_attach_character_to_seat>(
             world, sender, request))
         return reason;
+    if (sender.peer_id == 0)
+        return nullptr;
     const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(request);
     const c_vehicle_attachment place{seat.body_index, seat.seat_value, seat.voxel, true};
     return seat_occupant(world, place, seat.vehicle_id) != nullptr ? "the seat is occupied" : nullptr;

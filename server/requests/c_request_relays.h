@@ -11,7 +11,7 @@
 // that is not a player's and that the sender carries); positions and inputs that are not finite,
 // slots above 10, unknown item types and sound names over equipment_sound_name_limit are dropped.
 // A request naming another character or an object is dropped when it lies out of the sender's
-// player_reach, and a seat that another character holds is not given.
+// player_reach, and a seat that another character holds is not given to a player.
 
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_server_to_client_event.h"
