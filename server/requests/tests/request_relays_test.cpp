@@ -395,6 +395,23 @@ TEST_F(PlayerRelays, RequestsWithBadValuesOrAnotherPlayersCharacterAreDropped)
              r->value = relay_nan;
              return vx_owned_ptr<c_client_to_server_request>(std::move(r));
          }},
+        {"6 picking up an object out of reach (B stands 7.5 m off)",
+         [&](std::uint32_t other)
+         {
+             auto r = make<c_client_to_server_request_pickup_movable_object>();
+             r->character_id = character_a->id;
+             r->object_id = other;
+             r->is_pickup = true;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"18 following a character out of reach",
+         [&](std::uint32_t other)
+         {
+             auto r = make<c_client_to_server_request_character_follow_character>();
+             r->character_id = character_a->id;
+             r->target_id = other;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
         {"22 to a NaN position",
          [](std::uint32_t)
          {
