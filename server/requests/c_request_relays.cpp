@@ -17,6 +17,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -135,6 +137,17 @@ const char* check_seat_in_world(const c_scene& world, const c_network_peer& send
     const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(request);
     const c_vehicle_attachment place{seat.body_index, seat.seat_value, seat.voxel, true};
     return seat_occupant(world, place, seat.vehicle_id) != nullptr ? "the seat is occupied" : nullptr;
+}
+
+// The seat a player's request 12 names, and the character it seats.
+std::optional<std::pair<c_vehicle_attachment, std::uint32_t>>
+player_seat_request(const c_network_peer& sender, const request_base& request)
+{
+    if (sender.peer_id == 0 || request.type != c_client_to_server_request_attach_character_to_seat::kind_id)
+        return std::nullopt;
+    const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(request);
+    return std::pair{c_vehicle_attachment{seat.body_index, seat.seat_value, seat.voxel, true},
+                     seat.vehicle_id};
 }
 
 // A record the sender's character acts on must lie within its reach.
@@ -539,8 +552,18 @@ void c_request_relays::relay(c_client_request_handler& handler, c_network_peer& 
             return;
         }
     }
+    // A seat given in the last ticks is taken, though the world has not seated its character yet.
+    const auto seat = player_seat_request(sender, request);
+    const std::uint64_t tick = handler.session().network_tick;
+    if (seat && handler.recent_seats().taken_by_other(seat->first, seat->second, tick))
+    {
+        handler.drop_request(sender, "a relayed request", "the seat is occupied");
+        return;
+    }
     if (!handler.budget().take_relayed_request(sender))
         return;
+    if (seat)
+        handler.recent_seats().claim(seat->first, seat->second, tick);
     if (row->request_type == c_client_to_server_request_sync_item_slot::kind_id)
     {
         sync_item_slot(handler, sender, as<c_client_to_server_request_sync_item_slot>(request));

@@ -5,6 +5,7 @@
 #include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/c_request_relays.h"
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
@@ -321,8 +322,8 @@ std::set<std::uint32_t> event_kinds_since(c_server_test_client& client, std::siz
 }
 
 // Every request type whose right is not "any" joined player, sent by a plain player (fast travel
-// off, so none of the rights holds), makes no event reach another player that the quiet world
-// does not send anyway; the same clock request from the admin does reach everyone.
+// off, so none of the rights holds), makes none of the changes such requests make reach another
+// player; the same clock request from the admin does reach everyone.
 TEST_F(ServerPlayerConsent, RequestsOfARightFromAPlainPlayerChangeNothing)
 {
     // The clock by the hour takes the right of the clock by fraction.
@@ -348,18 +349,37 @@ TEST_F(ServerPlayerConsent, RequestsOfARightFromAPlainPlayerChangeNothing)
         clock->hour = 12;
         return clock;
     };
-    std::size_t from = admin.rings().server_updates.size();
-    pump_a_while(std::chrono::milliseconds(1500));
-    const std::set<std::uint32_t> quiet = event_kinds_since(admin, from);
-    ASSERT_EQ(quiet.count(c_server_to_client_event_set_time_of_day::kind_id), 0u);
-
-    from = admin.rings().server_updates.size();
+    // What the requests of a right change when they pass: the world clock, weather and wind, the
+    // ocean and sky events, vehicles, players' places, the creative settings and research (money moves
+    // by itself with the world's trade).
+    std::set<std::uint32_t> changes{
+        c_server_to_client_event_set_time_of_day::kind_id,
+        c_server_to_client_event_set_time_of_day_stepping::kind_id,
+        c_server_to_client_event_set_weather_parameters::kind_id,
+        c_server_to_client_event_set_weather_stepping::kind_id,
+        c_server_to_client_event_set_wind_direction::kind_id,
+        c_server_to_client_event_set_wind_direction_stepping::kind_id,
+        c_server_to_client_event_spawn_rogue_wave::kind_id,
+        c_server_to_client_event_spawn_tornado::kind_id,
+        c_server_to_client_event_despawn_tornado::kind_id,
+        c_server_to_client_event_spawn_meteor::kind_id,
+        c_server_to_client_event_spawn_volcanic_eruption::kind_id,
+        c_server_to_client_event_spawn_emp::kind_id,
+        c_server_to_client_event_remove_vehicle::kind_id,
+        c_server_to_client_event_teleport_player::kind_id,
+        c_server_to_client_event_fast_travel::kind_id,
+        c_server_to_client_event_sync_creative_menu_settings::kind_id,
+        c_server_to_client_event_unlock_research::kind_id,
+    };
+    const std::size_t from = admin.rings().server_updates.size();
     std::vector<std::uint32_t> walked;
     for (const c_client_request_row& row : client_request_table())
     {
         if (row.right == e_request_right::any)
             continue;
         walked.push_back(row.type);
+        if (const c_request_relay_row* relay = c_request_relays::find(row.type))
+            changes.insert(relay->event_type);
         plain.queue_requests(
             [&, type = row.type](c_client_to_server_request_queue& requests)
             {
@@ -378,7 +398,7 @@ TEST_F(ServerPlayerConsent, RequestsOfARightFromAPlainPlayerChangeNothing)
     pump_a_while(std::chrono::milliseconds(1500));
     EXPECT_GE(walked.size(), 30u);
     for (const std::uint32_t kind : event_kinds_since(admin, from))
-        EXPECT_EQ(quiet.count(kind), 1u) << "event " << kind << " after the walk";
+        EXPECT_EQ(changes.count(kind), 0u) << "event " << kind << " after the walk";
 
     // The admin's clock request is heard.
     admin.queue_requests([&](c_client_to_server_request_queue& requests) { requests.push(clock_request()); });

@@ -526,6 +526,8 @@ TEST_F(PlayerRelays, SeatAndLadderRequestsActOnlyForTheSendersOwnOrCarriedCharac
             SCOPED_TRACE(testing::Message() << c.name << ", request " << types[t]);
             next_tick();
             character_a->attach_state.carrying_object = {c.carried, c.carrying};
+            // Each case asks for a seat nobody was given.
+            handler.recent_seats() = seat_claims{};
             session.find_connection(player_a)->character = c.sender_has_character ? character_a : nullptr;
             c_network_message_client_to_server_request message;
             message.peer_id = c.sender;
