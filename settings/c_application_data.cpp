@@ -34,6 +34,8 @@ void c_application_data::take_running_values(const c_server_config& config)
     microcontroller_script_budget_ms = config.microcontroller_script_budget_ms;
     addon_script_budget_ms = config.addon_script_budget_ms;
     script_save_interval_s = config.script_save_interval_s;
+    offline_character_limit = config.offline_characters != 0 ? config.offline_characters
+                                                             : offline_character_spare + config.max_players;
     addon_http_port_first = config.addon_http_port_first;
     addon_http_port_last = config.addon_http_port_last;
     for (const c_server_playlist& entry : config.playlists)

@@ -78,6 +78,9 @@ struct c_graphics_preferences
     std::uint32_t last_value = 10;
 };
 
+// Offline characters kept beyond the player slots when the configuration names no number.
+inline constexpr std::uint32_t offline_character_spare = 64;
+
 class c_application_data final : public vx_application_data
 {
 public:
@@ -117,6 +120,8 @@ public:
     // two saves asked for by scripts (0: no limit).
     std::uint32_t addon_script_budget_ms = 8;
     std::uint32_t script_save_interval_s = 60;
+    // Characters of players who are not connected that the world keeps, the oldest going first.
+    std::uint32_t offline_character_limit = offline_character_spare + 32;
     // The add-on scripts' HTTP port range; a first of 0 or a first above the last turns it off.
     std::uint32_t addon_http_port_first = 1024;
     std::uint32_t addon_http_port_last = 65535;

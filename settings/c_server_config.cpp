@@ -189,6 +189,11 @@ const std::array keys{
     written_when(e_write::only_when_not_zero,
                  clamped("microcontroller_http_port_last", &config::microcontroller_http_port_last, u32(0),
                          e_clamp::range, 0, 65535, "last port of that range")),
+    written_when(e_write::only_when_not_zero,
+                 clamped("offline_characters", &config::offline_characters, u32(0), e_clamp::range, 0, 100000,
+                         "characters of players who are not connected that the world keeps; over it the one "
+                         "whose player left first goes, with a line; they sleep while nobody is near; 0: 64 "
+                         "more than max_players")),
 };
 
 constexpr std::array<const char*, 23> default_playlists{

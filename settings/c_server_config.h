@@ -126,6 +126,8 @@ public:
     std::uint32_t addon_script_budget_ms = 0;
     // The least time between two saves a script asks for with server.save; 0: no limit.
     std::uint32_t script_save_interval_s = 0;
+    // Characters of players who are not connected that the world keeps; 0: 64 more than max_players.
+    std::uint32_t offline_characters = 0;
     vx_ring_array<std::uint64_t> admins;
     vx_ring_array<std::uint64_t> blacklist;
     // When not empty, the only players that may join.

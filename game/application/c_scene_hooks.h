@@ -93,6 +93,8 @@ public:
     virtual void place_player_attachments() {}
     // A removed peer's character: removed when `despawn`, else left at rest.
     virtual void settle_departed_character(c_object_record& /*character*/, bool /*despawn*/) {}
+    // Characters of players not connected sleep while nobody is near (once a second).
+    virtual void rest_offline_characters() {}
     // The revealed-map mask is cleared (game setting clear_fow).
     virtual void clear_map_mask() {}
     // Binds a character to a joining remote player: the one kept for its verified id, else a new

@@ -267,6 +267,7 @@ void c_application_state_game::server_tick()
     const bool despawn = game_settings_get().despawn_on_leave;
     m_session->take_departed_characters([&](c_object_record& character)
                                         { m_scene->settle_departed_character(character, despawn); });
+    m_scene->rest_offline_characters();
 
     // 28. Sends.
     m_session->send_peer_messages();

@@ -19,6 +19,7 @@
 #include "server/requests/c_vehicle_control_access.h"
 #include "server/requests/c_vehicle_fire_control.h"
 #include "server/requests/c_vehicle_spawner.h"
+#include "server/requests/seat_claims.h"
 #include "server/session/c_network_session.h"
 #include "settings/c_game_settings.h"
 
@@ -135,6 +136,8 @@ public:
     [[nodiscard]] c_request_budget& budget() { return m_budget; }
     // What other players' voice and equipment sounds may cost each receiver.
     [[nodiscard]] c_fanout_budget& fanout() { return m_fanout; }
+    // Seats given to players whose relayed events the world has not applied yet.
+    [[nodiscard]] seat_claims& recent_seats() { return m_recent_seats; }
 
     // The world's object requests (84, 85, 89 to 93, 96) and vehicle requests (31, 39); null until
     // the world is bound (their requests are then dropped).
@@ -173,6 +176,7 @@ private:
     c_save_request_state m_save;
     c_request_budget m_budget;
     c_fanout_budget m_fanout;
+    seat_claims m_recent_seats;
     c_vehicle_spawner* m_vehicles = nullptr;
     c_tile_state_queue* m_tiles = nullptr;
     c_vehicle_fire_control* m_fires = nullptr;

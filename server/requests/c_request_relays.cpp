@@ -7,6 +7,7 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"
 #include "server/requests/item_slot_sync.h"
+#include "server/requests/player_reach.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object.h"
@@ -17,6 +18,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -106,6 +109,73 @@ template <typename Request>
 const char* check_acting_character(const c_network_peer& sender, const request_base& request)
 {
     return check_own_or_carried_character(sender, as<Request>(request).vehicle_id);
+}
+
+// The carried character a seat or ladder request names may not be another player's: only its own
+// player or the server moves it.
+template <typename Request>
+const char* check_acting_in_world(const c_scene& world, const c_network_peer& sender,
+                                  const request_base& request)
+{
+    const std::uint32_t acting = as<Request>(request).vehicle_id;
+    if (sender.peer_id == 0 || (sender.character != nullptr && sender.character->id == acting))
+        return nullptr;
+    const c_object_record* carried = world.objects.find_record(acting);
+    return carried != nullptr && is_player_character(*carried) ? "it names another player's character"
+                                                               : nullptr;
+}
+
+// 12: besides the acting character, a player's seat must be free (the server's own client seats
+// for the scripts, which place characters as they choose).
+const char* check_seat_in_world(const c_scene& world, const c_network_peer& sender,
+                                const request_base& request)
+{
+    if (const char* reason = check_acting_in_world<c_client_to_server_request_attach_character_to_seat>(
+            world, sender, request))
+        return reason;
+    if (sender.peer_id == 0)
+        return nullptr;
+    const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(request);
+    const c_vehicle_attachment place{seat.body_index, seat.seat_value, seat.voxel, true};
+    return seat_occupant(world, place, seat.vehicle_id) != nullptr ? "the seat is occupied" : nullptr;
+}
+
+// The seat a player's request 12 names, and the character it seats.
+std::optional<std::pair<c_vehicle_attachment, std::uint32_t>>
+player_seat_request(const c_network_peer& sender, const request_base& request)
+{
+    if (sender.peer_id == 0 || request.type != c_client_to_server_request_attach_character_to_seat::kind_id)
+        return std::nullopt;
+    const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(request);
+    return std::pair{c_vehicle_attachment{seat.body_index, seat.seat_value, seat.voxel, true},
+                     seat.vehicle_id};
+}
+
+// A record the sender's character acts on must lie within its reach.
+const char* check_record_in_reach(const c_scene& world, const c_network_peer& sender, std::uint32_t id)
+{
+    if (sender.peer_id == 0 || sender.character == nullptr)
+        return nullptr;
+    const c_object_record* target = world.objects.find_record(id);
+    return target != nullptr && !within_player_reach(*sender.character, *target)
+               ? "its target is out of reach"
+               : nullptr;
+}
+
+// 6: the object picked up lies within reach.
+const char* check_pickup_in_world(const c_scene& world, const c_network_peer& sender,
+                                  const request_base& request)
+{
+    const auto& pickup = as<c_client_to_server_request_pickup_movable_object>(request);
+    return pickup.is_pickup ? check_record_in_reach(world, sender, pickup.object_id) : nullptr;
+}
+
+// 18: the character followed lies within reach.
+const char* check_follow_in_world(const c_scene& world, const c_network_peer& sender,
+                                  const request_base& request)
+{
+    const auto& follow = as<c_client_to_server_request_character_follow_character>(request);
+    return follow.target_id != 0 ? check_record_in_reach(world, sender, follow.target_id) : nullptr;
 }
 
 const char* check_pickup(const c_network_peer& sender, const request_base& request)
@@ -245,7 +315,8 @@ constexpr std::array relay_rows{
                             const auto& pickup = as<c_client_to_server_request_pickup_movable_object>(r);
                             queue_event_pickup_movable_object(e, pickup.character_id, pickup.object_id,
                                                               pickup.is_pickup, pickup.position);
-                        }},
+                        },
+                        check_pickup_in_world},
     c_request_relay_row{8, c_server_to_client_event_set_throwing::kind_id, relay_lead::sender,
                         relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r) {
@@ -268,7 +339,8 @@ constexpr std::array relay_rows{
             const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(r);
             queue_event_attach_character_to_seat(e, peer_of(l), seat.vehicle_id, seat.body_index,
                                                  vx_x32::of(seat.seat_value), seat.voxel);
-        }},
+        },
+        check_seat_in_world},
     c_request_relay_row{
         13, c_server_to_client_event_detach_character_from_seat::kind_id, relay_lead::sender,
         relay_to::every_peer, check_acting_character<c_client_to_server_request_detach_character_from_seat>,
@@ -276,11 +348,12 @@ constexpr std::array relay_rows{
         {
             queue_event_detach_character_from_seat(
                 e, peer_of(l), as<c_client_to_server_request_detach_character_from_seat>(r).vehicle_id);
-        }},
-    c_request_relay_row{14, c_server_to_client_event_attach_character_to_ladder::kind_id, relay_lead::sender,
-                        relay_to::every_peer,
-                        check_acting_character<c_client_to_server_request_attach_to_ladder>,
-                        push_attach_to_ladder},
+        },
+        check_acting_in_world<c_client_to_server_request_detach_character_from_seat>},
+    c_request_relay_row{
+        14, c_server_to_client_event_attach_character_to_ladder::kind_id, relay_lead::sender,
+        relay_to::every_peer, check_acting_character<c_client_to_server_request_attach_to_ladder>,
+        push_attach_to_ladder, check_acting_in_world<c_client_to_server_request_attach_to_ladder>},
     c_request_relay_row{
         15, c_server_to_client_event_detach_character_from_ladder::kind_id, relay_lead::sender,
         relay_to::every_peer, check_acting_character<c_client_to_server_request_detach_from_ladder>,
@@ -288,7 +361,8 @@ constexpr std::array relay_rows{
         {
             const auto& ladder = as<c_client_to_server_request_detach_from_ladder>(r);
             queue_event_detach_character_from_ladder(e, peer_of(l), ladder.vehicle_id, ladder.position);
-        }},
+        },
+        check_acting_in_world<c_client_to_server_request_detach_from_ladder>},
     c_request_relay_row{16, c_server_to_client_event_attach_to_handle::kind_id, relay_lead::sender,
                         relay_to::every_peer, nullptr, push_attach_to_handle},
     c_request_relay_row{18, c_server_to_client_event_character_follow_character::kind_id, relay_lead::sender,
@@ -298,7 +372,8 @@ constexpr std::array relay_rows{
                             const auto& follow = as<c_client_to_server_request_character_follow_character>(r);
                             queue_event_character_follow_character(e, peer_of(l), follow.character_id,
                                                                    follow.target_id);
-                        }},
+                        },
+                        check_follow_in_world},
     c_request_relay_row{22, c_server_to_client_event_teleport_player::kind_id, relay_lead::sender,
                         relay_to::every_peer, check_teleport,
                         [](event_list& e, std::uint32_t l, const request_base& r) {
@@ -470,8 +545,26 @@ void c_request_relays::relay(c_client_request_handler& handler, c_network_peer& 
             return;
         }
     }
+    if (const c_scene* world = handler.world(); row->world_check != nullptr && world != nullptr)
+    {
+        if (const char* reason = row->world_check(*world, sender, request))
+        {
+            handler.drop_request(sender, "a relayed request", reason);
+            return;
+        }
+    }
+    // A seat given in the last ticks is taken, though the world has not seated its character yet.
+    const auto seat = player_seat_request(sender, request);
+    const std::uint64_t tick = handler.session().network_tick;
+    if (seat && handler.recent_seats().taken_by_other(seat->first, seat->second, tick))
+    {
+        handler.drop_request(sender, "a relayed request", "the seat is occupied");
+        return;
+    }
     if (!handler.budget().take_relayed_request(sender))
         return;
+    if (seat)
+        handler.recent_seats().claim(seat->first, seat->second, tick);
     if (row->request_type == c_client_to_server_request_sync_item_slot::kind_id)
     {
         sync_item_slot(handler, sender, as<c_client_to_server_request_sync_item_slot>(request));
@@ -546,7 +639,14 @@ void c_request_relays::attach_character_to_character(
     c_scene* world = handler.world();
     const c_object_record* target =
         world != nullptr ? world->objects.find_record(request.target_id) : nullptr;
-    if (target == nullptr || !handler.budget().take_relayed_request(sender))
+    if (target == nullptr)
+        return;
+    if (const char* reason = sender.peer_id != 0 ? carry_refusal(*sender.character, *target) : nullptr)
+    {
+        handler.drop_request(sender, "a character pickup", reason);
+        return;
+    }
+    if (!handler.budget().take_relayed_request(sender))
         return;
     if (target->type == dynamic_object_type_creature)
         handler.addons().playlists_on_creature_pickup(request.character_id, request.target_id,

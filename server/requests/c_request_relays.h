@@ -7,8 +7,11 @@
 // slot update (74) is checked against the stored slot and stored at once.
 //
 // Every relayed request counts against the sender's relayed_requests_per_tick. A request that
-// names an acting character must name the sender's own; positions and inputs that are not finite,
+// names an acting character must name the sender's own (seat and ladder requests: or a character
+// that is not a player's and that the sender carries); positions and inputs that are not finite,
 // slots above 10, unknown item types and sound names over equipment_sound_name_limit are dropped.
+// A request naming another character or an object is dropped when it lies out of the sender's
+// player_reach, and a seat that another character holds is not given to a player.
 
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_server_to_client_event.h"
@@ -18,6 +21,7 @@
 
 class c_client_request_handler;
 class c_network_peer;
+class c_scene;
 class c_client_to_server_request_attach_character_to_character;
 class c_client_to_server_request_fast_travel;
 class c_client_to_server_request_repair_vehicle;
@@ -52,6 +56,10 @@ struct c_request_relay_row
     // Appends the event, led by `lead` (the peer id or the character id; unused for none).
     void (*push)(c_server_to_client_event_list& events, std::uint32_t lead,
                  const c_client_to_server_request& request) = nullptr;
+    // Null: nothing more. Otherwise the reason the world's own records refuse it, or null; not
+    // asked without a world.
+    const char* (*world_check)(const c_scene& world, const c_network_peer& sender,
+                               const c_client_to_server_request& request) = nullptr;
 };
 
 // A player's repair (request 9) reaches this far from its character's position, in metres.
@@ -89,8 +97,9 @@ public:
     // sends nothing. A connection's first refused or corrected update prints one line.
     static void sync_item_slot(c_client_request_handler& handler, c_network_peer& sender,
                                const c_client_to_server_request_sync_item_slot& request);
-    // 17: the carrier must be the sender's character and the carried object must exist; the
-    // scripts hear of the pickup (a creature with its kind) before the relay.
+    // 17: the carrier must be the sender's character and the carried object must exist, lie within
+    // player_reach and, when it is a player's character, be down (carry_refusal); the scripts hear
+    // of the pickup (a creature with its kind) before the relay.
     static void
     attach_character_to_character(c_client_request_handler& handler, c_network_peer& sender,
                                   const c_client_to_server_request_attach_character_to_character& request);

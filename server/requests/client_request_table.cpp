@@ -249,7 +249,8 @@ table_type make_table()
     // Rogue waves and whirlpools: an admin or the server's own client (peer 0 has the flag).
     set_right({56, 57, 58}, e_request_right::admin);
     set_right({70}, e_request_right::admin_or_unlocked);
-    set_right({24, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
+    // The creative and developer actions; the world clock by the hour (28) as by fraction (47).
+    set_right({24, 28, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
               e_request_right::creative);
     set_right({22}, e_request_right::admin_or_dev_goto);
     // The end of a body's fires, announced by the server's own fire step.
@@ -262,6 +263,8 @@ table_type make_table()
     set_right({93}, e_request_right::server_peer_only);
     set_right({19, 26}, e_request_right::may_edit);
     set_right({27}, e_request_right::teleport_vehicle);
+    set_right({32}, e_request_right::admin_or_fast_travel);
+    // Every right is set above; the handlers below take none.
 
     table[2 - 1].handler = handle_chat;
     table[10 - 1].handler = handle_use_vehicle_button;
@@ -297,7 +300,6 @@ table_type make_table()
         handle_object_request<c_client_to_server_request_spawn_coal, &c_object_requests::spawn_ore>;
     table[96 - 1].handler =
         handle_object_request<c_client_to_server_request_damage_raycast, &c_object_requests::damage_ray>;
-    set_right({32}, e_request_right::admin_or_fast_travel);
     for (const c_request_relay_row& row : c_request_relays::rows())
     {
         // 98 keeps its own intake checks, which end in the relay.
@@ -325,7 +327,7 @@ table_type make_table()
     table[67 - 1].handler =
         handle_player_request<c_client_to_server_request_set_map_state, c_presence_requests::set_map_state>;
     table[87 - 1].handler = handle_damage_player;
-    // The world clock: 28 and 29 from any joined player (the bed's wake-up and the dial), 47 creative.
+    // The world clock: 28 and 47 set it (creative), 29 asks for it (any joined player).
     table[28 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day,
                                                   c_environment_requests::set_time_of_day>;
     table[29 - 1].handler = handle_player_request<c_client_to_server_request_update_time_of_day,

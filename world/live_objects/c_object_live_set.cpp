@@ -487,7 +487,7 @@ void c_object_live_set::tick(const object_upkeep_services& services)
     if (c_scene_object_character* character = this->character())
     {
         // The look and idle update has nothing to do until characters idle by themselves.
-        if (services.characters != nullptr)
+        if (services.characters != nullptr && !character->offline_asleep)
             character->simulate(*services.characters);
     }
     if (c_scene_object_animal* animal = this->animal())

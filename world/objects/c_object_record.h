@@ -324,6 +324,8 @@ public:
     // ---- player binding of character records (run-time only, not saved)
     // 1 while no connected player owns the character (kept for its player's return).
     std::uint32_t without_player = 0;
+    // When its player left, as a count of departures (0: it was loaded without a player).
+    std::uint64_t offline_since = 0;
     // State of one visit of its player, cleared when a player takes the record over.
     std::array<std::int32_t, 26> visit_state{};
     // Cleared when the owning peer is the host's own client.

@@ -209,6 +209,8 @@ public:
     const void* attachment = nullptr;
     // 1 while the character's player is away.
     std::uint32_t without_player = 0;
+    // A character whose player is away and that no observer is near: not simulated, its body held.
+    bool offline_asleep = false;
     // A flare's burn record, a glowing object's glow record and a fire's node while live; the
     // world's stores drop them once the live object let go.
     vx_shared_ptr<flare_record> flare;

@@ -10,8 +10,10 @@
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/offline_characters.h"
 #include "world/tiles/world_generation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -74,6 +76,20 @@ void print_vehicle_fixups(c_save_supervisor_context& context, const vehicle_regi
                            " more vehicles are kept but not loaded for the same reason");
 }
 
+// Every character of the loaded world waits for its player: those over the limit go, the oldest first.
+void bound_loaded_offline_characters(c_save_supervisor_context& context)
+{
+    const std::uint32_t limit = context.application.offline_character_limit;
+    const std::vector<offline_character_despawn> gone = bound_offline_characters(context.scene, limit);
+    if (gone.empty())
+        return;
+    const auto valued = std::count_if(gone.begin(), gone.end(),
+                                      [](const offline_character_despawn& one) { return one.held_value; });
+    print(context, "[WARNING] " + std::to_string(gone.size()) +
+                       " saved characters of players not connected despawned (" + std::to_string(valued) +
+                       " holding items of value): more than " + std::to_string(limit) + " are kept");
+}
+
 // Authority: "working_server" rebuilt from the save folder and the world loaded from it. A
 // missing folder (or no name) is a new world; a folder that cannot be copied or loaded refuses.
 e_session_start_result load_save_folder(c_save_supervisor_context& context,
@@ -113,6 +129,8 @@ e_session_start_result load_save_folder(c_save_supervisor_context& context,
     }
     context.application.seed = scene.tiles.seed;
     print_vehicle_fixups(context, scene.vehicle_registry);
+    if (settings.dedicated)
+        bound_loaded_offline_characters(context);
     return e_session_start_result::loaded;
 }
 

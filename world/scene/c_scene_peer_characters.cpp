@@ -29,6 +29,7 @@ void wake_live_character(vx_physics_scene& physics, c_object_record& record)
     if (record.live_object)
     {
         record.live_object->without_player = 0;
+        record.live_object->offline_asleep = false;
         character_detach_all(physics, *record.live_object);
     }
 }

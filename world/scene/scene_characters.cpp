@@ -86,7 +86,7 @@ void scene_tick_characters(c_scene& scene)
     context.surroundings = &surroundings;
     for (c_object_record* record : scene.objects.live_records())
     {
-        if (!record->live_object)
+        if (!record->live_object || record->live_object->offline_asleep)
             continue;
         if (c_scene_object_character* character = record->live_object->as_character())
             character->simulate(context);

@@ -13,6 +13,7 @@
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/character_detach_ops.h"
+#include "world/scene/offline_characters.h"
 
 #include <algorithm>
 
@@ -62,6 +63,7 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
         cap_or(application.vehicle_wheel_cap, vehicle_load_default_wheel_cap),
         cap_or(application.vehicle_connector_cap, vehicle_load_default_connector_cap),
         cap_or(application.vehicle_rope_cap, vehicle_load_default_rope_cap)};
+    m_offline_limit = application.offline_character_limit;
     m_settings.audio_volume = application.preferences.volumes[0];
     m_settings.scripts.http_port_first =
         static_cast<std::int32_t>(application.microcontroller_http_port_first);
@@ -177,6 +179,9 @@ void c_scene_server_hooks::update_vehicle_records()
 
 namespace
 {
+
+// Ticks between two looks at which offline characters sleep or wake.
+constexpr std::uint32_t offline_rest_period_ticks = 60;
 
 // What the streaming reaches of the server's world beyond the scene's records.
 class server_streaming_world final : public streaming_world
@@ -341,7 +346,8 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         }
         return;
     }
-    // Left behind, at rest, kept for its player's return.
+    // Left behind, at rest, kept for its player's return; the oldest over the limit go.
+    character.offline_since = ++m_departures;
     if (character.live_object)
     {
         character_detach_all(m_scene->physics, *character.live_object);
@@ -350,6 +356,24 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         character_physics_rebind(m_scene->physics, character, false);
     }
     character.without_player = 1;
+    for (const offline_character_despawn& gone : bound_offline_characters(*m_scene, m_offline_limit))
+    {
+        if (m_log)
+            (void)m_log->write("offline characters", offline_despawn_line(gone, m_offline_limit));
+    }
+}
+
+void c_scene_server_hooks::rest_offline_characters()
+{
+    if (m_rest_countdown > 0)
+    {
+        --m_rest_countdown;
+        return;
+    }
+    if (!m_built || !m_peers)
+        return;
+    m_rest_countdown = offline_rest_period_ticks;
+    (void)::rest_offline_characters(*m_scene, streaming_peers_of(*m_peers));
 }
 
 void c_scene_server_hooks::join_ocean_event(c_join_world& join)

@@ -7,6 +7,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "game/application/c_scene_hooks.h"
+#include "settings/c_application_data.h"
 #include "world/scene/c_scene_build_settings.h"
 
 #include <cstdint>
@@ -60,6 +61,7 @@ public:
     // Posts the load of a client entry that waits for its data.
     void load_received_vehicle(c_network_message_server_to_client_set_vehicle_data& message) override;
     void settle_departed_character(c_object_record& character, bool despawn) override;
+    void rest_offline_characters() override;
     std::optional<vx_vec3d> attach_peer_character(std::uint16_t peer_id,
                                                   const vx_vec3d& spawn_position) override;
     [[nodiscard]] std::optional<c_join_object> peer_character(std::uint16_t peer_id) override;
@@ -97,6 +99,10 @@ private:
     std::optional<std::uint64_t> m_wait_sample;
     std::shared_ptr<c_scene_peer_session> m_peers;
     std::optional<rate_limited_log> m_log;
+    // Offline characters kept, and the departures counted so far (their age).
+    std::uint32_t m_offline_limit = offline_character_spare + 32;
+    std::uint64_t m_departures = 0;
+    std::uint32_t m_rest_countdown = 0;
     // The same output unlimited, for the lines that each name their own file.
     vx_log_output* m_log_output = nullptr;
     // What the main thread reads of the world, copied by publish_status on the tick thread.

@@ -188,13 +188,23 @@ TEST_F(ClockRequests, TheWholeDayRollsOverOnTheNextAdvance)
     EXPECT_EQ(scene.clock.get_time().hour, 0);
 }
 
-TEST_F(ClockRequests, SetTimeRequiresTheCreativeRightOnlyForTheFraction)
+// Setting the clock, by the hour or by a fraction of the day, takes the creative right.
+TEST_F(ClockRequests, SetTimeByTheHourOrByAFractionRequiresTheCreativeRight)
 {
-    game_settings_get().creative_menu = false;
-    send(player_a, set_fraction(0.5f));
-    EXPECT_EQ(total_events(), 0u);
-    send(player_a, set_time(0, 6));
-    EXPECT_EQ(times_of(player_b), (std::vector<time_event>{{0, 6}}));
+    game_settings_get().host_lock = false;
+    for (const bool creative : {false, true})
+    {
+        SCOPED_TRACE(creative ? "creative menu on" : "creative menu off");
+        game_settings_get().creative_menu = creative;
+        next_tick();
+        send(player_a, set_fraction(0.5f));
+        EXPECT_EQ(times_of(player_b).size(), creative ? 1u : 0u);
+        next_tick();
+        send(player_a, set_time(0, 6));
+        const std::vector<time_event> heard =
+            creative ? std::vector<time_event>{{0, 6}} : std::vector<time_event>{};
+        EXPECT_EQ(times_of(player_b), heard);
+    }
 }
 
 TEST_F(ClockRequests, DateAndDaylightEventsOutsideTheirRangesAreIgnored)

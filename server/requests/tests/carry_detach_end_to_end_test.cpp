@@ -2,7 +2,7 @@
 // with a pistol of 10 rounds and 5 pistol rounds: its reloads gain only the rounds it has, and the
 // other players hear exactly that. Then Keeper sits in a crew barge's seat while Diver climbs its
 // ladder holding a handle; clearing the vehicles leaves no attachment in either record. Diver then
-// carries Keeper, and Cook cannot take Keeper from Diver.
+// carries Keeper once Keeper is down, and Cook cannot take Keeper from Diver.
 
 #include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
@@ -405,7 +405,14 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
     EXPECT_TRUE(attached_members(record_of(scene, "Keeper")).empty()) << record_of(scene, "Keeper");
     EXPECT_TRUE(attached_members(record_of(scene, "Diver")).empty()) << record_of(scene, "Diver");
 
-    // ---- Diver carries Keeper; Cook cannot take Keeper then
+    // ---- Keeper goes down; Diver carries Keeper; Cook cannot take Keeper then
+    a->queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        {
+            auto damage = vx_make_owned<c_client_to_server_request_damage_player>();
+            damage->amount = 100.0f;
+            requests.push(std::move(damage));
+        });
     const auto carry = [&](c_server_test_client& carrier, std::uint32_t own)
     {
         carrier.queue_requests(
@@ -426,8 +433,13 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
               std::vector<std::string>{"attachment_carrying_object"})
         << record_of(scene, "Diver");
     carry(c, cook);
+    // Relayed for the world to refuse, or dropped at once when Cook stands out of reach.
     ASSERT_TRUE(pump_all(
-        [&] { return received<c_server_to_client_event_attach_character_to_character>(*a).size() >= 2; }))
+        [&]
+        {
+            return received<c_server_to_client_event_attach_character_to_character>(*a).size() >= 2 ||
+                   count_of(m_server->output(), "Dropped a character pickup of peer") > 0;
+        }))
         << m_server->output();
     scene = save_scene();
     const std::string diver_record = record_of(scene, "Diver");

@@ -90,6 +90,8 @@ protected:
         vx_mat4d transform;
         transform.set_translation(at);
         c_object_record& record = scene.objects.create_character_record(transform);
+        // A player's character, as the server binds it.
+        record.char_type = 0;
         c_network_peer& peer = *session.find_connection(peer_id);
         peer.character = &record;
         peer.world_position = at;

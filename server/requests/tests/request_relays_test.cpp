@@ -240,31 +240,49 @@ TEST_F(PlayerRelays, FastTravelGoesToTheSenderAndAsATeleportToOtherRemotePeers)
     }
 }
 
+// A player is carried only while down and within reach (B stands 7.5 m from A, beyond it, unless
+// moved); a creature only within reach.
 TEST_F(PlayerRelays, CarryingChecksTheCarrierAndTheTargetAndTellsTheScripts)
 {
-    c_object_record& creature = scene.objects.create_object_record(vx_mat4d(), dynamic_object_type_creature);
+    vx_mat4d near;
+    near.set_translation({1.0, 0.0, 0.0});
+    c_object_record& creature = scene.objects.create_object_record(near, dynamic_object_type_creature);
     creature.creature_type = 31;
+    vx_mat4d far;
+    far.set_translation({0.0, 0.0, 40.0});
+    c_object_record& far_creature = scene.objects.create_object_record(far, dynamic_object_type_creature);
     struct carry_case
     {
         const char* name;
         std::uint32_t carrier;
         std::uint32_t target;
+        // B's health and distance from A along x.
+        float b_health;
+        double b_at;
         bool relayed;
         std::string notice;
     };
+    const std::string a = std::to_string(character_a->id);
+    const std::string b = std::to_string(character_b->id);
     const carry_case cases[] = {
-        {"another player", character_a->id, character_b->id, true,
-         "character " + std::to_string(character_a->id) + " " + std::to_string(character_b->id)},
-        {"a creature, with its kind", character_a->id, creature.id, true,
-         "creature " + std::to_string(character_a->id) + " " + std::to_string(creature.id) + " 31"},
-        {"an unknown target", character_a->id, 0xDEAD, false, ""},
-        {"another player's character as the carrier", character_b->id, character_a->id, false, ""},
+        {"another player, down and in reach", character_a->id, character_b->id, 0.0f, 2.0, true,
+         "character " + a + " " + b},
+        {"another player, healthy", character_a->id, character_b->id, 100.0f, 2.0, false, ""},
+        {"another player, down and out of reach", character_a->id, character_b->id, -5.0f, 7.5, false, ""},
+        {"itself", character_a->id, character_a->id, 0.0f, 2.0, false, ""},
+        {"a creature, with its kind", character_a->id, creature.id, 100.0f, 2.0, true,
+         "creature " + a + " " + std::to_string(creature.id) + " 31"},
+        {"a creature out of reach", character_a->id, far_creature.id, 100.0f, 2.0, false, ""},
+        {"an unknown target", character_a->id, 0xDEAD, 0.0f, 2.0, false, ""},
+        {"another player's character as the carrier", character_b->id, character_a->id, 0.0f, 2.0, false, ""},
     };
     for (const carry_case& c : cases)
     {
         SCOPED_TRACE(c.name);
         next_tick();
         addons.notices.clear();
+        character_b->pseudo_health = c.b_health;
+        character_b->transform.set_translation({c.b_at, 0.0, 0.0});
         auto request = make<c_client_to_server_request_attach_character_to_character>();
         request->character_id = c.carrier;
         request->target_id = c.target;
@@ -378,6 +396,23 @@ TEST_F(PlayerRelays, RequestsWithBadValuesOrAnotherPlayersCharacterAreDropped)
              r->value = relay_nan;
              return vx_owned_ptr<c_client_to_server_request>(std::move(r));
          }},
+        {"6 picking up an object out of reach (B stands 7.5 m off)",
+         [&](std::uint32_t other)
+         {
+             auto r = make<c_client_to_server_request_pickup_movable_object>();
+             r->character_id = character_a->id;
+             r->object_id = other;
+             r->is_pickup = true;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"18 following a character out of reach",
+         [&](std::uint32_t other)
+         {
+             auto r = make<c_client_to_server_request_character_follow_character>();
+             r->character_id = character_a->id;
+             r->target_id = other;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
         {"22 to a NaN position",
          [](std::uint32_t)
          {
@@ -451,12 +486,14 @@ TEST_F(PlayerRelays, RequestsWithBadValuesOrAnotherPlayersCharacterAreDropped)
     EXPECT_EQ(types_of(player_b), (std::vector<std::uint32_t>{36, 39}));
 }
 
-// Seating, unseating, climbing onto and off a ladder act for the sender's own character or the one
-// it carries (a carried character is seated by its carrier); any other is dropped, with nothing
-// relayed. The server's own client names any character (scripts seat through it).
+// Seating, unseating, climbing onto and off a ladder act for the sender's own character or the
+// character of no player it carries (a carried character is seated by its carrier); any other, a
+// carried player's among them, is dropped, with nothing relayed. The server's own client names any
+// character (scripts seat through it).
 TEST_F(PlayerRelays, SeatAndLadderRequestsActOnlyForTheSendersOwnOrCarriedCharacter)
 {
     const c_object_record& bystander = scene.objects.create_character_record(vx_mat4d());
+    const c_object_record& crew = scene.objects.create_character_record(vx_mat4d(), {}, 1, 0, 0);
     struct acting_case
     {
         const char* name;
@@ -470,7 +507,8 @@ TEST_F(PlayerRelays, SeatAndLadderRequestsActOnlyForTheSendersOwnOrCarriedCharac
     };
     const acting_case cases[] = {
         {"its own character", player_a, character_a->id, 0, false, true, true},
-        {"the character it carries", player_a, character_b->id, character_b->id, true, true, true},
+        {"the character of no player it carries", player_a, crew.id, crew.id, true, true, true},
+        {"the player's character it carries", player_a, character_b->id, character_b->id, true, true, false},
         {"another player's character", player_a, character_b->id, 0, false, true, false},
         {"a character it let go of", player_a, character_b->id, character_b->id, false, true, false},
         {"a third character while carrying another", player_a, bystander.id, character_b->id, true, true,
@@ -489,6 +527,8 @@ TEST_F(PlayerRelays, SeatAndLadderRequestsActOnlyForTheSendersOwnOrCarriedCharac
             SCOPED_TRACE(testing::Message() << c.name << ", request " << types[t]);
             next_tick();
             character_a->attach_state.carrying_object = {c.carried, c.carrying};
+            // Each case asks for a seat nobody was given.
+            handler.recent_seats() = seat_claims{};
             session.find_connection(player_a)->character = c.sender_has_character ? character_a : nullptr;
             c_network_message_client_to_server_request message;
             message.peer_id = c.sender;

@@ -1,8 +1,8 @@
 // The real server program with its default settings: an admin (A) spawns the crew barge on the
 // water beside the start island and sits in its seat; a second player (B) asks for the same seat
-// and is refused. A moves to the bed; B climbs the ladder and takes a handle with the right hand,
-// then with the left. Each save, and a restart in between, shows who sits, climbs and holds where;
-// neither can take the other out of a bed or off a ladder; once both let go every attachment is
+// and is refused with one line, nothing relayed. A moves to the bed; B climbs the ladder and takes a handle
+// with the right hand, then with the left. Each save, and a restart in between, shows who sits, climbs and
+// holds where; neither can take the other out of a bed or off a ladder; once both let go every attachment is
 // cleared. The console holds no error line.
 
 #include "engine/core/tests/file_text.h"
@@ -280,6 +280,29 @@ protected:
             << m_server->output();
     }
 
+    // Sends a request the server drops with a console line holding `reason`: the line appears once
+    // more, and neither client hears an event of the type.
+    template <typename Event>
+    void dropped(const char* reason, const std::function<void()>& send)
+    {
+        const auto lines = [&]
+        {
+            const std::string output = m_server->output();
+            std::size_t count = 0;
+            for (std::size_t at = output.find(reason); at != std::string::npos;
+                 at = output.find(reason, at + 1))
+                ++count;
+            return count;
+        };
+        const std::size_t before = lines();
+        const std::size_t a_before = received<Event>(*a);
+        const std::size_t b_before = received<Event>(*b);
+        send();
+        ASSERT_TRUE(pump_both([&] { return lines() > before; })) << m_server->output();
+        EXPECT_EQ(received<Event>(*a), a_before);
+        EXPECT_EQ(received<Event>(*b), b_before);
+    }
+
     // "?save", until the server answers that it is done; then the records of A and B.
     void save()
     {
@@ -349,7 +372,7 @@ TEST_F(ServerCrewBarge, OneOccupantASeatAndEveryLinkReachesTheSavesAndComesBack)
     // A sits down; B asks for the same seat and is refused.
     using seat_event = c_server_to_client_event_attach_character_to_seat;
     relayed<seat_event>([&] { seat_request(*a, seat_voxel); });
-    relayed<seat_event>([&] { seat_request(*b, seat_voxel); });
+    dropped<seat_event>("the seat is occupied", [&] { seat_request(*b, seat_voxel); });
     save();
     EXPECT_EQ(attachment(a_record, "attachment_vehicle_seat"), place(barge_id(), seat_voxel)) << a_record;
     EXPECT_LT(a_distance_from_seat_point(), 0.5) << a_record << barge_state;
@@ -405,7 +428,7 @@ TEST_F(ServerCrewBarge, OneOccupantASeatAndEveryLinkReachesTheSavesAndComesBack)
         save();
     while (!seat_taken(barge_state, bed) && std::chrono::steady_clock::now() < deadline);
     // It holds A: B is refused it and keeps the ladder and the handle.
-    relayed<seat_event>([&] { seat_request(*b, bed_voxel); });
+    dropped<seat_event>("the seat is occupied", [&] { seat_request(*b, bed_voxel); });
     // Neither acts for the other's character: B asking A out of the bed and A asking B off the
     // ladder are dropped. An empty hand's release follows each in the same message and is relayed.
     const std::size_t unseated = received<c_server_to_client_event_detach_character_from_seat>(*a);

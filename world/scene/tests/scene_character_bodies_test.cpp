@@ -9,6 +9,7 @@
 #include "world/characters/object/character_physics_binding.h"
 #include "world/characters/tests/test_skeletons.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/offline_characters.h"
 #include "world/scene/tests/fake_scene_session.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,35 @@ TEST_F(SceneCharacterBodies, APlayersCharacterIsAProxyUntilItsPlayerLeaves)
 
     // Left behind: it walks, and falls to the floor.
     character_physics_rebind(scene.physics, *record, false);
+    EXPECT_EQ(character.capsule_body->collision_flags, 0);
+    run(150);
+    EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
+}
+
+// A character whose player left sleeps while no observer is near: held in the air where it was,
+// not simulated; once a player comes near it wakes and falls.
+TEST_F(SceneCharacterBodies, AnOfflineCharacterSleepsUntilSomeoneComesNear)
+{
+    session.add(4, "Ann");
+    c_object_record* record = scene.attach_peer_character(session, 4, vx_vec3d(0.0, floor_top + 2.83, 0.0));
+    ASSERT_NE(record, nullptr);
+    c_scene_object_character& character = live(*record);
+    record->without_player = 1;
+    character.without_player = 1;
+    character_physics_rebind(scene.physics, *record, false);
+    const vx_vec3d placed = character.transform.translation();
+
+    EXPECT_EQ(rest_offline_characters(scene, {}), 1u);
+    EXPECT_TRUE(character.offline_asleep);
+    EXPECT_EQ(character.capsule_body->collision_flags, 6);
+    run(60);
+    EXPECT_EQ(character.transform.translation(), placed);
+    // Still nobody near: nothing changes.
+    EXPECT_EQ(rest_offline_characters(scene, {}), 0u);
+
+    const streaming_peer near{5, true, placed + vx_vec3d(100.0, 0.0, 0.0), 0, 0};
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 1u);
+    EXPECT_FALSE(character.offline_asleep);
     EXPECT_EQ(character.capsule_body->collision_flags, 0);
     run(150);
     EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);

@@ -1,0 +1,107 @@
+#include "world/scene/offline_characters.h"
+
+#include "world/characters/c_character_inventory.h"
+#include "world/characters/object/character_physics_binding.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/character_detach_ops.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace
+{
+
+const c_character_inventory& starting_kit()
+{
+    static const c_character_inventory kit = []
+    {
+        c_character_inventory inventory;
+        inventory.reset_to_default();
+        return inventory;
+    }();
+    return kit;
+}
+
+void despawn(c_scene& scene, c_object_record& record)
+{
+    if (record.live_object)
+        character_detach_all(scene.physics, *record.live_object);
+    record.mark_removed();
+}
+
+} // namespace
+
+bool is_offline_character(const c_object_record& record)
+{
+    return record.is_character() && record.char_type == 0 && record.without_player != 0 && !record.is_removed;
+}
+
+bool offline_character_holds_value(const c_object_record& record)
+{
+    const c_character_inventory& kit = starting_kit();
+    for (std::uint32_t slot = 0; slot < c_character_inventory::outfit_slot; ++slot)
+    {
+        const std::int32_t item = record.inventory_data.slots[slot].item;
+        if (item != 0 && item != kit.slots[slot].item)
+            return true;
+    }
+    const c_character_attach_state& on = record.attach_state;
+    return on.vehicle_seat.is_attached || on.vehicle_ladder.is_attached ||
+           on.vehicle_handle_left.is_attached || on.vehicle_handle_right.is_attached;
+}
+
+std::vector<offline_character_despawn> bound_offline_characters(c_scene& scene, std::uint32_t limit)
+{
+    std::vector<c_object_record*> offline;
+    for (const vx_owned_ptr<c_object_record>& record : scene.objects.records())
+    {
+        if (is_offline_character(*record))
+            offline.push_back(record.get());
+    }
+    std::vector<offline_character_despawn> gone;
+    if (offline.size() <= limit)
+        return gone;
+    // Those without value first, each group oldest first.
+    std::vector<std::tuple<bool, std::uint64_t, std::uint32_t, c_object_record*>> order;
+    order.reserve(offline.size());
+    for (c_object_record* record : offline)
+        order.emplace_back(offline_character_holds_value(*record), record->offline_since, record->id, record);
+    const std::size_t excess = offline.size() - limit;
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(excess), order.end());
+    for (std::size_t i = 0; i < excess; ++i)
+    {
+        c_object_record& record = *std::get<3>(order[i]);
+        gone.push_back({record.id, record.char_steam_id, std::get<0>(order[i])});
+        despawn(scene, record);
+    }
+    return gone;
+}
+
+std::string offline_despawn_line(const offline_character_despawn& gone, std::uint32_t limit)
+{
+    return "[WARNING] Offline character " + std::to_string(gone.object_id) + " of player " +
+           std::to_string(gone.player_id) + " despawned: more than " + std::to_string(limit) +
+           " characters of players not connected" + (gone.held_value ? " (it held items of value)" : "");
+}
+
+std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_peer> peers)
+{
+    std::uint32_t changed = 0;
+    for (c_object_record* record : scene.objects.live_records())
+    {
+        if (!record->live_object || !is_offline_character(*record))
+            continue;
+        c_scene_object& live = *record->live_object;
+        const float d = streaming_nearest_observer_distance_sq(peers, scene.vehicles, record->position());
+        const bool sleep = live.offline_asleep ? !(d < scene.streaming.load_distance_sq)
+                                               : d > scene.streaming.unload_distance_sq;
+        if (sleep == live.offline_asleep)
+            continue;
+        live.offline_asleep = sleep;
+        // Held as a body nobody moves, or free again to walk and fall from where it is.
+        character_physics_rebind(scene.physics, *record, sleep);
+        ++changed;
+    }
+    return changed;
+}
