@@ -8,6 +8,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
+#include "settings/addon_spawn_caps.h"
 #include "settings/c_server_config.h"
 
 #include <array>
@@ -78,6 +79,9 @@ struct c_graphics_preferences
     std::uint32_t last_value = 10;
 };
 
+// The caps the configuration gives, each 0 taking its default.
+[[nodiscard]] addon_spawn_caps addon_spawn_caps_of(const c_server_config& config);
+
 class c_application_data final : public vx_application_data
 {
 public:
@@ -113,6 +117,8 @@ public:
     // two saves asked for by scripts (0: no limit).
     std::uint32_t addon_script_budget_ms = 8;
     std::uint32_t script_save_interval_s = 60;
+    // What add-ons may keep in the world, each and together.
+    addon_spawn_caps spawn_caps;
     // The add-on scripts' HTTP port range; a first of 0 or a first above the last turns it off.
     std::uint32_t addon_http_port_first = 1024;
     std::uint32_t addon_http_port_last = 65535;

@@ -13,6 +13,7 @@ namespace
 constexpr std::string_view option_server_dir = "+server_dir";
 constexpr std::string_view option_bind_ip = "+bind_ip";
 constexpr std::string_view option_unpaced_ticks = "+test_unpaced_ticks";
+constexpr std::string_view option_safe = "+safe";
 constexpr std::string_view option_tick_ms = "+test_tick_ms";
 constexpr std::array<std::string_view, 2> help_options{"--help", "-h"};
 
@@ -24,7 +25,7 @@ bool is_help_option(std::string_view argument)
 bool is_option(std::string_view argument)
 {
     return argument == option_server_dir || argument == option_bind_ip || argument == option_unpaced_ticks ||
-           argument == option_tick_ms || is_help_option(argument);
+           argument == option_safe || argument == option_tick_ms || is_help_option(argument);
 }
 
 // One or two decimal digits for 1-16; false for anything else.
@@ -125,9 +126,9 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             result.help = true;
             continue;
         }
-        if (argument == option_unpaced_ticks)
+        if (argument == option_unpaced_ticks || argument == option_safe)
         {
-            if (std::exchange(result.unpaced_ticks, true))
+            if (std::exchange(argument == option_safe ? result.safe : result.unpaced_ticks, true))
             {
                 fail("[ERROR] Option " + std::string(argument) + " is given twice; --help lists the options");
             }
@@ -179,7 +180,7 @@ std::string server_command_line_help(const char* program, const char* default_fo
 {
     const std::string folder = default_folder[0] != '\0' ? default_folder : "the folder it is started in";
     return std::string("Usage: ") + program +
-           " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+test_unpaced_ticks]\n"
+           " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+safe] [+test_unpaced_ticks]\n"
            "       [+test_tick_ms <1-16>]\n"
            "  +server_dir <folder>  the server folder: server_config.xml, the saves, the identity key\n"
            "                        (default: " +
@@ -187,6 +188,9 @@ std::string server_command_line_help(const char* program, const char* default_fo
            ")\n"
            "  +bind_ip <a.b.c.d>    the IPv4 address to listen on, four numbers 0-255\n"
            "                        (default: every address, 0.0.0.0)\n"
+           "  +safe                 starts the world without its add-ons: no add-on script runs, so\n"
+           "                        that an admin can clean a world whose add-ons stall it\n"
+           "                        (default: off)\n"
            "  +test_unpaced_ticks   a test aid: runs the ticks back to back instead of one per 16 ms,\n"
            "                        so that game time passes as fast as the machine allows\n"
            "                        (default: off)\n"

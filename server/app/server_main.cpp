@@ -95,6 +95,9 @@ namespace marlinvale_server
 class data final : public c_server_loop_hooks
 {
 public:
+    // "+safe": the world starts without its add-ons.
+    bool safe_start = false;
+
     data(vx_log_output& log, e_console_mode console_mode, std::uint32_t bind_ip,
          const server_parts_factory& make_parts, const server_request_factory& make_requests)
         : m_log(log), m_console_mode(console_mode), m_bind_ip(bind_ip)
@@ -224,6 +227,12 @@ public:
         m_pending_callbacks.push_back(callback_servers_connected);
 
         m_application->take_running_values(m_config);
+        if (safe_start)
+        {
+            // The configuration keeps its add-ons; this run loads none of them.
+            m_application->playlists.destroy();
+            print(m_log, "Safe start: the add-ons are not loaded and none of their scripts runs\n");
+        }
         m_state->session().set_limits(m_config.max_players, m_config.password);
         server_config_to_game_settings(m_config, game_settings_get());
 
@@ -472,6 +481,7 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
         isatty(STDOUT_FILENO) ? e_console_mode::terminal : e_console_mode::plain;
     auto server = std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip,
                                                             make_parts, make_requests);
+    server->safe_start = command_line.safe;
     const int status = server->start();
     if (status != EXIT_SUCCESS)
     {
