@@ -16,14 +16,15 @@ std::size_t slot(e_addon_spawn_kind kind)
     return static_cast<std::size_t>(kind);
 }
 
+// A record flagged for discard stays in the world (and its save) until it unloads: it counts.
 bool object_counts(const c_object_record& record)
 {
-    return !record.parent_mission_path.is_empty() && !record.is_removed && !record.is_discard;
+    return !record.parent_mission_path.is_empty() && !record.is_removed;
 }
 
 bool vehicle_counts(const vehicle_registry_record& record)
 {
-    return !record.parent_mission_path.is_empty() && record.pending_removal == 0 && record.is_discard == 0;
+    return !record.parent_mission_path.is_empty() && record.pending_removal == 0;
 }
 
 // Running counts of one pass over the records, oldest first: whether one more may stay.
@@ -160,7 +161,8 @@ bool addon_spawn_census::take(const c_scene& world, const addon_spawn_caps& caps
                                  : "[ERROR] " + name + ": the add-ons keep " + std::to_string(all) + " " +
                                        addon_spawn_kind_plural(kind) +
                                        " in the world, the cap of all add-ons: not spawned";
-    (void)log.write("addon_spawn_cap " + std::string(addon), line);
+    (void)log.write(
+        "addon_spawn_cap " + std::string(addon_spawn_kind_plural(kind)) + " " + std::string(addon), line);
     return false;
 }
 

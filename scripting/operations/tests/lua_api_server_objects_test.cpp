@@ -241,6 +241,7 @@ class ServerObjectCaps : public ::testing::TestWithParam<capped_kind_case>
 };
 
 // Each kind stops at the add-on's cap with a line naming it; a despawn makes room for one more.
+// (A record flagged for discard, a despawn that is not instant, counts until it unloads.)
 TEST_P(ServerObjectCaps, StopAtTheAddOnsCapUntilADespawn)
 {
     capped_rig rig;
@@ -255,7 +256,7 @@ TEST_P(ServerObjectCaps, StopAtTheAddOnsCapUntilADespawn)
         kept = record;
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->parent_mission_path, vx_string("data/missions/hoard"));
-    rig.run("server.despawnObject(" + std::to_string(kept->id) + ", false)");
+    rig.run("server.despawnObject(" + std::to_string(kept->id) + ", true)");
     EXPECT_EQ(rig.spawned(GetParam().call, 3), 1);
 }
 
