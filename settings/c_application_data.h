@@ -119,6 +119,9 @@ public:
     std::uint32_t script_save_interval_s = 60;
     // What add-ons may keep in the world, each and together.
     addon_spawn_caps spawn_caps;
+    // "+safe": the add-ons' scripts are kept (with their saved data) but never run, so that an
+    // admin can clean a world whose add-ons stall it.
+    bool addons_paused = false;
     // The add-on scripts' HTTP port range; a first of 0 or a first above the last turns it off.
     std::uint32_t addon_http_port_first = 1024;
     std::uint32_t addon_http_port_last = 65535;

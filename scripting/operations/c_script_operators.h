@@ -19,6 +19,7 @@
 #include <string_view>
 
 class c_addon_notifications;
+class c_server_config;
 class c_resource_manager_deferred;
 class c_scene;
 class c_scene_peer_session;
@@ -73,6 +74,9 @@ public:
     // What add-ons may keep in the world (the server sets them from its configuration), what
     // they keep, and whether this world was trimmed to the caps yet.
     addon_spawn_caps spawn_caps;
+    // The server's configuration, read when it starts: its caps replace spawn_caps at the first
+    // script phase of each world. Null: spawn_caps stay as set.
+    const c_server_config* configuration = nullptr;
     addon_spawn_census spawn_census;
     bool spawn_caps_trimmed = false;
     // Whether the calling add-on may keep one more of the kind (counted when it may); a refusal

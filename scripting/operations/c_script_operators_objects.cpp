@@ -6,6 +6,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "scripting/operations/spawn_spreading.h"
+#include "settings/c_application_data.h"
 #include "world/scene/c_scene.h"
 
 #include <cmath>
@@ -58,6 +59,8 @@ void c_script_operators::begin_script_tick()
     spawn_census.mark_stale();
     if (world != nullptr && !spawn_caps_trimmed)
     {
+        if (configuration != nullptr)
+            spawn_caps = addon_spawn_caps_of(*configuration);
         static console_log_output console;
         (void)spawn_census.trim(*world, spawn_caps, console);
         spawn_caps_trimmed = true;

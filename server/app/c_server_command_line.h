@@ -7,8 +7,8 @@
 //   folder ends with one.
 // - "+bind_ip <a.b.c.d>": the address to bind: exactly four decimal numbers 0-255 joined by '.'.
 //   Without it every address is bound (0).
-// - "+safe": without a value: the world starts without the add-ons of the configuration (none of
-//   their scripts runs); the configuration keeps them.
+// - "+safe": without a value: the add-ons' scripts are paused (none is started or called, each
+//   keeps its saved data) until "?reload_scripts".
 // - "+test_unpaced_ticks": a test aid, without a value: the main loop does not pace its ticks to the
 //   16 ms grid, so that a test whose check needs minutes of game time takes less of the wall's.
 // - "+test_tick_ms <1-16>": a test aid: the main loop and the ticks are paced to this many
@@ -36,7 +36,7 @@ struct c_server_command_line
     std::uint32_t bind_ip = 0;
     // "+test_unpaced_ticks" was given.
     bool unpaced_ticks = false;
-    // "+safe" was given: the world starts without its add-ons.
+    // "+safe" was given: the add-ons' scripts are paused.
     bool safe = false;
     // The value of "+test_tick_ms"; 0 when it was not given.
     std::uint32_t tick_ms = 0;

@@ -95,7 +95,7 @@ namespace marlinvale_server
 class data final : public c_server_loop_hooks
 {
 public:
-    // "+safe": the world starts without its add-ons.
+    // "+safe": the add-ons' scripts are paused.
     bool safe_start = false;
 
     data(vx_log_output& log, e_console_mode console_mode, std::uint32_t bind_ip,
@@ -229,9 +229,9 @@ public:
         m_application->take_running_values(m_config);
         if (safe_start)
         {
-            // The configuration keeps its add-ons; this run loads none of them.
-            m_application->playlists.destroy();
-            print(m_log, "Safe start: the add-ons are not loaded and none of their scripts runs\n");
+            m_application->addons_paused = true;
+            print(m_log,
+                  "Safe start: the add-ons' scripts are paused: none runs, each keeps its saved data\n");
         }
         m_state->session().set_limits(m_config.max_players, m_config.password);
         server_config_to_game_settings(m_config, game_settings_get());

@@ -319,7 +319,7 @@ TEST(ServerCommandLineHelp, NamesEveryOptionWithItsDefault)
         << help;
     for (const char* text :
          {"+server_dir <folder>", "(default: /srv/mv/)", "+bind_ip <a.b.c.d>",
-          "(default: every address, 0.0.0.0)", "+safe                 starts the world without its add-ons",
+          "(default: every address, 0.0.0.0)", "+safe                 pauses the add-ons' scripts",
           "+test_unpaced_ticks   a test aid", "+test_tick_ms <1-16>  a test aid", "(default: 16)",
           "(default: off)", "--help, -h"})
     {
