@@ -30,8 +30,10 @@ struct addon_spawn_caps
 {
     using counts = std::array<std::uint32_t, addon_spawn_kind_count>;
     // In kind order: characters, creatures, animals, objects, vehicles.
-    static constexpr counts default_per_addon{128, 256, 256, 4096, 64};
-    static constexpr counts default_total{256, 512, 512, 16384, 256};
+    // Near a player a creature or an animal costs the physics about as much as two characters:
+    // 128 of each (one add-on at its caps) keep a joined player at 50 updates a second.
+    static constexpr counts default_per_addon{128, 128, 128, 4096, 64};
+    static constexpr counts default_total{256, 256, 256, 16384, 256};
 
     counts per_addon = default_per_addon;
     counts total = default_total;
