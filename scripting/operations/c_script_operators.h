@@ -85,7 +85,8 @@ public:
     // The record's owner: the calling add-on, when there is one.
     void mark_addon_spawn(c_object_record& record) const;
     // A spawn's point moved off the records it would overlap (spawn_spreading); false, with a
-    // line, when no free place is near.
+    // line, when no free place is near. Asked after the caps, so that a refused spawn costs no
+    // search (one refused here stays counted until the next tick's count).
     bool spread_addon_spawn(vx_mat4d& transform, float size) const;
 
     // ---- the game logic's view (logic_script_operations)

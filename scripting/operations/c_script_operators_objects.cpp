@@ -97,8 +97,8 @@ bool c_script_operators::spread_addon_spawn(vx_mat4d& transform, float size) con
 c_object_record* c_script_operators::spawn_object(const vx_mat4d& transform, std::int32_t kind)
 {
     vx_mat4d placed = transform;
-    if (world == nullptr || !placeable(transform) || !spread_addon_spawn(placed, 0.5f) ||
-        !take_object_spawn() || !take_addon_spawn(e_addon_spawn_kind::object))
+    if (world == nullptr || !placeable(transform) || !take_object_spawn() ||
+        !take_addon_spawn(e_addon_spawn_kind::object) || !spread_addon_spawn(placed, 0.5f))
         return nullptr;
     c_object_record& record =
         world->objects.create_object_record(placed, static_cast<e_dynamic_object_type>(kind));
@@ -124,8 +124,8 @@ void c_script_operators::despawn_object(std::uint32_t object_id, bool is_instant
 c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, std::int32_t outfit)
 {
     vx_mat4d placed = transform;
-    if (world == nullptr || !placeable(transform) || !spread_addon_spawn(placed, 0.5f) ||
-        !take_object_spawn() || !take_addon_spawn(e_addon_spawn_kind::character))
+    if (world == nullptr || !placeable(transform) || !take_object_spawn() ||
+        !take_addon_spawn(e_addon_spawn_kind::character) || !spread_addon_spawn(placed, 0.5f))
         return nullptr;
     // The colour seed from the process-wide generator.
     c_object_record& record = world->objects.create_character_record(placed, {}, 1, outfit, std::rand());
@@ -136,9 +136,8 @@ c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, 
 c_object_record* c_script_operators::spawn_animal(const vx_mat4d& transform, std::int32_t kind, float size)
 {
     vx_mat4d placed = transform;
-    if (world == nullptr || !placeable(transform) || !positive_size(size) ||
-        !spread_addon_spawn(placed, size) || !take_object_spawn() ||
-        !take_addon_spawn(e_addon_spawn_kind::animal))
+    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn() ||
+        !take_addon_spawn(e_addon_spawn_kind::animal) || !spread_addon_spawn(placed, size))
         return nullptr;
     c_object_record* record = world->objects.create_animal_record(placed, kind, size);
     if (record != nullptr)
@@ -150,9 +149,8 @@ c_object_record* c_script_operators::spawn_creature(const vx_mat4d& transform, s
 {
     // The creator refuses a kind outside the table.
     vx_mat4d placed = transform;
-    if (world == nullptr || !placeable(transform) || !positive_size(size) ||
-        !spread_addon_spawn(placed, size) || !take_object_spawn() ||
-        !take_addon_spawn(e_addon_spawn_kind::creature))
+    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn() ||
+        !take_addon_spawn(e_addon_spawn_kind::creature) || !spread_addon_spawn(placed, size))
         return nullptr;
     c_object_record* record = world->objects.create_creature_record(placed, kind, size);
     if (record != nullptr)
