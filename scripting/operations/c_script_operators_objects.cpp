@@ -98,7 +98,7 @@ c_object_record* c_script_operators::spawn_object(const vx_mat4d& transform, std
 {
     vx_mat4d placed = transform;
     if (world == nullptr || !placeable(transform) || !take_object_spawn() ||
-        !take_addon_spawn(e_addon_spawn_kind::object) || !spread_addon_spawn(placed, 0.5f))
+        !take_addon_spawn(e_addon_spawn_kind::object) || !spread_addon_spawn(placed, 1.0f))
         return nullptr;
     c_object_record& record =
         world->objects.create_object_record(placed, static_cast<e_dynamic_object_type>(kind));

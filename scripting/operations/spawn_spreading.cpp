@@ -47,8 +47,9 @@ bool spread_spawn(const c_object_registry& objects, vx_mat4d& transform, double 
 {
     const vx_vec3d centre = transform.translation();
     const double half = spacing * 0.5;
+    // The rings' square reaches its corners.
     const std::vector<const c_object_record*> near =
-        records_near(objects, centre, spacing * (spawn_spread_rings + 1));
+        records_near(objects, centre, spacing * (spawn_spread_rings + 1) * 1.5);
     const bool taken = std::any_of(near.begin(), near.end(),
                                    [&](const c_object_record* record)
                                    {

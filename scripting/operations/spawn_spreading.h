@@ -13,8 +13,8 @@ class c_object_registry;
 
 inline constexpr std::int32_t spawn_spread_rings = 32;
 
-// The spacing of a kind's grid: 1 m for characters and objects, twice the size for creatures and
-// animals, within 1 to 16 m.
+// The spacing of a kind's grid: twice the size, within 1 to 16 m (characters are spread as size
+// 0.5, objects as size 1, creatures and animals by their own size).
 [[nodiscard]] double spawn_spread_spacing(float size);
 
 // Moves `transform` to a free place; false (and `transform` as it was) when none is free.

@@ -333,13 +333,14 @@ TEST(ServerObjectSpreading, SpawnsOnOneSpotAreSpreadAndSpawnsApartStay)
     EXPECT_EQ(rig.record(apart.substr(0, apart.find(',')))->position().z, 501.5);
     EXPECT_EQ(rig.record(beside.substr(0, beside.find(',')))->position().z, 500.0);
 
-    // Every place of the 65 x 65 grid around one spot taken: the next spawn there is refused.
+    // Every place of the 65 x 65 grid (2 m for objects) around one spot taken: the next spawn there
+    // is refused.
     for (int x = -32; x <= 32; ++x)
     {
         for (int z = -32; z <= 32; ++z)
         {
             vx_mat4d at;
-            at.set_translation({-3000.0 + x, 4.0, static_cast<double>(z)});
+            at.set_translation({-3000.0 + 2.0 * x, 4.0, 2.0 * z});
             rig.scene->objects.create_object_record(at, static_cast<e_dynamic_object_type>(2));
         }
     }
