@@ -35,8 +35,13 @@ struct addon_spawn_caps
     static constexpr counts default_per_addon{128, 128, 128, 4096, 64};
     static constexpr counts default_total{256, 256, 256, 16384, 256};
 
+    // Objects near players are simulated: of its objects, one add-on may have this many loaded
+    // (streamed in near a player, or on their way) when it spawns another.
+    static constexpr std::uint32_t default_loaded_objects_per_addon = 256;
+
     counts per_addon = default_per_addon;
     counts total = default_total;
+    std::uint32_t loaded_objects_per_addon = default_loaded_objects_per_addon;
 
     [[nodiscard]] std::uint32_t addon_cap(e_addon_spawn_kind kind) const
     {

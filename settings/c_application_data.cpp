@@ -27,6 +27,8 @@ addon_spawn_caps addon_spawn_caps_of(const c_server_config& config)
         caps.per_addon[kind] = addon_spawn_caps::configured(per_addon[kind], caps.per_addon[kind]);
         caps.total[kind] = addon_spawn_caps::configured(total[kind], caps.total[kind]);
     }
+    caps.loaded_objects_per_addon =
+        addon_spawn_caps::configured(config.addon_loaded_objects_max, caps.loaded_objects_per_addon);
     return caps;
 }
 

@@ -129,6 +129,7 @@ public:
     std::uint32_t addon_animals_max = 0;
     std::uint32_t addon_objects_max = 0;
     std::uint32_t addon_vehicles_max = 0;
+    std::uint32_t addon_loaded_objects_max = 0;
     std::uint32_t all_addons_characters_max = 0;
     std::uint32_t all_addons_creatures_max = 0;
     std::uint32_t all_addons_animals_max = 0;

@@ -126,8 +126,11 @@ void addon_spawn_census::recount(const c_scene& world)
         if (!record || !object_counts(*record))
             continue;
         const std::size_t kind = slot(kind_of(*record));
-        ++counts_of(record->parent_mission_path.view()).kept[kind];
+        addon_counts& counted = counts_of(record->parent_mission_path.view());
+        ++counted.kept[kind];
         ++m_total[kind];
+        if (kind == slot(e_addon_spawn_kind::object) && record->state != 0)
+            ++counted.loaded_objects;
     }
     for (const vx_owned_ptr<vehicle_registry_record>& record : world.vehicle_registry.records)
     {
@@ -147,14 +150,22 @@ bool addon_spawn_census::take(const c_scene& world, const addon_spawn_caps& caps
     addon_counts& counted = counts_of(addon);
     const std::uint32_t kept = counted.kept[slot(kind)];
     const std::uint32_t all = m_total[slot(kind)];
+    const std::string name =
+        addon.empty() ? std::string("an add-on script") : "Add-on \"" + std::string(addon) + "\"";
+    const bool object = kind == e_addon_spawn_kind::object;
+    if (object && counted.loaded_objects >= caps.loaded_objects_per_addon)
+    {
+        (void)log.write("addon_spawn_cap loaded " + std::string(addon),
+                        "[ERROR] " + name + " has " + std::to_string(counted.loaded_objects) +
+                            " objects loaded near players, its cap: not spawned");
+        return false;
+    }
     if (kept < caps.addon_cap(kind) && all < caps.total_cap(kind))
     {
         ++counted.kept[slot(kind)];
         ++m_total[slot(kind)];
         return true;
     }
-    const std::string name =
-        addon.empty() ? std::string("an add-on script") : "Add-on \"" + std::string(addon) + "\"";
     const std::string line = kept >= caps.addon_cap(kind)
                                  ? "[ERROR] " + name + " keeps " + std::to_string(kept) + " " +
                                        addon_spawn_kind_plural(kind) + " in the world, its cap: not spawned"

@@ -45,6 +45,8 @@ private:
     {
         std::string addon;
         addon_spawn_caps::counts kept{};
+        // Its objects streamed in (or on their way) at the last count, and spawned since.
+        std::uint32_t loaded_objects = 0;
     };
     void recount(const c_scene& world);
     addon_counts& counts_of(std::string_view addon);

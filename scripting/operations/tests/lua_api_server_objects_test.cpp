@@ -302,6 +302,30 @@ TEST(ServerObjectCapsTotal, TheCapOfAllAddOnsHoldsAndAWorldOverItIsTrimmed)
         << trimmed.text;
 }
 
+// Objects near players are simulated: an add-on with its cap of objects loaded spawns no more until
+// one is stored again.
+TEST(ServerObjectCapsLoaded, AnAddOnWithItsCapOfObjectsLoadedSpawnsNoMore)
+{
+    capped_rig rig;
+    ASSERT_TRUE(rig.ready);
+    rig.operators.spawn_caps.per_addon = {10, 10, 10, 10, 10};
+    rig.operators.spawn_caps.total = rig.operators.spawn_caps.per_addon;
+    rig.operators.spawn_caps.loaded_objects_per_addon = 2;
+    EXPECT_EQ(rig.spawned("server.spawnObject(matrix.translation(0, 0, 0), 2)", 2), 2);
+    for (c_object_record* record : rig.scene->objects.records_by_id())
+        record->state = 4;
+    EXPECT_EQ(rig.spawned("server.spawnObject(matrix.translation(0, 0, 0), 2)", 2), 0);
+    EXPECT_NE(rig.sink.text.find(
+                  "[ERROR] Add-on \"data/missions/hoard\" has 2 objects loaded near players, its cap: "
+                  "not spawned"),
+              std::string::npos)
+        << rig.sink.text;
+    // Characters are capped on their own.
+    EXPECT_EQ(rig.spawned("server.spawnCharacter(matrix.translation(5, 0, 0))", 1), 1);
+    rig.scene->objects.records_by_id().at(0)->state = 0;
+    EXPECT_EQ(rig.spawned("server.spawnObject(matrix.translation(0, 0, 0), 2)", 1), 1);
+}
+
 // Spawns on one spot are spread over a grid of their spacing; spawns apart stay where they were
 // asked for; a spot whose rings are all taken refuses with a line.
 TEST(ServerObjectSpreading, SpawnsOnOneSpotAreSpreadAndSpawnsApartStay)
