@@ -16,15 +16,19 @@ std::size_t slot(e_addon_spawn_kind kind)
     return static_cast<std::size_t>(kind);
 }
 
-// A record flagged for discard stays in the world (and its save) until it unloads: it counts.
+// What an add-on's scripts spawned: its path, no location component (those are the add-on's own
+// data, placed once). A record flagged for discard stays in the world (and its save) until it
+// unloads: it counts.
 bool object_counts(const c_object_record& record)
 {
-    return !record.parent_mission_path.is_empty() && !record.is_removed;
+    return !record.parent_mission_path.is_empty() && record.parent_mission_component_id < 0 &&
+           !record.is_removed;
 }
 
 bool vehicle_counts(const vehicle_registry_record& record)
 {
-    return !record.parent_mission_path.is_empty() && record.pending_removal == 0;
+    return !record.parent_mission_path.is_empty() && record.parent_mission_component_id < 0 &&
+           record.pending_removal == 0;
 }
 
 // Running counts of one pass over the records, oldest first: whether one more may stay.

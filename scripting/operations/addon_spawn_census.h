@@ -1,10 +1,10 @@
 #pragma once
 // addon_spawn_census: how many live characters, creatures, animals, objects and vehicles each
-// add-on keeps in the world (the records whose parent_mission_path names it, not yet removed:
-// one flagged for discard counts until it unloads), counted from the
-// world's records when stale and kept up to date by the spawns it lets through. A spawn past the
-// add-on's cap or the cap of all add-ons is refused with a rate-limited line naming the add-on; a
-// world over the caps (a save from before them) is trimmed, newest records first.
+// add-on's scripts keep in the world (the records whose parent_mission_path names it and that are
+// no location component, not yet removed: one flagged for discard counts until it unloads),
+// counted from the world's records when stale and kept up to date by the spawns it lets through.
+// A spawn past the add-on's cap or the cap of all add-ons is refused with a rate-limited line
+// naming the add-on; a world over the caps (a save from before them) is trimmed, newest first.
 
 #include "settings/addon_spawn_caps.h"
 
