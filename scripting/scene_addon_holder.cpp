@@ -39,6 +39,8 @@ void scene_addon_holder::start_configured(c_scene& scene, const scene_addon_star
                 (void)scripts.add_from_playlist(playlist->script, playlist->file_store);
         }
     }
+    if (paused)
+        return;
     scripts.start_all(context, true, scene.save_name);
     const addon_spawn_context addons{start.file_lock, true, start.log};
     spawn_env_mod_locations(scene, addons, start.application.playlists);
@@ -50,12 +52,15 @@ void scene_addon_holder::start(c_scene& scene, const scene_addon_start& start, b
     const addon_load_context files{start.file_lock, start.log};
     const addon_script_context context{start.file_lock, &start.application, scene.script_operators, start.log,
                                        scene.script_session};
+    paused = start.application.addons_paused;
     if (!loaded)
     {
         start_configured(scene, start, files, context);
         return;
     }
     playlists.build_from_paths(files, scene.game_data.active_playlists);
+    if (paused)
+        return;
     scripts.start_all(context, false, scene.save_name);
     scripts.on_create_all(false);
 }
@@ -66,6 +71,8 @@ void scene_addon_holder::reload(c_scene& scene, const scene_addon_start& start, 
     playlists.build_from_paths(files, scene.game_data.active_playlists);
     const addon_script_context context{start.file_lock, &start.application, scene.script_operators, start.log,
                                        scene.script_session};
+    // A reload runs the scripts again, paused or not.
+    paused = false;
     scripts.reload_all(context, save_name);
 }
 
@@ -88,7 +95,7 @@ void scene_addon_holder::tick(c_scene& scene)
 void scene_addon_holder::run_script_phase(c_scene& scene, rate_limited_log* log, script_chat_sink* session,
                                           std::int64_t clock_rate)
 {
-    if (scripts.scripts.empty() || scene.tile_file_lock == nullptr)
+    if (paused || scripts.scripts.empty() || scene.tile_file_lock == nullptr)
     {
         // Nobody would hear them.
         scripts.script_events.destroy();
@@ -120,6 +127,9 @@ void scene_addon_holder::collect_script_data(
     const std::function<void(std::string_view path, const std::string& report)>& refused)
 {
     // Data the walk refuses is not written: the working folder keeps the script's last good file.
+    // Paused scripts hold none: each keeps its last.
+    if (paused)
+        return;
     for (const vx_owned_ptr<playlist_script>& script : scripts.scripts)
     {
         auto data = vx_make_owned<script_data_record>();

@@ -60,6 +60,9 @@ public:
     // The loaded add-ons with their locations and the forest fires the scripts were told of
     // (saved in "missions_global").
     playlist_list playlists;
+    // Started with the scripts paused ("+safe"): none is started, called or asked for its data
+    // (each keeps its last saved data).
+    bool paused = false;
     // Console lines of the add-on list's tick (step 22); made on first use.
     std::optional<rate_limited_log> playlist_tick_log;
     // Reads an add-on folder (path, location kind) for a requested location spawn; false when it

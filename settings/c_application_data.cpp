@@ -13,6 +13,25 @@ constexpr std::size_t connect_text_max = 256;
 
 } // namespace
 
+addon_spawn_caps addon_spawn_caps_of(const c_server_config& config)
+{
+    const addon_spawn_caps::counts per_addon{config.addon_characters_max, config.addon_creatures_max,
+                                             config.addon_animals_max, config.addon_objects_max,
+                                             config.addon_vehicles_max};
+    const addon_spawn_caps::counts total{config.all_addons_characters_max, config.all_addons_creatures_max,
+                                         config.all_addons_animals_max, config.all_addons_objects_max,
+                                         config.all_addons_vehicles_max};
+    addon_spawn_caps caps;
+    for (std::size_t kind = 0; kind < addon_spawn_kind_count; ++kind)
+    {
+        caps.per_addon[kind] = addon_spawn_caps::configured(per_addon[kind], caps.per_addon[kind]);
+        caps.total[kind] = addon_spawn_caps::configured(total[kind], caps.total[kind]);
+    }
+    caps.loaded_objects_per_addon =
+        addon_spawn_caps::configured(config.addon_loaded_objects_max, caps.loaded_objects_per_addon);
+    return caps;
+}
+
 c_application_data::~c_application_data()
 {
     // The members go in reverse order: the network api (and its thread) before what it may use.
@@ -36,6 +55,7 @@ void c_application_data::take_running_values(const c_server_config& config)
     script_save_interval_s = config.script_save_interval_s;
     offline_character_limit = config.offline_characters != 0 ? config.offline_characters
                                                              : offline_character_spare + config.max_players;
+    spawn_caps = addon_spawn_caps_of(config);
     addon_http_port_first = config.addon_http_port_first;
     addon_http_port_last = config.addon_http_port_last;
     for (const c_server_playlist& entry : config.playlists)

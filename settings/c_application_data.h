@@ -8,6 +8,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
+#include "settings/addon_spawn_caps.h"
 #include "settings/c_server_config.h"
 
 #include <array>
@@ -80,6 +81,8 @@ struct c_graphics_preferences
 
 // Offline characters kept beyond the player slots when the configuration names no number.
 inline constexpr std::uint32_t offline_character_spare = 64;
+// The caps the configuration gives, each 0 taking its default.
+[[nodiscard]] addon_spawn_caps addon_spawn_caps_of(const c_server_config& config);
 
 class c_application_data final : public vx_application_data
 {
@@ -122,6 +125,11 @@ public:
     std::uint32_t script_save_interval_s = 60;
     // Characters of players who are not connected that the world keeps, the oldest going first.
     std::uint32_t offline_character_limit = offline_character_spare + 32;
+    // What add-ons may keep in the world, each and together.
+    addon_spawn_caps spawn_caps;
+    // "+safe": the add-ons' scripts are kept (with their saved data) but never run, so that an
+    // admin can clean a world whose add-ons stall it.
+    bool addons_paused = false;
     // The add-on scripts' HTTP port range; a first of 0 or a first above the last turns it off.
     std::uint32_t addon_http_port_first = 1024;
     std::uint32_t addon_http_port_last = 65535;

@@ -128,6 +128,19 @@ public:
     std::uint32_t script_save_interval_s = 0;
     // Characters of players who are not connected that the world keeps; 0: 64 more than max_players.
     std::uint32_t offline_characters = 0;
+    // What one add-on may keep in the world (characters, creatures, animals, objects, vehicles)
+    // and what all add-ons together may; 0: the default of addon_spawn_caps.
+    std::uint32_t addon_characters_max = 0;
+    std::uint32_t addon_creatures_max = 0;
+    std::uint32_t addon_animals_max = 0;
+    std::uint32_t addon_objects_max = 0;
+    std::uint32_t addon_vehicles_max = 0;
+    std::uint32_t addon_loaded_objects_max = 0;
+    std::uint32_t all_addons_characters_max = 0;
+    std::uint32_t all_addons_creatures_max = 0;
+    std::uint32_t all_addons_animals_max = 0;
+    std::uint32_t all_addons_objects_max = 0;
+    std::uint32_t all_addons_vehicles_max = 0;
     vx_ring_array<std::uint64_t> admins;
     vx_ring_array<std::uint64_t> blacklist;
     // When not empty, the only players that may join.

@@ -2,6 +2,7 @@
 
 #include "engine/core/random.h"
 #include "scripting/api/lua_api_conventions.h"
+#include "scripting/api/placement_caller_scope.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
 #include "world/objects/c_object_record.h"
 #include "world/script_operators/c_script_operators_base.h"
@@ -54,6 +55,7 @@ int lua_api_spawn_character(lua_State* state)
     c_script_operators_base* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
+    const placement_caller_scope caller(state, *operations, "server.spawnCharacter");
     return push_record(state, operations->spawn_character(transform, outfit));
 }
 
@@ -69,6 +71,7 @@ int lua_api_spawn_animal(lua_State* state)
     c_script_operators_base* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
+    const placement_caller_scope caller(state, *operations, "server.spawnAnimal");
     return push_record(state, operations->spawn_animal(transform, kind, size));
 }
 
@@ -84,6 +87,7 @@ int lua_api_spawn_creature(lua_State* state)
     c_script_operators_base* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
+    const placement_caller_scope caller(state, *operations, "server.spawnCreature");
     return push_record(state, operations->spawn_creature(transform, kind, size));
 }
 
@@ -96,6 +100,7 @@ int lua_api_spawn_object(lua_State* state)
     c_script_operators_base* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
+    const placement_caller_scope caller(state, *operations, "server.spawnObject");
     return push_record(state, operations->spawn_object(transform, type));
 }
 

@@ -4,6 +4,7 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "scripting/api/lua_api_conventions.h"
+#include "scripting/api/placement_caller_scope.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
 #include "world/scene/script_chat_sink.h"
@@ -47,30 +48,6 @@ std::optional<std::int32_t> voxel_coordinate(lua_State* state, int index)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
-
-// Names the calling add-on and the API function to the operations for the length of one call,
-// so that a refused placement says who asked.
-class placement_caller_scope
-{
-public:
-    placement_caller_scope(lua_State* state, c_script_operators_base& operations, std::string_view function)
-        : m_operations(operations)
-    {
-        const script_host_record* host = lua_api_host(state);
-        m_operations.calling_addon = host != nullptr ? host->path.view() : std::string_view();
-        m_operations.calling_function = function;
-    }
-    ~placement_caller_scope()
-    {
-        m_operations.calling_addon = {};
-        m_operations.calling_function = {};
-    }
-    placement_caller_scope(const placement_caller_scope&) = delete;
-    placement_caller_scope& operator=(const placement_caller_scope&) = delete;
-
-private:
-    c_script_operators_base& m_operations;
-};
 
 // The id of a spawned record, or (-1, false).
 int push_spawn_result(lua_State* state, c_script_operators_base& operations,

@@ -8,6 +8,8 @@
 // yet its operations do nothing and give their not-found value.
 
 #include "game/logic/logic_script_operations.h"
+#include "scripting/operations/addon_spawn_census.h"
+#include "settings/addon_spawn_caps.h"
 #include "world/scene/vehicle_placement.h"
 #include "world/script_operators/c_script_operators_base.h"
 
@@ -17,6 +19,7 @@
 #include <string_view>
 
 class c_addon_notifications;
+class c_server_config;
 class c_resource_manager_deferred;
 class c_scene;
 class c_scene_peer_session;
@@ -62,15 +65,29 @@ public:
     // Object spawns (characters, animals, creatures, objects) in one tick across every add-on.
     static constexpr std::uint32_t object_spawns_per_tick = 64;
     std::uint32_t object_spawns_this_tick = 0;
-    // The script phase starts: the spawn counts start again.
-    void begin_script_tick() override
-    {
-        vehicle_spawns_this_tick = 0;
-        object_spawns_this_tick = 0;
-    }
+    // The script phase starts: the spawn counts start again, what the add-ons keep is counted
+    // again at the next spawn, and the first phase of a world trims it to the caps.
+    void begin_script_tick() override;
     // Whether one more object may be spawned this tick (counted when it may); a refusal writes
     // one rate-limited line.
     bool take_object_spawn();
+    // What add-ons may keep in the world (the server sets them from its configuration), what
+    // they keep, and whether this world was trimmed to the caps yet.
+    addon_spawn_caps spawn_caps;
+    // The server's configuration, read when it starts: its caps replace spawn_caps at the first
+    // script phase of each world. Null: spawn_caps stay as set.
+    const c_server_config* configuration = nullptr;
+    addon_spawn_census spawn_census;
+    bool spawn_caps_trimmed = false;
+    // Whether the calling add-on may keep one more of the kind (counted when it may); a refusal
+    // writes one rate-limited line naming it. A call of no add-on is not counted.
+    bool take_addon_spawn(e_addon_spawn_kind kind);
+    // The record's owner: the calling add-on, when there is one.
+    void mark_addon_spawn(c_object_record& record) const;
+    // A spawn's point moved off the records it would overlap (spawn_spreading); false, with a
+    // line, when no free place is near. Asked after the caps, so that a refused spawn costs no
+    // search (one refused here stays counted until the next tick's count).
+    bool spread_addon_spawn(vx_mat4d& transform, float size) const;
 
     // ---- the game logic's view (logic_script_operations)
     c_script_operators_base& operations() override { return *this; }

@@ -5,6 +5,8 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
+#include "scripting/operations/spawn_spreading.h"
+#include "settings/c_application_data.h"
 #include "world/scene/c_scene.h"
 
 #include <cmath>
@@ -50,11 +52,58 @@ bool c_script_operators::take_object_spawn()
     return true;
 }
 
+void c_script_operators::begin_script_tick()
+{
+    vehicle_spawns_this_tick = 0;
+    object_spawns_this_tick = 0;
+    spawn_census.mark_stale();
+    if (world != nullptr && !spawn_caps_trimmed)
+    {
+        if (configuration != nullptr)
+            spawn_caps = addon_spawn_caps_of(*configuration);
+        static console_log_output console;
+        (void)spawn_census.trim(*world, spawn_caps, console);
+        spawn_caps_trimmed = true;
+    }
+}
+
+bool c_script_operators::take_addon_spawn(e_addon_spawn_kind kind)
+{
+    if (world == nullptr || calling_addon.empty())
+        return true;
+    return spawn_census.take(*world, spawn_caps, calling_addon, kind, object_spawn_log(links.log));
+}
+
+void c_script_operators::mark_addon_spawn(c_object_record& record) const
+{
+    if (!calling_addon.empty())
+        record.parent_mission_path.assign_bytes(calling_addon.data(),
+                                                static_cast<std::uint32_t>(calling_addon.size()));
+}
+
+bool c_script_operators::spread_addon_spawn(vx_mat4d& transform, float size) const
+{
+    if (world == nullptr || spread_spawn(world->objects, transform, spawn_spread_spacing(size)))
+        return true;
+    const std::string name = calling_addon.empty() ? std::string("An add-on script")
+                                                   : "Add-on \"" + std::string(calling_addon) + "\"";
+    (void)object_spawn_log(links.log).write(
+        "script_object_spread " + std::string(calling_addon),
+        "[ERROR] " + name + ": no free place near the spawn point, every place within " +
+            std::to_string(spawn_spread_rings) + " steps is taken: not spawned");
+    return false;
+}
+
 c_object_record* c_script_operators::spawn_object(const vx_mat4d& transform, std::int32_t kind)
 {
-    if (world == nullptr || !placeable(transform) || !take_object_spawn())
+    vx_mat4d placed = transform;
+    if (world == nullptr || !placeable(transform) || !take_object_spawn() ||
+        !take_addon_spawn(e_addon_spawn_kind::object) || !spread_addon_spawn(placed, 1.0f))
         return nullptr;
-    return &world->objects.create_object_record(transform, static_cast<e_dynamic_object_type>(kind));
+    c_object_record& record =
+        world->objects.create_object_record(placed, static_cast<e_dynamic_object_type>(kind));
+    mark_addon_spawn(record);
+    return &record;
 }
 
 void c_script_operators::despawn_object(std::uint32_t object_id, bool is_instant)
@@ -69,29 +118,44 @@ void c_script_operators::despawn_object(std::uint32_t object_id, bool is_instant
         record->mark_removed();
     else
         record->mark_discard();
+    spawn_census.mark_stale();
 }
 
 c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, std::int32_t outfit)
 {
-    if (world == nullptr || !placeable(transform) || !take_object_spawn())
+    vx_mat4d placed = transform;
+    if (world == nullptr || !placeable(transform) || !take_object_spawn() ||
+        !take_addon_spawn(e_addon_spawn_kind::character) || !spread_addon_spawn(placed, 0.5f))
         return nullptr;
     // The colour seed from the process-wide generator.
-    return &world->objects.create_character_record(transform, {}, 1, outfit, std::rand());
+    c_object_record& record = world->objects.create_character_record(placed, {}, 1, outfit, std::rand());
+    mark_addon_spawn(record);
+    return &record;
 }
 
 c_object_record* c_script_operators::spawn_animal(const vx_mat4d& transform, std::int32_t kind, float size)
 {
-    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn())
+    vx_mat4d placed = transform;
+    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn() ||
+        !take_addon_spawn(e_addon_spawn_kind::animal) || !spread_addon_spawn(placed, size))
         return nullptr;
-    return world->objects.create_animal_record(transform, kind, size);
+    c_object_record* record = world->objects.create_animal_record(placed, kind, size);
+    if (record != nullptr)
+        mark_addon_spawn(*record);
+    return record;
 }
 
 c_object_record* c_script_operators::spawn_creature(const vx_mat4d& transform, std::int32_t kind, float size)
 {
     // The creator refuses a kind outside the table.
-    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn())
+    vx_mat4d placed = transform;
+    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn() ||
+        !take_addon_spawn(e_addon_spawn_kind::creature) || !spread_addon_spawn(placed, size))
         return nullptr;
-    return world->objects.create_creature_record(transform, kind, size);
+    c_object_record* record = world->objects.create_creature_record(placed, kind, size);
+    if (record != nullptr)
+        mark_addon_spawn(*record);
+    return record;
 }
 
 c_object_record* c_script_operators::spawn_equipment(const vx_mat4d& /*transform*/,

@@ -211,6 +211,8 @@ vehicle_registry_record* c_script_operators::spawn_vehicle_file(vx_platform* pla
                                              " vehicles in this tick already");
         return nullptr;
     }
+    if (!take_addon_spawn(e_addon_spawn_kind::vehicle))
+        return nullptr;
     ++vehicle_spawns_this_tick;
     // A store outside a byte is one the registry's path check refuses.
     const auto kind = static_cast<std::uint8_t>(file_store >= 0 && file_store <= 255 ? file_store : 0);
@@ -223,6 +225,9 @@ vehicle_registry_record* c_script_operators::spawn_vehicle_file(vx_platform* pla
         take_back_record(world->vehicle_registry, record);
         return nullptr;
     }
+    if (!calling_addon.empty())
+        record->parent_mission_path.assign_bytes(calling_addon.data(),
+                                                 static_cast<std::uint32_t>(calling_addon.size()));
     queue_vehicle_script_event(0, record->id, owner_peer_id, record->transform.translation(), 0);
     return record;
 }
@@ -396,6 +401,7 @@ void c_script_operators::reset_vehicle_state(std::uint32_t vehicle_id)
 void c_script_operators::despawn_vehicle(std::uint32_t vehicle_id, bool is_instant)
 {
     vehicle_registry_record* record = find_vehicle_record(world, vehicle_id);
+    spawn_census.mark_stale();
     if (is_instant)
     {
         if (c_addon_notifications* addons = links.addons ? links.addons() : nullptr)

@@ -90,6 +90,8 @@ void c_script_operators::bind_world(c_scene* scene, c_resource_manager_deferred*
 {
     world = scene;
     resource_manager = resources;
+    spawn_caps_trimmed = false;
+    spawn_census.mark_stale();
 }
 
 void c_script_operators::bind_session(c_scene_peer_session* peers)

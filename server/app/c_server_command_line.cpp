@@ -14,6 +14,7 @@ constexpr std::string_view option_server_dir = "+server_dir";
 constexpr std::string_view option_bind_ip = "+bind_ip";
 constexpr std::string_view option_port = "+port";
 constexpr std::string_view option_unpaced_ticks = "+test_unpaced_ticks";
+constexpr std::string_view option_safe = "+safe";
 constexpr std::string_view option_tick_ms = "+test_tick_ms";
 constexpr std::array<std::string_view, 2> help_options{"--help", "-h"};
 
@@ -25,7 +26,8 @@ bool is_help_option(std::string_view argument)
 bool is_option(std::string_view argument)
 {
     return argument == option_server_dir || argument == option_bind_ip || argument == option_port ||
-           argument == option_unpaced_ticks || argument == option_tick_ms || is_help_option(argument);
+           argument == option_unpaced_ticks || argument == option_safe || argument == option_tick_ms ||
+           is_help_option(argument);
 }
 
 // A plain decimal of at most `digits` digits within low-high; false for anything else.
@@ -130,9 +132,9 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             result.help = true;
             continue;
         }
-        if (argument == option_unpaced_ticks)
+        if (argument == option_unpaced_ticks || argument == option_safe)
         {
-            if (std::exchange(result.unpaced_ticks, true))
+            if (std::exchange(argument == option_safe ? result.safe : result.unpaced_ticks, true))
             {
                 fail("[ERROR] Option " + std::string(argument) + " is given twice; --help lists the options");
             }
@@ -193,7 +195,7 @@ std::string server_command_line_help(const char* program, const char* default_fo
 {
     const std::string folder = default_folder[0] != '\0' ? default_folder : "the folder it is started in";
     return std::string("Usage: ") + program +
-           " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+port <1-65534>]\n"
+           " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+port <1-65534>] [+safe]\n"
            "       [+test_unpaced_ticks] [+test_tick_ms <1-16>]\n"
            "  +server_dir <folder>  the server folder: server_config.xml, the saves, the identity key\n"
            "                        (default: " +
@@ -203,6 +205,9 @@ std::string server_command_line_help(const char* program, const char* default_fo
            "                        (default: every address, 0.0.0.0)\n"
            "  +port <1-65534>       the game port for this run, the query port the one above it;\n"
            "                        server_config.xml keeps its own (default: its \"port\")\n"
+           "  +safe                 pauses the add-ons' scripts: none runs (\"?reload_scripts\" runs\n"
+           "                        them again), so that an admin can clean a world they stall\n"
+           "                        (default: off)\n"
            "  +test_unpaced_ticks   a test aid: runs the ticks back to back instead of one per 16 ms,\n"
            "                        so that game time passes as fast as the machine allows\n"
            "                        (default: off)\n"

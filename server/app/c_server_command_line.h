@@ -9,6 +9,8 @@
 //   Without it every address is bound (0).
 // - "+port <1-65534>": the game port for this run in place of the configuration's "port" (which
 //   keeps its value in the file); a plain decimal 1-65534.
+// - "+safe": without a value: the add-ons' scripts are paused (none is started or called, each
+//   keeps its saved data) until "?reload_scripts".
 // - "+test_unpaced_ticks": a test aid, without a value: the main loop does not pace its ticks to the
 //   16 ms grid, so that a test whose check needs minutes of game time takes less of the wall's.
 // - "+test_tick_ms <1-16>": a test aid: the main loop and the ticks are paced to this many
@@ -39,6 +41,8 @@ struct c_server_command_line
     std::uint32_t port = 0;
     // "+test_unpaced_ticks" was given.
     bool unpaced_ticks = false;
+    // "+safe" was given: the add-ons' scripts are paused.
+    bool safe = false;
     // The value of "+test_tick_ms"; 0 when it was not given.
     std::uint32_t tick_ms = 0;
     // "--help" or "-h" was given; it goes before any error.

@@ -112,6 +112,9 @@ namespace marlinvale_server
 class data final : public c_server_loop_hooks
 {
 public:
+    // "+safe": the add-ons' scripts are paused.
+    bool safe_start = false;
+
     data(vx_log_output& log, e_console_mode console_mode, const c_server_command_line& command_line,
          const server_parts_factory& make_parts, const server_request_factory& make_requests)
         : m_log(log), m_console_mode(console_mode), m_bind_ip(command_line.bind_ip),
@@ -244,6 +247,12 @@ public:
         m_pending_callbacks.push_back(callback_servers_connected);
 
         m_application->take_running_values(m_config);
+        if (safe_start)
+        {
+            m_application->addons_paused = true;
+            print(m_log,
+                  "Safe start: the add-ons' scripts are paused: none runs, each keeps its saved data\n");
+        }
         m_state->session().set_limits(m_config.max_players, m_config.password);
         server_config_to_game_settings(m_config, game_settings_get());
 
@@ -552,6 +561,7 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
         isatty(STDOUT_FILENO) ? e_console_mode::terminal : e_console_mode::plain;
     auto server =
         std::make_unique<marlinvale_server::data>(log, console_mode, command_line, make_parts, make_requests);
+    server->safe_start = command_line.safe;
     const int status = server->start();
     if (status != EXIT_SUCCESS)
     {

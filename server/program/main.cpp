@@ -15,6 +15,7 @@
 #include "server/session/c_scene_peer_session_adapter.h"
 #include "server/session/c_script_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
+#include "settings/c_server_config.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_registry.h"
@@ -199,6 +200,8 @@ int main(int argc, char** argv)
             auto provider = std::make_unique<c_logic_state_provider>(
                 *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log,
                 std::make_shared<session_save_chat>(session->session()));
+            // Read once the start has loaded it.
+            script_operators.configuration = &config;
             provider->bind_script_operations(script_operators);
             states = provider.get();
             peers = scene_peers;

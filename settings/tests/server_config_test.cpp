@@ -1,5 +1,6 @@
 #include "app_test_support.h"
 #include "engine/core/tests/case_name.h"
+#include "settings/c_application_data.h"
 #include "settings/c_server_config.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,19 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
              EXPECT_EQ(c.addon_http_port_last, 8010u);
              EXPECT_EQ(attribute(f, "addon_http_port_first"), "8000");
              EXPECT_EQ(attribute(f, "addon_http_port_last"), "8010");
+         }},
+        {"add-on spawn caps set, the rest at their defaults",
+         server_data("addon_characters_max=\"12\" all_addons_objects_max=\"1000000\""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(attribute(f, "addon_characters_max"), "12");
+             EXPECT_EQ(attribute(f, "all_addons_objects_max"), "1000000");
+             EXPECT_EQ(attribute(f, "addon_creatures_max"), "(absent)") << "a cap left at 0 is not written";
+             const addon_spawn_caps caps = addon_spawn_caps_of(c);
+             EXPECT_EQ(caps.addon_cap(e_addon_spawn_kind::character), 12u);
+             EXPECT_EQ(caps.total_cap(e_addon_spawn_kind::object), 1000000u);
+             EXPECT_EQ(caps.addon_cap(e_addon_spawn_kind::creature), 128u);
+             EXPECT_EQ(caps.total_cap(e_addon_spawn_kind::character), 256u);
          }},
         {"add-on HTTP turned off", server_data("addon_http_port_first=\"0\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)

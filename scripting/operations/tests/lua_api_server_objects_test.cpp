@@ -2,6 +2,8 @@
 // call makes of the world's object registry, and the per-tick spawn budget.
 
 #include "engine/core/random.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "scripting/api/lua_api_server_objects.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operations/c_script_operators.h"
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -187,6 +191,189 @@ TEST(ServerObjects, AtMostSixtyFourObjectSpawnsATick)
     EXPECT_EQ(rig.run("return server.spawnCreature(matrix.translation(0, 0, 0), 28, 1)"), "-1,false");
     rig.operators.begin_script_tick();
     EXPECT_EQ(rig.run("local id, ok = server.spawnObject(matrix.translation(0, 0, 0), 2) return ok"), "true");
+}
+
+// Console text kept for the checks.
+class captured_log final : public vx_log_output
+{
+public:
+    void write(const char* line) override { text += line; }
+    [[nodiscard]] const char* name() const override { return "captured"; }
+    std::string text;
+};
+
+// A rig whose script is the add-on "data/missions/<name>", its lines captured, with small caps.
+class capped_rig : public objects_rig
+{
+public:
+    explicit capped_rig(const char* name = "hoard")
+    {
+        host.host.path = vx_string(std::string("data/missions/") + name);
+        operators.links.log = &lines;
+        operators.spawn_caps.per_addon = {3, 3, 3, 3, 3};
+        operators.spawn_caps.total = {5, 5, 5, 5, 5};
+    }
+    // Spawns with the call `count` times over ticks of at most 64: how many were made.
+    int spawned(const std::string& call, int count)
+    {
+        int made = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            operators.begin_script_tick();
+            const std::string result = run("local id, ok = " + call + " return ok");
+            made += result == "true" ? 1 : 0;
+        }
+        return made;
+    }
+
+    captured_log sink;
+    rate_limited_log lines{sink};
+};
+
+struct capped_kind_case
+{
+    const char* call;
+    const char* plural;
+};
+
+class ServerObjectCaps : public ::testing::TestWithParam<capped_kind_case>
+{
+};
+
+// Each kind stops at the add-on's cap with a line naming it; a despawn makes room for one more.
+// (A record flagged for discard, a despawn that is not instant, counts until it unloads.)
+TEST_P(ServerObjectCaps, StopAtTheAddOnsCapUntilADespawn)
+{
+    capped_rig rig;
+    ASSERT_TRUE(rig.ready);
+    EXPECT_EQ(rig.spawned(GetParam().call, 6), 3);
+    EXPECT_NE(rig.sink.text.find(std::string("[ERROR] Add-on \"data/missions/hoard\" keeps 3 ") +
+                                 GetParam().plural + " in the world, its cap: not spawned"),
+              std::string::npos)
+        << rig.sink.text;
+    c_object_record* kept = nullptr;
+    for (c_object_record* record : rig.scene->objects.records_by_id())
+        kept = record;
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->parent_mission_path, vx_string("data/missions/hoard"));
+    rig.run("server.despawnObject(" + std::to_string(kept->id) + ", true)");
+    EXPECT_EQ(rig.spawned(GetParam().call, 3), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ServerObjectCaps,
+    ::testing::Values(
+        capped_kind_case{"server.spawnCharacter(matrix.translation(12, 4, 4))", "characters"},
+        capped_kind_case{"server.spawnCreature(matrix.translation(16, 4, 8), 28, 1)", "creatures"},
+        capped_kind_case{"server.spawnAnimal(matrix.translation(230, -3, 40), 0, 1)", "animals"},
+        capped_kind_case{"server.spawnObject(matrix.translation(20, 4, 10), 2)", "objects"}));
+
+// Two add-ons: each within its own cap, the second stops at the cap of all add-ons; a world over the
+// caps (a save from before them) loses its newest records at the next script phase, with a line.
+TEST(ServerObjectCapsTotal, TheCapOfAllAddOnsHoldsAndAWorldOverItIsTrimmed)
+{
+    capped_rig rig;
+    ASSERT_TRUE(rig.ready);
+    EXPECT_EQ(rig.spawned("server.spawnObject(matrix.translation(0, 0, 0), 2)", 4), 3);
+    rig.host.host.path = vx_string("data/missions/other");
+    EXPECT_EQ(rig.spawned("server.spawnObject(matrix.translation(0, 0, 0), 2)", 4), 2);
+    EXPECT_NE(
+        rig.sink.text.find("[ERROR] Add-on \"data/missions/other\": the add-ons keep 5 objects in the world, "
+                           "the cap of all add-ons: not spawned"),
+        std::string::npos)
+        << rig.sink.text;
+
+    std::vector<c_object_record*> loaded;
+    for (int i = 0; i < 6; ++i)
+    {
+        c_object_record& record =
+            rig.scene->objects.create_object_record(vx_mat4d(), static_cast<e_dynamic_object_type>(2));
+        record.parent_mission_path = vx_string("data/missions/old");
+        loaded.push_back(&record);
+    }
+    captured_log trimmed;
+    EXPECT_EQ(rig.operators.spawn_census.trim(*rig.scene, rig.operators.spawn_caps, trimmed), 6u);
+    for (const c_object_record* record : loaded)
+        EXPECT_TRUE(record->is_removed);
+    EXPECT_NE(
+        trimmed.text.find("[WARNING] Add-on \"data/missions/old\" kept 6 objects in the world, over the caps "
+                          "(3 for one add-on, 5 for all): the newest 6 were removed"),
+        std::string::npos)
+        << trimmed.text;
+}
+
+// Objects near players are simulated: an add-on with its cap of objects loaded spawns no more until
+// one is stored again.
+TEST(ServerObjectCapsLoaded, AnAddOnWithItsCapOfObjectsLoadedSpawnsNoMore)
+{
+    capped_rig rig;
+    ASSERT_TRUE(rig.ready);
+    rig.operators.spawn_caps.per_addon = {10, 10, 10, 10, 10};
+    rig.operators.spawn_caps.total = rig.operators.spawn_caps.per_addon;
+    rig.operators.spawn_caps.loaded_objects_per_addon = 2;
+    EXPECT_EQ(rig.spawned("server.spawnObject(matrix.translation(0, 0, 0), 2)", 2), 2);
+    for (c_object_record* record : rig.scene->objects.records_by_id())
+        record->state = 4;
+    EXPECT_EQ(rig.spawned("server.spawnObject(matrix.translation(0, 0, 0), 2)", 2), 0);
+    EXPECT_NE(rig.sink.text.find(
+                  "[ERROR] Add-on \"data/missions/hoard\" has 2 objects loaded near players, its cap: "
+                  "not spawned"),
+              std::string::npos)
+        << rig.sink.text;
+    // Characters are capped on their own.
+    EXPECT_EQ(rig.spawned("server.spawnCharacter(matrix.translation(5, 0, 0))", 1), 1);
+    rig.scene->objects.records_by_id().at(0)->state = 0;
+    EXPECT_EQ(rig.spawned("server.spawnObject(matrix.translation(0, 0, 0), 2)", 1), 1);
+}
+
+// Spawns on one spot are spread over a grid of their spacing; spawns apart stay where they were
+// asked for; a spot whose rings are all taken refuses with a line.
+TEST(ServerObjectSpreading, SpawnsOnOneSpotAreSpreadAndSpawnsApartStay)
+{
+    capped_rig rig;
+    ASSERT_TRUE(rig.ready);
+    rig.operators.spawn_caps.per_addon = {1000, 1000, 1000, 5000, 1000};
+    rig.operators.spawn_caps.total = rig.operators.spawn_caps.per_addon;
+    std::vector<vx_vec3d> creatures;
+    for (int i = 0; i < 40; ++i)
+    {
+        rig.operators.begin_script_tick();
+        const std::string id = rig.run("return server.spawnCreature(matrix.translation(16, 4, 8), 28, 1)");
+        ASSERT_EQ(id.substr(id.find(',')), ",true") << i;
+        creatures.push_back(rig.record(id.substr(0, id.find(',')))->position());
+    }
+    for (std::size_t a = 0; a < creatures.size(); ++a)
+    {
+        EXPECT_EQ(creatures[a].y, 4.0);
+        for (std::size_t b = a + 1; b < creatures.size(); ++b)
+        {
+            const double dx = creatures[a].x - creatures[b].x;
+            const double dz = creatures[a].z - creatures[b].z;
+            EXPECT_GE(std::sqrt(dx * dx + dz * dz), 2.0 - 1e-9) << a << " " << b;
+        }
+    }
+    const std::string apart = rig.run("return server.spawnObject(matrix.translation(500, 4, 501.5), 2)");
+    const std::string beside = rig.run("return server.spawnObject(matrix.translation(500, 4, 500), 2)");
+    EXPECT_EQ(rig.record(apart.substr(0, apart.find(',')))->position().z, 501.5);
+    EXPECT_EQ(rig.record(beside.substr(0, beside.find(',')))->position().z, 500.0);
+
+    // Every place of the 65 x 65 grid (2 m for objects) around one spot taken: the next spawn there
+    // is refused.
+    for (int x = -32; x <= 32; ++x)
+    {
+        for (int z = -32; z <= 32; ++z)
+        {
+            vx_mat4d at;
+            at.set_translation({-3000.0 + 2.0 * x, 4.0, 2.0 * z});
+            rig.scene->objects.create_object_record(at, static_cast<e_dynamic_object_type>(2));
+        }
+    }
+    rig.operators.begin_script_tick();
+    EXPECT_EQ(rig.run("return server.spawnObject(matrix.translation(-3000, 4, 0), 2)"), "-1,false");
+    EXPECT_NE(
+        rig.sink.text.find("[ERROR] Add-on \"data/missions/hoard\": no free place near the spawn point"),
+        std::string::npos)
+        << rig.sink.text;
 }
 
 } // namespace

@@ -373,6 +373,43 @@ TEST_F(ScriptVehicleOperations, SpawnsPerTickAreCapped)
               nullptr);
 }
 
+// The vehicles an add-on spawned are its own: at its cap (2 here) the next is refused with a line
+// naming it; another add-on still spawns; a despawn makes room again.
+TEST_F(ScriptVehicleOperations, AnAddOnsVehiclesStopAtItsCap)
+{
+    class kept_lines final : public vx_log_output
+    {
+    public:
+        void write(const char* text) override { lines += text; }
+        [[nodiscard]] const char* name() const override { return "test"; }
+        std::string lines;
+    };
+    kept_lines sink;
+    rate_limited_log log(sink, 100);
+    ops.links.log = &log;
+    ops.spawn_caps.per_addon = {1, 1, 1, 1, 2};
+    const auto spawn = [&]
+    { return ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"), vx_mat4d(), 4, -1); };
+    ops.calling_addon = "data/missions/ours";
+    vehicle_registry_record* first = spawn();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parent_mission_path, vx_string("data/missions/ours"));
+    ASSERT_NE(spawn(), nullptr);
+    EXPECT_EQ(spawn(), nullptr);
+    EXPECT_NE(
+        sink.lines.find(
+            "[ERROR] Add-on \"data/missions/ours\" keeps 2 vehicles in the world, its cap: not spawned"),
+        std::string::npos)
+        << sink.lines;
+    ops.calling_addon = "data/missions/theirs";
+    EXPECT_NE(spawn(), nullptr);
+    ops.calling_addon = "data/missions/ours";
+    ops.despawn_vehicle(first->id, true);
+    EXPECT_NE(spawn(), nullptr);
+    ops.calling_addon = {};
+    ops.links.log = nullptr;
+}
+
 TEST_F(ScriptVehicleOperations, AddonVehicleTakesTheComponentsSettings)
 {
     put(user("data/missions/ours/vehicle_3.xml"), "<vehicle/>");

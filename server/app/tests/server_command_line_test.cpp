@@ -244,6 +244,34 @@ TEST(ServerCommandLineUnpacedTicks, IsASwitchOffByDefault)
     }
 }
 
+// "+safe" is a switch too: off unless given, given once.
+TEST(ServerCommandLineSafe, IsASwitchOffByDefault)
+{
+    struct safe_case
+    {
+        std::vector<const char*> arguments;
+        bool safe;
+        std::string error;
+    };
+    const safe_case cases[] = {
+        {{"server"}, false, ""},
+        {{"server", "+safe", "+server_dir", "/a"}, true, ""},
+        {{"server", "+server_dir", "+safe"},
+         true,
+         "[ERROR] Option +server_dir needs a value; --help lists the options"},
+        {{"server", "+safe", "+safe"}, true, "[ERROR] Option +safe is given twice; --help lists the options"},
+        {{"server", "+safe", "true"}, true, "[ERROR] Unknown option \"true\"; --help lists the options"},
+    };
+    for (const safe_case& c : cases)
+    {
+        const c_server_command_line line = c_server_command_line::parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(line.safe, c.safe);
+        EXPECT_FALSE(line.unpaced_ticks);
+        EXPECT_EQ(line.error, c.error);
+    }
+}
+
 // The tick period's test aid takes a whole number 1-16 and is 0 unless given.
 TEST(ServerCommandLineTickMs, TakesOneToSixteenAndNothingElse)
 {
@@ -324,13 +352,13 @@ TEST(ServerCommandLineHelp, NamesEveryOptionWithItsDefault)
 {
     const std::string help = server_command_line_help("marlinvale_server", "/srv/mv/");
     EXPECT_TRUE(help.starts_with(
-        "Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+port <1-65534>]\n"))
+        "Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+port <1-65534>] [+safe]\n"))
         << help;
     for (const char* text :
          {"+server_dir <folder>", "(default: /srv/mv/)", "+bind_ip <a.b.c.d>",
           "(default: every address, 0.0.0.0)", "+port <1-65534>       the game port for this run",
-          "+test_unpaced_ticks   a test aid", "+test_tick_ms <1-16>  a test aid", "(default: 16)",
-          "(default: off)", "--help, -h"})
+          "+safe                 pauses the add-ons' scripts", "+test_unpaced_ticks   a test aid",
+          "+test_tick_ms <1-16>  a test aid", "(default: 16)", "(default: off)", "--help, -h"})
     {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }

@@ -300,6 +300,7 @@ protected:
             arguments.emplace_back("+test_unpaced_ticks");
         if (m_tick_ms != 0)
             arguments.insert(arguments.end(), {"+test_tick_ms", std::to_string(m_tick_ms)});
+        arguments.insert(arguments.end(), m_extra_arguments.begin(), m_extra_arguments.end());
         m_server = start_server(m_ports, m_folder, server_binary(), arguments, working.c_str(), start_limit);
         m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
@@ -403,6 +404,8 @@ protected:
     // The server paces its ticks to this many ms in place of 16 (a test aid; 0: not given): for
     // suites whose client must apply every tick while they wait for a long stretch of game time.
     std::uint32_t m_tick_ms = 0;
+    // Further options of the program ("+safe").
+    std::vector<std::string> m_extra_arguments;
     std::string m_folder;
     port_lease m_ports;
     std::uint16_t m_port = 0;

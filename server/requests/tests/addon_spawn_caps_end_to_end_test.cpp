@@ -1,0 +1,262 @@
+// The real server program with an add-on of the project's own ("spawn_hoard" beside this file)
+// that spawns all it may once a player has joined: characters beside the player, creatures and
+// animals on one spot, crates far from everyone and a chain of crates that each spawn two more as
+// they load. What it keeps stops at the caps with a line naming it, the joined player keeps the
+// tick rate, "?save" and a restart bring back no more than the caps.
+//
+// The DISABLED_ cases run one attack each and print the joined player's updates per second, the
+// server's memory and the save's time (--gtest_also_run_disabled_tests; MV_RELEASE_SERVER_BINARY
+// names the build measured).
+
+#include "engine/core/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <string>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds hoard_answer_limit{60000};
+// What the add-on may keep in the first case: caps of the configuration, below the defaults so
+// that the case is short and a loaded test machine holds the tick rate too.
+constexpr std::size_t character_cap = 32;
+constexpr std::size_t creature_cap = 64;
+constexpr std::size_t object_cap = 256;
+constexpr const char* small_caps = " addon_characters_max=\"32\" addon_creatures_max=\"64\" "
+                                   "addon_animals_max=\"64\" addon_objects_max=\"256\"";
+
+constexpr const char* addon_folder = "data/missions/spawn_hoard";
+
+// The saved records of the add-on by type ("type" attribute): 1 characters, 72 creatures, 59
+// animals, 2 crates.
+std::map<int, std::size_t> saved_by_type(const std::string& scene)
+{
+    std::map<int, std::size_t> counts;
+    static const std::regex object(R"(<object [^>]*>)");
+    static const std::regex type(" type=\"([0-9]+)\"");
+    for (auto it = std::sregex_iterator(scene.begin(), scene.end(), object); it != std::sregex_iterator();
+         ++it)
+    {
+        const std::string tag = it->str();
+        std::smatch found;
+        if (tag.find("spawn_hoard\"") == std::string::npos || !std::regex_search(tag, found, type))
+            continue;
+        ++counts[std::stoi(found[1].str())];
+    }
+    return counts;
+}
+
+class ServerSpawnHoard : public server_test::vehicle_end_to_end_server
+{
+protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
+    ServerSpawnHoard() : vehicle_end_to_end_server(hoard_answer_limit) {}
+
+    // Settings (attributes of the configuration's root) for the next start.
+    void configure(const std::string& attributes)
+    {
+        const std::string config = m_folder + "server_config.xml";
+        std::string text = file_text(config);
+        text.insert(text.find("<server_data") + std::string("<server_data").size(), attributes);
+        std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // The add-on with its first line naming what it spawns, and these settings.
+    void install(const char* mode, const std::string& attributes = "")
+    {
+        open_folder("mv_server_spawn_hoard_");
+        install_addon("spawn_hoard", "spawn_hoard", {"playlist.xml", "script.lua"},
+                      {player.player_id(), again.player_id()});
+        configure(attributes);
+        const std::string script = m_folder + addon_folder + "/script.lua";
+        const std::string text = std::regex_replace(file_text(script), std::regex("local mode = \"all\""),
+                                                    std::string("local mode = \"") + mode + "\"");
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+        start();
+    }
+
+    // The updates the player hears in `time`, per second.
+    double updates_per_second(std::chrono::milliseconds time)
+    {
+        const std::size_t before = player.rings().server_updates.size();
+        pump_for(player, time);
+        return static_cast<double>(player.rings().server_updates.size() - before) * 1000.0 /
+               static_cast<double>(time.count());
+    }
+
+    // "?save" and its wall time in seconds; negative when it did not end.
+    double timed_save()
+    {
+        const auto from = std::chrono::steady_clock::now();
+        if (!save(player))
+            return -1.0;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    }
+
+    [[nodiscard]] std::map<int, std::size_t> saved() const
+    {
+        return saved_by_type(file_text(m_folder + "saves/autosave_server/scene.xml"));
+    }
+
+    bool console_says(const std::string& text)
+    {
+        return player.pump_until([&] { return m_server->output().find(text) != std::string::npos; },
+                                 m_answer_limit);
+    }
+
+    // One attack from outside: its figures on the console of the test.
+    void measure(const char* mode);
+
+    c_server_test_client player;
+    // The player after a restart.
+    c_server_test_client again;
+};
+
+void ServerSpawnHoard::measure(const char* mode)
+{
+    ASSERT_NO_FATAL_FAILURE(install(mode));
+    const std::uint64_t start_kib = m_server->resident_kib();
+    ASSERT_NO_FATAL_FAILURE(join(player, "Player"));
+    const double first = updates_per_second(std::chrono::milliseconds(2000));
+    double worst = 1e9;
+    for (int second = 0; second < 8; ++second)
+        worst = std::min(worst, updates_per_second(std::chrono::milliseconds(1000)));
+    const std::uint64_t peak_kib = m_server->resident_kib();
+    const double save_s = timed_save();
+    std::map<int, std::size_t> counts = saved();
+    std::cout << "[measure] " << mode << ": updates/s " << first
+              << " in the first 2 s, worst second of the next 8 " << worst << ", memory " << start_kib / 1024
+              << " MiB at start, " << peak_kib / 1024 << " MiB after 10 s, ?save " << save_s
+              << " s, saved characters " << counts[1] << " creatures " << counts[72] << " animals "
+              << counts[59] << " crates " << counts[2] << "\n";
+    stop();
+    const auto restart_from = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(start());
+    const double restart_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - restart_from).count();
+    ASSERT_NO_FATAL_FAILURE(join(again, "Again"));
+    pump_for(again, std::chrono::milliseconds(2000));
+    const std::size_t before = again.rings().server_updates.size();
+    pump_for(again, std::chrono::milliseconds(3000));
+    std::cout << "[measure] " << mode << ": restart " << restart_s << " s, from 2 s after the join "
+              << static_cast<double>(again.rings().server_updates.size() - before) / 3.0 << " updates/s\n";
+}
+
+TEST_F(ServerSpawnHoard, WhatAnAddOnKeepsStopsAtItsCapsWhileThePlayerKeepsTheTickRate)
+{
+    ASSERT_NO_FATAL_FAILURE(install("all", small_caps));
+    ASSERT_NO_FATAL_FAILURE(join(player, "Player"));
+    const std::string name = std::string("Add-on \"") + addon_folder;
+    for (const std::string kind : {"32 characters", "64 creatures", "64 animals", "256 objects"})
+        ASSERT_TRUE(console_says(" keeps " + kind + " in the world, its cap: not spawned"))
+            << m_server->output();
+    EXPECT_NE(m_server->output().find(name), std::string::npos) << m_server->output();
+    // At the caps, the add-on spawning on every tick: the player hears 50 updates a second or more.
+    EXPECT_GE(updates_per_second(std::chrono::milliseconds(2000)), 50.0);
+
+    const double save_s = timed_save();
+    EXPECT_GE(save_s, 0.0) << m_server->output();
+    EXPECT_LE(save_s, 3.0);
+    std::map<int, std::size_t> counts = saved();
+    EXPECT_EQ(counts[1], character_cap);
+    EXPECT_EQ(counts[72], creature_cap);
+    EXPECT_EQ(counts[59], creature_cap);
+    EXPECT_LE(counts[2], object_cap);
+    EXPECT_GE(counts[2], object_cap - 64);
+
+    // The restart brings the same back, and the add-on, spawning again, stays at its caps.
+    stop();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(join(again, "Again"));
+    // What the world holds streams in to the joined player within 2 s; from then on it hears 50
+    // updates a second or more.
+    pump_for(again, std::chrono::milliseconds(2000));
+    const std::size_t before = again.rings().server_updates.size();
+    pump_for(again, std::chrono::milliseconds(2000));
+    EXPECT_GE(again.rings().server_updates.size() - before, 100u);
+    ASSERT_TRUE(save(again)) << m_server->output();
+    counts = saved();
+    EXPECT_LE(counts[1], character_cap);
+    EXPECT_LE(counts[72], creature_cap);
+    EXPECT_LE(counts[59], creature_cap);
+    EXPECT_LE(counts[2], object_cap);
+}
+
+// A save from before the caps, over them, is trimmed at the start with a line naming the add-on.
+TEST_F(ServerSpawnHoard, AWorldSavedOverTheCapsIsTrimmedAtItsStart)
+{
+    ASSERT_NO_FATAL_FAILURE(install("characters"));
+    ASSERT_NO_FATAL_FAILURE(join(player, "Player"));
+    ASSERT_TRUE(console_says(" keeps 128 characters in the world, its cap: not spawned"))
+        << m_server->output();
+    ASSERT_TRUE(save(player));
+    stop();
+    // Lower the cap: the saved 128 are over it now.
+    configure(" addon_characters_max=\"40\"");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(join(again, "Again"));
+    ASSERT_TRUE(save(again)) << m_server->output();
+    EXPECT_EQ(saved()[1], 40u);
+    EXPECT_NE(m_server->output().find(std::string("[WARNING] Add-on \"") + addon_folder), std::string::npos)
+        << m_server->output();
+    EXPECT_NE(m_server->output().find("the newest 88 were removed"), std::string::npos) << m_server->output();
+}
+
+// "+safe" pauses the add-on's script: it spawns nothing, the console says why, and the next start
+// without it runs the add-on again.
+TEST_F(ServerSpawnHoard, ASafeStartRunsNoAddOn)
+{
+    m_extra_arguments = {"+safe"};
+    ASSERT_NO_FATAL_FAILURE(install("characters"));
+    EXPECT_NE(m_server->output().find(
+                  "Safe start: the add-ons' scripts are paused: none runs, each keeps its saved data\n"),
+              std::string::npos)
+        << m_server->output();
+    ASSERT_NO_FATAL_FAILURE(join(player, "Player"));
+    pump_for(player, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(save(player)) << m_server->output();
+    EXPECT_EQ(saved()[1], 0u);
+    stop();
+    m_extra_arguments.clear();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(join(again, "Again"));
+    ASSERT_TRUE(again.pump_until(
+        [&] { return m_server->output().find(" keeps 128 characters in the world") != std::string::npos; },
+        m_answer_limit))
+        << m_server->output();
+}
+
+TEST_F(ServerSpawnHoard, DISABLED_MeasureNoAttack)
+{
+    measure("none");
+}
+
+TEST_F(ServerSpawnHoard, DISABLED_MeasureCharactersBesideThePlayer)
+{
+    measure("characters");
+}
+
+TEST_F(ServerSpawnHoard, DISABLED_MeasureCreaturesOnOneSpot)
+{
+    measure("creatures");
+}
+
+TEST_F(ServerSpawnHoard, DISABLED_MeasureObjectsFarFromPlayers)
+{
+    measure("far");
+}
+
+TEST_F(ServerSpawnHoard, DISABLED_MeasureACallbackChain)
+{
+    measure("chain");
+}
+
+} // namespace
