@@ -31,6 +31,9 @@ void c_application_data::take_running_values(const c_server_config& config)
     microcontroller_script_budget_ms = config.microcontroller_script_budget_ms;
     addon_script_budget_ms = config.addon_script_budget_ms;
     script_save_interval_s = config.script_save_interval_s;
+    microcontroller_block_limit = config.microcontroller_block_limit;
+    vehicle_microcontroller_block_limit = config.vehicle_microcontroller_block_limit;
+    vehicle_logic_tick_share = config.vehicle_logic_tick_share;
     addon_http_port_first = config.addon_http_port_first;
     addon_http_port_last = config.addon_http_port_last;
     for (const c_server_playlist& entry : config.playlists)

@@ -3,6 +3,7 @@
 
 #include "scripting/operations/c_script_operators.h"
 
+#include "engine/core/math/transform_orthonormal.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "world/scene/c_scene.h"
@@ -14,17 +15,6 @@
 namespace
 {
 
-// A matrix a record can be placed with: finite and invertible.
-bool placeable(const vx_mat4d& transform)
-{
-    return transform_is_finite(transform) && transform_is_usable(transform);
-}
-
-bool positive_size(float size)
-{
-    return std::isfinite(size) && size > 0.0f;
-}
-
 rate_limited_log& object_spawn_log(rate_limited_log* given)
 {
     if (given != nullptr)
@@ -32,6 +22,36 @@ rate_limited_log& object_spawn_log(rate_limited_log* given)
     static console_log_output console;
     static rate_limited_log fallback(console);
     return fallback;
+}
+
+// A matrix a record can be placed with: finite and invertible. Scaled or skewed axes are made a
+// rotation by the record's registry, with a line.
+bool placeable(const vx_mat4d& transform, rate_limited_log* log)
+{
+    if (!transform_is_finite(transform) || !transform_is_usable(transform))
+        return false;
+    if (!transform_is_orthonormal(transform, 1e-3))
+        (void)object_spawn_log(log).write("script_object_axes",
+                                          "[WARNING] Object spawned by a script: its axes were scaled or "
+                                          "skewed; it keeps only their rotation");
+    return true;
+}
+
+// Creature and animal sizes a script may give; larger ones are clamped, with a line.
+constexpr float object_size_max = 100.0f;
+
+bool positive_size(float& size, rate_limited_log* log)
+{
+    if (!std::isfinite(size) || size <= 0.0f)
+        return false;
+    if (size > object_size_max)
+    {
+        (void)object_spawn_log(log).write("script_object_size", "[WARNING] Object spawned by a script: size " +
+                                                                    std::to_string(size) + " clamped to " +
+                                                                    std::to_string(object_size_max));
+        size = object_size_max;
+    }
+    return true;
 }
 
 } // namespace
@@ -52,7 +72,7 @@ bool c_script_operators::take_object_spawn()
 
 c_object_record* c_script_operators::spawn_object(const vx_mat4d& transform, std::int32_t kind)
 {
-    if (world == nullptr || !placeable(transform) || !take_object_spawn())
+    if (world == nullptr || !placeable(transform, links.log) || !take_object_spawn())
         return nullptr;
     return &world->objects.create_object_record(transform, static_cast<e_dynamic_object_type>(kind));
 }
@@ -73,7 +93,7 @@ void c_script_operators::despawn_object(std::uint32_t object_id, bool is_instant
 
 c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, std::int32_t outfit)
 {
-    if (world == nullptr || !placeable(transform) || !take_object_spawn())
+    if (world == nullptr || !placeable(transform, links.log) || !take_object_spawn())
         return nullptr;
     // The colour seed from the process-wide generator.
     return &world->objects.create_character_record(transform, {}, 1, outfit, std::rand());
@@ -81,7 +101,7 @@ c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, 
 
 c_object_record* c_script_operators::spawn_animal(const vx_mat4d& transform, std::int32_t kind, float size)
 {
-    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn())
+    if (world == nullptr || !placeable(transform, links.log) || !positive_size(size, links.log) || !take_object_spawn())
         return nullptr;
     return world->objects.create_animal_record(transform, kind, size);
 }
@@ -89,7 +109,7 @@ c_object_record* c_script_operators::spawn_animal(const vx_mat4d& transform, std
 c_object_record* c_script_operators::spawn_creature(const vx_mat4d& transform, std::int32_t kind, float size)
 {
     // The creator refuses a kind outside the table.
-    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn())
+    if (world == nullptr || !placeable(transform, links.log) || !positive_size(size, links.log) || !take_object_spawn())
         return nullptr;
     return world->objects.create_creature_record(transform, kind, size);
 }

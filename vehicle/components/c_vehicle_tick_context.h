@@ -62,6 +62,9 @@ public:
     c_vehicle_compartment_set* compartments = nullptr;
     // What the world's microcontroller scripts share; microcontrollers hand it to their blocks.
     c_microprocessor_script_services* script_services = nullptr;
+    // The vehicle's microcontrollers step this tick (a vehicle over its logic share steps them
+    // every few ticks; between, their outputs hold).
+    bool logic_steps = true;
 };
 
 class c_scene_vehicle_component_base;

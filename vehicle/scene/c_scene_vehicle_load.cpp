@@ -74,6 +74,19 @@ void log_clamped_microcontrollers(vx_log_output* log, std::uint32_t id, c_scene_
     log->write(line.c_str());
 }
 
+// One line for a vehicle whose logic steps less often than every tick.
+void log_logic_share(vx_log_output* log, const c_scene_vehicle& vehicle, const vehicle_logic_limits& limits)
+{
+    if (log == nullptr || vehicle.logic_step_interval <= 1)
+        return;
+    const std::string line = "[WARNING] Vehicle " + std::to_string(vehicle.vehicle_id) +
+                             ": its microcontrollers hold " + std::to_string(vehicle.logic_blocks) +
+                             " blocks, over its logic share of " + std::to_string(limits.tick_share) +
+                             " a tick: they step once every " + std::to_string(vehicle.logic_step_interval) +
+                             " ticks\n";
+    log->write(line.c_str());
+}
+
 // What a vehicle element holds, counted before anything is built.
 struct vehicle_load_counts
 {
@@ -374,6 +387,32 @@ void link_body_systems(c_scene_vehicle& vehicle, const vehicle_load_inputs& inpu
 
 } // namespace
 
+std::string vehicle_logic_over_limits(c_scene_vehicle& vehicle, const vehicle_logic_limits& limits)
+{
+    std::uint64_t total = 0;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+        {
+            const c_scene_vehicle_component_microprocessor* chip = component->as_microprocessor();
+            if (chip == nullptr)
+                continue;
+            const std::uint64_t blocks = chip->design.root.block_count();
+            if (blocks > limits.chip_blocks)
+                return "the microcontroller \"" + std::string(chip->design.name.view()) + "\" holds " +
+                       std::to_string(blocks) + " blocks, over the limit of " +
+                       std::to_string(limits.chip_blocks) + " per microcontroller";
+            total += blocks;
+        }
+    }
+    if (total > limits.vehicle_blocks)
+        return "its microcontrollers hold " + std::to_string(total) + " blocks, over the limit of " +
+               std::to_string(limits.vehicle_blocks) + " per vehicle";
+    vehicle.logic_blocks = total;
+    vehicle.logic_step_interval = vehicle_logic_step_interval(total, limits.tick_share);
+    return {};
+}
+
 void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
 {
     data_size = static_cast<std::uint32_t>(inputs.data.size());
@@ -387,6 +426,14 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         return;
     if (clock.abandoned(true))
         return;
+    if (const std::string logic = vehicle_logic_over_limits(*this, inputs.logic); !logic.empty())
+    {
+        load_failed = true;
+        log_load_failure(inputs, vehicle_id, logic);
+        destroy_bodies();
+        return;
+    }
+    log_logic_share(inputs.log, *this, inputs.logic);
 
     is_static = is_static || world_static;
     {
@@ -458,11 +505,13 @@ bool c_scene_vehicle::write_definition_text(c_component_definition_library* defi
 }
 
 bool c_scene_vehicle::write_state_text(c_component_definition_library* definitions,
-                                       vx_array<std::uint8_t>& out)
+                                       vx_array<std::uint8_t>& out, std::uint32_t* non_finite)
 {
     vx_archive archive(e_archive_mode::xml, true);
     const bool whole =
         serialise_vehicle_state(*this, {definitions, nullptr, state_flags}, archive, archive.root());
+    if (non_finite != nullptr)
+        *non_finite = archive.get_document()->non_finite_written();
     return archive.copy_output(out) && whole;
 }
 
@@ -509,12 +558,33 @@ bool c_scene_vehicle::read_binary_snapshot(c_component_definition_library* defin
     return !archive.overrun() && !load_failed;
 }
 
+bool c_scene_vehicle::write_definition_text_within(c_component_definition_library* definitions,
+                                                   vx_array<std::uint8_t>& out, std::uint32_t limit)
+{
+    vx_archive archive(e_archive_mode::xml, true);
+    serialise_child_vehicle({definitions, nullptr, definition_flags}, archive, archive.root(), *this);
+    if (!archive.copy_output(out))
+        return false;
+    // The tabs of deeply nested designs are a third of such a text.
+    if (out.size() > limit && !archive.copy_output(out, false))
+        return false;
+    if (out.size() <= limit)
+        return true;
+    out = vx_array<std::uint8_t>();
+    return false;
+}
+
 bool c_scene_vehicle::save_definition_file(vx_fair_mutex& file_lock, const vx_string& name,
-                                           c_component_definition_library* definitions, bool compressed)
+                                           c_component_definition_library* definitions, bool compressed,
+                                           bool* too_large, std::uint32_t limit)
 {
     vx_array<std::uint8_t> text;
-    if (!write_definition_text(definitions, text))
+    if (!write_definition_text_within(definitions, text, limit))
+    {
+        if (too_large != nullptr)
+            *too_large = true;
         return false;
+    }
     if (compressed)
     {
         vx_string whole;

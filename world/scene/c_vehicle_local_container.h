@@ -100,6 +100,7 @@ public:
     vx_log_output* log = nullptr;
     std::uint64_t memory_budget = vehicle_load_default_memory_budget;
     std::chrono::milliseconds time_budget = vehicle_load_default_time_budget;
+    vehicle_logic_limits logic_limits;
     // One build record per loaded body, for the body's entry into the scene.
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> body_builds;
 
@@ -370,6 +371,8 @@ public:
     // What each load may take (see vehicle_load_inputs); zero: no budget.
     std::uint64_t load_memory_budget = vehicle_load_default_memory_budget;
     std::chrono::milliseconds load_time_budget = vehicle_load_default_time_budget;
+    // The microcontroller caps each load applies, and the logic's share of the tick.
+    vehicle_logic_limits logic_limits;
     vx_ring_array<c_scene_vehicle_component_base*> connectors;
     vx_ring_array<c_scene_vehicle_component_base*> belt_links;
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
