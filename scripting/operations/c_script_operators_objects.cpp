@@ -46,9 +46,9 @@ bool positive_size(float& size, rate_limited_log* log)
         return false;
     if (size > object_size_max)
     {
-        (void)object_spawn_log(log).write("script_object_size", "[WARNING] Object spawned by a script: size " +
-                                                                    std::to_string(size) + " clamped to " +
-                                                                    std::to_string(object_size_max));
+        (void)object_spawn_log(log).write(
+            "script_object_size", "[WARNING] Object spawned by a script: size " + std::to_string(size) +
+                                      " clamped to " + std::to_string(object_size_max));
         size = object_size_max;
     }
     return true;
@@ -101,7 +101,8 @@ c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, 
 
 c_object_record* c_script_operators::spawn_animal(const vx_mat4d& transform, std::int32_t kind, float size)
 {
-    if (world == nullptr || !placeable(transform, links.log) || !positive_size(size, links.log) || !take_object_spawn())
+    if (world == nullptr || !placeable(transform, links.log) || !positive_size(size, links.log) ||
+        !take_object_spawn())
         return nullptr;
     return world->objects.create_animal_record(transform, kind, size);
 }
@@ -109,7 +110,8 @@ c_object_record* c_script_operators::spawn_animal(const vx_mat4d& transform, std
 c_object_record* c_script_operators::spawn_creature(const vx_mat4d& transform, std::int32_t kind, float size)
 {
     // The creator refuses a kind outside the table.
-    if (world == nullptr || !placeable(transform, links.log) || !positive_size(size, links.log) || !take_object_spawn())
+    if (world == nullptr || !placeable(transform, links.log) || !positive_size(size, links.log) ||
+        !take_object_spawn())
         return nullptr;
     return world->objects.create_creature_record(transform, kind, size);
 }

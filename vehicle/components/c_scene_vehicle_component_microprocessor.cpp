@@ -384,8 +384,9 @@ void c_scene_vehicle_component_microprocessor::run_tick(microprocessor_tick_args
     if (changed != 0 && args.script_services != nullptr)
     {
         args.script_services->report("microcontroller_non_finite",
-                                     "[WARNING] Vehicle " + std::to_string(args.vehicle_id) + " microcontroller \"" +
-                                         std::string(design.name.view()) + "\": " + std::to_string(changed) +
+                                     "[WARNING] Vehicle " + std::to_string(args.vehicle_id) +
+                                         " microcontroller \"" + std::string(design.name.view()) +
+                                         "\": " + std::to_string(changed) +
                                          " output value(s) not finite; NaN reads 0, infinities the largest "
                                          "number");
     }

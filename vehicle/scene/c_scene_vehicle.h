@@ -307,7 +307,8 @@ class c_scene_vehicle;
 // Why the vehicle's microcontrollers are over the limits (a chip over its blocks, or all of them
 // over the vehicle's), else empty; within them, the vehicle's logic block count and step
 // interval are set.
-[[nodiscard]] std::string vehicle_logic_over_limits(c_scene_vehicle& vehicle, const vehicle_logic_limits& limits);
+[[nodiscard]] std::string vehicle_logic_over_limits(c_scene_vehicle& vehicle,
+                                                    const vehicle_logic_limits& limits);
 
 class c_scene_vehicle : public c_vehicle_record
 {
@@ -328,7 +329,8 @@ public:
     // The vehicle element with the configuration only, as XML text.
     [[nodiscard]] bool write_definition_text(c_component_definition_library* definitions,
                                              vx_array<std::uint8_t>& out);
-    // The vehicle state (physics and run-time state) as XML text; `non_finite` (when given) takes
+    // The vehicle state (physics and run-time state) as XML text, not indented when the indented
+    // text would pass vehicle_file_text_limit; `non_finite` (when given) takes
     // the count of values that were not finite and were written as 0 or the largest number.
     [[nodiscard]] bool write_state_text(c_component_definition_library* definitions,
                                         vx_array<std::uint8_t>& out, std::uint32_t* non_finite = nullptr);

@@ -512,7 +512,12 @@ bool c_scene_vehicle::write_state_text(c_component_definition_library* definitio
         serialise_vehicle_state(*this, {definitions, nullptr, state_flags}, archive, archive.root());
     if (non_finite != nullptr)
         *non_finite = archive.get_document()->non_finite_written();
-    return archive.copy_output(out) && whole;
+    if (!archive.copy_output(out))
+        return false;
+    // Past what a load reads, without the indentation.
+    if (out.size() > vehicle_file_text_limit && !archive.copy_output(out, false))
+        return false;
+    return whole;
 }
 
 bool c_scene_vehicle::write_binary_snapshot(c_component_definition_library* definitions,

@@ -160,7 +160,8 @@ vehicle_registry_record* vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
         return nullptr;
     // Scaled or skewed axes keep only their rotation (add_record).
     if (log != nullptr && !transform_is_orthonormal(transform, 1e-3))
-        log->write("vehicle_axes", "[WARNING] Vehicle spawned (" + std::string(caller.path) + ", " + caller.caller +
+        log->write("vehicle_axes", "[WARNING] Vehicle spawned (" + std::string(caller.path) + ", " +
+                                       caller.caller +
                                        "): its axes were scaled or skewed; it keeps only their rotation");
     const vehicle_source_path source = check_vehicle_source_path(kind, path.view());
     const char* failure = source.refusal;

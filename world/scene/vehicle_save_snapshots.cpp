@@ -47,8 +47,8 @@ bool take_vehicle_save_snapshots(c_vehicle_local_container& vehicles,
 
 e_vehicle_definition_write write_vehicle_definition_file(vx_fair_mutex& file_lock,
                                                          c_component_definition_library* definitions,
-                                                         const vehicle_snapshot_record& snapshot, vx_string& reason,
-                                                         std::uint32_t limit)
+                                                         const vehicle_snapshot_record& snapshot,
+                                                         vx_string& reason, std::uint32_t limit)
 {
     c_scene_vehicle vehicle{vx_mat4d()};
     vehicle.vehicle_id = snapshot.vehicle_id;

@@ -34,8 +34,7 @@ enum class e_vehicle_definition_write : std::uint8_t
 // The snapshot read back and its definition text written to make_vehicle_file_path(id) in the
 // compressed form, only when a load can read it back (`limit`, vehicle_file_text_limit). Kept or failed
 // come with the reason: the vehicle's line, or why it does not read whole or cannot be written.
-[[nodiscard]] e_vehicle_definition_write write_vehicle_definition_file(vx_fair_mutex& file_lock,
-                                                                      c_component_definition_library* definitions,
-                                                                      const vehicle_snapshot_record& snapshot,
-                                                                      vx_string& reason,
-                                                                      std::uint32_t limit = binary_write_limit);
+[[nodiscard]] e_vehicle_definition_write
+write_vehicle_definition_file(vx_fair_mutex& file_lock, c_component_definition_library* definitions,
+                              const vehicle_snapshot_record& snapshot, vx_string& reason,
+                              std::uint32_t limit = binary_write_limit);

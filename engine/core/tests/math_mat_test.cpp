@@ -610,7 +610,8 @@ TEST_P(TransformOrthonormalise, KeepsTheRotationOrRefuses)
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row)
             given.at(row, col) *= c.scale[static_cast<std::size_t>(col)];
-    given.at(0, 1) += c.skew;
+    // Skewed toward the first axis: what Gram-Schmidt takes out.
+    given.at(2, 1) += c.skew;
     const vx_mat4d before = given;
     EXPECT_EQ(transform_orthonormalise(given), c.made);
     if (!c.made)
@@ -629,15 +630,16 @@ TEST_P(TransformOrthonormalise, KeepsTheRotationOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransformOrthonormalise,
-    testing::Values(orthonormal_case{"rotation", {1.0, 1.0, 1.0}, 0.0, true},
-                    orthonormal_case{"scaled1e150", {1e150, 1e150, 1e150}, 0.0, true},
-                    orthonormal_case{"scaled1e300", {1e300, 1e-300, 1e300}, 0.0, true},
-                    orthonormal_case{"uneven", {2.0, 0.5, 9.0}, 0.0, true},
-                    orthonormal_case{"skewed", {1.0, 1.0, 1.0}, 0.3, true},
-                    orthonormal_case{"mirrored", {1.0, 1.0, -1.0}, 0.0, false},
-                    orthonormal_case{"flat", {1.0, 0.0, 1.0}, 0.0, false},
-                    orthonormal_case{"infinite", {1.0, std::numeric_limits<double>::infinity(), 1.0}, 0.0, false},
-                    orthonormal_case{"nan", {1.0, 1.0, std::numeric_limits<double>::quiet_NaN()}, 0.0, false}),
+    testing::Values(
+        orthonormal_case{"rotation", {1.0, 1.0, 1.0}, 0.0, true},
+        orthonormal_case{"scaled1e150", {1e150, 1e150, 1e150}, 0.0, true},
+        orthonormal_case{"scaled1e300", {1e300, 1e-300, 1e300}, 0.0, true},
+        orthonormal_case{"uneven", {2.0, 0.5, 9.0}, 0.0, true},
+        orthonormal_case{"skewed", {1.0, 1.0, 1.0}, 0.3, true},
+        orthonormal_case{"mirrored", {1.0, 1.0, -1.0}, 0.0, false},
+        orthonormal_case{"flat", {1.0, 0.0, 1.0}, 0.0, false},
+        orthonormal_case{"infinite", {1.0, std::numeric_limits<double>::infinity(), 1.0}, 0.0, false},
+        orthonormal_case{"nan", {1.0, 1.0, std::numeric_limits<double>::quiet_NaN()}, 0.0, false}),
     [](const testing::TestParamInfo<orthonormal_case>& info) { return std::string(info.param.name); });
 
 } // namespace

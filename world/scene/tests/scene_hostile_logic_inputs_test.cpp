@@ -8,10 +8,13 @@
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <regex>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -19,8 +22,12 @@ namespace
 
 // A chip's 1e300 reaches a wire as an infinity: the float has no room for it.
 constexpr float hostile_values[] = {
-    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-    -std::numeric_limits<float>::infinity(), 3e38f, -3e38f, 1e30f,
+    std::numeric_limits<float>::quiet_NaN(),
+    std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(),
+    3e38f,
+    -3e38f,
+    1e30f,
 };
 
 // A vehicle of the one component, by its file name.
@@ -28,8 +35,7 @@ std::string vehicle_of(const std::string& definition)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vehicle data_version=\"3\" bodies_id=\"1\"><bodies>"
            "<body unique_id=\"1\"><components><c d=\"" +
-           definition +
-           "\"><o r=\"1,0,0,0,1,0,0,0,1\" sc=\"1\"/></c></components></body></bodies></vehicle>";
+           definition + "\"><o r=\"1,0,0,0,1,0,0,0,1\" sc=\"1\"/></c></components></body></bodies></vehicle>";
 }
 
 bool takes_numbers(const c_component_definition& definition)
@@ -60,6 +66,11 @@ void feed(c_scene_vehicle_component_base& component, float value)
         slot->set_f32(value);
         slot->set_composite(composite);
         slot->set_bool(true);
+        // What a wire delivers is finite before the component reads it.
+        if (c_vehicle_logic_slot_input_f32* number = slot->as_input_f32())
+            EXPECT_TRUE(std::isfinite(number->value)) << value;
+        if (c_vehicle_logic_slot_input_composite* channels = slot->as_input_composite())
+            EXPECT_TRUE(std::isfinite(channels->value.channels[31])) << value;
     }
 }
 
@@ -67,43 +78,62 @@ class SceneHostileLogicInputs : public scene_vehicle_pipeline_fixture
 {
 };
 
+// Every definition that takes numbers alone on a vehicle, then every vehicle of the game's debris
+// set (pivots, rails and the other parts that only build as pairs or with their hull).
 TEST_F(SceneHostileLogicInputs, NoComponentKindSavesANumberThatIsNotFinite)
 {
-    // One definition of each component type that takes numbers.
-    std::set<std::int32_t> types;
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> vehicles;
     for (const vx_owned_ptr<c_component_definition>& definition : library->all_definitions)
     {
-        if (definition->mirror_flags != 0 || !takes_numbers(*definition) || !types.insert(definition->type).second)
+        if (definition->mirror_flags != 0 || !takes_numbers(*definition))
             continue;
         std::string name(definition->file_name.view());
         if (name.ends_with(".xml"))
             name.resize(name.size() - 4);
-        names.push_back(name);
+        vehicles.emplace_back(name, vehicle_of(name));
     }
-    ASSERT_GT(names.size(), 20u);
+    const std::size_t alone = vehicles.size();
+    ASSERT_GT(alone, 25u);
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::string(MV_SOURCE_DIR) + "/rom/data/debris"))
+    {
+        std::ifstream in(file.path(), std::ios::binary);
+        vehicles.emplace_back(file.path().filename().string(), std::string(std::istreambuf_iterator<char>(in),
+                                                                           std::istreambuf_iterator<char>()));
+    }
+    ASSERT_GT(vehicles.size(), alone + 20);
 
     const std::regex not_finite("=\"-?(nan|inf)");
     std::uint32_t id = 100;
-    for (const std::string& name : names)
+    std::uint32_t fed = 0;
+    for (const auto& [name, text] : vehicles)
     {
-        c_scene_vehicle& vehicle = add(++id, vehicle_of(name), {20.0 * (id - 100), 0.0, 0.0});
-        if (vehicle.bodies.empty() || vehicle.bodies.at(0)->components.empty())
+        ++id;
+        c_scene_vehicle& vehicle = add(id, text, {30.0 * (id - 100), 0.0, 0.0});
+        // A part that builds only with its pair is fed on the debris vehicles that hold it.
+        if (vehicle.bodies.empty())
             continue;
-        c_scene_vehicle_component_base& component = *vehicle.bodies.at(0)->components.at(0);
+        ++fed;
         for (const float value : hostile_values)
         {
-            feed(component, value);
+            for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+            {
+                for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+                    feed(*component, value);
+            }
             for (int i = 0; i < 3; ++i)
                 tick();
         }
         vx_array<std::uint8_t> bytes;
         std::uint32_t put_right = 0;
         ASSERT_TRUE(vehicle.write_state_text(library.get(), bytes, &put_right)) << name;
-        const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::string saved(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         EXPECT_EQ(put_right, 0u) << name;
-        EXPECT_FALSE(std::regex_search(text, not_finite)) << name;
+        EXPECT_FALSE(std::regex_search(saved, not_finite)) << name;
+        scene.vehicles.remove_vehicle(id, scene.physics);
+        scene.physics.execute_events();
     }
+    EXPECT_GT(fed, alone);
 }
 
 } // namespace

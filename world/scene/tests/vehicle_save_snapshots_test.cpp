@@ -100,7 +100,8 @@ TEST_F(VehicleSaveSnapshots, ATextOverTheLoadLimitIsWrittenCompactOrKept)
     vehicle_local_entry* ready = add_ready_vehicle(vehicles, 1, {10.0, 0.0, 0.0}, vehicle_two_bodies);
     ASSERT_NE(ready, nullptr);
     vx_string reason;
-    ASSERT_TRUE(take_vehicle_save_snapshots(vehicles, &fixture_vehicles::definitions(), snapshots, states, reason));
+    ASSERT_TRUE(
+        take_vehicle_save_snapshots(vehicles, &fixture_vehicles::definitions(), snapshots, states, reason));
     vx_array<std::uint8_t> indented;
     ASSERT_TRUE(ready->vehicle->write_definition_text(&fixture_vehicles::definitions(), indented));
     vx_array<std::uint8_t> compact;
@@ -126,8 +127,9 @@ TEST_F(VehicleSaveSnapshots, ATextOverTheLoadLimitIsWrittenCompactOrKept)
     EXPECT_EQ(write_vehicle_definition_file(lock, &fixture_vehicles::definitions(), *snapshots.at(0), reason,
                                             compact.size() - 1),
               e_vehicle_definition_write::kept);
-    EXPECT_EQ(std::string(reason.view()), "[WARNING] Vehicle 1 keeps its last saved form: its file would be over the " +
-                                              std::to_string(compact.size() - 1) + " bytes a load reads back\n");
+    EXPECT_EQ(std::string(reason.view()),
+              "[WARNING] Vehicle 1 keeps its last saved form: its file would be over the " +
+                  std::to_string(compact.size() - 1) + " bytes a load reads back\n");
     EXPECT_EQ(read_all(user("working_server/vehicles/1.xml.bin")), old_file);
 }
 
