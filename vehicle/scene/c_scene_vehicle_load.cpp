@@ -142,6 +142,53 @@ std::string over_caps(const vehicle_load_counts& counts, std::uint64_t memory_bu
     return {};
 }
 
+// Blocks and bridges of a design's group element and its nested groups, counted in the text.
+std::uint64_t count_design_blocks(vx_xml_node* group, std::uint32_t depth = 0)
+{
+    if (group == nullptr || depth > 16)
+        return 0;
+    std::uint64_t count = count_children(vx_xml_document::first_child(group, "components"), "c") +
+                          count_children(vx_xml_document::first_child(group, "components_bridge"), "c");
+    vx_xml_node* groups = vx_xml_document::first_child(group, "groups");
+    for (vx_xml_node* nested = vx_xml_document::first_child(groups, "g"); nested != nullptr;
+         nested = vx_xml_document::next_sibling(nested, "g"))
+        count += count_design_blocks(nested, depth + 1);
+    return count;
+}
+
+// Why the microcontroller designs of a vehicle element are over the limits, counted in the text
+// before any block is made; else empty.
+std::string logic_text_over_limits(vx_xml_node* vehicle, const vehicle_logic_limits& limits)
+{
+    std::uint64_t total = 0;
+    vx_xml_node* list = vx_xml_document::first_child(vehicle, "bodies");
+    for (vx_xml_node* body = vx_xml_document::first_child(list, "body"); body != nullptr;
+         body = vx_xml_document::next_sibling(body, "body"))
+    {
+        vx_xml_node* components = vx_xml_document::first_child(body, "components");
+        for (vx_xml_node* c = vx_xml_document::first_child(components, "c"); c != nullptr;
+             c = vx_xml_document::next_sibling(c, "c"))
+        {
+            vx_xml_node* design = vx_xml_document::first_child(vx_xml_document::first_child(c, "o"),
+                                                               "microprocessor_definition");
+            if (design == nullptr)
+                continue;
+            const std::uint64_t blocks = count_design_blocks(vx_xml_document::first_child(design, "group"));
+            if (blocks > limits.chip_blocks)
+                return "the microcontroller \"" +
+                       std::string(
+                           vx_xml_document::value_of(vx_xml_document::first_attribute(design, "name"))) +
+                       "\" holds " + std::to_string(blocks) + " blocks, over the limit of " +
+                       std::to_string(limits.chip_blocks) + " per microcontroller";
+            total += blocks;
+        }
+    }
+    if (total > limits.vehicle_blocks)
+        return "its microcontrollers hold " + std::to_string(total) + " blocks, over the limit of " +
+               std::to_string(limits.vehicle_blocks) + " per vehicle";
+    return {};
+}
+
 // Every body points at the vehicle and every component at its body.
 void link_bodies(c_scene_vehicle& vehicle)
 {
@@ -157,7 +204,8 @@ void link_bodies(c_scene_vehicle& vehicle)
 // more than the budget allows (nothing is then built).
 bool read_vehicle_text(c_scene_vehicle& vehicle, c_component_definition_library* definitions,
                        vx_physics_scene* physics, std::span<const std::uint8_t> text, std::string& reason,
-                       vx_log_output* log, std::uint64_t memory_budget = 0)
+                       vx_log_output* log, std::uint64_t memory_budget = 0,
+                       const vehicle_logic_limits* logic = nullptr)
 {
     vx_archive archive(e_archive_mode::xml, false);
     if (!archive.load_input(text))
@@ -172,6 +220,8 @@ bool read_vehicle_text(c_scene_vehicle& vehicle, c_component_definition_library*
         return false;
     }
     reason = over_caps(counts_of(element), memory_budget);
+    if (reason.empty() && logic != nullptr)
+        reason = logic_text_over_limits(element, *logic);
     if (!reason.empty())
         return false;
     const bool failed_before = vehicle.load_failed;
@@ -260,7 +310,7 @@ std::string read_vehicle_data(c_scene_vehicle& vehicle, const vehicle_load_input
     if (!inputs.binary)
     {
         (void)read_vehicle_text(vehicle, inputs.definitions, inputs.physics, inputs.data, reason, inputs.log,
-                                inputs.memory_budget);
+                                inputs.memory_budget, &inputs.logic);
     }
     else
     {

@@ -4,6 +4,7 @@
 // the writer.
 
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
@@ -134,6 +135,31 @@ TEST_F(SceneHostileLogicInputs, NoComponentKindSavesANumberThatIsNotFinite)
         scene.physics.execute_events();
     }
     EXPECT_GT(fed, alone);
+}
+
+// A chip whose script writes an infinity and a NaN: what leaves the chip is finite.
+TEST_F(SceneHostileLogicInputs, AChipPutsOutOnlyFiniteNumbers)
+{
+    std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/data/debris/signal_buoy.xml", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string writes = "output.setNumber(1, n)";
+    ASSERT_NE(text.find(writes), std::string::npos);
+    for (const auto& [script, expected] :
+         {std::pair<std::string, float>{"output.setNumber(1, (n + 1) / 0)", std::numeric_limits<float>::max()},
+          std::pair<std::string, float>{"output.setNumber(1, -(n + 1) / 0)", -std::numeric_limits<float>::max()},
+          std::pair<std::string, float>{"output.setNumber(1, 0 / 0)", 0.0f}})
+    {
+        std::string hostile = text;
+        hostile.replace(hostile.find(writes), writes.size(), script);
+        c_scene_vehicle& buoy = add(60, hostile, {40.0, 0.0, 40.0}, true);
+        auto* chip = pipeline_find_component<c_scene_vehicle_component_microprocessor>(buoy);
+        ASSERT_NE(chip, nullptr);
+        for (int i = 0; i < 6; ++i)
+            tick();
+        EXPECT_EQ(chip->number_outputs.at(0)->value, expected) << script;
+        scene.vehicles.remove_vehicle(60, scene.physics);
+        scene.physics.execute_events();
+    }
 }
 
 } // namespace
