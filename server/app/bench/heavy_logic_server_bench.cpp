@@ -8,6 +8,8 @@
 //   tick share): the vehicle steps its logic every few ticks; a save writes it back within what a
 //   load reads, and a third start loads it again.
 //
+// MV_LOGIC_SHARE sets the server's vehicle_logic_tick_share (default 8192).
+//
 // Figures:
 //   vehicle_text_mb        the inflated text put in the save
 //   mean_updates_a_second, fewest_updates_a_second  what the admin receives over MV_LOGIC_SECONDS
@@ -46,6 +48,14 @@ namespace
 using server_test::clock_type;
 
 constexpr std::chrono::milliseconds logic_answer_limit{60000};
+
+// The server's logic share (MV_LOGIC_SHARE, default the server's own 8192; 1048576 lets every
+// vehicle step its logic every tick).
+std::uint32_t logic_tick_share()
+{
+    const char* text = std::getenv("MV_LOGIC_SHARE");
+    return text != nullptr ? static_cast<std::uint32_t>(std::clamp(std::atol(text), 1L, 1048576L)) : 8192u;
+}
 constexpr vx_vec3d logic_position{260.0, 0.0, 40.0};
 
 // One chip: a chain of function blocks, each fed by the one before on all eight inputs.
@@ -190,8 +200,9 @@ void ServerHeavyLogic(benchmark::State& state)
         auto client = std::make_unique<c_server_test_client>(key_file);
         std::ofstream(folder.path + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << folder.ports.port()
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
-            << static_cast<std::int64_t>(client->player_id()) << "\"/></admins></server_data>";
+            << "\" password=\"Harbour\" max_players=\"4\" vehicle_logic_tick_share=\"" << logic_tick_share()
+            << "\"><admins><id value=\"" << static_cast<std::int64_t>(client->player_id())
+            << "\"/></admins></server_data>";
         server_bench::server_run server(folder, logic_answer_limit);
         if (!server.start() || !server.join(*client))
         {
