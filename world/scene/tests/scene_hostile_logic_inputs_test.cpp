@@ -144,10 +144,11 @@ TEST_F(SceneHostileLogicInputs, AChipPutsOutOnlyFiniteNumbers)
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::string writes = "output.setNumber(1, n)";
     ASSERT_NE(text.find(writes), std::string::npos);
-    for (const auto& [script, expected] :
-         {std::pair<std::string, float>{"output.setNumber(1, (n + 1) / 0)", std::numeric_limits<float>::max()},
-          std::pair<std::string, float>{"output.setNumber(1, -(n + 1) / 0)", -std::numeric_limits<float>::max()},
-          std::pair<std::string, float>{"output.setNumber(1, 0 / 0)", 0.0f}})
+    for (const auto& [script, expected] : {std::pair<std::string, float>{"output.setNumber(1, (n + 1) / 0)",
+                                                                         std::numeric_limits<float>::max()},
+                                           std::pair<std::string, float>{"output.setNumber(1, -(n + 1) / 0)",
+                                                                         -std::numeric_limits<float>::max()},
+                                           std::pair<std::string, float>{"output.setNumber(1, 0 / 0)", 0.0f}})
     {
         std::string hostile = text;
         hostile.replace(hostile.find(writes), writes.size(), script);
