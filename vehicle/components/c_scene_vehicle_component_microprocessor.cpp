@@ -394,7 +394,7 @@ void c_scene_vehicle_component_microprocessor::run_tick(microprocessor_tick_args
 
 void c_scene_vehicle_component_microprocessor::simulate_tick(c_vehicle_tick_context& context)
 {
-    if (!context.logic_steps)
+    if (context.logic_interval > 1 && (context.logic_tick + logic_phase) % context.logic_interval != 0)
     {
         return;
     }

@@ -536,15 +536,10 @@ public:
     // Bodies put back by keep_bodies_finite since the vehicle was made.
     std::uint32_t non_finite_restores = 0;
     // Blocks and bridges of all its microcontrollers, counted by the load, and the ticks between
-    // two steps of them (vehicle_logic_limits).
+    // two steps of each (vehicle_logic_limits); the chips take turns, and the vehicles are spread
+    // by id.
     std::uint64_t logic_blocks = 0;
     std::uint32_t logic_step_interval = 1;
-    // Whether its microcontrollers step this tick: every tick, else every logic_step_interval-th,
-    // spread over the vehicles by id.
-    [[nodiscard]] bool logic_steps_this_tick() const
-    {
-        return logic_step_interval <= 1 || (tick_count + vehicle_id) % logic_step_interval == 0;
-    }
 
     // ---- network steps (c_scene_vehicle_networks_step.cpp) -----------------------------------
     // Before the components simulate: fluid centres and grants, torque speeds and gear momentum,

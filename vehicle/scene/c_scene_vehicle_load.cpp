@@ -440,13 +440,15 @@ void link_body_systems(c_scene_vehicle& vehicle, const vehicle_load_inputs& inpu
 std::string vehicle_logic_over_limits(c_scene_vehicle& vehicle, const vehicle_logic_limits& limits)
 {
     std::uint64_t total = 0;
+    std::uint32_t chips = 0;
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
         for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
         {
-            const c_scene_vehicle_component_microprocessor* chip = component->as_microprocessor();
+            c_scene_vehicle_component_microprocessor* chip = component->as_microprocessor();
             if (chip == nullptr)
                 continue;
+            chip->logic_phase = chips++;
             const std::uint64_t blocks = chip->design.root.block_count();
             if (blocks > limits.chip_blocks)
                 return "the microcontroller \"" + std::string(chip->design.name.view()) + "\" holds " +

@@ -1,8 +1,8 @@
 #pragma once
 // vehicle_logic_limits: what a vehicle's microcontrollers may hold and evaluate. A load refuses a
 // vehicle with a chip over `chip_blocks` blocks or over `vehicle_blocks` in all its chips (its
-// files kept). A vehicle whose chips hold more than `tick_share` blocks steps them once every
-// ceil(blocks / tick_share) ticks, all on the same tick, so its logic stays whole.
+// files kept). A vehicle whose chips hold more than `tick_share` blocks steps each chip once every
+// ceil(blocks / tick_share) ticks, the chips in turn, so that no tick takes them all.
 
 #include <cstdint>
 

@@ -15,7 +15,8 @@
 //   mean_updates_a_second, fewest_updates_a_second  what the admin receives over MV_LOGIC_SECONDS
 //                          (default 10) with the vehicle in place (or refused)
 //   reference_updates_a_second  the same over 5 s with the raft alone
-//   save_s                 the "?save" with the vehicle loaded, from the chat to its answer
+//   save_s                 the "?save" with the vehicle loaded, from the chat to its answer;
+//                          save_gap_ms the longest time between two updates meanwhile
 //   saved_text_mb          the inflated text of the vehicle's file that save wrote
 //   reloaded               1 when the third start announced the vehicle again
 //   refused_lines, share_lines  the console lines of the cap and of the share
@@ -159,6 +160,39 @@ rate measure(c_server_test_client& client, server_bench::server_run& server, int
             fewest};
 }
 
+// "?save" until its answer in chat: how long it took (s) and the longest time between two updates
+// meanwhile (ms); false when no answer came.
+bool timed_save(c_server_test_client& client, server_bench::server_run& server, double& seconds,
+                double& gap_ms)
+{
+    const std::string done = "[Server]: Saving Game..";
+    client.rings().server_updates.destroy();
+    client.say("?save");
+    const auto start = clock_type::now();
+    auto last = start;
+    gap_ms = 0.0;
+    while (clock_type::now() < start + logic_answer_limit)
+    {
+        client.pump();
+        auto& updates = client.rings().server_updates;
+        if (!updates.empty())
+        {
+            const auto now = clock_type::now();
+            gap_ms = std::max(gap_ms, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            const bool answered = server_bench::chat_count(client, done) > 0;
+            updates.destroy();
+            if (answered)
+            {
+                seconds = std::chrono::duration<double>(now - start).count();
+                return true;
+            }
+        }
+        server.drain();
+    }
+    return false;
+}
+
 // Waits until the vehicle is announced; false at the limit.
 bool announced(c_server_test_client& client, server_bench::server_run& server, std::uint32_t id,
                std::chrono::seconds limit)
@@ -268,9 +302,9 @@ void ServerHeavyLogic(benchmark::State& state)
         }
         const bool loaded = announced(*client, server, id, std::chrono::seconds(over_cap ? 15 : 60));
         const rate heavy = measure(*client, server, run_seconds);
-        const auto save_start = clock_type::now();
-        const bool saved_again = server.save(*client);
-        const double save_s = std::chrono::duration<double>(clock_type::now() - save_start).count();
+        double save_s = 0.0;
+        double save_gap = 0.0;
+        const bool saved_again = timed_save(*client, server, save_s, save_gap);
         const std::uint64_t saved_text = inflated_size(folder.path, vehicles + std::to_string(id) + ".xml");
         server.drain();
         const std::string second_output = server.output();
@@ -297,6 +331,7 @@ void ServerHeavyLogic(benchmark::State& state)
         state.counters["mean_updates_a_second"] = heavy.mean;
         state.counters["fewest_updates_a_second"] = heavy.fewest;
         state.counters["save_s"] = saved_again ? save_s : -1.0;
+        state.counters["save_gap_ms"] = saved_again ? save_gap : -1.0;
         state.counters["saved_text_mb"] = static_cast<double>(saved_text) / 1.0e6;
         state.counters["reloaded"] = reloaded ? 1 : 0;
         state.counters["refused_lines"] = static_cast<double>(count_of(second_output, "over the limit of"));
