@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -122,6 +123,52 @@ TEST_F(SceneLogicShare, TheOthersKeepTheirRate)
     EXPECT_EQ(counter_of(light) - light_start, 120.0f);
     // The counter is read a tick behind its evaluation: 29 or 30 steps, by the phase.
     EXPECT_NEAR(counter_of(heavy) - heavy_start, 30.0f, 1.0f);
+}
+
+// Two heavy chips on one vehicle take turns: each steps once every 8 ticks, never on the same tick.
+TEST_F(SceneLogicShare, TheChipsOfAVehicleTakeTurns)
+{
+    std::string text = heavier_buoy(31);
+    const std::size_t from = text.find("<c d=\"microprocessor\">");
+    const std::size_t to = text.find("<c d=\"small_light\">");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string second = text.substr(from, to - from);
+    const std::string place = "<vp y=\"1\"/>";
+    ASSERT_NE(second.find(place), std::string::npos);
+    second.replace(second.find(place), place.size(), "<vp y=\"1\" z=\"2\"/>");
+    text.insert(to, second);
+    scene.vehicles.logic_limits = {16384, 32768, 10};
+    c_scene_vehicle& vehicle = add(43, text, {40.0, 0.0, 40.0}, true);
+    ASSERT_EQ(vehicle.logic_step_interval, 8u);
+    std::vector<c_scene_vehicle_component_microprocessor*> chips;
+    for (const auto& component : vehicle.bodies.at(0)->components)
+    {
+        if (auto* chip = component->as_microprocessor())
+            chips.push_back(chip);
+    }
+    ASSERT_EQ(chips.size(), 2u);
+    const auto count = [](c_scene_vehicle_component_microprocessor* chip)
+    {
+        for (const vx_owned_ptr<c_microprocessor_component_base>& block : chip->design.root.components)
+        {
+            if (block->get_type() == 37)
+                return block->outputs.at(0)->as_f32()->value;
+        }
+        return -1.0f;
+    };
+    float last[2] = {count(chips[0]), count(chips[1])};
+    const float start[2] = {last[0], last[1]};
+    for (int i = 0; i < 160; ++i)
+    {
+        tick();
+        const float now[2] = {count(chips[0]), count(chips[1])};
+        EXPECT_FALSE(now[0] != last[0] && now[1] != last[1]) << "tick " << i;
+        last[0] = now[0];
+        last[1] = now[1];
+    }
+    EXPECT_NEAR(last[0] - start[0], 20.0f, 1.0f);
+    EXPECT_NEAR(last[1] - start[1], 20.0f, 1.0f);
 }
 
 } // namespace
