@@ -56,6 +56,9 @@ void c_application_data::take_running_values(const c_server_config& config)
     offline_character_limit = config.offline_characters != 0 ? config.offline_characters
                                                              : offline_character_spare + config.max_players;
     spawn_caps = addon_spawn_caps_of(config);
+    microcontroller_block_limit = config.microcontroller_block_limit;
+    vehicle_microcontroller_block_limit = config.vehicle_microcontroller_block_limit;
+    vehicle_logic_tick_share = config.vehicle_logic_tick_share;
     addon_http_port_first = config.addon_http_port_first;
     addon_http_port_last = config.addon_http_port_last;
     for (const c_server_playlist& entry : config.playlists)

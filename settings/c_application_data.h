@@ -130,6 +130,10 @@ public:
     // "+safe": the add-ons' scripts are kept (with their saved data) but never run, so that an
     // admin can clean a world whose add-ons stall it.
     bool addons_paused = false;
+    // The microcontroller caps and the logic share (c_server_config).
+    std::uint32_t microcontroller_block_limit = 16384;
+    std::uint32_t vehicle_microcontroller_block_limit = 32768;
+    std::uint32_t vehicle_logic_tick_share = 8192;
     // The add-on scripts' HTTP port range; a first of 0 or a first above the last turns it off.
     std::uint32_t addon_http_port_first = 1024;
     std::uint32_t addon_http_port_last = 65535;

@@ -141,6 +141,12 @@ public:
     std::uint32_t all_addons_animals_max = 0;
     std::uint32_t all_addons_objects_max = 0;
     std::uint32_t all_addons_vehicles_max = 0;
+    // Blocks of one microcontroller design, and of all the designs of one vehicle, that a vehicle
+    // load takes; a vehicle over either is refused with its files kept.
+    std::uint32_t microcontroller_block_limit = 0;
+    std::uint32_t vehicle_microcontroller_block_limit = 0;
+    // Blocks a vehicle's microcontrollers may evaluate a tick; over it they step every few ticks.
+    std::uint32_t vehicle_logic_tick_share = 0;
     vx_ring_array<std::uint64_t> admins;
     vx_ring_array<std::uint64_t> blacklist;
     // When not empty, the only players that may join.

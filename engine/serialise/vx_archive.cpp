@@ -84,11 +84,11 @@ vx_xml_node* vx_archive::child_node(vx_xml_node* parent, const char* name)
                         : vx_xml_document::first_child(parent, name);
 }
 
-bool vx_archive::copy_output(vx_array<std::uint8_t>& output)
+bool vx_archive::copy_output(vx_array<std::uint8_t>& output, bool indented)
 {
     if (is_xml())
     {
-        const std::string text = m_document->print();
+        const std::string text = m_document->print(indented);
         output.set_count(static_cast<std::uint32_t>(text.size()));
         if (!text.empty())
         {

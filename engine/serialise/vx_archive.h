@@ -109,8 +109,8 @@ public:
 
     // XML: the printed document. Binary: the bytes written. The array is reallocated only when
     // its size changes. False when the output is incomplete (a binary write did not fit); the
-    // array then holds what was written.
-    [[nodiscard]] bool copy_output(vx_array<std::uint8_t>& output);
+    // array then holds what was written. XML not indented: see vx_xml_document::print.
+    [[nodiscard]] bool copy_output(vx_array<std::uint8_t>& output, bool indented = true);
     // Reading archives: XML parses the text (false on a parse error or nesting deeper than
     // xml_max_depth, leaving an empty tree); binary copies the bytes and starts a new stream at
     // their first byte. False for a writing archive.

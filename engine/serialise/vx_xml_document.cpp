@@ -220,12 +220,12 @@ std::uint32_t vx_xml_document::line_of(const char* position) const
     return static_cast<std::uint32_t>(before - m_line_ends.begin()) + 1;
 }
 
-std::string vx_xml_document::print() const
+std::string vx_xml_document::print(bool indented) const
 {
     std::string text;
     {
         block_output output(text);
-        rapidxml::print(block_output_iterator{&output}, m_tree, 0);
+        rapidxml::print(block_output_iterator{&output}, m_tree, indented ? 0 : rapidxml::print_no_indenting);
     }
     return text;
 }

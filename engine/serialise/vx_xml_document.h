@@ -47,6 +47,8 @@ public:
     [[nodiscard]] bool is_writing() const { return m_is_writing; }
     // Integers read so far whose text lies beyond the 64-bit range; their values were kept.
     [[nodiscard]] std::uint32_t refused_numbers() const { return m_refused_numbers; }
+    // Reals written so far that were not finite (written as 0 or the largest number of their sign).
+    [[nodiscard]] std::uint32_t non_finite_written() const { return m_non_finite_written; }
     // The document node: parent of the top-level element(s), passed as the root node to the
     // top-level serialiser.
     [[nodiscard]] vx_xml_node* root() { return &m_tree; }
@@ -65,8 +67,9 @@ public:
     [[nodiscard]] std::uint32_t line_of(const char* position) const;
 
     // The whole tree as text: one node per line, one tab per level; "&", "<", ">", quotes and
-    // apostrophes written as character references.
-    [[nodiscard]] std::string print() const;
+    // apostrophes written as character references. Not indented: the nodes follow each other
+    // without line breaks or tabs (the same tree, read back the same).
+    [[nodiscard]] std::string print(bool indented = true) const;
 
     // ---- tree -------------------------------------------------------------------------------
     // First child element of exactly this name (case-sensitive), or null. A null node has none.
@@ -111,7 +114,8 @@ public:
     // Values from 2^63 up are written negative and read back unchanged.
     void serialise_attr_u64(vx_xml_node* node, const char* name, std::uint64_t& value,
                             std::uint64_t default_value);
-    // Equality is the ordered comparison: -0 equals 0, a NaN is always written.
+    // Equality is the ordered comparison: -0 equals 0. A value that is not finite is written as 0
+    // (NaN) or the largest number of its sign, and counted (non_finite_written).
     void serialise_attr_float(vx_xml_node* node, const char* name, float& value, float default_value,
                               bool omit_default = true);
     void serialise_attr_double(vx_xml_node* node, const char* name, double& value, double default_value);
@@ -244,4 +248,5 @@ private:
     std::vector<std::uint32_t> m_line_ends;
     bool m_is_writing;
     std::uint32_t m_refused_numbers = 0;
+    std::uint32_t m_non_finite_written = 0;
 };

@@ -134,6 +134,14 @@ void vx_xml_document::bind_number(vx_xml_node* node, const char* name, T& value,
     {
         if constexpr (std::is_floating_point_v<T>)
         {
+            // Nothing non-finite is written: NaN as 0, an infinity as the type's largest number.
+            if (!std::isfinite(value))
+            {
+                ++m_non_finite_written;
+                const T largest = std::numeric_limits<T>::max();
+                write_double(node, name, std::isnan(value) ? 0.0 : (value > 0 ? largest : -largest));
+                return;
+            }
             write_double(node, name, value);
         }
         else

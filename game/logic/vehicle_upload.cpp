@@ -261,6 +261,9 @@ std::string read_uploaded_vehicle(c_scene& scene, const vx_array<std::uint8_t>& 
         return limits.refusal != nullptr ? limits.refusal : "the vehicle cannot be read";
     }
     std::string fault = check_uploaded_vehicle(vehicle, non_finite);
+    // The caps its load will apply: refused here, before it is paid for.
+    if (fault.empty())
+        fault = vehicle_logic_over_limits(vehicle, scene.vehicles.logic_limits);
     // What its load will cost, from its counts, before anything of it is built.
     if (fault.empty())
         fault = check_vehicle_upload_cost(count_vehicle_upload(vehicle, snapshot.size()));
@@ -378,9 +381,13 @@ spawn_uploaded_vehicle(vehicle_upload_services& services,
     if (!scene.vehicle_registry.has_free_id())
         return refuse(services, sender, peer_id, "every vehicle id is taken");
     const std::uint32_t id = scene.vehicle_registry.vehicle_counter + 1;
+    bool too_large = false;
     if (!vehicle.save_definition_file(services.file_lock, make_vehicle_file_path(id), &scene.definitions,
-                                      true))
+                                      true, &too_large))
     {
+        // Its file would be over what a load reads back.
+        if (too_large)
+            return refuse(services, sender, peer_id, "its file would be larger than 15 MiB");
         if (services.log != nullptr)
             services.log->write("vehicle_upload", "[ERROR] Vehicle " + std::to_string(id) +
                                                       ": the working file cannot be written");

@@ -3,6 +3,7 @@
 
 #include "scripting/operations/c_script_operators.h"
 
+#include "engine/core/math/transform_orthonormal.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "scripting/operations/spawn_spreading.h"
@@ -16,17 +17,6 @@
 namespace
 {
 
-// A matrix a record can be placed with: finite and invertible.
-bool placeable(const vx_mat4d& transform)
-{
-    return transform_is_finite(transform) && transform_is_usable(transform);
-}
-
-bool positive_size(float size)
-{
-    return std::isfinite(size) && size > 0.0f;
-}
-
 rate_limited_log& object_spawn_log(rate_limited_log* given)
 {
     if (given != nullptr)
@@ -34,6 +24,36 @@ rate_limited_log& object_spawn_log(rate_limited_log* given)
     static console_log_output console;
     static rate_limited_log fallback(console);
     return fallback;
+}
+
+// A matrix a record can be placed with: finite and invertible. Scaled or skewed axes are made a
+// rotation by the record's registry, with a line.
+bool placeable(const vx_mat4d& transform, rate_limited_log* log)
+{
+    if (!transform_is_finite(transform) || !transform_is_usable(transform))
+        return false;
+    if (!transform_is_orthonormal(transform, 1e-3))
+        (void)object_spawn_log(log).write("script_object_axes",
+                                          "[WARNING] Object spawned by a script: its axes were scaled or "
+                                          "skewed; it keeps only their rotation");
+    return true;
+}
+
+// Creature and animal sizes a script may give; larger ones are clamped, with a line.
+constexpr float object_size_max = 100.0f;
+
+bool positive_size(float& size, rate_limited_log* log)
+{
+    if (!std::isfinite(size) || size <= 0.0f)
+        return false;
+    if (size > object_size_max)
+    {
+        (void)object_spawn_log(log).write(
+            "script_object_size", "[WARNING] Object spawned by a script: size " + std::to_string(size) +
+                                      " clamped to " + std::to_string(object_size_max));
+        size = object_size_max;
+    }
+    return true;
 }
 
 } // namespace
@@ -97,7 +117,7 @@ bool c_script_operators::spread_addon_spawn(vx_mat4d& transform, float size) con
 c_object_record* c_script_operators::spawn_object(const vx_mat4d& transform, std::int32_t kind)
 {
     vx_mat4d placed = transform;
-    if (world == nullptr || !placeable(transform) || !take_object_spawn() ||
+    if (world == nullptr || !placeable(transform, links.log) || !take_object_spawn() ||
         !take_addon_spawn(e_addon_spawn_kind::object) || !spread_addon_spawn(placed, 1.0f))
         return nullptr;
     c_object_record& record =
@@ -124,7 +144,7 @@ void c_script_operators::despawn_object(std::uint32_t object_id, bool is_instant
 c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, std::int32_t outfit)
 {
     vx_mat4d placed = transform;
-    if (world == nullptr || !placeable(transform) || !take_object_spawn() ||
+    if (world == nullptr || !placeable(transform, links.log) || !take_object_spawn() ||
         !take_addon_spawn(e_addon_spawn_kind::character) || !spread_addon_spawn(placed, 0.5f))
         return nullptr;
     // The colour seed from the process-wide generator.
@@ -136,8 +156,9 @@ c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, 
 c_object_record* c_script_operators::spawn_animal(const vx_mat4d& transform, std::int32_t kind, float size)
 {
     vx_mat4d placed = transform;
-    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn() ||
-        !take_addon_spawn(e_addon_spawn_kind::animal) || !spread_addon_spawn(placed, size))
+    if (world == nullptr || !placeable(transform, links.log) || !positive_size(size, links.log) ||
+        !take_object_spawn() || !take_addon_spawn(e_addon_spawn_kind::animal) ||
+        !spread_addon_spawn(placed, size))
         return nullptr;
     c_object_record* record = world->objects.create_animal_record(placed, kind, size);
     if (record != nullptr)
@@ -149,8 +170,9 @@ c_object_record* c_script_operators::spawn_creature(const vx_mat4d& transform, s
 {
     // The creator refuses a kind outside the table.
     vx_mat4d placed = transform;
-    if (world == nullptr || !placeable(transform) || !positive_size(size) || !take_object_spawn() ||
-        !take_addon_spawn(e_addon_spawn_kind::creature) || !spread_addon_spawn(placed, size))
+    if (world == nullptr || !placeable(transform, links.log) || !positive_size(size, links.log) ||
+        !take_object_spawn() || !take_addon_spawn(e_addon_spawn_kind::creature) ||
+        !spread_addon_spawn(placed, size))
         return nullptr;
     c_object_record* record = world->objects.create_creature_record(placed, kind, size);
     if (record != nullptr)

@@ -5,6 +5,7 @@
 #include "scripting/operations/c_script_operators.h"
 #include "scripting/scene_addon_holder.h"
 
+#include "engine/core/math/transform_orthonormal.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/platform/root/vx_platform.h"
@@ -314,7 +315,10 @@ bool c_script_operators::set_vehicle_transform(std::uint32_t vehicle_id, const v
     const vx_vec3d position = record->transform.translation();
     queue_vehicle_script_event(3, vehicle_id, script_peer(peer_id), position, 0);
 
+    // Scaled or skewed axes keep only their rotation.
     vx_mat4d target = transform;
+    if (!transform_orthonormalise(target))
+        target = transform;
     if (const c_scene_vehicle_body* body = first_built_body(entry))
     {
         const vx_vec3d body_position = body->physics_object->get_transform().translation();

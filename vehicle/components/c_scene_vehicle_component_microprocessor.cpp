@@ -1,16 +1,19 @@
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 
+#include "engine/core/math/finite_or.h"
 #include "engine/platform/threads.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_slot_forms.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_component_lua_script.h"
+#include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_property.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -52,6 +55,34 @@ void add_port(c_scene_vehicle_component_microprocessor::port_list<Port>& ports, 
     vx_owned_ptr<Port> port = vx_make_owned<Port>();
     port->node = &node;
     ports.push_back(std::move(port));
+}
+
+// Every number the chip puts out made finite (finite_clamped); how many were changed.
+std::uint32_t make_outputs_finite(c_scene_vehicle_component_microprocessor& chip)
+{
+    std::uint32_t changed = 0;
+    const auto fix = [&changed](float& value)
+    {
+        const float fixed = finite_clamped(value);
+        // NaN never equals itself: it counts too.
+        if (!(fixed == value))
+        {
+            value = fixed;
+            ++changed;
+        }
+    };
+    for (const vx_owned_ptr<c_vehicle_logic_slot_output_f32>& port : chip.number_outputs)
+    {
+        fix(port->value);
+    }
+    for (const vx_owned_ptr<c_vehicle_logic_slot_output_composite>& port : chip.composite_outputs)
+    {
+        for (float& channel : port->value.channels)
+        {
+            fix(channel);
+        }
+    }
+    return changed;
 }
 
 template <typename Port>
@@ -349,10 +380,24 @@ void c_scene_vehicle_component_microprocessor::run_tick(microprocessor_tick_args
     {
         bridge->outputs.at(0)->push_to_port();
     }
+    const std::uint32_t changed = make_outputs_finite(*this);
+    if (changed != 0 && args.script_services != nullptr)
+    {
+        args.script_services->report("microcontroller_non_finite",
+                                     "[WARNING] Vehicle " + std::to_string(args.vehicle_id) +
+                                         " microcontroller \"" + std::string(design.name.view()) +
+                                         "\": " + std::to_string(changed) +
+                                         " output value(s) not finite; NaN reads 0, infinities the largest "
+                                         "number");
+    }
 }
 
 void c_scene_vehicle_component_microprocessor::simulate_tick(c_vehicle_tick_context& context)
 {
+    if (context.logic_interval > 1 && (context.logic_tick + logic_phase) % context.logic_interval != 0)
+    {
+        return;
+    }
     microprocessor_tick_args args;
     args.script_services = context.script_services;
     args.vehicle_id = context.vehicle_id;

@@ -123,6 +123,9 @@ public:
     bool size_clamped = false;
     // True while the scripts are started (bind_named_parts to unbind_named_parts).
     bool scripts_bound = false;
+    // Its turn among the vehicle's microcontrollers when they step every few ticks (the load
+    // numbers them in order).
+    std::uint32_t logic_phase = 0;
 
 private:
     // The thread that started the scripts.

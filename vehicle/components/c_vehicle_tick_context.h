@@ -62,6 +62,11 @@ public:
     c_vehicle_compartment_set* compartments = nullptr;
     // What the world's microcontroller scripts share; microcontrollers hand it to their blocks.
     c_microprocessor_script_services* script_services = nullptr;
+    // A vehicle over its logic share steps each microcontroller once every `logic_interval`
+    // ticks, the chips in turn: a chip steps when (logic_tick + its logic_phase) is a multiple of
+    // the interval. Between, its outputs hold.
+    std::uint32_t logic_interval = 1;
+    std::uint64_t logic_tick = 0;
 };
 
 class c_scene_vehicle_component_base;

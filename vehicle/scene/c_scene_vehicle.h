@@ -16,6 +16,7 @@
 #include "vehicle/components/c_vehicle_logic_node_link.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/scene/vehicle_attach_plan.h"
+#include "vehicle/scene/vehicle_logic_limits.h"
 #include "vehicle/scene/vehicle_scene_links.h"
 
 #include <array>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -286,6 +288,8 @@ inline constexpr std::uint32_t vehicle_load_wire_cap = 32768;
 inline constexpr std::uint64_t vehicle_load_bytes_per_block = 8192;
 inline constexpr std::uint64_t vehicle_load_default_memory_budget = 1024ull * 1024ull * 1024ull;
 inline constexpr std::chrono::milliseconds vehicle_load_default_time_budget{10000};
+// The most inflated text of a vehicle file a load reads; a save writes no more.
+inline constexpr std::uint32_t vehicle_file_text_limit = binary_write_limit;
 
 struct vehicle_load_inputs
 {
@@ -310,7 +314,16 @@ struct vehicle_load_inputs
     // Zero: no budget (the container's loads set one).
     std::chrono::milliseconds time_budget{0};
     vehicle_part_caps part_caps;
+    // The microcontroller caps and the logic's share of the tick.
+    vehicle_logic_limits logic;
 };
+
+class c_scene_vehicle;
+// Why the vehicle's microcontrollers are over the limits (a chip over its blocks, or all of them
+// over the vehicle's), else empty; within them, the vehicle's logic block count and step
+// interval are set.
+[[nodiscard]] std::string vehicle_logic_over_limits(c_scene_vehicle& vehicle,
+                                                    const vehicle_logic_limits& limits);
 
 class c_scene_vehicle : public c_vehicle_record
 {
@@ -331,9 +344,11 @@ public:
     // The vehicle element with the configuration only, as XML text.
     [[nodiscard]] bool write_definition_text(c_component_definition_library* definitions,
                                              vx_array<std::uint8_t>& out);
-    // The vehicle state (physics and run-time state) as XML text.
+    // The vehicle state (physics and run-time state) as XML text, not indented when the indented
+    // text would pass vehicle_file_text_limit; `non_finite` (when given) takes
+    // the count of values that were not finite and were written as 0 or the largest number.
     [[nodiscard]] bool write_state_text(c_component_definition_library* definitions,
-                                        vx_array<std::uint8_t>& out);
+                                        vx_array<std::uint8_t>& out, std::uint32_t* non_finite = nullptr);
     // The binary form with configuration and run-time state. The snapshot format grows as needed;
     // the wire format fails (with the reason) past 15 MiB or where it would cut a string or list.
     // A failed allocation fails too. On failure `out` is empty.
@@ -347,10 +362,18 @@ public:
     bool read_binary_snapshot(c_component_definition_library* definitions, std::span<const std::uint8_t> data,
                               e_binary_format format = e_binary_format::wire,
                               std::uint32_t* non_finite = nullptr);
-    // The definition text written below the user folder, compressed (the ".bin" form) or plain;
-    // whether the write succeeded.
+    // The definition text as the load takes it back: indented, or without indentation when the
+    // indented text passes `limit` bytes. False, `out` empty, when even that passes the limit or
+    // the text cannot be printed.
+    [[nodiscard]] bool write_definition_text_within(c_component_definition_library* definitions,
+                                                    vx_array<std::uint8_t>& out, std::uint32_t limit);
+    // The definition text written below the user folder, compressed (the ".bin" form) or plain,
+    // only when a load can read it back (within `limit`, what a load reads); whether it was
+    // written. A text over the limit writes nothing and sets `too_large` (when given).
     [[nodiscard]] bool save_definition_file(vx_fair_mutex& file_lock, const vx_string& name,
-                                            c_component_definition_library* definitions, bool compressed);
+                                            c_component_definition_library* definitions, bool compressed,
+                                            bool* too_large = nullptr,
+                                            std::uint32_t limit = vehicle_file_text_limit);
     // The editor's load: bodies destroyed, the file read (kind 4 below the user folder, else the
     // game data of that kind), link validation, multibody pairing. False when the file cannot be
     // read; text that does not parse gives true and an empty vehicle. Placement tallies go to
@@ -526,6 +549,11 @@ public:
     std::uint32_t keep_bodies_finite(vx_physics_scene& physics, vx_log_output* log);
     // Bodies put back by keep_bodies_finite since the vehicle was made.
     std::uint32_t non_finite_restores = 0;
+    // Blocks and bridges of all its microcontrollers, counted by the load, and the ticks between
+    // two steps of each (vehicle_logic_limits); the chips take turns, and the vehicles are spread
+    // by id.
+    std::uint64_t logic_blocks = 0;
+    std::uint32_t logic_step_interval = 1;
 
     // ---- network steps (c_scene_vehicle_networks_step.cpp) -----------------------------------
     // Before the components simulate: fluid centres and grants, torque speeds and gear momentum,

@@ -74,6 +74,19 @@ void log_clamped_microcontrollers(vx_log_output* log, std::uint32_t id, c_scene_
     log->write(line.c_str());
 }
 
+// One line for a vehicle whose logic steps less often than every tick.
+void log_logic_share(vx_log_output* log, const c_scene_vehicle& vehicle, const vehicle_logic_limits& limits)
+{
+    if (log == nullptr || vehicle.logic_step_interval <= 1)
+        return;
+    const std::string line = "[WARNING] Vehicle " + std::to_string(vehicle.vehicle_id) +
+                             ": its microcontrollers hold " + std::to_string(vehicle.logic_blocks) +
+                             " blocks, over its logic share of " + std::to_string(limits.tick_share) +
+                             " a tick: they step once every " + std::to_string(vehicle.logic_step_interval) +
+                             " ticks\n";
+    log->write(line.c_str());
+}
+
 // What a vehicle element holds, counted before anything is built.
 struct vehicle_load_counts
 {
@@ -161,6 +174,53 @@ std::string over_caps(const vehicle_load_counts& counts, std::uint64_t memory_bu
     return {};
 }
 
+// Blocks and bridges of a design's group element and its nested groups, counted in the text.
+std::uint64_t count_design_blocks(vx_xml_node* group, std::uint32_t depth = 0)
+{
+    if (group == nullptr || depth > 16)
+        return 0;
+    std::uint64_t count = count_children(vx_xml_document::first_child(group, "components"), "c") +
+                          count_children(vx_xml_document::first_child(group, "components_bridge"), "c");
+    vx_xml_node* groups = vx_xml_document::first_child(group, "groups");
+    for (vx_xml_node* nested = vx_xml_document::first_child(groups, "g"); nested != nullptr;
+         nested = vx_xml_document::next_sibling(nested, "g"))
+        count += count_design_blocks(nested, depth + 1);
+    return count;
+}
+
+// Why the microcontroller designs of a vehicle element are over the limits, counted in the text
+// before any block is made; else empty.
+std::string logic_text_over_limits(vx_xml_node* vehicle, const vehicle_logic_limits& limits)
+{
+    std::uint64_t total = 0;
+    vx_xml_node* list = vx_xml_document::first_child(vehicle, "bodies");
+    for (vx_xml_node* body = vx_xml_document::first_child(list, "body"); body != nullptr;
+         body = vx_xml_document::next_sibling(body, "body"))
+    {
+        vx_xml_node* components = vx_xml_document::first_child(body, "components");
+        for (vx_xml_node* c = vx_xml_document::first_child(components, "c"); c != nullptr;
+             c = vx_xml_document::next_sibling(c, "c"))
+        {
+            vx_xml_node* design = vx_xml_document::first_child(vx_xml_document::first_child(c, "o"),
+                                                               "microprocessor_definition");
+            if (design == nullptr)
+                continue;
+            const std::uint64_t blocks = count_design_blocks(vx_xml_document::first_child(design, "group"));
+            if (blocks > limits.chip_blocks)
+                return "the microcontroller \"" +
+                       std::string(
+                           vx_xml_document::value_of(vx_xml_document::first_attribute(design, "name"))) +
+                       "\" holds " + std::to_string(blocks) + " blocks, over the limit of " +
+                       std::to_string(limits.chip_blocks) + " per microcontroller";
+            total += blocks;
+        }
+    }
+    if (total > limits.vehicle_blocks)
+        return "its microcontrollers hold " + std::to_string(total) + " blocks, over the limit of " +
+               std::to_string(limits.vehicle_blocks) + " per vehicle";
+    return {};
+}
+
 // Every body points at the vehicle and every component at its body.
 void link_bodies(c_scene_vehicle& vehicle)
 {
@@ -176,7 +236,8 @@ void link_bodies(c_scene_vehicle& vehicle)
 // more than the budget allows (nothing is then built).
 bool read_vehicle_text(c_scene_vehicle& vehicle, c_component_definition_library* definitions,
                        vx_physics_scene* physics, std::span<const std::uint8_t> text, std::string& reason,
-                       vx_log_output* log, std::uint64_t memory_budget = 0)
+                       vx_log_output* log, std::uint64_t memory_budget = 0,
+                       const vehicle_logic_limits* logic = nullptr)
 {
     vx_archive archive(e_archive_mode::xml, false);
     if (!archive.load_input(text))
@@ -191,6 +252,8 @@ bool read_vehicle_text(c_scene_vehicle& vehicle, c_component_definition_library*
         return false;
     }
     reason = over_caps(counts_of(element), memory_budget);
+    if (reason.empty() && logic != nullptr)
+        reason = logic_text_over_limits(element, *logic);
     if (!reason.empty())
         return false;
     const bool failed_before = vehicle.load_failed;
@@ -279,7 +342,7 @@ std::string read_vehicle_data(c_scene_vehicle& vehicle, const vehicle_load_input
     if (!inputs.binary)
     {
         (void)read_vehicle_text(vehicle, inputs.definitions, inputs.physics, inputs.data, reason, inputs.log,
-                                inputs.memory_budget);
+                                inputs.memory_budget, &inputs.logic);
     }
     else
     {
@@ -408,6 +471,34 @@ void link_body_systems(c_scene_vehicle& vehicle, const vehicle_load_inputs& inpu
 
 } // namespace
 
+std::string vehicle_logic_over_limits(c_scene_vehicle& vehicle, const vehicle_logic_limits& limits)
+{
+    std::uint64_t total = 0;
+    std::uint32_t chips = 0;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+        {
+            c_scene_vehicle_component_microprocessor* chip = component->as_microprocessor();
+            if (chip == nullptr)
+                continue;
+            chip->logic_phase = chips++;
+            const std::uint64_t blocks = chip->design.root.block_count();
+            if (blocks > limits.chip_blocks)
+                return "the microcontroller \"" + std::string(chip->design.name.view()) + "\" holds " +
+                       std::to_string(blocks) + " blocks, over the limit of " +
+                       std::to_string(limits.chip_blocks) + " per microcontroller";
+            total += blocks;
+        }
+    }
+    if (total > limits.vehicle_blocks)
+        return "its microcontrollers hold " + std::to_string(total) + " blocks, over the limit of " +
+               std::to_string(limits.vehicle_blocks) + " per vehicle";
+    vehicle.logic_blocks = total;
+    vehicle.logic_step_interval = vehicle_logic_step_interval(total, limits.tick_share);
+    return {};
+}
+
 void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
 {
     data_size = static_cast<std::uint32_t>(inputs.data.size());
@@ -421,6 +512,14 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         return;
     if (clock.abandoned(true))
         return;
+    if (const std::string logic = vehicle_logic_over_limits(*this, inputs.logic); !logic.empty())
+    {
+        load_failed = true;
+        log_load_failure(inputs, vehicle_id, logic);
+        destroy_bodies();
+        return;
+    }
+    log_logic_share(inputs.log, *this, inputs.logic);
 
     is_static = is_static || world_static;
     {
@@ -492,12 +591,19 @@ bool c_scene_vehicle::write_definition_text(c_component_definition_library* defi
 }
 
 bool c_scene_vehicle::write_state_text(c_component_definition_library* definitions,
-                                       vx_array<std::uint8_t>& out)
+                                       vx_array<std::uint8_t>& out, std::uint32_t* non_finite)
 {
     vx_archive archive(e_archive_mode::xml, true);
     const bool whole =
         serialise_vehicle_state(*this, {definitions, nullptr, state_flags}, archive, archive.root());
-    return archive.copy_output(out) && whole;
+    if (non_finite != nullptr)
+        *non_finite = archive.get_document()->non_finite_written();
+    if (!archive.copy_output(out))
+        return false;
+    // Past what a load reads, without the indentation.
+    if (out.size() > vehicle_file_text_limit && !archive.copy_output(out, false))
+        return false;
+    return whole;
 }
 
 bool c_scene_vehicle::write_binary_snapshot(c_component_definition_library* definitions,
@@ -543,12 +649,33 @@ bool c_scene_vehicle::read_binary_snapshot(c_component_definition_library* defin
     return !archive.overrun() && !load_failed;
 }
 
+bool c_scene_vehicle::write_definition_text_within(c_component_definition_library* definitions,
+                                                   vx_array<std::uint8_t>& out, std::uint32_t limit)
+{
+    vx_archive archive(e_archive_mode::xml, true);
+    serialise_child_vehicle({definitions, nullptr, definition_flags}, archive, archive.root(), *this);
+    if (!archive.copy_output(out))
+        return false;
+    // The tabs of deeply nested designs are a third of such a text.
+    if (out.size() > limit && !archive.copy_output(out, false))
+        return false;
+    if (out.size() <= limit)
+        return true;
+    out = vx_array<std::uint8_t>();
+    return false;
+}
+
 bool c_scene_vehicle::save_definition_file(vx_fair_mutex& file_lock, const vx_string& name,
-                                           c_component_definition_library* definitions, bool compressed)
+                                           c_component_definition_library* definitions, bool compressed,
+                                           bool* too_large, std::uint32_t limit)
 {
     vx_array<std::uint8_t> text;
-    if (!write_definition_text(definitions, text))
+    if (!write_definition_text_within(definitions, text, limit))
+    {
+        if (too_large != nullptr)
+            *too_large = true;
         return false;
+    }
     if (compressed)
     {
         vx_string whole;

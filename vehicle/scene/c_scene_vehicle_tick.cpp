@@ -399,6 +399,8 @@ void c_scene_vehicle::simulate_components(std::uint32_t b, const vehicle_body_ti
     // The water task may be in flight: fluid components read its snapshot and queue changes.
     context.compartments = &body.compartments;
     context.oil_map = m_tick_world.oil_map;
+    context.logic_interval = logic_step_interval;
+    context.logic_tick = tick_count + vehicle_id;
     for (c_scene_vehicle_component_dynamic_base* component : body.tick_lists.simulate)
         component->simulate_tick(context);
 }

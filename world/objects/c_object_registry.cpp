@@ -1,5 +1,7 @@
 #include "world/objects/c_object_registry.h"
 
+#include "engine/core/math/transform_orthonormal.h"
+
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 #include "engine/core/vx_log_output.h"
@@ -106,7 +108,11 @@ c_object_record& c_object_registry::create_record_unindexed(const vx_mat4d& tran
                                                             e_dynamic_object_type type)
 {
     ++m_object_counter;
-    return append(m_object_counter, transform, type);
+    // A placement with scaled or skewed axes keeps only its rotation.
+    vx_mat4d placed = transform;
+    if (!transform_orthonormalise(placed))
+        placed = transform;
+    return append(m_object_counter, placed, type);
 }
 
 c_object_record& c_object_registry::create_character_record(const vx_mat4d& transform,

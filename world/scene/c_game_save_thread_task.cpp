@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace
 {
@@ -142,20 +143,32 @@ void c_game_save_thread_task::run()
         !write_file("working_server/oil_spill_state.bin", oil_spill_state))
         return;
 
-    // 6-7: each vehicle's definition text, stored compressed.
+    // 6-7: each vehicle's definition text, stored compressed. A vehicle whose text is over what a
+    // load reads back keeps both its files as they were.
+    std::unordered_set<std::uint32_t> kept;
     for (const vx_owned_ptr<vehicle_snapshot_record>& snapshot : vehicle_snapshots)
     {
         vx_string reason;
-        if (!write_vehicle_definition_file(*file_system, definitions, *snapshot, reason))
+        const e_vehicle_definition_write written =
+            write_vehicle_definition_file(*file_system, definitions, *snapshot, reason);
+        if (written == e_vehicle_definition_write::failed)
         {
             fail(e_save_task_result::write_failed, reason);
             return;
+        }
+        if (written == e_vehicle_definition_write::kept)
+        {
+            kept.insert(snapshot->vehicle_id);
+            if (log != nullptr)
+                log->write(reason.c_str());
         }
     }
 
     // 8-9: vehicle states and script data as they are.
     for (const vx_owned_ptr<vehicle_snapshot_record>& state : vehicle_states)
     {
+        if (kept.contains(state->vehicle_id))
+            continue;
         const auto write = [&]
         {
             return write_file(

@@ -3,6 +3,7 @@
 
 #include "engine/platform/http/vx_http_port_policy.h"
 #include "vehicle/microcontroller/graph/microprocessor_script_settings.h"
+#include "vehicle/scene/vehicle_logic_limits.h"
 
 // The ports of 127.0.0.1 the add-on scripts' HTTP requests may reach when the configuration says
 // nothing.
@@ -20,4 +21,6 @@ struct c_scene_build_settings
     microprocessor_script_settings scripts;
     // The ports of 127.0.0.1 the add-on scripts' HTTP requests may reach.
     vx_http_port_policy addon_http_ports = addon_http_default_ports;
+    // The microcontroller caps of every vehicle load and the logic's share of the tick.
+    vehicle_logic_limits logic;
 };

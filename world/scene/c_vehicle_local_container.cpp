@@ -181,6 +181,7 @@ void c_vehicle_local_thread_task_load::run()
     inputs.memory_budget = memory_budget;
     inputs.time_budget = time_budget;
     inputs.part_caps = part_caps;
+    inputs.logic = logic_limits;
     inputs.file_name = file_path.view();
     vehicle.load_from_data(inputs);
     if (!vehicle.load_failed && file_lock != nullptr && !state_path.is_empty())
@@ -435,6 +436,7 @@ bool c_vehicle_local_container::post_load(vehicle_local_entry& entry,
     task->memory_budget = load_memory_budget;
     task->time_budget = load_time_budget;
     task->part_caps = load_part_caps;
+    task->logic_limits = logic_limits;
     entry.load_task = std::move(task);
     save_worker->post(entry.load_task.get());
     return true;

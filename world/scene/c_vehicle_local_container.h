@@ -101,6 +101,7 @@ public:
     std::uint64_t memory_budget = vehicle_load_default_memory_budget;
     std::chrono::milliseconds time_budget = vehicle_load_default_time_budget;
     vehicle_part_caps part_caps;
+    vehicle_logic_limits logic_limits;
     // One build record per loaded body, for the body's entry into the scene.
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> body_builds;
 
@@ -373,6 +374,8 @@ public:
     std::chrono::milliseconds load_time_budget = vehicle_load_default_time_budget;
     // The per-vehicle part caps of every load (the server settings; see vehicle_part_caps).
     vehicle_part_caps load_part_caps;
+    // The microcontroller caps each load applies, and the logic's share of the tick.
+    vehicle_logic_limits logic_limits;
     vx_ring_array<c_scene_vehicle_component_base*> connectors;
     vx_ring_array<c_scene_vehicle_component_base*> belt_links;
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;

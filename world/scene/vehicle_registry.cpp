@@ -5,6 +5,7 @@
 #include "engine/core/bin_file.h"
 #include "engine/core/data_file.h"
 #include "engine/core/folders.h"
+#include "engine/core/math/transform_orthonormal.h"
 #include "engine/core/rate_limited_log.h"
 #include "net/messages/byte_array_compression.h"
 #include "world/scene/c_vehicle_local_container.h"
@@ -135,8 +136,11 @@ vehicle_registry_record& vehicle_registry::add_record(const vx_mat4d& transform)
     ++vehicle_counter;
     vehicle_registry_record& record = *records.push_back(vx_make_owned<vehicle_registry_record>());
     record.id = vehicle_counter;
-    record.transform = transform;
-    record.initial_transform = transform;
+    vx_mat4d placed = transform;
+    if (!transform_orthonormalise(placed))
+        placed = transform;
+    record.transform = placed;
+    record.initial_transform = placed;
     return record;
 }
 
@@ -154,6 +158,11 @@ vehicle_registry_record* vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
     }
     if (!check_vehicle_placement(transform, caller, log))
         return nullptr;
+    // Scaled or skewed axes keep only their rotation (add_record).
+    if (log != nullptr && !transform_is_orthonormal(transform, 1e-3))
+        log->write("vehicle_axes", "[WARNING] Vehicle spawned (" + std::string(caller.path) + ", " +
+                                       caller.caller +
+                                       "): its axes were scaled or skewed; it keeps only their rotation");
     const vehicle_source_path source = check_vehicle_source_path(kind, path.view());
     const char* failure = source.refusal;
     vx_string text;

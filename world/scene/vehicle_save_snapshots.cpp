@@ -45,8 +45,10 @@ bool take_vehicle_save_snapshots(c_vehicle_local_container& vehicles,
     return true;
 }
 
-bool write_vehicle_definition_file(vx_fair_mutex& file_lock, c_component_definition_library* definitions,
-                                   const vehicle_snapshot_record& snapshot, vx_string& reason)
+e_vehicle_definition_write write_vehicle_definition_file(vx_fair_mutex& file_lock,
+                                                         c_component_definition_library* definitions,
+                                                         const vehicle_snapshot_record& snapshot,
+                                                         vx_string& reason, std::uint32_t limit)
 {
     c_scene_vehicle vehicle{vx_mat4d()};
     vehicle.vehicle_id = snapshot.vehicle_id;
@@ -56,13 +58,19 @@ bool write_vehicle_definition_file(vx_fair_mutex& file_lock, c_component_definit
     {
         reason = vx_string("the snapshot of vehicle " + std::to_string(snapshot.vehicle_id) +
                            " does not read back");
-        return false;
+        return e_vehicle_definition_write::failed;
     }
     const vx_string path = make_vehicle_file_path(snapshot.vehicle_id);
-    if (!vehicle.save_definition_file(file_lock, path, definitions, true))
+    bool too_large = false;
+    if (vehicle.save_definition_file(file_lock, path, definitions, true, &too_large, limit))
+        return e_vehicle_definition_write::written;
+    if (too_large)
     {
-        reason = vx_string("cannot write " + std::string(path.view()) + ".bin");
-        return false;
+        reason = vx_string("[WARNING] Vehicle " + std::to_string(snapshot.vehicle_id) +
+                           " keeps its last saved form: its file would be over the " + std::to_string(limit) +
+                           " bytes a load reads back\n");
+        return e_vehicle_definition_write::kept;
     }
-    return true;
+    reason = vx_string("cannot write " + std::string(path.view()) + ".bin");
+    return e_vehicle_definition_write::failed;
 }

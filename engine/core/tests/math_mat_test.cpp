@@ -1,12 +1,16 @@
+#include "engine/core/math/transform_orthonormal.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -576,5 +580,66 @@ TEST(MathMat3i, TwentyFourOrientations)
         expect_mat3_near(f.inverse() * f, vx_mat3(), 0.0f);
     }
 }
+
+struct orthonormal_case
+{
+    const char* name;
+    // Multiplies the axes (columns 0 to 2) of a turned placement.
+    std::array<double, 3> scale;
+    double skew;
+    bool made;
+};
+
+class TransformOrthonormalise : public testing::TestWithParam<orthonormal_case>
+{
+};
+
+// A placement from outside keeps its rotation and translation; one without a rotation in it is
+// refused, untouched.
+TEST_P(TransformOrthonormalise, KeepsTheRotationOrRefuses)
+{
+    const orthonormal_case& c = GetParam();
+    vx_mat4d turned;
+    vx_mat3 rotation;
+    rotation.set_column(0, vx_vec3(0.0f, 0.0f, -1.0f));
+    rotation.set_column(1, vx_vec3(0.0f, 1.0f, 0.0f));
+    rotation.set_column(2, vx_vec3(1.0f, 0.0f, 0.0f));
+    turned.set_rotation(rotation);
+    turned.set_translation({5.0, -6.0, 7.0});
+    vx_mat4d given = turned;
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            given.at(row, col) *= c.scale[static_cast<std::size_t>(col)];
+    // Skewed toward the first axis: what Gram-Schmidt takes out.
+    given.at(2, 1) += c.skew;
+    const vx_mat4d before = given;
+    EXPECT_EQ(transform_orthonormalise(given), c.made);
+    if (!c.made)
+    {
+        for (std::size_t i = 0; i < 16; ++i)
+            EXPECT_TRUE(given.m[i] == before.m[i] || (std::isnan(given.m[i]) && std::isnan(before.m[i])));
+        return;
+    }
+    EXPECT_TRUE(transform_is_orthonormal(given));
+    EXPECT_NEAR(given.at(2, 0), -1.0, 1e-6);
+    EXPECT_NEAR(given.at(1, 1), 1.0, 1e-6);
+    EXPECT_NEAR(given.at(0, 2), 1.0, 1e-6);
+    EXPECT_EQ(given.translation().x, 5.0);
+    EXPECT_EQ(given.translation().z, 7.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransformOrthonormalise,
+    testing::Values(
+        orthonormal_case{"rotation", {1.0, 1.0, 1.0}, 0.0, true},
+        orthonormal_case{"scaled1e150", {1e150, 1e150, 1e150}, 0.0, true},
+        orthonormal_case{"scaled1e300", {1e300, 1e-300, 1e300}, 0.0, true},
+        orthonormal_case{"uneven", {2.0, 0.5, 9.0}, 0.0, true},
+        orthonormal_case{"skewed", {1.0, 1.0, 1.0}, 0.3, true},
+        orthonormal_case{"mirrored", {1.0, 1.0, -1.0}, 0.0, false},
+        orthonormal_case{"flat", {1.0, 0.0, 1.0}, 0.0, false},
+        orthonormal_case{"infinite", {1.0, std::numeric_limits<double>::infinity(), 1.0}, 0.0, false},
+        orthonormal_case{"nan", {1.0, 1.0, std::numeric_limits<double>::quiet_NaN()}, 0.0, false}),
+    [](const testing::TestParamInfo<orthonormal_case>& info) { return std::string(info.param.name); });
 
 } // namespace

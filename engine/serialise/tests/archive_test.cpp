@@ -345,7 +345,8 @@ TEST(ArchiveXml, ValueBindersSkipDefaultsCompareOrdered)
     writer.serialise_vec3(node, "n", nan, nan);
     vx_array<std::uint8_t> output;
     ASSERT_TRUE(writer.copy_output(output));
-    EXPECT_EQ(text_of(output), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n\t<n x=\"nan\"/>\n</r>\n\n");
+    // A NaN never equals its default: written, as 0.
+    EXPECT_EQ(text_of(output), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n\t<n x=\"0\"/>\n</r>\n\n");
 }
 
 // ---- lists ------------------------------------------------------------------------------------

@@ -228,7 +228,29 @@ TEST_F(XmlWriter, FloatEqualityIsOrdered)
     document.serialise_attr_float(node, "z", negative_zero, 0.0f);
     document.serialise_attr_float(node, "n", nan, nan);
     document.serialise_attr_double(node, "d", d, 1.0);
-    EXPECT_EQ(element_text(), "<r n=\"nan\" d=\"2\"/>");
+    // A NaN is never equal to its default: it is written, as 0.
+    EXPECT_EQ(element_text(), "<r n=\"0\" d=\"2\"/>");
+}
+
+// Nothing that is not a number reaches the text: NaN as 0, infinities as the largest number of the
+// field's type, each counted; what is written reads back finite.
+TEST_F(XmlWriter, ValuesThatAreNotFiniteAreWrittenFiniteAndCounted)
+{
+    float nan = -std::numeric_limits<float>::quiet_NaN();
+    float up = std::numeric_limits<float>::infinity();
+    double down = -std::numeric_limits<double>::infinity();
+    float fine = 3e38f;
+    document.serialise_attr_float(node, "n", nan, 0.0f);
+    document.serialise_attr_float(node, "u", up, 0.0f);
+    document.serialise_attr_double(node, "d", down, 0.0);
+    document.serialise_attr_float(node, "f", fine, 0.0f);
+    EXPECT_EQ(document.non_finite_written(), 3u);
+    const std::string text = element_text();
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_NE(text.find("n=\"0\""), std::string::npos) << text;
+    EXPECT_NE(text.find("u=\"340282346638528859811704183484516925440\""), std::string::npos) << text;
+    EXPECT_NE(text.find("d=\"-1797693134862315"), std::string::npos) << text;
 }
 
 TEST_F(XmlWriter, StringIsWrittenUpToItsFirstNul)

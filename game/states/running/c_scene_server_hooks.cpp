@@ -69,6 +69,9 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
         static_cast<std::int32_t>(application.microcontroller_http_port_first);
     m_settings.scripts.http_port_last = static_cast<std::int32_t>(application.microcontroller_http_port_last);
     m_settings.scripts.budget_ms = application.microcontroller_script_budget_ms;
+    m_settings.logic = {application.microcontroller_block_limit,
+                        application.vehicle_microcontroller_block_limit,
+                        application.vehicle_logic_tick_share};
     // Off (nothing allowed) for a first of 0 or a first above the last.
     m_settings.addon_http_ports = {static_cast<std::int32_t>(application.addon_http_port_first),
                                    static_cast<std::int32_t>(application.addon_http_port_last)};

@@ -160,6 +160,26 @@ TEST(ServerObjects, SpawnsMakeRecordsTheStreamingBringsToLife)
     }
 }
 
+// A size within the single range but past the largest creature is clamped to it, with a finite
+// health; one past the single range (1e300, an infinity) is refused.
+TEST(ServerObjects, HugeSizesFromAScriptAreClampedOrRefused)
+{
+    objects_rig rig;
+    ASSERT_TRUE(rig.ready);
+    const std::string creature =
+        rig.run("return server.spawnCreature(matrix.translation(16, 4, 8), 28, 3e38)");
+    ASSERT_EQ(creature.substr(creature.find(',')), ",true");
+    const c_object_record* made = rig.record(creature.substr(0, creature.find(',')));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->creature_scale, 100.0f);
+    EXPECT_TRUE(std::isfinite(made->pseudo_health));
+    for (const char* size : {"1e300", "1/0", "-1/0"})
+        EXPECT_EQ(rig.run(std::string("return server.spawnCreature(matrix.translation(16, 4, 8), 28, ") +
+                          size + ")"),
+                  "-1,false")
+            << size;
+}
+
 TEST(ServerObjects, DespawningFlagsRecordsButNeverAPlayersCharacter)
 {
     objects_rig rig;

@@ -1,3 +1,4 @@
+#include "engine/core/math/transform_orthonormal.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "scripting/operations/c_script_operators.h"
 #include "world/scene/c_scene.h"
@@ -7,6 +8,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -307,6 +309,38 @@ TEST(ScriptOperatorsObjects, CreaturesComeFromTheCreatorOnlyForKindsOfTheTable)
     nowhere.set_translation({std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0});
     EXPECT_EQ(operators.spawn_creature(nowhere, 4, 1.0f), nullptr);
     EXPECT_EQ(scene->objects.records().size(), 1u);
+}
+
+// What a script gives a creature or an animal is made something the world can hold: a size past the
+// largest is clamped (its health stays finite), scaled or skewed axes keep only their rotation.
+TEST(ScriptOperatorsObjects, HugeSizesAndScaledAxesAreMadeRight)
+{
+    c_script_operators operators;
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    operators.world = scene.get();
+    vx_mat4d place;
+    place.set_translation({1.0, 2.0, 3.0});
+    for (const float size : {3e38f, std::numeric_limits<float>::max(), 1000.0f})
+    {
+        c_object_record* bear = operators.spawn_creature(place, 1, size);
+        ASSERT_NE(bear, nullptr) << size;
+        EXPECT_EQ(bear->creature_scale, 100.0f) << size;
+        EXPECT_TRUE(std::isfinite(bear->pseudo_health)) << size;
+        c_object_record* shark = operators.spawn_animal(place, 4, size);
+        ASSERT_NE(shark, nullptr) << size;
+        EXPECT_EQ(shark->animal_scale, 100.0f) << size;
+        EXPECT_TRUE(std::isfinite(shark->pseudo_health)) << size;
+    }
+    EXPECT_EQ(operators.spawn_creature(place, 1, std::numeric_limits<float>::infinity()), nullptr);
+
+    vx_mat4d scaled = place;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            scaled.at(r, c) *= 1e150;
+    c_object_record* crate = operators.spawn_object(scaled, 1);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_TRUE(transform_is_orthonormal(crate->transform));
+    EXPECT_EQ(crate->transform.translation().y, 2.0);
 }
 
 } // namespace

@@ -263,4 +263,37 @@ TEST_F(ServerVehicleSpawn, RaftFarOutsideTheMapIsRefusedWithOneLine)
     EXPECT_FALSE(server_test::holds_nan(file_text(m_folder + scene_file)));
 }
 
+// A raft asked for with its axes scaled by 10^150 keeps only their rotation, with one line naming
+// the request; the save holds a finite placement and no "nan" or "inf".
+TEST_F(ServerVehicleSpawn, RaftWithScaledAxesKeepsOnlyTheirRotation)
+{
+    admin.queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+            request->transform.set_translation({10.0, 0.0, 20.0});
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col)
+                    request->transform.at(row, col) *= 1e150;
+            request->file_path = vx_string("data/debris/raft.xml");
+            requests.push(std::move(request));
+        });
+    const std::string line = "[WARNING] Vehicle spawned (request 33, peer ";
+    ASSERT_TRUE(pump_until([&] { return m_server->wait_for_output(line, std::chrono::milliseconds(20)); }))
+        << m_server->output();
+    ASSERT_TRUE(pump_until([&] { return !server_test::spawned_vehicle_ids(admin).empty(); }))
+        << m_server->output();
+    const std::uint32_t raft_id = server_test::spawned_vehicle_ids(admin).front();
+    const std::string& said = m_server->output();
+    EXPECT_NE(said.find("): its axes were scaled or skewed; it keeps only their rotation\n", said.find(line)),
+              std::string::npos)
+        << said;
+    ASSERT_TRUE(save_until_scene_holds(admin, "id=\"" + std::to_string(raft_id) + "\""))
+        << file_text(m_folder + scene_file);
+    EXPECT_FALSE(server_test::holds_nan(file_text(m_folder + scene_file)));
+    const std::string state =
+        file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(raft_id) + "_state.xml");
+    EXPECT_FALSE(server_test::holds_nan(state)) << state.substr(0, 2000);
+}
+
 } // namespace

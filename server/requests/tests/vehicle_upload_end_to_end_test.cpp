@@ -39,7 +39,9 @@ protected:
         // Free fuel: the start island's fuel pump fills its barge without touching the balance.
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\" infinite_fuel=\"true\"><admins><id value=\""
+            << "\" password=\"Harbour\" max_players=\"4\" infinite_fuel=\"true\" "
+               "microcontroller_block_limit=\"8\">"
+               "<admins><id value=\""
             << static_cast<std::int64_t>(keeper.player_id()) << "\"/></admins><authorized><id value=\""
             << static_cast<std::int64_t>(builder.player_id()) << "\"/></authorized></server_data>";
         start();
@@ -175,6 +177,14 @@ TEST_F(ServerVehicleUpload, AnAuthorisedRaftIsPaidByItsBlocksAndHostileUploadsAr
         {"NamesAnotherPlayer", &builder, at_the_dock(raft.data), "the upload names another player"});
     cases.back().upload.stated_peer_id = diver.session().local_peer_id();
     cases.push_back({"NotAuthorised", &diver, at_the_dock(raft.data), "not authorised to spawn vehicles"});
+    // The signal buoy's chip holds 9 blocks and bridges; this server takes 8 a chip.
+    const auto buoy = vehicle_upload_testing::make_vehicle_upload_bytes(
+        shared_source_definitions(MV_SOURCE_DIR),
+        std::string(MV_SOURCE_DIR) + "/rom/data/debris/signal_buoy.xml");
+    ASSERT_FALSE(buoy.data.empty());
+    cases.push_back(
+        {"ChipOverItsCap", &builder, at_the_dock(buoy.data),
+         "the microcontroller \"Signal Buoy\" holds 9 blocks, over the limit of 8 per microcontroller"});
     for (const refusal_case& test : cases)
     {
         SCOPED_TRACE(test.name);

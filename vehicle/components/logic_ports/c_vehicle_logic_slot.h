@@ -14,6 +14,7 @@
 //   video, audio  "editor_connected" only; binary u32
 // Values read from files that are not finite read as 0.
 
+#include "engine/core/math/finite_or.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"
@@ -223,7 +224,8 @@ public:
 class c_vehicle_logic_slot_input_f32 final : public c_vehicle_logic_slot_input<float>
 {
 public:
-    void set_f32(float v) override { value = v; }
+    // NaN reads 0, infinities the largest number: what any producer sends stays finite.
+    void set_f32(float v) override { value = finite_clamped(v); }
     [[nodiscard]] c_vehicle_logic_slot_input_f32* as_input_f32() override { return this; }
 };
 
@@ -231,7 +233,14 @@ class c_vehicle_logic_slot_input_composite final
     : public c_vehicle_logic_slot_input<c_vehicle_logic_data_composite>
 {
 public:
-    void set_composite(const c_vehicle_logic_data_composite& v) override { value = v; }
+    void set_composite(const c_vehicle_logic_data_composite& v) override
+    {
+        value = v;
+        for (float& channel : value.channels)
+        {
+            channel = finite_clamped(channel);
+        }
+    }
     [[nodiscard]] c_vehicle_logic_slot_input_composite* as_input_composite() override { return this; }
 };
 

@@ -396,11 +396,11 @@ TEST(LogicSlotRecord, ReadEdgeCases)
     read_port(e_archive_mode::xml, bytes_of("<slot value=\"inf\"/>"), number);
     EXPECT_EQ(number.value, 0.0f);
 
-    // A composite NaN channel is written; an absent "value" element leaves the composite as it
-    // was; an absent key inside it reads 0.
+    // A composite NaN channel is written as 0; an absent "value" element leaves the composite as
+    // it was; an absent key inside it reads 0.
     c_vehicle_logic_slot_output_composite composite;
     composite.value.channels[4] = nan;
-    EXPECT_NE(slot_element(write_port(e_archive_mode::xml, composite)).find("05=\"nan\""), std::string::npos);
+    EXPECT_NE(slot_element(write_port(e_archive_mode::xml, composite)).find("05=\"0\""), std::string::npos);
     composite.value.channels[4] = 0.0f;
     composite.value.bools = 9;
     composite.value.channels[1] = 4.0f;

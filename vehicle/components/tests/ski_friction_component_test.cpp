@@ -394,7 +394,9 @@ TEST(ski_component, record_round_trips_and_clamps_the_spring)
             read.bind_ports();
             read.register_ports();
             ASSERT_TRUE(ski_pad_read_record(mode, bytes, read));
-            EXPECT_FLOAT_EQ(read.spring_factor, c.read);
+            // XML writes a NaN as 0.
+            EXPECT_FLOAT_EQ(read.spring_factor,
+                            std::isnan(c.written) && mode == e_archive_mode::xml ? 0.0f : c.read);
             EXPECT_FLOAT_EQ(read.input_float.value, 0.4f);
         }
     }

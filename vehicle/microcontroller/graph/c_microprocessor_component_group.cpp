@@ -211,6 +211,16 @@ void c_microprocessor_component_group::close_scripts()
     }
 }
 
+std::uint64_t c_microprocessor_component_group::block_count() const
+{
+    std::uint64_t count = components.size() + bridges.size();
+    for (const vx_owned_ptr<c_microprocessor_component_group>& group : groups)
+    {
+        count += group->block_count();
+    }
+    return count;
+}
+
 void c_microprocessor_component_group::evaluate(microprocessor_tick_args& args)
 {
     // Bridges always hold one input and one output pin (index 0).

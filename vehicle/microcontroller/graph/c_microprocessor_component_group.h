@@ -85,6 +85,8 @@ public:
     void close_scripts();
     // One evaluation tick (steps 1 to 6 above).
     void evaluate(microprocessor_tick_args& args);
+    // Blocks and bridges of this group and every nested group.
+    [[nodiscard]] std::uint64_t block_count() const;
     // The first block, in this group and then depth first in its nested groups, whose property name
     // equals the name byte for byte; null for the empty name or no match. Bridges are not searched.
     [[nodiscard]] c_microprocessor_component_base* find_block_by_property_name(const vx_string& name);

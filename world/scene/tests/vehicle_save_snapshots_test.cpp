@@ -63,7 +63,8 @@ TEST_F(VehicleSaveSnapshots, WritesTheLoadedDefinitionTextAndKeepsTheFilesOfTheO
 
     for (const vx_owned_ptr<vehicle_snapshot_record>& snapshot : snapshots)
     {
-        ASSERT_TRUE(write_vehicle_definition_file(lock, &fixture_vehicles::definitions(), *snapshot, reason))
+        ASSERT_EQ(write_vehicle_definition_file(lock, &fixture_vehicles::definitions(), *snapshot, reason),
+                  e_vehicle_definition_write::written)
             << reason.view();
     }
     vx_string written;
@@ -86,9 +87,50 @@ TEST_F(VehicleSaveSnapshots, ASnapshotThatDoesNotReadBackWritesNothing)
     cut.bytes.data()[1] = 0xFF;
     cut.bytes.data()[2] = 0xFF;
     vx_string reason;
-    EXPECT_FALSE(write_vehicle_definition_file(lock, &fixture_vehicles::definitions(), cut, reason));
+    EXPECT_EQ(write_vehicle_definition_file(lock, &fixture_vehicles::definitions(), cut, reason),
+              e_vehicle_definition_write::failed);
     EXPECT_NE(std::string(reason.view()).find("vehicle 5"), std::string::npos) << reason.view();
     EXPECT_FALSE(std::filesystem::exists(user("working_server/vehicles/5.xml.bin")));
+}
+
+// Near the limit a load reads: a text that fits only without its indentation is written so and
+// reads back; one that does not fit at all leaves the last saved file byte for byte, with the line.
+TEST_F(VehicleSaveSnapshots, ATextOverTheLoadLimitIsWrittenCompactOrKept)
+{
+    vehicle_local_entry* ready = add_ready_vehicle(vehicles, 1, {10.0, 0.0, 0.0}, vehicle_two_bodies);
+    ASSERT_NE(ready, nullptr);
+    vx_string reason;
+    ASSERT_TRUE(
+        take_vehicle_save_snapshots(vehicles, &fixture_vehicles::definitions(), snapshots, states, reason));
+    vx_array<std::uint8_t> indented;
+    ASSERT_TRUE(ready->vehicle->write_definition_text(&fixture_vehicles::definitions(), indented));
+    vx_array<std::uint8_t> compact;
+    ASSERT_TRUE(ready->vehicle->write_definition_text_within(&fixture_vehicles::definitions(), compact,
+                                                             indented.size() - 1));
+    ASSERT_LT(compact.size(), indented.size());
+    const std::string compact_text(reinterpret_cast<const char*>(compact.data()), compact.size());
+    EXPECT_EQ(compact_text.find('\t'), std::string::npos);
+
+    ASSERT_EQ(write_vehicle_definition_file(lock, &fixture_vehicles::definitions(), *snapshots.at(0), reason,
+                                            indented.size() - 1),
+              e_vehicle_definition_write::written)
+        << reason.view();
+    vx_string written;
+    ASSERT_TRUE(read_user_file_compressed(lock, vx_string("working_server/vehicles/1.xml"), written));
+    EXPECT_EQ(std::string(written.view()), compact_text);
+    vehicle_local_entry* again = add_ready_vehicle(vehicles, 2, {30.0, 0.0, 0.0}, compact_text);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->vehicle->load_failed);
+    EXPECT_EQ(again->vehicle->body_count(), 2u);
+
+    const std::string old_file = read_all(user("working_server/vehicles/1.xml.bin"));
+    EXPECT_EQ(write_vehicle_definition_file(lock, &fixture_vehicles::definitions(), *snapshots.at(0), reason,
+                                            compact.size() - 1),
+              e_vehicle_definition_write::kept);
+    EXPECT_EQ(std::string(reason.view()),
+              "[WARNING] Vehicle 1 keeps its last saved form: its file would be over the " +
+                  std::to_string(compact.size() - 1) + " bytes a load reads back\n");
+    EXPECT_EQ(read_all(user("working_server/vehicles/1.xml.bin")), old_file);
 }
 
 } // namespace

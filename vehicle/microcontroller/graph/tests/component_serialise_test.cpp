@@ -85,7 +85,7 @@ TEST(MicroprocessorComponentSerialise, XmlLeavesOutDefaults)
          1.5f,
          "<object><in1 v=\"1.5\"/><out1 v=\"1.5\"/></object>"},
         {"value in the design pass", 0, {}, 0, false, 1, 1.5f, "<object/>"},
-        {"NaN is written", 0, {}, 0, false, 4, nan, "<object><in1 v=\"nan\"/><out1 v=\"nan\"/></object>"},
+        {"NaN is written as 0", 0, {}, 0, false, 4, nan, "<object><in1 v=\"0\"/><out1 v=\"0\"/></object>"},
     };
     for (const xml_case& c : cases)
     {
@@ -120,8 +120,10 @@ TEST(MicroprocessorComponentSerialise, StateValuesOfEachKind)
         read_record(mode, state_pass, write_record(mode, state_pass, composite), composite_read);
         EXPECT_EQ(composite_read.input.value.bools, 5u) << mode_name(mode);
         EXPECT_EQ(composite_read.input.value.channels[2], 2.5f) << mode_name(mode);
-        // A channel that is not finite reads 0.
-        EXPECT_EQ(composite_read.input.value.channels[31], 0.0f) << mode_name(mode);
+        // An infinite channel: XML writes the largest number, binary reads it as 0.
+        EXPECT_EQ(composite_read.input.value.channels[31],
+                  mode == e_archive_mode::binary ? 0.0f : std::numeric_limits<float>::max())
+            << mode_name(mode);
         if (mode == e_archive_mode::binary)
         {
             // Binary stores every channel.
