@@ -7,6 +7,9 @@
 #                        suites that play over game time on the release server), then build and
 #                        run the thread suites under ThreadSanitizer; prints each phase's CPU and
 #                        wall seconds (what CI runs)
+#   tools/dev.sh soak    install, build the tests and the release server and run the long runs
+#                        labelled "soak" (minutes each; cmake/per_test_suites.cmake), which
+#                        "test" leaves out; prints each run's figures
 #   tools/dev.sh tsan    install, build with ThreadSanitizer and run the thread, physics and
 #                        end-to-end suites (cmake/tsan_suites.cmake)
 #   tools/dev.sh build   install and build the release configuration
@@ -181,7 +184,7 @@ release_build() {
   cached_build build/release release marlinvale_server
 }
 
-# The tests, with the release server named for the real-server suites that play over game time
+# run_tests [preset]: the tests of the preset ("test" unless given), with the release server named for the real-server suites that play over game time
 # (server_test::gameplay_server_binary in server/app/tests/server_process.h): it ticks several times
 # faster than the sanitized one. The other suites start the sanitized server as without it.
 run_tests() {
@@ -192,7 +195,7 @@ run_tests() {
     return 1
   fi
   echo "== tests (gameplay real-server suites on $release_server)"
-  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs"
+  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset "${1:-test}" -j "$test_jobs"
 }
 
 # The client of the release build, with the arguments given after "client"; an address alone
@@ -233,6 +236,14 @@ case "${1:-test}" in
     phase "ThreadSanitizer configure" tsan_configure
     phase "ThreadSanitizer build" cached_build build/tsan tsan-threads mv_threads_tests
     phase "ThreadSanitizer tests" ctest --preset tsan-threads -j "$jobs"
+    print_phases
+    ;;
+  soak)
+    phase packages tools/install_deps.sh
+    phase configure configure_test
+    phase build cached_build build/test test
+    phase "release build" release_build
+    phase "soak tests" run_tests soak
     print_phases
     ;;
   tsan)
@@ -279,7 +290,7 @@ case "${1:-test}" in
     rm -f "$list"
     ;;
   *)
-    echo "usage: tools/dev.sh [test|tsan|build|run|client|bench|format]" >&2
+    echo "usage: tools/dev.sh [test|soak|tsan|build|run|client|bench|format]" >&2
     exit 2
     ;;
 esac
