@@ -455,6 +455,9 @@ public:
     // to the session's peers and its health syncs to the reports.
     void tick_creatures(c_logic_peer_session& session, character_vital_reports& reports);
     // One creature's step; nothing for a null creature.
+    void follow_owner_trail(c_scene_object_creature& creature);
+    void scan_creature_surroundings(creature_world& world, c_logic_peer_session& session,
+                                    c_scene_object_creature& creature);
     void tick_creature(creature_world& world, c_logic_peer_session& session, character_vital_reports& reports,
                        c_scene_object_creature* creature);
     // The creature's attachments follow its record: what it holds and its seat.
