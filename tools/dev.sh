@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
-#   tools/dev.sh test    install, check formatting, that no folder below server/ includes it, the
+#   tools/dev.sh test    install, check formatting, that no folder below server/ includes it, that
+#                        no function but the tables is over 150 lines, the
 #                        folders' link order and that the README names only commands, options and
 #                        configuration keys that exist, build with sanitizers (clang, the fuzz targets
 #                        included), make the release build, run every test (the real-server
@@ -168,6 +169,8 @@ format_and_layer_checks() {
   check_format || return
   echo "== layer includes"
   python3 tools/check_layer_includes.py || return
+  echo "== long functions (over 150 lines: only the tables)"
+  python3 tools/long_functions.py --check >/dev/null || return
   echo "== README: the commands, options and configuration keys it names"
   python3 tools/readme_check.py
 }
