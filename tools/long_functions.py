@@ -23,7 +23,7 @@ LEFT_OUT = {"tests", "bench", "fuzz", "testing"}
 # Functions that are tables, one entry a line, and may stay long.
 TABLES = {"catalogue_build", "c_component_definition::serialise"}
 # Long functions not split yet; each leaves this list when it is.
-NOT_SPLIT_YET = {"c_scene_vehicle_component_wheel_advanced::simulate_tick", "c_scene_object_character::simulate"}
+NOT_SPLIT_YET = {"c_scene_object_character::simulate"}
 ALLOWED = TABLES | NOT_SPLIT_YET
 
 
