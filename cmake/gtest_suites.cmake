@@ -7,7 +7,7 @@
 # ctest still spreads the load over its jobs.
 #
 # mv_gtest_suites(<executable> <prefix> <cache file> <working folder> <label> <threads suites>
-#                 <tsan suites> <per-test suites> <apart suites>)
+#                 <tsan suites> <per-test suites> <apart suites> <soak suites>)
 # Entries are named "<prefix>.<suite>[,<suite>...]" after the suites they run (a parameterised or
 # typed suite keeps its instance prefix or index: "<prefix>.Cases/XmlIntText",
 # "<prefix>.CellTreeEdges/0"); a failure's output names the failing test. A batch holds at most
@@ -19,7 +19,9 @@
 # tests run side by side. Suites named in <threads suites> or <tsan suites> ("*": all) also carry
 # the label "threads" or "tsan" (cmake/tsan_suites.cmake); the "threads" suites share batches only
 # with each other, and so do the "tsan" suites, which run apart in the ThreadSanitizer build
-# (MV_TSAN_SUITES_APART), where they are long.
+# (MV_TSAN_SUITES_APART), where they are long. Suites named in <soak suites> (long runs that only
+# the full stretch shows) have an entry of their own labelled "soak" alone, which the "test" preset
+# leaves out and the "soak" preset (tools/dev.sh soak) runs.
 # The entries are cached beside the executable and made again whenever the executable, the named
 # suites or this file change.
 
@@ -49,7 +51,7 @@ macro(mv_suites_entry name filter labels)
   string(APPEND content "set_tests_properties(\"${name}\" PROPERTIES ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=1\" WORKING_DIRECTORY \"${workdir}\" LABELS \"${labels}\")\n")
 endmacro()
 
-function(mv_gtest_suites executable prefix cache workdir label threads tsan per_test apart)
+function(mv_gtest_suites executable prefix cache workdir label threads tsan per_test apart soak)
   # An entry standing for the whole executable carries the labels of all its suites.
   set(all_labels "${label}")
   if(threads)
@@ -69,7 +71,7 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan per_
 
   # A change to the named suites or to how entries are made makes the list again too.
   file(MD5 "${MV_GTEST_SUITES_FILE}" rules)
-  string(MD5 key "${threads}|${tsan}|${per_test}|${apart}|${MV_TSAN_SUITES_APART}|${rules}")
+  string(MD5 key "${threads}|${tsan}|${per_test}|${apart}|${soak}|${MV_TSAN_SUITES_APART}|${rules}")
   string(SUBSTRING "${key}" 0 8 key)
   set(cache "${cache}.${key}")
   if(NOT EXISTS "${cache}" OR "${executable}" IS_NEWER_THAN "${cache}")
@@ -120,7 +122,10 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan per_
           set(alone TRUE)
         endif()
 
-        if(per_test_named)
+        mv_suite_named("${suite}" "${soak}" soak_named)
+        if(soak_named)
+          mv_suites_entry("${prefix}.${suite}" "${suite}.*" "soak")
+        elseif(per_test_named)
           math(EXPR last_test "${test_count} - 1")
           foreach(j RANGE ${last_test})
             string(JSON test GET "${json}" testsuites ${i} testsuite ${j} name)

@@ -341,7 +341,8 @@ function(mv_tests library)
   mv_test_flags(${target})
   get_property(per_test GLOBAL PROPERTY MV_SUITES_per_test_${library})
   get_property(apart GLOBAL PROPERTY MV_SUITES_apart_${library})
-  set(own_entries ${per_test} ${apart})
+  get_property(soak GLOBAL PROPERTY MV_SUITES_soak_${library})
+  set(own_entries ${per_test} ${apart} ${soak})
   if(MV_TSAN)
     # Only the labelled suites run under ThreadSanitizer, and only their files are built.
     set(own_entries "")
@@ -352,7 +353,7 @@ function(mv_tests library)
   file(GENERATE OUTPUT ${include_file}
        CONTENT "include(\"${MV_GTEST_SUITES}\")
 set(MV_TSAN_SUITES_APART ${MV_TSAN})
-mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\" \"${threads}\" \"${tsan}\" \"${per_test}\" \"${apart}\")
+mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\" \"${threads}\" \"${tsan}\" \"${per_test}\" \"${apart}\" \"${soak}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
@@ -363,8 +364,9 @@ endfunction()
 # link step, so a rename breaks the build rather than shrinking the run; a library without tests
 # fails the configure step (mv_check_labelled_suites). The same naming serves "per_test" and
 # "apart" (cmake/per_test_suites.cmake): suites registered with ctest as one entry per test, or as
-# an entry of their own rather than in a batch of suites.
-# mv_label_suites(<threads|tsan|per_test|apart> <library> <suite>... | *)   ("*": every suite of the library)
+# an entry of their own rather than in a batch of suites; and "soak": long runs with an entry of
+# their own labelled "soak", run by tools/dev.sh soak and not by tools/dev.sh test.
+# mv_label_suites(<threads|tsan|per_test|apart|soak> <library> <suite>... | *)   ("*": every suite of the library)
 function(mv_label_suites label library)
   set_property(GLOBAL APPEND PROPERTY MV_SUITES_${label}_${library} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY MV_LABELLED_LIBRARIES ${library})

@@ -25,3 +25,8 @@ mv_label_suites(apart world_objects ObjectRegistryLarge)
 mv_label_suites(apart net ConnectionObjects)
 mv_label_suites(apart game_logic VehicleUpload)
 mv_label_suites(apart microcontroller_expression ExpressionThreads)
+
+# "soak": the long runs whose claim only their full stretch of time shows (minutes of game or wall
+# time). An entry of its own labelled "soak" alone: `tools/dev.sh soak` runs them (preset "soak"),
+# `tools/dev.sh test` and the "test" preset leave them out.
+mv_label_suites(soak server_requests ServerRadioUnattendedSoak)

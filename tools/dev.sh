@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
-#   tools/dev.sh test    install, check formatting, that no folder below server/ includes it, the
+#   tools/dev.sh test    install, check formatting, that no folder below server/ includes it, that
+#                        no function but the tables is over 150 lines, the
 #                        folders' link order and that the README names only commands, options and
 #                        configuration keys that exist, build with sanitizers (clang, the fuzz targets
 #                        included), make the release build, run every test (the real-server
 #                        suites that play over game time on the release server), then build and
 #                        run the thread suites under ThreadSanitizer; prints each phase's CPU and
 #                        wall seconds (what CI runs)
+#   tools/dev.sh soak    install, build the tests and the release server and run the long runs
+#                        labelled "soak" (minutes each; cmake/per_test_suites.cmake), which
+#                        "test" leaves out; prints each run's figures
 #   tools/dev.sh tsan    install, build with ThreadSanitizer and run the thread, physics and
 #                        end-to-end suites (cmake/tsan_suites.cmake)
 #   tools/dev.sh build   install and build the release configuration
@@ -166,6 +170,8 @@ format_and_layer_checks() {
   check_format || return
   echo "== layer includes"
   python3 tools/check_layer_includes.py || return
+  echo "== long functions (over 150 lines: only the tables)"
+  python3 tools/long_functions.py --check >/dev/null || return
   echo "== README: the commands, options and configuration keys it names"
   python3 tools/readme_check.py
 }
@@ -182,7 +188,7 @@ release_build() {
   cached_build build/release release marlinvale_server
 }
 
-# The tests, with the release server named for the real-server suites that play over game time
+# run_tests [preset]: the tests of the preset ("test" unless given), with the release server named for the real-server suites that play over game time
 # (server_test::gameplay_server_binary in server/app/tests/server_process.h): it ticks several times
 # faster than the sanitized one. The other suites start the sanitized server as without it.
 # The tests labelled "gl" (drawing on a real GL context, the client end to end) run afterwards,
@@ -195,7 +201,12 @@ run_tests() {
     return 1
   fi
   echo "== tests (gameplay real-server suites on $release_server)"
-  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs" -LE '^gl$' || return
+  if [ "${1:-test}" != test ]; then
+    MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset "$1" -j "$test_jobs"
+    return
+  fi
+  # The labels left out here replace the preset's own exclusion, so "soak" is named again.
+  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs" -LE '^(gl|soak)$' || return
   echo "== GL tests (Xvfb, software rasteriser)"
   xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 ctest --preset test -j "$test_jobs" -L '^gl$'
 }
@@ -226,6 +237,14 @@ case "${1:-test}" in
     phase "ThreadSanitizer configure" tsan_configure
     phase "ThreadSanitizer build" cached_build build/tsan tsan-threads mv_threads_tests
     phase "ThreadSanitizer tests" ctest --preset tsan-threads -j "$jobs"
+    print_phases
+    ;;
+  soak)
+    phase packages tools/install_deps.sh
+    phase configure configure_test
+    phase build cached_build build/test test
+    phase "release build" release_build
+    phase "soak tests" run_tests soak
     print_phases
     ;;
   tsan)
@@ -280,7 +299,7 @@ case "${1:-test}" in
     rm -f "$list"
     ;;
   *)
-    echo "usage: tools/dev.sh [test|tsan|build|run|client|bench|format]" >&2
+    echo "usage: tools/dev.sh [test|soak|tsan|build|run|client|bench|format]" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git python3 clang clang-format libclang-rt-14-dev lld
+  universal-ctags
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbullet-dev librapidxml-dev
   liblua5.3-dev libsodium-dev libcpp-httplib-dev liblodepng-dev libkissfft-dev

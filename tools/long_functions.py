@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Lists the functions longer than a limit, longest first.
 
-    tools/long_functions.py [--limit N] [checkout]      (default: 150 lines, this checkout)
+    tools/long_functions.py [--limit N] [--check] [checkout]   (default: 150 lines, this checkout)
 
 Function bodies are found by Universal Ctags (its "end" field); a function's length is its last
 line minus its first plus one, signature included. Lambdas are counted inside their function, not
 on their own. The layer folders are read, tests, benchmarks and fuzz targets left out. Prints one
 line per function ("<lines> <file>:<line> <name>") and then the counts over 80 and over the limit.
+With --check (CI) it fails when a function over the limit is not in ALLOWED: the tables, and the
+functions not split yet.
 """
 
 import argparse
@@ -18,6 +20,11 @@ ROOT = Path(__file__).resolve().parent.parent
 FOLDERS = ("engine", "net", "effects_audio", "definitions", "settings", "vehicle", "world", "game",
            "scripting", "server")
 LEFT_OUT = {"tests", "bench", "fuzz", "testing"}
+# Functions that are tables, one entry a line, and may stay long.
+TABLES = {"catalogue_build", "c_component_definition::serialise"}
+# Long functions not split yet; each leaves this list when it is.
+NOT_SPLIT_YET = {"c_scene_object_character::simulate"}
+ALLOWED = TABLES | NOT_SPLIT_YET
 
 
 def sources(checkout):
@@ -54,6 +61,8 @@ def functions(checkout, files):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--limit", type=int, default=150)
+    parser.add_argument("--check", action="store_true",
+                        help="fail when a function that is not an allowed table is over the limit")
     parser.add_argument("checkout", nargs="?", default=str(ROOT))
     args = parser.parse_args()
     checkout = Path(args.checkout)
@@ -64,6 +73,13 @@ def main():
         print(f"{lines} {path}:{first} {name}")
     print(f"{len(found)} functions, {sum(1 for entry in found if entry[0] > 80)} over 80 lines, "
           f"{len(over)} over {args.limit}")
+    if args.check:
+        long = [entry for entry in over if entry[3] not in ALLOWED]
+        if long:
+            names = ", ".join(entry[3] for entry in long)
+            print(f"long functions: {names} over {args.limit} lines (only the tables "
+                  f"{', '.join(sorted(TABLES))} may be); split them along their steps", file=sys.stderr)
+            return 1
     return 0
 
 

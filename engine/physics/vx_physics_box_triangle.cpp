@@ -276,6 +276,200 @@ void keep_four(const std::array<vx_box_triangle_contact, 8>& candidates, int cou
     }
 }
 
+struct edge_crossing
+{
+    btScalar gap = -std::numeric_limits<btScalar>::infinity();
+    int index = -1;
+    int axis = 0;
+    btVector3 dir{0, 0, 0};
+    // An axis separates them by more than the reach: no point.
+    bool beyond_reach = false;
+};
+
+// The crossings of the box's axes with the triangle's edges: the one of the largest gap.
+edge_crossing best_edge_crossing(const btVector3& core, const btVector3* triangle, const btVector3* edges,
+                                 btScalar reach)
+{
+    edge_crossing best;
+    for (int j = 0; j < 3; ++j)
+    {
+        const btVector3& edge = edges[j];
+        for (int k = 0; k < 3; ++k)
+        {
+            btVector3 axis = axis_cross(k, edge);
+            const btScalar length2 = axis.length2();
+            if (length2 <= btScalar(1e-6) * edge.length2())
+            {
+                continue; // along the box axis: the faces cover it
+            }
+            axis /= std::sqrt(length2);
+            const btScalar on_edge = axis.dot(triangle[j]);
+            const btScalar opposite = axis.dot(triangle[(j + 2) % 3]);
+            const axis_gap gap =
+                gap_along(box_radius(core, axis), std::min(on_edge, opposite), std::max(on_edge, opposite));
+            if (gap.separation > reach)
+            {
+                best.beyond_reach = true;
+                return best;
+            }
+            if (gap.separation > best.gap)
+            {
+                best.gap = gap.separation;
+                best.index = j;
+                best.axis = k;
+                best.dir = axis * gap.side;
+            }
+        }
+    }
+    return best;
+}
+
+// What the face clips read of the box and the triangle.
+struct face_clip_terms
+{
+    const btVector3& core;
+    const btVector3* triangle;
+    const btVector3* edges;
+    const btVector3& normal;
+    btScalar margins;
+    btScalar triangle_margin;
+    btScalar max_distance;
+};
+
+// The box's face most against the triangle's normal (towards `dir`), clipped to the triangle's
+// prism; the points within reach go to `candidates`, their count returned.
+int clip_box_face_to_prism(const face_clip_terms& terms, const btVector3& dir,
+                           std::array<vx_box_triangle_contact, 8>& candidates)
+{
+    const btVector3& core = terms.core;
+    const btVector3* triangle = terms.triangle;
+    const btVector3* edges = terms.edges;
+    const btVector3& normal = terms.normal;
+    const btVector3& v0 = triangle[0];
+    const btScalar margins = terms.margins;
+    const btScalar triangle_margin = terms.triangle_margin;
+    const btScalar max_distance = terms.max_distance;
+    int count = 0;
+    const int k = dir.absolute().maxAxis();
+    const int a = (k + 1) % 3;
+    const int b = (k + 2) % 3;
+    clip_polygon polygon;
+    for (const auto& [sa, sb] : {std::pair{1, 1}, std::pair{-1, 1}, std::pair{-1, -1}, std::pair{1, -1}})
+    {
+        btVector3 corner(0, 0, 0);
+        corner[k] = dir[k] > 0 ? -core[k] : core[k];
+        corner[a] = sa * core[a];
+        corner[b] = sb * core[b];
+        polygon.push(corner);
+    }
+    clip_polygon other;
+    for (int j = 0; j < 3; ++j)
+    {
+        btVector3 inward = normal.cross(edges[j]);
+        if (inward.dot(triangle[(j + 2) % 3] - triangle[j]) < 0)
+        {
+            inward = -inward;
+        }
+        clip_below(polygon, -inward, -inward.dot(triangle[j]), other);
+        polygon = other;
+    }
+    for (int i = 0; i < polygon.count; ++i)
+    {
+        const btVector3& p = polygon.corners[static_cast<std::size_t>(i)];
+        const btScalar above = (p - v0).dot(dir);
+        const btScalar distance = above - margins;
+        if (distance <= max_distance)
+        {
+            candidates[static_cast<std::size_t>(count++)] = {dir, p - dir * (above - triangle_margin),
+                                                             distance};
+        }
+    }
+    return count;
+}
+
+// The triangle clipped to the box's face on `box_axis` towards `box_side`; the points within reach
+// go to `candidates`, their count returned.
+int clip_triangle_to_box_face(const face_clip_terms& terms, int box_axis, btScalar box_side,
+                              std::array<vx_box_triangle_contact, 8>& candidates)
+{
+    const btVector3& core = terms.core;
+    const btVector3* triangle = terms.triangle;
+    const btScalar margins = terms.margins;
+    const btScalar triangle_margin = terms.triangle_margin;
+    const btScalar max_distance = terms.max_distance;
+    int count = 0;
+    const int k = box_axis;
+    const int a = (k + 1) % 3;
+    const int b = (k + 2) % 3;
+    btVector3 dir(0, 0, 0);
+    dir[k] = box_side;
+    clip_polygon polygon;
+    for (int i = 0; i < 3; ++i)
+    {
+        polygon.push(triangle[i]);
+    }
+    clip_polygon other;
+    for (const int axis : {a, b})
+    {
+        for (const btScalar sign : {btScalar(1), btScalar(-1)})
+        {
+            btVector3 plane_normal(0, 0, 0);
+            plane_normal[axis] = sign;
+            clip_below(polygon, plane_normal, core[axis], other);
+            polygon = other;
+        }
+    }
+    for (int i = 0; i < polygon.count; ++i)
+    {
+        const btVector3& q = polygon.corners[static_cast<std::size_t>(i)];
+        const btScalar distance = -q[k] * box_side - core[k] - margins;
+        if (distance <= max_distance)
+        {
+            candidates[static_cast<std::size_t>(count++)] = {dir, q + dir * triangle_margin, distance};
+        }
+    }
+    return count;
+}
+
+// No face point: apart, the nearest points of an edge or corner of each; else a box edge into the
+// triangle edge of the best crossing (or a face contact whose clip came out empty). 1 when it gave
+// `contact`, else 0.
+int nearest_point_contact(const face_clip_terms& terms, const edge_crossing& crossing, btScalar gap,
+                          const btVector3& apart_normal, const btVector3& apart_on_triangle,
+                          vx_box_triangle_contact& contact)
+{
+    const btVector3& core = terms.core;
+    const btVector3* triangle = terms.triangle;
+    const btScalar margins = terms.margins;
+    const btScalar triangle_margin = terms.triangle_margin;
+    if (gap > 0 && apart_normal.length2() > 0)
+    {
+        // Apart, nearest between an edge or corner of each.
+        contact = {apart_normal, apart_on_triangle + apart_normal * triangle_margin, gap - margins};
+        return 1;
+    }
+    if (crossing.index >= 0)
+    {
+        // A box edge into a triangle edge (or a face contact whose clip came out empty).
+        const int k = crossing.axis;
+        btVector3 from(0, 0, 0);
+        for (int i = 0; i < 3; ++i)
+        {
+            from[i] = crossing.dir[i] > 0 ? -core[i] : core[i];
+        }
+        from[k] = -core[k];
+        btVector3 to = from;
+        to[k] = core[k];
+        btVector3 on_box(0, 0, 0);
+        btVector3 on_triangle(0, 0, 0);
+        closest_on_segments(from, to, triangle[crossing.index], triangle[(crossing.index + 1) % 3], on_box,
+                            on_triangle);
+        contact = {crossing.dir, on_triangle + crossing.dir * triangle_margin, gap - margins};
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar box_margin,
@@ -329,46 +523,19 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
     }
 
     // The crossings of their edges.
-    btScalar edge_gap = -std::numeric_limits<btScalar>::infinity();
-    int edge_index = -1;
-    int edge_axis = 0;
-    btVector3 edge_dir(0, 0, 0);
-    for (int j = 0; j < 3; ++j)
+    const edge_crossing crossing = best_edge_crossing(core, triangle, edges, reach);
+    if (crossing.beyond_reach)
     {
-        const btVector3& edge = edges[j];
-        for (int k = 0; k < 3; ++k)
-        {
-            btVector3 axis = axis_cross(k, edge);
-            const btScalar length2 = axis.length2();
-            if (length2 <= btScalar(1e-6) * edge.length2())
-            {
-                continue; // along the box axis: the faces cover it
-            }
-            axis /= std::sqrt(length2);
-            const btScalar on_edge = axis.dot(triangle[j]);
-            const btScalar opposite = axis.dot(triangle[(j + 2) % 3]);
-            const axis_gap gap =
-                gap_along(box_radius(core, axis), std::min(on_edge, opposite), std::max(on_edge, opposite));
-            if (gap.separation > reach)
-            {
-                return result;
-            }
-            if (gap.separation > edge_gap)
-            {
-                edge_gap = gap.separation;
-                edge_index = j;
-                edge_axis = k;
-                edge_dir = axis * gap.side;
-            }
-        }
+        return result;
     }
+    const btScalar edge_gap = crossing.gap;
 
     // Faces are preferred over a marginally better axis, so resting contacts keep their normal.
     constexpr btScalar relative = btScalar(0.98);
     constexpr btScalar absolute = btScalar(0.001);
     bool box_face = box_gap > relative * face_gap + absolute;
     btScalar best_face = box_face ? box_gap : face_gap;
-    bool edge_first = edge_index >= 0 && edge_gap > relative * best_face + absolute;
+    bool edge_first = crossing.index >= 0 && edge_gap > relative * best_face + absolute;
     btScalar gap = std::max({face_gap, box_gap, edge_gap});
 
     btVector3 apart_normal(0, 0, 0);
@@ -376,83 +543,17 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
     std::array<vx_box_triangle_contact, 8> candidates;
     int count = 0;
     // The points of a face against a face: the incident one clipped to the reference one's sides.
+    const face_clip_terms terms{core, triangle, edges, normal, margins, triangle_margin, max_distance};
     const auto clip_faces = [&]
     {
         count = 0;
         if (!edge_first && !box_face)
         {
-            // The box's face most against the normal, clipped to the triangle's prism.
-            const btVector3& dir = face_dir;
-            const int k = dir.absolute().maxAxis();
-            const int a = (k + 1) % 3;
-            const int b = (k + 2) % 3;
-            clip_polygon polygon;
-            for (const auto& [sa, sb] :
-                 {std::pair{1, 1}, std::pair{-1, 1}, std::pair{-1, -1}, std::pair{1, -1}})
-            {
-                btVector3 corner(0, 0, 0);
-                corner[k] = dir[k] > 0 ? -core[k] : core[k];
-                corner[a] = sa * core[a];
-                corner[b] = sb * core[b];
-                polygon.push(corner);
-            }
-            clip_polygon other;
-            for (int j = 0; j < 3; ++j)
-            {
-                btVector3 inward = normal.cross(edges[j]);
-                if (inward.dot(triangle[(j + 2) % 3] - triangle[j]) < 0)
-                {
-                    inward = -inward;
-                }
-                clip_below(polygon, -inward, -inward.dot(triangle[j]), other);
-                polygon = other;
-            }
-            for (int i = 0; i < polygon.count; ++i)
-            {
-                const btVector3& p = polygon.corners[static_cast<std::size_t>(i)];
-                const btScalar above = (p - v0).dot(dir);
-                const btScalar distance = above - margins;
-                if (distance <= max_distance)
-                {
-                    candidates[static_cast<std::size_t>(count++)] = {dir, p - dir * (above - triangle_margin),
-                                                                     distance};
-                }
-            }
+            count = clip_box_face_to_prism(terms, face_dir, candidates);
         }
         else if (!edge_first)
         {
-            // The triangle clipped to the box's face towards it.
-            const int k = box_axis;
-            const int a = (k + 1) % 3;
-            const int b = (k + 2) % 3;
-            btVector3 dir(0, 0, 0);
-            dir[k] = box_side;
-            clip_polygon polygon;
-            for (int i = 0; i < 3; ++i)
-            {
-                polygon.push(triangle[i]);
-            }
-            clip_polygon other;
-            for (const int axis : {a, b})
-            {
-                for (const btScalar sign : {btScalar(1), btScalar(-1)})
-                {
-                    btVector3 plane_normal(0, 0, 0);
-                    plane_normal[axis] = sign;
-                    clip_below(polygon, plane_normal, core[axis], other);
-                    polygon = other;
-                }
-            }
-            for (int i = 0; i < polygon.count; ++i)
-            {
-                const btVector3& q = polygon.corners[static_cast<std::size_t>(i)];
-                const btScalar distance = -q[k] * box_side - core[k] - margins;
-                if (distance <= max_distance)
-                {
-                    candidates[static_cast<std::size_t>(count++)] = {dir, q + dir * triangle_margin,
-                                                                     distance};
-                }
-            }
+            count = clip_triangle_to_box_face(terms, box_axis, box_side, candidates);
         }
     };
 
@@ -513,31 +614,7 @@ vx_box_triangle_contacts vx_box_triangle_collide(const btVector3& core, btScalar
     }
     if (count == 0 && gap - margins <= max_distance)
     {
-        if (gap > 0 && apart_normal.length2() > 0)
-        {
-            // Apart, nearest between an edge or corner of each.
-            candidates[0] = {apart_normal, apart_on_triangle + apart_normal * triangle_margin, gap - margins};
-            count = 1;
-        }
-        else if (edge_index >= 0)
-        {
-            // A box edge into a triangle edge (or a face contact whose clip came out empty).
-            const int k = edge_axis;
-            btVector3 from(0, 0, 0);
-            for (int i = 0; i < 3; ++i)
-            {
-                from[i] = edge_dir[i] > 0 ? -core[i] : core[i];
-            }
-            from[k] = -core[k];
-            btVector3 to = from;
-            to[k] = core[k];
-            btVector3 on_box(0, 0, 0);
-            btVector3 on_triangle(0, 0, 0);
-            closest_on_segments(from, to, triangle[edge_index], triangle[(edge_index + 1) % 3], on_box,
-                                on_triangle);
-            candidates[0] = {edge_dir, on_triangle + edge_dir * triangle_margin, gap - margins};
-            count = 1;
-        }
+        count = nearest_point_contact(terms, crossing, gap, apart_normal, apart_on_triangle, candidates[0]);
     }
     keep_four(candidates, count, result);
     return result;

@@ -48,6 +48,7 @@ class creature_world;
 struct c_trail_point;
 struct drill_rod_joint;
 struct vital_step_result;
+struct held_item_pass;
 struct c_vehicle_attachment;
 class c_server_to_client_event_use_vehicle_button;
 class c_server_to_client_event_set_vehicle_button_float_input;
@@ -445,6 +446,11 @@ public:
     // its transponder handle.
     void tick_held_items(logic_to_game_queue& events, c_object_record& record,
                          c_scene_object_character& character);
+    // Steps of tick_held_items: one slot, and its item's step by kind.
+    void tick_held_item_slot(held_item_pass& pass, std::uint32_t index);
+    void tick_held_signal_item(held_item_pass& pass, c_inventory_slot& slot, float drain_per_tick);
+    void tick_held_work_item(held_item_pass& pass, std::uint32_t index, c_inventory_slot& slot,
+                             const c_inventory_slot& before, float drain_per_tick);
     // A loose strobe or transponder lying in the world (record types 65 and 66).
     void tick_loose_item(c_object_record& record);
     // Every live character's held items, then every loose item.
@@ -455,6 +461,9 @@ public:
     // to the session's peers and its health syncs to the reports.
     void tick_creatures(c_logic_peer_session& session, character_vital_reports& reports);
     // One creature's step; nothing for a null creature.
+    void follow_owner_trail(c_scene_object_creature& creature);
+    void scan_creature_surroundings(creature_world& world, c_logic_peer_session& session,
+                                    c_scene_object_creature& creature);
     void tick_creature(creature_world& world, c_logic_peer_session& session, character_vital_reports& reports,
                        c_scene_object_creature* creature);
     // The creature's attachments follow its record: what it holds and its seat.

@@ -155,6 +155,65 @@ bool creature_scan_nearer(const c_object_record* best, double best_d2, double d2
     return best == nullptr || d2 < best_d2;
 }
 
+// The damage rate of the fires near a creature at `position` (0 or less), on the vitals' scan ticks:
+// lit fires within their radius, the forest fire's exposure and the vehicle fires.
+float creature_fire_damage_rate(const creature_environment& environment, const vx_vec3d& position)
+{
+    float fire = 0.0f;
+    for (const vital_fire& f : environment.fires)
+    {
+        if (!f.is_lit)
+            continue;
+        const double radius = std::max(1.0, static_cast<double>(finite_or(f.radius, 1.0f)));
+        const double d2 = (f.position - position).length_squared();
+        if (d2 < radius * radius)
+            fire = std::min(fire, static_cast<float>((1.0 - d2 / (radius * radius)) *
+                                                     finite_or(f.magnitude, 0.0f) * -20.0));
+    }
+    const float e = finite_or(environment.forest_fire_exposure, 0.0f);
+    if (e > 0.9f)
+        fire = std::min(fire, (e - 0.9f) * -200.0f);
+    fire += std::min(0.0f, finite_or(environment.vehicle_fire_damage, 0.0f));
+    return fire * creature_fire_scan_factor;
+}
+
+// A creature's impact: a change of velocity over its threshold (lower seated) costs health, at
+// most once per cooldown. The health rate it adds (0 or less).
+float creature_impact_rate(c_scene_object_creature& creature)
+{
+    if (creature.impact_cooldown > 0)
+        --creature.impact_cooldown;
+    const float threshold =
+        creature.seat != nullptr ? creature_impact_threshold_seated : creature_impact_threshold_free;
+    const vx_vec3 change = creature.velocity - creature.previous_velocity;
+    const float a =
+        finite_or(std::sqrt(change.x * change.x + change.y * change.y + change.z * change.z), 0.0f);
+    if (a > threshold && creature.impact_cooldown == 0)
+    {
+        creature.impact_cooldown = creature_impact_cooldown_ticks;
+        const float f = std::clamp((a - threshold) / (creature_impact_full - threshold), 0.0f, 1.0f);
+        return -(std::floor(10.0f * f + 0.5f) * 0.9f + 1.0f) * 600.0f;
+    }
+    return 0.0f;
+}
+
+// The nearest sound a hunting creature at `position` hears, into `found`.
+void hear_nearest_sound(creature_world& world, const vx_vec3d& position, creature_scan_result& found)
+{
+    const std::uint32_t sounds = world.heard_sound_count();
+    for (std::uint32_t i = 0; i < sounds; ++i)
+    {
+        const creature_heard_sound sound = world.heard_sound_at(i);
+        const double d2 = (sound.position - position).length_squared();
+        if (sound.reach_squared > d2 && (!found.has_sound || d2 < found.sound_d2))
+        {
+            found.has_sound = true;
+            found.sound_position = sound.position;
+            found.sound_d2 = d2;
+        }
+    }
+}
+
 } // namespace
 
 bool creature_may_hunt(std::uint32_t hunter_flags, std::uint32_t prey_flags)
@@ -228,6 +287,206 @@ void c_game_logic::sync_creature_attachments(creature_world& world, c_scene_obje
     }
 }
 
+// The creature step's perception scan (its scan ticks only): what the creature sees, hears and
+// flees from sets its owner, targets and behaviour; the authority sends its state.
+// The trail of the character a following creature walks after: its points on vehicle bodies follow
+// the bodies, and the owner's place is added when it moved on from the newest.
+void c_game_logic::follow_owner_trail(c_scene_object_creature& creature)
+{
+    c_scene_object_character& owner = *creature.owner_character;
+    for (creature_trail_point& point : creature.owner_trail)
+    {
+        if (point.kind != creature_trail_body && point.kind != creature_trail_jump_on_body)
+            continue;
+        vx_mat4d body;
+        if (m_world.motion_view().find_body_transform(point.vehicle_id, point.body_id, body))
+            point.world_position = vx_mat4d::transformed_point(body, point.local_position);
+    }
+    const vx_vec3d owner_position = owner.position();
+    const bool is_near_newest =
+        !creature.owner_trail.empty() &&
+        (creature.owner_trail.back().world_position - owner_position).length_squared() <= 0.0625;
+    if (!is_near_newest)
+    {
+        creature_trail_point point;
+        point.world_position = owner_position;
+        point.local_position = owner_position;
+        const auto in_body = [&](std::uint32_t vehicle_id, std::uint32_t body_id, std::int32_t kind)
+        {
+            return place_trail_point_in_body(m_world.motion_view(), point, vehicle_id, body_id, kind,
+                                             owner_position);
+        };
+        bool has_point = false;
+        if (owner.has_jumped != 0)
+        {
+            owner.has_jumped = 0;
+            if (owner.logic_state.jump_vehicle_id != 0)
+                has_point = in_body(owner.logic_state.jump_vehicle_id, owner.logic_state.jump_body_id,
+                                    creature_trail_jump_on_body);
+            else
+            {
+                point.kind = creature_trail_jump;
+                has_point = true;
+            }
+        }
+        else if (owner.logic_state.ground_vehicle_id != 0)
+        {
+            has_point = in_body(owner.logic_state.ground_vehicle_id, owner.logic_state.ground_body_id,
+                                creature_trail_body);
+        }
+        else if (owner.logic_state.is_on_ground && owner.submersion == 0.0f)
+        {
+            point.kind = creature_trail_ground;
+            has_point = true;
+        }
+        if (has_point)
+            creature.append_owner_trail_point(point);
+    }
+}
+
+void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_peer_session& session,
+                                              c_scene_object_creature& creature)
+{
+    c_object_record& record = *creature.owner_record;
+    c_object_registry& registry = world.registry();
+    const bool is_authority = m_role.is_authority;
+    const std::uint32_t flags = creature.definition().flags;
+    const bool sharks = game_settings_get().difficulty.sharks;
+    const vx_vec3d position = creature.transform.translation();
+    const std::int32_t clock = world.clock_ticks();
+    const vx_vec3d facing = creature_facing_of(creature);
+    const bool adopt_due =
+        is_authority && (flags & creature_flag_approaches_players) != 0 &&
+        ((static_cast<std::uint32_t>(clock) ^ creature.object_id) & creature_adopt_mask) == 0 &&
+        (creature.behaviour_state == 0 || creature.behaviour_state == 1);
+    const bool flees = is_authority && (flags & (creature_flag_flees_near | creature_flag_flees_far)) != 0;
+    const double flee_range =
+        (flags & creature_flag_flees_far) != 0 ? creature_flee_far_squared : creature_flee_near_squared;
+    const bool hunts = is_authority && sharks && (flags & creature_predator_groups) != 0;
+    const bool fetches = (flags & creature_flag_fetches) != 0 &&
+                         creature.behaviour_state != creature_behaviour_fetching &&
+                         creature.held_object == nullptr;
+    const vx_vec3d mouth = vx_mat4d::transformed_point(
+        creature.transform, vx_vec3d_from_vec3(creature.mouth_transform.translation()));
+    std::uint32_t rays = 0;
+    creature_scan_result found;
+
+    const vx_ring_array<c_object_record*>& records = registry.records_by_id();
+    for (std::uint32_t i = 0; i < records.size(); ++i)
+    {
+        c_object_record* other = records.at(i);
+        if (other == nullptr || other == &record || other->is_removed_or_transient())
+            continue;
+        if (creature.held_object != nullptr && creature.fetch_target_id >= 0 &&
+            other->id == static_cast<std::uint32_t>(creature.fetch_target_id))
+            continue;
+        const vx_vec3d offset = other->position() - position;
+        const double d2 = offset.length_squared();
+        if (!std::isfinite(d2))
+            continue;
+        const double front = offset.dot(facing);
+
+        if (d2 < creature_look_range_squared && front > creature_look_front &&
+            creature_scan_nearer(found.look, found.look_d2, d2))
+        {
+            found.look = other;
+            found.look_d2 = d2;
+        }
+        const bool is_character = other->type == dynamic_object_type_character;
+        if (adopt_due && is_character && other->char_type == 1 && !other->survivor_discovered &&
+            d2 > creature_adopt_near_squared && d2 < creature_adopt_far_squared &&
+            creature_scan_nearer(found.survivor, found.survivor_d2, d2))
+        {
+            found.survivor = other;
+            found.survivor_d2 = d2;
+        }
+        if (flees && is_character && d2 < flee_range &&
+            creature_scan_nearer(found.flee_from, found.flee_d2, d2))
+        {
+            found.flee_from = other;
+            found.flee_d2 = d2;
+        }
+        if (hunts && (is_character || other->type == dynamic_object_type_creature) && other->live_object &&
+            d2 < creature_hunt_range_squared && front > 0.0 && creature_prey_alive(*other) &&
+            creature_scan_nearer(found.prey, found.prey_d2, d2) && rays < creature_hunt_ray_limit)
+        {
+            const c_creature_definition* other_kind =
+                is_character ? nullptr : creature_definition_find(other->creature_type);
+            const bool other_group_ok =
+                is_character || creature_may_hunt(flags, other_kind != nullptr ? other_kind->flags : 0u);
+            if (other_group_ok)
+            {
+                creature.ray_toggle = !creature.ray_toggle;
+                const vx_vec3d aim = is_character && creature.ray_toggle ? creature_eyes_or_position(*other)
+                                                                         : other->position();
+                ++rays;
+                if (world.ray_reaches(mouth, aim, *other))
+                {
+                    found.prey = other;
+                    found.prey_d2 = d2;
+                }
+            }
+        }
+        if (fetches && d2 < creature_fetch_range_squared &&
+            creature_scan_nearer(found.fetch, found.fetch_d2, d2) && creature_is_fetchable(*other))
+        {
+            found.fetch = other;
+            found.fetch_d2 = d2;
+        }
+    }
+    if (sharks && (flags & creature_predator_groups) != 0 && creature.hunt_counter < 1)
+        hear_nearest_sound(world, position, found);
+
+    if (found.survivor != nullptr)
+    {
+        creature.owner_id = static_cast<std::int32_t>(found.survivor->id);
+        if (creature.behaviour_state != creature_behaviour_adopting)
+            creature.set_behaviour_state(creature_behaviour_adopting);
+    }
+    if (found.flee_from != nullptr)
+    {
+        if (creature.behaviour_state != creature_behaviour_fleeing)
+            creature.set_behaviour_state(creature_behaviour_fleeing);
+        creature.target_point =
+            position + (position - found.flee_from->position()) * creature_flee_target_factor;
+    }
+    if (found.fetch != nullptr)
+    {
+        creature.fetch_target_id = static_cast<std::int32_t>(found.fetch->id);
+        if (is_authority && creature.behaviour_state != creature_behaviour_fetching)
+            creature.set_behaviour_state(creature_behaviour_fetching);
+    }
+    if (found.look != nullptr)
+        creature.look_target_id = static_cast<std::int32_t>(found.look->id);
+    if (is_authority)
+    {
+        if ((flags & creature_predator_groups) != 0)
+        {
+            if (found.prey != nullptr)
+            {
+                if (creature.hunt_counter < std::numeric_limits<std::int32_t>::max())
+                    ++creature.hunt_counter;
+                creature.owner_id = static_cast<std::int32_t>(found.prey->id);
+                creature.target_point = found.prey->position();
+            }
+            else if (found.has_sound)
+            {
+                if (creature.hunt_counter <= 1)
+                    ++creature.hunt_counter;
+                creature.owner_id = -1;
+                creature.target_point = found.sound_position;
+            }
+            else
+            {
+                if (creature.hunt_counter > std::numeric_limits<std::int32_t>::min())
+                    --creature.hunt_counter;
+                creature.owner_id = -1;
+            }
+        }
+        send_creature_state(session, creature);
+    }
+}
+
 void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& session,
                                  character_vital_reports& reports, c_scene_object_creature* creature_pointer)
 {
@@ -238,7 +497,6 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
     c_object_registry& registry = world.registry();
     const bool is_authority = m_role.is_authority;
     const std::uint32_t flags = creature.definition().flags;
-    const bool sharks = game_settings_get().difficulty.sharks;
     const vx_vec3d position = creature.transform.translation();
     const std::int32_t clock = world.clock_ticks();
     const bool scan_due = creature_scan_due(clock, creature.object_id);
@@ -246,155 +504,7 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
 
     // ---- perception scan
     if (scan_due)
-    {
-        const vx_vec3d facing = creature_facing_of(creature);
-        const bool adopt_due =
-            is_authority && (flags & creature_flag_approaches_players) != 0 &&
-            ((static_cast<std::uint32_t>(clock) ^ creature.object_id) & creature_adopt_mask) == 0 &&
-            (creature.behaviour_state == 0 || creature.behaviour_state == 1);
-        const bool flees =
-            is_authority && (flags & (creature_flag_flees_near | creature_flag_flees_far)) != 0;
-        const double flee_range =
-            (flags & creature_flag_flees_far) != 0 ? creature_flee_far_squared : creature_flee_near_squared;
-        const bool hunts = is_authority && sharks && (flags & creature_predator_groups) != 0;
-        const bool fetches = (flags & creature_flag_fetches) != 0 &&
-                             creature.behaviour_state != creature_behaviour_fetching &&
-                             creature.held_object == nullptr;
-        const vx_vec3d mouth = vx_mat4d::transformed_point(
-            creature.transform, vx_vec3d_from_vec3(creature.mouth_transform.translation()));
-        std::uint32_t rays = 0;
-        creature_scan_result found;
-
-        const vx_ring_array<c_object_record*>& records = registry.records_by_id();
-        for (std::uint32_t i = 0; i < records.size(); ++i)
-        {
-            c_object_record* other = records.at(i);
-            if (other == nullptr || other == &record || other->is_removed_or_transient())
-                continue;
-            if (creature.held_object != nullptr && creature.fetch_target_id >= 0 &&
-                other->id == static_cast<std::uint32_t>(creature.fetch_target_id))
-                continue;
-            const vx_vec3d offset = other->position() - position;
-            const double d2 = offset.length_squared();
-            if (!std::isfinite(d2))
-                continue;
-            const double front = offset.dot(facing);
-
-            if (d2 < creature_look_range_squared && front > creature_look_front &&
-                creature_scan_nearer(found.look, found.look_d2, d2))
-            {
-                found.look = other;
-                found.look_d2 = d2;
-            }
-            const bool is_character = other->type == dynamic_object_type_character;
-            if (adopt_due && is_character && other->char_type == 1 && !other->survivor_discovered &&
-                d2 > creature_adopt_near_squared && d2 < creature_adopt_far_squared &&
-                creature_scan_nearer(found.survivor, found.survivor_d2, d2))
-            {
-                found.survivor = other;
-                found.survivor_d2 = d2;
-            }
-            if (flees && is_character && d2 < flee_range &&
-                creature_scan_nearer(found.flee_from, found.flee_d2, d2))
-            {
-                found.flee_from = other;
-                found.flee_d2 = d2;
-            }
-            if (hunts && (is_character || other->type == dynamic_object_type_creature) &&
-                other->live_object && d2 < creature_hunt_range_squared && front > 0.0 &&
-                creature_prey_alive(*other) && creature_scan_nearer(found.prey, found.prey_d2, d2) &&
-                rays < creature_hunt_ray_limit)
-            {
-                const c_creature_definition* other_kind =
-                    is_character ? nullptr : creature_definition_find(other->creature_type);
-                const bool other_group_ok =
-                    is_character || creature_may_hunt(flags, other_kind != nullptr ? other_kind->flags : 0u);
-                if (other_group_ok)
-                {
-                    creature.ray_toggle = !creature.ray_toggle;
-                    const vx_vec3d aim = is_character && creature.ray_toggle
-                                             ? creature_eyes_or_position(*other)
-                                             : other->position();
-                    ++rays;
-                    if (world.ray_reaches(mouth, aim, *other))
-                    {
-                        found.prey = other;
-                        found.prey_d2 = d2;
-                    }
-                }
-            }
-            if (fetches && d2 < creature_fetch_range_squared &&
-                creature_scan_nearer(found.fetch, found.fetch_d2, d2) && creature_is_fetchable(*other))
-            {
-                found.fetch = other;
-                found.fetch_d2 = d2;
-            }
-        }
-        if (sharks && (flags & creature_predator_groups) != 0 && creature.hunt_counter < 1)
-        {
-            const std::uint32_t sounds = world.heard_sound_count();
-            for (std::uint32_t i = 0; i < sounds; ++i)
-            {
-                const creature_heard_sound sound = world.heard_sound_at(i);
-                const double d2 = (sound.position - position).length_squared();
-                if (sound.reach_squared > d2 && (!found.has_sound || d2 < found.sound_d2))
-                {
-                    found.has_sound = true;
-                    found.sound_position = sound.position;
-                    found.sound_d2 = d2;
-                }
-            }
-        }
-
-        if (found.survivor != nullptr)
-        {
-            creature.owner_id = static_cast<std::int32_t>(found.survivor->id);
-            if (creature.behaviour_state != creature_behaviour_adopting)
-                creature.set_behaviour_state(creature_behaviour_adopting);
-        }
-        if (found.flee_from != nullptr)
-        {
-            if (creature.behaviour_state != creature_behaviour_fleeing)
-                creature.set_behaviour_state(creature_behaviour_fleeing);
-            creature.target_point =
-                position + (position - found.flee_from->position()) * creature_flee_target_factor;
-        }
-        if (found.fetch != nullptr)
-        {
-            creature.fetch_target_id = static_cast<std::int32_t>(found.fetch->id);
-            if (is_authority && creature.behaviour_state != creature_behaviour_fetching)
-                creature.set_behaviour_state(creature_behaviour_fetching);
-        }
-        if (found.look != nullptr)
-            creature.look_target_id = static_cast<std::int32_t>(found.look->id);
-        if (is_authority)
-        {
-            if ((flags & creature_predator_groups) != 0)
-            {
-                if (found.prey != nullptr)
-                {
-                    if (creature.hunt_counter < std::numeric_limits<std::int32_t>::max())
-                        ++creature.hunt_counter;
-                    creature.owner_id = static_cast<std::int32_t>(found.prey->id);
-                    creature.target_point = found.prey->position();
-                }
-                else if (found.has_sound)
-                {
-                    if (creature.hunt_counter <= 1)
-                        ++creature.hunt_counter;
-                    creature.owner_id = -1;
-                    creature.target_point = found.sound_position;
-                }
-                else
-                {
-                    if (creature.hunt_counter > std::numeric_limits<std::int32_t>::min())
-                        --creature.hunt_counter;
-                    creature.owner_id = -1;
-                }
-            }
-            send_creature_state(session, creature);
-        }
-    }
+        scan_creature_surroundings(world, session, creature);
 
     // ---- every tick: ids to objects first, so nothing points at a record that went
     creature.owner_character = nullptr;
@@ -438,57 +548,7 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
 
     // Owner trail while following a character.
     if (creature.behaviour_state == creature_behaviour_following && creature.owner_character != nullptr)
-    {
-        c_scene_object_character& owner = *creature.owner_character;
-        for (creature_trail_point& point : creature.owner_trail)
-        {
-            if (point.kind != creature_trail_body && point.kind != creature_trail_jump_on_body)
-                continue;
-            vx_mat4d body;
-            if (m_world.motion_view().find_body_transform(point.vehicle_id, point.body_id, body))
-                point.world_position = vx_mat4d::transformed_point(body, point.local_position);
-        }
-        const vx_vec3d owner_position = owner.position();
-        const bool is_near_newest =
-            !creature.owner_trail.empty() &&
-            (creature.owner_trail.back().world_position - owner_position).length_squared() <= 0.0625;
-        if (!is_near_newest)
-        {
-            creature_trail_point point;
-            point.world_position = owner_position;
-            point.local_position = owner_position;
-            const auto in_body = [&](std::uint32_t vehicle_id, std::uint32_t body_id, std::int32_t kind)
-            {
-                return place_trail_point_in_body(m_world.motion_view(), point, vehicle_id, body_id, kind,
-                                                 owner_position);
-            };
-            bool has_point = false;
-            if (owner.has_jumped != 0)
-            {
-                owner.has_jumped = 0;
-                if (owner.logic_state.jump_vehicle_id != 0)
-                    has_point = in_body(owner.logic_state.jump_vehicle_id, owner.logic_state.jump_body_id,
-                                        creature_trail_jump_on_body);
-                else
-                {
-                    point.kind = creature_trail_jump;
-                    has_point = true;
-                }
-            }
-            else if (owner.logic_state.ground_vehicle_id != 0)
-            {
-                has_point = in_body(owner.logic_state.ground_vehicle_id, owner.logic_state.ground_body_id,
-                                    creature_trail_body);
-            }
-            else if (owner.logic_state.is_on_ground && owner.submersion == 0.0f)
-            {
-                point.kind = creature_trail_ground;
-                has_point = true;
-            }
-            if (has_point)
-                creature.append_owner_trail_point(point);
-        }
-    }
+        follow_owner_trail(creature);
 
     // Bleed-out timer.
     if (record.pseudo_health > 0.0f)
@@ -570,25 +630,7 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
 
     // Fires, on the scan ticks only.
     if (scan_due)
-    {
-        const vx_vec3d position = creature.transform.translation();
-        float fire = 0.0f;
-        for (const vital_fire& f : environment.fires)
-        {
-            if (!f.is_lit)
-                continue;
-            const double radius = std::max(1.0, static_cast<double>(finite_or(f.radius, 1.0f)));
-            const double d2 = (f.position - position).length_squared();
-            if (d2 < radius * radius)
-                fire = std::min(fire, static_cast<float>((1.0 - d2 / (radius * radius)) *
-                                                         finite_or(f.magnitude, 0.0f) * -20.0));
-        }
-        const float e = finite_or(environment.forest_fire_exposure, 0.0f);
-        if (e > 0.9f)
-            fire = std::min(fire, (e - 0.9f) * -200.0f);
-        fire += std::min(0.0f, finite_or(environment.vehicle_fire_damage, 0.0f));
-        damage_rate += fire * creature_fire_scan_factor;
-    }
+        damage_rate += creature_fire_damage_rate(environment, creature.transform.translation());
 
     // Oxygen.
     float oxygen_rate = 0.0f;
@@ -618,21 +660,7 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
     }
 
     // Impact.
-    if (creature.impact_cooldown > 0)
-        --creature.impact_cooldown;
-    {
-        const float threshold =
-            creature.seat != nullptr ? creature_impact_threshold_seated : creature_impact_threshold_free;
-        const vx_vec3 change = creature.velocity - creature.previous_velocity;
-        const float a =
-            finite_or(std::sqrt(change.x * change.x + change.y * change.y + change.z * change.z), 0.0f);
-        if (a > threshold && creature.impact_cooldown == 0)
-        {
-            creature.impact_cooldown = creature_impact_cooldown_ticks;
-            const float f = std::clamp((a - threshold) / (creature_impact_full - threshold), 0.0f, 1.0f);
-            health_rate -= (std::floor(10.0f * f + 0.5f) * 0.9f + 1.0f) * 600.0f;
-        }
-    }
+    health_rate += creature_impact_rate(creature);
 
     health += (health_rate + damage_rate) * step + damage_amount;
     oxygen += oxygen_rate * step;

@@ -191,6 +191,25 @@ void c_game_logic::tick_equipment(logic_to_game_queue& events)
     }
 }
 
+// What one character's slots share in a tick of tick_held_items, and what the slots found.
+struct held_item_pass
+{
+    logic_to_game_queue& events;
+    c_object_record& record;
+    c_scene_object_character& character;
+    handheld_world* world;
+    bool local;
+    bool authority;
+    bool in_water;
+    float rate;
+    vx_vec3d position;
+    std::uint32_t active;
+    bool ceasefire;
+    bool any_changed = false;
+    bool transponder_on = false;
+    bool radio_on = false;
+};
+
 void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record& record,
                                    c_scene_object_character& character)
 {
@@ -221,227 +240,19 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
     }
 
     const std::uint32_t active = record.inventory_data.get_active_index(false);
-    const bool ceasefire = game_settings_get().ceasefire;
-    bool any_changed = false;
-    bool transponder_on = false;
-    bool radio_on = false;
+    held_item_pass pass{events,
+                        record,
+                        character,
+                        world,
+                        local,
+                        authority,
+                        in_water,
+                        rate,
+                        position,
+                        active,
+                        game_settings_get().ceasefire};
     for (std::uint32_t i = 0; i < c_character_inventory::slot_count; ++i)
-    {
-        c_inventory_slot& slot = record.inventory_data.slots[i];
-        const c_inventory_slot before = slot;
-        const float d = item_drain_per_tick(slot.item, rate);
-        switch (slot.item)
-        {
-        case parachute:
-            if (character.is_grounded || in_water)
-            {
-                character.parachute_open = 0;
-                if (record.is_parachute_open && local)
-                {
-                    auto request = vx_make_owned<c_client_to_server_request_set_parachute_open>();
-                    request->is_open = false;
-                    m_world.push_request(std::move(request));
-                }
-            }
-            break;
-        case compass:
-            if (local)
-            {
-                const std::int32_t heading = compass_heading_degrees(view_rotation.column(2));
-                push_new_event<c_event_logic_to_game_update_inventory_ui_compass>(events, [&](auto& e)
-                                                                                  { e.heading = heading; });
-            }
-            break;
-        case extinguisher:
-            if (local && slot.is_active)
-                drain(slot, d);
-            // The spray flies on every process; it puts out what it strikes.
-            if (slot.is_active && world != nullptr)
-            {
-                const spray_aim at = aim_of(character);
-                world->spray(state.object_id, at.nozzle, at.aim * extinguisher_spray_speed);
-                character.held_item_emitter_used = true;
-            }
-            break;
-        case flashlight:
-            if (local && slot.is_active)
-                drain(slot, d);
-            break;
-        case night_vision:
-            if (local && slot.is_active)
-            {
-                const float target = std::clamp(slot.oxygen / 10.0f, 0.0f, 1.0f);
-                night_vision_level += (target - night_vision_level) * 0.01f;
-                drain(slot, d);
-            }
-            break;
-        case radio:
-            if (slot.uses != -1 && slot.oxygen > 0.0f)
-            {
-                character.radio_link.position = position;
-                radio_on = true;
-                const bool heard = tick_radio(character, slot, position, world, authority);
-                if (local && (slot.is_active || heard))
-                    drain(slot, d);
-            }
-            else
-            {
-                character.radio_link.transmitting = 0;
-                character.radio_signal.value = 0.0f;
-                silence_radio(character);
-            }
-            break;
-        case locator:
-            if (!slot.is_active)
-                break;
-            if (local)
-                drain(slot, d);
-            if (authority && world != nullptr)
-            {
-                const float noise = gradient_noise_2d_seed0(noise_lattice{128, 128},
-                                                            static_cast<float>(world->clock_ticks()), 0.0f);
-                float strength = world->transponder_strength(position) * (noise / 128.0f * 0.1f + 1.0f);
-                strength = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
-                locator_accumulator += strength;
-                while (locator_accumulator >= locator_pulse_level)
-                {
-                    locator_accumulator -= locator_pulse_level;
-                    world->send_locator_pulse(character.char_network_peer_id);
-                }
-            }
-            break;
-        case remote_control:
-            // The embedded seat turns its holder's controls into its outputs; in use with a channel
-            // and charge they go out over the holder's radio link.
-            character.control_seat.update_outputs();
-            if (slot.uses != -1 && slot.oxygen > 0.0f && slot.is_active)
-            {
-                character.radio_data_in.value = character.control_seat.composite_output.value;
-                if (local)
-                    drain(slot, d);
-            }
-            break;
-        case strobe:
-        case strobe_infrared:
-            if (slot.uses == 1)
-                slot.is_active = in_water;
-            if (local && slot.is_active)
-                drain(slot, d);
-            break;
-        case transponder:
-            if (slot.uses == 1 && in_water)
-                slot.is_active = true;
-            if (local && slot.is_active)
-                drain(slot, d);
-            transponder_on = transponder_on || slot.is_active;
-            break;
-        case underwater_torch:
-        case torch:
-            if (!local || !slot.is_active)
-                break;
-            if (slot.item == torch && in_water)
-            {
-                slot.is_active = false;
-                break;
-            }
-            drain(slot, d);
-            if (std::floor(before.oxygen) != std::floor(slot.oxygen) &&
-                hovered_component.component != nullptr)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_repair_vehicle>();
-                request->vehicle_id = hovered_component.vehicle_id;
-                request->body_index = hovered_component.body_index;
-                request->voxel = hovered_component.voxel;
-                request->position = hovered_component.world_position;
-                request->value = 2;
-                m_world.push_request(std::move(request));
-            }
-            break;
-        case geiger:
-            if (!slot.is_active || !local)
-                break;
-            drain(slot, d);
-            if (world != nullptr)
-            {
-                float level = world->radiation_at(position);
-                level = std::isfinite(level) ? level : 0.0f;
-                slot.uses = std::clamp(checked_int32(std::ceil(static_cast<double>(level))), 0, 5);
-                geiger_accumulator +=
-                    random_float_lcg(equipment_random, 0.0f, std::clamp(level, 0.0f, 4.5f)) +
-                    random_float_lcg(equipment_random, 0.0f, 0.1f);
-                if (geiger_accumulator >= geiger_click_level)
-                    geiger_accumulator = std::fmod(geiger_accumulator, geiger_click_level);
-            }
-            break;
-        case smg:
-        case rifle:
-            if (!local || ceasefire || !slot.is_active || slot.uses < 1 ||
-                state.weapon_fire_cooldown_ticks > 0 || state.weapon_reload_ticks > 0 ||
-                state.hold_pose_kind == hand_pose_blocked)
-                break;
-            {
-                const bool is_smg = slot.item == smg;
-                state.weapon_fire_cooldown_ticks = is_smg ? smg_cooldown_ticks : rifle_cooldown_ticks;
-                slot.uses -= 1;
-                fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f},
-                                     is_smg ? 650.0f : 800.0f, is_smg ? 0.005f : 0.0025f, is_smg ? 4 : 5);
-                const float r1 = kick_draw(character.kick_seed);
-                const float r2 = kick_draw(character.kick_seed);
-                character.kick_offset.y += (r1 * 0.015f + 0.015f) * -0.5f;
-                character.kick_offset.z += r2 * 0.03f - 0.015f;
-                auto sfx = vx_make_owned<c_client_to_server_request_play_equipment_sfx>();
-                sfx->item_type = static_cast<std::uint32_t>(slot.item);
-                sfx->sound_name = vx_string("primary");
-                sfx->flag = true;
-                sfx->value_a = 1.0f;
-                sfx->value_b = 1.0f;
-                m_world.push_request(std::move(sfx));
-            }
-            break;
-        case cable:
-        case hose:
-        case rope:
-            // In use while the active slot's rope end is in the hand.
-            if (slot.is_active)
-            {
-                if (i != active || character.held_rope() == nullptr)
-                    slot.is_active = false;
-            }
-            else if (i == active)
-            {
-                if (character.held_rope() == nullptr && world != nullptr)
-                    (void)world->take_waiting_rope(character);
-                if (character.held_rope() != nullptr)
-                    slot.is_active = true;
-            }
-            if (slot.item == hose && i == active && slot.is_active && slot.uses == hose_mode_spray &&
-                world != nullptr)
-                spray_hose(character, *world);
-            break;
-        case dog_whistle:
-            if (i == active && slot.is_active)
-                character.whistle_blow_seconds += whistle_tick_seconds;
-            break;
-        default:
-            break;
-        }
-        const bool changed =
-            slot.is_active != before.is_active || slot.oxygen != before.oxygen || slot.uses != before.uses;
-        any_changed = any_changed || changed;
-        if (slot.is_active != before.is_active)
-        {
-            // The owner reports the change; every process applies it to its own record.
-            const c_inventory_slot now = slot;
-            apply_item_use_state(events, &record, i, now);
-            if (local)
-            {
-                auto request = vx_make_owned<c_client_to_server_request_on_use_inventory_equipment>();
-                request->slot_index = i;
-                request->item = now;
-                m_world.push_request(std::move(request));
-            }
-        }
-    }
+        tick_held_item_slot(pass, i);
 
     tick_held_item_sound(character,
                          active < c_character_inventory::slot_count ? &record.inventory_data.slots[active]
@@ -449,11 +260,11 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
                          position, world);
 
     // A radio gone from the slots transmits and receives nothing.
-    if (!radio_on)
+    if (!pass.radio_on)
         silence_radio(character);
 
     // The character's transponder: on the authority listed while any is on; elsewhere only let go.
-    if (authority && transponder_on)
+    if (authority && pass.transponder_on)
         place_transponder(world, record, position);
     else if (record.transponder.get() != nullptr)
         release_transponder(world, record);
@@ -464,7 +275,7 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
         character.held_item_emitter = -1;
     character.held_item_emitter_used = false;
 
-    if (any_changed && local)
+    if (pass.any_changed && local)
     {
         push_new_event<c_event_logic_to_game_update_inventory_ui>(
             events,
@@ -474,6 +285,285 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
                 for (std::uint32_t n = 0; n < e.slots.size(); ++n)
                     e.slots[n] = record.inventory_data.get_slot(n);
             });
+    }
+}
+
+// One slot of tick_held_items: its item's step, then a change of its use reported.
+void c_game_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
+{
+    logic_to_game_queue& events = pass.events;
+    c_object_record& record = pass.record;
+    c_scene_object_character& character = pass.character;
+    handheld_world* world = pass.world;
+    const bool local = pass.local;
+    const bool in_water = pass.in_water;
+    character_logic_state& state = character.logic_state;
+    c_inventory_slot& slot = record.inventory_data.slots[i];
+    const c_inventory_slot before = slot;
+    const float d = item_drain_per_tick(slot.item, pass.rate);
+    switch (slot.item)
+    {
+    case parachute:
+        if (character.is_grounded || in_water)
+        {
+            character.parachute_open = 0;
+            if (record.is_parachute_open && local)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_set_parachute_open>();
+                request->is_open = false;
+                m_world.push_request(std::move(request));
+            }
+        }
+        break;
+    case compass:
+        if (local)
+        {
+            const std::int32_t heading = compass_heading_degrees(view_rotation.column(2));
+            push_new_event<c_event_logic_to_game_update_inventory_ui_compass>(events, [&](auto& e)
+                                                                              { e.heading = heading; });
+        }
+        break;
+    case extinguisher:
+        if (local && slot.is_active)
+            drain(slot, d);
+        // The spray flies on every process; it puts out what it strikes.
+        if (slot.is_active && world != nullptr)
+        {
+            const spray_aim at = aim_of(character);
+            world->spray(state.object_id, at.nozzle, at.aim * extinguisher_spray_speed);
+            character.held_item_emitter_used = true;
+        }
+        break;
+    case flashlight:
+        if (local && slot.is_active)
+            drain(slot, d);
+        break;
+    case night_vision:
+        if (local && slot.is_active)
+        {
+            const float target = std::clamp(slot.oxygen / 10.0f, 0.0f, 1.0f);
+            night_vision_level += (target - night_vision_level) * 0.01f;
+            drain(slot, d);
+        }
+        break;
+    case radio:
+    case locator:
+    case remote_control:
+    case strobe:
+    case strobe_infrared:
+    case transponder:
+        tick_held_signal_item(pass, slot, d);
+        break;
+    case underwater_torch:
+    case torch:
+    case geiger:
+    case smg:
+    case rifle:
+    case cable:
+    case hose:
+    case rope:
+    case dog_whistle:
+        tick_held_work_item(pass, i, slot, before, d);
+        break;
+    default:
+        break;
+    }
+    const bool changed =
+        slot.is_active != before.is_active || slot.oxygen != before.oxygen || slot.uses != before.uses;
+    pass.any_changed = pass.any_changed || changed;
+    if (slot.is_active != before.is_active)
+    {
+        // The owner reports the change; every process applies it to its own record.
+        const c_inventory_slot now = slot;
+        apply_item_use_state(events, &record, i, now);
+        if (local)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_on_use_inventory_equipment>();
+            request->slot_index = i;
+            request->item = now;
+            m_world.push_request(std::move(request));
+        }
+    }
+}
+
+// The radio, the locator, the remote control, the strobes and the transponder: what they send and
+// receive, and their charge.
+void c_game_logic::tick_held_signal_item(held_item_pass& pass, c_inventory_slot& slot, float d)
+{
+    c_scene_object_character& character = pass.character;
+    handheld_world* world = pass.world;
+    const bool local = pass.local;
+    const bool authority = pass.authority;
+    const bool in_water = pass.in_water;
+    const vx_vec3d& position = pass.position;
+    switch (slot.item)
+    {
+    case radio:
+        if (slot.uses != -1 && slot.oxygen > 0.0f)
+        {
+            character.radio_link.position = position;
+            pass.radio_on = true;
+            const bool heard = tick_radio(character, slot, position, world, authority);
+            if (local && (slot.is_active || heard))
+                drain(slot, d);
+        }
+        else
+        {
+            character.radio_link.transmitting = 0;
+            character.radio_signal.value = 0.0f;
+            silence_radio(character);
+        }
+        break;
+    case locator:
+        if (!slot.is_active)
+            break;
+        if (local)
+            drain(slot, d);
+        if (authority && world != nullptr)
+        {
+            const float noise = gradient_noise_2d_seed0(noise_lattice{128, 128},
+                                                        static_cast<float>(world->clock_ticks()), 0.0f);
+            float strength = world->transponder_strength(position) * (noise / 128.0f * 0.1f + 1.0f);
+            strength = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
+            locator_accumulator += strength;
+            while (locator_accumulator >= locator_pulse_level)
+            {
+                locator_accumulator -= locator_pulse_level;
+                world->send_locator_pulse(character.char_network_peer_id);
+            }
+        }
+        break;
+    case remote_control:
+        // The embedded seat turns its holder's controls into its outputs; in use with a channel
+        // and charge they go out over the holder's radio link.
+        character.control_seat.update_outputs();
+        if (slot.uses != -1 && slot.oxygen > 0.0f && slot.is_active)
+        {
+            character.radio_data_in.value = character.control_seat.composite_output.value;
+            if (local)
+                drain(slot, d);
+        }
+        break;
+    case strobe:
+    case strobe_infrared:
+        if (slot.uses == 1)
+            slot.is_active = in_water;
+        if (local && slot.is_active)
+            drain(slot, d);
+        break;
+    case transponder:
+        if (slot.uses == 1 && in_water)
+            slot.is_active = true;
+        if (local && slot.is_active)
+            drain(slot, d);
+        pass.transponder_on = pass.transponder_on || slot.is_active;
+        break;
+    default:
+        break;
+    }
+}
+
+// The torches, the Geiger counter, the guns, the lines (cable, hose, rope) and the dog whistle.
+void c_game_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_inventory_slot& slot,
+                                       const c_inventory_slot& before, float d)
+{
+    logic_to_game_queue& events = pass.events;
+    c_scene_object_character& character = pass.character;
+    handheld_world* world = pass.world;
+    const bool local = pass.local;
+    const bool in_water = pass.in_water;
+    const vx_vec3d& position = pass.position;
+    const std::uint32_t active = pass.active;
+    character_logic_state& state = character.logic_state;
+    switch (slot.item)
+    {
+    case underwater_torch:
+    case torch:
+        if (!local || !slot.is_active)
+            break;
+        if (slot.item == torch && in_water)
+        {
+            slot.is_active = false;
+            break;
+        }
+        drain(slot, d);
+        if (std::floor(before.oxygen) != std::floor(slot.oxygen) && hovered_component.component != nullptr)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_repair_vehicle>();
+            request->vehicle_id = hovered_component.vehicle_id;
+            request->body_index = hovered_component.body_index;
+            request->voxel = hovered_component.voxel;
+            request->position = hovered_component.world_position;
+            request->value = 2;
+            m_world.push_request(std::move(request));
+        }
+        break;
+    case geiger:
+        if (!slot.is_active || !local)
+            break;
+        drain(slot, d);
+        if (world != nullptr)
+        {
+            float level = world->radiation_at(position);
+            level = std::isfinite(level) ? level : 0.0f;
+            slot.uses = std::clamp(checked_int32(std::ceil(static_cast<double>(level))), 0, 5);
+            geiger_accumulator += random_float_lcg(equipment_random, 0.0f, std::clamp(level, 0.0f, 4.5f)) +
+                                  random_float_lcg(equipment_random, 0.0f, 0.1f);
+            if (geiger_accumulator >= geiger_click_level)
+                geiger_accumulator = std::fmod(geiger_accumulator, geiger_click_level);
+        }
+        break;
+    case smg:
+    case rifle:
+        if (!local || pass.ceasefire || !slot.is_active || slot.uses < 1 ||
+            state.weapon_fire_cooldown_ticks > 0 || state.weapon_reload_ticks > 0 ||
+            state.hold_pose_kind == hand_pose_blocked)
+            break;
+        {
+            const bool is_smg = slot.item == smg;
+            state.weapon_fire_cooldown_ticks = is_smg ? smg_cooldown_ticks : rifle_cooldown_ticks;
+            slot.uses -= 1;
+            fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f},
+                                 is_smg ? 650.0f : 800.0f, is_smg ? 0.005f : 0.0025f, is_smg ? 4 : 5);
+            const float r1 = kick_draw(character.kick_seed);
+            const float r2 = kick_draw(character.kick_seed);
+            character.kick_offset.y += (r1 * 0.015f + 0.015f) * -0.5f;
+            character.kick_offset.z += r2 * 0.03f - 0.015f;
+            auto sfx = vx_make_owned<c_client_to_server_request_play_equipment_sfx>();
+            sfx->item_type = static_cast<std::uint32_t>(slot.item);
+            sfx->sound_name = vx_string("primary");
+            sfx->flag = true;
+            sfx->value_a = 1.0f;
+            sfx->value_b = 1.0f;
+            m_world.push_request(std::move(sfx));
+        }
+        break;
+    case cable:
+    case hose:
+    case rope:
+        // In use while the active slot's rope end is in the hand.
+        if (slot.is_active)
+        {
+            if (i != active || character.held_rope() == nullptr)
+                slot.is_active = false;
+        }
+        else if (i == active)
+        {
+            if (character.held_rope() == nullptr && world != nullptr)
+                (void)world->take_waiting_rope(character);
+            if (character.held_rope() != nullptr)
+                slot.is_active = true;
+        }
+        if (slot.item == hose && i == active && slot.is_active && slot.uses == hose_mode_spray &&
+            world != nullptr)
+            spray_hose(character, *world);
+        break;
+    case dog_whistle:
+        if (i == active && slot.is_active)
+            character.whistle_blow_seconds += whistle_tick_seconds;
+        break;
+    default:
+        break;
     }
 }
 

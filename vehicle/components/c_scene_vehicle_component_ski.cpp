@@ -267,6 +267,28 @@ void c_scene_vehicle_component_ski::register_in_vehicle(c_vehicle_tick_lists& li
     lists.add_simulate(this);
 }
 
+// Step 4 of simulate_tick: the probe moved onto the ski and this tick's contacts copied, at most
+// max_probe_contacts of them (the rest counted as dropped).
+void c_scene_vehicle_component_ski::collect_probe_contacts(vx_physics_scene& scene,
+                                                           const vx_mat4d& ski_transform)
+{
+    if (contact_probe != nullptr)
+    {
+        scene.set_transform_ghost(contact_probe, ski_transform);
+    }
+    probe_contacts.clear_keeping_storage();
+    if (contact_probe != nullptr)
+    {
+        const vx_ring_array<vx_physics_contact>& found = contact_probe->contacts;
+        const std::uint32_t count = std::min(found.size(), max_probe_contacts);
+        dropped_contacts += found.size() - count;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            probe_contacts.push_back(found.at(i));
+        }
+    }
+}
+
 void c_scene_vehicle_component_ski::simulate_tick(c_vehicle_tick_context& context)
 {
     // 1. Steering; a damaged ski keeps its angle.
@@ -301,21 +323,7 @@ void c_scene_vehicle_component_ski::simulate_tick(c_vehicle_tick_context& contex
 
     // 4. This tick's probe contacts.
     const vx_mat4d& ski_transform = ski_body->get_transform();
-    if (contact_probe != nullptr)
-    {
-        scene.set_transform_ghost(contact_probe, ski_transform);
-    }
-    probe_contacts.clear_keeping_storage();
-    if (contact_probe != nullptr)
-    {
-        const vx_ring_array<vx_physics_contact>& found = contact_probe->contacts;
-        const std::uint32_t count = std::min(found.size(), max_probe_contacts);
-        dropped_contacts += found.size() - count;
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-            probe_contacts.push_back(found.at(i));
-        }
-    }
+    collect_probe_contacts(scene, ski_transform);
 
     // 5. Nothing seen yet.
     for (ski_contact& contact : tracked_contacts)

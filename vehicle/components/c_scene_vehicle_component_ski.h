@@ -97,6 +97,7 @@ public:
     std::uint64_t dropped_contacts = 0;
 
 private:
+    void collect_probe_contacts(vx_physics_scene& scene, const vx_mat4d& ski_transform);
     vx_physics_scene* m_scene = nullptr;
     // The steering angle of the hinge frames last sent (the frames made by create_physics: 0).
     float m_sent_steer_angle = 0.0f;

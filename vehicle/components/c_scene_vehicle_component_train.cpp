@@ -332,6 +332,26 @@ void c_scene_vehicle_component_train::simulate_tick(c_vehicle_tick_context& cont
     master->drive_weight += k * diameter;
     master->drive_momentum += a * circumference * k * diameter * l;
 
+    hold_brake_anchor(context, u, diameter);
+
+    if (std::clamp((w - slip_limit) * 0.05f, 0.0f, 1.0f) > 0.0f)
+    {
+        sound_handle_reset(screech);
+    }
+
+    if (!slipping)
+    {
+        spark_batch = {};
+        return;
+    }
+    throw_sparks(context, slip, along);
+}
+
+// Step 7 of simulate_tick: a braked truck is pulled back towards its anchor, which follows it
+// within a reach that shrinks as the brake closes.
+void c_scene_vehicle_component_train::hold_brake_anchor(c_vehicle_tick_context& context, float u,
+                                                        float diameter)
+{
     const vx_vec3d p = tick_context_world_position(context, voxel_position);
     if (u < 0.99f)
     {
@@ -358,17 +378,12 @@ void c_scene_vehicle_component_train::simulate_tick(c_vehicle_tick_context& cont
     {
         brake_anchor = p;
     }
+}
 
-    if (std::clamp((w - slip_limit) * 0.05f, 0.0f, 1.0f) > 0.0f)
-    {
-        sound_handle_reset(screech);
-    }
-
-    if (!slipping)
-    {
-        spark_batch = {};
-        return;
-    }
+// Step 7 of simulate_tick: a slipping truck throws sparks from its wheel sets.
+void c_scene_vehicle_component_train::throw_sparks(c_vehicle_tick_context& context, float slip,
+                                                   const vx_vec3& along)
+{
     if (spark_batch == nullptr && context.particles != nullptr)
     {
         context.particles->add_particle_batch(spark_batch);

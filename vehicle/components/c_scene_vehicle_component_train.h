@@ -131,6 +131,8 @@ public:
     std::uint32_t random_state = 0;
 
 private:
+    void hold_brake_anchor(c_vehicle_tick_context& context, float u, float diameter);
+    void throw_sparks(c_vehicle_tick_context& context, float slip, const vx_vec3& along);
     [[nodiscard]] float draw_uniform(float low, float high);
 
     vx_physics_scene* m_scene = nullptr;

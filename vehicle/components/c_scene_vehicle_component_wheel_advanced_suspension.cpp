@@ -114,6 +114,257 @@ static bool suspension_probe(vx_physics_scene& scene, const vx_physics_scene_obj
     return true;
 }
 
+namespace
+{
+
+// What step 8 of simulate_tick reads of the tick.
+struct ground_terms
+{
+    const c_vehicle_tick_context& context;
+    const suspension_constants& k;
+    const suspension_hit& hit;
+    const vx_vec3d& mount;
+    const vx_vec3d& d;
+    const vx_vec3& down;
+    vx_physics_scene& scene;
+    vx_physics_scene_object& chassis;
+    const vx_vec3d& chassis_position;
+    const vx_mat3& chassis_rotation;
+    const vx_mat3& steer;
+    const vx_mat3& turn;
+    float brake;
+    bool authority;
+    bool revision_1;
+};
+
+// Step 8 of simulate_tick, the wheel on the ground: the spring and the bump push the chassis and
+// the ground apart, the tyre slips and grips, the anchor holds under the brake and the tyre turns
+// with the ground. The slip, for the sound and the smoke.
+suspension_slip press_on_ground(c_scene_vehicle_component_wheel_advanced& wheel, const ground_terms& t)
+{
+    const suspension_constants& k = t.k;
+    const vx_vec3d& mount = t.mount;
+    const vx_vec3d& d = t.d;
+    const vx_vec3& down = t.down;
+    vx_physics_scene* scene = &t.scene;
+    vx_physics_scene_object* chassis = &t.chassis;
+    const vx_vec3d& chassis_position = t.chassis_position;
+    const vx_mat3& chassis_rotation = t.chassis_rotation;
+    const vx_mat3& steer = t.steer;
+    const vx_mat3& turn = t.turn;
+    const float brake = t.brake;
+    const bool authority = t.authority;
+    const bool revision_1 = t.revision_1;
+    const c_vehicle_tick_context& context = t.context;
+    const suspension_hit& hit = t.hit;
+    suspension_slip slip;
+    vx_physics_scene_object& ground = *hit.object;
+    const vx_vec3d p = hit.point;
+    const auto length = static_cast<float>((p - mount).dot(d));
+    const float scale = context.impulse_scale;
+    vx_vec3 ground_velocity;
+    if (scale > 0.0f)
+    {
+        ground_velocity = ground.linear_velocity +
+                          vx_vec3_cross(ground.angular_velocity,
+                                        vx_vec3_from_vec3d(p - ground.get_transform().translation()));
+        if (!vx_vec3_is_finite(ground_velocity))
+        {
+            ground_velocity = vx_vec3();
+        }
+        const vx_vec3 at_body = vx_vec3_from_vec3d(p - chassis_position);
+        const vx_vec3 at_ground = vx_vec3_from_vec3d(p - ground.get_transform().translation());
+        const float pressure = finite_or(wheel.tyre_pressure, 1.0f);
+        const auto push = [&](float value, const vx_shared_ptr<vx_vec3>& record)
+        {
+            if (!std::isfinite(value))
+            {
+                return;
+            }
+            scene->apply_impulse_threshold(chassis, -down * value * scale, record, at_body,
+                                           suspension_impulse_limit, scale);
+            scene->apply_impulse_clamped(&ground, down * value * ground.mass, at_ground, false,
+                                         suspension_impulse_limit, scale);
+        };
+        if (length < k.bump + k.travel && authority)
+        {
+            push(((wheel.spring_length - length) * 4.0f + std::max(0.0f, k.bump - length + k.travel)) *
+                     60.0f * pressure,
+                 wheel.bump_impulse_record);
+        }
+        if (length < k.rest + k.travel && authority)
+        {
+            push(((wheel.spring_length - length) * k.damping +
+                  std::max(0.0f, k.rest - length + k.travel) * k.stiffness) *
+                     60.0f * pressure,
+                 wheel.spring_impulse_record);
+        }
+    }
+    wheel.spring_length = length;
+    wheel.bump_compression =
+        k.bump > 0.0f ? std::min(std::max(k.bump + k.travel - length, 0.0f), k.bump) / k.bump : 0.0f;
+    wheel.spring_compression =
+        k.rest > 0.0f ? std::min(std::max(k.rest + k.travel - length, 0.0f), k.rest) / k.rest : 0.0f;
+    wheel.suspension_offset = length - k.radius;
+    wheel.spring_end = p;
+
+    // 8.3 The tyre's surface velocity at the contact.
+    const vx_vec3 axle = chassis_rotation * (steer * (turn * vx_vec3(0.0f, 1.0f, 0.0f)));
+    const vx_vec3 rolling(-axle.z, 0.0f, axle.x);
+    const float rim = wheel.rotation_speed * 2.0f * suspension_pi * k.radius;
+    vx_vec3 wheel_velocity =
+        chassis->linear_velocity +
+        vx_vec3_cross(chassis->angular_velocity, vx_vec3_from_vec3d(p - chassis_position)) + rolling * rim;
+    if (!vx_vec3_is_finite(wheel_velocity))
+    {
+        wheel_velocity = vx_vec3();
+    }
+
+    // 8.4 Slip along the ground.
+    vx_vec3 w = ground_velocity - wheel_velocity;
+    if (const float l = w.length(); l > 5.0f)
+    {
+        w = w * (5.0f / l);
+    }
+    w -= down * w.dot(down);
+    if (const float l = w.length(); l > k.slip_cap)
+    {
+        w = w * (k.slip_cap / l);
+    }
+    if (w.length_squared() > 0.0f)
+    {
+        slip = {w.length_squared(), -down, wheel_velocity, p};
+    }
+
+    // 8.5 The anchor holds on the same object, pulled by the brake.
+    vx_vec3d held = p;
+    vx_vec3d pull;
+    if (&ground == wheel.anchor_object)
+    {
+        held = vx_mat4d::transformed_point(ground.get_transform(), wheel.anchor_in_object);
+        pull = (held - p) * static_cast<double>(brake);
+    }
+    const double pull_length = pull.length();
+    const double pull_cap = 0.1 * static_cast<double>(k.radius);
+    if (!std::isfinite(pull_length) || !vx_vec3_is_finite(held))
+    {
+        pull = vx_vec3d();
+        held = p;
+    }
+    else if (pull_length > pull_cap)
+    {
+        pull = pull * (pull_cap / pull_length);
+        held = p + pull;
+    }
+    wheel.anchor = held;
+    wheel.anchor_in_object = vx_mat4d::inverse_transformed_point(ground.get_transform(), held);
+    wheel.anchor_object = &ground;
+    wheel.contact_point = p;
+
+    // 8.6 Friction.
+    float gain = wheel.grip_coefficient() * wheel.grip_factor * 50.0f;
+    if (revision_1)
+    {
+        gain *= 1.5f;
+    }
+    const vx_vec3 friction = (vx_vec3_from_vec3d(pull) * 2000.0f + w * 100.0f) * (gain / k.radius);
+    wheel.force = vx_vec3_is_finite(friction) ? friction : vx_vec3();
+    if (authority && scale > 0.0f)
+    {
+        scene->apply_impulse_threshold(chassis, wheel.force, wheel.friction_impulse_record,
+                                       vx_vec3_from_vec3d(mount - chassis_position), friction_impulse_limit,
+                                       scale);
+        scene->apply_impulse_clamped(&ground, -wheel.force,
+                                     vx_vec3_from_vec3d(p - ground.get_transform().translation()), false,
+                                     friction_impulse_limit, scale);
+    }
+
+    // 8.7 The tyre turns with the ground.
+    const float gained = w.dot(rolling) / (2.0f * suspension_pi * k.radius);
+    const float share =
+        revision_1 ? wheel.grip_factor * 0.5f : wheel.grip_coefficient() * wheel.grip_factor * 0.5f;
+    wheel.rotation_speed += gained * share;
+    return slip;
+}
+
+// Step 10 of simulate_tick: the skid's sound and smoke follow the slip.
+void skid_sound_and_smoke(c_scene_vehicle_component_wheel_advanced& wheel,
+                          const c_vehicle_tick_context& context, const suspension_slip& slip,
+                          const vx_vec3d& component_world)
+{
+    wheel.last_slip = slip.slip;
+    wheel.sound.set_playing(wheel.last_slip > c_scene_vehicle_component_wheel_advanced::skid_threshold,
+                            component_world);
+    wheel.sound.set_levels(
+        std::clamp((wheel.last_slip - c_scene_vehicle_component_wheel_advanced::skid_threshold) / 25.0f +
+                       0.5f,
+                   0.0f, 1.0f),
+        std::clamp(wheel.last_slip / 25.0f + 0.5f, 0.0f, 1.0f), 0.0f);
+    if (wheel.last_slip > c_scene_vehicle_component_wheel_advanced::skid_threshold &&
+        context.particles != nullptr)
+    {
+        if (wheel.skid_emitter == nullptr || !wheel.skid_emitter->alive())
+        {
+            wheel.skid_emitter =
+                context.particles->create_emitter(c_scene_vehicle_component_wheel_advanced::smoke_kind);
+        }
+        if (wheel.skid_emitter != nullptr)
+        {
+            vx_vec3 side = vx_vec3_cross(slip.wheel_velocity, slip.normal);
+            side.normalise();
+            const float size = std::clamp(wheel.last_slip / 200.0f, 0.0f, 1.0f);
+            wheel.skid_emitter->emit(slip.point, -slip.wheel_velocity, side, slip.normal, size, size, 0.0f,
+                                     0.5f, 1.0f);
+        }
+    }
+}
+
+// Steps 11 to 13 of simulate_tick: the wheel turns by its speed, trades torque with its shaft
+// network, then loses speed rolling and to the brake.
+void spin_and_exchange_torque(c_scene_vehicle_component_wheel_advanced& wheel, float brake,
+                              bool no_suspension, bool revision_1)
+{
+    // 11. Spin.
+    const float sign = wheel.spin_reversed != 0 ? -1.0f : 1.0f;
+    wheel.rotation_speed = finite_or(wheel.rotation_speed, 0.0f);
+    wheel.prev_rotation =
+        finite_or(wheel.prev_rotation + wheel.rotation_speed / 60.0f * 2.0f * suspension_pi, 0.0f);
+    if (wheel.prev_rotation > suspension_pi)
+    {
+        wheel.prev_rotation -= 2.0f * suspension_pi;
+    }
+    if (wheel.prev_rotation < -suspension_pi)
+    {
+        wheel.prev_rotation += 2.0f * suspension_pi;
+    }
+    wheel.prev_rotation = std::clamp(wheel.prev_rotation, -suspension_pi, suspension_pi);
+
+    // 12. Torque exchange.
+    const float own_mass = wheel.definition != nullptr ? finite_or(wheel.definition->mass, 0.0f) : 0.0f;
+    wheel.mass = own_mass;
+    if (wheel.input_torque.network != nullptr)
+    {
+        wheel.mass = finite_or(wheel.input_torque.network_mass, 0.0f);
+        float port_mass = own_mass;
+        if (no_suspension && revision_1)
+        {
+            port_mass *= 1.5f;
+        }
+        if (revision_1)
+        {
+            port_mass *= 2.0f;
+        }
+        wheel.input_torque.mass = port_mass;
+        wheel.input_torque.demand = sign * wheel.rotation_speed;
+        wheel.rotation_speed = sign * finite_or(wheel.input_torque.flow, 0.0f);
+    }
+
+    // 13. Rolling loss and brake.
+    wheel.rotation_speed = finite_or((1.0f - brake) * wheel.rolling_factor() * wheel.rotation_speed, 0.0f);
+}
+
+} // namespace
+
 void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_context& context)
 {
     // A definition without a usable radius makes no wheel (its line came at creation).
@@ -226,132 +477,9 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
         else
         {
             // 8. On the ground.
-            vx_physics_scene_object& ground = *hit.object;
-            const vx_vec3d p = hit.point;
-            const auto length = static_cast<float>((p - mount).dot(d));
-            const float scale = context.impulse_scale;
-            vx_vec3 ground_velocity;
-            if (scale > 0.0f)
-            {
-                ground_velocity = ground.linear_velocity +
-                                  vx_vec3_cross(ground.angular_velocity,
-                                                vx_vec3_from_vec3d(p - ground.get_transform().translation()));
-                if (!vx_vec3_is_finite(ground_velocity))
-                {
-                    ground_velocity = vx_vec3();
-                }
-                const vx_vec3 at_body = vx_vec3_from_vec3d(p - chassis_position);
-                const vx_vec3 at_ground = vx_vec3_from_vec3d(p - ground.get_transform().translation());
-                const float pressure = finite_or(tyre_pressure, 1.0f);
-                const auto push = [&](float value, const vx_shared_ptr<vx_vec3>& record)
-                {
-                    if (!std::isfinite(value))
-                    {
-                        return;
-                    }
-                    scene->apply_impulse_threshold(chassis, -down * value * scale, record, at_body,
-                                                   suspension_impulse_limit, scale);
-                    scene->apply_impulse_clamped(&ground, down * value * ground.mass, at_ground, false,
-                                                 suspension_impulse_limit, scale);
-                };
-                if (length < k.bump + k.travel && authority)
-                {
-                    push(((spring_length - length) * 4.0f + std::max(0.0f, k.bump - length + k.travel)) *
-                             60.0f * pressure,
-                         bump_impulse_record);
-                }
-                if (length < k.rest + k.travel && authority)
-                {
-                    push(((spring_length - length) * k.damping +
-                          std::max(0.0f, k.rest - length + k.travel) * k.stiffness) *
-                             60.0f * pressure,
-                         spring_impulse_record);
-                }
-            }
-            spring_length = length;
-            bump_compression =
-                k.bump > 0.0f ? std::min(std::max(k.bump + k.travel - length, 0.0f), k.bump) / k.bump : 0.0f;
-            spring_compression =
-                k.rest > 0.0f ? std::min(std::max(k.rest + k.travel - length, 0.0f), k.rest) / k.rest : 0.0f;
-            suspension_offset = length - k.radius;
-            spring_end = p;
-
-            // 8.3 The tyre's surface velocity at the contact.
-            const vx_vec3 axle = chassis_rotation * (steer * (turn * vx_vec3(0.0f, 1.0f, 0.0f)));
-            const vx_vec3 rolling(-axle.z, 0.0f, axle.x);
-            const float rim = rotation_speed * 2.0f * suspension_pi * k.radius;
-            vx_vec3 wheel_velocity =
-                chassis->linear_velocity +
-                vx_vec3_cross(chassis->angular_velocity, vx_vec3_from_vec3d(p - chassis_position)) +
-                rolling * rim;
-            if (!vx_vec3_is_finite(wheel_velocity))
-            {
-                wheel_velocity = vx_vec3();
-            }
-
-            // 8.4 Slip along the ground.
-            vx_vec3 w = ground_velocity - wheel_velocity;
-            if (const float l = w.length(); l > 5.0f)
-            {
-                w = w * (5.0f / l);
-            }
-            w -= down * w.dot(down);
-            if (const float l = w.length(); l > k.slip_cap)
-            {
-                w = w * (k.slip_cap / l);
-            }
-            if (w.length_squared() > 0.0f)
-            {
-                slip = {w.length_squared(), -down, wheel_velocity, p};
-            }
-
-            // 8.5 The anchor holds on the same object, pulled by the brake.
-            vx_vec3d held = p;
-            vx_vec3d pull;
-            if (&ground == anchor_object)
-            {
-                held = vx_mat4d::transformed_point(ground.get_transform(), anchor_in_object);
-                pull = (held - p) * static_cast<double>(brake);
-            }
-            const double pull_length = pull.length();
-            const double pull_cap = 0.1 * static_cast<double>(k.radius);
-            if (!std::isfinite(pull_length) || !vx_vec3_is_finite(held))
-            {
-                pull = vx_vec3d();
-                held = p;
-            }
-            else if (pull_length > pull_cap)
-            {
-                pull = pull * (pull_cap / pull_length);
-                held = p + pull;
-            }
-            anchor = held;
-            anchor_in_object = vx_mat4d::inverse_transformed_point(ground.get_transform(), held);
-            anchor_object = &ground;
-            contact_point = p;
-
-            // 8.6 Friction.
-            float gain = grip_coefficient() * grip_factor * 50.0f;
-            if (revision_1)
-            {
-                gain *= 1.5f;
-            }
-            const vx_vec3 friction = (vx_vec3_from_vec3d(pull) * 2000.0f + w * 100.0f) * (gain / k.radius);
-            force = vx_vec3_is_finite(friction) ? friction : vx_vec3();
-            if (authority && scale > 0.0f)
-            {
-                scene->apply_impulse_threshold(chassis, force, friction_impulse_record,
-                                               vx_vec3_from_vec3d(mount - chassis_position),
-                                               friction_impulse_limit, scale);
-                scene->apply_impulse_clamped(&ground, -force,
-                                             vx_vec3_from_vec3d(p - ground.get_transform().translation()),
-                                             false, friction_impulse_limit, scale);
-            }
-
-            // 8.7 The tyre turns with the ground.
-            const float gained = w.dot(rolling) / (2.0f * suspension_pi * k.radius);
-            const float share = revision_1 ? grip_factor * 0.5f : grip_coefficient() * grip_factor * 0.5f;
-            rotation_speed += gained * share;
+            slip =
+                press_on_ground(*this, {context, k, hit, mount, d, down, *scene, *chassis, chassis_position,
+                                        chassis_rotation, steer, turn, brake, authority, revision_1});
         }
 
         // 9. The sphere at the wheel, the hinge with it.
@@ -380,61 +508,9 @@ void c_scene_vehicle_component_wheel_advanced::simulate_tick(c_vehicle_tick_cont
         }
 
         // 10. Sound and smoke.
-        last_slip = slip.slip;
-        sound.set_playing(last_slip > skid_threshold, component_world);
-        sound.set_levels(std::clamp((last_slip - skid_threshold) / 25.0f + 0.5f, 0.0f, 1.0f),
-                         std::clamp(last_slip / 25.0f + 0.5f, 0.0f, 1.0f), 0.0f);
-        if (last_slip > skid_threshold && context.particles != nullptr)
-        {
-            if (skid_emitter == nullptr || !skid_emitter->alive())
-            {
-                skid_emitter = context.particles->create_emitter(smoke_kind);
-            }
-            if (skid_emitter != nullptr)
-            {
-                vx_vec3 side = vx_vec3_cross(slip.wheel_velocity, slip.normal);
-                side.normalise();
-                const float size = std::clamp(last_slip / 200.0f, 0.0f, 1.0f);
-                skid_emitter->emit(slip.point, -slip.wheel_velocity, side, slip.normal, size, size, 0.0f,
-                                   0.5f, 1.0f);
-            }
-        }
+        skid_sound_and_smoke(*this, context, slip, component_world);
     }
 
-    // 11. Spin.
-    const float sign = spin_reversed != 0 ? -1.0f : 1.0f;
-    rotation_speed = finite_or(rotation_speed, 0.0f);
-    prev_rotation = finite_or(prev_rotation + rotation_speed / 60.0f * 2.0f * suspension_pi, 0.0f);
-    if (prev_rotation > suspension_pi)
-    {
-        prev_rotation -= 2.0f * suspension_pi;
-    }
-    if (prev_rotation < -suspension_pi)
-    {
-        prev_rotation += 2.0f * suspension_pi;
-    }
-    prev_rotation = std::clamp(prev_rotation, -suspension_pi, suspension_pi);
-
-    // 12. Torque exchange.
-    const float own_mass = definition != nullptr ? finite_or(definition->mass, 0.0f) : 0.0f;
-    mass = own_mass;
-    if (input_torque.network != nullptr)
-    {
-        mass = finite_or(input_torque.network_mass, 0.0f);
-        float port_mass = own_mass;
-        if (no_suspension && revision_1)
-        {
-            port_mass *= 1.5f;
-        }
-        if (revision_1)
-        {
-            port_mass *= 2.0f;
-        }
-        input_torque.mass = port_mass;
-        input_torque.demand = sign * rotation_speed;
-        rotation_speed = sign * finite_or(input_torque.flow, 0.0f);
-    }
-
-    // 13. Rolling loss and brake.
-    rotation_speed = finite_or((1.0f - brake) * rolling_factor() * rotation_speed, 0.0f);
+    // 11-13. Spin, torque exchange, rolling loss and brake.
+    spin_and_exchange_torque(*this, brake, no_suspension, revision_1);
 }

@@ -37,7 +37,9 @@ constexpr std::chrono::milliseconds drop_answer_limit{30000};
 constexpr double floor_height = 1.5;
 constexpr double standing_height = 0.83;
 constexpr double height_tolerance = 0.05;
-// Falling 3 m takes well under a second; a loaded machine may run the server's ticks late.
+// Falling 3 m takes well under a second: it rests within 3 s of the server's ticks (180) of its
+// first sync. The wait for it is the wall's, longer for a loaded machine that runs the ticks late.
+constexpr std::uint32_t settle_ticks = 180;
 constexpr std::chrono::milliseconds settle_limit{15000};
 constexpr std::chrono::milliseconds hold_time{4000};
 // The dropped character's full hold, watched while a player comes, walks and leaves beside it.
@@ -49,6 +51,8 @@ struct sync_sample
 {
     std::chrono::steady_clock::time_point at;
     vx_mat4d transform;
+    // The server's tick of the update that carried it.
+    std::uint32_t tick = 0;
 };
 
 double up_angle_degrees(const vx_mat4d& transform)
@@ -116,7 +120,8 @@ protected:
                     archive.serialise_float(archive.root(), "character_health", health, 0.0f);
                     c_character_attach_state attach;
                     serialise_child_attach_state(archive, archive.root(), attach);
-                    sync_sample sample{std::chrono::steady_clock::now(), vx_mat4d()};
+                    sync_sample sample{std::chrono::steady_clock::now(), vx_mat4d(),
+                                       static_cast<std::uint32_t>(update->tick)};
                     archive.serialise_transform(archive.child_node(archive.root(), "capsule"), "transform",
                                                 sample.transform);
                     if (archive.overrun())
@@ -191,12 +196,12 @@ TEST_F(ServerCharacterDrop, ACharacterDroppedInTheHangarSettlesOnItsFloorAndStay
     ASSERT_TRUE(watch([&] { return dropped_id != 0 && !syncs[dropped_id].empty(); }, drop_answer_limit))
         << "dropped " << dropped_id << ", objects synced " << syncs.size() << "\n"
         << m_server->output();
-    const auto first = syncs[dropped_id].front().at;
+    const std::uint32_t first = syncs[dropped_id].front().tick;
     ASSERT_TRUE(watch([&] { return first_rest(dropped_id).has_value(); }, settle_limit))
         << "last height " << syncs[dropped_id].back().transform.translation().y << "\n"
         << m_server->output();
     const std::size_t rest = *first_rest(dropped_id);
-    EXPECT_LT(syncs[dropped_id][rest].at - first, settle_limit);
+    EXPECT_LE(syncs[dropped_id][rest].tick - first, settle_ticks);
     ASSERT_FALSE(watch([] { return false; }, hold_time));
     expect_stays_at_rest(dropped_id, rest);
 }

@@ -173,8 +173,8 @@ TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
     EXPECT_NEAR(std::hypot(circle->target.x - bait->x, circle->target.z - bait->z), 92.0, 0.5);
     EXPECT_FALSE(server_test::holds_nan(text));
 
-    // With "sharks" off a new shark never leaves its wandering. A saved world keeps the settings
-    // it was saved with, so the restart makes a new one.
+    // With "sharks" off a new shark never leaves its wandering, for a minute of game time. A saved
+    // world keeps the settings it was saved with, so the restart makes a new one.
     stop();
     set_config_switch("sharks", false);
     std::error_code ec;
@@ -183,17 +183,7 @@ TEST_F(ServerSharkHunt, TheSharkCirclesTheAdminAndOnlyWandersWithSharksOff)
     start();
     const std::uint32_t wanderer = join_and_find_shark(again, "Swimmer");
     ASSERT_NE(wanderer, 0u);
-    expect_only_wandering(again, wanderer, std::chrono::milliseconds(15000));
-}
-
-// The full minute of the "sharks off" check; too long for every run.
-TEST_F(ServerSharkHunt, DISABLED_WithSharksOffTheSharkWandersForAMinute)
-{
-    set_config_switch("sharks", false);
-    start();
-    const std::uint32_t shark = join_and_find_shark(again, "Swimmer");
-    ASSERT_NE(shark, 0u);
-    expect_only_wandering(again, shark, std::chrono::milliseconds(60000));
+    expect_only_wandering(again, wanderer, std::chrono::minutes(1));
 }
 
 } // namespace

@@ -52,8 +52,9 @@ const vx_vec3d dock_raft_a_at{275.0, 0.5, 60.0};
 // Each body's centre of mass from its origin: a saved transform is that of the centre of mass.
 const vx_vec3d dock_boat_centre{0.375, -0.117, -0.347};
 const vx_vec3d dock_raft_centre{0.390, -0.187, 0.239};
-// Wide for a loaded machine: a twin held askew lay 0.6 m or more off the pose and 60 degrees turned.
-constexpr double dock_pose_margin = 0.15;
+// A joined twin lies about a millimetre off the pose; one held askew lay 0.6 m or more off it and
+// 60 degrees turned.
+constexpr double dock_pose_margin = 0.1;
 constexpr double dock_turn_cosine = 0.98;
 
 // Where the twin turned half a turn about y stands so that its anchor faces `anchor` of the first

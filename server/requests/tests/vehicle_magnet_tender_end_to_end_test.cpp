@@ -196,15 +196,17 @@ protected:
 
 TEST_F(ServerParachuteCrates, TheArmedCrateOpensOnceAndFallsSlowerThanTheIdleOne)
 {
-    // Higher than 150 m, so that a loaded machine's slower ticks still find both in the air.
-    spawn("data/debris/parachute_crate.xml", {300.0, 400.0, 40.0});
-    spawn("data/debris/parachute_crate_idle.xml", {320.0, 400.0, 40.0});
+    // The chute has slowed the armed crate to under half the idle one's fall some 5 s into the
+    // drop, when a crate dropped from 150 m is nearly in the sea: from 250 m both are well in the air
+    // over the stretches, which are the server's ticks (the same on a loaded machine).
+    spawn("data/debris/parachute_crate.xml", {300.0, 250.0, 40.0});
+    spawn("data/debris/parachute_crate_idle.xml", {320.0, 250.0, 40.0});
     ASSERT_TRUE(both_added(admin)) << m_server->output();
-    pump_for(admin, std::chrono::seconds(5));
+    ASSERT_TRUE(pump_server_ticks(admin, 5 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string armed_a = state_file(crate_id());
     const std::string idle_a = state_file(idle_crate_id());
-    pump_for(admin, std::chrono::seconds(1));
+    ASSERT_TRUE(pump_server_ticks(admin, 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string armed_b = state_file(crate_id());
     const std::string idle_b = state_file(idle_crate_id());

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 namespace
@@ -120,6 +121,7 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string first = state_file(spawned_id(0));
     const double first_world = saved_world_ticks();
+    const double first_server_tick = saved_tick();
     ASSERT_NE(first.find("<vehicle_state"), std::string::npos) << first;
     // A few lamp periods (one a second of counts) between the saves.
     ASSERT_TRUE(pump_server_ticks(admin, 3 * 60)) << m_server->output();
@@ -131,15 +133,16 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
         EXPECT_FALSE(server_test::holds_nan(text)) << text;
     const double first_count = chip_ticks(first);
     const double second_count = chip_ticks(second);
+    const double first_tick = first_server_tick;
+    const double second_tick = saved_tick();
     ASSERT_GT(second_world, first_world);
-    const double world_ticks = second_world - first_world;
-    // The saved clock counts network ticks, which follow real time; a loaded server runs fewer world
-    // ticks than that, so the chip (one count a world tick) may fall behind the clock but never
-    // run ahead of it, and it keeps counting.
-    EXPECT_LE(second_count - first_count, world_ticks * 1.01)
-        << "counts " << first_count << " -> " << second_count << "\n"
-        << second;
-    EXPECT_GE(second_count - first_count, world_ticks * 0.1)
+    ASSERT_GT(second_tick, first_tick);
+    // The chip counts once a server tick, which the ocean's clock counts too (the weather's clock
+    // counts the network's ticks, which follow the wall's time and outrun a loaded server's).
+    const double server_ticks = second_tick - first_tick;
+    std::cout << "[ figures  ] the chip counted " << second_count - first_count << " in " << server_ticks
+              << " server ticks (" << second_world - first_world << " of the weather's clock)\n";
+    EXPECT_NEAR(second_count - first_count, server_ticks, 1.0)
         << "counts " << first_count << " -> " << second_count << "\n"
         << second;
     EXPECT_EQ(chip_lamp(first), chip_lamp_rule(first_count)) << first;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -238,6 +239,10 @@ protected:
         // with it they drained at least half the stretch's ticks more.
         const double watched_ticks = (left_at - watched.tick) + (back.tick - joined_at);
         const double away_ticks = joined_at - left_at;
+        std::cout << "[ figures  ] away " << away_ticks << " ticks; drained by the sender "
+                  << watched.sender - back.sender << " (" << sender_rate * (watched_ticks + away_ticks)
+                  << " at the watched rate), by the listener " << watched.listener - back.listener << " ("
+                  << listener_rate * (watched_ticks + away_ticks) << ")\n";
         EXPECT_GE(watched.sender - back.sender, sender_rate * (watched_ticks + away_ticks / 2))
             << "away " << away_ticks << " ticks\n"
             << state_file(sender_id());
@@ -302,6 +307,9 @@ protected:
         const buoy_charges restarted = save_charges();
         // The updates count from the start: the sender loads and ticks before anyone joins.
         const double restart_watched = restarted.tick - restart_joined_at;
+        std::cout << "[ figures  ] after the restart: joined at tick " << restart_joined_at
+                  << "; drained by the sender " << restart_sender - restarted.sender << " ("
+                  << sender_rate * (restart_watched + restart_joined_at) << " at the watched rate)\n";
         EXPECT_GE(restart_sender - restarted.sender,
                   sender_rate * (restart_watched + restart_joined_at / 2.0))
             << "joined at tick " << restart_joined_at << "\n"
@@ -353,8 +361,13 @@ TEST_F(ServerRadioUnattended, TheTransmitterTicksWithNobodyOnAndAfterARestart)
 }
 
 // The run with the full times: 10 s before the first save, 60 s without a player on each side of
-// the restart, the rocket saved 2 s and 30 s after it is in the scene (about three minutes).
-TEST_F(ServerRadioUnattended, DISABLED_SixtySecondsWithNobodyOnEachSideOfARestart)
+// the restart, the rocket saved 2 s and 30 s after it is in the scene (about three minutes; a
+// "soak" run of tools/dev.sh soak). The time away is the wall's, which only the full minute shows.
+class ServerRadioUnattendedSoak : public ServerRadioUnattended
+{
+};
+
+TEST_F(ServerRadioUnattendedSoak, SixtySecondsWithNobodyOnEachSideOfARestart)
 {
     run({.settle_ticks = 10 * ticks_per_second,
          .watched_ticks = 5 * ticks_per_second,

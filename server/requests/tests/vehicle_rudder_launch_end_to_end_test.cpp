@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <numbers>
 #include <string>
 
@@ -109,6 +110,26 @@ protected:
         m_unpaced_ticks = true;
     }
 
+    // Calm weather: the default's random wind and swell turn the straight twin by up to about 15
+    // degrees in 30 s, which would hide whether the launch itself holds its course.
+    void SetUp() override
+    {
+        open_folder("mv_server_rudder_");
+        write_config(admin.player_id());
+        set_config_switch("override_weather", true);
+        start();
+        join(admin, "Keeper");
+    }
+
+    void restart_calm_for(c_server_test_client& keeper)
+    {
+        stop();
+        write_config(keeper.player_id());
+        set_config_switch("override_weather", true);
+        start();
+        join(keeper, "Keeper");
+    }
+
     struct rudder_run
     {
         rudder_saved_launch first_turning;
@@ -182,15 +203,16 @@ protected:
         const rudder_saved_launch& turning = before.last_turning;
         const rudder_saved_launch& straight = before.last_straight;
 
+        std::cout << "[ figures  ] before the restart: turned " << before.turned << " deg, the twin "
+                  << before.held << " deg in " << before.ticks << " ticks\n";
         EXPECT_GE(std::fabs(before.turned), 30.0) << before.last_turning_text;
-        // The twin drifts a few degrees on the swell (up to about 5 over the ticks asked for in a
-        // loaded run, more over the ticks an unpaced server runs past them); it must stay well
-        // below the turning launch's heading change.
+        // The twin holds its course: under 5 degrees in 30 s (in proportion over the ticks an
+        // unpaced server runs past the ones asked for).
         const double asked_ticks = static_cast<double>(steps) * ticks_in(step);
-        EXPECT_LT(std::fabs(before.held), 8.0 * std::max(1.0, before.ticks / asked_ticks))
-            << before.ticks << " ticks\n"
-            << before.last_straight_text;
-        EXPECT_LT(std::fabs(before.held) * 4.0, std::fabs(before.turned)) << before.last_straight_text;
+        const auto held_limit = [&](const rudder_run& stretch)
+        { return 5.0 * std::max(asked_ticks, stretch.ticks) / ticks_in(std::chrono::seconds(30)); };
+        EXPECT_LT(std::fabs(before.held), held_limit(before)) << before.ticks << " ticks\n"
+                                                              << before.last_straight_text;
         for (const rudder_saved_launch* saved : {&before.first_turning, &turning})
         {
             EXPECT_DOUBLE_EQ(saved->input_rotation, 1.0);
@@ -206,14 +228,18 @@ protected:
         EXPECT_NE(turning.wheel_angle, before.first_turning.wheel_angle);
 
         c_server_test_client keeper;
-        restart_for(keeper);
+        restart_calm_for(keeper);
         ASSERT_TRUE(keeper.pump_until([&] { return server_test::vehicle_added(keeper, turning_id()); },
                                       rudder_answer_limit))
             << m_server->output();
         const rudder_run after = save_along(keeper, steps, step);
+        std::cout << "[ figures  ] after the restart: turned " << after.turned << " deg, the twin "
+                  << after.held << " deg in " << after.ticks << " ticks\n";
         EXPECT_GE(std::fabs(after.turned), 30.0) << after.last_turning_text;
-        // It turns on the same way.
+        // It turns on the same way, and the twin still holds its course.
         EXPECT_GT(after.turned * before.turned, 0.0);
+        EXPECT_LT(std::fabs(after.held), held_limit(after)) << after.ticks << " ticks\n"
+                                                            << after.last_straight_text;
         for (const rudder_saved_launch* saved : {&after.first_turning, &after.last_turning})
         {
             EXPECT_DOUBLE_EQ(saved->input_rotation, 1.0);
@@ -222,16 +248,9 @@ protected:
     }
 };
 
-// Two saves 5 s apart once the launches are under way (5 s after the spawn), and two after the
-// restart: a few seconds of the run below.
-TEST_F(ServerRudderLaunch, TheRudderTurnsTheLaunchTheTwinHoldsAndARestartTurnsOn)
-{
-    run(std::chrono::seconds(5), 1, std::chrono::seconds(5));
-}
-
-// The run with the figures' own times: saves from 5 s to 35 s after the spawn, then 30 s more after
-// the restart (over a minute and a half).
-TEST_F(ServerRudderLaunch, DISABLED_ThirtySecondsEachSideOfARestart)
+// Saves every 5 s from 5 s to 35 s after the spawn, then 30 s more after the restart (a little
+// over a minute of game time, about 12 s on the release server).
+TEST_F(ServerRudderLaunch, ThirtySecondsEachSideOfARestart)
 {
     run(std::chrono::seconds(5), 6, std::chrono::seconds(5));
 }

@@ -298,6 +298,19 @@ private:
     };
     [[nodiscard]] steering steering_of() const;
     void steer(const animal_tick_context& context);
+    // Steps of steer.
+    struct probe_sight
+    {
+        float hit_ratio = 0.0f;
+        float left = 0.0f;
+        float right = 0.0f;
+        float down = 0.0f;
+        float up = 0.0f;
+    };
+    bool steer_kraken_arms(vx_physics_scene& physics, std::uint32_t tick);
+    [[nodiscard]] probe_sight read_probes() const;
+    void hold_grabbed_target(const animal_tick_context& context, vx_physics_scene& physics,
+                             vx_physics_scene_object_capsule* g, float sz);
     void place_wake_points(const animal_tick_context& context, const vx_mat4d& capsule_transform,
                            float radius, float height, const vx_vec3& linear_velocity,
                            const vx_vec3& angular_velocity, float wake);

@@ -246,6 +246,81 @@ void c_scene_object_animal::place_wake_points(const animal_tick_context& context
     ++wake_updates;
 }
 
+// Step 1 of steer: the kraken's arms (false when it has no bodies, and steers no further).
+bool c_scene_object_animal::steer_kraken_arms(vx_physics_scene& physics, std::uint32_t tick)
+{
+    if (!kraken.has_bodies())
+        return false;
+    if (behaviour_state != 3)
+    {
+        kraken.arm_mode = 0;
+        kraken.grab_sound_armed = 1;
+    }
+    else
+    {
+        const vx_vec3d to_target = kraken.body_capsule->transform.translation() - target_position;
+        kraken.arm_mode = to_target.length_squared() < 1000.0 ? 2 : 1;
+    }
+    if (std::fabs(pain) > 0.5f)
+        pain -= std::copysign(0.5f, pain);
+    kraken.arm_step(physics, tick, target_position);
+    attack_limb = {kraken.body_capsule->transform, kraken.body_capsule->height};
+    idle_limb = {kraken.head_capsule->transform, kraken.head_capsule->height};
+    return true;
+}
+
+// Step 5 of steer: what the held probes saw.
+c_scene_object_animal::probe_sight c_scene_object_animal::read_probes() const
+{
+    probe_sight sight;
+    float hits = 0.0f;
+    for (const animal_probe& p : probes)
+    {
+        if (p.hit == 0)
+            continue;
+        if (p.side_offset != 0.0f)
+            hits += 1.0f;
+        if (p.side_offset < 0.0f)
+            sight.left += 0.1f;
+        else if (p.side_offset > 0.0f)
+            sight.right += 0.1f;
+        if (p.up_offset < 0.0f)
+            sight.down += 0.1f;
+        else if (p.up_offset > 0.0f)
+            sight.up += 0.1f;
+    }
+    sight.hit_ratio = hits / static_cast<float>(std::max<std::uint32_t>(probes.size(), 1u));
+    return sight;
+}
+
+// Step 10 of steer: holding a grabbed target, the kraken and the megalodon pull down and the
+// others bleed it.
+void c_scene_object_animal::hold_grabbed_target(const animal_tick_context& context, vx_physics_scene& physics,
+                                                vx_physics_scene_object_capsule* g, float sz)
+{
+    play_animation(2);
+    if (hold_constraint != nullptr)
+    {
+        if (kind == animal_kind_kraken)
+        {
+            physics.apply_impulse(g, {0.0f, -500.0f * sz * 60.0f, 0.0f}, {}, true);
+        }
+        else if (is_megalodon())
+        {
+            physics.apply_impulse(body, {0.0f, -75.0f * sz * 60.0f, 0.0f}, {}, true);
+        }
+        else if (context.blood_level != 2)
+        {
+            if (!blood_emitter || !blood_emitter->active)
+                blood_emitter = vx_make_shared<animal_blood_emitter>();
+            const vx_mat4d& side =
+                hold_constraint->object_a == body ? hold_constraint->frame_a : hold_constraint->frame_b;
+            blood_emitter->last_position = transform.transform_point(side.translation());
+            ++blood_emitter->particles_requested;
+        }
+    }
+}
+
 void c_scene_object_animal::steer(const animal_tick_context& context)
 {
     vx_physics_scene& physics = *context.physics;
@@ -253,26 +328,8 @@ void c_scene_object_animal::steer(const animal_tick_context& context)
     const bool is_kraken = kind == animal_kind_kraken;
 
     // 1. The kraken's arms first.
-    if (is_kraken)
-    {
-        if (!kraken.has_bodies())
-            return;
-        if (behaviour_state != 3)
-        {
-            kraken.arm_mode = 0;
-            kraken.grab_sound_armed = 1;
-        }
-        else
-        {
-            const vx_vec3d to_target = kraken.body_capsule->transform.translation() - target_position;
-            kraken.arm_mode = to_target.length_squared() < 1000.0 ? 2 : 1;
-        }
-        if (std::fabs(pain) > 0.5f)
-            pain -= std::copysign(0.5f, pain);
-        kraken.arm_step(physics, context.tick, target_position);
-        attack_limb = {kraken.body_capsule->transform, kraken.body_capsule->height};
-        idle_limb = {kraken.head_capsule->transform, kraken.head_capsule->height};
-    }
+    if (is_kraken && !steer_kraken_arms(physics, context.tick))
+        return;
 
     // 2.
     if (submersion <= 0.0f)
@@ -317,27 +374,12 @@ void c_scene_object_animal::steer(const animal_tick_context& context)
         (void)probes.pop_front();
 
     // 5. What the held probes saw.
-    float hits = 0.0f;
-    float left = 0.0f;
-    float right = 0.0f;
-    float down = 0.0f;
-    float up = 0.0f;
-    for (const animal_probe& p : probes)
-    {
-        if (p.hit == 0)
-            continue;
-        if (p.side_offset != 0.0f)
-            hits += 1.0f;
-        if (p.side_offset < 0.0f)
-            left += 0.1f;
-        else if (p.side_offset > 0.0f)
-            right += 0.1f;
-        if (p.up_offset < 0.0f)
-            down += 0.1f;
-        else if (p.up_offset > 0.0f)
-            up += 0.1f;
-    }
-    const float hit_ratio = hits / static_cast<float>(std::max<std::uint32_t>(probes.size(), 1u));
+    const probe_sight sight = read_probes();
+    const float hit_ratio = sight.hit_ratio;
+    const float left = sight.left;
+    const float right = sight.right;
+    const float down = sight.down;
+    const float up = sight.up;
 
     // 6. Thrust.
     float thrust = c.thrust;
@@ -401,27 +443,7 @@ void c_scene_object_animal::steer(const animal_tick_context& context)
     // 10. Holding a grabbed target.
     if (behaviour_state == 4 && kind != animal_kind_whale)
     {
-        play_animation(2);
-        if (hold_constraint != nullptr)
-        {
-            if (is_kraken)
-            {
-                physics.apply_impulse(g, {0.0f, -500.0f * sz * 60.0f, 0.0f}, {}, true);
-            }
-            else if (is_megalodon())
-            {
-                physics.apply_impulse(body, {0.0f, -75.0f * sz * 60.0f, 0.0f}, {}, true);
-            }
-            else if (context.blood_level != 2)
-            {
-                if (!blood_emitter || !blood_emitter->active)
-                    blood_emitter = vx_make_shared<animal_blood_emitter>();
-                const vx_mat4d& side =
-                    hold_constraint->object_a == body ? hold_constraint->frame_a : hold_constraint->frame_b;
-                blood_emitter->last_position = transform.transform_point(side.translation());
-                ++blood_emitter->particles_requested;
-            }
-        }
+        hold_grabbed_target(context, physics, g, sz);
         return;
     }
 

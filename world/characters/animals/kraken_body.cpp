@@ -212,6 +212,14 @@ vx_physics_scene_object_capsule* kraken_body::build(const build_context& context
     }
 
     // 2. The steering capsules of "head" and "body".
+    return find_steering_capsules(context, mesh);
+}
+
+vx_physics_scene_object_capsule* kraken_body::find_steering_capsules(const build_context& context,
+                                                                     c_skinned_mesh_instance& mesh)
+{
+    const auto& bones = mesh.bones();
+    const std::uint32_t count = bones.size();
     head_bone = mesh.add_bone_reference(vx_string("head"));
     body_bone = mesh.add_bone_reference(vx_string("body"));
     const auto capsule_of = [&](const c_skinned_mesh_instance::bone_reference* reference,
@@ -226,7 +234,7 @@ vx_physics_scene_object_capsule* kraken_body::build(const build_context& context
     body_capsule = capsule_of(body_bone, "body");
     if (head_capsule == nullptr || body_capsule == nullptr)
     {
-        destroy_bodies(physics);
+        destroy_bodies(*context.physics);
         static console_log_output console;
         (context.log != nullptr ? *context.log : static_cast<vx_log_output&>(console))
             .write(

@@ -95,6 +95,10 @@ public:
     vx_ring_array<debug_segment> debug_segments;
 
 private:
+    // Step 2 of build: the "head" and "body" capsules; without either the bodies are destroyed and
+    // a line is logged (null).
+    vx_physics_scene_object_capsule* find_steering_capsules(const build_context& context,
+                                                            c_skinned_mesh_instance& mesh);
     // Entry index by bone index (-1: none); sized to the bone count at build.
     std::vector<std::int32_t> m_entry_of_bone;
     // The build's scratch lists, kept so a rebuild reuses them.

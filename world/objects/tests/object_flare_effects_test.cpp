@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -181,6 +183,69 @@ TEST(ObjectFlareEffects, GlowSticksFadeInAndOtherObjectsGetNothing)
     EXPECT_FALSE(crate.live_object->glow);
     EXPECT_EQ(rig.store.flare_records.size(), 0u);
     EXPECT_EQ(rig.store.glow_records.size(), 1u);
+}
+
+// Each flare type from its launch to its removal: ignition (0.2 s, 4 s under a parachute, 2 s for
+// the short-burning one), burn (300 s with smoke, a fifth of it for the short-burning 62), each up
+// to a fifth longer at random, then 30 s of afterglow. Several flares of each type, so that the
+// random shares spread.
+TEST(ObjectFlareEffects, EachTypeEndsWithinItsBurnAndAfterglow)
+{
+    struct row
+    {
+        e_dynamic_object_type type;
+        double ignition;
+        double burn;
+    };
+    const row rows[] = {
+        {dynamic_object_type_hand_flare, 0.2, 300.0},
+        {dynamic_object_type_flare_parachute, 2.0, 60.0},
+        {dynamic_object_type_flare_signal, 4.0, 300.0},
+    };
+    constexpr int flares_per_type = 4;
+    constexpr double afterglow = 30.0;
+    flare_rig rig;
+    struct flight
+    {
+        const row* kind;
+        c_object_record* record;
+        int ended_at = -1;
+    };
+    std::vector<flight> flights;
+    for (const row& r : rows)
+    {
+        for (int i = 0; i < flares_per_type; ++i)
+        {
+            c_object_record& record = rig.spawn(r.type);
+            record.flare_smoke = true;
+            record.flare_parachute = true;
+            flights.push_back({&r, &record});
+        }
+    }
+    const object_flare_context context{rig.store, rig.particles, rig.physics};
+    const int last_tick = static_cast<int>((360.0 + 4.8 + afterglow + 5.0) * 60.0);
+    for (int t = 1; t <= last_tick; ++t)
+    {
+        for (flight& f : flights)
+        {
+            if (f.ended_at >= 0)
+                continue;
+            object_flare_effects_tick(*f.record, context, {0.5f, 0.0f, 0.0f});
+            if (f.record->is_removed)
+                f.ended_at = t;
+        }
+        rig.store.sweep();
+        rig.particles.tick({});
+    }
+    for (const flight& f : flights)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << f.kind->type);
+        ASSERT_GE(f.ended_at, 0) << "never ended";
+        const double seconds = f.ended_at / 60.0;
+        const double least = f.kind->ignition + f.kind->burn + afterglow;
+        EXPECT_GE(seconds, least - 0.1);
+        EXPECT_LE(seconds, (f.kind->ignition + f.kind->burn) * 1.2 + afterglow + 0.1);
+    }
 }
 
 } // namespace

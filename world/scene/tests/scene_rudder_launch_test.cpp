@@ -157,4 +157,19 @@ TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCou
     EXPECT_NE(turning.wheel->prev_rotation, first_angle);
 }
 
+// The launches and the skiff are built as their own mirror image across the centre line: a corner
+// block on one side that is not the mirror of its partner leaves the water pressing one side
+// harder, and the boat heels and steers off its course.
+TEST_F(SceneRudderLaunch, TheLaunchHullsAreTheirOwnMirrorImage)
+{
+    std::uint32_t id = 1;
+    for (const char* name : {"rudder_launch.xml", "rudder_launch_straight.xml", "motor_launch.xml",
+                             "motor_launch_dry.xml", "skiff.xml"})
+    {
+        c_scene_vehicle& vehicle = add(id, rudder_launch_text(name), {40.0 * id, 0.0, 0.0}, false, true);
+        ++id;
+        EXPECT_NEAR(hull_sideways_area(vehicle), 0.0, 1e-3) << name;
+    }
+}
+
 } // namespace
