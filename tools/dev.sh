@@ -205,10 +205,11 @@ run_tests() {
     MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset "$1" -j "$test_jobs"
     return
   fi
-  # The labels left out here replace the preset's own exclusion, so "soak" is named again.
-  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs" -LE '^(gl|soak)$' || return
+  # The preset leaves out the "soak" and "gl" labels; the "gl" ones run next, on a display.
+  MV_RELEASE_SERVER_BINARY="$release_server" ctest --preset test -j "$test_jobs" || return
   echo "== GL tests (Xvfb, software rasteriser)"
-  xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 ctest --preset test -j "$test_jobs" -L '^gl$'
+  xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+    ctest --test-dir build/test --output-on-failure -j "$test_jobs" -L '^gl$'
 }
 
 # The dedicated server links no window or GL library.
