@@ -3,6 +3,7 @@
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/platform/files.h"
+#include "engine/platform/gpu/tests/rom_folder.h"
 #include "world/characters/character_mesh_paths.h"
 
 #include <gtest/gtest.h>
@@ -24,34 +25,12 @@ struct report_log final : vx_log_output
 };
 
 // Each test runs in a fresh temporary folder whose "rom/data/" holds the files it writes.
-class CharacterMeshReport : public ::testing::Test
+class CharacterMeshReport : public rom_folder
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = std::filesystem::current_path();
-        m_root = platform::make_temp_folder("mv_character_mesh_report_");
-        ASSERT_FALSE(m_root.empty());
-        std::filesystem::current_path(m_root);
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_previous);
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-    static void put(const std::string& path)
-    {
-        const std::filesystem::path full = std::filesystem::path("rom/data") / path;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary) << "x";
-    }
+    static void put(const std::string& path) { put_rom("data/" + path, "x"); }
 
     vx_fair_mutex lock;
-
-private:
-    std::filesystem::path m_previous;
-    std::string m_root;
 };
 
 TEST_F(CharacterMeshReport, EveryMissingFileIsCountedInOneLineThatNamesTheFirstThree)
