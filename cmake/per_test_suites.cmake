@@ -30,3 +30,4 @@ mv_label_suites(apart microcontroller_expression ExpressionThreads)
 # time). An entry of its own labelled "soak" alone: `tools/dev.sh soak` runs them (preset "soak"),
 # `tools/dev.sh test` and the "test" preset leave them out.
 mv_label_suites(soak server_requests ServerRadioUnattendedSoak)
+mv_label_suites(soak server_requests ServerSpawnHoardSoak)

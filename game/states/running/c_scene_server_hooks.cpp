@@ -69,6 +69,8 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
         static_cast<std::int32_t>(application.microcontroller_http_port_first);
     m_settings.scripts.http_port_last = static_cast<std::int32_t>(application.microcontroller_http_port_last);
     m_settings.scripts.budget_ms = application.microcontroller_script_budget_ms;
+    // "+safe" pauses the chips' scripts with the add-ons'.
+    m_settings.scripts.paused = application.addons_paused;
     m_settings.logic = {application.microcontroller_block_limit,
                         application.vehicle_microcontroller_block_limit,
                         application.vehicle_logic_tick_share};

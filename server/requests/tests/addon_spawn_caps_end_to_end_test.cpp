@@ -4,9 +4,9 @@
 // they load. What it keeps stops at the caps with a line naming it, the joined player keeps the
 // tick rate, "?save" and a restart bring back no more than the caps.
 //
-// The DISABLED_ cases run one attack each and print the joined player's updates per second, the
-// server's memory and the save's time (--gtest_also_run_disabled_tests; MV_RELEASE_SERVER_BINARY
-// names the build measured).
+// The ServerSpawnHoardSoak cases run one attack each and print the joined player's updates per
+// second, the server's memory and the save's time (label "soak": tools/dev.sh soak;
+// MV_RELEASE_SERVER_BINARY names the build measured).
 
 #include "engine/core/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
@@ -234,27 +234,32 @@ TEST_F(ServerSpawnHoard, ASafeStartRunsNoAddOn)
         << m_server->output();
 }
 
-TEST_F(ServerSpawnHoard, DISABLED_MeasureNoAttack)
+// The measurements, one attack each: long runs of the "soak" label.
+class ServerSpawnHoardSoak : public ServerSpawnHoard
+{
+};
+
+TEST_F(ServerSpawnHoardSoak, MeasureNoAttack)
 {
     measure("none");
 }
 
-TEST_F(ServerSpawnHoard, DISABLED_MeasureCharactersBesideThePlayer)
+TEST_F(ServerSpawnHoardSoak, MeasureCharactersBesideThePlayer)
 {
     measure("characters");
 }
 
-TEST_F(ServerSpawnHoard, DISABLED_MeasureCreaturesOnOneSpot)
+TEST_F(ServerSpawnHoardSoak, MeasureCreaturesOnOneSpot)
 {
     measure("creatures");
 }
 
-TEST_F(ServerSpawnHoard, DISABLED_MeasureObjectsFarFromPlayers)
+TEST_F(ServerSpawnHoardSoak, MeasureObjectsFarFromPlayers)
 {
     measure("far");
 }
 
-TEST_F(ServerSpawnHoard, DISABLED_MeasureACallbackChain)
+TEST_F(ServerSpawnHoardSoak, MeasureACallbackChain)
 {
     measure("chain");
 }

@@ -88,7 +88,7 @@ void c_microprocessor_component_lua_script::evaluate(microprocessor_tick_args& a
     if (m_load_pending)
     {
         c_microprocessor_script_services* services = args.script_services;
-        if (services == nullptr || services->budget().may_call())
+        if (services == nullptr || (!services->paused() && services->budget().may_call()))
         {
             m_load_pending = false;
             // A script the wire cannot carry whole would run here and not as the players see it.

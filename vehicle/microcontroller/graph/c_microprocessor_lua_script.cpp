@@ -212,7 +212,7 @@ void c_microprocessor_lua_script::tick()
     if (m_services != nullptr)
     {
         lua_call_budget& budget = m_services->budget();
-        if (!budget.takes_turn(m_slot) || !budget.may_call())
+        if (m_services->paused() || !budget.takes_turn(m_slot) || !budget.may_call())
             return;
     }
     // Values left by earlier calls (chunk results, error values) go first.

@@ -41,7 +41,7 @@ void c_microprocessor_lua_script::update_http(microprocessor_tick_args& args)
             services->http_finished(1);
     }
     // Replies wait in their list while the world has no time left this tick.
-    if (m_http->running_count() == 0 || !services->budget().may_call())
+    if (m_http->running_count() == 0 || services->paused() || !services->budget().may_call())
         return;
     m_http->collect_finished(
         [&](const vx_http_manager_task& task)

@@ -34,7 +34,7 @@ c_microprocessor_script_services::c_microprocessor_script_services(
                                               : settings.budget_ms) *
                    1000u,
                std::move(clock)),
-      m_http_worker(http_worker)
+      m_http_worker(http_worker), m_paused(settings.paused)
 {
     if (settings.http_port_first == 0 || settings.http_port_first > settings.http_port_last)
         m_ports = {1, 0}; // off: no port is allowed

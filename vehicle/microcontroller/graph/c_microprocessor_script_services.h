@@ -54,6 +54,8 @@ public:
 
     [[nodiscard]] lua_memory_pool& memory_pool() { return m_pool; }
     [[nodiscard]] lua_call_budget& budget() { return m_budget; }
+    // Whether the scripts are paused (a safe start): none is loaded or called.
+    [[nodiscard]] bool paused() const { return m_paused; }
 
     [[nodiscard]] vx_worker_thread* http_worker() const { return m_http_worker; }
     [[nodiscard]] const vx_http_port_policy& http_ports() const { return m_ports; }
@@ -90,6 +92,7 @@ private:
     vx_http_port_policy m_ports;
     std::atomic<std::uint32_t> m_http_in_flight{0};
     vx_http_orphans m_orphans;
+    bool m_paused = false;
     std::uint32_t m_reported_stride = 1;
     std::uint64_t m_reported_skips = 0;
 };

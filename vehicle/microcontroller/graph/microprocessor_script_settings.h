@@ -1,5 +1,5 @@
 #pragma once
-// microprocessor_script_settings: the microcontroller scripts' HTTP ports and time budget.
+// microprocessor_script_settings: the microcontroller scripts' HTTP ports, time budget and pause.
 
 #include <cstdint>
 
@@ -12,6 +12,9 @@ struct microprocessor_script_settings
     std::int32_t http_port_last = 0;
     // The Lua time all scripts of a world may take per tick, in ms (1..1000).
     std::uint32_t budget_ms = 5;
+    // A safe start: no script is loaded or called (each keeps its saved values) until the next
+    // start without it.
+    bool paused = false;
 
     static constexpr std::uint32_t min_budget_ms = 1;
     static constexpr std::uint32_t max_budget_ms = 1000;

@@ -259,6 +259,28 @@ TEST(MicroprocessorLuaScript, ASlowClockDoesNotStopAnHonestChip)
     EXPECT_EQ(endless.host.last_error.view(), "max execution time exceeded (5ms). stopped at line 2");
 }
 
+// A safe start pauses the chips: a loaded script's onTick is never called, an endless one included.
+TEST(MicroprocessorLuaScript, PausedServicesCallNoScript)
+{
+    microprocessor_script_settings settings;
+    settings.paused = true;
+    c_microprocessor_script_services services(settings, nullptr);
+    for (const char* script :
+         {"n = 0 function onTick() n = n + 1 end", "function onTick() while true do end end"})
+    {
+        script_rig chip;
+        ASSERT_TRUE(chip.load(script, &services));
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            services.begin_tick();
+            chip.tick();
+        }
+        EXPECT_EQ(chip.host.status, 0) << script << ": " << chip.host.last_error.view();
+        if (std::string_view(script).starts_with("n = 0"))
+            EXPECT_EQ(chip.global("n"), "0");
+    }
+}
+
 struct hostile_chip
 {
     const char* name;
