@@ -175,9 +175,21 @@ def wrapped(words, width=100):
 def config_section(keys, lists):
     """The README's part: the table of the keys that are not switches, the switches by name."""
     rows = ["| key | default | values | what it does |", "|---|---|---|---|"]
+    # Neighbouring keys of one family (the same first and last word, default and values) share a row.
+    groups = []
     for key in keys:
-        if key["type"] != "switch":
-            rows.append(f"| `{key['name']}` | {default_text(key)} | {values_text(key)} | {key['what']} |")
+        if key["type"] == "switch":
+            continue
+        words = key["name"].split("_")
+        family = (words[0], words[-1], default_text(key), values_text(key))
+        if groups and len(words) > 2 and groups[-1][0] == family:
+            groups[-1][1].append(key)
+        else:
+            groups.append((family if len(words) > 2 else None, [key]))
+    for _, members in groups:
+        names = ", ".join(f"`{key['name']}`" for key in members)
+        what = "; ".join(key["what"] for key in members)
+        rows.append(f"| {names} | {default_text(members[0])} | {values_text(members[0])} | {what} |")
     words = "The switches, `true` or `false` (what each does: [docs/server.md](docs/server.md#switches)).".split()
     for state in ("true", "false"):
         named = [f"`{k['name']}`" for k in keys if k["type"] == "switch" and k["default"] == state]
