@@ -413,6 +413,19 @@ TEST_F(ServerCarryDetach, ReloadsGainOnlyStoredRoundsAndEveryAttachmentLetsGoBef
             damage->amount = 100.0f;
             requests.push(std::move(damage));
         });
+    // The damage lands before anyone asks to carry Keeper (requests of two peers in one tick may
+    // come in either order).
+    const auto keeper_health = [&]
+    {
+        const std::string record = record_of(save_scene(), "Keeper");
+        const std::string key = "pseudo_health=\"";
+        const std::size_t at = record.find(key);
+        return at == std::string::npos ? 1.0f : std::stof(record.substr(at + key.size()));
+    };
+    bool down = false;
+    for (int attempt = 0; attempt < 20 && !down; ++attempt)
+        down = keeper_health() <= 0.0f;
+    ASSERT_TRUE(down) << record_of(save_scene(), "Keeper");
     const auto carry = [&](c_server_test_client& carrier, std::uint32_t own)
     {
         carrier.queue_requests(
