@@ -95,27 +95,6 @@ std::uint32_t server_event_logic_mode(const c_server_event_state& state,
 
 namespace
 {
-void apply_events(server_event_context& context, c_server_to_client_event_list& events);
-}
-
-void apply_server_events(c_server_event_state& state, vx_platform* platform, c_network_session& network,
-                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
-                         c_application_data& application)
-{
-    server_event_context context{state, platform, network, &network, deferred_events, application};
-    apply_events(context, events);
-}
-
-void apply_server_events(c_server_event_state& state, vx_platform* platform, c_client_session& network,
-                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
-                         c_application_data& application)
-{
-    server_event_context context{state, platform, network, nullptr, deferred_events, application};
-    apply_events(context, events);
-}
-
-namespace
-{
 void apply_events(server_event_context& context, c_server_to_client_event_list& events)
 {
     // The count is read once: an applier never adds to the list it is applying.
@@ -152,3 +131,19 @@ void apply_events(server_event_context& context, c_server_to_client_event_list& 
     }
 }
 } // namespace
+
+void apply_server_events(c_server_event_state& state, vx_platform* platform, c_network_session& network,
+                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
+                         c_application_data& application)
+{
+    server_event_context context{state, platform, network, &network, deferred_events, application};
+    apply_events(context, events);
+}
+
+void apply_server_events(c_server_event_state& state, vx_platform* platform, c_client_session& network,
+                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
+                         c_application_data& application)
+{
+    server_event_context context{state, platform, network, nullptr, deferred_events, application};
+    apply_events(context, events);
+}

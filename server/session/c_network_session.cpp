@@ -19,6 +19,13 @@ void print_line(vx_log_output& log, const std::string& text)
     log.write((text + "\n").c_str());
 }
 
+// The console's line for a player who left, by its own request or with the session's end.
+void print_left_line(vx_log_output& log, const c_network_peer& peer)
+{
+    print_line(log, "Player " + quoted_for_console(peer.name().view()) + " left (peer " +
+                        std::to_string(peer.peer_id) + ")");
+}
+
 } // namespace
 
 c_network_session::c_network_session(c_server_config& config, vx_log_output& log)
@@ -238,8 +245,7 @@ void c_network_session::remove_peer(std::uint16_t peer_id, std::uint32_t reason,
     {
         if (m_is_authority)
         {
-            print_line(m_log, "Player " + quoted_for_console(removed->name().view()) + " left (peer " +
-                                  std::to_string(peer_id) + ")");
+            print_left_line(m_log, *removed);
         }
         for (c_network_peer* other : m_joined)
         {
@@ -390,8 +396,7 @@ void c_network_session::close_session() noexcept
             {
                 if (peer->local_flag == 0)
                 {
-                    print_line(m_log, "Player " + quoted_for_console(peer->name().view()) + " left (peer " +
-                                          std::to_string(peer->peer_id) + ")");
+                    print_left_line(m_log, *peer);
                 }
             }
             update_client();
