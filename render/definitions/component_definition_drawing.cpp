@@ -34,16 +34,16 @@ void add_mesh_items(const c_component_definition& variant, const c_component_mes
                     const vx_mat4d& world, const vx_mat4d& world_prev, const render_override_colors& colors,
                     bool is_preview, bool damaged)
 {
-    mesh_add_render_items(mesh, list, placed(world, variant), placed(world_prev, variant), variant.mirror_parity != 0,
-                          colors, is_preview, damaged);
+    mesh_add_render_items(mesh, list, placed(world, variant), placed(world_prev, variant),
+                          variant.mirror_parity != 0, colors, is_preview, damaged);
 }
 
 void add_mesh_layer(const c_component_definition& variant, const c_component_mesh& mesh, render_list& list,
                     const vx_mat4d& world, const vx_mat4d& world_prev, std::size_t layer,
                     const render_override_colors& colors, bool is_preview, float intensity, bool damaged)
 {
-    mesh_add_render_layer(mesh, list, placed(world, variant), placed(world_prev, variant), variant.mirror_parity != 0,
-                          layer, colors, is_preview, intensity, damaged);
+    mesh_add_render_layer(mesh, list, placed(world, variant), placed(world_prev, variant),
+                          variant.mirror_parity != 0, layer, colors, is_preview, intensity, damaged);
 }
 
 // The shared base at "constraint_pos_parent" and, unless flag bit 23 is set, the wishbone, plate,
@@ -63,7 +63,8 @@ void add_wheel_parts(const c_component_definition& variant, const c_component_de
     const vx_mat4d at_part = placed(world, variant);
     for (std::size_t part = 3; part <= 6; ++part)
     {
-        render_list_add_item(list, at_part, at_part, first.wheel_meshes[part].get(), colors, reverse, true, false);
+        render_list_add_item(list, at_part, at_part, first.wheel_meshes[part].get(), colors, reverse, true,
+                             false);
     }
 }
 } // namespace
@@ -72,36 +73,39 @@ void component_definition_add_mesh_0(const c_component_definition& variant, rend
                                      const vx_mat4d& world, const vx_mat4d& world_prev,
                                      const render_override_colors& colors, bool is_preview, bool damaged)
 {
-    add_mesh_items(variant, first_variant(variant).mesh_0, list, world, world_prev, colors, is_preview, damaged);
+    add_mesh_items(variant, first_variant(variant).mesh_0, list, world, world_prev, colors, is_preview,
+                   damaged);
 }
 
 void component_definition_add_mesh_1(const c_component_definition& variant, render_list& list,
                                      const vx_mat4d& world, const vx_mat4d& world_prev,
                                      const render_override_colors& colors, bool is_preview, bool damaged)
 {
-    add_mesh_items(variant, first_variant(variant).mesh_1, list, world, world_prev, colors, is_preview, damaged);
+    add_mesh_items(variant, first_variant(variant).mesh_1, list, world, world_prev, colors, is_preview,
+                   damaged);
 }
 
 void component_definition_add_mesh_2(const c_component_definition& variant, render_list& list,
                                      const vx_mat4d& world, const vx_mat4d& world_prev,
                                      const render_override_colors& colors, bool is_preview, bool damaged)
 {
-    add_mesh_items(variant, first_variant(variant).mesh_2, list, world, world_prev, colors, is_preview, damaged);
+    add_mesh_items(variant, first_variant(variant).mesh_2, list, world, world_prev, colors, is_preview,
+                   damaged);
 }
 
 void component_definition_add_mesh_0_layer(const c_component_definition& variant, render_list& list,
-                                           const vx_mat4d& world, const vx_mat4d& world_prev, std::size_t layer,
-                                           const render_override_colors& colors, bool is_preview, float intensity,
-                                           bool damaged)
+                                           const vx_mat4d& world, const vx_mat4d& world_prev,
+                                           std::size_t layer, const render_override_colors& colors,
+                                           bool is_preview, float intensity, bool damaged)
 {
     add_mesh_layer(variant, first_variant(variant).mesh_0, list, world, world_prev, layer, colors, is_preview,
                    intensity, damaged);
 }
 
 void component_definition_add_mesh_1_layer(const c_component_definition& variant, render_list& list,
-                                           const vx_mat4d& world, const vx_mat4d& world_prev, std::size_t layer,
-                                           const render_override_colors& colors, bool is_preview, float intensity,
-                                           bool damaged)
+                                           const vx_mat4d& world, const vx_mat4d& world_prev,
+                                           std::size_t layer, const render_override_colors& colors,
+                                           bool is_preview, float intensity, bool damaged)
 {
     add_mesh_layer(variant, first_variant(variant).mesh_1, list, world, world_prev, layer, colors, is_preview,
                    intensity, damaged);
@@ -147,7 +151,8 @@ void component_definition_add_mesh_item(const c_component_definition& variant, c
         {
             continue;
         }
-        const std::size_t table = buoyancy ? block_set_buoyancy : (second ? block_set_alternative : block_set_plain);
+        const std::size_t table =
+            buoyancy ? block_set_buoyancy : (second ? block_set_alternative : block_set_plain);
         c_render_mesh_item& item = list.emplace_back();
         item.geometry_handle = &blocks[table][id];
         item.transform = at_part * vx_mat4d_from_mat4(buffers.transform);
@@ -163,7 +168,8 @@ void component_definition_add_mesh_item(const c_component_definition& variant, c
 }
 
 void mesh_append_recoloured_layers(component_mesh_builder& builder, const c_component_mesh& mesh,
-                                   const vx_mat4& transform, bool reverse, const render_override_colors& colors)
+                                   const vx_mat4& transform, bool reverse,
+                                   const render_override_colors& colors)
 {
     for (std::size_t layer = 0; layer < component_mesh_layer_count; ++layer)
     {
@@ -177,7 +183,8 @@ void component_definition_draw_main_mesh_preview(const c_component_definition& v
                                                  const render_override_colors& colors, bool alternative)
 {
     const c_component_definition& first = first_variant(variant);
-    const c_component_mesh& mesh = alternative && variant.type == 0 ? first.mesh_data_alternative : first.mesh_data;
+    const c_component_mesh& mesh =
+        alternative && variant.type == 0 ? first.mesh_data_alternative : first.mesh_data;
     mesh_append_recoloured_layers(builder, mesh, transform * variant.part_matrix, variant.mirror_parity != 0,
                                   colors);
 }
@@ -189,8 +196,9 @@ void component_definition_render(const c_component_definition& variant, render_l
     const c_component_definition& first = first_variant(variant);
     const bool reverse = variant.mirror_parity != 0;
     const vx_mat4d at_part = placed(world, variant);
-    const c_component_mesh& data =
-        alternative && !first.mesh_data_alternative.indices.empty() ? first.mesh_data_alternative : first.mesh_data;
+    const c_component_mesh& data = alternative && !first.mesh_data_alternative.indices.empty()
+                                       ? first.mesh_data_alternative
+                                       : first.mesh_data;
     mesh_add_render_items(data, list, at_part, at_part, reverse, colors, false, false);
 
     const component_rest_pose rest = component_rest_pose_of(variant, first);

@@ -46,13 +46,13 @@ void component_definition_add_mesh_2(const c_component_definition& variant, rend
                                      const render_override_colors& colors, bool is_preview, bool damaged);
 // One layer (0..2) of variant 0's mesh_0 (mesh_1).
 void component_definition_add_mesh_0_layer(const c_component_definition& variant, render_list& list,
-                                           const vx_mat4d& world, const vx_mat4d& world_prev, std::size_t layer,
-                                           const render_override_colors& colors, bool is_preview, float intensity,
-                                           bool damaged);
+                                           const vx_mat4d& world, const vx_mat4d& world_prev,
+                                           std::size_t layer, const render_override_colors& colors,
+                                           bool is_preview, float intensity, bool damaged);
 void component_definition_add_mesh_1_layer(const c_component_definition& variant, render_list& list,
-                                           const vx_mat4d& world, const vx_mat4d& world_prev, std::size_t layer,
-                                           const render_override_colors& colors, bool is_preview, float intensity,
-                                           bool damaged);
+                                           const vx_mat4d& world, const vx_mat4d& world_prev,
+                                           std::size_t layer, const render_override_colors& colors,
+                                           bool is_preview, float intensity, bool damaged);
 // Variant 0's editor-only mesh, uncoloured: at world x part matrix, shifted to "constraint_pos_parent"
 // for an advanced wheel of a "wheel_type" other than 0; a camera mirrors only y.
 void component_definition_add_editor_mesh(const c_component_definition& variant, render_list& list,
@@ -68,7 +68,8 @@ void component_definition_draw_main_mesh_preview(const c_component_definition& v
                                                  const render_override_colors& colors, bool alternative);
 // Each layer k of the mesh into the builder's k-th lists, key colours replaced by the three colours.
 void mesh_append_recoloured_layers(component_mesh_builder& builder, const c_component_mesh& mesh,
-                                   const vx_mat4& transform, bool reverse, const render_override_colors& colors);
+                                   const vx_mat4& transform, bool reverse,
+                                   const render_override_colors& colors);
 // The whole component in its rest pose.
 void component_definition_render(const c_component_definition& variant, render_list& list,
                                  const render_block_set& blocks, const vx_mat4d& world, bool alternative,

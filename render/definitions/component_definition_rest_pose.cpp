@@ -195,13 +195,15 @@ void add_rocket_quarters(component_rest_pose& rest, const c_component_definition
 }
 } // namespace
 
-void component_rest_pose::add(const c_component_mesh& mesh, const vx_mat4d& local, std::optional<render_rgba8> color)
+void component_rest_pose::add(const c_component_mesh& mesh, const vx_mat4d& local,
+                              std::optional<render_rgba8> color)
 {
     assert(count < part_limit);
     parts[count++] = {&mesh, local, color};
 }
 
-component_rest_pose component_rest_pose_of(const c_component_definition& variant, const c_component_definition& first)
+component_rest_pose component_rest_pose_of(const c_component_definition& variant,
+                                           const c_component_definition& first)
 {
     start_pose pose;
     adjust_start_pose(variant, first, pose);

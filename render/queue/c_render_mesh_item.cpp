@@ -23,7 +23,8 @@ std::uint16_t part_index_count(const c_resource_handle& handle)
 
 void mesh_add_render_layer(const c_component_mesh& mesh, render_list& list, const vx_mat4d& transform,
                            const vx_mat4d& transform_prev, bool cull_front, std::size_t layer,
-                           const render_override_colors& colors, bool is_preview, float intensity, bool damaged)
+                           const render_override_colors& colors, bool is_preview, float intensity,
+                           bool damaged)
 {
     if (layer >= component_mesh_layer_count)
     {
@@ -51,16 +52,19 @@ void mesh_add_render_layer(const c_component_mesh& mesh, render_list& list, cons
 }
 
 void mesh_add_render_items(const c_component_mesh& mesh, render_list& list, const vx_mat4d& transform,
-                           const vx_mat4d& transform_prev, bool cull_front, const render_override_colors& colors,
-                           bool is_preview, bool damaged)
+                           const vx_mat4d& transform_prev, bool cull_front,
+                           const render_override_colors& colors, bool is_preview, bool damaged)
 {
-    mesh_add_render_layer(mesh, list, transform, transform_prev, cull_front, 0, colors, is_preview, 5.0f, damaged);
-    mesh_add_render_layer(mesh, list, transform, transform_prev, cull_front, 1, colors, is_preview, 5.0f, false);
-    mesh_add_render_layer(mesh, list, transform, transform_prev, cull_front, 2, colors, is_preview, 5.0f, false);
+    mesh_add_render_layer(mesh, list, transform, transform_prev, cull_front, 0, colors, is_preview, 5.0f,
+                          damaged);
+    mesh_add_render_layer(mesh, list, transform, transform_prev, cull_front, 1, colors, is_preview, 5.0f,
+                          false);
+    mesh_add_render_layer(mesh, list, transform, transform_prev, cull_front, 2, colors, is_preview, 5.0f,
+                          false);
 }
 
-void mesh_add_render_items_uncolored(const c_component_mesh& mesh, render_list& list, const vx_mat4d& transform,
-                                     bool cull_front)
+void mesh_add_render_items_uncolored(const c_component_mesh& mesh, render_list& list,
+                                     const vx_mat4d& transform, bool cull_front)
 {
     for (const component_sub_mesh& range : mesh.layers[0])
     {

@@ -49,15 +49,16 @@ using render_list = vx_ring_array<c_render_mesh_item>;
 // value adds nothing), in list order, with the box of the range's eight transformed corners.
 void mesh_add_render_layer(const c_component_mesh& mesh, render_list& list, const vx_mat4d& transform,
                            const vx_mat4d& transform_prev, bool cull_front, std::size_t layer,
-                           const render_override_colors& colors, bool is_preview, float intensity, bool damaged);
+                           const render_override_colors& colors, bool is_preview, float intensity,
+                           bool damaged);
 // The opaque, glass and additive lists in this order, each with intensity 5; only the opaque items
 // take `damaged`.
 void mesh_add_render_items(const c_component_mesh& mesh, render_list& list, const vx_mat4d& transform,
-                           const vx_mat4d& transform_prev, bool cull_front, const render_override_colors& colors,
-                           bool is_preview, bool damaged);
+                           const vx_mat4d& transform_prev, bool cull_front,
+                           const render_override_colors& colors, bool is_preview, bool damaged);
 // One plain item per opaque range: both transforms the given one, no colours, no box.
-void mesh_add_render_items_uncolored(const c_component_mesh& mesh, render_list& list, const vx_mat4d& transform,
-                                     bool cull_front);
+void mesh_add_render_items_uncolored(const c_component_mesh& mesh, render_list& list,
+                                     const vx_mat4d& transform, bool cull_front);
 // One item per part of the mesh batch, layer = the part's kind, index range 0 and the part's index
 // count (0, the whole geometry, while it is not known or past 16 bits). Nothing for a null batch or
 // one without parts.

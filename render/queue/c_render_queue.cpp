@@ -57,7 +57,8 @@ void c_render_queue::construct()
 void c_render_queue::destroy()
 {
     // A list's destroy runs its entries' destructors, which free the skinned palettes.
-    visit_reversed(lists(), [](auto& list) { list.destroy(); }, std::make_index_sequence<list_count>{});
+    visit_reversed(
+        lists(), [](auto& list) { list.destroy(); }, std::make_index_sequence<list_count>{});
 }
 
 vx_vec3d& c_render_queue::get_origin(vx_vec3d& out) const
@@ -109,7 +110,8 @@ std::array<std::uint32_t, c_render_queue::list_count> c_render_queue::list_sizes
 {
     std::array<std::uint32_t, list_count> sizes{};
     std::apply(
-        [&](const auto&... list) {
+        [&](const auto&... list)
+        {
             std::size_t i = 0;
             ((sizes[i++] = list.size()), ...);
         },
@@ -136,15 +138,16 @@ bool c_render_queue::instance_kind_valid(std::int32_t kind, std::int32_t lod)
         return true;
     }
     queue_log().write("render_queue_instances", "[WARNING] Render queue: instanced foliage of kind " +
-                                                    std::to_string(kind) + " and level " + std::to_string(lod) +
-                                                    " is not drawn");
+                                                    std::to_string(kind) + " and level " +
+                                                    std::to_string(lod) + " is not drawn");
     return false;
 }
 
 // Hoare partition around the middle key. The smaller side is sorted by recursion and the larger
 // one by the loop, so the recursion stays within log2(n) levels whatever the keys (equal keys and
 // not-a-number keys included: no scan passes an element equal to the pivot's bits).
-void render_queue_sort(vx_ring_array<c_render_queue::mesh_entry>& list, std::uint32_t first, std::uint32_t last)
+void render_queue_sort(vx_ring_array<c_render_queue::mesh_entry>& list, std::uint32_t first,
+                       std::uint32_t last)
 {
     using std::swap;
     while (first < last)

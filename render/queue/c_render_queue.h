@@ -60,53 +60,57 @@ public:
     [[nodiscard]] static float sort_distance(const vx_vec3d& view_point, const vx_mat4d& transform);
 
     // ---- mesh and depth entries (a single override colour fills the first of the three)
-    void add_opaque_mesh(const c_resource_handle* geometry, std::uint32_t index_start, std::uint32_t index_count,
-                         const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
-                         float light_factor, const render_override_colors& colors, bool is_preview,
-                         bool is_force_color, bool decal, bool cull_front, bool is_disable_color_replace);
+    void add_opaque_mesh(const c_resource_handle* geometry, std::uint32_t index_start,
+                         std::uint32_t index_count, const vx_mat4d& transform, const vx_mat4d& transform_prev,
+                         const vx_aabbd& box, float light_factor, const render_override_colors& colors,
+                         bool is_preview, bool is_force_color, bool decal, bool cull_front,
+                         bool is_disable_color_replace);
     void add_opaque_mesh_late(const c_resource_handle* geometry, std::uint32_t index_start,
-                              std::uint32_t index_count, const vx_mat4d& transform, const vx_mat4d& transform_prev,
-                              const vx_aabbd& box, float light_factor, const render_override_colors& colors,
-                              bool cull_front, bool is_disable_color_replace);
+                              std::uint32_t index_count, const vx_mat4d& transform,
+                              const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
+                              const render_override_colors& colors, bool cull_front,
+                              bool is_disable_color_replace);
     // Light factor 1, decal 1.
-    void add_damaged_mesh(const c_resource_handle* geometry, std::uint32_t index_start, std::uint32_t index_count,
-                          const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
-                          bool cull_front);
+    void add_damaged_mesh(const c_resource_handle* geometry, std::uint32_t index_start,
+                          std::uint32_t index_count, const vx_mat4d& transform,
+                          const vx_mat4d& transform_prev, const vx_aabbd& box, bool cull_front);
     // No box stored.
     void add_animated_vertex_mesh(const c_resource_handle* geometry, std::uint32_t index_start,
                                   std::uint32_t index_count, const vx_mat4d& transform,
                                   const vx_mat4d& transform_prev, float light_factor, render_rgba8 color,
                                   bool cull_front);
     // The whole geometry, no box.
-    void add_sky_mesh(const c_resource_handle* geometry, const vx_mat4d& transform, const vx_mat4d& transform_prev,
-                      float light_factor, render_rgba8 color);
-    void add_glass_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry, std::uint32_t index_start,
-                        std::uint32_t index_count, const vx_mat4d& transform, const vx_mat4d& transform_prev,
-                        const vx_aabbd& box, float light_factor, render_rgba8 color, bool cull_front);
+    void add_sky_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
+                      const vx_mat4d& transform_prev, float light_factor, render_rgba8 color);
+    void add_glass_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
+                        std::uint32_t index_start, std::uint32_t index_count, const vx_mat4d& transform,
+                        const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
+                        render_rgba8 color, bool cull_front);
     void add_additive_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
                            std::uint32_t index_start, std::uint32_t index_count, const vx_mat4d& transform,
                            const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
                            render_rgba8 color, float intensity, bool cull_front, bool is_force_color);
-    void add_lava_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry, const vx_mat4d& transform,
-                       const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor, render_rgba8 color,
-                       float intensity);
+    void add_lava_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
+                       const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
+                       float light_factor, render_rgba8 color, float intensity);
     void add_opaque_dither_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
                                 const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
                                 render_rgba8 color, float dither_opacity);
     void add_opaque_clip_mesh(const c_resource_handle* geometry, std::uint32_t index_start,
-                              std::uint32_t index_count, const vx_mat4d& transform, const vx_mat4d& transform_prev,
-                              const vx_aabbd& box, float light_factor, render_rgba8 color, bool is_preview,
-                              bool is_force_color, bool decal, const render_clip_plane& clip_plane, bool cull_front,
+                              std::uint32_t index_count, const vx_mat4d& transform,
+                              const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
+                              render_rgba8 color, bool is_preview, bool is_force_color, bool decal,
+                              const render_clip_plane& clip_plane, bool cull_front,
                               bool is_disable_color_replace);
     void add_glass_clip_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
                              std::uint32_t index_start, std::uint32_t index_count, const vx_mat4d& transform,
                              const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
                              render_rgba8 color, const render_clip_plane& clip_plane, bool cull_front);
     void add_additive_clip_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
-                                std::uint32_t index_start, std::uint32_t index_count, const vx_mat4d& transform,
-                                const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
-                                render_rgba8 color, float intensity, const render_clip_plane& clip_plane,
-                                bool cull_front, bool is_force_color);
+                                std::uint32_t index_start, std::uint32_t index_count,
+                                const vx_mat4d& transform, const vx_mat4d& transform_prev,
+                                const vx_aabbd& box, float light_factor, render_rgba8 color, float intensity,
+                                const render_clip_plane& clip_plane, bool cull_front, bool is_force_color);
     // The skinned adds copy the first bone_count matrices of the skinning scratch array and of the
     // caller's previous palette; bone_count is held to 64 and to the palette's length (logged).
     void add_opaque_anim_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
@@ -115,29 +119,32 @@ public:
                               std::uint32_t bone_count, std::int32_t bone_clip_index, float bone_clip_weight);
     void add_glass_anim_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
                              const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
-                             float light_factor, std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
-                             render_rgba8 color, std::int32_t bone_clip_index, float bone_clip_weight);
+                             float light_factor, std::span<const vx_mat4> palette_prev,
+                             std::uint32_t bone_count, render_rgba8 color, std::int32_t bone_clip_index,
+                             float bone_clip_weight);
     // No box stored.
     void add_additive_anim_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
                                 const vx_mat4d& transform_prev, float light_factor, render_rgba8 color,
-                                bool is_force_color, std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
-                                float intensity, std::int32_t bone_clip_index, float bone_clip_weight);
+                                bool is_force_color, std::span<const vx_mat4> palette_prev,
+                                std::uint32_t bone_count, float intensity, std::int32_t bone_clip_index,
+                                float bone_clip_weight);
     // A kind outside 0..2 or a negative lod adds nothing (logged); a lod above 2 becomes 2.
-    void add_foliage_instances(std::int32_t kind, std::int32_t lod, bool is_static, const c_resource_handle* instances,
-                               std::uint32_t instance_count, const vx_mat4d& transform,
-                               const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
-                               render_rgba8 color);
-    void add_shadow_caster(const c_resource_handle* geometry, std::uint32_t index_start, std::uint32_t index_count,
-                           const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
-                           bool cull_front, bool transparent);
+    void add_foliage_instances(std::int32_t kind, std::int32_t lod, bool is_static,
+                               const c_resource_handle* instances, std::uint32_t instance_count,
+                               const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
+                               float light_factor, render_rgba8 color);
+    void add_shadow_caster(const c_resource_handle* geometry, std::uint32_t index_start,
+                           std::uint32_t index_count, const vx_mat4d& transform,
+                           const vx_mat4d& transform_prev, const vx_aabbd& box, bool cull_front,
+                           bool transparent);
     // As add_foliage_instances for kind and lod.
     void add_shadow_caster_instanced(std::int32_t kind, std::int32_t lod, const c_resource_handle* instances,
                                      std::uint32_t instance_count, const vx_mat4d& transform,
                                      const vx_mat4d& transform_prev, const vx_aabbd& box);
     // The palette is the skinning scratch array's first bone_count (at most 64) matrices.
     void add_shadow_caster_skinned(const c_resource_handle* geometry, const vx_mat4d& transform,
-                                   const vx_mat4d& transform_prev, const vx_aabbd& box, std::uint32_t bone_count,
-                                   bool transparent);
+                                   const vx_mat4d& transform_prev, const vx_aabbd& box,
+                                   std::uint32_t bone_count, bool transparent);
     void add_stencil_volume(const c_resource_handle* geometry, const vx_mat4d& transform,
                             const vx_mat4d& transform_prev, const vx_aabbd& box);
     void add_stencil_only_volume(const c_resource_handle* geometry, const vx_mat4d& transform,
@@ -163,7 +170,8 @@ public:
                                const vx_mat4d& transform, float value);
     void add_weather_particles_flagged(const c_resource_handle* geometry, std::uint32_t index_count,
                                        const vx_mat4d& transform);
-    void add_rain_splashes(const c_resource_handle* geometry, std::uint32_t index_count, const vx_mat4d& transform);
+    void add_rain_splashes(const c_resource_handle* geometry, std::uint32_t index_count,
+                           const vx_mat4d& transform);
     void add_stars(const c_resource_handle* geometry, const vx_mat4d& transform, float value);
     void add_wind_lines(const c_resource_handle* texture, const c_resource_handle* geometry,
                         std::uint32_t index_count);
@@ -174,8 +182,8 @@ public:
     void add_water_surface(const c_resource_handle* geometry, const vx_mat4d& transform, const vx_aabbd& box,
                            std::uint32_t lod);
     // The previous transform comes first.
-    void add_smoke_mesh(const c_resource_handle* geometry, const vx_mat4d& transform_prev, const vx_mat4d& transform,
-                        render_rgba8 color);
+    void add_smoke_mesh(const c_resource_handle* geometry, const vx_mat4d& transform_prev,
+                        const vx_mat4d& transform, render_rgba8 color);
     void add_volcanic_ash(const c_resource_handle* texture, const c_resource_handle* geometry,
                           const vx_mat4d& transform, const vx_aabbd& box, float value_prev, float value,
                           const vx_vec3d& point_a, const vx_vec3d& point_b, float material_value_0,
@@ -183,8 +191,9 @@ public:
     void add_tornado(const c_resource_handle* geometry, const vx_vec3d& point_a, const vx_vec3d& point_b,
                      float value, float value_2, render_rgba8 color, const vx_aabbd& box);
     void add_shockwave(const vx_vec3d& position, const vx_vec3d& position_prev, float value, float value_2);
-    void add_fish_mesh(const c_resource_handle* geometry, const vx_mat4d& transform, const vx_mat4d& transform_prev,
-                       const vx_aabbd& box, const std::array<float, 4>& material_values);
+    void add_fish_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
+                       const vx_mat4d& transform_prev, const vx_aabbd& box,
+                       const std::array<float, 4>& material_values);
     void add_fish_additive_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
                                 const vx_mat4d& transform_prev, const vx_aabbd& box,
                                 const std::array<float, 4>& material_values);
@@ -192,19 +201,20 @@ public:
     void add_monitor_screen(const vx_mat4d& transform, const vx_mat4d& transform_prev,
                             const vx_mat4d& local_transform, const c_resource_handle* texture,
                             const c_resource_handle* texture_2, bool flag, bool cull_front, float value);
-    void add_omni_light(const vx_vec3d& position, const vx_vec3d& position_prev, const vx_vec3& color, float radius,
-                        bool flag, float material_value_0, float material_value_1, bool flare);
+    void add_omni_light(const vx_vec3d& position, const vx_vec3d& position_prev, const vx_vec3& color,
+                        float radius, bool flag, float material_value_0, float material_value_1, bool flare);
     // Nothing without a shadow target.
-    void add_spot_light(const vx_vec3d& position, const vx_vec3& direction, const vx_camera_perspective& light_camera,
-                        const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
-                        const vx_mat4& light_matrix, const vx_vec3& color, float range, float angle,
-                        const c_resource_handle* ies_texture, const c_resource_handle* shadow_target,
-                        bool volumetric);
+    void add_spot_light(const vx_vec3d& position, const vx_vec3& direction,
+                        const vx_camera_perspective& light_camera, const vx_mat4d& transform,
+                        const vx_mat4d& transform_prev, const vx_aabbd& box, const vx_mat4& light_matrix,
+                        const vx_vec3& color, float range, float angle, const c_resource_handle* ies_texture,
+                        const c_resource_handle* shadow_target, bool volumetric);
     // The ends lie length / 2 either way along the transform's z axis.
     void add_tube_light(const vx_mat4d& transform, float length, float radius, const vx_vec3& color);
     void add_heat_source(const vx_vec3d& position, float radius);
     // World positions kept in double precision, not shifted.
-    void add_name_plate(std::int32_t peer_id, const vx_vec3d& position, const vx_vec3d& position_prev, bool flag);
+    void add_name_plate(std::int32_t peer_id, const vx_vec3d& position, const vx_vec3d& position_prev,
+                        bool flag);
 
     // Entries per list, in table order.
     [[nodiscard]] std::array<std::uint32_t, list_count> list_sizes() const;
@@ -267,23 +277,24 @@ private:
     // The 48 lists in table order.
     auto lists()
     {
-        return std::tie(sky_meshes, foam_particle_batches, depth_particle_batches, smoke_particle_batches,
-                        bubble_particle_batches, fire_particle_batches, flare_particle_batches, weather_particles,
-                        rain_splashes, foliage_instances, foliage_instances_static, opaque_meshes,
-                        opaque_dither_meshes, opaque_clip_meshes, opaque_meshes_late, damaged_meshes,
-                        opaque_anim_meshes, additive_anim_meshes, animated_vertex_meshes, glass_meshes,
-                        glass_anim_meshes, additive_meshes, lava_meshes, glass_clip_meshes, additive_clip_meshes,
-                        additive_textured_meshes, basic_textured_meshes, shadow_casters, shadow_casters_instanced,
-                        shadow_casters_skinned, stencil_volumes, stencil_only_volumes, height_volumes,
-                        water_surfaces, wind_lines, stars, monitor_screens, shockwaves, tornadoes, volcanic_ash,
-                        fish_meshes, fish_additive_meshes, smoke_meshes, omni_lights, spot_lights, tube_lights,
-                        heat_sources, name_plates);
+        return std::tie(
+            sky_meshes, foam_particle_batches, depth_particle_batches, smoke_particle_batches,
+            bubble_particle_batches, fire_particle_batches, flare_particle_batches, weather_particles,
+            rain_splashes, foliage_instances, foliage_instances_static, opaque_meshes, opaque_dither_meshes,
+            opaque_clip_meshes, opaque_meshes_late, damaged_meshes, opaque_anim_meshes, additive_anim_meshes,
+            animated_vertex_meshes, glass_meshes, glass_anim_meshes, additive_meshes, lava_meshes,
+            glass_clip_meshes, additive_clip_meshes, additive_textured_meshes, basic_textured_meshes,
+            shadow_casters, shadow_casters_instanced, shadow_casters_skinned, stencil_volumes,
+            stencil_only_volumes, height_volumes, water_surfaces, wind_lines, stars, monitor_screens,
+            shockwaves, tornadoes, volcanic_ash, fish_meshes, fish_additive_meshes, smoke_meshes, omni_lights,
+            spot_lights, tube_lights, heat_sources, name_plates);
     }
     auto lists() const { return const_cast<c_render_queue*>(this)->lists(); }
 
     // The entry's index range, transforms and box, camera-relative.
     template <typename Entry>
-    void place(Entry& entry, const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box) const
+    void place(Entry& entry, const vx_mat4d& transform, const vx_mat4d& transform_prev,
+               const vx_aabbd& box) const
     {
         entry.transform = relative_transform(transform);
         entry.transform_prev = relative_transform(transform_prev);
@@ -292,22 +303,25 @@ private:
     // The palette length an add may copy: bone_count held to 64 and to `available` (logged).
     static std::uint32_t palette_length(std::uint32_t bone_count, std::size_t available);
     // The skinned mesh's head and its two palettes.
-    skinned_mesh_entry& add_skinned(vx_ring_array<skinned_mesh_entry>& list, const c_resource_handle* geometry,
-                                    const vx_mat4d& transform, const vx_mat4d& transform_prev, float light_factor,
-                                    render_rgba8 color, std::span<const vx_mat4> palette_prev,
-                                    std::uint32_t bone_count, std::int32_t bone_clip_index, float bone_clip_weight);
+    skinned_mesh_entry& add_skinned(vx_ring_array<skinned_mesh_entry>& list,
+                                    const c_resource_handle* geometry, const vx_mat4d& transform,
+                                    const vx_mat4d& transform_prev, float light_factor, render_rgba8 color,
+                                    std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
+                                    std::int32_t bone_clip_index, float bone_clip_weight);
     // False (logged) for a kind outside 0..2 or a negative lod.
     static bool instance_kind_valid(std::int32_t kind, std::int32_t lod);
     void add_particle_batch(vx_ring_array<particle_batch_entry>& list, const c_resource_handle* geometry,
                             std::uint32_t index_count, const vx_mat4d& transform);
     void add_textured(vx_ring_array<textured_entry>& list, const c_resource_handle* geometry,
                       const c_resource_handle* texture, const vx_mat4d& transform, const vx_vec3& color);
-    void add_fish(vx_ring_array<fish_entry>& list, const c_resource_handle* geometry, const vx_mat4d& transform,
-                  const vx_mat4d& transform_prev, const vx_aabbd& box, const std::array<float, 4>& material_values);
-    void add_volume(vx_ring_array<depth_entry>& list, const c_resource_handle* geometry, const vx_mat4d& transform,
-                    const vx_mat4d& transform_prev, const vx_aabbd& box);
+    void add_fish(vx_ring_array<fish_entry>& list, const c_resource_handle* geometry,
+                  const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
+                  const std::array<float, 4>& material_values);
+    void add_volume(vx_ring_array<depth_entry>& list, const c_resource_handle* geometry,
+                    const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box);
 };
 
 // Sorts the entries at positions first..last of the list by ascending sort distance (float order;
 // equal keys in either order). Positions count from the list's front.
-void render_queue_sort(vx_ring_array<c_render_queue::mesh_entry>& list, std::uint32_t first, std::uint32_t last);
+void render_queue_sort(vx_ring_array<c_render_queue::mesh_entry>& list, std::uint32_t first,
+                       std::uint32_t last);

@@ -5,8 +5,9 @@
 
 #include "engine/core/math/vx_mat.h"
 
-void c_render_queue::add_particle_batch(vx_ring_array<particle_batch_entry>& list, const c_resource_handle* geometry,
-                                        std::uint32_t index_count, const vx_mat4d& transform)
+void c_render_queue::add_particle_batch(vx_ring_array<particle_batch_entry>& list,
+                                        const c_resource_handle* geometry, std::uint32_t index_count,
+                                        const vx_mat4d& transform)
 {
     particle_batch_entry& entry = list.emplace_back();
     entry.geometry = geometry;
@@ -61,8 +62,8 @@ void c_render_queue::add_weather_particles(const c_resource_handle* geometry, st
     entry.value = value;
 }
 
-void c_render_queue::add_weather_particles_flagged(const c_resource_handle* geometry, std::uint32_t index_count,
-                                                   const vx_mat4d& transform)
+void c_render_queue::add_weather_particles_flagged(const c_resource_handle* geometry,
+                                                   std::uint32_t index_count, const vx_mat4d& transform)
 {
     sprite_entry& entry = weather_particles.emplace_back();
     entry.geometry = geometry;
@@ -98,7 +99,8 @@ void c_render_queue::add_wind_lines(const c_resource_handle* texture, const c_re
 }
 
 void c_render_queue::add_textured(vx_ring_array<textured_entry>& list, const c_resource_handle* geometry,
-                                  const c_resource_handle* texture, const vx_mat4d& transform, const vx_vec3& color)
+                                  const c_resource_handle* texture, const vx_mat4d& transform,
+                                  const vx_vec3& color)
 {
     textured_entry& entry = list.emplace_back();
     entry.geometry = geometry;
@@ -108,14 +110,16 @@ void c_render_queue::add_textured(vx_ring_array<textured_entry>& list, const c_r
     entry.color = color;
 }
 
-void c_render_queue::add_additive_textured_mesh(const c_resource_handle* geometry, const c_resource_handle* texture,
-                                                const vx_mat4d& transform, const vx_vec3& color)
+void c_render_queue::add_additive_textured_mesh(const c_resource_handle* geometry,
+                                                const c_resource_handle* texture, const vx_mat4d& transform,
+                                                const vx_vec3& color)
 {
     add_textured(additive_textured_meshes, geometry, texture, transform, color);
 }
 
-void c_render_queue::add_basic_textured_mesh(const c_resource_handle* geometry, const c_resource_handle* texture,
-                                             const vx_mat4d& transform, const vx_vec3& color)
+void c_render_queue::add_basic_textured_mesh(const c_resource_handle* geometry,
+                                             const c_resource_handle* texture, const vx_mat4d& transform,
+                                             const vx_vec3& color)
 {
     add_textured(basic_textured_meshes, geometry, texture, transform, color);
 }
@@ -141,9 +145,9 @@ void c_render_queue::add_smoke_mesh(const c_resource_handle* geometry, const vx_
 }
 
 void c_render_queue::add_volcanic_ash(const c_resource_handle* texture, const c_resource_handle* geometry,
-                                      const vx_mat4d& transform, const vx_aabbd& box, float value_prev, float value,
-                                      const vx_vec3d& point_a, const vx_vec3d& point_b, float material_value_0,
-                                      float material_value_1)
+                                      const vx_mat4d& transform, const vx_aabbd& box, float value_prev,
+                                      float value, const vx_vec3d& point_a, const vx_vec3d& point_b,
+                                      float material_value_0, float material_value_1)
 {
     ash_entry& entry = volcanic_ash.emplace_back();
     entry.texture = texture;
@@ -157,8 +161,9 @@ void c_render_queue::add_volcanic_ash(const c_resource_handle* texture, const c_
     entry.material_values = {material_value_0, material_value_1};
 }
 
-void c_render_queue::add_tornado(const c_resource_handle* geometry, const vx_vec3d& point_a, const vx_vec3d& point_b,
-                                 float value, float value_2, render_rgba8 color, const vx_aabbd& box)
+void c_render_queue::add_tornado(const c_resource_handle* geometry, const vx_vec3d& point_a,
+                                 const vx_vec3d& point_b, float value, float value_2, render_rgba8 color,
+                                 const vx_aabbd& box)
 {
     tornado_entry& entry = tornadoes.emplace_back();
     entry.geometry = geometry;
@@ -206,7 +211,8 @@ void c_render_queue::add_fish_additive_mesh(const c_resource_handle* geometry, c
 
 void c_render_queue::add_monitor_screen(const vx_mat4d& transform, const vx_mat4d& transform_prev,
                                         const vx_mat4d& local_transform, const c_resource_handle* texture,
-                                        const c_resource_handle* texture_2, bool flag, bool cull_front, float value)
+                                        const c_resource_handle* texture_2, bool flag, bool cull_front,
+                                        float value)
 {
     monitor_entry& entry = monitor_screens.emplace_back();
     entry.transform = relative_transform(transform);
@@ -219,9 +225,9 @@ void c_render_queue::add_monitor_screen(const vx_mat4d& transform, const vx_mat4
     entry.value = value;
 }
 
-void c_render_queue::add_omni_light(const vx_vec3d& position, const vx_vec3d& position_prev, const vx_vec3& color,
-                                    float radius, bool flag, float material_value_0, float material_value_1,
-                                    bool flare)
+void c_render_queue::add_omni_light(const vx_vec3d& position, const vx_vec3d& position_prev,
+                                    const vx_vec3& color, float radius, bool flag, float material_value_0,
+                                    float material_value_1, bool flare)
 {
     omni_light_entry& entry = omni_lights.emplace_back();
     entry.position = relative_point(position);
@@ -235,10 +241,10 @@ void c_render_queue::add_omni_light(const vx_vec3d& position, const vx_vec3d& po
 
 void c_render_queue::add_spot_light(const vx_vec3d& position, const vx_vec3& direction,
                                     const vx_camera_perspective& light_camera, const vx_mat4d& transform,
-                                    const vx_mat4d& transform_prev, const vx_aabbd& box, const vx_mat4& light_matrix,
-                                    const vx_vec3& color, float range, float angle,
-                                    const c_resource_handle* ies_texture, const c_resource_handle* shadow_target,
-                                    bool volumetric)
+                                    const vx_mat4d& transform_prev, const vx_aabbd& box,
+                                    const vx_mat4& light_matrix, const vx_vec3& color, float range,
+                                    float angle, const c_resource_handle* ies_texture,
+                                    const c_resource_handle* shadow_target, bool volumetric)
 {
     if (shadow_target == nullptr)
     {
@@ -260,7 +266,8 @@ void c_render_queue::add_spot_light(const vx_vec3d& position, const vx_vec3& dir
     entry.volumetric = volumetric;
 }
 
-void c_render_queue::add_tube_light(const vx_mat4d& transform, float length, float radius, const vx_vec3& color)
+void c_render_queue::add_tube_light(const vx_mat4d& transform, float length, float radius,
+                                    const vx_vec3& color)
 {
     tube_light_entry& entry = tube_lights.emplace_back();
     entry.transform = relative_transform(transform);
@@ -280,8 +287,8 @@ void c_render_queue::add_heat_source(const vx_vec3d& position, float radius)
     entry.radius = radius;
 }
 
-void c_render_queue::add_name_plate(std::int32_t peer_id, const vx_vec3d& position, const vx_vec3d& position_prev,
-                                    bool flag)
+void c_render_queue::add_name_plate(std::int32_t peer_id, const vx_vec3d& position,
+                                    const vx_vec3d& position_prev, bool flag)
 {
     name_plate_entry& entry = name_plates.emplace_back();
     entry.peer_id = peer_id;

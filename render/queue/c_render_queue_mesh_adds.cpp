@@ -21,8 +21,9 @@ void copy_palette(vx_array<vx_mat4>& palette, const vx_mat4* from, std::uint32_t
 void c_render_queue::add_opaque_mesh(const c_resource_handle* geometry, std::uint32_t index_start,
                                      std::uint32_t index_count, const vx_mat4d& transform,
                                      const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
-                                     const render_override_colors& colors, bool is_preview, bool is_force_color,
-                                     bool decal, bool cull_front, bool is_disable_color_replace)
+                                     const render_override_colors& colors, bool is_preview,
+                                     bool is_force_color, bool decal, bool cull_front,
+                                     bool is_disable_color_replace)
 {
     mesh_entry& entry = opaque_meshes.emplace_back();
     entry.geometry = geometry;
@@ -40,9 +41,9 @@ void c_render_queue::add_opaque_mesh(const c_resource_handle* geometry, std::uin
 
 void c_render_queue::add_opaque_mesh_late(const c_resource_handle* geometry, std::uint32_t index_start,
                                           std::uint32_t index_count, const vx_mat4d& transform,
-                                          const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
-                                          const render_override_colors& colors, bool cull_front,
-                                          bool is_disable_color_replace)
+                                          const vx_mat4d& transform_prev, const vx_aabbd& box,
+                                          float light_factor, const render_override_colors& colors,
+                                          bool cull_front, bool is_disable_color_replace)
 {
     mesh_entry& entry = opaque_meshes_late.emplace_back();
     entry.geometry = geometry;
@@ -71,8 +72,8 @@ void c_render_queue::add_damaged_mesh(const c_resource_handle* geometry, std::ui
 
 void c_render_queue::add_animated_vertex_mesh(const c_resource_handle* geometry, std::uint32_t index_start,
                                               std::uint32_t index_count, const vx_mat4d& transform,
-                                              const vx_mat4d& transform_prev, float light_factor, render_rgba8 color,
-                                              bool cull_front)
+                                              const vx_mat4d& transform_prev, float light_factor,
+                                              render_rgba8 color, bool cull_front)
 {
     mesh_entry& entry = animated_vertex_meshes.emplace_back();
     entry.geometry = geometry;
@@ -97,9 +98,10 @@ void c_render_queue::add_sky_mesh(const c_resource_handle* geometry, const vx_ma
 }
 
 void c_render_queue::add_glass_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
-                                    std::uint32_t index_start, std::uint32_t index_count, const vx_mat4d& transform,
-                                    const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
-                                    render_rgba8 color, bool cull_front)
+                                    std::uint32_t index_start, std::uint32_t index_count,
+                                    const vx_mat4d& transform, const vx_mat4d& transform_prev,
+                                    const vx_aabbd& box, float light_factor, render_rgba8 color,
+                                    bool cull_front)
 {
     mesh_entry& entry = glass_meshes.emplace_back();
     entry.geometry = geometry;
@@ -114,9 +116,9 @@ void c_render_queue::add_glass_mesh(const vx_vec3d& view_point, const c_resource
 
 void c_render_queue::add_additive_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
                                        std::uint32_t index_start, std::uint32_t index_count,
-                                       const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
-                                       float light_factor, render_rgba8 color, float intensity, bool cull_front,
-                                       bool is_force_color)
+                                       const vx_mat4d& transform, const vx_mat4d& transform_prev,
+                                       const vx_aabbd& box, float light_factor, render_rgba8 color,
+                                       float intensity, bool cull_front, bool is_force_color)
 {
     mesh_entry& entry = additive_meshes.emplace_back();
     entry.geometry = geometry;
@@ -132,8 +134,9 @@ void c_render_queue::add_additive_mesh(const vx_vec3d& view_point, const c_resou
 }
 
 void c_render_queue::add_lava_mesh(const vx_vec3d& view_point, const c_resource_handle* geometry,
-                                   const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box,
-                                   float light_factor, render_rgba8 color, float intensity)
+                                   const vx_mat4d& transform, const vx_mat4d& transform_prev,
+                                   const vx_aabbd& box, float light_factor, render_rgba8 color,
+                                   float intensity)
 {
     mesh_entry& entry = lava_meshes.emplace_back();
     entry.geometry = geometry;
@@ -145,8 +148,8 @@ void c_render_queue::add_lava_mesh(const vx_vec3d& view_point, const c_resource_
 }
 
 void c_render_queue::add_opaque_dither_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
-                                            const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
-                                            render_rgba8 color, float dither_opacity)
+                                            const vx_mat4d& transform_prev, const vx_aabbd& box,
+                                            float light_factor, render_rgba8 color, float dither_opacity)
 {
     dither_mesh_entry& entry = opaque_dither_meshes.emplace_back();
     entry.geometry = geometry;
@@ -158,8 +161,9 @@ void c_render_queue::add_opaque_dither_mesh(const c_resource_handle* geometry, c
 
 void c_render_queue::add_opaque_clip_mesh(const c_resource_handle* geometry, std::uint32_t index_start,
                                           std::uint32_t index_count, const vx_mat4d& transform,
-                                          const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
-                                          render_rgba8 color, bool is_preview, bool is_force_color, bool decal,
+                                          const vx_mat4d& transform_prev, const vx_aabbd& box,
+                                          float light_factor, render_rgba8 color, bool is_preview,
+                                          bool is_force_color, bool decal,
                                           const render_clip_plane& clip_plane, bool cull_front,
                                           bool is_disable_color_replace)
 {
@@ -200,8 +204,8 @@ void c_render_queue::add_additive_clip_mesh(const vx_vec3d& view_point, const c_
                                             std::uint32_t index_start, std::uint32_t index_count,
                                             const vx_mat4d& transform, const vx_mat4d& transform_prev,
                                             const vx_aabbd& box, float light_factor, render_rgba8 color,
-                                            float intensity, const render_clip_plane& clip_plane, bool cull_front,
-                                            bool is_force_color)
+                                            float intensity, const render_clip_plane& clip_plane,
+                                            bool cull_front, bool is_force_color)
 {
     clip_mesh_entry& entry = additive_clip_meshes.emplace_back();
     entry.geometry = geometry;
@@ -220,8 +224,8 @@ void c_render_queue::add_additive_clip_mesh(const vx_vec3d& view_point, const c_
 c_render_queue::skinned_mesh_entry&
 c_render_queue::add_skinned(vx_ring_array<skinned_mesh_entry>& list, const c_resource_handle* geometry,
                             const vx_mat4d& transform, const vx_mat4d& transform_prev, float light_factor,
-                            render_rgba8 color, std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
-                            std::int32_t bone_clip_index, float bone_clip_weight)
+                            render_rgba8 color, std::span<const vx_mat4> palette_prev,
+                            std::uint32_t bone_count, std::int32_t bone_clip_index, float bone_clip_weight)
 {
     const std::uint32_t n = palette_length(bone_count, palette_prev.size());
     skinned_mesh_entry& entry = list.emplace_back();
@@ -239,13 +243,14 @@ c_render_queue::add_skinned(vx_ring_array<skinned_mesh_entry>& list, const c_res
 }
 
 void c_render_queue::add_opaque_anim_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
-                                          const vx_mat4d& transform_prev, const vx_aabbd& box, float light_factor,
-                                          render_rgba8 color, bool is_force_color,
+                                          const vx_mat4d& transform_prev, const vx_aabbd& box,
+                                          float light_factor, render_rgba8 color, bool is_force_color,
                                           std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
                                           std::int32_t bone_clip_index, float bone_clip_weight)
 {
-    skinned_mesh_entry& entry = add_skinned(opaque_anim_meshes, geometry, transform, transform_prev, light_factor,
-                                            color, palette_prev, bone_count, bone_clip_index, bone_clip_weight);
+    skinned_mesh_entry& entry =
+        add_skinned(opaque_anim_meshes, geometry, transform, transform_prev, light_factor, color,
+                    palette_prev, bone_count, bone_clip_index, bone_clip_weight);
     entry.bounds = relative_box(box);
     entry.is_force_color = is_force_color;
 }
@@ -254,22 +259,26 @@ void c_render_queue::add_glass_anim_mesh(const vx_vec3d& view_point, const c_res
                                          const vx_mat4d& transform, const vx_mat4d& transform_prev,
                                          const vx_aabbd& box, float light_factor,
                                          std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
-                                         render_rgba8 color, std::int32_t bone_clip_index, float bone_clip_weight)
+                                         render_rgba8 color, std::int32_t bone_clip_index,
+                                         float bone_clip_weight)
 {
-    skinned_mesh_entry& entry = add_skinned(glass_anim_meshes, geometry, transform, transform_prev, light_factor,
-                                            color, palette_prev, bone_count, bone_clip_index, bone_clip_weight);
+    skinned_mesh_entry& entry =
+        add_skinned(glass_anim_meshes, geometry, transform, transform_prev, light_factor, color, palette_prev,
+                    bone_count, bone_clip_index, bone_clip_weight);
     entry.bounds = relative_box(box);
     entry.sort_distance = sort_distance(view_point, transform);
 }
 
 void c_render_queue::add_additive_anim_mesh(const c_resource_handle* geometry, const vx_mat4d& transform,
-                                            const vx_mat4d& transform_prev, float light_factor, render_rgba8 color,
-                                            bool is_force_color, std::span<const vx_mat4> palette_prev,
-                                            std::uint32_t bone_count, float intensity, std::int32_t bone_clip_index,
+                                            const vx_mat4d& transform_prev, float light_factor,
+                                            render_rgba8 color, bool is_force_color,
+                                            std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
+                                            float intensity, std::int32_t bone_clip_index,
                                             float bone_clip_weight)
 {
-    skinned_mesh_entry& entry = add_skinned(additive_anim_meshes, geometry, transform, transform_prev, light_factor,
-                                            color, palette_prev, bone_count, bone_clip_index, bone_clip_weight);
+    skinned_mesh_entry& entry =
+        add_skinned(additive_anim_meshes, geometry, transform, transform_prev, light_factor, color,
+                    palette_prev, bone_count, bone_clip_index, bone_clip_weight);
     entry.is_force_color = is_force_color;
     entry.intensity = intensity;
 }
@@ -308,9 +317,9 @@ void c_render_queue::add_shadow_caster(const c_resource_handle* geometry, std::u
 }
 
 void c_render_queue::add_shadow_caster_instanced(std::int32_t kind, std::int32_t lod,
-                                                 const c_resource_handle* instances, std::uint32_t instance_count,
-                                                 const vx_mat4d& transform, const vx_mat4d& transform_prev,
-                                                 const vx_aabbd& box)
+                                                 const c_resource_handle* instances,
+                                                 std::uint32_t instance_count, const vx_mat4d& transform,
+                                                 const vx_mat4d& transform_prev, const vx_aabbd& box)
 {
     if (!instance_kind_valid(kind, lod))
     {
@@ -338,7 +347,8 @@ void c_render_queue::add_shadow_caster_skinned(const c_resource_handle* geometry
 }
 
 void c_render_queue::add_volume(vx_ring_array<depth_entry>& list, const c_resource_handle* geometry,
-                                const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& box)
+                                const vx_mat4d& transform, const vx_mat4d& transform_prev,
+                                const vx_aabbd& box)
 {
     depth_entry& entry = list.emplace_back();
     entry.geometry = geometry;
