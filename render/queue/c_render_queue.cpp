@@ -79,15 +79,6 @@ void c_render_queue::sort_transparent()
     }
 }
 
-vx_mat4 c_render_queue::relative_transform(const vx_mat4d& transform) const
-{
-    vx_mat4d shifted = transform;
-    shifted.m[12] += origin.x;
-    shifted.m[13] += origin.y;
-    shifted.m[14] += origin.z;
-    return vx_mat4_from_mat4d(shifted);
-}
-
 vx_aabbd c_render_queue::relative_box(const vx_aabbd& box) const
 {
     return {box.min + origin, box.max + origin};

@@ -52,7 +52,18 @@ public:
 
     // ---- camera-relative conversion
     // The transform with the origin added to its translation, in single precision.
-    [[nodiscard]] vx_mat4 relative_transform(const vx_mat4d& transform) const;
+    [[nodiscard]] vx_mat4 relative_transform(const vx_mat4d& transform) const
+    {
+        vx_mat4 out;
+        for (int i = 0; i < 16; ++i)
+        {
+            out.m[i] = static_cast<float>(transform.m[i]);
+        }
+        out.m[12] = static_cast<float>(transform.m[12] + origin.x);
+        out.m[13] = static_cast<float>(transform.m[13] + origin.y);
+        out.m[14] = static_cast<float>(transform.m[14] + origin.z);
+        return out;
+    }
     // The box with the origin added to both corners, still in double precision.
     [[nodiscard]] vx_aabbd relative_box(const vx_aabbd& box) const;
     [[nodiscard]] vx_vec3 relative_point(const vx_vec3d& point) const;

@@ -3,20 +3,6 @@
 #include "render/queue/render_scratch_bones.h"
 
 #include <algorithm>
-#include <cstring>
-
-namespace
-{
-// The first n matrices of `from` into a palette of exactly n.
-void copy_palette(vx_array<vx_mat4>& palette, const vx_mat4* from, std::uint32_t n)
-{
-    palette.set_count(n);
-    if (n != 0)
-    {
-        std::memcpy(static_cast<void*>(palette.data()), from, std::size_t{n} * sizeof(vx_mat4));
-    }
-}
-} // namespace
 
 void c_render_queue::add_opaque_mesh(const c_resource_handle* geometry, std::uint32_t index_start,
                                      std::uint32_t index_count, const vx_mat4d& transform,
@@ -234,8 +220,8 @@ c_render_queue::add_skinned(vx_ring_array<skinned_mesh_entry>& list, const c_res
     entry.transform_prev = relative_transform(transform_prev);
     entry.light_factor = light_factor;
     entry.override_color[0] = color;
-    copy_palette(entry.bone_palette, render_scratch_bones::get().skinning.data(), n);
-    copy_palette(entry.bone_palette_prev, palette_prev.data(), n);
+    entry.bone_palette.assign(render_scratch_bones::get().skinning.data(), n);
+    entry.bone_palette_prev.assign(palette_prev.data(), n);
     entry.bone_count = n;
     entry.bone_clip_index = bone_clip_index;
     entry.bone_clip_weight = bone_clip_weight;
@@ -342,7 +328,7 @@ void c_render_queue::add_shadow_caster_skinned(const c_resource_handle* geometry
     entry.geometry = geometry;
     place(entry, transform, transform_prev, box);
     entry.transparent = transparent;
-    copy_palette(entry.bone_palette, render_scratch_bones::get().skinning.data(), n);
+    entry.bone_palette.assign(render_scratch_bones::get().skinning.data(), n);
     entry.bone_count = n;
 }
 

@@ -10,8 +10,8 @@
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
-#include "engine/core/vx_array.h"
 #include "engine/platform/gpu/vx_camera.h"
+#include "render/queue/render_bone_palette.h"
 
 #include <array>
 #include <cstdint>
@@ -102,9 +102,9 @@ struct render_queue_entries
     struct skinned_mesh_entry : mesh_entry
     {
         // The skinning scratch array's first bone_count matrices at the add.
-        vx_array<vx_mat4> bone_palette;
+        render_bone_palette bone_palette;
         // The caller's palette of the previous tick.
-        vx_array<vx_mat4> bone_palette_prev;
+        render_bone_palette bone_palette_prev;
         std::uint32_t bone_count = 0;
         std::int32_t bone_clip_index = -1;
         float bone_clip_weight = 0.0f;
@@ -139,7 +139,7 @@ struct render_queue_entries
     // Owns its palette.
     struct skinned_depth_entry : depth_entry
     {
-        vx_array<vx_mat4> bone_palette;
+        render_bone_palette bone_palette;
         std::uint32_t bone_count = 0;
     };
 
