@@ -1,5 +1,6 @@
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/vx_mat.h"
+#include "engine/platform/gpu/c_resource_mesh.h"
 #include "render/definitions/component_definition_drawing.h"
 
 #include <gtest/gtest.h>
@@ -462,6 +463,27 @@ TEST(ComponentDefinitionDrawing, RestPoseTurnsAndColours)
         EXPECT_EQ(coloured.at(0).override_color, (render_override_colors{c.colour, c.colour, c.colour}));
         EXPECT_EQ(coloured.at(1).override_color, colours);
     }
+
+    // An advanced wheel: the shared base at its parent constraint, the suspension parts at the part
+    // matrix unless flag bit 23 is set.
+    auto wheel = fixture_definition(41);
+    wheel->constraint_pos_parent = {0.0f, -0.75f, 0.0f};
+    for (const std::size_t part : {0u, 3u, 4u, 5u, 6u})
+    {
+        wheel->wheel_meshes[part] = vx_make_shared<c_resource_mesh>(vx_string("meshes/wheel_part.mesh"));
+        wheel->wheel_meshes[part]->parts.set_count(1);
+    }
+    render_list wheel_items;
+    component_definition_render(*wheel, wheel_items, *blocks, vx_mat4d(), false, colours);
+    ASSERT_EQ(wheel_items.size(), 8u);
+    EXPECT_EQ(wheel_items.at(3).geometry_handle, &wheel->wheel_meshes[0]->parts.at(0).geometry);
+    EXPECT_EQ(wheel_items.at(3).transform.translation(), (vx_vec3d{0, -0.75, 0}));
+    EXPECT_EQ(wheel_items.at(7).geometry_handle, &wheel->wheel_meshes[6]->parts.at(0).geometry);
+    EXPECT_EQ(wheel_items.at(7).transform.translation(), (vx_vec3d{0, 0, 0}));
+    wheel->flags |= 1u << 23;
+    render_list base_only;
+    component_definition_render(*wheel, base_only, *blocks, vx_mat4d(), false, colours);
+    EXPECT_EQ(base_only.size(), 4u);
 
     // A mirrored variant's signed offset lands on the mirrored side.
     auto first = fixture_definition(5);
