@@ -7,7 +7,8 @@
 // A fresh queue takes some 7 MB of list blocks a frame. With the C library's default settings the
 // freed blocks go back to the system at the frame's end and fault in again in the next one; the
 // second run keeps them in the process (the thresholds a program may set at its start), so that it
-// shows the queue's own cost.
+// shows the queue's own cost. The third also sizes the six lists in advance, which a fresh queue
+// does not: it shows what the entries cost without the lists' growth.
 #include "bench_allocation_counter.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "render/queue/c_render_queue.h"
@@ -105,6 +106,7 @@ void queue_frame(benchmark::State& state)
         mallopt(M_MMAP_THRESHOLD, 256 << 20);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
     }
+    const bool presized = state.range(0) == 2;
     const frame_input in;
     std::uint64_t allocations = 0;
     for (auto _ : state)
@@ -112,6 +114,15 @@ void queue_frame(benchmark::State& state)
         const std::uint64_t before = bench_allocation_count();
         {
             c_render_queue queue;
+            if (presized)
+            {
+                queue.opaque_meshes_late.set_capacity(opaque_count);
+                queue.shadow_casters.set_capacity(opaque_count);
+                queue.glass_meshes.set_capacity(glass_count);
+                queue.additive_meshes.set_capacity(additive_count);
+                queue.opaque_anim_meshes.set_capacity(skinned_count);
+                queue.shadow_casters_skinned.set_capacity(skinned_count);
+            }
             fill_frame(queue, in);
             benchmark::DoNotOptimize(queue.glass_meshes.at(0).sort_distance);
             queue.destroy();
@@ -119,9 +130,10 @@ void queue_frame(benchmark::State& state)
         allocations += bench_allocation_count() - before;
         benchmark::ClobberMemory();
     }
-    const std::uint32_t expected = 2 * growth_blocks(opaque_count) + growth_blocks(glass_count) +
-                                   growth_blocks(additive_count) + 2 * growth_blocks(skinned_count) +
-                                   3 * skinned_count;
+    const std::uint32_t expected = presized ? 6 + 3 * skinned_count
+                                            : 2 * growth_blocks(opaque_count) + growth_blocks(glass_count) +
+                                                  growth_blocks(additive_count) +
+                                                  2 * growth_blocks(skinned_count) + 3 * skinned_count;
     state.counters["allocs_per_frame"] =
         state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
                                : 0.0;
@@ -130,7 +142,8 @@ void queue_frame(benchmark::State& state)
     state.counters["frame_%"] = benchmark::Counter(
         (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-// Runs in this order: the second run changes the process's settings for good.
-BENCHMARK(queue_frame)->Arg(0)->Arg(1)->ArgName("blocks_kept")->Unit(benchmark::kMillisecond);
+// Modes: 0 the allocator's defaults, 1 freed blocks kept in the process, 2 kept and the lists sized
+// in advance. Runs in this order: mode 1 changes the process's settings for good.
+BENCHMARK(queue_frame)->Arg(0)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchmark::kMillisecond);
 
 } // namespace
