@@ -98,21 +98,7 @@ bool vx_dev_ui::on_cursor(vx_platform_api& platform, float cursor_x, float curso
     if (pointer_pixel(cursor_x, w, px) && pointer_pixel(-cursor_y, h, row_from_top))
     {
         const std::int32_t py = static_cast<std::int32_t>(h) - 1 - row_from_top;
-        vx_dev_ui_element* found = find_at_point(0, 0, px, py);
-        if (found != ui_context.hovered)
-        {
-            if (ui_context.hovered != nullptr)
-            {
-                ui_context.hovered->on_hover_leave();
-                ui_context.hovered->hovered = 0;
-            }
-            if (found != nullptr)
-            {
-                found->on_hover_enter();
-                found->hovered = 1;
-            }
-            ui_context.hovered = found;
-        }
+        set_hovered(find_at_point(0, 0, px, py));
     }
     if (mouse_held != 0 && ui_context.focused != nullptr)
     {
@@ -120,6 +106,25 @@ bool vx_dev_ui::on_cursor(vx_platform_api& platform, float cursor_x, float curso
         return true;
     }
     return false;
+}
+
+void vx_dev_ui::set_hovered(vx_dev_ui_element* element)
+{
+    if (element == ui_context.hovered)
+    {
+        return;
+    }
+    if (ui_context.hovered != nullptr)
+    {
+        ui_context.hovered->on_hover_leave();
+        ui_context.hovered->hovered = 0;
+    }
+    if (element != nullptr)
+    {
+        element->on_hover_enter();
+        element->hovered = 1;
+    }
+    ui_context.hovered = element;
 }
 
 bool vx_dev_ui::on_mouse_button(vx_platform_api&, std::int32_t button, std::int32_t action)

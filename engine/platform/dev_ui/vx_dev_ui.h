@@ -29,6 +29,9 @@ public:
     // The pointer at (x, y), each -1 to 1 with y = 1 at the top, moved by (dx, dy) in the same units.
     // Updates the hovered element; while the button is held, drags the focused one (true).
     bool on_cursor(vx_platform_api& platform, float cursor_x, float cursor_y, float dx, float dy);
+    // Makes the element (or none) the hovered one: the old one gets on_hover_leave, the new one
+    // on_hover_enter, as when the pointer moves between them.
+    void set_hovered(vx_dev_ui_element* element);
     // Button 0 pressed (action 1) or released (0): focus, press and release. Whether an element is
     // hovered, or on a release whether one was focused.
     bool on_mouse_button(vx_platform_api& platform, std::int32_t button, std::int32_t action);
