@@ -40,7 +40,7 @@ vx_dev_ui::~vx_dev_ui()
 void vx_dev_ui::load(vx_platform_api& platform, vx_resource_manager& manager)
 {
     ui_context.load(platform, manager);
-    context = &ui_context;
+    assign_context(*this, &ui_context);
     camera.set_extents(0.0f, static_cast<float>(platform.get_framebuffer_width()),
                        -static_cast<float>(platform.get_framebuffer_height()), 0.0f);
     camera.transform.set_translation({0.0, 0.0, -10.0});

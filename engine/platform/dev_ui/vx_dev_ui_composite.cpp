@@ -93,7 +93,7 @@ vx_dev_ui_element* vx_dev_ui_composite::add_child(vx_owned_ptr<vx_dev_ui_element
     {
         return nullptr;
     }
-    element->context = context;
+    assign_context(*element, context);
     return children.push_back(std::move(element)).get();
 }
 
@@ -117,5 +117,17 @@ void vx_dev_ui_composite::remove_all_children()
     {
         children.back()->release();
         children.pop_back();
+    }
+}
+
+void vx_dev_ui_composite::assign_context(vx_dev_ui_element& element, vx_dev_ui_context* context_)
+{
+    element.context = context_;
+    if (auto* composite = dynamic_cast<vx_dev_ui_composite*>(&element))
+    {
+        for (vx_owned_ptr<vx_dev_ui_element>& c : composite->children)
+        {
+            assign_context(*c, context_);
+        }
     }
 }

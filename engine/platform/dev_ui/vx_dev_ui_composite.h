@@ -24,7 +24,8 @@ public:
     void render(vx_platform_api& platform, const vx_camera& camera, std::int32_t at_x,
                 std::int32_t at_y) override;
 
-    // Gives the element this composite's context and appends it; the composite owns it from then on.
+    // Gives the element (and the elements below it) this composite's context and appends it; the
+    // composite owns it from then on.
     vx_dev_ui_element* add_child(vx_owned_ptr<vx_dev_ui_element> element);
     template <typename T>
     T* add(vx_owned_ptr<T> element)
@@ -38,6 +39,9 @@ public:
 
     [[nodiscard]] std::uint32_t child_count() const { return children.size(); }
     [[nodiscard]] vx_dev_ui_element* child(std::uint32_t i) const { return children.at(i).get(); }
+
+    // Sets the context of the element and of every element below it.
+    static void assign_context(vx_dev_ui_element& element, vx_dev_ui_context* context_);
 
 protected:
     // Layout of every child in order.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/gpu/texture_file.h"
+
 #include <limits>
 #include <string>
 
@@ -283,4 +285,37 @@ TEST_F(DevUiInput, LoadFillsThePaletteTheFontAndTheIcons)
     vx_dev_ui_context fresh;
     EXPECT_EQ(fresh.palette[17], 0xFFFFFFFFu);
     EXPECT_EQ(fresh.material_ui_quad.program, nullptr);
+}
+
+// The icon records name the four figures the font generator drew into "icons.txtr": every inked
+// texel lies in one of their rectangles, and each rectangle holds ink.
+TEST_F(DevUiInput, IconRecordsFrameTheIconsOfTheTexture)
+{
+    vx_texture_image image;
+    ASSERT_FALSE(texture_file_read(image, platform->file_lock(), 1, "graphics/ui/icons.txtr"));
+    ASSERT_EQ(image.width, 64);
+    ASSERT_EQ(image.height, 64);
+    const vx_array<std::uint8_t>& texels = *image.first_block();
+    std::array<int, vx_dev_ui_context::icon_count> ink{};
+    int stray = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            if (texels.at(static_cast<std::uint32_t>((y * 64 + x) * 4 + 3)) == 0)
+                continue;
+            bool inside = false;
+            for (std::uint32_t i = 0; i < vx_dev_ui_context::icon_count; ++i)
+            {
+                const vx_dev_ui_icon& icon = ui->ui_context.icons[i];
+                if (x >= icon.left && x < icon.right && y >= icon.bottom && y < icon.top)
+                {
+                    ++ink[i];
+                    inside = true;
+                }
+            }
+            stray += inside ? 0 : 1;
+        }
+    EXPECT_EQ(stray, 0);
+    for (const int count : ink)
+        EXPECT_GT(count, 10);
 }

@@ -139,3 +139,22 @@ TEST_F(DevUiLayout, TextAnchorPutsHalfPixelTextsOnWholePixels)
         EXPECT_FLOAT_EQ(p.y, c.y);
     }
 }
+
+TEST_F(DevUiLayout, ASubtreeMadeApartTakesTheContextWhenAdded)
+{
+    auto row = vx_make_owned<vx_dev_ui_layout_row>(4);
+    vx_dev_ui_layout_column* column = row->add_column();
+    auto* text = column->add(vx_make_owned<vx_dev_ui_item_text>(vx_string("deep")));
+    EXPECT_EQ(text->context, nullptr);
+    ui->add(std::move(row));
+    EXPECT_EQ(column->context, &ui->ui_context);
+    EXPECT_EQ(text->context, &ui->ui_context);
+
+    // Elements added before the overlay is loaded.
+    vx_dev_ui early;
+    auto* early_text = early.add(vx_make_owned<vx_dev_ui_item_text>(vx_string("early")));
+    early.load(*platform, manager);
+    EXPECT_EQ(early_text->context, &early.ui_context);
+    early.layout_and_build();
+    EXPECT_NE(early_text->mesh.geometry, nullptr);
+}
