@@ -122,8 +122,9 @@ TEST(ProjectFonts, TheGeneratorRemakesTheCommittedFilesByteForByte)
     const std::string command = std::string(MV_FONT_GENERATOR) + " " + out.string() + " " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::filesystem::path committed = std::filesystem::path(MV_SOURCE_DIR) / "rom/graphics";
-    for (const char* file : {"fonts/tiny.xml", "fonts/tiny_0.txtr", "fonts/regular.xml", "fonts/regular_0.txtr",
-                             "fonts/small.xml", "fonts/small_0.txtr", "ui/icons.txtr"})
+    for (const char* file :
+         {"fonts/tiny.xml", "fonts/tiny_0.txtr", "fonts/regular.xml", "fonts/regular_0.txtr",
+          "fonts/small.xml", "fonts/small_0.txtr", "ui/icons.txtr"})
     {
         SCOPED_TRACE(file);
         const std::string made = file_bytes(out / std::filesystem::path(file).filename());
