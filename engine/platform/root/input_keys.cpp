@@ -22,6 +22,10 @@ constexpr std::array<const char*, input_key_named_count> key_names = {
     "menu",
 };
 
+constexpr std::array<const char*, input_mouse_button_named_count> mouse_button_names = {
+    "lmb", "rmb", "mmb", "mb4", "mb5", "mb6", "mb7", "mb8",
+};
+
 } // namespace
 
 const char* input_key_name(std::int32_t key)
@@ -31,4 +35,13 @@ const char* input_key_name(std::int32_t key)
         return "invalid_key";
     }
     return key_names[static_cast<std::size_t>(key)];
+}
+
+const char* input_mouse_button_name(std::int32_t button)
+{
+    if (button < 0 || button >= input_mouse_button_named_count)
+    {
+        return "invalid_key";
+    }
+    return mouse_button_names[static_cast<std::size_t>(button)];
 }

@@ -74,3 +74,9 @@ inline constexpr std::int32_t input_key_named_count = 105;
 
 // The key's name ("space", "a", "num 0", ...); "invalid_key" for every code outside 0 to 104.
 [[nodiscard]] const char* input_key_name(std::int32_t key);
+
+// Mouse buttons 0 to 7 have names; 9 means "no button" in a binding.
+inline constexpr std::int32_t input_mouse_button_named_count = 8;
+
+// The button's name ("lmb", "rmb", "mmb", "mb4" to "mb8"); "invalid_key" for every other value.
+[[nodiscard]] const char* input_mouse_button_name(std::int32_t button);

@@ -45,3 +45,17 @@ TEST(InputKeys, NamesFollowTheCodesAndEveryOtherCodeIsInvalid)
     EXPECT_EQ(names.size(), static_cast<std::size_t>(input_key_named_count));
     EXPECT_EQ(names.count("invalid_key"), 0u);
 }
+
+TEST(InputKeys, MouseButtonNamesAndEveryOtherValueIsInvalid)
+{
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "lmb"},         {1, "rmb"},          {2, "mmb"},
+        {3, "mb4"},         {7, "mb8"},          {8, "invalid_key"},
+        {9, "invalid_key"}, {-1, "invalid_key"}, {1 << 30, "invalid_key"},
+    };
+    for (const auto& [button, name] : cases)
+    {
+        SCOPED_TRACE(button);
+        EXPECT_STREQ(input_mouse_button_name(button), name);
+    }
+}

@@ -100,7 +100,7 @@ TEST(ProjectFonts, LoadNinetyFiveGlyphsInIdOrderWithSquarePowerOfTwoTextures)
 {
     vx_fair_mutex lock;
     const std::filesystem::path fonts = std::filesystem::path(MV_SOURCE_DIR) / "rom/graphics/fonts";
-    for (const char* name : {"tiny", "regular"})
+    for (const char* name : {"tiny", "regular", "small"})
     {
         SCOPED_TRACE(name);
         vx_font font;
@@ -119,13 +119,15 @@ TEST(ProjectFonts, TheGeneratorRemakesTheCommittedFilesByteForByte)
     const std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("mv_fonts_" + std::to_string(::getpid()));
     std::filesystem::create_directories(out);
-    const std::string command = std::string(MV_FONT_GENERATOR) + " " + out.string();
+    const std::string command = std::string(MV_FONT_GENERATOR) + " " + out.string() + " " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::filesystem::path committed = std::filesystem::path(MV_SOURCE_DIR) / "rom/graphics/fonts";
-    for (const char* file : {"tiny.xml", "tiny_0.txtr", "regular.xml", "regular_0.txtr"})
+    const std::filesystem::path committed = std::filesystem::path(MV_SOURCE_DIR) / "rom/graphics";
+    for (const char* file :
+         {"fonts/tiny.xml", "fonts/tiny_0.txtr", "fonts/regular.xml", "fonts/regular_0.txtr",
+          "fonts/small.xml", "fonts/small_0.txtr", "ui/icons.txtr"})
     {
         SCOPED_TRACE(file);
-        const std::string made = file_bytes(out / file);
+        const std::string made = file_bytes(out / std::filesystem::path(file).filename());
         EXPECT_FALSE(made.empty());
         EXPECT_TRUE(made == file_bytes(committed / file));
     }
