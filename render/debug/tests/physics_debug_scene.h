@@ -16,8 +16,8 @@ struct physics_debug_scene
     static constexpr float box_half = 0.45f;
     static inline const vx_vec3d sphere_at{-1.6, 1.2, 0.0};
     static inline const vx_vec3d box_at{1.6, 1.1, -0.4};
-    static inline const vx_vec3d plate_at{0.0, -1.7, 0.0};
-    static inline const vx_vec3 plate_half{1.8f, 0.05f, 0.8f};
+    static inline const vx_vec3d plate_at{0.3, -2.1, -0.4};
+    static inline const vx_vec3 plate_half{1.8f, 0.05f, 0.7f};
 
     physics_debug_scene()
     {
