@@ -1,7 +1,7 @@
 #pragma once
-// c_client_application: the client program: the window and its GL context, the resources and
-// materials, the fonts, the renderer's material set, the connection (and with --host the local
-// server) and the frame loop that draws the status line.
+// c_client_application: the client program: the window and its GL context, the platform root with
+// its debug line resources, the resources and materials, the fonts, the renderer's material set, the
+// connection (and with --host the local server) and the frame loop that draws the status line.
 //
 // Exit status: 0; 1 when the program cannot run (no display, no 3.3 context, no identity, a join
 // not settled in 30 s, a screenshot not written); 3 when --frames ran after a refused or lost join.

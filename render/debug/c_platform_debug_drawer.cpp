@@ -27,7 +27,8 @@ void c_platform_debug_drawer::draw_line(const vx_mat4d& transform, const vx_vec3
 }
 
 void c_platform_debug_drawer::draw_triangle_filled(const vx_mat4d& transform, const vx_vec3d& a,
-                                                   const vx_vec3d& b, const vx_vec3d& c, const vx_color& colour)
+                                                   const vx_vec3d& b, const vx_vec3d& c,
+                                                   const vx_color& colour)
 {
     draw_triangle_immediate(transform.transform_point(a), transform.transform_point(b),
                             transform.transform_point(c), m_camera, colour);

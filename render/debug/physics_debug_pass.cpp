@@ -11,8 +11,8 @@ constexpr std::int32_t depth_less_or_equal = 3;
 
 } // namespace
 
-void physics_debug_pass(vx_platform_api& platform, const vx_camera& camera, vx_physics_scene& scene, float range,
-                        bool static_objects)
+void physics_debug_pass(vx_platform_api& platform, const vx_camera& camera, vx_physics_scene& scene,
+                        float range, bool static_objects)
 {
     vx_physics_debug_renderer renderer(&platform, &camera, &scene, range);
     if (!renderer.attach())

@@ -12,5 +12,5 @@ class vx_platform_api;
 inline constexpr float physics_debug_range_simulation = 300.0f;
 inline constexpr float physics_debug_range_editor = 1000.0f;
 
-void physics_debug_pass(vx_platform_api& platform, const vx_camera& camera, vx_physics_scene& scene, float range,
-                        bool static_objects);
+void physics_debug_pass(vx_platform_api& platform, const vx_camera& camera, vx_physics_scene& scene,
+                        float range, bool static_objects);

@@ -46,14 +46,15 @@ btVector3 activation_colour(int state)
 
 // The object's shape box at its world transform, widened by the contact breaking threshold; for a
 // moving rigid body under continuous collision joined with the box at its interpolation transform.
-void object_box(const btCollisionWorld& world, const btCollisionObject& object, btVector3& min, btVector3& max)
+void object_box(const btCollisionWorld& world, const btCollisionObject& object, btVector3& min,
+                btVector3& max)
 {
     const btVector3 widen(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
     min -= widen;
     max += widen;
-    if (world.getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
-        !object.isStaticOrKinematicObject())
+    if (world.getDispatchInfo().m_useContinuous &&
+        object.getInternalType() == btCollisionObject::CO_RIGID_BODY && !object.isStaticOrKinematicObject())
     {
         btVector3 min2;
         btVector3 max2;

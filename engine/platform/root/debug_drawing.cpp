@@ -1,9 +1,9 @@
 // Immediate debug drawing of vx_platform_api (its line resources and line operations) and the free
 // filled-triangle operations. One draw call per line; filled triangles through begin/end.
 
-#include "engine/core/vx_log_output.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/gl.h"
 #include "engine/platform/gpu/vx_camera.h"
@@ -55,8 +55,7 @@ std::uint32_t usable_count(std::uint32_t count, const char* what)
     if (count > vx_platform_api::max_debug_segments)
     {
         drawing_log().write(what, std::string("debug drawing: ") + what + " count " + std::to_string(count) +
-                                      " clamped to " +
-                                      std::to_string(vx_platform_api::max_debug_segments));
+                                      " clamped to " + std::to_string(vx_platform_api::max_debug_segments));
         return vx_platform_api::max_debug_segments;
     }
     return count;
@@ -165,8 +164,8 @@ void vx_platform_api::draw_line(const vx_camera& camera, const vx_vec3d& from, c
     g.bind_buffer(gl_const::array_buffer, m_line_vertex_buffer.name());
     if (position >= 0)
     {
-        g.vertex_attrib_pointer(static_cast<gl_uint>(position), 3, gl_const::float_type, gl_const::false_value,
-                                12, nullptr);
+        g.vertex_attrib_pointer(static_cast<gl_uint>(position), 3, gl_const::float_type,
+                                gl_const::false_value, 12, nullptr);
     }
     g.draw_arrays(gl_const::lines, 0, 2);
     g.bind_buffer(gl_const::array_buffer, 0);
@@ -207,8 +206,8 @@ void vx_platform_api::draw_box(const vx_camera& camera, const vx_mat4d& transfor
     draw_box_min_max(camera, transform, -half, half, colour);
 }
 
-void vx_platform_api::draw_box_min_max(const vx_camera& camera, const vx_mat4d& transform, const vx_vec3d& min,
-                                       const vx_vec3d& max, const vx_color& colour)
+void vx_platform_api::draw_box_min_max(const vx_camera& camera, const vx_mat4d& transform,
+                                       const vx_vec3d& min, const vx_vec3d& max, const vx_color& colour)
 {
     if (!usable(finite_point(min) && finite_point(max) && transform_is_finite(transform), "box"))
     {
@@ -228,7 +227,8 @@ void vx_platform_api::draw_box_min_max(const vx_camera& camera, const vx_mat4d& 
 }
 
 void vx_platform_api::draw_box_min_max_filled(const vx_camera& camera, const vx_mat4d& transform,
-                                              const vx_vec3d& min, const vx_vec3d& max, const vx_color& colour)
+                                              const vx_vec3d& min, const vx_vec3d& max,
+                                              const vx_color& colour)
 {
     if (!usable(finite_point(min) && finite_point(max) && transform_is_finite(transform), "box"))
     {
@@ -236,7 +236,10 @@ void vx_platform_api::draw_box_min_max_filled(const vx_camera& camera, const vx_
     }
     draw_box_min_max(camera, transform, min, max, colour);
     const auto corner = [&](int x, int y, int z)
-    { return transform.transform_point({x != 0 ? max.x : min.x, y != 0 ? max.y : min.y, z != 0 ? max.z : min.z}); };
+    {
+        return transform.transform_point(
+            {x != 0 ? max.x : min.x, y != 0 ? max.y : min.y, z != 0 ? max.z : min.z});
+    };
     // Each face as its four corners in order around it; two triangles per face.
     static constexpr int faces[6][4][3] = {
         {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
@@ -266,7 +269,8 @@ void vx_platform_api::draw_circle(const vx_camera& camera, const vx_mat4d& trans
                                   float radius_y, std::uint32_t segments, const vx_color& colour)
 {
     segments = usable_count(segments, "circle segment");
-    if (segments == 0 || !usable(finite_values({radius_x, radius_y}) && transform_is_finite(transform), "circle"))
+    if (segments == 0 ||
+        !usable(finite_values({radius_x, radius_y}) && transform_is_finite(transform), "circle"))
     {
         return;
     }
@@ -282,7 +286,8 @@ void vx_platform_api::draw_cylinder(const vx_camera& camera, const vx_mat4d& tra
                                     float height, std::uint32_t segments, const vx_color& colour)
 {
     segments = usable_count(segments, "cylinder segment");
-    if (segments == 0 || !usable(finite_values({radius, height}) && transform_is_finite(transform), "cylinder"))
+    if (segments == 0 ||
+        !usable(finite_values({radius, height}) && transform_is_finite(transform), "cylinder"))
     {
         return;
     }
@@ -296,7 +301,8 @@ void vx_platform_api::draw_cylinder(const vx_camera& camera, const vx_mat4d& tra
         const double y0 = static_cast<double>(std::sin(angle) * radius);
         const double x1 = static_cast<double>(std::cos(next) * radius);
         const double y1 = static_cast<double>(std::sin(next) * radius);
-        draw_quad(camera, transform, {x0, y0, -half}, {x1, y1, -half}, {x1, y1, half}, {x0, y0, half}, colour);
+        draw_quad(camera, transform, {x0, y0, -half}, {x1, y1, -half}, {x1, y1, half}, {x0, y0, half},
+                  colour);
         angle += step;
     } while (angle <= two_pi_f);
 }
@@ -306,7 +312,8 @@ void vx_platform_api::draw_sphere(const vx_camera& camera, const vx_mat4d& trans
 {
     rings = usable_count(rings, "sphere ring");
     segments = usable_count(segments, "sphere segment");
-    if (rings == 0 || segments == 0 || !usable(std::isfinite(radius) && transform_is_finite(transform), "sphere"))
+    if (rings == 0 || segments == 0 ||
+        !usable(std::isfinite(radius) && transform_is_finite(transform), "sphere"))
     {
         return;
     }
@@ -320,7 +327,8 @@ void vx_platform_api::draw_sphere(const vx_camera& camera, const vx_mat4d& trans
     }
 }
 
-void draw_circle_billboard(const vx_camera& camera, const vx_vec3d& centre, float radius, const vx_color& colour)
+void draw_circle_billboard(const vx_camera& camera, const vx_vec3d& centre, float radius,
+                           const vx_color& colour)
 {
     // The camera's rotation times the half turn about y: x and z change sign.
     vx_mat4d transform;
@@ -360,7 +368,8 @@ void draw_disc_immediate(const vx_camera& camera, const vx_mat4d& transform, flo
                          std::uint32_t segments, const vx_color& colour)
 {
     segments = usable_count(segments, "disc segment");
-    if (segments == 0 || !usable(finite_values({radius_x, radius_y}) && transform_is_finite(transform), "disc"))
+    if (segments == 0 ||
+        !usable(finite_values({radius_x, radius_y}) && transform_is_finite(transform), "disc"))
     {
         return;
     }

@@ -207,7 +207,8 @@ void clear_color_and_depth(std::uint32_t rgba);
 // Free immediate drawing operations (debug_drawing.cpp), under the same rules as the members above.
 // A filled disc of 8 segments facing the camera: its plane turned by the camera's rotation and a
 // half turn about y, so its front face looks at the camera.
-void draw_circle_billboard(const vx_camera& camera, const vx_vec3d& centre, float radius, const vx_color& colour);
+void draw_circle_billboard(const vx_camera& camera, const vx_vec3d& centre, float radius,
+                           const vx_color& colour);
 // One filled triangle through the fixed-function matrices (the camera's projection and view) and
 // begin/end: it needs the compatibility context.
 void draw_triangle_immediate(const vx_vec3d& a, const vx_vec3d& b, const vx_vec3d& c, const vx_camera& camera,

@@ -62,8 +62,8 @@ protected:
         return lines();
     }
     // Lines inside the bounds, and whether all of them are of the colour.
-    static std::size_t count_inside(const std::vector<recorded_line>& drawn, const std::array<vx_vec3d, 2>& bounds,
-                                    const rgba_1000* colour = nullptr)
+    static std::size_t count_inside(const std::vector<recorded_line>& drawn,
+                                    const std::array<vx_vec3d, 2>& bounds, const rgba_1000* colour = nullptr)
     {
         std::size_t n = 0;
         for (const recorded_line& line : drawn)
@@ -97,7 +97,8 @@ TEST_F(PhysicsDebugRenderer, EachKindDrawsItsObjectsAfterTheAxes)
         const std::vector<recorded_line> drawn = draw(kind);
         ASSERT_GE(drawn.size(), 3u);
         const std::array<std::array<double, 3>, 3> ends = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        const std::array<rgba_1000, 3> colours = {{{1000, 0, 0, 1000}, {0, 1000, 0, 1000}, {0, 0, 1000, 1000}}};
+        const std::array<rgba_1000, 3> colours = {
+            {{1000, 0, 0, 1000}, {0, 1000, 0, 1000}, {0, 0, 1000, 1000}}};
         for (std::size_t axis = 0; axis < 3; ++axis)
         {
             EXPECT_EQ(drawn[axis].from, (std::array<double, 3>{0, 0, 0}));
@@ -126,9 +127,12 @@ TEST_F(PhysicsDebugRenderer, EachKindDrawsItsObjectsAfterTheAxes)
 TEST_F(PhysicsDebugRenderer, TheColourSaysTheActivationState)
 {
     const std::vector<std::pair<int, rgba_1000>> cases = {
-        {ACTIVE_TAG, {1000, 1000, 1000, 1000}},        {ISLAND_SLEEPING, {0, 1000, 0, 1000}},
-        {WANTS_DEACTIVATION, {0, 1000, 1000, 1000}},   {DISABLE_DEACTIVATION, {1000, 0, 0, 1000}},
-        {DISABLE_SIMULATION, {1000, 1000, 0, 1000}},   {0, {1000, 0, 0, 1000}},
+        {ACTIVE_TAG, {1000, 1000, 1000, 1000}},
+        {ISLAND_SLEEPING, {0, 1000, 0, 1000}},
+        {WANTS_DEACTIVATION, {0, 1000, 1000, 1000}},
+        {DISABLE_DEACTIVATION, {1000, 0, 0, 1000}},
+        {DISABLE_SIMULATION, {1000, 1000, 0, 1000}},
+        {0, {1000, 0, 0, 1000}},
         {9, {1000, 0, 0, 1000}},
     };
     for (const auto& [state, colour] : cases)
@@ -205,9 +209,9 @@ TEST(PhysicsDebugColour, ChannelsAreTheIntegerPartOfValueTimes255Clamped)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<double, int>> cases = {{0.0, 0},   {1.0, 255}, {0.5, 127}, {0.999, 254},
-                                                        {-0.5, 0}, {2.0, 255}, {nan, 0},   {inf, 255},
-                                                        {-inf, 0}, {1e300, 255}};
+    const std::vector<std::pair<double, int>> cases = {{0.0, 0},  {1.0, 255},  {0.5, 127}, {0.999, 254},
+                                                       {-0.5, 0}, {2.0, 255},  {nan, 0},   {inf, 255},
+                                                       {-inf, 0}, {1e300, 255}};
     for (const auto& [value, expected] : cases)
     {
         EXPECT_EQ(vx_physics_debug_renderer::colour_channel(value), expected) << value;

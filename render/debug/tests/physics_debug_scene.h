@@ -53,8 +53,8 @@ struct physics_debug_scene
 };
 
 // A perspective camera at `eye` looking at `target` with the world's y up.
-inline vx_camera_perspective camera_looking_at(const vx_vec3d& eye, const vx_vec3d& target, float field_of_view,
-                                               float aspect = 1.0f)
+inline vx_camera_perspective camera_looking_at(const vx_vec3d& eye, const vx_vec3d& target,
+                                               float field_of_view, float aspect = 1.0f)
 {
     const auto normalised = [](vx_vec3d v)
     {

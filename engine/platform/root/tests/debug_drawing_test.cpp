@@ -84,10 +84,12 @@ TEST_F(DebugDrawing, TheLineProgramIsOursWithItsFourHandles)
 TEST_F(DebugDrawing, ALineIsOneDrawOfTheUnitSegmentStretchedOntoIt)
 {
     platform.draw_line(camera, {1.0, 2.0, 3.0}, {4.0, -2.0, 3.5}, {255, 51, 0, 255});
-    const std::vector<std::string> expected = {
-        "glUseProgram",  "glEnableVertexAttribArray", "glUniformMatrix4fv", "glUniform4f",
-        "glUniformMatrix4fv", "glBindBuffer", "glVertexAttribPointer", "glDrawArrays",
-        "glBindBuffer",  "glDisableVertexAttribArray", "glUseProgram"};
+    const std::vector<std::string> expected = {"glUseProgram",          "glEnableVertexAttribArray",
+                                               "glUniformMatrix4fv",    "glUniform4f",
+                                               "glUniformMatrix4fv",    "glBindBuffer",
+                                               "glVertexAttribPointer", "glDrawArrays",
+                                               "glBindBuffer",          "glDisableVertexAttribArray",
+                                               "glUseProgram"};
     EXPECT_EQ(recorder.names(), expected);
     const auto draw = recorder.only("glDrawArrays");
     EXPECT_EQ(draw[0].args, (std::vector<std::int64_t>{gl_const::lines, 0, 2}));
@@ -242,7 +244,8 @@ TEST_F(DebugDrawing, ZeroCountsDrawNothingAndCountsAboveTheCapAreClamped)
         {"circle", [&](std::uint32_t n) { platform.draw_circle(camera, identity, 1.0f, 1.0f, n, red); }},
         {"cylinder", [&](std::uint32_t n) { platform.draw_cylinder(camera, identity, 1.0f, 1.0f, n, red); }},
         {"sphere rings", [&](std::uint32_t n) { platform.draw_sphere(camera, identity, 1.0f, n, 4, red); }},
-        {"sphere segments", [&](std::uint32_t n) { platform.draw_sphere(camera, identity, 1.0f, 2, n, red); }},
+        {"sphere segments",
+         [&](std::uint32_t n) { platform.draw_sphere(camera, identity, 1.0f, 2, n, red); }},
         {"disc", [&](std::uint32_t n) { draw_disc_immediate(camera, identity, 1.0f, 1.0f, n, red); }},
     };
     const auto calls_for = [&](const count_case& c, std::uint32_t n)
@@ -267,19 +270,37 @@ TEST_F(DebugDrawing, NonFiniteInputDrawsNothing)
     vx_mat4d broken;
     broken.m[13] = nan_d;
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"line from", [&] { platform.draw_line(camera, {nan_d, 0, 0}, {1, 1, 1}, red); }},
-        {"line to", [&] { platform.draw_line(camera, {0, 0, 0}, {1, 1, std::numeric_limits<double>::infinity()}, red); }},
-        {"line transform", [&] { platform.draw_line_transformed(camera, broken, {0, 0, 0}, {1, 1, 1}, red); }},
+        {"line from",
+         [&] {
+             platform.draw_line(camera, {nan_d, 0, 0}, {1, 1, 1}, red);
+         }},
+        {"line to",
+         [&] {
+             platform.draw_line(camera, {0, 0, 0}, {1, 1, std::numeric_limits<double>::infinity()}, red);
+         }},
+        {"line transform",
+         [&] {
+             platform.draw_line_transformed(camera, broken, {0, 0, 0}, {1, 1, 1}, red);
+         }},
         {"box size", [&] { platform.draw_box(camera, identity, 1.0f, inf_f, 1.0f, red); }},
         {"box transform", [&] { platform.draw_box(camera, broken, 1.0f, 1.0f, 1.0f, red); }},
-        {"box corner", [&] { platform.draw_box_min_max_filled(camera, identity, {0, 0, 0}, {1, nan_d, 1}, red); }},
+        {"box corner",
+         [&] {
+             platform.draw_box_min_max_filled(camera, identity, {0, 0, 0}, {1, nan_d, 1}, red);
+         }},
         {"circle radius", [&] { platform.draw_circle(camera, identity, nan_f, 1.0f, 8, red); }},
         {"circle transform", [&] { platform.draw_circle(camera, broken, 1.0f, 1.0f, 8, red); }},
         {"cylinder height", [&] { platform.draw_cylinder(camera, identity, 1.0f, inf_f, 8, red); }},
         {"sphere radius", [&] { platform.draw_sphere(camera, identity, nan_f, 2, 8, red); }},
         {"disc radius", [&] { draw_disc_immediate(camera, identity, 1.0f, inf_f, 8, red); }},
-        {"triangle", [&] { draw_triangle_immediate({0, 0, 0}, {nan_d, 0, 0}, {0, 1, 0}, camera, red); }},
-        {"billboard", [&] { draw_circle_billboard(camera, {0, nan_d, 0}, 1.0f, red); }},
+        {"triangle",
+         [&] {
+             draw_triangle_immediate({0, 0, 0}, {nan_d, 0, 0}, {0, 1, 0}, camera, red);
+         }},
+        {"billboard",
+         [&] {
+             draw_circle_billboard(camera, {0, nan_d, 0}, 1.0f, red);
+         }},
     };
     for (const auto& [what, draw] : cases)
     {
@@ -294,9 +315,9 @@ TEST_F(DebugDrawing, ATriangleUsesTheCamerasFixedFunctionMatrices)
     camera.transform.set_translation({0.0, 0.0, 5.0});
     camera.update(1.0f);
     draw_triangle_immediate({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, camera, {0, 255, 0, 51});
-    const std::vector<std::string> expected = {"glMatrixMode", "glLoadMatrixf", "glMatrixMode", "glLoadMatrixf",
-                                               "glLineWidth",  "glColor4f",     "glBegin",      "glVertex3d",
-                                               "glVertex3d",   "glVertex3d",    "glEnd"};
+    const std::vector<std::string> expected = {
+        "glMatrixMode", "glLoadMatrixf", "glMatrixMode", "glLoadMatrixf", "glLineWidth", "glColor4f",
+        "glBegin",      "glVertex3d",    "glVertex3d",   "glVertex3d",    "glEnd"};
     EXPECT_EQ(recorder.names(), expected);
     const auto modes = recorder.only("glMatrixMode");
     EXPECT_EQ(modes[0].args[0], gl_const::projection);

@@ -44,7 +44,8 @@ void expect_none(const std::string& name, const debug_picture& picture, std::siz
 {
     if (bad != 0)
     {
-        ADD_FAILURE() << name << ": " << bad << " pixels " << what << "; see " << debug_gl::write_png(name + "_got.png", picture);
+        ADD_FAILURE() << name << ": " << bad << " pixels " << what << "; see "
+                      << debug_gl::write_png(name + "_got.png", picture);
     }
 }
 
@@ -91,7 +92,8 @@ TEST(DebugDrawingGl, ABillboardDiscFacesTheCameraFromAnySide)
 {
     vx_platform_api::set_culling(true);
     vx_platform_api::set_cull_face(1);
-    const vx_vec3d eyes[] = {{0, 0, 5}, {0, 0, -5}, {5, 0, 0}, {-5, 0, 0}, {3, 4, 0}, {0, -4, 3}, {-2, 3, -3.6}};
+    const vx_vec3d eyes[] = {{0, 0, 5}, {0, 0, -5}, {5, 0, 0},    {-5, 0, 0},
+                             {3, 4, 0}, {0, -4, 3}, {-2, 3, -3.6}};
     for (const vx_vec3d& eye : eyes)
     {
         SCOPED_TRACE(testing::Message() << eye.x << " " << eye.y << " " << eye.z);
@@ -100,8 +102,10 @@ TEST(DebugDrawingGl, ABillboardDiscFacesTheCameraFromAnySide)
         draw_circle_billboard(camera, {0.0, 0.0, 0.0}, 1.0f, {250, 250, 0, 255});
         const debug_picture got = debug_gl::read_target(side);
         // A disc of about 25 pixels' radius round the middle.
-        const std::size_t disc =
-            count(got, [](int, int, const rgba_pixel& p) { return same_rgb(p, {250, 250, 0, 255}); });
+        const std::size_t disc = count(got,
+                                       [](int, int, const rgba_pixel& p) {
+                                           return same_rgb(p, {250, 250, 0, 255});
+                                       });
         EXPECT_TRUE(same_rgb(got.at(64, 64), {250, 250, 0, 255}));
         EXPECT_GT(disc, 1500u);
         EXPECT_LT(disc, 2200u);
@@ -138,7 +142,8 @@ TEST(DebugDrawingGl, ThePlatformDrawerShowsAnAnimalsDebugOutline)
                                     [](int, int, const rgba_pixel& p)
                                     {
                                         return p != clear_pixel && !same_rgb(p, {255, 0, 0, 255}) &&
-                                               !same_rgb(p, {0, 255, 0, 255}) && !same_rgb(p, {0, 0, 255, 255});
+                                               !same_rgb(p, {0, 255, 0, 255}) &&
+                                               !same_rgb(p, {0, 0, 255, 255});
                                     });
     expect_none("animal_outline", got, other, "are neither the outline's colours nor the clear colour");
     if (HasFailure())

@@ -53,7 +53,8 @@ public:
         ASSERT_NE(state().window, nullptr) << "GL tests need a display and an OpenGL 3.3 context: " << error;
         gl_install(&gl_epoxy_table());
         state().platform = std::make_unique<vx_platform_api>(*state().window);
-        ASSERT_TRUE(state().platform->create_line_resources(state().file_lock)) << "the line program did not link";
+        ASSERT_TRUE(state().platform->create_line_resources(state().file_lock))
+            << "the line program did not link";
         state().manager = std::make_unique<vx_resource_manager>();
         state().small = state().manager->create_target(128, 128, render_target_format_rgba8,
                                                        render_target_format_depth, "debug 128");

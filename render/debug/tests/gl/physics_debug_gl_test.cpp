@@ -73,7 +73,8 @@ protected:
         return picture;
     }
 
-    static std::size_t count(const debug_picture& picture, const rgba_pixel& colour, const pixel_box* within = nullptr)
+    static std::size_t count(const debug_picture& picture, const rgba_pixel& colour,
+                             const pixel_box* within = nullptr)
     {
         std::size_t n = 0;
         for (int y = 0; y < view_side; ++y)
@@ -109,8 +110,8 @@ protected:
                 }
             }
             const std::size_t n = count(picture, colour, along);
-            std::printf("axis (%d, %d, %d): %zu pixels, nearest %d px from the origin\n", colour[0], colour[1],
-                        colour[2], n, nearest);
+            std::printf("axis (%d, %d, %d): %zu pixels, nearest %d px from the origin\n", colour[0],
+                        colour[1], colour[2], n, nearest);
             EXPECT_GE(n, 20u);
             EXPECT_LE(nearest, 1);
         }
@@ -157,14 +158,14 @@ TEST_F(PhysicsDebugGl, WithoutStaticObjectsTheAwakeSphereIsWhiteAndTheSleepingBo
                 green_in_box);
     EXPECT_GE(white_in_sphere, 200u);
     EXPECT_GE(green_in_box, 100u);
-    const std::size_t misplaced = stray(picture,
-                                        [&](int x, int y, const rgba_pixel& p)
-                                        {
-                                            return (p == white && sphere.holds(x, y)) ||
-                                                   (p == green && (box.holds(x, y) || green_axis.holds(x, y))) ||
-                                                   (p == red && red_axis.holds(x, y)) ||
-                                                   (p == blue && blue_axis.holds(x, y));
-                                        });
+    const std::size_t misplaced =
+        stray(picture,
+              [&](int x, int y, const rgba_pixel& p)
+              {
+                  return (p == white && sphere.holds(x, y)) ||
+                         (p == green && (box.holds(x, y) || green_axis.holds(x, y))) ||
+                         (p == red && red_axis.holds(x, y)) || (p == blue && blue_axis.holds(x, y));
+              });
     std::printf("dynamic: %zu pixels elsewhere\n", misplaced);
     EXPECT_EQ(misplaced, 0u);
     // Nothing of the plate.
@@ -179,18 +180,19 @@ TEST_F(PhysicsDebugGl, WithStaticObjectsOnlyThePlatesOutlineIsDrawn)
     const std::size_t plate_outline = count(picture, green, &plate);
     const std::size_t in_objects = count(picture, white, &sphere) + count(picture, green, &sphere) +
                                    count(picture, white, &box) + count(picture, green, &box);
-    std::printf("static: %zu green pixels of the plate's outline, %zu white or green in the sphere's or box's "
-                "square\n",
-                plate_outline, in_objects);
+    std::printf(
+        "static: %zu green pixels of the plate's outline, %zu white or green in the sphere's or box's "
+        "square\n",
+        plate_outline, in_objects);
     EXPECT_GE(plate_outline, 100u);
     EXPECT_EQ(in_objects, 0u);
-    const std::size_t misplaced = stray(picture,
-                                        [&](int x, int y, const rgba_pixel& p)
-                                        {
-                                            return (p == green && (plate.holds(x, y) || green_axis.holds(x, y))) ||
-                                                   (p == red && red_axis.holds(x, y)) ||
-                                                   (p == blue && blue_axis.holds(x, y));
-                                        });
+    const std::size_t misplaced =
+        stray(picture,
+              [&](int x, int y, const rgba_pixel& p)
+              {
+                  return (p == green && (plate.holds(x, y) || green_axis.holds(x, y))) ||
+                         (p == red && red_axis.holds(x, y)) || (p == blue && blue_axis.holds(x, y));
+              });
     std::printf("static: %zu pixels elsewhere\n", misplaced);
     EXPECT_EQ(misplaced, 0u);
 }
