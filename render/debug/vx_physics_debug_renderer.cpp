@@ -74,7 +74,8 @@ vx_physics_debug_renderer::vx_physics_debug_renderer(vx_platform_api* platform, 
 
 vx_physics_debug_renderer::~vx_physics_debug_renderer()
 {
-    if (m_attached && m_scene->simulation().has_world())
+    if (m_attached && m_scene->simulation().has_world() &&
+        m_scene->simulation().world().getDebugDrawer() == this)
     {
         m_scene->simulation().world().setDebugDrawer(nullptr);
     }
@@ -143,7 +144,8 @@ void vx_physics_debug_renderer::drawContactPoint(const btVector3& point, const b
 
 void vx_physics_debug_renderer::draw_scene(std::int32_t kind)
 {
-    if (!world_readable())
+    // The world draws shapes through its own debug drawer: this one, attached for the pass.
+    if (!(m_attached ? world_readable() : attach()))
     {
         return;
     }

@@ -27,7 +27,7 @@ public:
     // Debug mode 0; not attached.
     vx_physics_debug_renderer(vx_platform_api* platform, const vx_camera* camera, vx_physics_scene* scene,
                               float range);
-    // Detaches itself when attached: the scene's world then has no debug drawer.
+    // Detaches itself when it is still the world's debug drawer: the world then has none.
     ~vx_physics_debug_renderer() override;
     vx_physics_debug_renderer(const vx_physics_debug_renderer&) = delete;
     vx_physics_debug_renderer& operator=(const vx_physics_debug_renderer&) = delete;
@@ -53,7 +53,7 @@ public:
     // The world axes from the origin (x red, y green, z blue), then every collision object whose
     // static flag equals `kind` (1 static, 0 the others) and whose origin is nearer to the camera
     // than the range, except those marked not to be visualised (convex and triangle meshes); then
-    // every rope. Nothing while a step is posted.
+    // every rope. Attaches itself first when it is not yet attached; nothing while a step is posted.
     void draw_scene(std::int32_t kind);
 
     // A channel value in 0..1 as a byte: the integer part of value x 255, clamped to 0..255; not a

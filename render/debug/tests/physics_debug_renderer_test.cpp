@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -258,6 +259,28 @@ TEST_F(PhysicsDebugRenderer, ThePassDrawsWithLessOrEqualAndLeavesNoDrawerBehind)
     physics_debug_pass(platform, camera, fixture.scene, physics_debug_range_editor, true);
     EXPECT_EQ(count_inside(lines(), physics_debug_scene::plate_bounds()), 12u);
     EXPECT_EQ(count_inside(lines(), physics_debug_scene::sphere_bounds()), 0u);
+}
+
+TEST_F(PhysicsDebugRenderer, DrawingUnattachedAttachesForItsLifetime)
+{
+    {
+        vx_physics_debug_renderer renderer(&platform, &camera, &fixture.scene, 300.0f);
+        renderer.setDebugMode(btIDebugDraw::DBG_DrawWireframe);
+        renderer.draw_scene(0);
+        EXPECT_TRUE(renderer.attached());
+        EXPECT_GT(count_inside(lines(), physics_debug_scene::sphere_bounds(), &white), 12u);
+    }
+    EXPECT_EQ(fixture.scene.simulation().world().getDebugDrawer(), nullptr);
+}
+
+TEST_F(PhysicsDebugRenderer, ALaterRendererKeepsTheWorldWhenAnEarlierOneGoes)
+{
+    auto first = std::make_unique<vx_physics_debug_renderer>(&platform, &camera, &fixture.scene, 300.0f);
+    ASSERT_TRUE(first->attach());
+    vx_physics_debug_renderer second(&platform, &camera, &fixture.scene, 300.0f);
+    ASSERT_TRUE(second.attach());
+    first.reset();
+    EXPECT_EQ(fixture.scene.simulation().world().getDebugDrawer(), &second);
 }
 
 TEST_F(PhysicsDebugRenderer, ARendererLeftByAnExceptionDetachesItself)
