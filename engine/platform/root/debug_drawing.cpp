@@ -112,6 +112,10 @@ bool vx_platform_api::create_line_resources(vx_fair_mutex& file_lock)
         m_line_handles.world = m_line_program.add_uniform("line_world");
         m_line_handles.colour = m_line_program.add_uniform("line_colour");
     }
+    if (line_resources_ready())
+    {
+        return true;
+    }
     m_line_thread = std::this_thread::get_id();
     m_line_program.create_gpu_object(file_lock);
     m_line_vertex_buffer.create_gpu_object(file_lock);

@@ -4,8 +4,9 @@
 //
 // vx_platform_api owns the file lock (the process-wide one), the "http" worker, the shared audio
 // state, the window and framebuffer sizes, the input state and the debug line's buffer and program.
-// Members are built in declaration order and torn down in reverse: the line resources, the input's
-// queues, the audio state, the "http" worker (its queued tasks are cancelled) and last the file lock.
+// Members are built in declaration order and torn down in reverse: the line resources (their GL
+// objects are freed by release_line_resources before the context goes), the input's queues, the audio
+// state, the "http" worker (its queued tasks are cancelled) and last the file lock.
 //
 // On the dedicated server there is no window: the window layer is the headless one, sizes stay 1,
 // the polls find nothing and the render-state wrappers go to the GL seam's no-op tables.
@@ -104,8 +105,9 @@ public:
     [[nodiscard]] const vx_line_handles& line_handles() const { return m_line_handles; }
 
     // Makes the line program and buffer on the current context and looks the four handles up;
-    // false when the program did not link (the line operations then draw nothing). Call on the
-    // context's thread once the context exists; the dedicated server never calls it.
+    // false when the program did not link (the line operations then draw nothing). Once made, a
+    // second call makes nothing more. Call on the context's thread once the context exists; the
+    // dedicated server never calls it.
     bool create_line_resources(vx_fair_mutex& file_lock);
     // Frees them again, before the context goes. Refused (logged) on any thread but the one that
     // made them: GL names must not be deleted where their context is not current.

@@ -372,9 +372,11 @@ TEST_F(DebugDrawing, LineResourcesAreFreedOnlyOnTheThreadThatMadeThem)
     platform.draw_line(camera, {0, 0, 0}, {1, 1, 1}, red);
     EXPECT_TRUE(recorder.calls.empty());
 
-    // Made again on the context, with the same handles.
+    // Made again on the context, with the same handles; once made, made once.
     vx_program_binding* position = platform.line_handles().position;
     ASSERT_TRUE(platform.create_line_resources(file_lock));
+    ASSERT_TRUE(platform.create_line_resources(file_lock));
+    EXPECT_EQ(recorder.count("glCreateProgram"), 1u);
     EXPECT_EQ(platform.line_handles().position, position);
     EXPECT_EQ(platform.line_program().attribute_count(), 1u);
     EXPECT_EQ(platform.line_program().uniform_count(), 3u);
