@@ -43,6 +43,7 @@
 #include "world/environment/c_scene_ocean.h"
 #include "world/environment/c_scene_weather.h"
 #include "world/environment/c_tree_manager.h"
+#include "effects_audio/effects/particle_draw_data.h"
 #include "world/environment/c_weather_particles.h"
 #include "world/environment/c_world_clock.h"
 #include "world/environment/c_world_layers.h"
@@ -333,6 +334,8 @@ public:
     // The tiles' fires reach these vehicles through it.
     c_vehicle_tile_fires tile_fire_vehicles{vehicles};
     c_particle_manager particles;
+    // The quads every frame builds from the particles (client only).
+    particle_draw_data particle_quads;
     world_map_data map_data;
     // The map's vehicle entries, bound while their vehicles are loaded.
     world_map_vehicles map_vehicles;
