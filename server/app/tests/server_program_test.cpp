@@ -117,6 +117,13 @@ TEST_F(ServerProgram, StartsPrintsItsLinesWritesItsConfigAndEndsCleanlyOnSigterm
     EXPECT_LT(starting, created);
     // Not a terminal: no escape bytes.
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    // The renderer's assets load at the build as on a client: the creature meshes say so once,
+    // the rest (files our data lacks) quietly.
+    const std::string creatures = "Creature meshes: 3 of 105 kinds loaded\n";
+    const std::size_t creature_line = out.find(creatures);
+    EXPECT_NE(creature_line, std::string::npos) << out;
+    EXPECT_EQ(out.find(creatures, creature_line + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("Render assets"), std::string::npos) << out;
 
     // The loaded configuration was written back whole.
     const std::string config = read_config();
