@@ -114,8 +114,8 @@ public:
     // Fire effects into the fire staging array (16,384 vertices), after what the emitters left.
     void build_fire_effect_vertices(particle_fire_vertex* staging, const vx_vec3& a, const vx_vec3& b,
                                     particle_draw_data& data) const;
-    void build_forest_fire_vertices(c_resource_manager_deferred* resources, const vx_vec3& a, const vx_vec3& b,
-                                    particle_draw_data& data) const;
+    void build_forest_fire_vertices(c_resource_manager_deferred* resources, const vx_vec3& a,
+                                    const vx_vec3& b, particle_draw_data& data) const;
     void build_flare_vertices(c_resource_manager_deferred* resources, const vx_vec3& a, const vx_vec3& b,
                               particle_draw_data& data) const;
     void build_spark_vertices(c_resource_manager_deferred* resources, particle_draw_data& data) const;

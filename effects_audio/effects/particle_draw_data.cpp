@@ -46,7 +46,9 @@ std::uint32_t particle_colour(const emitter_particle& p, float life)
 // The corner offsets c_k of a billboard in the A-B plane.
 struct billboard_corners
 {
-    billboard_corners(const vx_vec3& a, const vx_vec3& b) : offset{b * -0.5f, a * 0.5f, b * 0.5f, a * -0.5f} {}
+    billboard_corners(const vx_vec3& a, const vx_vec3& b) : offset{b * -0.5f, a * 0.5f, b * 0.5f, a * -0.5f}
+    {
+    }
     vx_vec3 offset[4];
 };
 
@@ -66,7 +68,8 @@ bool look_of(const emitter_particle& p, const particle_definition& definition, p
         return false;
     const float life = std::min(p.life, 1.0f);
     out.colour = particle_colour(p, life);
-    out.size = (definition.scale_end + (definition.scale_start - definition.scale_end) * life) * p.size_factor;
+    out.size =
+        (definition.scale_end + (definition.scale_start - definition.scale_end) * life) * p.size_factor;
     out.fade = definition.is_dissolve ? life : -1.0f;
     out.value_a = p.random_a;
     out.value_b = p.random_b;
@@ -83,7 +86,8 @@ void write_particle(particle_vertex& v, const vx_vec3& position, const particle_
     v.value_b = look.value_b;
 }
 
-void write_fire(particle_fire_vertex& v, const vx_vec3& position, const vx_vec2& uv, float a, float b, float c)
+void write_fire(particle_fire_vertex& v, const vx_vec3& position, const vx_vec2& uv, float a, float b,
+                float c)
 {
     v.position = position;
     v.uv = uv;
@@ -91,7 +95,6 @@ void write_fire(particle_fire_vertex& v, const vx_vec3& position, const vx_vec2&
     v.values[1] = b;
     v.values[2] = c;
 }
-
 
 template <typename T, std::uint32_t V>
 T* vertices_of(vx_geometry_data<V>& data)
@@ -106,7 +109,6 @@ float flame_growth(float o)
     const float t = std::clamp((1.0f - o) * 8.0f, 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
-
 
 // Billboards of one emitter into the particle or the fire array; stops once either array is full.
 void build_billboards(const c_particle_emitter& emitter, const billboard_corners& corners,
@@ -188,7 +190,8 @@ void build_strip(const c_particle_emitter& emitter, particle_vertex* out, std::u
             continue;
         vx_vec3 d = along;
         d.normalise();
-        const vx_vec3 reference = std::fabs(d.y) > 0.99f ? vx_vec3{0.0f, 0.0f, 1.0f} : vx_vec3{0.0f, 1.0f, 0.0f};
+        const vx_vec3 reference =
+            std::fabs(d.y) > 0.99f ? vx_vec3{0.0f, 0.0f, 1.0f} : vx_vec3{0.0f, 1.0f, 0.0f};
         vx_vec3 side = vx_vec3_ops::cross(d, reference);
         side.normalise();
         const vx_vec3 up = vx_vec3_ops::cross(side, d);
@@ -280,8 +283,8 @@ void particle_draw_data_release(particle_draw_data& data)
     data.fire_quads = data.flare_quads = data.forest_fire_quads = data.particle_quads = data.spark_quads = 0;
 }
 
-void c_particle_manager::build_draw_data(c_resource_manager_deferred* resources, const vx_vec3& a, const vx_vec3& b,
-                                         particle_draw_data& data)
+void c_particle_manager::build_draw_data(c_resource_manager_deferred* resources, const vx_vec3& a,
+                                         const vx_vec3& b, particle_draw_data& data)
 {
     data.particle_quads = 0;
     data.fire_quads = 0;
@@ -313,9 +316,8 @@ void c_particle_manager::build_draw_data(c_resource_manager_deferred* resources,
         resources->queue_update_geometry_vertices(data.fire_geometry, fire_array);
 }
 
-
-void c_particle_manager::build_fire_effect_vertices(particle_fire_vertex* staging, const vx_vec3& a, const vx_vec3& b,
-                                                    particle_draw_data& data) const
+void c_particle_manager::build_fire_effect_vertices(particle_fire_vertex* staging, const vx_vec3& a,
+                                                    const vx_vec3& b, particle_draw_data& data) const
 {
     const billboard_corners corners(a, b);
     for (const c_particle_effect_fire* effect : fire_effects)
@@ -404,7 +406,8 @@ void c_particle_manager::build_flare_vertices(c_resource_manager_deferred* resou
         resources->queue_update_geometry_vertices(data.flare_geometry, array);
 }
 
-void c_particle_manager::build_spark_vertices(c_resource_manager_deferred* resources, particle_draw_data& data) const
+void c_particle_manager::build_spark_vertices(c_resource_manager_deferred* resources,
+                                              particle_draw_data& data) const
 {
     data.spark_quads = 0;
     if (batches.empty())
@@ -423,9 +426,9 @@ void c_particle_manager::build_spark_vertices(c_resource_manager_deferred* resou
             if (!(spark.life > 0.0f))
                 continue;
             const float l = std::min(spark.life, 1.0f);
-            const std::uint32_t head = pack(static_cast<std::uint32_t>(255.0f * l),
-                                            static_cast<std::uint32_t>(192.0f * l),
-                                            static_cast<std::uint32_t>(32.0f * l), 255);
+            const std::uint32_t head =
+                pack(static_cast<std::uint32_t>(255.0f * l), static_cast<std::uint32_t>(192.0f * l),
+                     static_cast<std::uint32_t>(32.0f * l), 255);
             const vx_vec3 p = narrow(spark.position);
             const vx_vec3 e = p + spark.direction * spark.length;
             if (!finite(p) || !finite(e))

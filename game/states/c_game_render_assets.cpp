@@ -14,85 +14,102 @@
 #include <string>
 
 const std::array<render_asset_item_row, c_game_render_assets::item_type_count> render_asset_item_table{{
-    render_asset_item_row{"", "component_inventory_outfit_diving", ""}, // 0
+    render_asset_item_row{"", "component_inventory_outfit_diving", ""},                                  // 0
     render_asset_item_row{"component_inventory_outfit_diving", "component_inventory_outfit_diving", ""}, // 1
-    render_asset_item_row{"component_inventory_outfit_firefighter", "component_inventory_outfit_firefighter", ""}, // 2
+    render_asset_item_row{"component_inventory_outfit_firefighter", "component_inventory_outfit_firefighter",
+                          ""},                                                                         // 2
     render_asset_item_row{"component_inventory_outfit_scuba", "component_inventory_outfit_scuba", ""}, // 3
-    render_asset_item_row{"component_inventory_outfit_parachute", "component_inventory_outfit_parachute", ""}, // 4
+    render_asset_item_row{"component_inventory_outfit_parachute", "component_inventory_outfit_parachute",
+                          ""},                                                                           // 4
     render_asset_item_row{"component_inventory_outfit_arctic", "component_inventory_outfit_arctic", ""}, // 5
-    render_asset_item_row{"equipment_binoculars", "equipment_handitem_binoculars", "_binoculars"}, // 6
-    render_asset_item_row{"equipment_cable", "equipment_handitem_cable_end", "_cable"}, // 7
-    render_asset_item_row{"equipment_compass", "equipment_handitem_compass", "_compass"}, // 8
-    render_asset_item_row{"equipment_defibrillator", "equipment_handitem_defibrillator", "_defibrillator"}, // 9
-    render_asset_item_row{"equipment_fire_extinguisher", "equipment_handitem_fire_extinguisher", "_fire_extinguisher"}, // 10
+    render_asset_item_row{"equipment_binoculars", "equipment_handitem_binoculars", "_binoculars"},       // 6
+    render_asset_item_row{"equipment_cable", "equipment_handitem_cable_end", "_cable"},                  // 7
+    render_asset_item_row{"equipment_compass", "equipment_handitem_compass", "_compass"},                // 8
+    render_asset_item_row{"equipment_defibrillator", "equipment_handitem_defibrillator",
+                          "_defibrillator"}, // 9
+    render_asset_item_row{"equipment_fire_extinguisher", "equipment_handitem_fire_extinguisher",
+                          "_fire_extinguisher"},                                                // 10
     render_asset_item_row{"equipment_first_aid", "equipment_handitem_first_aid", "_first_aid"}, // 11
-    render_asset_item_row{"equipment_flare", "equipment_handitem_flare", "_flare"}, // 12
-    render_asset_item_row{"equipment_flaregun", "equipment_handitem_flaregun", "_flaregun"}, // 13
-    render_asset_item_row{"equipment_flaregun_ammo", "equipment_handitem_flaregun_ammo", "_flaregun_ammo"}, // 14
+    render_asset_item_row{"equipment_flare", "equipment_handitem_flare", "_flare"},             // 12
+    render_asset_item_row{"equipment_flaregun", "equipment_handitem_flaregun", "_flaregun"},    // 13
+    render_asset_item_row{"equipment_flaregun_ammo", "equipment_handitem_flaregun_ammo",
+                          "_flaregun_ammo"},                                                       // 14
     render_asset_item_row{"equipment_flashlight", "equipment_handitem_flashlight", "_flashlight"}, // 15
-    render_asset_item_row{"equipment_hose", "equipment_handitem_hose_end", "_hose"}, // 16
-    render_asset_item_row{"equipment_night_vision_binoculars", "equipment_handitem_night_vision_binoculars", "_night_vision_binoculars"}, // 17
+    render_asset_item_row{"equipment_hose", "equipment_handitem_hose_end", "_hose"},               // 16
+    render_asset_item_row{"equipment_night_vision_binoculars", "equipment_handitem_night_vision_binoculars",
+                          "_night_vision_binoculars"},                                                // 17
     render_asset_item_row{"equipment_oxygen_mask", "equipment_handitem_oxygen_mask", "_oxygen_mask"}, // 18
-    render_asset_item_row{"equipment_radio", "equipment_handitem_radio", "_radio"}, // 19
-    render_asset_item_row{"equipment_radio_signal_locator", "equipment_handitem_radio_signal_locator", "_radio_signal_locator"}, // 20
-    render_asset_item_row{"equipment_remote_control", "equipment_handitem_remote_control", "_remote_control"}, // 21
-    render_asset_item_row{"equipment_rope", "equipment_handitem_rope_end", "_rope"}, // 22
+    render_asset_item_row{"equipment_radio", "equipment_handitem_radio", "_radio"},                   // 19
+    render_asset_item_row{"equipment_radio_signal_locator", "equipment_handitem_radio_signal_locator",
+                          "_radio_signal_locator"}, // 20
+    render_asset_item_row{"equipment_remote_control", "equipment_handitem_remote_control",
+                          "_remote_control"},                                                           // 21
+    render_asset_item_row{"equipment_rope", "equipment_handitem_rope_end", "_rope"},                    // 22
     render_asset_item_row{"equipment_strobe_light", "equipment_handitem_strobe_light", "_transponder"}, // 23
     render_asset_item_row{"equipment_strobe_light", "equipment_handitem_strobe_light", "_transponder"}, // 24
-    render_asset_item_row{"equipment_transponder", "equipment_handitem_transponder", "_transponder"}, // 25
-    render_asset_item_row{"equipment_underwater_welding_torch", "equipment_handitem_underwater_welding_torch", "_underwater_welding_torch"}, // 26
-    render_asset_item_row{"equipment_welding_torch", "equipment_handitem_welding_torch", "_welding_torch"}, // 27
-    render_asset_item_row{"equipment_coal", "equipment_handitem_coal", "_coal"}, // 28
+    render_asset_item_row{"equipment_transponder", "equipment_handitem_transponder", "_transponder"},   // 25
+    render_asset_item_row{"equipment_underwater_welding_torch", "equipment_handitem_underwater_welding_torch",
+                          "_underwater_welding_torch"}, // 26
+    render_asset_item_row{"equipment_welding_torch", "equipment_handitem_welding_torch",
+                          "_welding_torch"},                                                             // 27
+    render_asset_item_row{"equipment_coal", "equipment_handitem_coal", "_coal"},                         // 28
     render_asset_item_row{"component_inventory_outfit_hazmat", "component_inventory_outfit_hazmat", ""}, // 29
-    render_asset_item_row{"equipment_geiger_counter", "equipment_handitem_geiger_counter", "_geiger_counter"}, // 30
-    render_asset_item_row{"equipment_c4", "equipment_handitem_c4", "_c4"}, // 31
+    render_asset_item_row{"equipment_geiger_counter", "equipment_handitem_geiger_counter",
+                          "_geiger_counter"},                                                            // 30
+    render_asset_item_row{"equipment_c4", "equipment_handitem_c4", "_c4"},                               // 31
     render_asset_item_row{"equipment_c4_detonator", "equipment_handitem_c4_detonator", "_c4_detonator"}, // 32
-    render_asset_item_row{"equipment_speargun", "equipment_handitem_speargun", "_pistol"}, // 33
-    render_asset_item_row{"equipment_speargun_ammo", "equipment_handitem_speargun_ammo", "_pistol_ammo"}, // 34
-    render_asset_item_row{"equipment_pistol", "equipment_handitem_pistol", "_pistol"}, // 35
+    render_asset_item_row{"equipment_speargun", "equipment_handitem_speargun", "_pistol"},               // 33
+    render_asset_item_row{"equipment_speargun_ammo", "equipment_handitem_speargun_ammo",
+                          "_pistol_ammo"},                                                            // 34
+    render_asset_item_row{"equipment_pistol", "equipment_handitem_pistol", "_pistol"},                // 35
     render_asset_item_row{"equipment_pistol_ammo", "equipment_handitem_pistol_ammo", "_pistol_ammo"}, // 36
-    render_asset_item_row{"equipment_smg", "equipment_handitem_smg", "_pistol"}, // 37
-    render_asset_item_row{"equipment_smg_ammo", "equipment_handitem_smg_ammo", "_pistol_ammo"}, // 38
-    render_asset_item_row{"equipment_rifle", "equipment_handitem_rifle", "_pistol"}, // 39
-    render_asset_item_row{"equipment_rifle_ammo", "equipment_handitem_rifle_ammo", "_pistol_ammo"}, // 40
-    render_asset_item_row{"equipment_grenade", "equipment_handitem_grenade", "_grenade"}, // 41
-    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"}, // 42
-    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"}, // 43
-    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"}, // 44
-    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"}, // 45
-    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"}, // 46
-    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"}, // 47
-    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"}, // 48
-    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"}, // 49
-    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"}, // 50
-    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"}, // 51
-    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"}, // 52
-    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"}, // 53
-    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"}, // 54
-    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"}, // 55
-    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"}, // 56
-    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"}, // 57
-    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"}, // 58
-    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"}, // 59
-    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"}, // 60
-    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"}, // 61
-    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"}, // 62
-    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"}, // 63
-    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"}, // 64
-    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"}, // 65
-    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"}, // 66
-    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_l"}, // 67
-    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_xl"}, // 68
-    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_xl"}, // 69
-    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_xl"}, // 70
-    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_xl"}, // 71
-    render_asset_item_row{"equipment_glowstick", "equipment_handitem_glowstick", "_glowstick"}, // 72
-    render_asset_item_row{"equipment_whistle", "equipment_handitem_whistle", "_whistle"}, // 73
-    render_asset_item_row{"component_inventory_outfit_bomb_disposal", "component_inventory_outfit_bomb_disposal", ""}, // 74
-    render_asset_item_row{"component_inventory_outfit_chest_rig", "component_inventory_outfit_chest_rig", ""}, // 75
-    render_asset_item_row{"component_inventory_outfit_tactical_vest", "component_inventory_outfit_tactical_vest", ""}, // 76
-    render_asset_item_row{"component_inventory_outfit_plate_vest", "component_inventory_outfit_plate_vest", ""}, // 77
-    render_asset_item_row{"component_inventory_outfit_armour_vest", "component_inventory_outfit_armour_vest", ""}, // 78
+    render_asset_item_row{"equipment_smg", "equipment_handitem_smg", "_pistol"},                      // 37
+    render_asset_item_row{"equipment_smg_ammo", "equipment_handitem_smg_ammo", "_pistol_ammo"},       // 38
+    render_asset_item_row{"equipment_rifle", "equipment_handitem_rifle", "_pistol"},                  // 39
+    render_asset_item_row{"equipment_rifle_ammo", "equipment_handitem_rifle_ammo", "_pistol_ammo"},   // 40
+    render_asset_item_row{"equipment_grenade", "equipment_handitem_grenade", "_grenade"},             // 41
+    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"},          // 42
+    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"},          // 43
+    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"},          // 44
+    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"},          // 45
+    render_asset_item_row{"equipment_shell_xs", "equipment_handitem_shell_xs", "_ammo_box"},          // 46
+    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"},            // 47
+    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"},            // 48
+    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"},            // 49
+    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"},            // 50
+    render_asset_item_row{"equipment_shell_s", "equipment_handitem_shell_s", "_ammo_box"},            // 51
+    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"},            // 52
+    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"},            // 53
+    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"},            // 54
+    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"},            // 55
+    render_asset_item_row{"equipment_shell_v", "equipment_handitem_shell_v", "_ammo_box"},            // 56
+    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"},            // 57
+    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"},            // 58
+    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"},            // 59
+    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"},            // 60
+    render_asset_item_row{"equipment_shell_m", "equipment_handitem_shell_m", "_ammo_box"},            // 61
+    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"},        // 62
+    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"},        // 63
+    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"},        // 64
+    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"},        // 65
+    render_asset_item_row{"equipment_shell_l", "equipment_handitem_shell_l", "_ammo_shell_l"},        // 66
+    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_l"},      // 67
+    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_xl"},     // 68
+    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_xl"},     // 69
+    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_xl"},     // 70
+    render_asset_item_row{"equipment_shell_xl", "equipment_handitem_shell_xl", "_ammo_shell_xl"},     // 71
+    render_asset_item_row{"equipment_glowstick", "equipment_handitem_glowstick", "_glowstick"},       // 72
+    render_asset_item_row{"equipment_whistle", "equipment_handitem_whistle", "_whistle"},             // 73
+    render_asset_item_row{"component_inventory_outfit_bomb_disposal",
+                          "component_inventory_outfit_bomb_disposal", ""}, // 74
+    render_asset_item_row{"component_inventory_outfit_chest_rig", "component_inventory_outfit_chest_rig",
+                          ""}, // 75
+    render_asset_item_row{"component_inventory_outfit_tactical_vest",
+                          "component_inventory_outfit_tactical_vest", ""}, // 76
+    render_asset_item_row{"component_inventory_outfit_plate_vest", "component_inventory_outfit_plate_vest",
+                          ""}, // 77
+    render_asset_item_row{"component_inventory_outfit_armour_vest", "component_inventory_outfit_armour_vest",
+                          ""}, // 78
 }};
 
 namespace
@@ -114,11 +131,18 @@ constexpr std::array<std::string_view, 9> foliage_names{
     "trees/fir_tree_burnt", "trees/fir_tree_burnt_lod_1", "trees/fir_tree_burnt_lod_2",
     "trees/fir_tree_snow",  "trees/fir_tree_snow_lod_1",  "trees/fir_tree_snow_lod_2"};
 
-constexpr std::array<std::string_view, 12> resource_item_names{
-    "equipment_coal",          "equipment_iron_ore",         "equipment_aluminium_ore",
-    "equipment_gold_ore",      "equipment_gold_rich_dirt",   "equipment_uranium_ore",
-    "equipment_iron_ingot",    "equipment_steel_ingot",      "equipment_aluminium_ingot",
-    "equipment_impure_gold_ingot", "equipment_gold_ingot",   "equipment_uranium_ingot"};
+constexpr std::array<std::string_view, 12> resource_item_names{"equipment_coal",
+                                                               "equipment_iron_ore",
+                                                               "equipment_aluminium_ore",
+                                                               "equipment_gold_ore",
+                                                               "equipment_gold_rich_dirt",
+                                                               "equipment_uranium_ore",
+                                                               "equipment_iron_ingot",
+                                                               "equipment_steel_ingot",
+                                                               "equipment_aluminium_ingot",
+                                                               "equipment_impure_gold_ingot",
+                                                               "equipment_gold_ingot",
+                                                               "equipment_uranium_ingot"};
 
 // Deposit kinds 0..5 and the name of each stage.
 struct deposit_names
@@ -201,7 +225,8 @@ vx_geometry_data<28> spot_cone_data()
     {
         const auto a = static_cast<std::uint16_t>(i);
         const auto b = static_cast<std::uint16_t>((i + 1) % rim);
-        const std::uint16_t six[6] = {static_cast<std::uint16_t>(rim), a, b, static_cast<std::uint16_t>(rim + 1), b, a};
+        const std::uint16_t six[6] = {static_cast<std::uint16_t>(rim),     a, b,
+                                      static_cast<std::uint16_t>(rim + 1), b, a};
         std::memcpy(out + 3 * i, six, 3 * sizeof(std::uint16_t));
         std::memcpy(out + 3 * (rim + i), six + 3, 3 * sizeof(std::uint16_t));
     }
@@ -236,7 +261,8 @@ vx_geometry_data<36> tornado_data()
         }
     }
     std::uint16_t* out = data.indices();
-    const auto vertex = [](std::uint32_t a, std::uint32_t i) { return static_cast<std::uint16_t>(a + n * i); };
+    const auto vertex = [](std::uint32_t a, std::uint32_t i)
+    { return static_cast<std::uint16_t>(a + n * i); };
     for (std::uint32_t r = 0; r < n - 1; ++r)
     {
         for (std::uint32_t a = 0; a < n - 1; ++a)
@@ -384,12 +410,15 @@ void c_game_render_assets::load_animations(c_resource_manager_deferred& resource
                                            vx_log_output* log)
 {
     capped_name_list refused(refused_named);
-    load_animation(anim_fish_herring, resources, file_lock, vx_string("meshes/animal_fish_herring.anim"), refused);
+    load_animation(anim_fish_herring, resources, file_lock, vx_string("meshes/animal_fish_herring.anim"),
+                   refused);
     for (std::size_t t = 0; t < item_type_count; ++t)
     {
         const std::string_view suffix = render_asset_item_table[t].hands;
-        load_animation(anims_hands_male[t], resources, file_lock, render_asset_hands_path(false, suffix), refused);
-        load_animation(anims_hands_female[t], resources, file_lock, render_asset_hands_path(true, suffix), refused);
+        load_animation(anims_hands_male[t], resources, file_lock, render_asset_hands_path(false, suffix),
+                       refused);
+        load_animation(anims_hands_female[t], resources, file_lock, render_asset_hands_path(true, suffix),
+                       refused);
     }
     if (log != nullptr && !refused.empty())
     {
@@ -442,11 +471,13 @@ bool c_game_render_assets::is_empty() const
     auto& self = const_cast<c_game_render_assets&>(*this);
     bool empty = true;
     self.for_each_mesh([&](const mesh_slot& slot) { empty = empty && !slot; });
-    self.for_each_animation([&](const c_skinned_mesh_instance& instance) { empty = empty && !instance.is_loaded(); });
+    self.for_each_animation([&](const c_skinned_mesh_instance& instance)
+                            { empty = empty && !instance.is_loaded(); });
     for (const c_resource_handle* handle : {&texture_zero, &texture_one, &texture_ies_default, &texture_jet,
                                             &geometry_beam_quad, &geometry_spot_cone, &geometry_tornado})
         empty = empty && handle->empty();
     for (const render_object_set& set : geometries_block_shapes)
-        empty = empty && std::all_of(set.begin(), set.end(), [](const c_resource_handle& h) { return h.empty(); });
+        empty = empty &&
+                std::all_of(set.begin(), set.end(), [](const c_resource_handle& h) { return h.empty(); });
     return empty;
 }

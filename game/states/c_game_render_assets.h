@@ -114,7 +114,8 @@ public:
 
 private:
     void load_meshes(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock);
-    void load_animations(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock, vx_log_output* log);
+    void load_animations(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock,
+                         vx_log_output* log);
     void build_geometries(c_resource_manager_deferred& resources);
     // Every shared mesh slot, in member order.
     template <typename F>

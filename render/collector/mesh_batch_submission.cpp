@@ -40,12 +40,13 @@ void add_blended_part(c_render_queue& queue, const c_resource_mesh_part& part, c
     }
     else if (part.layer == render_kind_additive && glow > 0.0f)
     {
-        queue.add_additive_mesh(view_position, &part.geometry, 0, 0, transform, transform_prev, bounds, opacity,
-                                colour, glow, false, additive_flag);
+        queue.add_additive_mesh(view_position, &part.geometry, 0, 0, transform, transform_prev, bounds,
+                                opacity, colour, glow, false, additive_flag);
     }
     else if (part.layer == render_kind_lava && glow > 0.0f)
     {
-        queue.add_lava_mesh(view_position, &part.geometry, transform, transform_prev, bounds, opacity, colour, glow);
+        queue.add_lava_mesh(view_position, &part.geometry, transform, transform_prev, bounds, opacity, colour,
+                            glow);
     }
 }
 
@@ -64,18 +65,18 @@ void render_mesh_batch_submit(const render_mesh_batch_handle& batch, const vx_ve
         const vx_aabbd bounds = part_world_bounds(transform, part);
         if (part.layer == render_kind_opaque && late)
         {
-            queue.add_opaque_mesh_late(&part.geometry, 0, 0, transform, transform_prev, bounds, opacity, colours,
-                                       false, false);
+            queue.add_opaque_mesh_late(&part.geometry, 0, 0, transform, transform_prev, bounds, opacity,
+                                       colours, false, false);
         }
         else if (part.layer == render_kind_opaque)
         {
-            queue.add_opaque_mesh(&part.geometry, 0, 0, transform, transform_prev, bounds, opacity, colours, false,
-                                  false, false, false, false);
+            queue.add_opaque_mesh(&part.geometry, 0, 0, transform, transform_prev, bounds, opacity, colours,
+                                  false, false, false, false, false);
         }
         else
         {
-            add_blended_part(queue, part, view_position, transform, transform_prev, bounds, opacity, glow, colour,
-                             additive_flag);
+            add_blended_part(queue, part, view_position, transform, transform_prev, bounds, opacity, glow,
+                             colour, additive_flag);
         }
         if (part.layer <= render_kind_lava)
             add_part_shadow(queue, part, transform, transform_prev, bounds);
@@ -96,12 +97,13 @@ void render_mesh_batch_submit_faded(const render_mesh_batch_handle& batch, const
         const vx_aabbd bounds = part_world_bounds(transform, part);
         if (part.layer == render_kind_opaque)
         {
-            queue.add_opaque_dither_mesh(&part.geometry, transform, transform_prev, bounds, opacity, colour, fade);
+            queue.add_opaque_dither_mesh(&part.geometry, transform, transform_prev, bounds, opacity, colour,
+                                         fade);
         }
         else
         {
-            add_blended_part(queue, part, view_position, transform, transform_prev, bounds, opacity, glow, colour,
-                             additive_flag);
+            add_blended_part(queue, part, view_position, transform, transform_prev, bounds, opacity, glow,
+                             colour, additive_flag);
         }
         add_part_shadow(queue, part, transform, transform_prev, bounds);
     }
@@ -129,8 +131,9 @@ void render_mesh_batch_submit_sky(const render_mesh_batch_handle& batch, const v
 }
 
 void skinned_mesh_submit(const c_skinned_mesh_instance& instance, const vx_vec3d& view_position,
-                         const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& world_bounds,
-                         float opacity, float glow, std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
+                         const vx_mat4d& transform, const vx_mat4d& transform_prev,
+                         const vx_aabbd& world_bounds, float opacity, float glow,
+                         std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
                          c_render_queue& queue, std::uint8_t entry_flag, render_rgba8 colour,
                          std::int32_t hidden_bone, float hidden_bone_scale)
 {
@@ -140,20 +143,20 @@ void skinned_mesh_submit(const c_skinned_mesh_instance& instance, const vx_vec3d
         const c_resource_handle* geometry = &part.handle;
         if (part.render_kind == render_kind_glass)
         {
-            queue.add_glass_anim_mesh(view_position, geometry, transform, transform_prev, world_bounds, opacity,
-                                      palette_prev, bone_count, render_glass_colour, hidden_bone,
+            queue.add_glass_anim_mesh(view_position, geometry, transform, transform_prev, world_bounds,
+                                      opacity, palette_prev, bone_count, render_glass_colour, hidden_bone,
                                       hidden_bone_scale);
         }
         else if (part.render_kind == render_kind_additive)
         {
             if (glow > 0.0f)
-                queue.add_additive_anim_mesh(geometry, transform, transform_prev, opacity, colour, force, palette_prev,
-                                             bone_count, glow, hidden_bone, hidden_bone_scale);
+                queue.add_additive_anim_mesh(geometry, transform, transform_prev, opacity, colour, force,
+                                             palette_prev, bone_count, glow, hidden_bone, hidden_bone_scale);
         }
         else
         {
-            queue.add_opaque_anim_mesh(geometry, transform, transform_prev, world_bounds, opacity, colour, force,
-                                       palette_prev, bone_count, hidden_bone, hidden_bone_scale);
+            queue.add_opaque_anim_mesh(geometry, transform, transform_prev, world_bounds, opacity, colour,
+                                       force, palette_prev, bone_count, hidden_bone, hidden_bone_scale);
         }
         if (part.render_kind == render_kind_opaque || part.render_kind == render_kind_glass)
             queue.add_shadow_caster_skinned(geometry, transform, transform_prev, world_bounds, bone_count,
@@ -162,15 +165,16 @@ void skinned_mesh_submit(const c_skinned_mesh_instance& instance, const vx_vec3d
 }
 
 void skinned_mesh_submit_glow(const c_skinned_mesh_instance& instance, const vx_mat4d& transform,
-                              const vx_mat4d& transform_prev, float opacity, std::span<const vx_mat4> palette_prev,
-                              std::uint32_t bone_count, c_render_queue& queue, float glow,
-                              std::int32_t hidden_bone, float hidden_bone_scale, std::uint8_t entry_flag,
-                              render_rgba8 colour)
+                              const vx_mat4d& transform_prev, float opacity,
+                              std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
+                              c_render_queue& queue, float glow, std::int32_t hidden_bone,
+                              float hidden_bone_scale, std::uint8_t entry_flag, render_rgba8 colour)
 {
     if (instance.parts().empty())
         return;
     queue.add_additive_anim_mesh(&instance.parts().at(0).handle, transform, transform_prev, opacity, colour,
-                                 entry_flag != 0, palette_prev, bone_count, glow, hidden_bone, hidden_bone_scale);
+                                 entry_flag != 0, palette_prev, bone_count, glow, hidden_bone,
+                                 hidden_bone_scale);
 }
 
 void mat4_rotation_slerp(vx_mat4& out, const vx_mat4& a, const vx_mat4& b, float t)
@@ -238,11 +242,13 @@ const c_game_render_assets::mesh_slot empty_mesh_slot;
 const c_game_render_assets::mesh_slot* special_item_mesh(const c_game_render_assets& assets,
                                                          const render_item_slot& slot, bool held)
 {
-    if (slot.item_type < 0 || slot.item_type >= static_cast<std::int32_t>(c_game_render_assets::item_type_count))
+    if (slot.item_type < 0 ||
+        slot.item_type >= static_cast<std::int32_t>(c_game_render_assets::item_type_count))
         return &empty_mesh_slot;
     if (slot.item_type == 28)
     {
-        if (slot.variant < 0 || slot.variant >= static_cast<std::int32_t>(c_game_render_assets::resource_item_count))
+        if (slot.variant < 0 ||
+            slot.variant >= static_cast<std::int32_t>(c_game_render_assets::resource_item_count))
             return &empty_mesh_slot;
         return &assets.meshes_resource_items[static_cast<std::size_t>(slot.variant)];
     }

@@ -58,22 +58,24 @@ void render_mesh_batch_submit_sky(const render_mesh_batch_handle& batch, const v
 // skinning scratch array, which the caller fills right before; the bone count is held by the queue
 // to 64 and to the previous palette's length. The hidden bone (index, scale) passes on to the entry.
 void skinned_mesh_submit(const c_skinned_mesh_instance& instance, const vx_vec3d& view_position,
-                         const vx_mat4d& transform, const vx_mat4d& transform_prev, const vx_aabbd& world_bounds,
-                         float opacity, float glow, std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
+                         const vx_mat4d& transform, const vx_mat4d& transform_prev,
+                         const vx_aabbd& world_bounds, float opacity, float glow,
+                         std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
                          c_render_queue& queue, std::uint8_t entry_flag, render_rgba8 colour,
                          std::int32_t hidden_bone, float hidden_bone_scale);
 // The instance's first part once more as an additive animated mesh with the glow.
 void skinned_mesh_submit_glow(const c_skinned_mesh_instance& instance, const vx_mat4d& transform,
-                              const vx_mat4d& transform_prev, float opacity, std::span<const vx_mat4> palette_prev,
-                              std::uint32_t bone_count, c_render_queue& queue, float glow,
-                              std::int32_t hidden_bone, float hidden_bone_scale, std::uint8_t entry_flag,
-                              render_rgba8 colour);
+                              const vx_mat4d& transform_prev, float opacity,
+                              std::span<const vx_mat4> palette_prev, std::uint32_t bone_count,
+                              c_render_queue& queue, float glow, std::int32_t hidden_bone,
+                              float hidden_bone_scale, std::uint8_t entry_flag, render_rgba8 colour);
 
 // The rotation of A blended towards that of B by t (quaternion slerp); no translation.
 void mat4_rotation_slerp(vx_mat4& out, const vx_mat4& a, const vx_mat4& b, float t);
 // Box of the cone: [far - h, far + h] per axis around far = apex + direction x range, with
 // h = 2 tan(angle / 2) range, grown to hold the apex. The direction is not normalised.
-void spot_cone_bounds(vx_aabbd& out, const vx_vec3d& apex, const vx_vec3& direction, float range, float angle);
+void spot_cone_bounds(vx_aabbd& out, const vx_vec3d& apex, const vx_vec3& direction, float range,
+                      float angle);
 
 void render_camera_record_copy(render_camera_record& destination, const render_camera_record& source);
 
@@ -139,10 +141,10 @@ struct render_item_slot
 // variant above 0) and any other type t take slot t, an unloaded speargun its own meshes, a
 // resource item (type 28) the resource table by variant for both uses. A type outside 0..78 or a
 // resource variant outside 0..11 gives an empty slot.
-[[nodiscard]] const c_game_render_assets::mesh_slot* asset_item_stowed_mesh(const c_game_render_assets& assets,
-                                                                           const render_item_slot& slot);
+[[nodiscard]] const c_game_render_assets::mesh_slot*
+asset_item_stowed_mesh(const c_game_render_assets& assets, const render_item_slot& slot);
 [[nodiscard]] const c_game_render_assets::mesh_slot* asset_item_held_mesh(const c_game_render_assets& assets,
-                                                                         const render_item_slot& slot);
+                                                                          const render_item_slot& slot);
 
 // A node of the ocean patch quadtree.
 struct ocean_patch_node

@@ -81,7 +81,8 @@ void build_draw_data(benchmark::State& state)
     state.counters["particle_quads"] = frame.data.particle_quads;
     state.counters["spark_quads"] = frame.data.spark_quads;
     state.counters["allocs_per_frame"] =
-        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                               : 0.0;
     state.counters["frame_%"] = benchmark::Counter(
         (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -89,8 +89,9 @@ TEST_F(ParticleDrawData, CreationMakesSixGeometriesWithQuadIndicesAndCornerCoord
     particle_draw_data fresh;
     c_resource_manager_deferred queue;
     particle_quads_create_geometry_4096(fresh, &queue);
-    for (const c_resource_handle* h : {&fresh.particle_geometry, &fresh.spark_geometry, &fresh.fire_geometry,
-                                       &fresh.forest_fire_geometry, &fresh.flare_geometry, &fresh.spare_geometry})
+    for (const c_resource_handle* h :
+         {&fresh.particle_geometry, &fresh.spark_geometry, &fresh.fire_geometry, &fresh.forest_fire_geometry,
+          &fresh.flare_geometry, &fresh.spare_geometry})
         EXPECT_FALSE(h->empty());
     // Per geometry: its creation, then its vertices and indices.
     EXPECT_EQ(queue.queued_count(), 18u);
@@ -100,7 +101,8 @@ TEST_F(ParticleDrawData, CreationMakesSixGeometriesWithQuadIndicesAndCornerCoord
         {
             if (const auto* v = dynamic_cast<const vertex_event*>(&e))
                 vertices.push_back(v);
-            if (const auto* i = dynamic_cast<const c_resource_manager_deferred::event_update_object_geometry_index*>(&e))
+            if (const auto* i =
+                    dynamic_cast<const c_resource_manager_deferred::event_update_object_geometry_index*>(&e))
             {
                 EXPECT_EQ(i->index_count, 24576u);
                 std::uint16_t last[6];

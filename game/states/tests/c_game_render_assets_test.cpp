@@ -80,22 +80,24 @@ const Event* update_of(const c_resource_manager_deferred& resources, const c_res
     resources.for_each_queued(
         [&](const c_resource_manager_deferred::event& queued)
         {
-            if (const auto* e = dynamic_cast<const Event*>(&queued); e != nullptr && e->object() == handle.object)
+            if (const auto* e = dynamic_cast<const Event*>(&queued);
+                e != nullptr && e->object() == handle.object)
                 found = e;
         });
     return found;
 }
 
 template <typename T>
-T vertex_field(const c_resource_manager_deferred::event_update_object_geometry_vertex& e, std::uint32_t vertex,
-               std::uint32_t offset)
+T vertex_field(const c_resource_manager_deferred::event_update_object_geometry_vertex& e,
+               std::uint32_t vertex, std::uint32_t offset)
 {
     T value;
     std::memcpy(&value, e.vertex_bytes.data() + std::size_t{vertex} * e.vertex_size + offset, sizeof value);
     return value;
 }
 
-std::uint16_t index_at(const c_resource_manager_deferred::event_update_object_geometry_index& e, std::uint32_t i)
+std::uint16_t index_at(const c_resource_manager_deferred::event_update_object_geometry_index& e,
+                       std::uint32_t i)
 {
     std::uint16_t value;
     std::memcpy(&value, e.index_bytes.data() + 2 * i, 2);
@@ -148,7 +150,8 @@ TEST_F(RenderAssets, LoadFillsTheSlotsOurDataHasAndTheCreatureLineIsTheOnlyLine)
     put_anim("meshes/survivor_male_hands_transponder.anim");
     put_anim("meshes/survivor_female_hands.anim");
     const c_creature_definition& badger = creature_definitions_get(0);
-    for (const vx_string* path : {&badger.mesh_path, &badger.mesh_path_halloween, &badger.mesh_path_christmas})
+    for (const vx_string* path :
+         {&badger.mesh_path, &badger.mesh_path_halloween, &badger.mesh_path_christmas})
         put_anim(std::string(path->view()));
     recording_log log;
     assets->load(resources, lock, 0x3, &log);
@@ -177,7 +180,8 @@ TEST_F(RenderAssets, LoadFillsTheSlotsOurDataHasAndTheCreatureLineIsTheOnlyLine)
         EXPECT_FALSE(assets->meshes_deposits[slot]) << slot;
     EXPECT_EQ(assets->mesh_ash_dome->file_name.view(), "meshes/ash__dome.mesh");
     EXPECT_EQ(assets->meshes_foliage[5]->file_name.view(), "meshes/trees/fir_tree_burnt_lod_2.mesh");
-    EXPECT_EQ(assets->meshes_seabed_rocks[7]->file_name.view(), "meshes/undersea_assets/rock_seabed_med_01.mesh");
+    EXPECT_EQ(assets->meshes_seabed_rocks[7]->file_name.view(),
+              "meshes/undersea_assets/rock_seabed_med_01.mesh");
     EXPECT_FALSE(assets->texture_jet.empty());
     EXPECT_FALSE(assets->geometry_tornado.empty());
     // Shape 0 has no surface; the others are built in all three sets.

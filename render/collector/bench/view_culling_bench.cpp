@@ -38,16 +38,38 @@ struct culling_world
             const vx_vec3 point = queue->relative_point(world);
             switch (i % 10)
             {
-            case 0: queue->opaque_meshes_late.emplace_back().bounds = box; break;
-            case 1: queue->opaque_meshes.emplace_back().bounds = box; break;
-            case 2: queue->glass_meshes.emplace_back().bounds = box; break;
-            case 3: queue->additive_meshes.emplace_back().bounds = box; break;
-            case 4: queue->foliage_instances.emplace_back().bounds = box; break;
-            case 5: queue->stencil_volumes.emplace_back().bounds = box; break;
-            case 6: queue->omni_lights.emplace_back().position = point; queue->omni_lights.back().radius = 3; break;
-            case 7: queue->lava_meshes.emplace_back().bounds = box; break;
-            case 8: queue->heat_sources.emplace_back().position = point; queue->heat_sources.back().radius = 2; break;
-            default: queue->spot_lights.emplace_back().bounds = box; break;
+            case 0:
+                queue->opaque_meshes_late.emplace_back().bounds = box;
+                break;
+            case 1:
+                queue->opaque_meshes.emplace_back().bounds = box;
+                break;
+            case 2:
+                queue->glass_meshes.emplace_back().bounds = box;
+                break;
+            case 3:
+                queue->additive_meshes.emplace_back().bounds = box;
+                break;
+            case 4:
+                queue->foliage_instances.emplace_back().bounds = box;
+                break;
+            case 5:
+                queue->stencil_volumes.emplace_back().bounds = box;
+                break;
+            case 6:
+                queue->omni_lights.emplace_back().position = point;
+                queue->omni_lights.back().radius = 3;
+                break;
+            case 7:
+                queue->lava_meshes.emplace_back().bounds = box;
+                break;
+            case 8:
+                queue->heat_sources.emplace_back().position = point;
+                queue->heat_sources.back().radius = 2;
+                break;
+            default:
+                queue->spot_lights.emplace_back().bounds = box;
+                break;
             }
         }
     }
@@ -71,7 +93,8 @@ void cull_queue(benchmark::State& state)
     state.counters["visible"] = static_cast<double>(world.queue->cull_visible) /
                                 static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
     state.counters["allocs_per_frame"] =
-        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                               : 0.0;
     // Seconds per call as a share of the 16.7 ms frame, in percent.
     state.counters["frame_%"] = benchmark::Counter(
         (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

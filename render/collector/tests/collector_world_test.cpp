@@ -108,8 +108,8 @@ TEST_F(CollectorWorld, AnExplosionBecomesQuadsAroundItsEmitter)
     const std::uint32_t explosion = definition_index("explosion.xml");
     ASSERT_LT(explosion, particle_definition_count);
     const vx_camera_perspective camera = camera_looking({1200, 5, -300}, 0.0);
-    const vx_vec3d emitter = camera.transform.translation() + vx_vec3d(camera.axis_z.x, camera.axis_z.y,
-                                                                       camera.axis_z.z) * 30.0;
+    const vx_vec3d emitter =
+        camera.transform.translation() + vx_vec3d(camera.axis_z.x, camera.axis_z.y, camera.axis_z.z) * 30.0;
     scene.particles.emit_once(explosion, emitter, {0, 0, 0}, {1, 1, 1}, 1.0f, 1.0f, {0, 1, 0}, {1, 0, 0},
                               {0, 0, 1}, 1.0f);
     for (int tick = 0; tick < 20; ++tick)
@@ -125,8 +125,8 @@ TEST_F(CollectorWorld, AnExplosionBecomesQuadsAroundItsEmitter)
     EXPECT_LE(data.fire_quads, 4096u);
 
     std::vector<vx_vec3> corners;
-    for (const particle_vertex& v : handed_vertices<particle_vertex>(world->resources, data.particle_geometry,
-                                                                      data.particle_quads))
+    for (const particle_vertex& v :
+         handed_vertices<particle_vertex>(world->resources, data.particle_geometry, data.particle_quads))
         corners.push_back(v.position);
     for (const particle_fire_vertex& v :
          handed_vertices<particle_fire_vertex>(world->resources, data.fire_geometry, data.fire_quads))
@@ -153,11 +153,13 @@ std::vector<buoy_component> buoy_components()
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::regex component(R"re(<c d="([^"]+)">[\s\S]*?<vp x="(-?\d+)" y="(-?\d+)" z="(-?\d+)")re");
     std::vector<buoy_component> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), component); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), component); it != std::sregex_iterator();
+         ++it)
     {
         const std::smatch& m = *it;
-        out.push_back({m[1].str(), {std::stod(m[2].str()) * 0.25, std::stod(m[3].str()) * 0.25,
-                                    std::stod(m[4].str()) * 0.25}});
+        out.push_back(
+            {m[1].str(),
+             {std::stod(m[2].str()) * 0.25, std::stod(m[3].str()) * 0.25, std::stod(m[4].str()) * 0.25}});
     }
     return out;
 }
@@ -180,8 +182,8 @@ std::uint32_t add_buoy(c_render_queue& queue, const c_scene& scene, const c_game
     }
     for (const c_render_mesh_item& item : items)
         queue.add_opaque_mesh(item.geometry_handle, item.index_start, item.index_count, item.transform,
-                              item.transform_prev, item.bounds, 1.0f, item.override_color, false, false, false,
-                              false, false);
+                              item.transform_prev, item.bounds, 1.0f, item.override_color, false, false,
+                              false, false, false);
     return items.size();
 }
 
@@ -195,8 +197,8 @@ bool brute_force_visible(const frustum_planes& planes, const vx_aabbd& box)
         {
             const vx_vec3d p{(corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
                              (corner & 4) ? box.max.z : box.min.z};
-            const double side = double(plane.normal.x) * p.x + double(plane.normal.y) * p.y +
-                                double(plane.normal.z) * p.z;
+            const double side =
+                double(plane.normal.x) * p.x + double(plane.normal.y) * p.y + double(plane.normal.z) * p.z;
             all_outside = side < plane.distance;
         }
         if (all_outside)
@@ -227,8 +229,8 @@ TEST_F(CollectorWorld, CullingKeepsExactlyTheBoxesThatMeetTheView)
     {
         const vx_vec3d centre = eye + vx_vec3d(next() * 600 - 300, next() * 200 - 100, next() * 600 - 300);
         const vx_vec3d half(0.1 + next() * 3, 0.1 + next() * 3, 0.1 + next() * 3);
-        queue->add_opaque_mesh(nullptr, 0, 0, {}, {}, {centre - half, centre + half}, 1.0f, render_no_colors, false,
-                               false, false, false, false);
+        queue->add_opaque_mesh(nullptr, 0, 0, {}, {}, {centre - half, centre + half}, 1.0f, render_no_colors,
+                               false, false, false, false, false);
     }
     ASSERT_EQ(queue->opaque_meshes.size(), buoy_ahead + buoy_behind + 1000u);
 

@@ -46,8 +46,9 @@ struct sizes
 
 sizes sizes_of(const c_render_queue& q)
 {
-    return {q.opaque_meshes.size(), q.opaque_meshes_late.size(), q.opaque_dither_meshes.size(), q.glass_meshes.size(),
-            q.additive_meshes.size(), q.lava_meshes.size(), q.shadow_casters.size()};
+    return {q.opaque_meshes.size(), q.opaque_meshes_late.size(), q.opaque_dither_meshes.size(),
+            q.glass_meshes.size(),  q.additive_meshes.size(),    q.lava_meshes.size(),
+            q.shadow_casters.size()};
 }
 
 void expect_sizes(const sizes& got, const sizes& want)
@@ -72,7 +73,11 @@ TEST(MeshBatchSubmission, EachKindGoesToItsListWithItsShadowCaster)
         bool faded;
         sizes want;
     } cases[] = {
-        {"glow 0: additive and lava skipped, the lava caster stays", 0.0f, false, false, {1, 0, 0, 1, 0, 0, 3}},
+        {"glow 0: additive and lava skipped, the lava caster stays",
+         0.0f,
+         false,
+         false,
+         {1, 0, 0, 1, 0, 0, 3}},
         {"glowing", 2.0f, false, false, {1, 0, 0, 1, 1, 1, 3}},
         {"late opaque", 2.0f, true, false, {0, 1, 0, 1, 1, 1, 3}},
         {"faded: dithered opaque, no lava", 2.0f, false, true, {0, 0, 1, 1, 1, 0, 2}},
@@ -82,11 +87,11 @@ TEST(MeshBatchSubmission, EachKindGoesToItsListWithItsShadowCaster)
         SCOPED_TRACE(c.name);
         auto queue = std::make_unique<c_render_queue>();
         if (c.faded)
-            render_mesh_batch_submit_faded(batch, {0, 0, 0}, moved(10, 0, 0), moved(9, 0, 0), 0.5f, c.glow, *queue,
-                                           0.25f, red, true);
+            render_mesh_batch_submit_faded(batch, {0, 0, 0}, moved(10, 0, 0), moved(9, 0, 0), 0.5f, c.glow,
+                                           *queue, 0.25f, red, true);
         else
-            render_mesh_batch_submit(batch, {0, 0, 0}, moved(10, 0, 0), moved(9, 0, 0), 0.5f, c.glow, *queue, c.late,
-                                     red, true);
+            render_mesh_batch_submit(batch, {0, 0, 0}, moved(10, 0, 0), moved(9, 0, 0), 0.5f, c.glow, *queue,
+                                     c.late, red, true);
         expect_sizes(sizes_of(*queue), c.want);
         // Casters: opaque (0, 0) first, then glass and lava (0, 1).
         for (std::uint32_t i = 0; i < queue->shadow_casters.size(); ++i)
@@ -103,8 +108,8 @@ TEST(MeshBatchSubmission, EntriesCarryTheirPartsBoundsColoursAndGlow)
 {
     const render_mesh_batch_handle batch = batch_of({0, 1, 2, 3});
     auto queue = std::make_unique<c_render_queue>();
-    render_mesh_batch_submit(batch, {0, 0, 0}, moved(10, 0, 0), moved(9, 0, 0), 0.5f, 3.0f, *queue, false, red,
-                             true);
+    render_mesh_batch_submit(batch, {0, 0, 0}, moved(10, 0, 0), moved(9, 0, 0), 0.5f, 3.0f, *queue, false,
+                             red, true);
     const auto& opaque = queue->opaque_meshes.at(0);
     EXPECT_EQ(opaque.geometry, &batch->parts.at(0).geometry);
     EXPECT_EQ(opaque.bounds, vx_aabbd({10, 0, 0}, {11, 1, 1}));
@@ -120,8 +125,8 @@ TEST(MeshBatchSubmission, EntriesCarryTheirPartsBoundsColoursAndGlow)
     EXPECT_EQ(queue->lava_meshes.at(0).bounds, vx_aabbd({13, 0, 0}, {14, 1, 1}));
 
     auto faded = std::make_unique<c_render_queue>();
-    render_mesh_batch_submit_faded(batch, {0, 0, 0}, moved(10, 0, 0), moved(9, 0, 0), 0.5f, 3.0f, *faded, 0.25f, red,
-                                   false);
+    render_mesh_batch_submit_faded(batch, {0, 0, 0}, moved(10, 0, 0), moved(9, 0, 0), 0.5f, 3.0f, *faded,
+                                   0.25f, red, false);
     EXPECT_EQ(faded->opaque_dither_meshes.at(0).dither_opacity, 0.25f);
     EXPECT_EQ(faded->glass_meshes.at(0).override_color[0], render_glass_colour);
 }
@@ -168,7 +173,8 @@ std::unique_ptr<c_skinned_mesh_instance> skinned_of(std::initializer_list<std::u
         part.render_kind = kind;
         part.name = "part";
         for (int v = 0; v < 3; ++v)
-            anim_put_vertex(part.vertex_bytes, {float(v), 0, 0}, {255, 255, 255, 255}, {0, 1, 0}, {1, 0, 0, 0});
+            anim_put_vertex(part.vertex_bytes, {float(v), 0, 0}, {255, 255, 255, 255}, {0, 1, 0},
+                            {1, 0, 0, 0});
         part.indices = {0, 1, 2};
     }
     auto instance = std::make_unique<c_skinned_mesh_instance>();
@@ -189,8 +195,8 @@ TEST(SkinnedMeshSubmission, KindsPalettesAndTheGlowPart)
         SCOPED_TRACE(glow);
         auto queue = std::make_unique<c_render_queue>();
         // 100 bones asked: held to the caller's palette of 10.
-        skinned_mesh_submit(*instance, {0, 0, 0}, moved(3, 0, 0), moved(2, 0, 0), bounds, 0.5f, glow, previous, 100,
-                            *queue, 1, red, 7, 0.25f);
+        skinned_mesh_submit(*instance, {0, 0, 0}, moved(3, 0, 0), moved(2, 0, 0), bounds, 0.5f, glow,
+                            previous, 100, *queue, 1, red, 7, 0.25f);
         // Kinds 0 and 3 draw opaque; glass always; additive with a glow.
         ASSERT_EQ(queue->opaque_anim_meshes.size(), 2u);
         ASSERT_EQ(queue->glass_anim_meshes.size(), 1u);
@@ -209,8 +215,8 @@ TEST(SkinnedMeshSubmission, KindsPalettesAndTheGlowPart)
         EXPECT_LE(queue->shadow_casters_skinned.at(0).bone_count, 64u);
     }
     auto glow = std::make_unique<c_render_queue>();
-    skinned_mesh_submit_glow(*instance, moved(3, 0, 0), moved(2, 0, 0), 1.0f, previous, 200, *glow, 4.0f, -1, 0.0f, 0,
-                             red);
+    skinned_mesh_submit_glow(*instance, moved(3, 0, 0), moved(2, 0, 0), 1.0f, previous, 200, *glow, 4.0f, -1,
+                             0.0f, 0, red);
     ASSERT_EQ(glow->additive_anim_meshes.size(), 1u);
     EXPECT_EQ(glow->additive_anim_meshes.at(0).geometry, &instance->parts().at(0).handle);
     EXPECT_EQ(glow->additive_anim_meshes.at(0).intensity, 4.0f);

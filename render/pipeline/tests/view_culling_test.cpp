@@ -29,7 +29,8 @@ vx_camera_perspective camera_at(const vx_vec3d& position, float fov = half_pi)
 
 vx_aabbd box_around(const vx_vec3d& centre, double half = 0.5)
 {
-    return {{centre.x - half, centre.y - half, centre.z - half}, {centre.x + half, centre.y + half, centre.z + half}};
+    return {{centre.x - half, centre.y - half, centre.z - half},
+            {centre.x + half, centre.y + half, centre.z + half}};
 }
 
 void expect_plane(const vx_plane& plane, const vx_vec3& normal, double distance, const char* name)
@@ -108,9 +109,8 @@ TEST(RenderOrigin, RoundsToWholeKilometresHalvesDown)
     {
         double position;
         double origin;
-    } cases[] = {{499.9, 0},      {500, 0},         {500.1, -1000},    {1500, -1000},
-                 {-500, 1000},    {1499.99, -1000}, {1500.01, -2000},  {0, 0},
-                 {-1500.5, 2000}, {123456.7, -123000}};
+    } cases[] = {{499.9, 0},       {500, 0},         {500.1, -1000}, {1500, -1000},   {-500, 1000},
+                 {1499.99, -1000}, {1500.01, -2000}, {0, 0},         {-1500.5, 2000}, {123456.7, -123000}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.position);
@@ -120,7 +120,8 @@ TEST(RenderOrigin, RoundsToWholeKilometresHalvesDown)
         EXPECT_EQ(origin.z, c.origin);
         EXPECT_EQ(origin.y, 0.0);
     }
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         vx_vec3d origin{5, 5, 5};
         render_origin_from_position(origin, {1600, bad, 0});

@@ -327,7 +327,8 @@ TEST(GameRenderAssets, SlotCountsAndAnEmptyBuildAndDestroy)
     EXPECT_EQ(assets->meshes_seabed_rocks.size() + assets->meshes_foliage.size(), 12u + 9u);
 
     // A slot the renderer filled is no longer empty; the record never releases it itself.
-    assets->meshes_resource_items[11] = vx_make_shared<c_resource_mesh>(vx_string("meshes/ingot_uranium.mesh"));
+    assets->meshes_resource_items[11] =
+        vx_make_shared<c_resource_mesh>(vx_string("meshes/ingot_uranium.mesh"));
     EXPECT_FALSE(assets->is_empty());
     assets->meshes_resource_items[11].reset();
     EXPECT_TRUE(assets->is_empty());
