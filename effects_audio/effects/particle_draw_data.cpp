@@ -5,11 +5,13 @@
 #include "effects_audio/effects/c_particle_effect_forest_fire.h"
 #include "effects_audio/effects/c_particle_manager.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/vx_geometry_data.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -120,7 +122,10 @@ void build_billboards(const c_particle_emitter& emitter, const billboard_corners
     for (const emitter_particle& p : emitter.particles)
     {
         if (data.particle_quads >= quad_limit || data.fire_quads >= quad_limit)
+        {
+            ++data.capped;
             return;
+        }
         if (!look_of(p, definition, look))
             continue;
         const vx_vec3 centre = narrow(p.position);
@@ -167,7 +172,8 @@ void write_strip_pair(particle_vertex* out, std::uint32_t& quads, const strip_en
 }
 
 // Crossed ribbons along a strip's points, with joins between segments that follow on.
-void build_strip(const c_particle_emitter& emitter, particle_vertex* out, std::uint32_t& quads)
+void build_strip(const c_particle_emitter& emitter, particle_vertex* out, std::uint32_t& quads,
+                 std::uint32_t& capped)
 {
     const particle_definition& definition = *emitter.definition;
     const vx_ring_array<emitter_particle>& points = emitter.particles;
@@ -178,7 +184,10 @@ void build_strip(const c_particle_emitter& emitter, particle_vertex* out, std::u
     for (std::uint32_t i = 1; i < points.size(); ++i)
     {
         if (quads + particle_draw_data::strip_margin > quad_limit - 1)
+        {
+            ++capped;
             return;
+        }
         const emitter_particle& a = points.at(i - 1);
         const emitter_particle& b = points.at(i);
         const vx_vec3 pa = narrow(a.position);
@@ -283,11 +292,20 @@ void particle_draw_data_release(particle_draw_data& data)
     data.fire_quads = data.flare_quads = data.forest_fire_quads = data.particle_quads = data.spark_quads = 0;
 }
 
+void particle_draw_data_report_caps(const particle_draw_data& data, rate_limited_log* log)
+{
+    if (log == nullptr || data.capped == 0)
+        return;
+    log->write("particle_quads", "Particle quads: full geometries left particles undrawn " +
+                                     std::to_string(data.capped) + " times in a frame");
+}
+
 void c_particle_manager::build_draw_data(c_resource_manager_deferred* resources, const vx_vec3& a,
                                          const vx_vec3& b, particle_draw_data& data)
 {
     data.particle_quads = 0;
     data.fire_quads = 0;
+    data.capped = 0;
     vx_geometry_data<36> particle_array(particle_draw_data::vertex_limit, 0);
     vx_geometry_data<32> fire_array(particle_draw_data::vertex_limit, 0);
     particle_vertex* particles = vertices_of<particle_vertex>(particle_array);
@@ -300,9 +318,12 @@ void c_particle_manager::build_draw_data(c_resource_manager_deferred* resources,
         const c_particle_emitter& emitter = *handle;
         const bool fire = emitter.definition->is_fire && !emitter.definition->is_strip;
         if ((fire ? data.fire_quads : data.particle_quads) >= quad_limit)
+        {
+            data.capped += emitter.particles.empty() ? 0 : 1;
             continue;
+        }
         if (emitter.definition->is_strip)
-            build_strip(emitter, particles, data.particle_quads);
+            build_strip(emitter, particles, data.particle_quads, data.capped);
         else
             build_billboards(emitter, corners, particles, fire_vertices, data);
     }
@@ -328,7 +349,10 @@ void c_particle_manager::build_fire_effect_vertices(particle_fire_vertex* stagin
         for (const effect_fire_particle& p : effect->particles)
         {
             if (data.fire_quads >= quad_limit)
+            {
+                ++data.capped;
                 return;
+            }
             if (p.life == 0)
                 continue;
             const float o = static_cast<float>(p.life) / static_cast<float>(effect->base_life);
@@ -354,7 +378,10 @@ void c_particle_manager::build_forest_fire_vertices(c_resource_manager_deferred*
         for (const effect_fire_particle& p : effect->particles)
         {
             if (data.forest_fire_quads >= quad_limit)
+            {
+                ++data.capped;
                 break;
+            }
             if (p.life == 0)
                 continue;
             const float o = static_cast<float>(p.life) / static_cast<float>(effect->base_life);
@@ -381,7 +408,10 @@ void c_particle_manager::build_flare_vertices(c_resource_manager_deferred* resou
         for (const effect_flare_particle& p : effect->particles)
         {
             if (data.flare_quads >= quad_limit)
+            {
+                ++data.capped;
                 break;
+            }
             if (p.life == 0)
                 continue;
             const vx_vec3 centre = narrow(p.position);
@@ -417,12 +447,20 @@ void c_particle_manager::build_spark_vertices(c_resource_manager_deferred* resou
     constexpr std::uint32_t tail = 0xFF000000u;
     for (const vx_shared_ptr<particle_batch>& batch : batches)
     {
-        if (!batch || data.spark_quads > particle_draw_data::spark_quad_limit - 1)
+        if (!batch)
             continue;
+        if (data.spark_quads > particle_draw_data::spark_quad_limit - 1)
+        {
+            data.capped += batch->sparks.empty() ? 0 : 1;
+            continue;
+        }
         for (const spark_particle& spark : batch->sparks)
         {
             if (data.spark_quads > particle_draw_data::spark_quad_limit - 1)
+            {
+                ++data.capped;
                 break;
+            }
             if (!(spark.life > 0.0f))
                 continue;
             const float l = std::min(spark.life, 1.0f);

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class c_resource_manager_deferred;
+class rate_limited_log;
 
 struct particle_draw_data
 {
@@ -50,6 +51,9 @@ struct particle_draw_data
     std::uint32_t spark_quads = 0;
     // 28-byte vertices, made with the others and filled elsewhere.
     c_resource_handle spare_geometry;
+    // How often the last build stopped at a full geometry with particles, strip points or sparks
+    // left (the collector reports it through particle_draw_data_report_caps).
+    std::uint32_t capped = 0;
 };
 
 // Position, colour (red in the low byte), texture u and v, fade, two per-particle values.
@@ -92,3 +96,6 @@ inline constexpr vx_vec2 particle_corner_uv[4] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1
 void particle_quads_create_geometry_4096(particle_draw_data& data, c_resource_manager_deferred* manager);
 // Queues the destroy of every geometry on the manager that made it; the counts go to 0.
 void particle_draw_data_release(particle_draw_data& data);
+// One line (rate-limited) when the last build left particles out: "Particle quads: full geometries
+// left particles undrawn <n> times in a frame". Nothing without a log or when nothing was left out.
+void particle_draw_data_report_caps(const particle_draw_data& data, rate_limited_log* log);

@@ -4,6 +4,8 @@
 #include "effects_audio/effects/c_particle_effect_flare.h"
 #include "effects_audio/effects/c_particle_effect_forest_fire.h"
 #include "effects_audio/effects/c_particle_manager.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/c_resource_manager_deferred_events.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
@@ -14,12 +16,20 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 
 using vertex_event = c_resource_manager_deferred::event_update_object_geometry_vertex;
+
+struct recording_log final : vx_log_output
+{
+    void write(const char* text) override { lines.emplace_back(text); }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::vector<std::string> lines;
+};
 
 // A manager with its draw data's geometries made; tests add particles by hand.
 class ParticleDrawData : public ::testing::Test
@@ -244,6 +254,13 @@ TEST_F(ParticleDrawData, CapsHoldForParticlesStripsAndSparks)
     EXPECT_EQ(data->particle_quads, 4096u);
     EXPECT_EQ(data->fire_quads, 0u) << "once one array is full no billboard goes anywhere";
     EXPECT_EQ(data->spark_quads, 1024u) << "the first 256 sparks";
+    // Left out: two billboard emitters, the fire emitter, the strip, the second spark batch.
+    EXPECT_EQ(data->capped, 5u);
+    recording_log sink;
+    rate_limited_log log(sink);
+    particle_draw_data_report_caps(*data, &log);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0], "Particle quads: full geometries left particles undrawn 5 times in a frame\n");
 
     // A strip stops while fewer than 16 quads are left.
     manager = std::make_unique<c_particle_manager>();
@@ -256,6 +273,7 @@ TEST_F(ParticleDrawData, CapsHoldForParticlesStripsAndSparks)
     build();
     EXPECT_LE(data->particle_quads, 4096u);
     EXPECT_GT(data->particle_quads + 16, 4095u);
+    EXPECT_EQ(data->capped, 1u);
 }
 
 TEST_F(ParticleDrawData, SparkAndFlareColours)
@@ -348,6 +366,11 @@ TEST_F(ParticleDrawData, WithoutAManagerOnlyTheCountsAreMade)
                   data->spark_quads,
               0u);
     EXPECT_EQ(resources.queued_count(), before);
+    EXPECT_EQ(data->capped, 0u);
+    recording_log sink;
+    rate_limited_log log(sink);
+    particle_draw_data_report_caps(*data, &log);
+    EXPECT_TRUE(sink.lines.empty());
 }
 
 } // namespace
