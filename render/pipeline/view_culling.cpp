@@ -26,22 +26,44 @@ vx_plane plane_through(const vx_vec3& normal, const vx_vec3d& point)
     return {static_cast<double>(static_cast<float>(widen(normal).dot(point))), normal};
 }
 
-bool box_visible(const frustum_planes& planes, const vx_aabbd& box)
+// A plane widened once for the per-entry tests: the same double-precision sums as
+// vx_aabbd_outside_plane and the sphere test, without a call per plane.
+struct cull_plane
 {
-    for (const vx_plane& plane : planes)
+    double x, y, z, distance;
+};
+using cull_planes = std::array<cull_plane, 6>;
+
+cull_planes widen_planes(const frustum_planes& planes)
+{
+    cull_planes out;
+    for (std::size_t i = 0; i < planes.size(); ++i)
+        out[i] = {planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].distance};
+    return out;
+}
+
+// Visible unless the box's corner furthest along a normal lies behind that plane.
+bool box_visible(const cull_planes& planes, const vx_aabbd& box)
+{
+    for (const cull_plane& p : planes)
     {
-        if (vx_aabbd_outside_plane(box, plane))
+        const double cx = p.x > 0.0 ? box.max.x : box.min.x;
+        const double cy = p.y > 0.0 ? box.max.y : box.min.y;
+        const double cz = p.z > 0.0 ? box.max.z : box.min.z;
+        if (p.distance > p.x * cx + p.y * cy + p.z * cz)
             return false;
     }
     return true;
 }
 
-bool sphere_visible(const frustum_planes& planes, const vx_vec3& centre, float radius)
+bool sphere_visible(const cull_planes& planes, const vx_vec3& centre, float radius)
 {
-    const vx_vec3d c = widen(centre);
-    for (const vx_plane& plane : planes)
+    const double cx = centre.x;
+    const double cy = centre.y;
+    const double cz = centre.z;
+    for (const cull_plane& p : planes)
     {
-        if (plane.distance > widen(plane.normal).dot(c) + static_cast<double>(radius))
+        if (p.distance > p.x * cx + p.y * cy + p.z * cz + static_cast<double>(radius))
             return false;
     }
     return true;
@@ -162,9 +184,10 @@ void render_cull_queue(c_render_queue& queue, const vx_camera_perspective& camer
     const float aspect = queue.aspect_override != 0 ? queue.aspect_ratio : screen_aspect;
     vx_camera_perspective frame;
     render_frame_camera(frame, camera, queue.origin, aspect);
-    frustum_planes planes;
-    frustum_planes_init(planes);
-    camera_frustum_planes(planes, frame, aspect);
+    frustum_planes frustum;
+    frustum_planes_init(frustum);
+    camera_frustum_planes(frustum, frame, aspect);
+    const cull_planes planes = widen_planes(frustum);
 
     const auto box = [&](const auto& entry) { return box_visible(planes, entry.bounds); };
     cull_list(queue, queue.opaque_meshes, box);

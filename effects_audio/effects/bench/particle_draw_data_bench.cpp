@@ -2,7 +2,8 @@
 // emitters, 20 strips of 100 points and 256 sparks, built into the draw data's geometries and
 // handed to a deferred manager (whose events are dropped after each frame, as the render side
 // would take them). Every hand-over passes the whole staging array of 16,384 vertices. Goal: at
-// most 2 % of the frame. Reports the frame share and the heap allocations per frame.
+// most 2 % of the frame. Reports the frame share and the heap allocations per frame, with the
+// allocator's defaults and with freed blocks kept in the process.
 
 #include "bench_allocation_counter.h"
 #include "effects_audio/effects/c_particle_manager.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <memory>
 
 namespace
@@ -66,6 +68,11 @@ struct particle_frame
 
 void build_draw_data(benchmark::State& state)
 {
+    if (state.range(0) != 0)
+    {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
     particle_frame frame;
     std::uint64_t allocations = 0;
     for (auto _ : state)
@@ -86,6 +93,8 @@ void build_draw_data(benchmark::State& state)
     state.counters["frame_%"] = benchmark::Counter(
         (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(build_draw_data)->Unit(benchmark::kMicrosecond);
+// Modes: 0 the allocator's defaults (each staging array is a fresh mapping, faulted in and zeroed),
+// 1 freed blocks kept in the process. Mode 1 changes the process's settings for good.
+BENCHMARK(build_draw_data)->Arg(0)->Arg(1)->ArgName("mode")->Unit(benchmark::kMicrosecond);
 
 } // namespace
