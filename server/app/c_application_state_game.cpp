@@ -72,6 +72,9 @@ c_application_state_game::~c_application_state_game()
     // Game states first: they may hold handles queued into the deferred lists.
     m_current_state = nullptr;
     m_game_states.destroy();
+    // The creature meshes live in a process-wide table: none may keep a handle on this state's
+    // deferred manager once it goes, whether or not release ran.
+    render_assets.release(deferred_events);
     deferred_events.destroy();
     deferred_events_b.destroy();
 }
