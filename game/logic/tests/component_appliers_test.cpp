@@ -230,7 +230,7 @@ TEST_F(ComponentAppliers, GunCountsStopAtTheWeaponsCapacity)
         {
             gun_rig.logic.apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, c.count);
             EXPECT_EQ(gun.ammo_loaded, c.expected_loaded) << c.what;
-            EXPECT_EQ(gun.ammo_stores[1], c.expected_store) << c.what;
+            EXPECT_EQ(gun.ammo_storage[1], c.expected_store) << c.what;
         }
     }
 }

@@ -361,10 +361,10 @@ protected:
 TEST_F(WeaponAmmo, APaidLoadBuysWhatTheAccountAffords)
 {
     auto& gun = weapon(6, 100);
-    load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+    arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
     EXPECT_EQ(gun.ammo_loaded, 24u);
     EXPECT_EQ(money.load(), 34);
-    EXPECT_EQ(gun.weapon_counters, &f.vehicle.weapon_counters);
+    EXPECT_EQ(gun.shot_counters, &f.vehicle.shot_counters);
 }
 
 TEST_F(WeaponAmmo, OnlyAPlayersFirstSpawnPays)
@@ -374,7 +374,7 @@ TEST_F(WeaponAmmo, OnlyAPlayersFirstSpawnPays)
          {std::tuple{false, true, false}, std::tuple{true, false, false}, std::tuple{true, true, true}})
     {
         gun.ammo_loaded = 0;
-        load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, first_spawn, player, infinite);
+        arm_weapons(f.body(0), f.vehicle.shot_counters, account, first_spawn, player, infinite);
         EXPECT_EQ(gun.ammo_loaded, 100u);
         EXPECT_EQ(money.load(), 1234);
     }
@@ -390,19 +390,19 @@ TEST_F(WeaponAmmo, ShellsAndStoresByAmmunitionKind)
     launcher.property_ammo_damage = 2;
     money = 1000;
 
-    load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+    arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
 
     // The shell costs 200; the launcher's 50 rounds cost 4 each, 800 buys 50.
     EXPECT_EQ(cannon.ammo_loaded, 1u);
-    EXPECT_EQ(launcher.ammo_stores[2], 50u);
+    EXPECT_EQ(launcher.ammo_storage[2], 50u);
     EXPECT_EQ(money.load(), 1000 - 200 - 200);
 
     // With too little money the shell stays as it was.
     money = 10;
     cannon.ammo_loaded = 0;
-    load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+    arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
     EXPECT_EQ(cannon.ammo_loaded, 0u);
-    EXPECT_EQ(launcher.ammo_stores[2], 2u);
+    EXPECT_EQ(launcher.ammo_storage[2], 2u);
     EXPECT_EQ(money.load(), 2);
 }
 
@@ -412,7 +412,7 @@ TEST_F(WeaponAmmo, AnEmptyOrNegativeAccountPaysForNothing)
     for (std::int32_t balance : {0, -500, 49})
     {
         money = balance;
-        load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+        arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
         EXPECT_EQ(gun.ammo_loaded, 0u);
         EXPECT_EQ(money.load(), balance);
     }
@@ -434,7 +434,7 @@ TEST_F(WeaponAmmo, PaidLoadsRaceTheTickThreadWithoutLosingCurrency)
             }
             for (int i = 0; i < rounds; ++i)
             {
-                load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+                arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
                 bought += gun.ammo_loaded;
             }
         });

@@ -394,9 +394,9 @@ TEST_F(VehicleCouplings, BeltFedWeaponsPairForOneTick)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(x, nullptr);
     ASSERT_EQ(vehicles.belt_links.size(), 2u);
-    vehicles.pair_belt_links();
-    EXPECT_EQ(w->belt_partner, x);
-    EXPECT_EQ(x->belt_partner, w);
+    vehicles.pair_ammo_connectors();
+    EXPECT_EQ(w->connector_partner, x);
+    EXPECT_EQ(x->connector_partner, w);
 
     // 0.11 m apart: no partner in the next tick.
     vehicles.remove_all(physics);
@@ -405,18 +405,18 @@ TEST_F(VehicleCouplings, BeltFedWeaponsPairForOneTick)
     add(2, vehicle_text(body_text("belt_gun", "-1,0,0,0,1,0,0,0,-1")), {0.11, 5.0, 0.0});
     w = component<c_scene_vehicle_component_weapon>(1);
     x = component<c_scene_vehicle_component_weapon>(2);
-    w->belt_partner = x;
-    vehicles.pair_belt_links();
-    EXPECT_EQ(w->belt_partner, nullptr);
-    EXPECT_EQ(x->belt_partner, nullptr);
+    w->connector_partner = x;
+    vehicles.pair_ammo_connectors();
+    EXPECT_EQ(w->connector_partner, nullptr);
+    EXPECT_EQ(x->connector_partner, nullptr);
 }
 
 TEST_F(VehicleCouplings, BeltsFacingTheSameWayDoNotPair)
 {
     add(1, vehicle_text(body_text("belt_gun")), {0.0, 5.0, 0.0});
     add(2, vehicle_text(body_text("belt_gun")), {0.05, 5.0, 0.0});
-    vehicles.pair_belt_links();
-    EXPECT_EQ(component<c_scene_vehicle_component_weapon>(1)->belt_partner, nullptr);
+    vehicles.pair_ammo_connectors();
+    EXPECT_EQ(component<c_scene_vehicle_component_weapon>(1)->connector_partner, nullptr);
 }
 
 } // namespace
