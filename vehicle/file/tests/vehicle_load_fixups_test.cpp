@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -404,6 +405,36 @@ TEST_F(WeaponAmmo, ShellsAndStoresByAmmunitionKind)
     EXPECT_EQ(cannon.ammo_loaded, 0u);
     EXPECT_EQ(launcher.ammo_storage[2], 2u);
     EXPECT_EQ(money.load(), 2);
+}
+
+// A damage type from a file outside 0..4 has no counter: the store reads "unloaded" and the spawn
+// buys nothing for it, paid or not; one set past the reading still buys nothing.
+TEST_F(WeaponAmmo, AStoreWithAnUnknownDamageTypeBuysNothing)
+{
+    auto& store = weapon(5, 200, 0);
+    const std::string text = R"(<c property_ammo_damage="9"/>)";
+    vx_array<std::uint8_t> bytes;
+    bytes.set_count(static_cast<std::uint32_t>(text.size()));
+    std::memcpy(bytes.data(), text.data(), text.size());
+    vx_archive archive(e_archive_mode::xml, false);
+    ASSERT_TRUE(archive.load_input(bytes));
+    archive.serialise_child(archive.root(), "c", [&](vx_xml_node* element) { store.serialise(1, archive, element); });
+    EXPECT_EQ(store.property_ammo_damage, 5);
+    for (const std::int32_t damage : {5, 9, -3})
+    {
+        store.property_ammo_damage = damage;
+        for (const bool paid : {true, false})
+        {
+            arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, paid, false);
+            EXPECT_EQ(store.store_total(), 0u) << damage;
+            EXPECT_EQ(money.load(), 1234) << damage;
+        }
+    }
+    // Kinetic buys the store's capacity at one a round.
+    store.property_ammo_damage = 0;
+    arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
+    EXPECT_EQ(store.ammo_storage[0], 200u);
+    EXPECT_EQ(money.load(), 1034);
 }
 
 TEST_F(WeaponAmmo, AnEmptyOrNegativeAccountPaysForNothing)
