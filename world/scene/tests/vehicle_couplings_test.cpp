@@ -66,7 +66,7 @@ c_component_definition_library& coupling_library()
         }
         {
             component_definition_builder builder(44);
-            builder.file_name("belt_gun").coupling({}, 2, "belt", "connector");
+            builder.file_name("belt_gun").coupling({}, 2, "autocannon_ammo", "connector");
             builder.get().weapon_type = 3;
             builder.get().weapon_belt_type = 2;
             add(*made, builder);
@@ -409,6 +409,22 @@ TEST_F(VehicleCouplings, BeltFedWeaponsPairForOneTick)
     vehicles.pair_ammo_connectors();
     EXPECT_EQ(w->connector_partner, nullptr);
     EXPECT_EQ(x->connector_partner, nullptr);
+}
+
+// The partner points into another vehicle: when that vehicle leaves the scene the piece left
+// behind lets go before the next pairing, and its pulls reach nothing that went.
+TEST_F(VehicleCouplings, ADespawnedVehicleLeavesNoBeltPartnerBehind)
+{
+    add(1, vehicle_text(body_text("belt_gun")), {0.0, 5.0, 0.0});
+    add(2, vehicle_text(body_text("belt_gun", "-1,0,0,0,1,0,0,0,-1")), {0.09, 5.0, 0.0});
+    auto* w = component<c_scene_vehicle_component_weapon>(1);
+    vehicles.pair_ammo_connectors();
+    ASSERT_NE(w->connector_partner, nullptr);
+    ASSERT_TRUE(vehicles.remove_vehicle(2, physics));
+    physics.execute_events();
+    EXPECT_EQ(w->connector_partner, nullptr);
+    EXPECT_EQ(vehicles.belt_links.size(), 1u);
+    EXPECT_FALSE(w->pull_round(nullptr, vehicle_game_settings{}));
 }
 
 TEST_F(VehicleCouplings, BeltsFacingTheSameWayDoNotPair)
