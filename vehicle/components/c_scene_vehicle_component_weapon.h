@@ -241,6 +241,13 @@ public:
     std::int32_t ammo_type = static_cast<std::int32_t>(e_projectile_type::light_autocannon);
     std::int32_t ammo_damage = static_cast<std::int32_t>(e_projectile_damage::unloaded);
     std::uint32_t ammo_loaded = 0;
+    // The three coupling entries: the first, second and third coupling of the kind's table, with
+    // the partner once the body joined the pieces; and a fourth that never gets a coupling. Kept
+    // beside the round fields the feed walks read with them.
+    vehicle_component_coupling connector_in;
+    vehicle_component_coupling connector_out;
+    vehicle_component_coupling connector_out_b;
+    vehicle_component_coupling connector_spare;
     // 0: a round resting in the piece; 1-3: the key poses of a round moving in.
     std::array<vx_mat4, 4> round_poses{};
     std::array<std::uint32_t, projectile_damage_count> ammo_storage{};
@@ -259,12 +266,6 @@ public:
     std::uint32_t tick_count = 0;
     std::uint32_t rng = 0;
 
-    // The three coupling entries: the first, second and third coupling of the kind's table, with
-    // the partner once the body joined the pieces; and a fourth that never gets a coupling.
-    vehicle_component_coupling connector_in;
-    vehicle_component_coupling connector_out;
-    vehicle_component_coupling connector_out_b;
-    vehicle_component_coupling connector_spare;
 
 private:
     // The ammunition set-up shared by `bind_ports` and `reset_runtime`.

@@ -15,6 +15,7 @@
 #include "definitions/c_component_definition.h"
 #include "definitions/geometry/c_definition_coupling.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -52,7 +53,8 @@ struct feed_frame
 
 weapon* entry_weapon(const vehicle_component_coupling& entry)
 {
-    return entry.linked_component != nullptr ? entry.linked_component->as_weapon() : nullptr;
+    return entry.linked_component != nullptr && entry.definition != nullptr ? entry.linked_component->as_weapon()
+                                                                            : nullptr;
 }
 
 bool same_coupling_type(const vehicle_component_coupling& entry)
@@ -69,11 +71,17 @@ bool both_enabled(const weapon& piece, const vehicle_component_coupling& entry, 
 
 // The neighbour a piece pulls from: the first entry whose own coupling is not an outlet, whose
 // partner's is not an inlet, of the same type, enabled on both sides, not leading back to `from`.
+// The piece's coupling entries in the order of its connector list (the fourth never has a
+// coupling), read in place rather than through the list.
+std::array<const vehicle_component_coupling*, 3> feed_entries(const weapon& piece)
+{
+    return {&piece.connector_in, &piece.connector_out, &piece.connector_out_b};
+}
+
 weapon* pull_source(weapon& piece, const weapon* from)
 {
-    for (std::uint32_t i = 0; i < piece.get_coupling_count(); ++i)
+    for (const vehicle_component_coupling* entry : feed_entries(piece))
     {
-        const vehicle_component_coupling* entry = piece.get_coupling(i);
         weapon* partner = entry != nullptr ? entry_weapon(*entry) : nullptr;
         if (partner == nullptr || partner == from || !same_coupling_type(*entry) ||
             entry->definition->coupling_gender == 1 || entry->partner->definition->coupling_gender == 2 ||
@@ -87,9 +95,8 @@ weapon* pull_source(weapon& piece, const weapon* from)
 // The neighbour a push goes on to: the first entry whose own coupling is not an inlet.
 weapon* push_target(weapon& piece, const weapon* from)
 {
-    for (std::uint32_t i = 0; i < piece.get_coupling_count(); ++i)
+    for (const vehicle_component_coupling* entry : feed_entries(piece))
     {
-        const vehicle_component_coupling* entry = piece.get_coupling(i);
         weapon* partner = entry != nullptr ? entry_weapon(*entry) : nullptr;
         if (partner == nullptr || partner == from || !same_coupling_type(*entry) ||
             entry->definition->coupling_gender == 2 || !both_enabled(piece, *entry, *partner))
