@@ -184,7 +184,8 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
         else if ((e.type == 30 && d.custom_door_type != 4) || e.type == 6 || e.type == 46 ||
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" || e.type == 55 || e.type == 19 ||
-                 e.type == 22 || (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
+                 e.type == 22 ||
+                 (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
             // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain

@@ -118,7 +118,8 @@ public:
     // slot is one of the character's eleven and the item the request carries is the one the
     // server holds in that slot (item and count). Anything else is dropped with a rate-limited
     // line: a forged or stale item moves no rounds.
-    void handle_reload_ammo_belt(c_network_peer& sender, c_client_to_server_request_reload_ammo_belt& request);
+    void handle_reload_ammo_belt(c_network_peer& sender,
+                                 c_client_to_server_request_reload_ammo_belt& request);
     void handle_set_vehicle_keypad_input(c_network_peer& sender,
                                          c_client_to_server_request_set_vehicle_button_float_input& request);
     // Request 98: an axis above 7 or a value that is not finite is dropped; the rest is relayed

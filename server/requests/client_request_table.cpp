@@ -75,7 +75,8 @@ void handle_set_manual_door(c_client_request_handler& handler, c_network_peer& s
 void handle_reload_ammo_belt(c_client_request_handler& handler, c_network_peer& sender,
                              c_client_to_server_request& request)
 {
-    handler.handle_reload_ammo_belt(sender, static_cast<c_client_to_server_request_reload_ammo_belt&>(request));
+    handler.handle_reload_ammo_belt(sender,
+                                    static_cast<c_client_to_server_request_reload_ammo_belt&>(request));
 }
 
 void handle_set_vehicle_keypad_input(c_client_request_handler& handler, c_network_peer& sender,

@@ -131,7 +131,8 @@ void c_scene_vehicle_component_weapon::bind_ports()
 
 void c_scene_vehicle_component_weapon::bind_couplings()
 {
-    for (vehicle_component_coupling* entry : {&connector_in, &connector_out, &connector_out_b, &connector_spare})
+    for (vehicle_component_coupling* entry :
+         {&connector_in, &connector_out, &connector_out_b, &connector_spare})
         *entry = vehicle_component_coupling{};
     if (definition == nullptr)
         return;
@@ -200,7 +201,8 @@ void c_scene_vehicle_component_weapon::build_parts()
     else if (k == static_cast<std::int32_t>(e_weapon_type::ammo_feed) ||
              k == static_cast<std::int32_t>(e_weapon_type::ammo_store))
     {
-        for (vehicle_component_coupling* entry : {&connector_in, &connector_out, &connector_out_b, &connector_spare})
+        for (vehicle_component_coupling* entry :
+             {&connector_in, &connector_out, &connector_out_b, &connector_spare})
             couplings.push_back(entry);
     }
 }
@@ -283,7 +285,8 @@ void c_scene_vehicle_component_weapon::set_up_ammunition()
     const std::int32_t k = kind();
     const std::int32_t cls = weapon_class();
     const weapon_class_row& row = weapon_class_of(cls);
-    if (k == static_cast<std::int32_t>(e_weapon_type::gun) || k == static_cast<std::int32_t>(e_weapon_type::ammo_store))
+    if (k == static_cast<std::int32_t>(e_weapon_type::gun) ||
+        k == static_cast<std::int32_t>(e_weapon_type::ammo_store))
         ammo_type = row.projectile_type;
     ammo_damage = 1;
     if (k == static_cast<std::int32_t>(e_weapon_type::ammo_store))
@@ -316,8 +319,9 @@ void c_scene_vehicle_component_weapon::set_up_ammunition()
     else if (k != static_cast<std::int32_t>(e_weapon_type::gun) && connector_in.definition != nullptr &&
              connector_out.definition != nullptr)
     {
-        vx_mat4 frame = halfway_frame(c_component_definition::get_coupling_transform(*connector_in.definition),
-                                      c_component_definition::get_coupling_transform(*connector_out.definition));
+        vx_mat4 frame =
+            halfway_frame(c_component_definition::get_coupling_transform(*connector_in.definition),
+                          c_component_definition::get_coupling_transform(*connector_out.definition));
         frame.set_translation(definition->weapon_cart_position);
         round_poses[0] = frame;
     }
@@ -482,8 +486,9 @@ bool c_scene_vehicle_component_weapon::unload_store(c_inventory_slot& item, bool
     {
         std::uint32_t& counter = *store_counter(d);
         // A held item takes only rounds of its own kind: the counter's as well as the store's.
-        const bool fits = item.item == 0 || (round.projectile_type == ammo_type && round.damage_type == ammo_damage &&
-                                             round.damage_type == d && item.uses < item_stack_limit(item.item));
+        const bool fits =
+            item.item == 0 || (round.projectile_type == ammo_type && round.damage_type == ammo_damage &&
+                               round.damage_type == d && item.uses < item_stack_limit(item.item));
         if (counter == 0 || !fits)
             continue;
         const std::int32_t item_type = weapon_ammo_item_type(ammo_type, d);
@@ -513,8 +518,9 @@ bool c_scene_vehicle_component_weapon::unload_ammo_to_item(c_inventory_slot& ite
     if (!(is_kind(e_weapon_type::gun) || is_kind(e_weapon_type::ammo_feed)) || ammo_loaded == 0)
         return false;
     const weapon_ammo_item round = weapon_ammo_item_of(item.item);
-    const bool fits = item.item == 0 || (round.projectile_type == ammo_type && round.damage_type == ammo_damage &&
-                                         item.uses < item_stack_limit(item.item));
+    const bool fits =
+        item.item == 0 || (round.projectile_type == ammo_type && round.damage_type == ammo_damage &&
+                           item.uses < item_stack_limit(item.item));
     const std::int32_t item_type = weapon_ammo_item_type(ammo_type, ammo_damage);
     if (!fits || item_type == 0)
         return false;
@@ -553,7 +559,8 @@ vx_string c_scene_vehicle_component_weapon::describe_ammo() const
 
 // ---- record ----------------------------------------------------------------------------------
 
-void c_scene_vehicle_component_weapon::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_weapon::serialise(std::uint32_t flags, vx_archive& archive,
+                                                 vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     const bool reading = !archive.is_writing();
@@ -603,7 +610,8 @@ void c_scene_vehicle_component_weapon::serialise_state(std::uint32_t flags, vx_a
         const std::string key = "ammo_storage" + std::to_string(i);
         archive.serialise_u32(element, key.c_str(), ammo_storage[i], 0);
     }
-    const bool offset_set = ammo_shift_offset.x != 0.0f || ammo_shift_offset.y != 0.0f || ammo_shift_offset.z != 0.0f;
+    const bool offset_set =
+        ammo_shift_offset.x != 0.0f || ammo_shift_offset.y != 0.0f || ammo_shift_offset.z != 0.0f;
     if (!archive.is_xml() || !archive.is_writing() || offset_set)
         archive.serialise_vec3(element, "ammo_shift_offset", ammo_shift_offset, {});
     archive.serialise_bool(element, "is_detonated", is_detonated, false);

@@ -107,7 +107,8 @@ inline constexpr std::array<weapon_class_row, weapon_class_count> weapon_class_t
     {9, weapon_mesh_none, weapon_mesh_none, 16, 0, 8, 2.0f, 900.0f, 0.5f, 0.08f, 0.01f, "Heavy Autocannon",
      "autocannon_ammo"},
     {12, 0, 3, 75, 0, 16, 10.0f, 800.0f, 2.0f, 0.02f, 0.01f, "Battle Cannon", "cannon_l"},
-    {13, 1, weapon_mesh_none, 250, 0, 16, 15.0f, 700.0f, 4.0f, 0.02f, 0.005f, "Artillery Cannon", "cannon_xl"},
+    {13, 1, weapon_mesh_none, 250, 0, 16, 15.0f, 700.0f, 4.0f, 0.02f, 0.005f, "Artillery Cannon",
+     "cannon_xl"},
     {14, 2, weapon_mesh_none, 600, 0, 16, 50.0f, 600.0f, 8.0f, 0.02f, 0.005f, "Siege Cannon", "cannon_xxl"},
 }};
 
@@ -266,7 +267,6 @@ public:
     std::uint32_t tick_count = 0;
     std::uint32_t rng = 0;
 
-
 private:
     // The ammunition set-up shared by `bind_ports` and `reset_runtime`.
     void set_up_ammunition();
@@ -275,6 +275,7 @@ private:
     void bound_read_state();
     void serialise_state(std::uint32_t flags, vx_archive& archive, vx_xml_node* element);
     // Rounds moved into or out of an item; the counts are checked by the callers.
-    bool load_store(c_inventory_slot& item, std::int32_t item_projectile, std::int32_t item_damage, bool apply);
+    bool load_store(c_inventory_slot& item, std::int32_t item_projectile, std::int32_t item_damage,
+                    bool apply);
     bool unload_store(c_inventory_slot& item, bool apply);
 };

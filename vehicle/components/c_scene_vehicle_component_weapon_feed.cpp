@@ -53,8 +53,9 @@ struct feed_frame
 
 weapon* entry_weapon(const vehicle_component_coupling& entry)
 {
-    return entry.linked_component != nullptr && entry.definition != nullptr ? entry.linked_component->as_weapon()
-                                                                            : nullptr;
+    return entry.linked_component != nullptr && entry.definition != nullptr
+               ? entry.linked_component->as_weapon()
+               : nullptr;
 }
 
 bool same_coupling_type(const vehicle_component_coupling& entry)
@@ -316,7 +317,8 @@ vx_mat4 piece_frame(const weapon& piece)
         piece.definition != nullptr ? piece.definition->get_mirror_scale() : vx_vec3i{1, 1, 1};
     const vx_mat3 turn = piece.orientation.to_mat3();
     vx_mat4 frame;
-    const float scale[3] = {static_cast<float>(signs.x), static_cast<float>(signs.y), static_cast<float>(signs.z)};
+    const float scale[3] = {static_cast<float>(signs.x), static_cast<float>(signs.y),
+                            static_cast<float>(signs.z)};
     for (int col = 0; col < 3; ++col)
     {
         const vx_vec3 axis = turn.column(col);
@@ -334,7 +336,8 @@ vx_mat4 piece_frame(const weapon& piece)
 
 bool c_scene_vehicle_component_weapon::coupling_enabled(const vx_string& coupling_name) const
 {
-    if (!is_kind(e_weapon_type::ammo_feed) || belt_type() != static_cast<std::int32_t>(e_weapon_belt_type::belt_splitter))
+    if (!is_kind(e_weapon_type::ammo_feed) ||
+        belt_type() != static_cast<std::int32_t>(e_weapon_belt_type::belt_splitter))
         return true;
     const bool on = input_bool_0.value;
     return !((!on && coupling_name.view() == "b2") || (on && coupling_name.view() == "b1"));
@@ -358,7 +361,8 @@ bool c_scene_vehicle_component_weapon::transfer_round(c_scene_vehicle_component_
     return feed_walker(settings).run({feed_walk::transfer, this, &source, 0, false, false});
 }
 
-std::uint32_t c_scene_vehicle_component_weapon::shift_time(std::int32_t weapon_class, std::int32_t projectile_type)
+std::uint32_t c_scene_vehicle_component_weapon::shift_time(std::int32_t weapon_class,
+                                                           std::int32_t projectile_type)
 {
     switch (weapon_class)
     {
@@ -380,11 +384,13 @@ void c_scene_vehicle_component_weapon::compute_shift_poses(const c_scene_vehicle
         const vehicle_component_coupling* entry = get_coupling(i);
         if (entry == nullptr || entry->definition == nullptr)
             continue;
-        if (entry->linked_component == &source && entry->partner != nullptr && entry->partner->definition != nullptr)
+        if (entry->linked_component == &source && entry->partner != nullptr &&
+            entry->partner->definition != nullptr)
         {
             const vx_mat4 relative = piece_frame(*this).inverse() * piece_frame(source);
             round_poses[1] = relative * source.round_poses[0];
-            round_poses[2] = relative * c_component_definition::get_coupling_transform(*entry->partner->definition);
+            round_poses[2] =
+                relative * c_component_definition::get_coupling_transform(*entry->partner->definition);
             round_poses[3] = c_component_definition::get_coupling_transform(*entry->definition);
         }
         else if (belt_type() == static_cast<std::int32_t>(e_weapon_belt_type::belt_connector) &&
@@ -395,7 +401,8 @@ void c_scene_vehicle_component_weapon::compute_shift_poses(const c_scene_vehicle
             round_poses[1] = round_poses[0];
             const vx_vec3 rest = round_poses[0].translation();
             const vx_vec3 edge = round_poses[2].translation();
-            round_poses[1].set_translation({rest.x + 2.0f * (edge.x - rest.x), rest.y + 2.0f * (edge.y - rest.y),
+            round_poses[1].set_translation({rest.x + 2.0f * (edge.x - rest.x),
+                                            rest.y + 2.0f * (edge.y - rest.y),
                                             rest.z + 2.0f * (edge.z - rest.z)});
         }
     }

@@ -11,8 +11,8 @@
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/name_count_list.h"
-#include "vehicle/components/weapon_ammunition.h"
 #include "vehicle/components/vehicle_currency_account.h"
+#include "vehicle/components/weapon_ammunition.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_voxel_index.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
@@ -503,7 +503,8 @@ void fill_spawner_tanks(c_scene_vehicle_body& body)
 }
 
 void arm_weapons(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& shot_counters,
-                 vehicle_currency_account& account, bool first_spawn, bool player_created, bool infinite_money)
+                 vehicle_currency_account& account, bool first_spawn, bool player_created,
+                 bool infinite_money)
 {
     const bool paid = first_spawn && player_created && !infinite_money;
     for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)
@@ -514,7 +515,8 @@ void arm_weapons(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& shot_
         const c_component_definition& definition = *weapon->definition;
         if (weapon->is_kind(e_weapon_type::gun) || weapon->is_kind(e_weapon_type::launcher))
             weapon->shot_counters = &shot_counters;
-        const bool buys = weapon->property_ammo_damage != static_cast<std::int32_t>(e_projectile_damage::unloaded);
+        const bool buys =
+            weapon->property_ammo_damage != static_cast<std::int32_t>(e_projectile_damage::unloaded);
         if (weapon->is_kind(e_weapon_type::ammo_feed) && definition.weapon_class > 3 && buys)
         {
             const std::int64_t u = weapon_ammo_unit_cost(weapon->ammo_type, weapon->property_ammo_damage);

@@ -54,8 +54,8 @@ void fill_spawner_tanks(c_scene_vehicle_body& body);
 // (through the store's checked counter: a type outside 0 to 4 buys nothing). A paid load (first
 // spawn by a player, money not infinite) takes its cost from the account.
 void arm_weapons(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& shot_counters,
-                      vehicle_currency_account& account, bool first_spawn, bool player_created,
-                      bool infinite_money);
+                 vehicle_currency_account& account, bool first_spawn, bool player_created,
+                 bool infinite_money);
 
 // Fuel islands over the body's linked solid rockets of "rocket_type" 0 not yet in one.
 void build_rocket_fuel_islands(c_scene_vehicle_body& body,

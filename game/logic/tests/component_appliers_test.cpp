@@ -263,7 +263,8 @@ TEST_F(ComponentAppliers, AStoreReadWithAnUnknownDamageTypeTakesNoCount)
     bytes.set_count(static_cast<std::uint32_t>(text.size()));
     std::memcpy(bytes.data(), text.data(), text.size());
     ASSERT_TRUE(archive.load_input(bytes));
-    archive.serialise_child(archive.root(), "c", [&](vx_xml_node* element) { store.serialise(5, archive, element); });
+    archive.serialise_child(archive.root(), "c",
+                            [&](vx_xml_node* element) { store.serialise(5, archive, element); });
     store.reset_runtime();
     EXPECT_EQ(store.property_ammo_damage, 5);
     EXPECT_EQ(store.ammo_damage, 5);

@@ -255,8 +255,7 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
          [](component_event_world& w) -> std::function<std::int64_t()>
          {
              auto& link = w.add_component<c_scene_vehicle_component_weapon>(e_vehicle_component_type::weapon);
-             link.definition->weapon_type =
-                 static_cast<std::int32_t>(e_weapon_type::ammo_feed);
+             link.definition->weapon_type = static_cast<std::int32_t>(e_weapon_type::ammo_feed);
              link.definition->weapon_class = 0;
              w.player->inventory_data.get_slot(rows_slot) = item_with_uses(rows_item_belt, 30);
              slot_event<c_server_to_client_event_reload_ammo_belt>(w, item_with_uses(rows_item_belt + 1, 50),

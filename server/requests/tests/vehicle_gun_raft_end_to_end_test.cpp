@@ -159,7 +159,8 @@ protected:
 
     std::uint32_t raft() const { return spawned_id(0); }
 
-    void reload(c_server_test_client& client, const vx_vec3i& voxel, const c_inventory_slot& item, bool unload)
+    void reload(c_server_test_client& client, const vx_vec3i& voxel, const c_inventory_slot& item,
+                bool unload)
     {
         client.queue_requests(
             [=, raft = raft()](c_client_to_server_request_queue& requests)
@@ -185,7 +186,8 @@ protected:
             {
                 if (event->type_id != c_server_to_client_event_reload_ammo_belt::kind_id)
                     continue;
-                n += static_cast<const c_server_to_client_event_reload_ammo_belt&>(*event).vehicle_id == raft();
+                n += static_cast<const c_server_to_client_event_reload_ammo_belt&>(*event).vehicle_id ==
+                     raft();
             }
         }
         return n;
@@ -294,7 +296,8 @@ TEST_F(ServerGunRaft, RoundsMoveByHandOnlyForTheItemHeldWithinReachAndStayAcross
     forged.uses = 50;
     reload(admin(), second_link_voxel, forged, false);
     ASSERT_TRUE(pump_all(
-        [&] { return raft_line_count(m_server->output(), "not the one the character holds") > forged_lines; }))
+        [&]
+        { return raft_line_count(m_server->output(), "not the one the character holds") > forged_lines; }))
         << m_server->output();
     EXPECT_GE(raft_line_count(m_server->output(), dropped), 2u);
     pump_all_for(std::chrono::milliseconds(500));
@@ -313,7 +316,8 @@ TEST_F(ServerGunRaft, RoundsMoveByHandOnlyForTheItemHeldWithinReachAndStayAcross
     start();
     join(admin(), "Keeper");
     ASSERT_TRUE(pump_all([&] { return server_test::vehicle_added(admin(), raft()); })) << m_server->output();
-    std::filesystem::remove(m_folder + "saves/autosave_server/vehicles/" + std::to_string(raft()) + "_state.xml");
+    std::filesystem::remove(m_folder + "saves/autosave_server/vehicles/" + std::to_string(raft()) +
+                            "_state.xml");
     ASSERT_TRUE(save_until([](const std::string& s, const std::string&)
                            { return !part_record(s, gun_index).empty(); }))
         << m_server->output();

@@ -84,7 +84,12 @@ void BM_WeaponFeedLongBelt(benchmark::State& state)
     state.SetComplexityN(state.range(0));
     state.counters["links"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_WeaponFeedLongBelt)->Arg(250)->Arg(1000)->Arg(4000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeaponFeedLongBelt)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_WeaponFeedVehicles(benchmark::State& state)
 {
@@ -111,8 +116,8 @@ void BM_WeaponFeedVehicles(benchmark::State& state)
         allocations += bench_allocation_count() - before;
         walks += lines.size();
     }
-    state.counters["budget_percent"] =
-        100.0 * static_cast<double>(total.count()) / static_cast<double>(state.iterations()) / feed_tick_budget_ns;
+    state.counters["budget_percent"] = 100.0 * static_cast<double>(total.count()) /
+                                       static_cast<double>(state.iterations()) / feed_tick_budget_ns;
     state.counters["allocations_per_walk"] = walks != 0 ? static_cast<double>(allocations) / walks : 0.0;
 }
 BENCHMARK(BM_WeaponFeedVehicles)->Unit(benchmark::kMicrosecond);

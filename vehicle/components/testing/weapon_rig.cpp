@@ -19,16 +19,17 @@ void add_belt_couplings(component_definition_builder& builder, const char* type,
         builder.coupling({0, 0, 0}, 1, type, "a").coupling({0, 0, 0}, 0, type, "connector");
         break;
     case e_weapon_belt_type::belt_splitter:
-        builder.coupling({0, 0, 0}, 1, type, "a").coupling({0, 0, 0}, 0, type, "b1").coupling({0, 0, 0}, 4, type,
-                                                                                               "b2");
+        builder.coupling({0, 0, 0}, 1, type, "a")
+            .coupling({0, 0, 0}, 0, type, "b1")
+            .coupling({0, 0, 0}, 4, type, "b2");
         break;
     }
 }
 
 } // namespace
 
-c_component_definition& weapon_rig::define(e_weapon_type kind, std::int32_t weapon_class, std::uint32_t capacity,
-                                           e_weapon_belt_type belt_type)
+c_component_definition& weapon_rig::define(e_weapon_type kind, std::int32_t weapon_class,
+                                           std::uint32_t capacity, e_weapon_belt_type belt_type)
 {
     const char* type = weapon_class_of(weapon_class).coupling_type;
     component_definition_builder builder(44);

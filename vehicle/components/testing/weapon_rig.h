@@ -18,7 +18,8 @@ public:
                                    e_weapon_belt_type belt_type = e_weapon_belt_type::belt_link);
     // A piece of the definition at the voxel, its ports and couplings bound.
     c_scene_vehicle_component_weapon& place(c_component_definition& definition, const vx_vec3i& voxel = {});
-    c_scene_vehicle_component_weapon& make(e_weapon_type kind, std::int32_t weapon_class, std::uint32_t capacity = 0,
+    c_scene_vehicle_component_weapon& make(e_weapon_type kind, std::int32_t weapon_class,
+                                           std::uint32_t capacity = 0,
                                            e_weapon_belt_type belt_type = e_weapon_belt_type::belt_link);
 
     // Joins two coupling entries of two pieces both ways.

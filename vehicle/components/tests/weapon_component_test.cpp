@@ -299,7 +299,8 @@ TEST(WeaponRecord, EmptyCountersWriteNoKeysInXmlAndAllFiveInBinary)
     store.ammo_storage = {1, 2, 3, 4, 5};
     store.ammo_shift_offset = {1.0f, 1.0f, 1.0f};
     EXPECT_EQ(write_record(e_archive_mode::binary, store, 7).size(), empty_size);
-    EXPECT_NE(text_of(write_record(e_archive_mode::xml, store, 7)).find("ammo_storage4=\"5\""), std::string::npos);
+    EXPECT_NE(text_of(write_record(e_archive_mode::xml, store, 7)).find("ammo_storage4=\"5\""),
+              std::string::npos);
 }
 
 TEST(WeaponRecord, ReadingBoundsWhatDataSays)
@@ -323,10 +324,12 @@ TEST(WeaponRecord, ReadingBoundsWhatDataSays)
         {"absent damage types read 0", e_weapon_type::ammo_store, 0, "", 7, 0, 0, 0},
         {"a class-1 store's calibre outside 7..9 reads 7", e_weapon_type::ammo_store, 1,
          R"(property_ammo_type="12" property_ammo_damage="1")", 7, 1, 0, 0},
-        {"a class-1 store keeps calibre 9", e_weapon_type::ammo_store, 1, R"(property_ammo_type="9")", 9, 0, 0, 0},
-        {"a gun holds at most one round", e_weapon_type::gun, 0, R"(ammo_loaded="7" ammo_damage="4")", 7, 0, 4, 1},
-        {"a launcher holds at most its capacity", e_weapon_type::launcher, 0, R"(ammo_loaded="4000000000")", 7, 0,
-         0, 200},
+        {"a class-1 store keeps calibre 9", e_weapon_type::ammo_store, 1, R"(property_ammo_type="9")", 9, 0,
+         0, 0},
+        {"a gun holds at most one round", e_weapon_type::gun, 0, R"(ammo_loaded="7" ammo_damage="4")", 7, 0,
+         4, 1},
+        {"a launcher holds at most its capacity", e_weapon_type::launcher, 0, R"(ammo_loaded="4000000000")",
+         7, 0, 0, 200},
     };
     for (const bound_case& c : cases)
     {
@@ -346,7 +349,8 @@ TEST(WeaponRecord, StoreCountersAreReadWithinTheCapacity)
 {
     weapon_rig rig;
     auto& store = rig.make(e_weapon_type::ammo_store, 0, 200);
-    const std::string text = R"(<c ammo_storage0="150" ammo_storage1="100" ammo_storage2="4294967295" ammo_storage4="1"/>)";
+    const std::string text =
+        R"(<c ammo_storage0="150" ammo_storage1="100" ammo_storage2="4294967295" ammo_storage4="1"/>)";
     ASSERT_TRUE(read_record(e_archive_mode::xml, component_test::bytes_of(text), store, 4));
     EXPECT_EQ(store.ammo_storage, (std::array<std::uint32_t, 5>{150, 50, 0, 0, 0}));
     EXPECT_EQ(store.store_counter(5), nullptr);

@@ -418,7 +418,8 @@ TEST_F(WeaponAmmo, AStoreWithAnUnknownDamageTypeBuysNothing)
     std::memcpy(bytes.data(), text.data(), text.size());
     vx_archive archive(e_archive_mode::xml, false);
     ASSERT_TRUE(archive.load_input(bytes));
-    archive.serialise_child(archive.root(), "c", [&](vx_xml_node* element) { store.serialise(1, archive, element); });
+    archive.serialise_child(archive.root(), "c",
+                            [&](vx_xml_node* element) { store.serialise(1, archive, element); });
     EXPECT_EQ(store.property_ammo_damage, 5);
     for (const std::int32_t damage : {5, 9, -3})
     {
