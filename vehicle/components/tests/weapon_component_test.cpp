@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -355,6 +357,69 @@ TEST(WeaponRecord, StoreCountersAreReadWithinTheCapacity)
     EXPECT_EQ(store.ammo_storage, (std::array<std::uint32_t, 5>{150, 50, 0, 0, 0}));
     EXPECT_EQ(store.store_counter(5), nullptr);
     EXPECT_EQ(store.store_counter(-1), nullptr);
+}
+
+// Each weapon kind the component records fuzz target reads, with rounds in it, round-trips in
+// binary; with MV_WRITE_FUZZ_SEEDS set the records are written as that target's seeds.
+TEST(WeaponRecord, EveryKindRoundTripsAndSeedsTheRecordFuzzTarget)
+{
+    struct seed_case
+    {
+        const char* name;
+        e_weapon_type kind;
+        std::int32_t weapon_class;
+        e_weapon_belt_type belt_type;
+        std::uint32_t capacity;
+    };
+    const seed_case cases[] = {
+        {"weapon_store", e_weapon_type::ammo_store, 0, e_weapon_belt_type::belt_link, 200},
+        {"weapon_store_calibre", e_weapon_type::ammo_store, 1, e_weapon_belt_type::belt_link, 1000},
+        {"weapon_gun", e_weapon_type::gun, 0, e_weapon_belt_type::belt_link, 0},
+        {"weapon_link", e_weapon_type::ammo_feed, 0, e_weapon_belt_type::belt_link, 0},
+        {"weapon_feeder", e_weapon_type::ammo_feed, 0, e_weapon_belt_type::belt_feeder, 0},
+        {"weapon_splitter", e_weapon_type::ammo_feed, 0, e_weapon_belt_type::belt_splitter, 0},
+        {"weapon_launcher", e_weapon_type::launcher, 0, e_weapon_belt_type::belt_link, 8},
+        {"weapon_rack", e_weapon_type::ammo_feed, 4, e_weapon_belt_type::belt_link, 0},
+    };
+    const bool write_seeds = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+    std::uint8_t seed_kind = 24;
+    for (const seed_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        weapon_rig rig;
+        c_component_definition& definition = rig.define(c.kind, c.weapon_class, c.capacity, c.belt_type);
+        auto& written = rig.place(definition);
+        written.property_ammo_type = c.weapon_class == 1 ? 9 : 7;
+        written.property_ammo_damage = 1;
+        written.reset_runtime();
+        if (c.kind == e_weapon_type::ammo_store)
+            written.ammo_storage = {10, c.weapon_class == 1 ? 150u : 40u, 0, 0, 2};
+        else
+            written.ammo_loaded = c.kind == e_weapon_type::launcher ? 6 : 1;
+        written.ammo_shift_counter = c.weapon_class == 4 ? 30 : 0;
+        written.input_bool_0.value = true;
+        written.rng = 21;
+        const vx_array<std::uint8_t> bytes = write_record(e_archive_mode::binary, written, 5);
+        auto& read = rig.place(definition);
+        ASSERT_TRUE(read_record(e_archive_mode::binary, bytes, read, 5));
+        EXPECT_EQ(rounds_of(read), rounds_of(written));
+        EXPECT_EQ(read.ammo_shift_counter, written.ammo_shift_counter);
+        if (write_seeds)
+        {
+            // The target's seed: class and layout version, flags, then the record.
+            vx_archive archive(e_archive_mode::binary, true);
+            written.serialise(5, archive, archive.root());
+            vx_array<std::uint8_t> record;
+            ASSERT_TRUE(archive.copy_output(record));
+            std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" +
+                                   c.name + ".bin",
+                               std::ios::binary);
+            seed.put(static_cast<char>((seed_kind << 2) | 3)).put(static_cast<char>(5));
+            seed.write(reinterpret_cast<const char*>(record.data()),
+                       static_cast<std::streamsize>(record.size()));
+        }
+        ++seed_kind;
+    }
 }
 
 TEST(WeaponRecord, ABinaryRecordCutShortStopsAtItsEnd)
