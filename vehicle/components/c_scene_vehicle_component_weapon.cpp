@@ -7,6 +7,7 @@
 #include "engine/serialise/vx_read_corrections.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/c_named_part_context.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
 #include "vehicle/components/component_slot_forms.h"
@@ -365,6 +366,61 @@ int c_scene_vehicle_component_weapon::push_lua_data(lua_State* state, int table_
     lua_pushnumber(state, static_cast<lua_Number>(store_capacity()));
     lua_setfield(state, table, "capacity");
     return table;
+}
+
+std::vector<logic_gate_panel_row> c_scene_vehicle_component_weapon::panel_rows() const
+{
+    using row_kind = logic_gate_panel_row::e_kind;
+    std::vector<logic_gate_panel_row> rows;
+    const std::int32_t cls = weapon_class();
+    const auto damage_option = [](std::int32_t d) {
+        return logic_gate_panel_option{weapon_damage_table[static_cast<std::size_t>(d)].name, d};
+    };
+    const auto damage_row = [&](std::initializer_list<std::int32_t> types)
+    {
+        logic_gate_panel_row& row = rows.emplace_back();
+        row.kind = row_kind::selector;
+        row.label = "Ammo Type";
+        row.field = "property_ammo_damage";
+        for (const std::int32_t d : types)
+            row.options.push_back(damage_option(d));
+    };
+    if (is_kind(e_weapon_type::charge_explosion) || is_kind(e_weapon_type::charge_impact))
+    {
+        logic_gate_panel_row& row = rows.emplace_back();
+        row.kind = row_kind::slider;
+        row.label = "Impact Threshold";
+        // A "%m" here would print the C library's error text.
+        row.format = "%.2fm/s";
+        row.range_max = 50.0f;
+        row.step = 1.0f;
+        row.field = "impact_sensor_threshold";
+    }
+    else if (is_kind(e_weapon_type::ammo_store))
+    {
+        if (cls == 1)
+        {
+            logic_gate_panel_row& row = rows.emplace_back();
+            row.kind = row_kind::selector;
+            row.label = "Ammo Caliber";
+            row.field = "property_ammo_type";
+            row.options = {{"Light Autocannon", 7}, {"Rotary Autocannon", 8}, {"Heavy Autocannon", 9}};
+        }
+        if (cls == 1)
+            damage_row({5, 0, 1, 2, 3, 4});
+        else
+            damage_row({5, 0, 3, 4});
+    }
+    else if (is_kind(e_weapon_type::ammo_feed) && cls >= 4)
+    {
+        if (cls == 4)
+            damage_row({5, 0, 1, 2, 3, 4});
+        else if (cls == 5)
+            damage_row({5, 1, 2, 3});
+        else
+            damage_row({5, 1, 2});
+    }
+    return rows;
 }
 
 // ---- rounds held -----------------------------------------------------------------------------

@@ -34,8 +34,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class vehicle_particle_emitter;
+struct logic_gate_panel_row;
 
 // Definition "weapon_type".
 enum class e_weapon_type : std::int32_t
@@ -151,6 +153,11 @@ public:
     [[nodiscard]] std::int32_t weapon_class() const;
     [[nodiscard]] std::int32_t belt_type() const;
     [[nodiscard]] bool is_kind(e_weapon_type type) const { return kind() == static_cast<std::int32_t>(type); }
+
+    // The property panel's rows after the dynamic base's: a charge's impact threshold slider
+    // ("%.2fm/s"), a class-1 store's calibre selector, a store's and a cannon feed piece's ammunition
+    // type selector with the options of its class.
+    [[nodiscard]] std::vector<logic_gate_panel_row> panel_rows() const;
 
     // The error tooltip's lines: "Electric not connected", "Input not connected" (per unwired
     // input), joined by '\n'; empty without an error.

@@ -2,6 +2,7 @@
 // the hover text, the free functions of ammunition, ports and couplings, and the record with the
 // bounds it puts on what files, saves and uploads say.
 #include "definitions/inventory_item_table.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/weapon_rig.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -249,6 +251,53 @@ TEST(WeaponPieces, PortsCouplingsAndErrors)
     EXPECT_FALSE(cannon.can_interact());
     cannon.breech_open_target = true;
     EXPECT_TRUE(cannon.can_interact());
+}
+
+TEST(WeaponPieces, PanelRowsByKindAndClass)
+{
+    struct panel_case
+    {
+        const char* name;
+        e_weapon_type kind;
+        std::int32_t weapon_class;
+        std::vector<const char*> labels;
+        std::vector<std::int32_t> last_options;
+    };
+    const panel_case cases[] = {
+        {"a charge", e_weapon_type::charge_impact, 0, {"Impact Threshold"}, {}},
+        {"a machine gun store", e_weapon_type::ammo_store, 0, {"Ammo Type"}, {5, 0, 3, 4}},
+        {"a light autocannon store",
+         e_weapon_type::ammo_store,
+         1,
+         {"Ammo Caliber", "Ammo Type"},
+         {5, 0, 1, 2, 3, 4}},
+        {"a battle cannon rack", e_weapon_type::ammo_feed, 4, {"Ammo Type"}, {5, 0, 1, 2, 3, 4}},
+        {"an artillery rack", e_weapon_type::ammo_feed, 5, {"Ammo Type"}, {5, 1, 2, 3}},
+        {"a siege rack", e_weapon_type::ammo_feed, 6, {"Ammo Type"}, {5, 1, 2}},
+        {"a belt link", e_weapon_type::ammo_feed, 0, {}, {}},
+        {"a gun", e_weapon_type::gun, 4, {}, {}},
+    };
+    for (const panel_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        weapon_rig rig;
+        const std::vector<logic_gate_panel_row> rows = rig.make(c.kind, c.weapon_class).panel_rows();
+        ASSERT_EQ(rows.size(), c.labels.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_STREQ(rows[i].label, c.labels[i]);
+        if (rows.empty())
+            continue;
+        std::vector<std::int32_t> options;
+        for (const logic_gate_panel_option& option : rows.back().options)
+            options.push_back(option.value);
+        EXPECT_EQ(options, c.last_options);
+    }
+    // The threshold's unit is printed as it is: "%m" would print the C library's error text.
+    weapon_rig rig;
+    const logic_gate_panel_row threshold = rig.make(e_weapon_type::charge_explosion, 0).panel_rows().at(0);
+    char text[32];
+    std::snprintf(text, sizeof(text), threshold.format, 12.5);
+    EXPECT_STREQ(text, "12.50m/s");
 }
 
 // ---- record ----
