@@ -326,9 +326,11 @@ void c_scene_vehicle_component_weapon::set_up_ammunition()
         frame.set_translation(definition->weapon_cart_position);
         round_poses[0] = frame;
     }
-    const std::int64_t seed = 7 * std::int64_t{voxel_position.x} + 13 * std::int64_t{voxel_position.z} +
-                              11 * std::int64_t{voxel_position.y} + 31744;
-    rng = static_cast<std::uint32_t>(((seed % 30) + 30) % 30);
+    // In unsigned 32-bit arithmetic, wrapping, as the generator's own state is.
+    const auto x = static_cast<std::uint32_t>(voxel_position.x);
+    const auto y = static_cast<std::uint32_t>(voxel_position.y);
+    const auto z = static_cast<std::uint32_t>(voxel_position.z);
+    rng = (7u * x + 13u * z + 11u * y + 31744u) % 30u;
 }
 
 void c_scene_vehicle_component_weapon::bind_named_parts(c_named_part_context& context)

@@ -2,9 +2,9 @@
 // and a second player watches from far away. The raft's boxes are filled at spawn and its belt and
 // gun stand empty. Standing beside the raft, the admin unloads 50 rounds from the belt box into its
 // large-item slot (every player is told) and loads one into the first belt link. The far player's
-// unload and a load naming 50 high-explosive rounds the admin does not hold are dropped with a
-// console line each and change nothing. Across a restart the counters, the link's round and the
-// admin's item stay as saved, and no saved file holds "nan" or "inf".
+// unload (300 m off), a load naming 50 high-explosive rounds the admin does not hold and the
+// admin's own load from 30 m off are dropped with a console line each and change nothing. Across a restart
+// the counters, the link's round and the admin's item stay as saved, and no saved file holds "nan" or "inf".
 
 #include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
@@ -300,6 +300,17 @@ TEST_F(ServerGunRaft, RoundsMoveByHandOnlyForTheItemHeldWithinReachAndStayAcross
         { return raft_line_count(m_server->output(), "not the one the character holds") > forged_lines; }))
         << m_server->output();
     EXPECT_GE(raft_line_count(m_server->output(), dropped), 2u);
+
+    // The admin itself, 30 m off the raft: out of reach with the very item it holds.
+    m_stand = raft_at + vx_vec3d(30.0, 0.5, 0.0);
+    server_test::queue_teleport(admin(), *m_stand);
+    pump_all_for(std::chrono::seconds(1));
+    const std::size_t near_lines = raft_line_count(m_server->output(), "out of reach");
+    c_inventory_slot kept = c_inventory_slot::construct_item(42);
+    kept.uses = 49;
+    reload(admin(), second_link_voxel, kept, false);
+    ASSERT_TRUE(pump_all([&] { return raft_line_count(m_server->output(), "out of reach") > near_lines; }))
+        << m_server->output();
     pump_all_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(save_all());
     state = state_file(raft());

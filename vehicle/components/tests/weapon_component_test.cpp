@@ -10,13 +10,16 @@
 #include "vehicle/components/weapon_ammunition.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -251,6 +254,29 @@ TEST(WeaponPieces, PortsCouplingsAndErrors)
     EXPECT_FALSE(cannon.can_interact());
     cannon.breech_open_target = true;
     EXPECT_TRUE(cannon.can_interact());
+}
+
+TEST(WeaponPieces, ScriptDataReportsRoundsAndCapacity)
+{
+    std::unique_ptr<lua_State, decltype(&lua_close)> owner(luaL_newstate(), &lua_close);
+    lua_State* state = owner.get();
+    ASSERT_NE(state, nullptr);
+    weapon_rig rig;
+    auto& store = rig.make(e_weapon_type::ammo_store, 1, 1000);
+    store.property_ammo_type = 9;
+    store.ammo_storage = {30, 0, 0, 0, 12};
+    auto& link = rig.make(e_weapon_type::ammo_feed, 0);
+    link.ammo_loaded = 1;
+    for (const auto& [piece, ammo, capacity] : {std::tuple{&store, 42.0, 200.0}, std::tuple{&link, 1.0, 0.0}})
+    {
+        lua_newtable(state);
+        const int table = piece->push_lua_data(state, -1);
+        lua_getfield(state, table, "ammo");
+        EXPECT_EQ(lua_tonumber(state, -1), ammo);
+        lua_getfield(state, table, "capacity");
+        EXPECT_EQ(lua_tonumber(state, -1), capacity);
+        lua_settop(state, 0);
+    }
 }
 
 TEST(WeaponPieces, PanelRowsByKindAndClass)
