@@ -2,6 +2,7 @@
 // the hover text, the free functions of ammunition, ports and couplings, and the record with the
 // bounds it puts on what files, saves and uploads say.
 #include "definitions/inventory_item_table.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/testing/component_definition_builder.h"
@@ -240,6 +241,13 @@ TEST(WeaponPieces, PortsCouplingsAndErrors)
     EXPECT_EQ(gun.connector_in.definition->coupling_type, "machinegun_ammo");
     EXPECT_TRUE(gun.has_error());
     EXPECT_EQ(gun.error_lines(), "Electric not connected\nInput not connected");
+    // Wiring the electric node and the input in the editor clears both lines; unwiring brings one back.
+    gun.on_connection_changed({0, 0, 0}, static_cast<std::int32_t>(e_logic_node_type::electric), 1);
+    EXPECT_EQ(gun.error_lines(), "Input not connected");
+    gun.on_connection_changed({0, 0, 0}, static_cast<std::int32_t>(e_logic_node_type::on_off), 1);
+    EXPECT_FALSE(gun.has_error());
+    gun.on_connection_changed({0, 0, 0}, static_cast<std::int32_t>(e_logic_node_type::electric), 0);
+    EXPECT_EQ(gun.error_lines(), "Electric not connected");
     EXPECT_FALSE(gun.can_interact()) << "a machine gun is never loaded by hand";
     EXPECT_FALSE(gun.query_definition_flag());
 
@@ -254,6 +262,30 @@ TEST(WeaponPieces, PortsCouplingsAndErrors)
     EXPECT_FALSE(cannon.can_interact());
     cannon.breech_open_target = true;
     EXPECT_TRUE(cannon.can_interact());
+}
+
+// A definition without "weapon_fire" binds the other three sounds; unbinding lets go of all.
+TEST(WeaponPieces, SoundsBindByTheirExactNames)
+{
+    weapon_rig rig;
+    c_component_definition& definition = rig.define(e_weapon_type::gun, 0);
+    for (const char* name : {"weapon_feed", "weapon_breech_open", "weapon_breech_close", "weapon_fire_loud"})
+        definition.sfx_datas.emplace_back().name = vx_string(name);
+    auto& gun = rig.place(definition);
+    gun.tick_count = 99;
+    c_named_part_context context;
+    gun.bind_named_parts(context);
+    EXPECT_EQ(gun.sound_context, &context);
+    EXPECT_TRUE(gun.feed_sound.is_bound());
+    EXPECT_FALSE(gun.fire_sound.is_bound());
+    EXPECT_TRUE(gun.breech_open_sound.is_bound());
+    EXPECT_TRUE(gun.breech_close_sound.is_bound());
+    EXPECT_EQ(gun.breech_close_sound.audio_context, &context);
+    EXPECT_EQ(gun.tick_count, 0u);
+    gun.unbind_named_parts();
+    EXPECT_EQ(gun.sound_context, nullptr);
+    EXPECT_FALSE(gun.feed_sound.is_bound());
+    EXPECT_FALSE(gun.breech_close_sound.is_bound());
 }
 
 TEST(WeaponPieces, ScriptDataReportsRoundsAndCapacity)
