@@ -171,8 +171,8 @@ TEST(MachineIslands, OneCylinderIsAnEngineIslandCentredOnItsPosition)
     EXPECT_DOUBLE_EQ(island.centre[0], 1.0);
     EXPECT_DOUBLE_EQ(island.centre[1], 2.0);
     EXPECT_DOUBLE_EQ(island.centre[2], 3.0);
-    EXPECT_FLOAT_EQ(island.force_sum, 251.0f);
-    EXPECT_FLOAT_EQ(island.frictionless_force_sum, 3.0f);
+    EXPECT_FLOAT_EQ(island.inertia, 251.0f);
+    EXPECT_FLOAT_EQ(island.friction_sum, 3.0f);
     EXPECT_EQ(island.body, &f.body(0));
 }
 
@@ -191,7 +191,7 @@ TEST(MachineIslands, TwoManifoldPartsFormOneCoolantIsland)
     EXPECT_EQ(island.part_count, 2u);
     EXPECT_EQ(island.parts_8.size(), 1u);
     // 1 + 40 x two voxels of the cooled part.
-    EXPECT_FLOAT_EQ(island.capacity, 81.0f);
+    EXPECT_FLOAT_EQ(island.heat_capacity, 81.0f);
     EXPECT_FLOAT_EQ(island.coolant.volumes[0], 1.0f + 0.81f);
     EXPECT_FLOAT_EQ(island.coolant.vol_total, 1.81f);
     EXPECT_FLOAT_EQ(island.coolant.temp, 20.0f);
@@ -226,7 +226,7 @@ TEST(MachineIslands, AnEngineIslandListsEachOfItsCoolantIslandsOnce)
     ASSERT_EQ(engine.coolant_islands.size(), 2u);
     EXPECT_EQ(engine.coolant_islands.at(0), xz);
     EXPECT_EQ(engine.coolant_islands.at(1), y);
-    EXPECT_FLOAT_EQ(engine.force_sum, 1.0f + 4 * 100.0f);
+    EXPECT_FLOAT_EQ(engine.inertia, 1.0f + 4 * 100.0f);
     EXPECT_DOUBLE_EQ(engine.centre[0], (0 + 1 + 2 + 3) * 0.25 / 4);
 }
 
