@@ -123,7 +123,7 @@ void c_scene_vehicle_component_modular_engine::take_fuel_and_air(const c_vehicle
     if (context.settings.infinite_fuel)
     {
         fuel = demand * f;
-        air = demand * 14.0f * f;
+        air = fuel * 14.0f;
         return;
     }
     fuel = 0.0f;
