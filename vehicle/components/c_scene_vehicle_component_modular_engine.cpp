@@ -16,8 +16,10 @@ using coupling = engine_module_coupling;
 constexpr coupling k_crankshaft[] = {{"crankshaft", "crankshaft_a", 0}, {"crankshaft", "crankshaft_b", 0},
                                      {"cylinder", "cylinder_a", 2},     {"cylinder", "cylinder_b", 2},
                                      {"cylinder", "cylinder_c", 2},     {"cylinder", "cylinder_d", 2}};
-constexpr coupling k_cylinder[] = {{"cylinder", "cylinder_straight", 1}, {"manifold", "manifold_a", 0},
-                                   {"manifold", "manifold_b", 0},        {"manifold", "manifold_c", 0},
+constexpr coupling k_cylinder[] = {{"cylinder", "cylinder_straight", 1},
+                                   {"manifold", "manifold_a", 0},
+                                   {"manifold", "manifold_b", 0},
+                                   {"manifold", "manifold_c", 0},
                                    {"manifold", "manifold_d", 0}};
 constexpr coupling k_clutch[] = {{"crankshaft", "clutch", 0}};
 constexpr coupling k_drive_belt[] = {{"crankshaft", "drive_belt", 0},
@@ -35,33 +37,52 @@ constexpr coupling k_manifold_2[] = {{"manifold", "manifold_a", 0}, {"manifold",
 constexpr coupling k_manifold_3[] = {
     {"manifold", "manifold_a", 0}, {"manifold", "manifold_b", 0}, {"manifold", "manifold_c", 0}};
 constexpr coupling k_temperature_sensor[] = {{"cylinder", "cylinder", 1}};
-constexpr coupling k_drive_belt_medium[] = {
-    {"crankshaft_3", "drive_belt", 0}, {"belt", "belt_a", 2}, {"belt", "belt_b", 2}, {"belt", "belt_c", 2},
-    {"belt", "belt_d", 2},             {"belt", "belt_e", 2}, {"belt", "belt_f", 2}, {"belt", "belt_g", 2},
-    {"belt", "belt_h", 2}};
+constexpr coupling k_drive_belt_medium[] = {{"crankshaft_3", "drive_belt", 0},
+                                            {"belt", "belt_a", 2},
+                                            {"belt", "belt_b", 2},
+                                            {"belt", "belt_c", 2},
+                                            {"belt", "belt_d", 2},
+                                            {"belt", "belt_e", 2},
+                                            {"belt", "belt_f", 2},
+                                            {"belt", "belt_g", 2},
+                                            {"belt", "belt_h", 2}};
 constexpr coupling k_crankshaft_small_bore[] = {
     {"crankshaft_3", "crankshaft_a", 0}, {"crankshaft_3", "crankshaft_b", 0}, {"cylinder", "cylinder_a", 2},
     {"cylinder", "cylinder_b", 2},       {"cylinder", "cylinder_c", 2},       {"cylinder", "cylinder_d", 2},
     {"cylinder", "cylinder_e", 2},       {"cylinder", "cylinder_f", 2},       {"cylinder", "cylinder_g", 2},
     {"cylinder", "cylinder_h", 2}};
-constexpr coupling k_crankshaft_medium[] = {{"crankshaft_3", "crankshaft_a", 0}, {"crankshaft_3", "crankshaft_b", 0},
-                                            {"cylinder_3", "cylinder_a", 2},     {"cylinder_3", "cylinder_b", 2},
-                                            {"cylinder_3", "cylinder_c", 2},     {"cylinder_3", "cylinder_d", 2}};
-constexpr coupling k_converter_medium[] = {{"crankshaft_3", "crankshaft_a", 0}, {"crankshaft", "crankshaft_b", 0}};
+constexpr coupling k_crankshaft_medium[] = {
+    {"crankshaft_3", "crankshaft_a", 0}, {"crankshaft_3", "crankshaft_b", 0},
+    {"cylinder_3", "cylinder_a", 2},     {"cylinder_3", "cylinder_b", 2},
+    {"cylinder_3", "cylinder_c", 2},     {"cylinder_3", "cylinder_d", 2}};
+constexpr coupling k_converter_medium[] = {{"crankshaft_3", "crankshaft_a", 0},
+                                           {"crankshaft", "crankshaft_b", 0}};
 constexpr coupling k_clutch_medium[] = {{"crankshaft_3", "clutch", 0}};
 constexpr coupling k_cylinder_medium[] = {{"cylinder_3", "cylinder", 1}, {"manifold", "manifold_a", 0},
                                           {"manifold", "manifold_b", 0}, {"manifold", "manifold_c", 0},
                                           {"manifold", "manifold_d", 0}, {"manifold", "manifold_x", 0},
                                           {"manifold", "manifold_y", 0}};
-constexpr coupling k_drive_belt_large[] = {
-    {"crankshaft_5", "drive_belt", 0}, {"belt", "belt_a", 2}, {"belt", "belt_b", 2}, {"belt", "belt_c", 2},
-    {"belt", "belt_d", 2},             {"belt", "belt_e", 2}, {"belt", "belt_f", 2}, {"belt", "belt_g", 2},
-    {"belt", "belt_h", 2},             {"belt", "belt_i", 2}, {"belt", "belt_j", 2}, {"belt", "belt_k", 2},
-    {"belt", "belt_l", 2},             {"belt", "belt_m", 2}, {"belt", "belt_n", 2}};
-constexpr coupling k_converter_large[] = {{"crankshaft_5", "crankshaft_a", 0}, {"crankshaft_3", "crankshaft_b", 0}};
-constexpr coupling k_crankshaft_large[] = {{"crankshaft_5", "crankshaft_a", 0}, {"crankshaft_5", "crankshaft_b", 0},
-                                           {"cylinder_5", "cylinder_a", 2},     {"cylinder_5", "cylinder_b", 2},
-                                           {"cylinder_5", "cylinder_c", 2},     {"cylinder_5", "cylinder_d", 2}};
+constexpr coupling k_drive_belt_large[] = {{"crankshaft_5", "drive_belt", 0},
+                                           {"belt", "belt_a", 2},
+                                           {"belt", "belt_b", 2},
+                                           {"belt", "belt_c", 2},
+                                           {"belt", "belt_d", 2},
+                                           {"belt", "belt_e", 2},
+                                           {"belt", "belt_f", 2},
+                                           {"belt", "belt_g", 2},
+                                           {"belt", "belt_h", 2},
+                                           {"belt", "belt_i", 2},
+                                           {"belt", "belt_j", 2},
+                                           {"belt", "belt_k", 2},
+                                           {"belt", "belt_l", 2},
+                                           {"belt", "belt_m", 2},
+                                           {"belt", "belt_n", 2}};
+constexpr coupling k_converter_large[] = {{"crankshaft_5", "crankshaft_a", 0},
+                                          {"crankshaft_3", "crankshaft_b", 0}};
+constexpr coupling k_crankshaft_large[] = {
+    {"crankshaft_5", "crankshaft_a", 0}, {"crankshaft_5", "crankshaft_b", 0},
+    {"cylinder_5", "cylinder_a", 2},     {"cylinder_5", "cylinder_b", 2},
+    {"cylinder_5", "cylinder_c", 2},     {"cylinder_5", "cylinder_d", 2}};
 constexpr coupling k_clutch_large[] = {{"crankshaft_5", "clutch", 0}};
 constexpr coupling k_cylinder_large[] = {{"cylinder_5", "cylinder", 1}, {"manifold", "manifold_a", 0},
                                          {"manifold", "manifold_b", 0}, {"manifold", "manifold_c", 0},
@@ -80,17 +101,35 @@ constexpr kind_entry entry(const coupling (&list)[N])
     return {list, static_cast<std::uint32_t>(N)};
 }
 
-constexpr kind_entry k_kinds[] = {
-    entry(k_crankshaft),         entry(k_cylinder),         {nullptr, 0},
-    entry(k_clutch),             entry(k_drive_belt),       entry(k_alternator),
-    entry(k_fluid_pump),         entry(k_starter),          entry(k_coolant_manifold),
-    entry(k_intake),             entry(k_exhaust),          entry(k_exhaust),
-    entry(k_exhaust),            entry(k_manifold_2),       entry(k_manifold_2),
-    entry(k_manifold_3),         entry(k_temperature_sensor), entry(k_drive_belt_medium),
-    entry(k_crankshaft_small_bore), entry(k_crankshaft_medium), entry(k_converter_medium),
-    entry(k_clutch_medium),      entry(k_cylinder_medium),  entry(k_drive_belt_large),
-    entry(k_converter_large),    entry(k_crankshaft_large), entry(k_clutch_large),
-    entry(k_cylinder_large),     entry(k_intake)};
+constexpr kind_entry k_kinds[] = {entry(k_crankshaft),
+                                  entry(k_cylinder),
+                                  {nullptr, 0},
+                                  entry(k_clutch),
+                                  entry(k_drive_belt),
+                                  entry(k_alternator),
+                                  entry(k_fluid_pump),
+                                  entry(k_starter),
+                                  entry(k_coolant_manifold),
+                                  entry(k_intake),
+                                  entry(k_exhaust),
+                                  entry(k_exhaust),
+                                  entry(k_exhaust),
+                                  entry(k_manifold_2),
+                                  entry(k_manifold_2),
+                                  entry(k_manifold_3),
+                                  entry(k_temperature_sensor),
+                                  entry(k_drive_belt_medium),
+                                  entry(k_crankshaft_small_bore),
+                                  entry(k_crankshaft_medium),
+                                  entry(k_converter_medium),
+                                  entry(k_clutch_medium),
+                                  entry(k_cylinder_medium),
+                                  entry(k_drive_belt_large),
+                                  entry(k_converter_large),
+                                  entry(k_crankshaft_large),
+                                  entry(k_clutch_large),
+                                  entry(k_cylinder_large),
+                                  entry(k_intake)};
 
 using mk = e_engine_module_type;
 
@@ -124,8 +163,7 @@ bool is_clutch(std::int32_t k)
 
 bool has_number_input(std::int32_t k)
 {
-    return is_clutch(k) ||
-           is(k, {mk::alternator, mk::fluid_pump, mk::fuel_intake, mk::air_intake});
+    return is_clutch(k) || is(k, {mk::alternator, mk::fluid_pump, mk::fuel_intake, mk::air_intake});
 }
 
 // The fluid ports a kind registers, from port 0.
@@ -181,12 +219,13 @@ void c_scene_vehicle_component_modular_engine::bind_ports()
     std::uint32_t count = 0;
     const engine_module_coupling* list = kind_couplings(k, count);
     for (std::uint32_t i = 0; i < count && i < link_count; ++i)
-        links[i].definition = definition->find_coupling(vx_string(list[i].type), vx_string(list[i].name),
-                                                        list[i].gender);
+        links[i].definition =
+            definition->find_coupling(vx_string(list[i].type), vx_string(list[i].name), list[i].gender);
     using mode = e_logic_node_mode;
     using type = e_logic_node_type;
     c_component_definition& d = *definition;
-    const auto fluid_on = [&](std::int32_t face) { return d.find_logic_node_on_face(mode::input, type::fluid, face); };
+    const auto fluid_on = [&](std::int32_t face)
+    { return d.find_logic_node_on_face(mode::input, type::fluid, face); };
     if (has_number_output(k))
         output_f32.node = d.find_logic_node_by_index(0, mode::output, type::number);
     if (has_composite_output(k))

@@ -100,7 +100,8 @@ public:
     // The definition's kind; -1 without a definition.
     [[nodiscard]] std::int32_t kind() const;
     // The couplings a kind binds (empty outside 0..28 and for kind 2).
-    [[nodiscard]] static const engine_module_coupling* kind_couplings(std::int32_t kind, std::uint32_t& count);
+    [[nodiscard]] static const engine_module_coupling* kind_couplings(std::int32_t kind,
+                                                                      std::uint32_t& count);
     // damage = min(n, 50); the event and fire flags as `set_damage` keeps them.
     void set_clamped_level(std::uint32_t n);
 

@@ -48,7 +48,8 @@ void c_scene_vehicle_component_modular_engine::serialise(std::uint32_t flags, vx
         element, "slot_electric", [&](vx_xml_node* child) { electric.serialise(archive, child); }, false);
     const auto logic_child = [&](const char* name, c_vehicle_logic_slot& port)
     {
-        archive.serialise_child(element, name, [&](vx_xml_node* child) { port.serialise(flags, archive, child); });
+        archive.serialise_child(element, name,
+                                [&](vx_xml_node* child) { port.serialise(flags, archive, child); });
     };
     logic_child("slot_bool_in", input_bool);
     logic_child("slot_float_in", input_f32);
@@ -76,7 +77,8 @@ vx_string c_scene_vehicle_component_modular_engine::format_value(float, std::int
         append_line(text, exhaust_fraction * 100.0f, "Exhaust %.0f%%");
         append_line(text, coolant_island->temp, "Manifold %.fC");
     }
-    else if (k == static_cast<std::int32_t>(e_engine_module_type::coolant_manifold) && coolant_island != nullptr)
+    else if (k == static_cast<std::int32_t>(e_engine_module_type::coolant_manifold) &&
+             coolant_island != nullptr)
     {
         append_line(text, coolant_island->coolant.vol_total * 10.0f, "%.1fL");
         append_line(text, coolant_island->coolant.temp, "Coolant %.fC");
@@ -89,7 +91,8 @@ vx_string c_scene_vehicle_component_modular_engine::format_value(float, std::int
 
 void c_scene_vehicle_component_modular_engine::bind_sounds(c_audio_setup& audio)
 {
-    if (!starts_engine_island(kind()) || engine_island == nullptr || !engine_island->explosion_sound_name.is_empty())
+    if (!starts_engine_island(kind()) || engine_island == nullptr ||
+        !engine_island->explosion_sound_name.is_empty())
         return;
     const std::uint32_t r = random_next() & 0x7FFFu;
     engine_island->explosion_sound_name = vx_string(audio.engine_explosion_sounds[r % 3]);

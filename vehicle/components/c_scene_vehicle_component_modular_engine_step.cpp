@@ -160,7 +160,8 @@ void c_scene_vehicle_component_modular_engine::take_fuel_and_air(const c_vehicle
 }
 
 float c_scene_vehicle_component_modular_engine::put_out_exhaust(const c_vehicle_tick_context& context,
-                                                                bool fires, float fuel, float temperature) const
+                                                                bool fires, float fuel,
+                                                                float temperature) const
 {
     if (context.settings.infinite_fuel)
         return 1.0f;
@@ -174,7 +175,8 @@ float c_scene_vehicle_component_modular_engine::put_out_exhaust(const c_vehicle_
     {
         c_fluid_contents& exhaust = part->as_modular_engine()->tank;
         float& held = exhaust.vol(e_fluid_type::exhaust);
-        const float x = std::max(0.0f, std::min(fuel * 20.0f / static_cast<float>(n), 1.0f - exhaust.vol_total));
+        const float x =
+            std::max(0.0f, std::min(fuel * 20.0f / static_cast<float>(n), 1.0f - exhaust.vol_total));
         held += x;
         exhaust.recompute_total();
         if (x > 0.0f && held > 0.0f)
@@ -272,8 +274,8 @@ void c_scene_vehicle_component_modular_engine::step_alternator(const c_vehicle_t
     const float speed = std::fabs(own_speed);
     const float m = std::min(speed / 560.0f, 0.25f);
     const float p = damage > 0 ? 0.0f
-                               : finite_or_zero(definition->electric_magnitude * definition->force_emitter_max_force *
-                                                0.01f * speed * m);
+                               : finite_or_zero(definition->electric_magnitude *
+                                                definition->force_emitter_max_force * 0.01f * speed * m);
     own_speed = (1.0f - m) * own_speed;
     if (p > 0.0f && electric.network != nullptr && electric.network->store != nullptr)
     {
@@ -312,7 +314,8 @@ void c_scene_vehicle_component_modular_engine::step_starter(const c_vehicle_tick
         if (need > 0.0f)
             own_speed += electric.draw_power(context.settings, need) * d;
         belt_couple(1.0f);
-        engaged = context.settings.infinite_batteries || electric.supply_factor(context.settings, false) != 0.0f;
+        engaged =
+            context.settings.infinite_batteries || electric.supply_factor(context.settings, false) != 0.0f;
     }
     e.starter_engaged = e.starter_engaged || engaged;
     add_sound_source_point(context, e.starter_sound, false);
@@ -336,11 +339,11 @@ void c_scene_vehicle_component_modular_engine::step_coolant_manifold()
     c_vehicle_fluid_slot& high = p0 > p1 ? fluid_ports[0] : fluid_ports[1];
     c_vehicle_fluid_slot& low = p0 > p1 ? fluid_ports[1] : fluid_ports[0];
     const float difference = p0 > p1 ? p1 - p0 : p0 - p1;
-    high.exchange_with_tank(p, m.coolant, std::max(0.0f, capacity - m.coolant.vol_total), difference, 1.0f, false,
-                            false, fluid_type_mask_all, moved);
+    high.exchange_with_tank(p, m.coolant, std::max(0.0f, capacity - m.coolant.vol_total), difference, 1.0f,
+                            false, false, fluid_type_mask_all, moved);
     c_fluid_contents second;
-    low.exchange_with_tank(p, m.coolant, std::max(0.0f, capacity - m.coolant.vol_total), -difference, 0.5f, false,
-                           false, fluid_type_mask_all, second);
+    low.exchange_with_tank(p, m.coolant, std::max(0.0f, capacity - m.coolant.vol_total), -difference, 0.5f,
+                           false, false, fluid_type_mask_all, second);
     keep_finite(m.coolant);
 }
 
@@ -348,14 +351,15 @@ void c_scene_vehicle_component_modular_engine::step_intake(bool air)
 {
     if (coolant_island != nullptr)
     {
-        float& accumulator = air ? coolant_island->air_throttle_accumulator : coolant_island->fuel_throttle_accumulator;
+        float& accumulator =
+            air ? coolant_island->air_throttle_accumulator : coolant_island->fuel_throttle_accumulator;
         accumulator = std::max(accumulator, clamp01(input_f32.value));
     }
     const vx_vec3 p = local_point();
     const float limit = air ? 10.0f : 0.1f;
     c_fluid_contents moved;
-    fluid_ports[0].exchange_with_tank(p, tank, std::max(0.0f, limit - tank.vol_total), -10.0f, 1.0f, true, false,
-                                      fluid_type_mask_all, moved);
+    fluid_ports[0].exchange_with_tank(p, tank, std::max(0.0f, limit - tank.vol_total), -10.0f, 1.0f, true,
+                                      false, fluid_type_mask_all, moved);
     if (air)
         boost = finite_or_zero(fluid_ports[0].pressure_at(p) + 10.0f);
     const e_fluid_type own = air ? e_fluid_type::air : e_fluid_type::diesel;
@@ -371,8 +375,8 @@ void c_scene_vehicle_component_modular_engine::step_exhaust()
 {
     const vx_vec3 p = local_point();
     c_fluid_contents moved;
-    fluid_ports[0].exchange_with_tank(p, tank, std::max(0.0f, 1.0f - tank.vol_total), 10.0f, 1.0f, false, true,
-                                      fluid_type_mask_all, moved);
+    fluid_ports[0].exchange_with_tank(p, tank, std::max(0.0f, 1.0f - tank.vol_total), 10.0f, 1.0f, false,
+                                      true, fluid_type_mask_all, moved);
     keep_finite(tank);
 }
 

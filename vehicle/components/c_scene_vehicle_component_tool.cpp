@@ -60,8 +60,8 @@ void c_scene_vehicle_component_tool::register_in_vehicle(c_vehicle_tick_lists& l
     lists.add_simulate(this);
 }
 
-void c_scene_vehicle_component_tool::on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
-                                                           std::int32_t flags)
+void c_scene_vehicle_component_tool::on_connection_changed(const vx_vec3i& node_position,
+                                                           std::int32_t node_type, std::int32_t flags)
 {
     component_count_electric_link(*this, electric, node_position, node_type, flags);
     component_mark_logic_links(*this, {&input_on_off}, node_position, node_type, flags);

@@ -41,10 +41,9 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
     {
         c_vehicle_engine_island& island = *owned;
         const vx_vec3d c = island_world_position(*this, island.body, island.centre);
-        // 1. Friction; a force sum of 0 or not finite takes nothing.
-        const float kept = island.inertia != 0.0f
-                               ? 1.0f - (1.0f - island.friction_sum / island.inertia) * 0.01f
-                               : 1.0f;
+        // 1. Friction; an inertia of 0 takes nothing.
+        const float kept =
+            island.inertia != 0.0f ? 1.0f - (1.0f - island.friction_sum / island.inertia) * 0.01f : 1.0f;
         island.rps = finite_or(island.rps * kept, 0.0f);
         // 2. Intake and block temperature from the coolant islands.
         float intake = 0.0f;
@@ -93,7 +92,8 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
         const float v = island.coolant.vol_total;
         const auto& vol = island.coolant.volumes;
         const float overheat = std::clamp((a - 100.0f) / 100.0f, 0.0f, 1.0f);
-        island.scaling = std::clamp(finite_or(vol[6] * 1e-5f * overheat + island.scaling, island.scaling), 0.0f, 1.0f);
+        island.scaling =
+            std::clamp(finite_or(vol[6] * 1e-5f * overheat + island.scaling, island.scaling), 0.0f, 1.0f);
         const float worn = 1.0f - island.scaling * 0.8f;
         const float health = worn * worn * worn;
         // 3-4. Heat exchanged between the block and the coolant.

@@ -93,7 +93,10 @@ class ServerModularLaunch : public server_test::boat_pair_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    ServerModularLaunch() : boat_pair_server("mv_server_modular_", modular_answer_limit) { m_unpaced_ticks = true; }
+    ServerModularLaunch() : boat_pair_server("mv_server_modular_", modular_answer_limit)
+    {
+        m_unpaced_ticks = true;
+    }
 };
 
 TEST_F(ServerModularLaunch, TheEngineOfPartsRunsChargesAndOutrunsItsDryTwinWhileTheToolHoldsItsButton)
@@ -120,8 +123,8 @@ TEST_F(ServerModularLaunch, TheEngineOfPartsRunsChargesAndOutrunsItsDryTwinWhile
     const double dry_run = std::hypot(dry_second.x - dry_first.x, dry_second.z - dry_first.z);
     std::printf("modular launch: run %.1f m, dry %.1f m; rps %.2f, dry %.2f; temp %.1f; diesel %.3f -> %.3f; "
                 "charge %.3f -> %.3f\n",
-                run, dry_run, second.rps, dry_second.rps, second.temp, first.diesel, second.diesel, first.charge,
-                second.charge);
+                run, dry_run, second.rps, dry_second.rps, second.temp, first.diesel, second.diesel,
+                first.charge, second.charge);
     EXPECT_GE(run, dry_run + 30.0) << run << " against " << dry_run;
     EXPECT_GT(second.rps, 5.0) << launch_text;
     EXPECT_LT(second.rps, 61.0);

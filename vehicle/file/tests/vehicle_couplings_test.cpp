@@ -52,7 +52,8 @@ class CouplingPairing : public testing::TestWithParam<pairing_case>
 {
 };
 
-// Parts of a class that keeps one coupling entry per definition coupling. Part A at x = 0 faces +x; part B at x = 1 faces -x (or +x mirrored in x).
+// Parts of a class that keeps one coupling entry per definition coupling. Part A at x = 0 faces +x; part B at
+// x = 1 faces -x (or +x mirrored in x).
 TEST_P(CouplingPairing, FacingCouplingsPairAsTheirDefinitionsAllow)
 {
     const pairing_case& c = GetParam();
@@ -179,9 +180,9 @@ TEST(MachineIslands, OneCylinderIsAnEngineIslandCentredOnItsPosition)
 TEST(MachineIslands, TwoManifoldPartsFormOneCoolantIsland)
 {
     fixture_vehicle f;
-    const auto parts =
-        build_line(f, {{e_vehicle_component_type::modular_engine, 1, {{"manifold", "manifold_a"}}, {}},
-                       {e_vehicle_component_type::modular_engine, 8, {}, {{"manifold", "coolant_manifold"}}}});
+    const auto parts = build_line(
+        f, {{e_vehicle_component_type::modular_engine, 1, {{"manifold", "manifold_a"}}, {}},
+            {e_vehicle_component_type::modular_engine, 8, {}, {{"manifold", "coolant_manifold"}}}});
 
     build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
 
@@ -212,7 +213,8 @@ struct piece_coupling
     std::int32_t face;
 };
 
-c_scene_vehicle_component_modular_engine& place_piece(fixture_vehicle& f, std::int32_t kind, const vx_vec3i& at,
+c_scene_vehicle_component_modular_engine& place_piece(fixture_vehicle& f, std::int32_t kind,
+                                                      const vx_vec3i& at,
                                                       std::initializer_list<piece_coupling> couplings)
 {
     c_component_definition& definition = f.define(e_vehicle_component_type::modular_engine);
@@ -236,11 +238,13 @@ TEST(MachineIslands, AnEngineIslandListsEachOfItsCoolantIslandsOnce)
                           {{"cylinder", "cylinder_a", 2, face_px},
                            {"cylinder", "cylinder_b", 2, face_nx},
                            {"cylinder", "cylinder_c", 2, face_py}});
-    auto& x = place_piece(f, 1, {1, 0, 0},
-                          {{"cylinder", "cylinder_straight", 1, face_nx}, {"manifold", "manifold_a", 0, face_py}});
+    auto& x =
+        place_piece(f, 1, {1, 0, 0},
+                    {{"cylinder", "cylinder_straight", 1, face_nx}, {"manifold", "manifold_a", 0, face_py}});
     auto& y = place_piece(f, 1, {-1, 0, 0}, {{"cylinder", "cylinder_straight", 1, face_px}});
-    auto& z = place_piece(f, 1, {0, 1, 0},
-                          {{"cylinder", "cylinder_straight", 1, face_ny}, {"manifold", "manifold_b", 0, face_px}});
+    auto& z =
+        place_piece(f, 1, {0, 1, 0},
+                    {{"cylinder", "cylinder_straight", 1, face_ny}, {"manifold", "manifold_b", 0, face_px}});
     auto& m = place_piece(f, 14, {1, 1, 0},
                           {{"manifold", "manifold_a", 0, face_ny}, {"manifold", "manifold_b", 0, face_nx}});
     auto& alone = place_piece(f, 2, {0, 0, 1}, {{"cylinder", "cylinder_straight", 1, face_pz}});

@@ -185,8 +185,7 @@ TEST_F(LinkNetworks, PortsNoWireReachesHaveNoNetworkAfterARebuild)
 
 TEST_F(LinkNetworks, PortLookupTurnsTheVoxelIntoTheComponentFrame)
 {
-    c_component_definition& definition =
-        f.define(e_vehicle_component_type::nuclear, {{0, 0, 0}, {1, 0, 0}});
+    c_component_definition& definition = f.define(e_vehicle_component_type::nuclear, {{0, 0, 0}, {1, 0, 0}});
     component_definition_builder::add_logic_node(definition, {1, 0, 0}, e_logic_node_mode::input,
                                                  e_logic_node_type::electric);
     // A quarter turn about z: local +x lies along body +y.

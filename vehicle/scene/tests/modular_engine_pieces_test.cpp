@@ -52,7 +52,8 @@ public:
 
     c_scene_vehicle_component_modular_engine& piece(mk kind, std::uint32_t voxels = 1, float force = 0.0f)
     {
-        c_component_definition& definition = definitions.emplace_back(component_definition_builder(52).take());
+        c_component_definition& definition =
+            definitions.emplace_back(component_definition_builder(52).take());
         definition.engine_module_type = static_cast<std::int32_t>(kind);
         definition.engine_max_force = force;
         definition.engine_frictionless_force = 0.0f;
@@ -138,14 +139,15 @@ TEST_P(ModularCylinderWindow, FiresOnlyInsideTheWindowOfItsTemperature)
 }
 
 const window_case k_window_cases[] = {
-    {"ColdLowEnd", 0.0f, 12.02f, true},   {"ColdHighEnd", 0.0f, 15.98f, true},
-    {"ColdTooRich", 0.0f, 11.9f, false},  {"ColdTooLean", 0.0f, 16.1f, false},
-    {"HotLowEnd", 100.0f, 10.02f, true},  {"HotHighEnd", 100.0f, 19.98f, true},
-    {"HotTooRich", 100.0f, 9.9f, false},  {"HotTooLean", 100.0f, 20.1f, false},
+    {"ColdLowEnd", 0.0f, 12.02f, true},  {"ColdHighEnd", 0.0f, 15.98f, true},
+    {"ColdTooRich", 0.0f, 11.9f, false}, {"ColdTooLean", 0.0f, 16.1f, false},
+    {"HotLowEnd", 100.0f, 10.02f, true}, {"HotHighEnd", 100.0f, 19.98f, true},
+    {"HotTooRich", 100.0f, 9.9f, false}, {"HotTooLean", 100.0f, 20.1f, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModularCylinderWindow, testing::ValuesIn(k_window_cases),
-                         [](const testing::TestParamInfo<window_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<window_case>& info)
+                         { return std::string(info.param.name); });
 
 TEST(ModularCylinder, NothingBurnsTooFastTooSlowOrWithFullExhausts)
 {
