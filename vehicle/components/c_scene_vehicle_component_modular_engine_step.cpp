@@ -394,8 +394,7 @@ void c_scene_vehicle_component_modular_engine::post_tick(c_vehicle_tick_context&
         if (damage_event_pending)
         {
             damage_event_pending = false;
-            if (harmful(context))
-                component_event_list_add(context, this);
+            component_event_list_add(context, this);
         }
         return;
     }
