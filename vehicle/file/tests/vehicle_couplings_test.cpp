@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -294,6 +295,22 @@ TEST(MachineIslands, AMissingCouplingLeavesItsLinkEmptyAndTheRestJoins)
     EXPECT_EQ(p.get_coupling(3)->linked_component, nullptr);
     ASSERT_NE(p.engine_island, nullptr);
     EXPECT_EQ(p.engine_island->cooled_part_count, 1u);
+}
+
+TEST(MachineIslands, ANegativeOrNonFiniteForceAddsNothing)
+{
+    fixture_vehicle f;
+    auto& p = place_piece(f, 0, {0, 0, 0}, {{"cylinder", "cylinder_a", 2, face_px}});
+    auto& x = place_piece(f, 1, {1, 0, 0}, {{"cylinder", "cylinder_straight", 1, face_nx}});
+    p.definition->engine_max_force = -50.0f;
+    p.definition->engine_frictionless_force = std::numeric_limits<float>::quiet_NaN();
+    x.definition->engine_max_force = std::numeric_limits<float>::infinity();
+    x.definition->engine_frictionless_force = -3.0f;
+    pair_couplings(f.body(0));
+    build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
+    ASSERT_EQ(f.vehicle.engine_islands.size(), 1u);
+    EXPECT_EQ(f.vehicle.engine_islands.at(0)->inertia, 1.0f);
+    EXPECT_EQ(f.vehicle.engine_islands.at(0)->friction_sum, 0.0f);
 }
 
 TEST(MachineIslands, TwoCoolantManifoldsStartTheIslandFullOfFreshWater)
