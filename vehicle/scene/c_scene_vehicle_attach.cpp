@@ -155,7 +155,7 @@ void attach_set_initial_temperatures(c_scene_vehicle_body& body, const vehicle_a
         }
         else if (auto* modular = component.as_modular_engine())
         {
-            modular->temperature = temperature;
+            modular->tank.temp = temperature;
         }
     }
 }
