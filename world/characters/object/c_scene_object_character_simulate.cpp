@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -349,6 +350,11 @@ void c_scene_object_character::apply_seat_controls(c_scene_vehicle_component_sea
 void c_scene_object_character::apply_input(vx_physics_scene& physics, character_surroundings* surroundings)
 {
     const auto bit = [&](std::uint32_t b) { return input_bit(input_bits, b); };
+    // The throw's charge: the ticks it has been held.
+    if (is_throwing == 0)
+        throw_charge = 0;
+    else if (throw_charge < std::numeric_limits<std::uint32_t>::max())
+        ++throw_charge;
     // 1, 2.
     jump_ground_ids = {};
     can_jump = ticks_since_jump >= jump_cooldown_ticks &&
