@@ -112,8 +112,79 @@ protected:
 
     void queue_claim(const vx_vec3d& at) { server_test::queue_position_claim(keeper, at); }
 
+    // Waits for the add-on's crate, stands Keeper where it joined (the crate 1.5 m north of it) and
+    // picks the crate up; from then on take_syncs() keeps what Deckhand is told of the crate.
+    void pick_up_the_crate()
+    {
+        ASSERT_TRUE(pump_both(
+            [&]
+            {
+                server_test::for_each_added_object(keeper,
+                                                   [&](std::uint32_t id, const c_object_record& record)
+                                                   {
+                                                       if (record.type == dynamic_object_type_crate)
+                                                       {
+                                                           m_crate = id;
+                                                           m_placed = record.position();
+                                                       }
+                                                   });
+                return m_crate != 0;
+            }))
+            << m_server->output();
+        m_start = vx_vec3d(m_placed.x, m_placed.y - 0.5, m_placed.z - 1.5);
+        (void)server_test::pump_claiming_until(
+            keeper, m_start, [] { return false; }, std::chrono::milliseconds(1000));
+        take_syncs();
+        m_seen.clear();
+        keeper.queue_requests(
+            [own = keeper.own_character(), crate = m_crate,
+             placed = m_placed](c_client_to_server_request_queue& q)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_pickup_movable_object>();
+                request->character_id = own;
+                request->object_id = crate;
+                request->is_pickup = true;
+                request->position = vx_vec3_from_vec3d(placed);
+                q.push(std::move(request));
+            });
+        ASSERT_TRUE(pump_both(
+            [&]
+            {
+                const bool told = received<c_server_to_client_event_pickup_movable_object>(deckhand) != 0;
+                take_syncs();
+                return told;
+            }))
+            << m_server->output();
+    }
+    // The crate's positions in the physics syncs Deckhand received since the last call.
+    void take_syncs()
+    {
+        for (const auto& update : deckhand.rings().server_updates)
+        {
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            {
+                if (event->type_id != c_server_to_client_event_sync_object_physics::kind_id)
+                    continue;
+                const auto& sync = static_cast<const c_server_to_client_event_sync_object_physics&>(*event);
+                vx_archive archive(e_archive_mode::binary, false);
+                if (sync.object_id != m_crate || !archive.load_input(sync.physics_state))
+                    continue;
+                vx_mat4d transform;
+                archive.serialise_transform(archive.child_node(archive.root(), "physics"), "transform",
+                                            transform);
+                if (!archive.overrun())
+                    m_seen.push_back(transform.translation());
+            }
+        }
+        deckhand.rings().server_updates.destroy();
+    }
+
     c_server_test_client keeper;
     c_server_test_client deckhand;
+    std::uint32_t m_crate = 0;
+    vx_vec3d m_placed;
+    vx_vec3d m_start;
+    std::vector<vx_vec3d> m_seen;
 };
 
 TEST_F(ServerPlayerHands, AnAddonHearsASeatTakenAndLeftOnce)
@@ -173,78 +244,14 @@ TEST_F(ServerPlayerHands, AnAddonHearsASeatTakenAndLeftOnce)
 
 TEST_F(ServerPlayerHands, ACrateCarriedAndThrownMovesForEveryone)
 {
-    std::uint32_t crate = 0;
-    vx_vec3d placed;
-    ASSERT_TRUE(pump_both(
-        [&]
-        {
-            server_test::for_each_added_object(keeper,
-                                               [&](std::uint32_t id, const c_object_record& record)
-                                               {
-                                                   if (record.type == dynamic_object_type_crate)
-                                                   {
-                                                       crate = id;
-                                                       placed = record.position();
-                                                   }
-                                               });
-            return crate != 0;
-        }))
-        << m_server->output();
-    // Keeper stands where it joined, the crate 1.5 m north of it.
-    const vx_vec3d start(placed.x, placed.y - 0.5, placed.z - 1.5);
-    (void)server_test::pump_claiming_until(
-        keeper, start, [] { return false; }, std::chrono::milliseconds(1000));
-
-    // Deckhand reads the crate's physics syncs from here on.
-    std::vector<vx_vec3d> seen;
-    const auto take_syncs = [&]
-    {
-        for (const auto& update : deckhand.rings().server_updates)
-        {
-            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-            {
-                if (event->type_id != c_server_to_client_event_sync_object_physics::kind_id)
-                    continue;
-                const auto& sync = static_cast<const c_server_to_client_event_sync_object_physics&>(*event);
-                vx_archive archive(e_archive_mode::binary, false);
-                if (sync.object_id != crate || !archive.load_input(sync.physics_state))
-                    continue;
-                vx_mat4d transform;
-                archive.serialise_transform(archive.child_node(archive.root(), "physics"), "transform",
-                                            transform);
-                if (!archive.overrun())
-                    seen.push_back(transform.translation());
-            }
-        }
-        deckhand.rings().server_updates.destroy();
-    };
-    take_syncs();
-    seen.clear();
+    pick_up_the_crate();
+    const vx_vec3d start = m_start;
     const auto watch_crate = [&]
     {
         deckhand.pump();
         take_syncs();
         return false;
     };
-
-    keeper.queue_requests(
-        [own = keeper.own_character(), crate, placed](c_client_to_server_request_queue& q)
-        {
-            auto request = vx_make_owned<c_client_to_server_request_pickup_movable_object>();
-            request->character_id = own;
-            request->object_id = crate;
-            request->is_pickup = true;
-            request->position = vx_vec3_from_vec3d(placed);
-            q.push(std::move(request));
-        });
-    ASSERT_TRUE(pump_both(
-        [&]
-        {
-            const bool told = received<c_server_to_client_event_pickup_movable_object>(deckhand) != 0;
-            take_syncs();
-            return told;
-        }))
-        << m_server->output();
 
     // Walk 5 m north with it, then wind up a throw for a second and let go.
     vx_vec3d at = start;
@@ -274,18 +281,27 @@ TEST_F(ServerPlayerHands, ACrateCarriedAndThrownMovesForEveryone)
 
     save_now();
     const std::string scene = file_text(m_folder + "saves/autosave_server/scene.xml");
-    const std::optional<vx_vec3d> saved = saved_object_position(scene, crate);
+    const std::optional<vx_vec3d> saved = saved_object_position(scene, m_crate);
     ASSERT_TRUE(saved.has_value()) << scene;
     // Carried 5 m north and thrown on from 2 m ahead of Keeper: well past where it was carried.
-    EXPECT_GT(saved->z - placed.z, walk_length + 1.0) << saved->x << " " << saved->y << " " << saved->z;
-    EXPECT_LT(std::abs(saved->x - placed.x), 2.0) << saved->x;
-    ASSERT_FALSE(seen.empty()) << "Deckhand was told nothing of the crate";
+    EXPECT_GT(saved->z - m_placed.z, walk_length + 1.0) << saved->x << " " << saved->y << " " << saved->z;
+    EXPECT_LT(std::abs(saved->x - m_placed.x), 2.0) << saved->x;
+    ASSERT_FALSE(m_seen.empty()) << "Deckhand was told nothing of the crate";
     double farthest = 0.0;
-    for (const vx_vec3d& p : seen)
-        farthest = std::max(farthest, p.z - placed.z);
-    EXPECT_GT(farthest, walk_length) << seen.size() << " syncs";
+    for (const vx_vec3d& p : m_seen)
+        farthest = std::max(farthest, p.z - m_placed.z);
+    EXPECT_GT(farthest, walk_length) << m_seen.size() << " syncs";
     // The record is no longer carried: the crate lies free in the save.
     EXPECT_EQ(count_of(scene, "attachment_carrying_object"), 0u);
+}
+
+// The world goes while Keeper still carries the crate: the crate's release finds no carrier gone
+// before it (the stop is clean, its status 0).
+TEST_F(ServerPlayerHands, AServerStopsCleanlyWhileACrateIsCarried)
+{
+    pick_up_the_crate();
+    pump_both_for(std::chrono::milliseconds(1000));
+    stop();
 }
 
 } // namespace player_hands_test
