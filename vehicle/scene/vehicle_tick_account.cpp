@@ -47,14 +47,17 @@ bool vehicle_tick_account::note_tick(std::uint64_t tick, std::uint32_t phase, st
     if (m_ticks < over_ticks_limit)
         ++m_ticks;
     m_over_ticks = interval_for(m_last_cost) > m_interval ? m_over_ticks + 1 : 0;
-    if (m_over_ticks >= over_ticks_limit)
+    // Far past the sleep's bound the vehicle is not given its few ticks: each costs the server
+    // dearly.
+    const bool far_over = m_share != 0 && m_last_cost > 2ull * most_interval * m_share;
+    if (m_over_ticks >= over_ticks_limit || far_over)
     {
         settle(m_last_cost);
         m_over_ticks = 0;
     }
     // Settled once the first ticks are past and no rise is being counted: a vehicle whose
     // contacts put it further over gets one line, with the state they lead to.
-    if (m_ticks >= over_ticks_limit && m_over_ticks == 0)
+    if ((m_ticks >= over_ticks_limit && m_over_ticks == 0) || m_state == e_state::asleep)
         m_settled = true;
     if (m_state == e_state::asleep)
         return false;

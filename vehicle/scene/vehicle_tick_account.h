@@ -5,9 +5,10 @@
 // and pull; a rope's segments; a body's water task; any other part that ticks), and the contact
 // points the physics step found on the vehicle's objects in the last tick. A vehicle over its
 // share steps its parts once every ceil(cost / share) ticks, at once when what it holds is over
-// and after a few ticks in a row when its contacts put it over; one that would step less often
-// than once every `most_interval` ticks is put to sleep: its parts stop and its physics island
-// sleeps. Honest vehicles stay far below the default share.
+// and after a few ticks in a row when its contacts put it over (at once when they put it past
+// twice the sleep's bound); one that would step less often than once every `most_interval` ticks
+// is put to sleep: its parts stop and its physics island sleeps. Honest vehicles stay far below the default
+// share.
 
 #include <cstdint>
 #include <string>

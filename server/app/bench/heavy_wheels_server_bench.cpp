@@ -4,7 +4,8 @@
 // again on that save, then a third time on what the second start saved.
 //
 // ServerHeavyWheels/<wheels>/<launches>: 5,000 wheels are over the load's wheel cap (refused with
-// one line); 1,024 are the most a vehicle may hold, over its share of the tick.
+// one line); 1,024 are the most a vehicle may hold, over its share of the tick; 0 keeps the raft
+// (the fleet alone, through the same restarts).
 //
 // Figures:
 //   reference_updates_a_second  what the admin receives over 5 s with the launches and the raft
@@ -52,7 +53,7 @@ constexpr vx_vec3d heavy_position{260.0, 0.0, 40.0};
 // A deck of hull block columns with a column of sprung wheels between each two.
 std::string wheel_deck_text(std::uint32_t wheels)
 {
-    constexpr std::uint32_t rows = 32;
+    constexpr std::uint32_t rows = 64;
     const std::uint32_t columns = (wheels + rows - 1) / rows;
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vehicle data_version=\"3\" bodies_id=\"1\">"
@@ -225,7 +226,8 @@ void ServerHeavyWheels(benchmark::State& state)
         client.reset();
         server.stop();
         const std::uint32_t fleet_files = saved_vehicle_files(folder.path);
-        if (!saved || !replace_vehicle_file(folder.path, id, wheel_deck_text(wheels)))
+        // No wheels: the raft stays, the fleet's own figures.
+        if (!saved || (wheels != 0 && !replace_vehicle_file(folder.path, id, wheel_deck_text(wheels))))
         {
             state.SkipWithError("the raft was not spawned, saved or replaced");
             break;
@@ -283,8 +285,11 @@ void ServerHeavyWheels(benchmark::State& state)
     }
 }
 BENCHMARK(ServerHeavyWheels)
+    ->Args({0, 20})
     ->Args({5000, 20})
     ->Args({1024, 20})
+    ->Args({0, 200})
+    ->Args({5000, 200})
     ->Args({1024, 200})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

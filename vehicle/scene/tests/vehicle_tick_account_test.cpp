@@ -97,20 +97,24 @@ TEST(VehicleTickAccount, OnlyAVehicleOverItsShareStepsLessOftenOrSleepsWithOneLi
     }
 }
 
-TEST(VehicleTickAccount, ContactsThatRiseLateStillLeadToOneMoreLineAndNoMore)
+TEST(VehicleTickAccount, ContactsThatRiseLateLeadToOneMoreLineAndFarOverToSleepAtOnce)
 {
     vehicle_held_parts parts;
     parts.sprung_wheels = 600;
     vehicle_tick_account account;
     account.set_held(parts, vehicle_tick_share_default);
     std::uint32_t lines = 0;
+    std::uint32_t late_steps = 0;
     for (std::uint64_t tick = 0; tick < 600; ++tick)
     {
-        // Settled on its own at first; a pile-up from tick 300 on puts it far over its share.
-        (void)account.note_tick(tick, 0, tick < 300 ? 0u : 20000u);
+        // Settled on its own at first; a pile-up from tick 300 on puts it past twice the sleep's
+        // bound, which does not wait for a few ticks in a row.
+        const bool stepped = account.note_tick(tick, 0, tick < 300 ? 0u : 20000u);
+        late_steps += tick >= 300 && stepped ? 1 : 0;
         lines += account.take_change() ? 1 : 0;
     }
     EXPECT_EQ(account.state(), vehicle_tick_account::e_state::asleep);
+    EXPECT_EQ(late_steps, 0u);
     EXPECT_EQ(lines, 2u);
     // A vehicle asleep does not step again, whatever its contacts.
     EXPECT_FALSE(account.note_tick(601, 0, 0));
