@@ -145,8 +145,9 @@ void c_scene::on_physics_substep(btDynamicsWorld* world, double)
     if (scene == nullptr || !network_is_authority())
         return;
     scene->contact_manifolds.read(*world);
-    scene->count_vehicle_contacts(scene->contact_manifolds.manifolds());
+    // The owner records belong to the vehicles: read under the guard that keeps them.
     const std::shared_lock guard(scene->vehicles.entries_guard);
+    scene->count_vehicle_contacts(scene->contact_manifolds.manifolds());
     scene->process_contact_manifolds(scene->contact_manifolds.manifolds());
 }
 
