@@ -4,8 +4,8 @@
 // ServerLeftoversSoak: 300 players with fresh identities join one after another from one address
 // and leave; the world keeps at most its cap of their characters, also after a restart, and a
 // newcomer beside them still hears the tick rate.
-// ServerCrowdSoak: 32 players walk about and talk for five minutes; every one hears the tick rate
-// and every chat line once.
+// ServerCrowdSoak: 32 players walk round their spawn points and talk for five minutes; every one
+// hears the tick rate and every chat line once.
 
 #include "engine/core/tests/file_text.h"
 #include "server/requests/tests/saved_scene_text.h"
@@ -24,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -253,6 +254,8 @@ protected:
         std::unique_ptr<c_server_test_client> client;
         std::string name;
         std::map<std::string, int> heard;
+        // Where the server placed its character.
+        vx_vec3d spawn;
         std::size_t updates = 0;
         std::size_t window_updates = 0;
     };
@@ -279,13 +282,16 @@ protected:
     }
 };
 
-// 32 players walk in turns and each says a line every 10 s for five minutes. Printed: the lowest
+// 32 players each walk a circle of 2 m round where they were placed (claims four times a second at
+// 1.2 m/s) and say a line every 10 s, for five minutes. Printed: the lowest
 // player's updates a second over the run and in its worst 10 s, the server's CPU and memory, the
 // chat lines heard other than once and the console's errors.
 TEST_F(ServerCrowdSoak, ThirtyTwoPlayersForFiveMinutes)
 {
     constexpr auto run_time = std::chrono::minutes(5);
     constexpr auto window = std::chrono::seconds(10);
+    constexpr double walk_radius = 2.0;
+    constexpr double walk_speed = 1.2;
     start();
     std::vector<crowd_player> players(player_slots);
     for (int n = 0; n < player_slots; ++n)
@@ -294,6 +300,25 @@ TEST_F(ServerCrowdSoak, ThirtyTwoPlayersForFiveMinutes)
         player.client = std::make_unique<c_server_test_client>();
         player.name = "Player" + std::to_string(n);
         ASSERT_NO_FATAL_FAILURE(join(*player.client, player.name.c_str()));
+    }
+    for (crowd_player& player : players)
+    {
+        c_server_test_client& client = *player.client;
+        std::optional<vx_vec3d> placed;
+        ASSERT_TRUE(client.pump_until(
+            [&]
+            {
+                server_test::for_each_added_object(client,
+                                                   [&](std::uint32_t id, const c_object_record& record)
+                                                   {
+                                                       if (id != 0 && id == client.own_character())
+                                                           placed = record.position();
+                                                   });
+                return placed.has_value();
+            },
+            soak_answer_limit))
+            << m_server->output();
+        player.spawn = *placed;
     }
     std::vector<c_server_test_client*> clients;
     for (crowd_player& player : players)
@@ -310,19 +335,29 @@ TEST_F(ServerCrowdSoak, ThirtyTwoPlayersForFiveMinutes)
     auto window_from = from;
     double worst_window = 1e9;
     int said = 0;
+    auto next_claim = from;
     for (;;)
     {
         const auto now = std::chrono::steady_clock::now();
         const bool over = now - from >= run_time;
-        // Player n talks at n * 10 s / 32 into each 10 s and turns its walk round every 5 s.
+        // Player n talks at n * 10 s / 32 into each 10 s.
         const double elapsed = std::chrono::duration<double>(now - from).count();
         const int slot = static_cast<int>(elapsed * player_slots / 10.0);
         for (; !over && said <= slot; ++said)
         {
             crowd_player& player = players[static_cast<std::size_t>(said % player_slots)];
             player.client->say("line " + std::to_string(said / player_slots) + " from " + player.name);
-            const float way = (said / player_slots) % 2 == 0 ? 1.0f : -1.0f;
-            player.client->set_input_move({0.0f, 0.0f, way, 0.0f});
+        }
+        if (now >= next_claim)
+        {
+            next_claim = now + std::chrono::milliseconds(250);
+            for (std::size_t n = 0; n < players.size(); ++n)
+            {
+                const double angle = elapsed * walk_speed / walk_radius + static_cast<double>(n);
+                server_test::queue_position_claim(
+                    *players[n].client, players[n].spawn + vx_vec3d(walk_radius * std::cos(angle), 0.0,
+                                                                    walk_radius * std::sin(angle)));
+            }
         }
         if (now - window_from >= window || over)
         {
@@ -381,7 +416,8 @@ TEST_F(ServerCrowdSoak, ThirtyTwoPlayersForFiveMinutes)
             std::to_string(said) + " chat lines said, " + std::to_string(missing) +
             " deliveries missing and " + std::to_string(repeated) + " repeated of " +
             std::to_string(static_cast<std::size_t>(said) * players.size()) + "; " + std::to_string(errors) +
-            " [ERROR] lines");
+            " [ERROR] lines, " + std::to_string(console_count("Held the movement claims")) +
+            " lines of held claims");
     EXPECT_GE(lowest, 62.0);
     EXPECT_EQ(missing, 0u);
     EXPECT_EQ(repeated, 0u);
