@@ -215,6 +215,8 @@ public:
     bool offline_asleep = false;
     // Asleep because it stood still: it stays so while observed, until its player returns.
     bool offline_settled = false;
+    // The rest checks running at which it had stood still since the one before (at most 2).
+    std::uint8_t offline_still_checks = 0;
     // Where it stood at the last rest check (not finite before the first).
     vx_vec3d offline_rest_from{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
     // A flare's burn record, a glowing object's glow record and a fire's node while live; the

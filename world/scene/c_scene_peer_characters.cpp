@@ -33,6 +33,7 @@ void wake_live_character(vx_physics_scene& physics, c_object_record& record)
         record.live_object->without_player = 0;
         record.live_object->offline_asleep = false;
         record.live_object->offline_settled = false;
+        record.live_object->offline_still_checks = 0;
         record.live_object->offline_rest_from = vx_vec3d(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0);
         character_detach_all(physics, *record.live_object);
     }

@@ -59,8 +59,8 @@ bool offline_character_stood_still(const c_object_record& record)
 {
     const c_scene_object_character* character =
         record.live_object ? record.live_object->as_character() : nullptr;
-    if (character == nullptr || character->ragdoll_started != 0 || character->carrier != nullptr ||
-        character->attach_mode != e_character_attach_mode::attach_none)
+    if (character == nullptr || character->is_grounded == 0 || character->ragdoll_started != 0 ||
+        character->carrier != nullptr || character->attach_mode != e_character_attach_mode::attach_none)
         return false;
     const vx_vec3d moved = character->transform.translation() - character->offline_rest_from;
     return moved.dot(moved) < offline_still_distance * offline_still_distance;
@@ -108,7 +108,12 @@ std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_
         if (!record->live_object || !is_offline_character(*record))
             continue;
         c_scene_object& live = *record->live_object;
-        const bool still = offline_character_stood_still(*record);
+        // Still over two checks running: it stood still for a second or more.
+        live.offline_still_checks =
+            offline_character_stood_still(*record)
+                ? static_cast<std::uint8_t>(std::min(live.offline_still_checks + 1, 2))
+                : std::uint8_t{0};
+        const bool still = live.offline_still_checks >= 2;
         live.offline_rest_from = live.transform.translation();
         const float d = streaming_nearest_observer_distance_sq(peers, scene.vehicles, record->position());
         const bool sleep = live.offline_asleep

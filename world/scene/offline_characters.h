@@ -30,12 +30,12 @@ struct offline_character_despawn
 // The console line of one despawn over `limit`.
 [[nodiscard]] std::string offline_despawn_line(const offline_character_despawn& gone, std::uint32_t limit);
 
-// Whether the record's live character stands free (not limp, carried or attached) and moved less
-// than 2 cm since the last rest check.
+// Whether the record's live character stands on the ground, free (not limp, carried or attached),
+// and moved less than 2 cm since the last rest check.
 [[nodiscard]] bool offline_character_stood_still(const c_object_record& record);
 
 // Offline characters sleep, checked once a second, while no observer (a player's character or a
-// no-sleep vehicle) is within the streaming's unload distance, or once they stood still between two
+// no-sleep vehicle) is within the streaming's unload distance, or once they stood still over three
 // checks: they are not simulated and have no bodies, so a crowd of them left at one spot costs the
 // physics nothing. One asleep for want of observers wakes once one comes within the load distance;
 // one that stood still sleeps on, observed or not, until its player returns. Gives how many changed.

@@ -164,7 +164,17 @@ TEST_F(SceneCharacterBodies, AnOfflineCharacterSleepsUntilSomeoneComesNear)
     run(150);
     EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
 
-    // Once it stood still between two checks it sleeps beside the player, and stays asleep there.
+    // Still but not on the ground (the character's step, which this fixture does not run, finds
+    // that): it stays awake.
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    run(60);
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    ASSERT_NE(character.capsule_body, nullptr);
+
+    // Once it stood still on the ground over three checks it sleeps beside the player, and stays
+    // asleep there.
+    character.is_grounded = 1;
+    run(60);
     EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
     run(60);
     EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 1u);
