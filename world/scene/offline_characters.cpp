@@ -108,7 +108,7 @@ std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_
         if (!record->live_object || !is_offline_character(*record))
             continue;
         c_scene_object& live = *record->live_object;
-        // Still over two checks running: it stood still for a second or more.
+        // Still at the last two checks, each against the one before: it stood still for two seconds.
         live.offline_still_checks =
             offline_character_stood_still(*record)
                 ? static_cast<std::uint8_t>(std::min(live.offline_still_checks + 1, 2))
