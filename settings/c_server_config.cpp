@@ -204,8 +204,8 @@ const std::array keys{
     written_when(e_write::only_when_not_zero,
                  clamped("offline_characters", &config::offline_characters, u32(0), e_clamp::range, 0, 100000,
                          "characters of players who are not connected that the world keeps; over it the one "
-                         "whose player left first goes, with a line; they sleep while nobody is near; 0: 64 "
-                         "more than max_players")),
+                         "whose player left first goes, with a line; they sleep while nobody is near or "
+                         "once they stand still; 0: 64 more than max_players")),
     written_when(e_write::only_when_not_zero,
                  clamped("addon_characters_max", &config::addon_characters_max, u32(0), e_clamp::range, 0,
                          1000000, "live characters one add-on's scripts may keep in the world; 0: 128")),
