@@ -491,3 +491,41 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PhysicsLifecycleTest,
                                     std::get<1>(info.param).name;
                          });
 } // namespace
+
+// ---- Crowds ----
+
+// Moving bodies crowded on one spot: below the share every pair forms; above it each body pairs
+// with at most its share of the others, so the pair cache stays in proportion to the count, the
+// refusals are counted, and the static floor under the crowd still pairs with every body.
+TEST(PhysicsCrowd, EachMovingBodyKeepsItsShareOfPairs)
+{
+    constexpr std::uint32_t share = vx_physics_simulation::moving_pairs_per_body;
+    for (const std::uint32_t bodies : {share / 2, share * 3 / 2})
+    {
+        vx_physics_scene scene;
+        (void)scene.init_world();
+        auto* floor = scene.create_box({0, -1, 0}, {50.0f, 0.5f, 50.0f}, 0.0f, 1, 127, false, false);
+        for (std::uint32_t i = 0; i < bodies; ++i)
+            (void)scene.create_sphere({0.001 * i, 0.2, 0}, 0.5f, 1.0f, 1, 127, true);
+        scene.tick_synchronous(nullptr, 60, true);
+        const auto pairs =
+            static_cast<std::uint32_t>(scene.simulation().world().getPairCache()->getNumOverlappingPairs());
+        const std::uint32_t everything = bodies * (bodies - 1) / 2 + bodies;
+        if (bodies < share)
+        {
+            EXPECT_EQ(pairs, everything) << bodies;
+            EXPECT_EQ(scene.simulation().refused_pairs(), 0u) << bodies;
+            continue;
+        }
+        EXPECT_LE(pairs, bodies * share / 2 + bodies) << bodies;
+        EXPECT_GE(pairs, bodies * share / 4) << bodies;
+        EXPECT_GT(scene.simulation().refused_pairs(), 0u) << bodies;
+        // The floor's pairs all formed: one per body.
+        const btBroadphaseProxy* floor_proxy = floor->body->getBroadphaseHandle();
+        std::uint32_t floor_pairs = 0;
+        const btBroadphasePairArray& all = scene.simulation().world().getPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < all.size(); ++i)
+            floor_pairs += all[i].m_pProxy0 == floor_proxy || all[i].m_pProxy1 == floor_proxy ? 1 : 0;
+        EXPECT_EQ(floor_pairs, bodies);
+    }
+}
