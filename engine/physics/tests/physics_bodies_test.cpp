@@ -503,29 +503,33 @@ TEST(PhysicsCrowd, EachMovingBodyKeepsItsShareOfPairs)
     for (const std::uint32_t bodies : {share / 2, share * 3 / 2})
     {
         vx_physics_scene scene;
-        (void)scene.init_world();
+        auto* box = scene.init_world();
         auto* floor = scene.create_box({0, -1, 0}, {50.0f, 0.5f, 50.0f}, 0.0f, 1, 127, false, false);
         for (std::uint32_t i = 0; i < bodies; ++i)
-            (void)scene.create_sphere({0.001 * i, 0.2, 0}, 0.5f, 1.0f, 1, 127, true);
+            (void)scene.create_sphere({0.001 * i, -0.3, 0}, 0.5f, 1.0f, 1, 127, true);
         scene.tick_synchronous(nullptr, 60, true);
-        const auto pairs =
-            static_cast<std::uint32_t>(scene.simulation().world().getPairCache()->getNumOverlappingPairs());
-        const std::uint32_t everything = bodies * (bodies - 1) / 2 + bodies;
+        const btBroadphaseProxy* floor_proxy = floor->body->getBroadphaseHandle();
+        const btBroadphaseProxy* box_proxy = box->body->getBroadphaseHandle();
+        const btBroadphasePairArray& all = scene.simulation().world().getPairCache()->getOverlappingPairArray();
+        std::uint32_t floor_pairs = 0;
+        std::uint32_t moving_pairs = 0;
+        for (int i = 0; i < all.size(); ++i)
+        {
+            const bool floor_pair = all[i].m_pProxy0 == floor_proxy || all[i].m_pProxy1 == floor_proxy;
+            const bool box_pair = all[i].m_pProxy0 == box_proxy || all[i].m_pProxy1 == box_proxy;
+            floor_pairs += floor_pair && !box_pair ? 1 : 0;
+            moving_pairs += !floor_pair && !box_pair ? 1 : 0;
+        }
+        // The static floor pairs with every body.
+        EXPECT_EQ(floor_pairs, bodies);
         if (bodies < share)
         {
-            EXPECT_EQ(pairs, everything) << bodies;
+            EXPECT_EQ(moving_pairs, bodies * (bodies - 1) / 2) << bodies;
             EXPECT_EQ(scene.simulation().refused_pairs(), 0u) << bodies;
             continue;
         }
-        EXPECT_LE(pairs, bodies * share / 2 + bodies) << bodies;
-        EXPECT_GE(pairs, bodies * share / 4) << bodies;
+        EXPECT_LE(moving_pairs, bodies * share / 2) << bodies;
+        EXPECT_GE(moving_pairs, bodies * share / 4) << bodies;
         EXPECT_GT(scene.simulation().refused_pairs(), 0u) << bodies;
-        // The floor's pairs all formed: one per body.
-        const btBroadphaseProxy* floor_proxy = floor->body->getBroadphaseHandle();
-        std::uint32_t floor_pairs = 0;
-        const btBroadphasePairArray& all = scene.simulation().world().getPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < all.size(); ++i)
-            floor_pairs += all[i].m_pProxy0 == floor_proxy || all[i].m_pProxy1 == floor_proxy ? 1 : 0;
-        EXPECT_EQ(floor_pairs, bodies);
     }
 }
