@@ -376,8 +376,9 @@ void vx_physics_simulation::report_refused_pairs()
     static physics_log_sink sink;
     static rate_limited_log log(sink);
     (void)log.write("physics_pair_share",
-                    "Physics: " + std::to_string(refused) + " new contact pair(s) of moving bodies refused in a step: " +
-                        "a body already had " + std::to_string(moving_pairs_per_body) + " pairs");
+                    "Physics: " + std::to_string(refused) +
+                        " new contact pair(s) of moving bodies refused in a step: a body already had " +
+                        std::to_string(moving_pairs_per_body) + " pairs");
 }
 
 void vx_physics_simulation::clear_contact_pairs(btCollisionObject* object_a, btCollisionObject* object_b)

@@ -207,7 +207,8 @@ private:
                               vx_ring_array<vx_owned_ptr<streaming_group>>& unloads);
     // A group whose vehicles have all finished loading goes live: its objects within the budget
     // (each takes one), then its vehicles; false while a vehicle is loading or objects wait.
-    bool complete_group(const streaming_context& context, streaming_group& group, std::uint32_t& object_budget);
+    bool complete_group(const streaming_context& context, streaming_group& group,
+                        std::uint32_t& object_budget);
     // One rate-limited line: how many objects of the load groups wait for a later tick.
     void log_deferred_objects(const streaming_context& context) const;
     void execute_unload_group(const streaming_context& context, streaming_group& group);

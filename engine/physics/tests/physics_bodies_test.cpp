@@ -510,7 +510,8 @@ TEST(PhysicsCrowd, EachMovingBodyKeepsItsShareOfPairs)
         scene.tick_synchronous(nullptr, 60, true);
         const btBroadphaseProxy* floor_proxy = floor->body->getBroadphaseHandle();
         const btBroadphaseProxy* box_proxy = box->body->getBroadphaseHandle();
-        const btBroadphasePairArray& all = scene.simulation().world().getPairCache()->getOverlappingPairArray();
+        const btBroadphasePairArray& all =
+            scene.simulation().world().getPairCache()->getOverlappingPairArray();
         std::uint32_t floor_pairs = 0;
         std::uint32_t moving_pairs = 0;
         for (int i = 0; i < all.size(); ++i)

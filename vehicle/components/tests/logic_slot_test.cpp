@@ -447,9 +447,14 @@ TEST(LogicSlotRange, EveryWayInKeepsTheRange)
     const float big = std::numeric_limits<float>::max();
     const float inf = std::numeric_limits<float>::infinity();
     const range_case cases[] = {
-        {-1.0f, 1.0f, 0.25f, 0.25f},  {-1.0f, 1.0f, 5.0f, 1.0f},   {-1.0f, 1.0f, -3e38f, -1.0f},
-        {-1.0f, 1.0f, inf, 1.0f},     {-1.0f, 1.0f, -inf, -1.0f},  {0.0f, 1.0f, -0.5f, 0.0f},
-        {0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f}, {-big, big, 3e38f, 3e38f},
+        {-1.0f, 1.0f, 0.25f, 0.25f},
+        {-1.0f, 1.0f, 5.0f, 1.0f},
+        {-1.0f, 1.0f, -3e38f, -1.0f},
+        {-1.0f, 1.0f, inf, 1.0f},
+        {-1.0f, 1.0f, -inf, -1.0f},
+        {0.0f, 1.0f, -0.5f, 0.0f},
+        {0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {-big, big, 3e38f, 3e38f},
         {-big, big, -inf, -big},
     };
     for (const range_case& c : cases)

@@ -265,7 +265,10 @@ TEST_F(StreamingGroups, StoredObjectsGoLiveWithinTheBudgetOfATick)
     ASSERT_EQ(streaming.loading_groups.size(), 2u);
 
     const auto live = [&]
-    { return std::count_if(crates.begin(), crates.end(), [](const c_object_record* c) { return c->state == 4; }); };
+    {
+        return std::count_if(crates.begin(), crates.end(),
+                             [](const c_object_record* c) { return c->state == 4; });
+    };
     std::vector<std::ptrdiff_t> per_tick;
     for (int t = 0; t < 4; ++t)
     {
@@ -281,7 +284,8 @@ TEST_F(StreamingGroups, StoredObjectsGoLiveWithinTheBudgetOfATick)
     EXPECT_EQ(record.entry->state, vehicle_state_ready);
     EXPECT_EQ(objects.live_records().size(), crates.size());
     // Two ticks deferred work; the line says how many waited.
-    EXPECT_NE(lines.lines.find("Streaming: 86 object(s) wait to go live; 64 go live a tick\n"), std::string::npos)
+    EXPECT_NE(lines.lines.find("Streaming: 86 object(s) wait to go live; 64 go live a tick\n"),
+              std::string::npos)
         << lines.lines;
     EXPECT_NE(lines.lines.find("Streaming: 22 object(s) wait"), std::string::npos) << lines.lines;
     log = nullptr;
