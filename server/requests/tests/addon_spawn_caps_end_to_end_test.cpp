@@ -9,6 +9,7 @@
 // MV_RELEASE_SERVER_BINARY names the build measured).
 
 #include "engine/core/tests/file_text.h"
+#include "server/requests/tests/chat_lines.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>
@@ -85,20 +86,39 @@ protected:
         start();
     }
 
-    // The updates the player hears in `time`, per second.
-    double updates_per_second(std::chrono::milliseconds time)
+    // The updates the player hears in `time`, per second. The console is read meanwhile: a
+    // flooding add-on's lines would otherwise fill the pipe and hold the server's output.
+    double updates_per_second(std::chrono::milliseconds time, c_server_test_client* client = nullptr)
     {
-        const std::size_t before = player.rings().server_updates.size();
-        pump_for(player, time);
-        return static_cast<double>(player.rings().server_updates.size() - before) * 1000.0 /
+        c_server_test_client& reader = client != nullptr ? *client : player;
+        const std::size_t before = reader.rings().server_updates.size();
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)reader.pump_until(
+            [&]
+            {
+                m_server->read_available();
+                return std::chrono::steady_clock::now() >= end;
+            },
+            time * 2);
+        return static_cast<double>(reader.rings().server_updates.size() - before) * 1000.0 /
                static_cast<double>(time.count());
     }
 
-    // "?save" and its wall time in seconds; negative when it did not end.
+    // "?save" and its wall time in seconds, the console read meanwhile; negative when it did not
+    // end.
     double timed_save()
     {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = server_test::chat_count(player, done);
         const auto from = std::chrono::steady_clock::now();
-        if (!save(player))
+        player.say("?save");
+        if (!player.pump_until(
+                [&]
+                {
+                    m_server->read_available();
+                    return server_test::chat_count(player, done) > before;
+                },
+                m_answer_limit))
             return -1.0;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     }
@@ -194,11 +214,9 @@ void ServerSpawnHoard::measure(const char* mode, int copies)
     const double restart_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - restart_from).count();
     ASSERT_NO_FATAL_FAILURE(join(again, "Again"));
-    pump_for(again, std::chrono::milliseconds(2000));
-    const std::size_t before = again.rings().server_updates.size();
-    pump_for(again, std::chrono::milliseconds(3000));
+    (void)updates_per_second(std::chrono::milliseconds(2000), &again);
     std::cout << "[measure] " << mode << ": restart " << restart_s << " s, from 2 s after the join "
-              << static_cast<double>(again.rings().server_updates.size() - before) / 3.0 << " updates/s\n";
+              << updates_per_second(std::chrono::milliseconds(3000), &again) << " updates/s\n";
 }
 
 TEST_F(ServerSpawnHoard, WhatAnAddOnKeepsStopsAtItsCapsWhileThePlayerKeepsTheTickRate)

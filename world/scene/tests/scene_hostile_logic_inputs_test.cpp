@@ -155,6 +155,8 @@ TEST_F(SceneHostileLogicInputs, InputsWithARangeSaveOnlyValuesInIt)
         {"ski", "input_float", 2.5f, "1"},
         {"jet_engine_exhaust_rotating", "input_f32_2", -9.0f, "-1"},
         {"rotor_small", "x_axis_value", 1e20f, "1"},
+        {"engine", "input_1_axis", -2.0f, "0"},
+        {"torque_clutch", "input_float_1", 3.0f, "1"},
     };
     std::uint32_t id = 300;
     for (const range_case& c : cases)
