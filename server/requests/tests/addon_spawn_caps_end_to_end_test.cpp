@@ -194,6 +194,12 @@ void ServerSpawnHoard::measure(const char* mode, int copies)
     const double save_s = timed_save();
     std::map<int, std::size_t> counts = saved();
     const std::size_t lines = naming_lines();
+    if (lines == 0 && std::string(mode) != "none")
+    {
+        const std::string output = m_server->output();
+        std::cout << "[measure] " << mode << ": no line names the add-on; the console ends:\n"
+                  << output.substr(output.size() > 1500 ? output.size() - 1500 : 0) << "\n";
+    }
     std::cout << "[measure] " << mode << ": updates/s " << first
               << " in the first 2 s, worst second of the next 8 " << worst << ", memory " << start_kib / 1024
               << " MiB at start, " << peak_kib / 1024 << " MiB after 10 s (+"
