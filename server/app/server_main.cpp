@@ -20,7 +20,7 @@
 #include "net/transport/game_server_registration.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
-#include "server/app/c_application_state_game.h"
+#include "game/application/c_application_state_game.h"
 #include "server/app/c_server_command_line.h"
 #include "server/app/c_server_loop.h"
 #include "server/app/c_status_panel.h"

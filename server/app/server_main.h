@@ -14,7 +14,7 @@
 // a watchdog thread writes one "[ERROR]" line and ends the process with status 0.
 
 #include "net/messages/network_messages.h"
-#include "server/app/c_application_state_game.h"
+#include "game/application/c_application_state_game.h"
 
 #include <functional>
 #include <memory>

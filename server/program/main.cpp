@@ -5,7 +5,7 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "scripting/operations/c_script_operators.h"
 #include "scripting/scene_addon_holder.h"
-#include "server/app/c_application_state_game.h"
+#include "game/application/c_application_state_game.h"
 #include "server/app/server_main.h"
 #include "server/events/c_server_event_application.h"
 #include "server/requests/c_client_request_handler.h"

@@ -5,7 +5,7 @@
 
 #include "engine/platform/files.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "tests/server_process.h"
 
 #include <chrono>

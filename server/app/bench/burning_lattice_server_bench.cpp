@@ -40,7 +40,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/app/bench/bench_server_run.h"
 #include "server/app/bench/process_cpu_seconds.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "tests/server_process.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/file/vehicle_state.h"

@@ -27,7 +27,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/app/bench/bench_server_run.h"
 #include "server/app/bench/process_cpu_seconds.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "server/session/testing/launch_field_requests.h"
 #include "tests/server_process.h"
 

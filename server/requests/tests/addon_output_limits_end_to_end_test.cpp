@@ -7,7 +7,7 @@
 #include "engine/platform/files.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "net/messages/network_roles.h"
 #include "net/testing/lossy_p2p_network.h"
 #include "net/transport/vx_network_api.h"
-#include "server/app/c_application_state_game.h"
+#include "game/application/c_application_state_game.h"
 #include "server/requests/c_client_request_handler.h"
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"

@@ -5,7 +5,7 @@
 #include "engine/core/tests/file_text.h"
 #include "server/requests/tests/chat_lines.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "world/scene/c_save_supervisor.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "server/requests/c_fanout_budget.h"
 #include "server/requests/c_request_budget.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>

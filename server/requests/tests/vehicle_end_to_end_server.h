@@ -10,7 +10,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/platform/files.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

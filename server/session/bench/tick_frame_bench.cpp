@@ -7,7 +7,7 @@
 
 #include "net/messages/network_roles.h"
 #include "net/testing/lossy_p2p_network.h"
-#include "server/app/c_application_state_game.h"
+#include "game/application/c_application_state_game.h"
 #include "server/session/c_session_hooks_adapter.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 
 #include "engine/core/vx_string.h"
 #include "net/messages/client_to_server_requests.h"
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 
 #include <cstdint>
 #include <random>

@@ -5,7 +5,7 @@
 
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/server_events_vehicles.h"
+#include "game/server_events/server_events_vehicles.h"
 #include "server/events/testing/tests/world_client_end_to_end_server.h"
 #include "world/scene/c_scene.h"
 

@@ -6,7 +6,7 @@
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "net/transport/vx_network_api.h"
-#include "server/app/c_application_state_game.h"
+#include "game/application/c_application_state_game.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/events/c_event_game_to_logic.h"
