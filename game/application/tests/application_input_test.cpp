@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -39,7 +40,7 @@ vx_gamepad_state connected_pad(float x, float y = 0.0f, std::int32_t index = 0)
 class input_state final : public c_game_state
 {
 public:
-    explicit input_state(call_log& log) : m_log(log) {}
+    explicit input_state(call_log& log) : c_game_state(nullptr, nullptr), m_log(log) {}
     bool on_key(game_state_switch&, game_to_logic_queue&, std::int32_t key, std::int32_t action) override
     {
         m_log.push_back("key " + std::to_string(key) + " " + std::to_string(action));
@@ -112,6 +113,8 @@ protected:
         parts.ui = std::move(ui);
         m_state = std::make_unique<c_application_state_game>(std::move(parts));
         m_state->build(nullptr, m_application);
+        // The build asks for the spawning state; the simulation follows it.
+        m_state->switch_state(nullptr, m_application);
         m_state->state_switch().request(e_game_state_index::simulation);
         m_state->switch_state(nullptr, m_application);
         drop_events();
@@ -175,7 +178,8 @@ TEST_F(ApplicationInput, EachBoundKeySetsItsBitOnPressAndClearsItOnRelease)
         ASSERT_NE(key, input_binding_no_key);
         clear_changes();
         m_state->on_key(key, 1);
-        EXPECT_EQ(record().buttons[0], std::uint64_t{1} << c.bit);
+        // Space also holds the vehicle's trigger (bit 10): each group binds its own actions.
+        EXPECT_NE(record().buttons[0] & (std::uint64_t{1} << c.bit), 0u);
         EXPECT_TRUE(record().buttons_changed);
         clear_changes();
         m_state->on_key(key, 0);
@@ -187,6 +191,7 @@ TEST_F(ApplicationInput, EachBoundKeySetsItsBitOnPressAndClearsItOnRelease)
         EXPECT_FALSE(record().buttons_changed);
     }
     // The key went to the state before the bindings.
+    ASSERT_FALSE(m_log.empty());
     EXPECT_EQ(m_log.front(), "key " + std::to_string(key_of(action_left)) + " 1");
 }
 
@@ -305,6 +310,7 @@ TEST_F(ApplicationInput, WhileThePauseMenuIsOpenTheStickResetsTheRecord)
 {
     m_state->on_key(key_of(action_up), 1);
     m_state->toggle_pause();
+    m_log.clear();
     for (int i = 0; i < 2; ++i)
     {
         {
@@ -320,8 +326,27 @@ TEST_F(ApplicationInput, WhileThePauseMenuIsOpenTheStickResetsTheRecord)
     EXPECT_TRUE(m_log.empty()) << "the state hears nothing while the menu is open";
 }
 
+// The first key code no action is bound to.
+std::int32_t unbound_key(std::int32_t after = -1)
+{
+    const input_action_table& table = input_action_table_get();
+    for (std::int32_t key = after + 1; key <= 104; ++key)
+    {
+        if (std::none_of(table.begin(), table.end(), [key](const input_action& a) { return a.key == key; }))
+            return key;
+    }
+    return input_binding_no_key;
+}
+
 TEST_F(ApplicationInput, PhotoModeAndCreativeMenuActionsCloseTheMenuAndToggle)
 {
+    // Neither has a key by default: the player binds them.
+    input_action_table& table = input_action_table_get();
+    const std::int32_t creative_key = unbound_key();
+    const std::int32_t photo_key = unbound_key(creative_key);
+    ASSERT_NE(photo_key, input_binding_no_key);
+    table[action_creative_menu].key = creative_key;
+    table[action_photo_mode].key = photo_key;
     m_state->toggle_pause();
     (void)drop_events();
     m_state->on_key(key_of(action_creative_menu), 1);
@@ -337,6 +362,8 @@ TEST_F(ApplicationInput, PhotoModeAndCreativeMenuActionsCloseTheMenuAndToggle)
     m_state->on_key(key_of(action_photo_mode), 1);
     EXPECT_EQ(drop_events(), (std::vector<std::uint32_t>{c_event_game_to_logic_set_is_simulation_paused::type_id,
                                                           c_event_game_to_logic_set_is_photo_mode::type_id}));
+    table[action_creative_menu].key = input_binding_no_key;
+    table[action_photo_mode].key = input_binding_no_key;
 }
 
 // The tick thread reads the record under the input lock while the main thread forwards keys.
@@ -350,6 +377,7 @@ TEST(ApplicationInputThreads, ForwardedKeysAndTheTickThreadShareTheRecordUnderIt
     parts.states = std::make_unique<input_provider>(log);
     c_application_state_game state(std::move(parts));
     state.build(nullptr, application);
+    state.switch_state(nullptr, application);
     state.state_switch().request(e_game_state_index::simulation);
     state.switch_state(nullptr, application);
     std::atomic<bool> done{false};
