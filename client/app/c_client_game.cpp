@@ -9,8 +9,6 @@
 #include "game/states/running/c_scene_server_hooks.h"
 #include "world/scene/c_scene.h"
 
-#include <algorithm>
-
 c_client_game::c_client_game() = default;
 
 c_client_game::~c_client_game()
@@ -60,60 +58,8 @@ bool c_client_game::in_world() const
 
 void c_client_game::forward_input(vx_platform_input& input, std::int32_t width, std::int32_t height)
 {
-    if (!m_game)
-        return;
-    c_application_state_game& game = *m_game;
-    vx_window_input_state& window = input.window_input;
-    for (const std::int32_t event : input.window_events)
-    {
-        if (event == window_event_focus_gained)
-            game.forget_pointer();
-    }
-    for (const vx_key_event& event : window.key_events)
-    {
-        // A repeat is an editing key only (on_key_press): the held key stays pressed.
-        if (event.action != 2)
-            game.on_key(event.key, event.action);
-    }
-    for (const std::int32_t key : window.key_presses)
-        game.on_key_press(key);
-    for (const std::uint32_t character : window.characters)
-        game.on_char(character);
-    // One pointer event per frame: the last position, the wheel's steps of the frame.
-    float wheel = 0.0f;
-    for (const vx_wheel_step& step : window.wheel_steps)
-        wheel += static_cast<float>(step.y);
-    if (!window.pointer_positions.empty())
-    {
-        const vx_pointer_position& position = window.pointer_positions.back();
-        m_pointer_x = static_cast<float>(position.x) / (static_cast<float>(std::max(width, 1)) / 2.0f) - 1.0f;
-        m_pointer_y = 1.0f - static_cast<float>(position.y) / (static_cast<float>(std::max(height, 1)) / 2.0f);
-    }
-    if (!window.pointer_positions.empty() || wheel != 0.0f)
-        game.on_mouse_move(m_pointer_x, m_pointer_y, wheel);
-    for (const vx_mouse_button_event& event : window.mouse_buttons)
-        game.on_mouse_button(event.button, event.down);
-    for (const vx_joystick_state& joystick : input.joysticks)
-    {
-        if (!joystick.present)
-            continue;
-        vx_gamepad_state pad;
-        pad.connected = true;
-        pad.index = joystick.index;
-        pad.axes = joystick.axes;
-        game.on_gamepad_axes(pad);
-    }
-    for (const vx_joystick_button_event& event : input.joystick_button_events)
-    {
-        if (event.joystick < 0 || event.joystick >= static_cast<std::int32_t>(joystick_count))
-            continue;
-        const vx_joystick_state& joystick = input.joysticks[static_cast<std::size_t>(event.joystick)];
-        vx_gamepad_state pad;
-        pad.connected = joystick.present;
-        pad.index = joystick.index;
-        pad.axes = joystick.axes;
-        game.on_action(pad, event.button, event.down);
-    }
+    if (m_game)
+        m_forwarder.forward(*m_game, input, width, height);
 }
 
 void c_client_game::release()

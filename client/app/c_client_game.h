@@ -7,6 +7,7 @@
 // application state.
 
 #include "client/app/c_client_connection.h"
+#include "client/app/c_input_forwarder.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/platform/root/vx_platform_input.h"
@@ -50,7 +51,5 @@ private:
     std::shared_ptr<c_scene_peer_session> m_scene_peers;
     std::unique_ptr<c_application_state_game> m_game;
     std::unique_ptr<c_client_event_application> m_events;
-    // The pointer's last position in -1..1.
-    float m_pointer_x = 0.0f;
-    float m_pointer_y = 0.0f;
+    c_input_forwarder m_forwarder;
 };
