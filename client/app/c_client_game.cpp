@@ -42,7 +42,8 @@ void c_client_game::build(c_client_connection& connection)
                                                             m_scene_peers, m_log);
     m_game->set_event_application(
         [events = m_events.get()](vx_platform* platform, c_application_data* application,
-                                  c_server_to_client_event_list& list) { events->apply(platform, application, list); });
+                                  c_server_to_client_event_list& list)
+        { events->apply(platform, application, list); });
 }
 
 void c_client_game::update()
@@ -53,7 +54,8 @@ void c_client_game::update()
 
 bool c_client_game::in_world() const
 {
-    return m_game && m_game->current_state_index() == static_cast<std::int32_t>(e_game_state_index::simulation);
+    return m_game &&
+           m_game->current_state_index() == static_cast<std::int32_t>(e_game_state_index::simulation);
 }
 
 void c_client_game::forward_input(vx_platform_input& input, std::int32_t width, std::int32_t height)

@@ -23,7 +23,8 @@ bool c_client_session_hooks::has_server_connection() const
     return m_connection.session() != nullptr && m_connection.state() == e_client_connection_state::joined;
 }
 
-void c_client_session_hooks::queue_client_requests(bool& set_loaded_sent, const local_request_collector& collect)
+void c_client_session_hooks::queue_client_requests(bool& set_loaded_sent,
+                                                   const local_request_collector& collect)
 {
     if (c_client_session* session = m_connection.session())
         session->queue_client_requests(set_loaded_sent, collect);

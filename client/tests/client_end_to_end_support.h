@@ -64,7 +64,8 @@ inline std::set<std::pair<int, int>> text_mask(const std::string& text)
     return mask;
 }
 
-inline void write_expected(const std::string& path, const std::set<std::pair<int, int>>& mask, int width, int height)
+inline void write_expected(const std::string& path, const std::set<std::pair<int, int>>& mask, int width,
+                           int height)
 {
     vx_bitmap bitmap;
     image_buffer_init(bitmap, bitmap_format_rgba, static_cast<std::uint16_t>(width),

@@ -84,9 +84,8 @@ TEST_F(ClientInputEndToEnd, AHeldKeyReachesTheServerAsTheInputRecordsUpBit)
     const std::string picture = std::string(MV_CLIENT_OUTPUT) + "/in_world.png";
     std::filesystem::remove(picture);
     auto client = run_client({"--join", address, "--frames", "240", "--screenshot", picture}, "client.log");
-    ASSERT_TRUE(pump_until([&] { return client->output().find("marlinvale: In world " + address) !=
-                                        std::string::npos; },
-                           60s))
+    ASSERT_TRUE(pump_until(
+        [&] { return client->output().find("marlinvale: In world " + address) != std::string::npos; }, 60s))
         << client->output();
 
     // Focus the program's window (no window manager runs under Xvfb) and hold `w` for a second.
@@ -110,7 +109,8 @@ TEST_F(ClientInputEndToEnd, AHeldKeyReachesTheServerAsTheInputRecordsUpBit)
         }
         return false;
     };
-    EXPECT_TRUE(pump_until(released_after_press, 5s)) << "no relayed input record with bit 2 cleared after the release";
+    EXPECT_TRUE(pump_until(released_after_press, 5s))
+        << "no relayed input record with bit 2 cleared after the release";
 
     const std::optional<int> status = client->wait(60s);
     ASSERT_TRUE(status.has_value()) << "the client did not exit within 60 s:\n" << client->output();

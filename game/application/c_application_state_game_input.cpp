@@ -24,9 +24,9 @@ constexpr std::int32_t pause_countdown = 300;
 
 // The input record's button bits below the hotkeys; bits 9 and 63 are never set by input.
 constexpr std::pair<std::int32_t, std::uint32_t> input_button_bits[] = {
-    {action_left, 0},         {action_right, 1},       {action_up, 2},           {action_down, 3},
-    {action_jump, 4},         {action_crouch, 5},      {action_trim, 6},         {action_sprint, 7},
-    {action_walk, 8},         {action_trigger, 10},    {action_pedal_left, 11},  {action_pedal_right, 12},
+    {action_left, 0},         {action_right, 1},         {action_up, 2},          {action_down, 3},
+    {action_jump, 4},         {action_crouch, 5},        {action_trim, 6},        {action_sprint, 7},
+    {action_walk, 8},         {action_trigger, 10},      {action_pedal_left, 11}, {action_pedal_right, 12},
     {action_throttle_up, 13}, {action_throttle_down, 14}};
 constexpr std::uint32_t hotkey_first_bit = 15;
 constexpr std::int32_t hotkey_count = 48;
@@ -232,7 +232,8 @@ void c_application_state_game::on_gamepad_axes(const vx_gamepad_state& raw)
     }
 }
 
-void c_application_state_game::on_action(const vx_gamepad_state& raw, std::int32_t button, std::int32_t action)
+void c_application_state_game::on_action(const vx_gamepad_state& raw, std::int32_t button,
+                                         std::int32_t action)
 {
     if (!valid_pad(raw) || button < 0 || button >= static_cast<std::int32_t>(joystick_button_count) ||
         !raw.connected)
@@ -243,8 +244,10 @@ void c_application_state_game::on_action(const vx_gamepad_state& raw, std::int32
     const input_action_table& table = input_action_table_get();
     std::uint32_t flags = 0;
     const std::pair<std::int32_t, std::uint32_t> navigation[] = {
-        {action_ui_select, ui_navigation_select},   {action_ui_back, ui_navigation_back},
-        {action_ui_context, ui_navigation_context}, {action_ui_tab_left, ui_navigation_tab_left},
+        {action_ui_select, ui_navigation_select},
+        {action_ui_back, ui_navigation_back},
+        {action_ui_context, ui_navigation_context},
+        {action_ui_tab_left, ui_navigation_tab_left},
         {action_ui_tab_right, ui_navigation_tab_right}};
     for (const auto& [index, flag] : navigation)
     {
@@ -393,10 +396,12 @@ void c_application_state_game::handle_bound_key(std::int32_t key, std::int32_t a
 
 void c_application_state_game::handle_bound_mouse_button(std::int32_t button, std::int32_t action)
 {
-    handle_bound_input([button](const input_action& binding) { return binding.mouse_button == button; }, action);
+    handle_bound_input([button](const input_action& binding) { return binding.mouse_button == button; },
+                       action);
 }
 
-void c_application_state_game::handle_bound_pad_button(std::int32_t pad, std::int32_t button, std::int32_t action)
+void c_application_state_game::handle_bound_pad_button(std::int32_t pad, std::int32_t button,
+                                                       std::int32_t action)
 {
     handle_bound_input([pad, button](const input_action& binding)
                        { return binding.pad_index == pad && binding.pad_button == button; },

@@ -59,7 +59,8 @@ public:
     [[nodiscard]] virtual bool map_minimised() const { return true; }
     virtual bool map_pointer(float /*dx*/, float /*dy*/) { return false; }
     virtual bool map_stick(float /*x*/, float /*y*/) { return false; }
-    virtual bool map_pad_key(const vx_gamepad_state& /*pad*/, std::int32_t /*button*/, std::int32_t /*action*/)
+    virtual bool map_pad_key(const vx_gamepad_state& /*pad*/, std::int32_t /*button*/,
+                             std::int32_t /*action*/)
     {
         return false;
     }

@@ -1,10 +1,10 @@
 #include "game/server_events/c_client_event_application.h"
 
 #include "game/application/c_application_state_game.h"
-#include "game/session/c_client_session.h"
-#include "game/states/running/c_logic_state_provider.h"
 #include "game/server_events/server_events_vehicles.h"
 #include "game/server_events/server_events_world.h"
+#include "game/session/c_client_session.h"
+#include "game/states/running/c_logic_state_provider.h"
 #include "world/scene/c_scene.h"
 
 c_client_event_application::c_client_event_application(c_application_state_game& game,

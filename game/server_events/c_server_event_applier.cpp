@@ -136,7 +136,7 @@ void apply_server_events(c_server_event_state& state, vx_platform* platform, c_c
                          c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
                          c_application_data& application, weather_peer_events* weather_peers)
 {
-    server_event_context context{state, platform, network, state.is_authority ? weather_peers : nullptr,
-                                 deferred_events, application};
+    server_event_context context{
+        state, platform, network, state.is_authority ? weather_peers : nullptr, deferred_events, application};
     apply_events(context, events);
 }

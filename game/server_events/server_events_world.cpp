@@ -8,9 +8,9 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
+#include "game/server_events/c_server_event_applier.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "game/server_events/c_server_event_applier.h"
 #include "settings/c_game_settings.h"
 #include "world/characters/animals/c_scene_object_animal.h"
 #include "world/events/c_event_logic_to_game.h"

@@ -1,10 +1,10 @@
 #include "server/events/c_server_event_application.h"
 
-#include "game/states/running/c_logic_state_provider.h"
-#include "net/messages/network_roles.h"
 #include "game/application/c_application_state_game.h"
 #include "game/server_events/server_events_vehicles.h"
 #include "game/server_events/server_events_world.h"
+#include "game/states/running/c_logic_state_provider.h"
+#include "net/messages/network_roles.h"
 #include "server/session/c_network_session.h"
 #include "server/session/c_weather_peer_events.h"
 #include "world/scene/c_scene.h"

@@ -48,7 +48,8 @@ public:
     }
     void on_mouse_move(game_state_switch&, game_to_logic_queue&, float dx, float dy, float wheel) override
     {
-        m_log.push_back("move " + std::to_string(dx) + " " + std::to_string(dy) + " " + std::to_string(wheel));
+        m_log.push_back("move " + std::to_string(dx) + " " + std::to_string(dy) + " " +
+                        std::to_string(wheel));
     }
     void on_gamepad_axes(game_state_switch&, game_to_logic_queue&, const vx_gamepad_state& pad) override
     {
@@ -129,8 +130,10 @@ protected:
         while (m_state->game_to_logic_events.pop(event))
         {
             types.push_back(event->get_type());
-            if (paused != nullptr && event->get_type() == c_event_game_to_logic_set_is_simulation_paused::type_id)
-                paused->push_back(static_cast<c_event_game_to_logic_set_is_simulation_paused&>(*event).is_paused);
+            if (paused != nullptr &&
+                event->get_type() == c_event_game_to_logic_set_is_simulation_paused::type_id)
+                paused->push_back(
+                    static_cast<c_event_game_to_logic_set_is_simulation_paused&>(*event).is_paused);
         }
         return types;
     }
@@ -360,8 +363,9 @@ TEST_F(ApplicationInput, PhotoModeAndCreativeMenuActionsCloseTheMenuAndToggle)
     EXPECT_EQ(m_state->pause_menu_page, 0);
     (void)drop_events();
     m_state->on_key(key_of(action_photo_mode), 1);
-    EXPECT_EQ(drop_events(), (std::vector<std::uint32_t>{c_event_game_to_logic_set_is_simulation_paused::type_id,
-                                                          c_event_game_to_logic_set_is_photo_mode::type_id}));
+    EXPECT_EQ(drop_events(),
+              (std::vector<std::uint32_t>{c_event_game_to_logic_set_is_simulation_paused::type_id,
+                                          c_event_game_to_logic_set_is_photo_mode::type_id}));
     table[action_creative_menu].key = input_binding_no_key;
     table[action_photo_mode].key = input_binding_no_key;
 }

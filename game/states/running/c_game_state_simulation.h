@@ -101,16 +101,17 @@ public:
                       std::int32_t key) override;
     void on_mouse_move(game_state_switch& state_switch, game_to_logic_queue& game_events, float dx, float dy,
                        float wheel) override;
-    void on_mouse_button(game_state_switch& state_switch, game_to_logic_queue& game_events, std::int32_t button,
-                         std::int32_t action) override;
+    void on_mouse_button(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                         std::int32_t button, std::int32_t action) override;
     void on_gamepad_axes(game_state_switch& state_switch, game_to_logic_queue& game_events,
                          const vx_gamepad_state& pad) override;
-    void on_action(game_state_switch& state_switch, game_to_logic_queue& game_events, const vx_gamepad_state& pad,
-                   std::int32_t button, std::int32_t action) override;
+    void on_action(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                   const vx_gamepad_state& pad, std::int32_t button, std::int32_t action) override;
     [[nodiscard]] bool is_mouse_look_active() override;
     // The bound-input handlers of a key, a mouse button (pad id -1 both) and a pad button.
     void handle_bound_key(game_to_logic_queue& game_events, std::int32_t key, std::int32_t action);
-    void handle_bound_mouse_button(game_to_logic_queue& game_events, std::int32_t button, std::int32_t action);
+    void handle_bound_mouse_button(game_to_logic_queue& game_events, std::int32_t button,
+                                   std::int32_t action);
     void handle_bound_pad_button(game_to_logic_queue& game_events, std::int32_t pad, std::int32_t button,
                                  std::int32_t action);
     // The UI the handlers ask; the stand-in's answers while null.

@@ -59,8 +59,10 @@ std::uint32_t pad_navigation_flags(const vx_gamepad_state& pad, std::int32_t but
     const input_action_table& table = input_action_table_get();
     std::uint32_t flags = 0;
     const std::pair<std::int32_t, std::uint32_t> bindings[] = {
-        {action_ui_select, ui_navigation_select},     {action_ui_back, ui_navigation_back},
-        {action_ui_context, ui_navigation_context},   {action_ui_tab_left, ui_navigation_tab_left},
+        {action_ui_select, ui_navigation_select},
+        {action_ui_back, ui_navigation_back},
+        {action_ui_context, ui_navigation_context},
+        {action_ui_tab_left, ui_navigation_tab_left},
         {action_ui_tab_right, ui_navigation_tab_right}};
     for (const auto& [index, flag] : bindings)
     {
@@ -165,9 +167,11 @@ void c_game_state_simulation::on_mouse_move(game_state_switch&, game_to_logic_qu
     if (view_camera.mode == e_view_camera_mode::third_person && view_camera.seated)
     {
         if (view_camera.free_moving())
-            view_camera.free_camera_speed = std::clamp(view_camera.free_camera_speed + wheel * 0.025f, 0.005f, 0.6f);
+            view_camera.free_camera_speed =
+                std::clamp(view_camera.free_camera_speed + wheel * 0.025f, 0.005f, 0.6f);
         else
-            view_camera.third_person_distance = std::clamp(view_camera.third_person_distance - wheel * 2.0f, 6.0f, 80.0f);
+            view_camera.third_person_distance =
+                std::clamp(view_camera.third_person_distance - wheel * 2.0f, 6.0f, 80.0f);
     }
     else if (wheel < 0.0f)
     {
@@ -214,8 +218,8 @@ void c_game_state_simulation::on_gamepad_axes(game_state_switch&, game_to_logic_
         return;
     if (!(photo_mode_active && !photo_mode_controls_hidden))
     {
-        const vx_vec2 view =
-            dead_zoned(pad_axis_value(table[action_axis_view_x], pad), pad_axis_value(table[action_axis_view_y], pad));
+        const vx_vec2 view = dead_zoned(pad_axis_value(table[action_axis_view_x], pad),
+                                        pad_axis_value(table[action_axis_view_y], pad));
         if (view.x != 0.0f || view.y != 0.0f)
         {
             const float z =
@@ -241,7 +245,8 @@ void c_game_state_simulation::on_action(game_state_switch&, game_to_logic_queue&
         hooks.map_pad_key(pad, button, action))
         return;
     const input_action& back = input_action_table_get()[action_ui_back];
-    if (back.pad_index == pad.index && back.pad_button == button && action == 1 && !hooks.hud_focus_or_capture())
+    if (back.pad_index == pad.index && back.pad_button == button && action == 1 &&
+        !hooks.hud_focus_or_capture())
     {
         if (photo_mode_active)
             hooks.queue_hud_action(hud_action_leave_photo_mode);
@@ -257,8 +262,9 @@ void c_game_state_simulation::on_action(game_state_switch&, game_to_logic_queue&
 bool c_game_state_simulation::is_mouse_look_active()
 {
     const c_application_ui_hooks& hooks = ui_hooks();
-    return (!photo_mode_active || right_mouse_held) && hooks.map_minimised() && hooks.overlay_panels_hidden() &&
-           (!is_in_bed || photo_mode_active) && !hooks.keypad_open() && !hooks.incapacitated_menu_shown();
+    return (!photo_mode_active || right_mouse_held) && hooks.map_minimised() &&
+           hooks.overlay_panels_hidden() && (!is_in_bed || photo_mode_active) && !hooks.keypad_open() &&
+           !hooks.incapacitated_menu_shown();
 }
 
 template <typename Matches>
@@ -275,10 +281,12 @@ void c_game_state_simulation::handle_bound_input(game_to_logic_queue& game_event
     if (input_blocked)
         return;
     // 3. Held flags.
-    const std::pair<std::int32_t, bool*> held[] = {
-        {action_sprint, &sprint_held},           {action_trim, &trim_held},
-        {action_emote_wheel, &emote_wheel_held}, {action_quick_chat, &quick_chat_held},
-        {action_labels_detailed, &labels_detailed_held}, {action_voice_chat, &voice_chat_held}};
+    const std::pair<std::int32_t, bool*> held[] = {{action_sprint, &sprint_held},
+                                                   {action_trim, &trim_held},
+                                                   {action_emote_wheel, &emote_wheel_held},
+                                                   {action_quick_chat, &quick_chat_held},
+                                                   {action_labels_detailed, &labels_detailed_held},
+                                                   {action_voice_chat, &voice_chat_held}};
     for (const auto& [index, flag] : held)
     {
         if (bound(index))
@@ -324,7 +332,8 @@ void c_game_state_simulation::handle_bound_input(game_to_logic_queue& game_event
             if (bound(index))
                 push_key_action(game_events, index, action);
         }
-        for (const std::int32_t index : {action_equipment_drop, action_equipment_cycle_next, action_equipment_cycle_prev})
+        for (const std::int32_t index :
+             {action_equipment_drop, action_equipment_cycle_next, action_equipment_cycle_prev})
         {
             if (bound(index) && pressed)
                 push_key_action(game_events, index, action);

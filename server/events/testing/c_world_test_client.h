@@ -14,10 +14,10 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/root/vx_platform.h"
-#include "game/states/c_game_state.h"
-#include "scripting/operations/c_script_operators.h"
 #include "game/server_events/c_server_event_applier.h"
 #include "game/session/testing/c_server_test_client.h"
+#include "game/states/c_game_state.h"
+#include "scripting/operations/c_script_operators.h"
 #include "settings/c_application_data.h"
 #include "world/events/event_queues.h"
 

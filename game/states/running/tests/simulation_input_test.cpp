@@ -83,8 +83,10 @@ protected:
                 const auto& key = static_cast<c_event_game_to_logic_key_action&>(*event);
                 keys->push_back({key.action, key.state});
             }
-            if (modes != nullptr && event->get_type() == c_event_game_to_logic_debug_set_vehicle_render_mode::type_id)
-                modes->push_back(static_cast<c_event_game_to_logic_debug_set_vehicle_render_mode&>(*event).mode);
+            if (modes != nullptr &&
+                event->get_type() == c_event_game_to_logic_debug_set_vehicle_render_mode::type_id)
+                modes->push_back(
+                    static_cast<c_event_game_to_logic_debug_set_vehicle_render_mode&>(*event).mode);
         }
         return types;
     }
@@ -143,7 +145,8 @@ TEST_F(SimulationInput, TheWheelCyclesEquipmentAndAStepOfZeroSendsNothing)
     state->on_mouse_move(state_switch, events, 0.0f, 0.0f, -1.0f);
     state->on_mouse_move(state_switch, events, 0.0f, 0.0f, 2.0f);
     (void)take_events(&keys);
-    EXPECT_EQ(keys, (std::vector<key_action>{{action_equipment_cycle_next, 1}, {action_equipment_cycle_prev, 1}}));
+    EXPECT_EQ(keys,
+              (std::vector<key_action>{{action_equipment_cycle_next, 1}, {action_equipment_cycle_prev, 1}}));
 }
 
 TEST_F(SimulationInput, MouseLookFollowsTheInvertBitsAndSensitivity)
@@ -199,7 +202,8 @@ TEST_F(SimulationInput, BoundKeysRaiseTheirKeyActionsOnPressOrBoth)
         state->handle_bound_key(events, key_of(action), 0);
     }
     (void)take_events(&keys);
-    EXPECT_EQ(keys, (std::vector<key_action>{{action_equipment_drop, 1}, {action_use_seat, 1}, {action_use_seat, 0}}));
+    EXPECT_EQ(keys, (std::vector<key_action>{
+                        {action_equipment_drop, 1}, {action_use_seat, 1}, {action_use_seat, 0}}));
 }
 
 TEST_F(SimulationInput, RebindingThePhotoResetMovesIt)
