@@ -43,7 +43,8 @@ void c_input_forwarder::forward(c_application_state_game& game, const vx_platfor
     {
         const vx_pointer_position& position = window.pointer_positions.back();
         m_pointer_x = static_cast<float>(position.x) / (static_cast<float>(std::max(width, 1)) / 2.0f) - 1.0f;
-        m_pointer_y = 1.0f - static_cast<float>(position.y) / (static_cast<float>(std::max(height, 1)) / 2.0f);
+        m_pointer_y =
+            1.0f - static_cast<float>(position.y) / (static_cast<float>(std::max(height, 1)) / 2.0f);
     }
     if (!window.pointer_positions.empty() || wheel != 0.0f)
         game.on_mouse_move(m_pointer_x, m_pointer_y, wheel);

@@ -35,9 +35,11 @@ public:
     }
     void on_mouse_move(game_state_switch&, game_to_logic_queue&, float dx, float dy, float wheel) override
     {
-        m_log.push_back("move " + std::to_string(dx) + " " + std::to_string(dy) + " " + std::to_string(wheel));
+        m_log.push_back("move " + std::to_string(dx) + " " + std::to_string(dy) + " " +
+                        std::to_string(wheel));
     }
-    void on_mouse_button(game_state_switch&, game_to_logic_queue&, std::int32_t button, std::int32_t action) override
+    void on_mouse_button(game_state_switch&, game_to_logic_queue&, std::int32_t button,
+                         std::int32_t action) override
     {
         m_log.push_back("button " + std::to_string(button) + " " + std::to_string(action));
     }
@@ -133,7 +135,8 @@ TEST_F(InputForwarding, KeysArriveAsEngineCodesAndARepeatOnlyAsAnEditingKey)
     m_input.window_input.key_events.push_back({w, 0});
     frame();
     const std::string code = std::to_string(w);
-    EXPECT_EQ(m_log, (call_log{"key " + code + " 1", "press " + code, "press " + code, "key " + code + " 0"}));
+    EXPECT_EQ(m_log,
+              (call_log{"key " + code + " 1", "press " + code, "press " + code, "key " + code + " 0"}));
 }
 
 TEST_F(InputForwarding, OnePointerMovementPerFrameWithItsWheelStepsAndNoneAfterFocusReturns)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -370,8 +371,37 @@ TEST_F(ApplicationInput, PhotoModeAndCreativeMenuActionsCloseTheMenuAndToggle)
     table[action_photo_mode].key = input_binding_no_key;
 }
 
-// The tick thread reads the record under the input lock while the main thread forwards keys.
-TEST(ApplicationInputThreads, ForwardedKeysAndTheTickThreadShareTheRecordUnderItsLock)
+// A client's session that is connected: each tick's requests are collected and counted.
+class counting_session final : public c_session_hooks
+{
+public:
+    void set_limits(std::uint32_t, const vx_string&) override {}
+    void reset_host(vx_network_api&) override {}
+    void start_server_session() override {}
+    void take_transport_events() override {}
+    void send_peer_messages() override {}
+    void close_session() override {}
+    [[nodiscard]] std::uint32_t peer_count() const override { return 0; }
+    [[nodiscard]] std::uint32_t bytes_in() const override { return 0; }
+    [[nodiscard]] std::uint32_t bytes_out() const override { return 0; }
+    [[nodiscard]] std::uint64_t network_tick() const override { return 0; }
+    [[nodiscard]] bool has_server_connection() const override { return true; }
+    void queue_client_requests(bool&, const local_request_collector& collect) override
+    {
+        c_client_to_server_request_queue requests;
+        if (collect)
+            collect(requests);
+        ticks += 1;
+        buttons_sent += requests.size();
+    }
+
+    std::atomic<std::uint32_t> ticks{0};
+    std::atomic<std::uint32_t> buttons_sent{0};
+};
+
+// The update thread's ticks read the record under the input lock while the main thread forwards
+// keys and pad axes.
+TEST(ApplicationInputThreads, ForwardedKeysAndTheUpdateThreadShareTheRecordUnderItsLock)
 {
     network_roles_reset_for_tests();
     set_network_roles(false, false);
@@ -379,32 +409,27 @@ TEST(ApplicationInputThreads, ForwardedKeysAndTheTickThreadShareTheRecordUnderIt
     c_application_data application;
     c_application_state_game_parts parts;
     parts.states = std::make_unique<input_provider>(log);
+    auto session = std::make_unique<counting_session>();
+    counting_session& counts = *session;
+    parts.session = std::move(session);
     c_application_state_game state(std::move(parts));
     state.build(nullptr, application);
     state.switch_state(nullptr, application);
     state.state_switch().request(e_game_state_index::simulation);
+    // Entering the simulation starts the update thread, which runs the client ticks.
     state.switch_state(nullptr, application);
-    std::atomic<bool> done{false};
-    std::atomic<std::uint32_t> sent{0};
-    std::thread ticks(
-        [&]
-        {
-            while (!done)
-            {
-                c_client_to_server_request_queue requests;
-                state.collect_local_requests(requests);
-                sent += requests.size();
-            }
-        });
+    ASSERT_TRUE(state.update_thread_running());
     const std::int32_t up = input_action_table_get()[action_up].key;
-    for (int i = 0; i < 2000; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; counts.ticks < 10 && std::chrono::steady_clock::now() < end; ++i)
     {
         state.on_key(up, i % 2 == 0 ? 1 : 0);
         state.on_gamepad_axes(connected_pad(i % 3 == 0 ? 1.0f : 0.0f));
+        std::this_thread::yield();
     }
-    done = true;
-    ticks.join();
-    EXPECT_GT(sent.load(), 0u);
+    state.stop_update_thread();
+    EXPECT_GE(counts.ticks.load(), 10u);
+    EXPECT_GT(counts.buttons_sent.load(), 0u);
     network_roles_reset_for_tests();
 }
 
