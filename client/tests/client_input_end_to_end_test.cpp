@@ -98,6 +98,7 @@ TEST_F(ClientInputEndToEnd, AHeldKeyReachesTheServerAsTheInputRecordsUpBit)
     for (const std::uint64_t word : m_buttons)
         pressed = pressed || (word & 0x4u) != 0;
     EXPECT_TRUE(pressed) << "no relayed input record with bit 2 set while w was held";
+    RecordProperty("relayed_button_records_while_held", static_cast<int>(m_buttons.size()));
     const auto released_after_press = [&]
     {
         bool seen_press = false;

@@ -174,8 +174,10 @@ public:
     // input lock.
     void reset_input();
     [[nodiscard]] c_application_ui_hooks& ui() { return *m_ui; }
-    // The pause menu's page: 0 closed, 1 open (kept here until the pause menu exists).
+    // The pause menu's page: 0 closed, 1 open (kept here until the pause menu exists), and its
+    // countdown.
     std::int32_t pause_menu_page = 0;
+    std::int32_t pause_menu_countdown = 0;
 
     // The tick driver.
     void step_session();
@@ -285,7 +287,7 @@ private:
     void handle_bound_input(const Matches& matches, std::int32_t action);
     template <typename Matches>
     void update_input_buttons(const Matches& matches, std::int32_t action);
-    [[nodiscard]] bool simulation_current() const;
+
     void drain_logic_events();
     // One server update's events, through the event application.
     void apply_server_update(c_server_to_client_event_list& events);

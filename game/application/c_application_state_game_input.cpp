@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace
@@ -92,12 +94,6 @@ void reset_record(c_character_input_state& input)
 
 } // namespace
 
-bool c_application_state_game::simulation_current() const
-{
-    const c_game_state* simulation = game_state(e_game_state_index::simulation);
-    return simulation != nullptr && m_current_state == simulation;
-}
-
 void c_application_state_game::reset_input()
 {
     auto guard = local_input.lock.lock();
@@ -121,8 +117,7 @@ void c_application_state_game::on_key(std::int32_t key, std::int32_t action)
         {
             m_ui->drop_pause_edit_focus();
             pause_menu_page = 0;
-            // The chat display's countdown comes with the pause menu's chat page.
-            (void)pause_countdown;
+            pause_menu_countdown = pause_countdown;
         }
         return;
     }

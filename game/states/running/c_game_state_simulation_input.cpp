@@ -137,8 +137,8 @@ void c_game_state_simulation::on_mouse_move(game_state_switch&, game_to_logic_qu
         {
             const float x = dx / length;
             const float y = dy / length;
-            // The signed angle from (0, 1) to the direction.
-            const float angle = std::atan2(x * 1.0f - y * 0.0f, x * 0.0f + y * 1.0f);
+            // The signed angle from the direction to (0, 1).
+            const float angle = std::atan2(x, y);
             const float r = 2.0f * std::numbers::pi_v<float> - (angle + 3.14f);
             std::int32_t sector = 8;
             for (std::int32_t i = 0; i < 9; ++i)
