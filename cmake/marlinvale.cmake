@@ -569,8 +569,8 @@ endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/tsan_suites.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/per_test_suites.cmake)
 
-# mv_gl_tests(<library> [LIBS <extra>...])
-# One GoogleTest executable of gl_tests/*.cpp drawing on a real OpenGL context, registered as one
+# mv_gl_tests(<library> [DIR <folder>] [LIBS <extra>...])
+# One GoogleTest executable of gl_tests/*.cpp (or <folder>/*.cpp) drawing on a real OpenGL context, registered as one
 # ctest entry labelled "gl". It needs a display: tools/dev.sh test runs the "gl" entries under one
 # Xvfb with Mesa's software rasteriser. Leaks inside the system's GL and X libraries are suppressed
 # by library name (cmake/gl_leak_suppressions.txt); ours never are. Pictures that differ are written
@@ -580,8 +580,11 @@ function(mv_gl_tests library)
   if(NOT MV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gl_tests/*.cpp)
+  cmake_parse_arguments(arg "" "DIR" "LIBS" ${ARGN})
+  if(NOT arg_DIR)
+    set(arg_DIR gl_tests)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${arg_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()

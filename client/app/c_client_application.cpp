@@ -120,6 +120,11 @@ bool c_client_application::open_window()
         return false;
     }
     gl_install(&gl_epoxy_table());
+    m_platform = std::make_unique<vx_platform_api>(*m_window);
+    if (!m_platform->create_line_resources(m_file_lock))
+    {
+        std::fprintf(stderr, "marlinvale: the debug line program did not build; debug views draw nothing\n");
+    }
     return true;
 }
 
@@ -332,6 +337,11 @@ void c_client_application::shut_down()
         m_materials.reset();
         m_deferred.reset();
         m_resources.reset();
+    }
+    if (m_platform)
+    {
+        m_platform->release_line_resources();
+        m_platform.reset();
     }
     gl_install(nullptr);
     m_window.reset();

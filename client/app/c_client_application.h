@@ -1,8 +1,8 @@
 #pragma once
-// c_client_application: the client program: the window and its GL context, the resources and
-// materials, the fonts, the renderer's material set, the connection (and with --host the local
-// server), the game it enters as a player, and the frame loop that forwards the input and draws
-// the status line.
+// c_client_application: the client program: the window and its GL context, the platform root with
+// its debug line resources, the resources and materials, the fonts, the renderer's material set, the
+// connection (and with --host the local server), the game it enters as a player, and the frame loop
+// that forwards the input and draws the status line.
 //
 // Exit status: 0; 1 when the program cannot run (no display, no 3.3 context, no identity, a join
 // in the world within 30 s, a screenshot not written); 3 when --frames ran after a refused or lost join.
@@ -14,6 +14,7 @@
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
+#include "engine/platform/root/vx_platform_api.h"
 #include "engine/platform/root/vx_platform_input.h"
 #include "engine/platform/ui/vx_text_mesh.h"
 #include "engine/platform/ui/vx_ui_context.h"
@@ -64,6 +65,8 @@ private:
     vx_fair_mutex m_file_lock;
     vx_platform_input m_input;
     std::unique_ptr<vx_window_glfw> m_window;
+    // The platform root over the window: its debug line program and buffer live on the context.
+    std::unique_ptr<vx_platform_api> m_platform;
     std::int32_t m_width = 1;
     std::int32_t m_height = 1;
     std::unique_ptr<vx_resource_manager> m_resources;

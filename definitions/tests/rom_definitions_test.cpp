@@ -124,6 +124,12 @@ const expected_definition expected[] = {
     {"train_wheels", 36, 0},
     {"water_inlet", 24, 0},
     {"water_pump", 25, 0},
+    {"weapon_ac_box", 44, 0},
+    {"weapon_mg", 44, 0},
+    {"weapon_mg_belt", 44, 0},
+    {"weapon_mg_box", 44, 0},
+    {"weapon_mg_feeder", 44, 0},
+    {"weapon_mg_splitter", 44, 0},
     {"wheel_advanced_5_sus", 41, 0},
     {"wheel_small", 4, 0},
     {"wheel_tank_5", 41, 0},
@@ -178,11 +184,13 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
         else if ((e.type == 30 && d.custom_door_type != 4) || e.type == 6 || e.type == 46 ||
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" || e.type == 55 || e.type == 19 ||
-                 e.type == 22)
+                 e.type == 22 ||
+                 (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
             // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain
-            // booster segment, a friction pad, a ladder and a handle have no ports.
+            // booster segment, a friction pad, a ladder, a handle, an ammunition box and a belt link
+            // have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

@@ -25,6 +25,9 @@ class rate_limited_log;
 class c_particle_effect_fire;
 class c_particle_effect_forest_fire;
 class c_particle_effect_flare;
+class c_resource_manager_deferred;
+struct particle_draw_data;
+struct particle_fire_vertex;
 
 // An explosion or a pulse to announce to every peer at the end of the tick.
 struct explosion_request
@@ -102,6 +105,20 @@ public:
     // Lights count down and the ended ones go; flames whose owner let go leave; flashes last
     // one tick.
     void tick_lights();
+
+    // Once per drawn frame: every live particle as quads into the draw data's geometries, billboards
+    // spanned by A and B (the view's up and right). Staging arrays go to the manager as whole vertex
+    // updates; without a manager only the counts are made.
+    void build_draw_data(c_resource_manager_deferred* resources, const vx_vec3& a, const vx_vec3& b,
+                         particle_draw_data& data);
+    // Fire effects into the fire staging array (16,384 vertices), after what the emitters left.
+    void build_fire_effect_vertices(particle_fire_vertex* staging, const vx_vec3& a, const vx_vec3& b,
+                                    particle_draw_data& data) const;
+    void build_forest_fire_vertices(c_resource_manager_deferred* resources, const vx_vec3& a,
+                                    const vx_vec3& b, particle_draw_data& data) const;
+    void build_flare_vertices(c_resource_manager_deferred* resources, const vx_vec3& a, const vx_vec3& b,
+                              particle_draw_data& data) const;
+    void build_spark_vertices(c_resource_manager_deferred* resources, particle_draw_data& data) const;
 
     // The number of live particles over every emitter, held by the list or not.
     [[nodiscard]] std::uint32_t live_particles() const { return m_budget->live; }

@@ -10,7 +10,6 @@
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/characters/character_mesh_report.h"
-#include "world/characters/creature_meshes.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
 
@@ -75,6 +74,9 @@ c_application_state_game::~c_application_state_game()
     // Game states first: they may hold handles queued into the deferred lists.
     m_current_state = nullptr;
     m_game_states.destroy();
+    // The creature meshes live in a process-wide table: none may keep a handle on this state's
+    // deferred manager once it goes, whether or not release ran.
+    render_assets.release(deferred_events);
     deferred_events.destroy();
     deferred_events_b.destroy();
 }
@@ -110,8 +112,9 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
     vx_fair_mutex& files = platform != nullptr ? platform->file_lock() : file_lock();
     // The definition texts come with the world's definitions, whose files are read once.
     text_table_fill_builtin();
-    // The creature table takes its names from the built-in texts; its meshes load before any tick.
-    (void)load_creature_meshes(files, nullptr, game_settings_seasonal_event_flags(), m_log);
+    // The creature table takes its names from the built-in texts; the renderer's assets (the
+    // creature meshes among them) load before any tick, as on a client.
+    render_assets.load(deferred_events, files, game_settings_seasonal_event_flags(), m_log);
     if (m_log != nullptr)
         report_character_meshes(files, *m_log);
     // The ticks stay on the main thread of a dedicated server, whatever state is current.
@@ -157,7 +160,7 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
 void c_application_state_game::release(vx_platform* platform, c_application_data& application)
 {
     stop_update_thread();
-    release_creature_meshes();
+    render_assets.release(deferred_events);
     m_scene->reset_session_caches();
     if (m_current_state != nullptr)
     {
@@ -183,7 +186,7 @@ void c_application_state_game::release(vx_platform* platform, c_application_data
 void c_application_state_game::shutdown()
 {
     stop_update_thread();
-    release_creature_meshes();
+    render_assets.release(deferred_events);
     flush_deferred_events();
 }
 

@@ -61,6 +61,15 @@ void c_render_queue::destroy()
         lists(), [](auto& list) { list.destroy(); }, std::make_index_sequence<list_count>{});
 }
 
+void c_render_queue::reset()
+{
+    visit_reversed(
+        lists(), [](auto& list) { list.clear_keeping_storage(); }, std::make_index_sequence<list_count>{});
+    origin = {};
+    render_camera_record_init(camera);
+    static_cast<render_frame_parameters&>(*this) = render_frame_parameters{};
+}
+
 vx_vec3d& c_render_queue::get_origin(vx_vec3d& out) const
 {
     out = origin;

@@ -45,6 +45,9 @@ public:
     void construct();
     // Frees the lists from the last to the first (the skinned entries' palettes with them).
     void destroy();
+    // As construct(), but every list keeps its block: an owner that keeps one queue from frame to
+    // frame allocates only when a list outgrows its largest fill (and for the skinned palettes).
+    void reset();
     [[nodiscard]] vx_vec3d& get_origin(vx_vec3d& out) const;
     // Sorts glass_meshes, then additive_meshes, by ascending sort distance (each only with more
     // than one entry).

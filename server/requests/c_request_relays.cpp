@@ -433,6 +433,8 @@ constexpr std::array relay_rows{
                             push_vehicle_slot_use<c_client_to_server_request_use_rope_hook>(
                                 queue_event_use_rope_hook, e, l, r);
                         }},
+    // 81's checks (reach, interaction, the held item) are c_client_request_handler's, which
+    // pushes the event itself.
     c_request_relay_row{81, c_server_to_client_event_reload_ammo_belt::kind_id, relay_lead::sender,
                         relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)

@@ -461,7 +461,7 @@ void attach_set_up_body(c_scene_vehicle_body& body, std::uint32_t vehicle_id, vx
             camera->attached = true;
         }
     }
-    body.assemble_weapon_barrels();
+    body.link_weapon_barrels();
 }
 
 // Step 15: the authority asks itself, through its own queue, to store each new rig's drill rods.
@@ -636,6 +636,8 @@ void release_component_coupling(c_scene_vehicle_component_base& component, vx_ph
     }
     else if (attach_is_belt_weapon(component))
     {
+        // The partner on the other vehicle stops pointing here before this vehicle goes.
+        component.as_weapon()->clear_connector_partner();
         attach_remove_first(lists.belt_weapons, &component);
     }
     else if (auto* dock = component.as_door_dock())

@@ -130,6 +130,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     effect_resources = settings.headless ? nullptr : &resources;
     projectile_effect_sink.resources = effect_resources;
     particle_quads_create_geometry_1024(spray_strips, effect_resources);
+    particle_quads_create_geometry_4096(particle_quads, effect_resources);
     resources.create_geometry(wind_particles.geometry);
     ambient_particle_field_create(phase_layers, effect_resources);
     if (settings.meshes)
@@ -188,6 +189,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
         resources.queue_destroy_object(*handle);
     phase_layers.geometry.release();
     spray_strips.geometry.release();
+    particle_draw_data_release(particle_quads);
     water_effects.destroy();
     effect_resources = nullptr;
     projectile_effect_sink.resources = nullptr;

@@ -25,6 +25,7 @@
 #include "effects_audio/effects/c_particle_manager.h"
 #include "effects_audio/effects/c_water_effects.h"
 #include "effects_audio/effects/flare_effect_store.h"
+#include "effects_audio/effects/particle_draw_data.h"
 #include "effects_audio/effects/particle_strip_set.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
@@ -333,6 +334,8 @@ public:
     // The tiles' fires reach these vehicles through it.
     c_vehicle_tile_fires tile_fire_vehicles{vehicles};
     c_particle_manager particles;
+    // The quads every frame builds from the particles (client only).
+    particle_draw_data particle_quads;
     world_map_data map_data;
     // The map's vehicle entries, bound while their vehicles are loaded.
     world_map_vehicles map_vehicles;

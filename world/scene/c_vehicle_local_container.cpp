@@ -865,7 +865,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     // reaches what it touches.
     if (scene_links.radio_links != nullptr)
         radio_links_update(*scene_links.radio_links);
-    pair_belt_links();
+    pair_ammo_connectors();
     // The pulls of the last search were spent by the connectors' post tick; the new ones wait for
     // the next.
     clear_coupling_pulls();

@@ -339,7 +339,7 @@ public:
     // every connected peer but peer 0 (`session` null: announced to none).
     void update_couplings(vx_physics_scene* physics, bool authority, c_scene_peer_session* session);
     // Belt-fed weapons of different bodies whose belt ends touch become partners for this tick.
-    void pair_belt_links();
+    void pair_ammo_connectors();
     // Empties every coupling component's pull and alignment lists (until their own tick reads them).
     void clear_coupling_pulls();
     // Only in state 5 with bodies.

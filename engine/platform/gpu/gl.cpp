@@ -105,6 +105,13 @@ constexpr vx_gl_table no_op_table = {
     .draw_arrays = [](gl_enum, gl_int, gl_sizei) {},
     .read_pixels = [](gl_int, gl_int, gl_sizei, gl_sizei, gl_enum, gl_enum, void*) {},
     .get_string = [](gl_enum) -> const std::uint8_t* { return nullptr; },
+    .matrix_mode = [](gl_enum) {},
+    .load_matrixf = [](const gl_float*) {},
+    .line_width = [](gl_float) {},
+    .color_4f = [](gl_float, gl_float, gl_float, gl_float) {},
+    .begin = [](gl_enum) {},
+    .vertex_3d = [](double, double, double) {},
+    .end = []() {},
 };
 
 std::atomic<const vx_gl_table*> installed{&no_op_table};

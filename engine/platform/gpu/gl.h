@@ -130,6 +130,12 @@ inline constexpr gl_enum framebuffer_complete = 0x8CD5;
 inline constexpr gl_enum vendor = 0x1F00;
 inline constexpr gl_enum renderer = 0x1F01;
 inline constexpr gl_enum version = 0x1F02;
+
+// Debug drawing: lines, the depth comparisons of its passes and the fixed-function matrix stacks.
+inline constexpr gl_enum lines = 0x0001;
+inline constexpr gl_enum less = 0x0201;
+inline constexpr gl_enum modelview = 0x1700;
+inline constexpr gl_enum projection = 0x1701;
 } // namespace gl_const
 
 struct vx_gl_table
@@ -223,6 +229,16 @@ struct vx_gl_table
                         void* pixels);
     // The no-op table answers null.
     const std::uint8_t* (*get_string)(gl_enum name);
+
+    // Immediate mode of the compatibility context (filled debug triangles): matrix stacks, line
+    // width, current colour and begin/end with vertices in double precision.
+    void (*matrix_mode)(gl_enum mode);
+    void (*load_matrixf)(const gl_float* values);
+    void (*line_width)(gl_float width);
+    void (*color_4f)(gl_float r, gl_float g, gl_float b, gl_float a);
+    void (*begin)(gl_enum mode);
+    void (*vertex_3d)(double x, double y, double z);
+    void (*end)();
 };
 
 // The installed table (the no-op table until one is installed).

@@ -4,12 +4,15 @@
 //
 // vx_platform_api owns the file lock (the process-wide one), the "http" worker, the shared audio
 // state, the window and framebuffer sizes, the input state and the debug line's buffer and program.
-// Members are built in declaration order and torn down in reverse: the line resources, the input's
-// queues, the audio state, the "http" worker (its queued tasks are cancelled) and last the file lock.
+// Members are built in declaration order and torn down in reverse: the line resources (their GL
+// objects are freed by release_line_resources before the context goes), the input's queues, the audio
+// state, the "http" worker (its queued tasks are cancelled) and last the file lock.
 //
 // On the dedicated server there is no window: the window layer is the headless one, sizes stay 1,
 // the polls find nothing and the render-state wrappers go to the GL seam's no-op tables.
 
+#include "engine/core/math/vx_mat_types.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/platform/gpu/vertex_formats.h"
@@ -21,7 +24,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <utility>
+
+class vx_camera;
 
 class vx_platform_base
 {
@@ -52,6 +58,9 @@ public:
     // The debug line: two vertices, (0, 0, 0) and (1, 1, 1).
     static constexpr std::uint32_t line_vertex_count = 2;
     static constexpr const char* line_program_name = "basic_shader_line";
+    // Data location kind and path of the line program's sources (rom/shaders/basic_shader_line.*).
+    static constexpr std::uint8_t line_program_kind = 1;
+    static constexpr const char* line_program_path = "shaders/basic_shader_line";
 
     // Builds the members in order and installs the physics memory hooks after the "http" worker.
     // The "http" thread starts at once; when the system cannot create it, construction ends with the
@@ -93,6 +102,57 @@ public:
     }
     [[nodiscard]] vx_resource_program& line_program() { return m_line_program; }
     [[nodiscard]] vx_line_handles& line_handles() { return m_line_handles; }
+    [[nodiscard]] const vx_line_handles& line_handles() const { return m_line_handles; }
+
+    // Makes the line program and buffer on the current context and looks the four handles up;
+    // false when the program did not link (the line operations then draw nothing). Once made, a
+    // second call makes nothing more. Call on the context's thread once the context exists; the
+    // dedicated server never calls it.
+    bool create_line_resources(vx_fair_mutex& file_lock);
+    // Frees them again, before the context goes. Refused (logged) on any thread but the one that
+    // made them: GL names must not be deleted where their context is not current.
+    void release_line_resources();
+    // True between create_line_resources (a linked program) and release_line_resources.
+    [[nodiscard]] bool line_resources_ready() const { return m_line_program.program() != 0; }
+
+    // Immediate debug drawing (debug_drawing.cpp) into the current framebuffer with the camera:
+    // every line is its own draw call. Colours are (r, g, b, a) / 255. Nothing is drawn before
+    // create_line_resources, nor for a non-finite point, size, radius or transform; segment and
+    // ring counts of 0 draw nothing and counts above max_debug_segments are clamped (logged).
+    static constexpr std::uint32_t max_debug_segments = 1024;
+
+    void draw_line(const vx_camera& camera, const vx_vec3d& from, const vx_vec3d& to, const vx_color& colour);
+    void draw_line_simple(const vx_camera& camera, const vx_vec3d& from, const vx_vec3d& to,
+                          const vx_color& colour);
+    // The line between the two local points under the transform.
+    void draw_line_transformed(const vx_camera& camera, const vx_mat4d& transform, const vx_vec3d& from,
+                               const vx_vec3d& to, const vx_color& colour);
+    // The lines corner 0-1, 1-2, 2-3 and 3-0 under the transform.
+    void draw_quad(const vx_camera& camera, const vx_mat4d& transform, const vx_vec3d& c0, const vx_vec3d& c1,
+                   const vx_vec3d& c2, const vx_vec3d& c3, const vx_color& colour);
+    // The 12 edges of the box of the full sizes along local x, y and z, centred on the origin.
+    void draw_box(const vx_camera& camera, const vx_mat4d& transform, float width, float height, float depth,
+                  const vx_color& colour);
+    // The 12 edges of the box the two local corners span: the square at the upper z, the square at
+    // the lower z, then the four edges joining them.
+    void draw_box_min_max(const vx_camera& camera, const vx_mat4d& transform, const vx_vec3d& min,
+                          const vx_vec3d& max, const vx_color& colour);
+    // The 12 edges, then the 6 faces as 12 filled triangles.
+    void draw_box_min_max_filled(const vx_camera& camera, const vx_mat4d& transform, const vx_vec3d& min,
+                                 const vx_vec3d& max, const vx_color& colour);
+    void draw_box_filled(const vx_camera& camera, const vx_mat4d& transform, float width, float height,
+                         float depth, const vx_color& colour);
+    // An ellipse in the local xy plane: the angle walks in single-precision steps of 2 pi / count
+    // while it stays <= 2 pi, then the line back to the first point.
+    void draw_circle(const vx_camera& camera, const vx_mat4d& transform, float radius_x, float radius_y,
+                     std::uint32_t segments, const vx_color& colour);
+    // The outline of a cylinder around local z, from -height / 2 to +height / 2, as quads.
+    void draw_cylinder(const vx_camera& camera, const vx_mat4d& transform, float radius, float height,
+                       std::uint32_t segments, const vx_color& colour);
+    // Meridian circles: for each ring angle g in steps of pi / rings while g <= pi, one circle under
+    // transform * R_y(g) and one under transform * R_z(pi / 2) * R_y(g).
+    void draw_sphere(const vx_camera& camera, const vx_mat4d& transform, float radius, std::uint32_t rings,
+                     std::uint32_t segments, const vx_color& colour);
 
     // Render state on the current GL context, through the GL seam.
     // Face 0 culls front faces, 1 back faces; other faces change nothing.
@@ -136,10 +196,26 @@ private:
     vx_platform_input m_input;
     vx_window* m_window = nullptr;
     vx_resource_buffer_vertex_type<vx_vf_pos> m_line_vertex_buffer{line_vertex_count};
-    vx_resource_program m_line_program{vx_string(line_program_name)};
+    vx_resource_program m_line_program{line_program_kind, vx_string(line_program_path)};
     vx_line_handles m_line_handles;
+    // The thread that made the line resources.
+    std::thread::id m_line_thread;
 };
 
 // Enables writes to every colour channel and to depth, sets the clear colour from the 32-bit value
 // (red in the lowest byte, then green, blue and alpha; each byte / 255) and clears colour and depth.
 void clear_color_and_depth(std::uint32_t rgba);
+
+// Free immediate drawing operations (debug_drawing.cpp), under the same rules as the members above.
+// A filled disc of 8 segments facing the camera: its plane turned by the camera's rotation and a
+// half turn about y, so its front face looks at the camera.
+void draw_circle_billboard(const vx_camera& camera, const vx_vec3d& centre, float radius,
+                           const vx_color& colour);
+// One filled triangle through the fixed-function matrices (the camera's projection and view) and
+// begin/end: it needs the compatibility context.
+void draw_triangle_immediate(const vx_vec3d& a, const vx_vec3d& b, const vx_vec3d& c, const vx_camera& camera,
+                             const vx_color& colour);
+// A filled ellipse in the local xy plane: triangles (origin, next, point) for the points of
+// draw_circle generated while the angle stays < 2 pi.
+void draw_disc_immediate(const vx_camera& camera, const vx_mat4d& transform, float radius_x, float radius_y,
+                         std::uint32_t segments, const vx_color& colour);

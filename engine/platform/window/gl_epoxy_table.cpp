@@ -100,6 +100,13 @@ const vx_gl_table epoxy_table = {
     .read_pixels = [](gl_int x, gl_int y, gl_sizei width, gl_sizei height, gl_enum format, gl_enum type,
                       void* pixels) { glReadPixels(x, y, width, height, format, type, pixels); },
     .get_string = [](gl_enum name) -> const std::uint8_t* { return glGetString(name); },
+    .matrix_mode = [](gl_enum mode) { glMatrixMode(mode); },
+    .load_matrixf = [](const gl_float* values) { glLoadMatrixf(values); },
+    .line_width = [](gl_float width) { glLineWidth(width); },
+    .color_4f = [](gl_float r, gl_float g, gl_float b, gl_float a) { glColor4f(r, g, b, a); },
+    .begin = [](gl_enum mode) { glBegin(mode); },
+    .vertex_3d = [](double x, double y, double z) { glVertex3d(x, y, z); },
+    .end = []() { glEnd(); },
 };
 
 } // namespace

@@ -8,7 +8,9 @@
 // freed blocks go back to the system at the frame's end and fault in again in the next one; the
 // second run keeps them in the process (the thresholds a program may set at its start), so that it
 // shows the queue's own cost. The third also sizes the six lists in advance, which a fresh queue
-// does not: it shows what the entries cost without the lists' growth.
+// does not: it shows what the entries cost without the lists' growth. The kept-queue run fills one
+// queue frame after frame, reset between frames, with the allocator's defaults: its list blocks
+// stay, and only the skinned palettes are allocated per frame.
 #include "bench_allocation_counter.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "render/queue/c_render_queue.h"
@@ -98,6 +100,32 @@ std::uint32_t growth_blocks(std::uint32_t n)
     }
     return blocks;
 }
+
+void kept_queue_frame(benchmark::State& state)
+{
+    const frame_input in;
+    c_render_queue queue;
+    fill_frame(queue, in);
+    queue.reset();
+    std::uint64_t allocations = 0;
+    for (auto _ : state)
+    {
+        const std::uint64_t before = bench_allocation_count();
+        fill_frame(queue, in);
+        benchmark::DoNotOptimize(queue.glass_meshes.at(0).sort_distance);
+        queue.reset();
+        allocations += bench_allocation_count() - before;
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_frame"] =
+        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                               : 0.0;
+    state.counters["palettes"] = 3 * skinned_count;
+    state.counters["frame_%"] = benchmark::Counter(
+        (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+// Registered first, so that it runs with the allocator's defaults.
+BENCHMARK(kept_queue_frame)->Unit(benchmark::kMillisecond);
 
 void queue_frame(benchmark::State& state)
 {

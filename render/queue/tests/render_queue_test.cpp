@@ -242,6 +242,37 @@ TEST(RenderQueue, DestroyFreesEveryPalette)
     queue->add_shadow_caster_skinned(nullptr, vx_mat4d(), vx_mat4d(), {}, 40, false);
 }
 
+TEST(RenderQueue, ResetEmptiesTheListsAndKeepsTheirBlocks)
+{
+    auto queue = std::make_unique<c_render_queue>();
+    const std::vector<vx_mat4> previous(8);
+    queue->origin = {-1000, 0, 2000};
+    queue->cull_tested = 5;
+    queue->far_distance = 100.0f;
+    queue->camera.scale = 3.0f;
+    for (int i = 0; i < 100; ++i)
+    {
+        queue->add_opaque_mesh(nullptr, 0, 0, vx_mat4d(), vx_mat4d(), {}, 1.0f, render_no_colors, false,
+                               false, false, false, false);
+        queue->add_opaque_anim_mesh(nullptr, vx_mat4d(), vx_mat4d(), {}, 1.0f, render_no_color, false,
+                                    previous, 8, -1, 0.0f);
+    }
+    const std::uint32_t kept = queue->opaque_meshes.capacity();
+    queue->reset();
+    for (const std::uint32_t size : queue->list_sizes())
+        EXPECT_EQ(size, 0u);
+    EXPECT_EQ(queue->opaque_meshes.capacity(), kept);
+    EXPECT_EQ(queue->origin, vx_vec3d());
+    EXPECT_EQ(queue->cull_tested, 0u);
+    EXPECT_EQ(queue->far_distance, 8000.0f);
+    EXPECT_EQ(queue->camera.scale, 1.0f);
+    // Refilled to the same size: no list grows.
+    for (int i = 0; i < 100; ++i)
+        queue->add_opaque_mesh(nullptr, 0, 0, vx_mat4d(), vx_mat4d(), {}, 1.0f, render_no_colors, false,
+                               false, false, false, false);
+    EXPECT_EQ(queue->opaque_meshes.capacity(), kept);
+}
+
 // Bone counts beyond 64 or beyond the caller's palette are held to what may be read; 0 adds the
 // entry with empty palettes.
 TEST(RenderQueue, BonePalettesNeverReadPastTheirSources)

@@ -117,6 +117,13 @@ TEST_F(ServerProgram, StartsPrintsItsLinesWritesItsConfigAndEndsCleanlyOnSigterm
     EXPECT_LT(starting, created);
     // Not a terminal: no escape bytes.
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    // The renderer's assets load at the build as on a client: the creature meshes say so once
+    // (how many depends on the data folder), the rest (files the data lacks) quietly.
+    const std::size_t creature_line = out.find("Creature meshes: ");
+    ASSERT_NE(creature_line, std::string::npos) << out;
+    EXPECT_NE(out.find(" of 105 kinds loaded\n", creature_line), std::string::npos) << out;
+    EXPECT_EQ(out.find("Creature meshes: ", creature_line + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("Render assets"), std::string::npos) << out;
 
     // The loaded configuration was written back whole.
     const std::string config = read_config();

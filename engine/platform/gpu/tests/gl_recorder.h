@@ -16,6 +16,8 @@ struct gl_call
     std::string name;
     std::vector<std::int64_t> args;
     std::string text;
+    // Matrices of glUniformMatrix4fv and glLoadMatrixf, and the coordinates of glVertex3d.
+    std::vector<double> values;
 };
 
 class gl_recorder
@@ -58,7 +60,7 @@ public:
 private:
     static void add(const char* name, std::vector<std::int64_t> args, std::string text = {})
     {
-        s_current->calls.push_back({name, std::move(args), std::move(text)});
+        s_current->calls.push_back({name, std::move(args), std::move(text), {}});
     }
     static void gen(const char* name, gl_sizei n, gl_uint* out)
     {
@@ -295,9 +297,11 @@ private:
                                     std::lround(z * 1000.0f), std::lround(w * 1000.0f)});
             },
             .uniform_matrix_4fv =
-                [](gl_int location, gl_sizei count, gl_boolean transpose, const gl_float*) {
-                    add("glUniformMatrix4fv", {location, count, transpose});
-                },
+                [](gl_int location, gl_sizei count, gl_boolean transpose, const gl_float* values)
+            {
+                add("glUniformMatrix4fv", {location, count, transpose});
+                s_current->calls.back().values.assign(values, values + 16 * count);
+            },
             .draw_elements =
                 [](gl_enum mode, gl_sizei count, gl_enum type, const void* offset)
             {
@@ -317,6 +321,28 @@ private:
                 add("glGetString", {name});
                 return nullptr;
             },
+            .matrix_mode = [](gl_enum mode) { add("glMatrixMode", {mode}); },
+            .load_matrixf =
+                [](const gl_float* values)
+            {
+                add("glLoadMatrixf", {});
+                s_current->calls.back().values.assign(values, values + 16);
+            },
+            .line_width = [](gl_float width) { add("glLineWidth", {std::lround(width * 100.0f)}); },
+            .color_4f =
+                [](gl_float r, gl_float g, gl_float b, gl_float a)
+            {
+                add("glColor4f", {std::lround(r * 1000.0f), std::lround(g * 1000.0f), std::lround(b * 1000.0f),
+                                  std::lround(a * 1000.0f)});
+            },
+            .begin = [](gl_enum mode) { add("glBegin", {mode}); },
+            .vertex_3d =
+                [](double x, double y, double z)
+            {
+                add("glVertex3d", {});
+                s_current->calls.back().values = {x, y, z};
+            },
+            .end = []() { add("glEnd", {}); },
         };
         return t;
     }

@@ -103,7 +103,7 @@ TEST(VxPlatform, MembersAreTheProcessLockHooksAndAnUnloadedDebugLine)
     EXPECT_EQ(line[1].position.y, 1.0f);
     EXPECT_EQ(line[1].position.z, 1.0f);
     EXPECT_EQ(platform.line_vertex_buffer().name(), 0u);
-    EXPECT_EQ(platform.line_program().base_path().view(), "basic_shader_line");
+    EXPECT_EQ(platform.line_program().base_path().view(), "shaders/basic_shader_line");
     EXPECT_EQ(platform.line_program().program(), 0u);
     EXPECT_EQ(platform.line_handles().position, nullptr);
 }

@@ -318,21 +318,19 @@ TEST(GameRenderAssets, SlotCountsAndAnEmptyBuildAndDestroy)
 {
     auto assets = std::make_unique<c_game_render_assets>();
     EXPECT_TRUE(assets->is_empty());
-    EXPECT_EQ(assets->textures.size(), 4u);
-    EXPECT_EQ(assets->item_meshes.size(), 79u);
-    EXPECT_EQ(assets->hand_item_meshes.size() + assets->hand_item_extra_meshes.size(), 79u + 6u);
-    EXPECT_EQ(assets->ore_meshes.size(), 12u);
-    EXPECT_EQ(assets->deposit_meshes.size(), 36u);
-    EXPECT_EQ(assets->male_hand_animations.size() + assets->female_hand_animations.size(), 2u * 79u);
-    EXPECT_EQ(assets->render_objects.size() * assets->render_objects[0].size(), 3u * 67u);
-    EXPECT_EQ(assets->rock_meshes.size() + assets->tree_meshes.size() + assets->effect_meshes.size() +
-                  assets->base_meshes.size() + assets->generated_meshes.size(),
-              12u + 9u + 8u + 3u + 3u);
+    EXPECT_EQ(assets->meshes_item_stowed.size(), 79u);
+    EXPECT_EQ(assets->meshes_item_held.size(), 79u);
+    EXPECT_EQ(assets->meshes_resource_items.size(), 12u);
+    EXPECT_EQ(assets->meshes_deposits.size(), 36u);
+    EXPECT_EQ(assets->anims_hands_male.size() + assets->anims_hands_female.size(), 2u * 79u);
+    EXPECT_EQ(assets->geometries_block_shapes.size() * assets->geometries_block_shapes[0].size(), 3u * 67u);
+    EXPECT_EQ(assets->meshes_seabed_rocks.size() + assets->meshes_foliage.size(), 12u + 9u);
 
     // A slot the renderer filled is no longer empty; the record never releases it itself.
-    assets->ore_meshes[11] = vx_make_shared<c_resource_mesh>(vx_string("meshes/ingot_uranium.mesh"));
+    assets->meshes_resource_items[11] =
+        vx_make_shared<c_resource_mesh>(vx_string("meshes/ingot_uranium.mesh"));
     EXPECT_FALSE(assets->is_empty());
-    assets->ore_meshes[11].reset();
+    assets->meshes_resource_items[11].reset();
     EXPECT_TRUE(assets->is_empty());
     assets.reset();
 }

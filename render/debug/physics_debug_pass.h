@@ -1,0 +1,16 @@
+#pragma once
+// The physics debug view of a render pass in one call: a vx_physics_debug_renderer over the scene
+// attached to its world with the pass debug mode, the scene drawn with depth comparison
+// less-or-equal (static objects or the others), depth comparison less again, and the renderer
+// detached. Nothing is drawn while a step is posted.
+
+class vx_camera;
+class vx_physics_scene;
+class vx_platform_api;
+
+// Ranges of the simulation view and of the editor view.
+inline constexpr float physics_debug_range_simulation = 300.0f;
+inline constexpr float physics_debug_range_editor = 1000.0f;
+
+void physics_debug_pass(vx_platform_api& platform, const vx_camera& camera, vx_physics_scene& scene,
+                        float range, bool static_objects);
