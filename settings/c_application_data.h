@@ -58,6 +58,11 @@ struct c_client_preferences
     std::uint32_t fish_spawn_rate = 2;
     std::uint32_t further_value = 5;
     std::array<vx_string, 2> texts;
+    // Mouse look: bit 0 inverts x, bit 1 inverts y; the sensitivity (0 to 1) and the factor of
+    // the horizontal movement.
+    std::uint32_t mouse_invert_bits = 0;
+    float mouse_sensitivity = 0.1f;
+    float mouse_horizontal_factor = 1.0f;
     c_editor_hotbars editor_hotbars;
     std::uint32_t editor_value = 0;
     // The player's default look.

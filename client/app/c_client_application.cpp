@@ -8,6 +8,7 @@
 #include "engine/platform/gpu/gl.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window/gl_epoxy_table.h"
+#include "net/messages/network_roles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,8 @@ int c_client_application::run()
         return 1;
     }
     load_resources();
+    // A player's process: neither the authority nor a dedicated server.
+    (void)set_network_roles(false, false);
     if (!start_join())
     {
         shut_down();
@@ -54,10 +57,13 @@ int c_client_application::run()
     while (!m_window->close_requested())
     {
         m_window->process_events();
-        m_input.clear_event_queues();
+        m_input.poll_joysticks(*m_window);
+        m_input.poll_joystick_inputs(*m_window);
         const vx_window_extent size = m_window->framebuffer_size(m_window->window());
         m_width = size.width > 0 ? size.width : 1;
         m_height = size.height > 0 ? size.height : 1;
+        m_game.forward_input(m_input, m_width, m_height);
+        m_input.clear_event_queues();
         const std::uint32_t now = time_now_ms();
         if (!update_connection(now))
         {
@@ -179,28 +185,33 @@ bool c_client_application::start_join()
         m_join_port = m_options.join_port;
     }
     m_join_started_ms = time_now_ms();
+    return connect_and_build();
+}
+
+bool c_client_application::connect_and_build()
+{
+    m_game.release();
     if (!m_connection.connect(m_join_address, m_join_port, m_options.name, m_options.password, m_identity))
     {
         std::fprintf(stderr, "marlinvale: no local UDP socket could be opened\n");
         return false;
     }
+    m_game.build(m_connection);
     return true;
 }
 
 bool c_client_application::update_connection(std::uint32_t now_ms)
 {
-    m_connection.pump(now_ms);
+    m_game.update();
     const std::uint32_t waited = now_ms - m_join_started_ms;
     // The local server may still be starting: a failed attempt is tried again for a while.
     if (m_options.host && m_connection.state() == e_client_connection_state::lost &&
         m_connection.peer_id() == 0 && waited < client_host_retry_ms && m_host.running())
     {
-        (void)m_connection.connect(m_join_address, m_join_port, m_options.name, m_options.password,
-                                   m_identity);
-        return true;
+        return connect_and_build();
     }
     const std::uint32_t limit = m_options.host ? client_host_retry_ms : client_join_limit_ms;
-    if (m_options.frames && m_connection.state() == e_client_connection_state::connecting && waited > limit)
+    if (m_options.frames && !join_settled() && waited > limit)
     {
         std::fprintf(stderr, "marlinvale: the join was not settled within %u s\n", limit / 1000);
         m_status = 1;
@@ -211,8 +222,10 @@ bool c_client_application::update_connection(std::uint32_t now_ms)
 
 bool c_client_application::join_settled() const
 {
+    // Settled once in the world, or refused or lost.
     const e_client_connection_state state = m_connection.state();
-    return state != e_client_connection_state::connecting;
+    return state == e_client_connection_state::refused || state == e_client_connection_state::lost ||
+           m_game.in_world();
 }
 
 std::string c_client_application::status_text() const
@@ -223,7 +236,7 @@ std::string c_client_application::status_text() const
     case e_client_connection_state::connecting:
         return "Connecting to " + address;
     case e_client_connection_state::joined:
-        return "Joined " + address;
+        return (m_game.in_world() ? "In world " : "Joined ") + address;
     case e_client_connection_state::refused:
         return "Refused: " + m_connection.failure_text();
     case e_client_connection_state::lost:
@@ -308,6 +321,7 @@ bool c_client_application::write_screenshot()
 
 void c_client_application::shut_down()
 {
+    m_game.release();
     m_connection.close();
     m_host.stop();
     if (m_resources)

@@ -1,12 +1,14 @@
 #pragma once
 // c_client_application: the client program: the window and its GL context, the platform root with
 // its debug line resources, the resources and materials, the fonts, the renderer's material set, the
-// connection (and with --host the local server) and the frame loop that draws the status line.
+// connection (and with --host the local server), the game it enters as a player, and the frame loop
+// that forwards the input and draws the status line.
 //
 // Exit status: 0; 1 when the program cannot run (no display, no 3.3 context, no identity, a join
-// not settled in 30 s, a screenshot not written); 3 when --frames ran after a refused or lost join.
+// in the world within 30 s, a screenshot not written); 3 when --frames ran after a refused or lost join.
 
 #include "client/app/c_client_connection.h"
+#include "client/app/c_client_game.h"
 #include "client/app/client_command_line.h"
 #include "client/app/host_server.h"
 #include "engine/core/vx_fair_mutex.h"
@@ -48,6 +50,8 @@ private:
     bool open_window();
     void load_resources();
     bool start_join();
+    // Connects and builds the game over the new session.
+    bool connect_and_build();
     // The connection's progress this frame; false when the run must stop (status in m_status).
     bool update_connection(std::uint32_t now_ms);
     [[nodiscard]] bool join_settled() const;
@@ -77,6 +81,8 @@ private:
     std::int32_t m_status_height = 0;
     auth_identity m_identity;
     c_client_connection m_connection;
+    // Goes before the connection it drives.
+    c_client_game m_game;
     host_server m_host;
     std::uint32_t m_join_address = 0;
     std::uint16_t m_join_port = 0;

@@ -27,33 +27,34 @@ bool c_client_connection::connect(std::uint32_t address, std::uint16_t port, con
     m_session->password = vx_string(password.c_str());
     m_session->connect_to_server(*m_api, 0);
     m_state = e_client_connection_state::connecting;
-    m_failure.clear();
+    {
+        auto guard = m_failure_lock.lock();
+        m_failure.clear();
+    }
     m_peer_id = 0;
-    m_set_loaded_sent = false;
-    m_has_last_request = false;
     return true;
 }
 
-void c_client_connection::pump(std::uint32_t now_ms)
+void c_client_connection::step(c_game_message_rings& rings, c_client_world_hooks& world, std::uint32_t now_ms)
 {
     if (!m_session)
     {
         return;
     }
     m_session->update_client();
-    m_session->process_server_messages(m_rings, m_world, now_ms);
-    consume_messages();
+    m_session->process_server_messages(rings, world, now_ms);
     follow_session();
-    if (m_state == e_client_connection_state::joined &&
-        (!m_has_last_request || now_ms - m_last_request_ms >= request_interval_ms))
+    if (m_state != e_client_connection_state::joined)
     {
-        // The 60 Hz network tick of a game client: one request message every 16 ms, empty or not.
-        m_has_last_request = true;
-        m_last_request_ms = now_ms;
-        m_session->queue_client_requests(m_set_loaded_sent, {});
-        ++m_requests_sent;
+        // The handshake; once joined the client tick flushes its request message.
+        m_session->flush_local_client();
     }
-    m_session->flush_local_client();
+}
+
+std::string c_client_connection::failure_text() const
+{
+    auto guard = m_failure_lock.lock();
+    return m_failure;
 }
 
 void c_client_connection::follow_session()
@@ -73,8 +74,9 @@ void c_client_connection::follow_session()
         fail(e_client_connection_state::lost, m_session->connect_error().c_str());
         return;
     }
+    const e_client_connection_state state = m_state;
     const c_session_peer* local = m_session->local_client();
-    if (m_state == e_client_connection_state::connecting && local != nullptr &&
+    if (state == e_client_connection_state::connecting && local != nullptr &&
         local->state == e_peer_state::joined)
     {
         m_peer_id = m_session->local_peer_id();
@@ -82,17 +84,13 @@ void c_client_connection::follow_session()
     }
 }
 
-void c_client_connection::consume_messages()
-{
-    m_updates += m_rings.server_updates.size();
-    m_rings.server_updates.destroy();
-    m_rings.pending_vehicle_messages.destroy();
-}
-
 void c_client_connection::fail(e_client_connection_state state, const char* text)
 {
+    {
+        auto guard = m_failure_lock.lock();
+        m_failure = text;
+    }
     m_state = state;
-    m_failure = text;
 }
 
 void c_client_connection::close(std::uint32_t wait_ms)

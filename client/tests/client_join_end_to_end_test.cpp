@@ -1,14 +1,8 @@
 // The client program end to end: a real server on loopback, `marlinvale --join 127.0.0.1:PORT
-// --frames 30 --screenshot ...` under the display of the GL tests, and the picture it wrote; then the
-// same with --host, whose child server must not outlive the run.
+// --frames 30 --screenshot ...` under the display of the GL tests, the player entering the world and
+// the picture it wrote; then the same with --host, whose child server must not outlive the run.
 
-#include "client/app/host_server.h"
-#include "client/tests/client_process.h"
-#include "engine/core/data_file.h"
-#include "engine/core/png_image.h"
-#include "engine/platform/files.h"
-#include "engine/platform/gpu/texture_file.h"
-#include "engine/platform/ui/vx_font.h"
+#include "client/tests/client_end_to_end_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,101 +19,7 @@ namespace
 {
 
 using namespace std::chrono_literals;
-
-using rgb = std::array<std::uint8_t, 3>;
-constexpr rgb clear_colour{32, 48, 64};
-constexpr rgb white{255, 255, 255};
-
-// The white pixels of the text drawn with the regular font at 16 px from the top-left corner,
-// computed from the font's description and glyph texture; (x, y) with y from the top.
-std::set<std::pair<int, int>> text_mask(const std::string& text)
-{
-    vx_fair_mutex lock;
-    vx_font font;
-    font.read_xml(lock, data_location_rom, "graphics/fonts/regular.xml");
-    vx_texture_image image;
-    EXPECT_FALSE(texture_file_read(image, lock, data_location_rom, "graphics/fonts/regular_0.txtr"));
-    const vx_array<std::uint8_t>& texels = *image.first_block();
-    std::set<std::pair<int, int>> mask;
-    int pen = 16;
-    std::uint32_t previous = 0;
-    for (const char c : text)
-    {
-        const auto code = static_cast<std::uint32_t>(static_cast<unsigned char>(c));
-        const vx_glyph* g = font.find_glyph(code);
-        if (g == nullptr)
-            continue;
-        pen += font.get_kerning(previous, code);
-        previous = code;
-        const int tx = static_cast<int>(std::lround(g->u_left * font.scale_width));
-        const int ty = static_cast<int>(std::lround((1.0f - g->v_top) * font.scale_height));
-        for (int y = 0; y < g->height; ++y)
-            for (int x = 0; x < g->width; ++x)
-            {
-                const int row = image.height - 1 - (ty + y);
-                if (texels.at(static_cast<std::uint32_t>((row * image.width + tx + x) * 4 + 3)) == 255)
-                    mask.insert({pen + g->xoffset + x, 16 + g->yoffset + y});
-            }
-        pen += g->xadvance;
-    }
-    return mask;
-}
-
-void write_expected(const std::string& path, const std::set<std::pair<int, int>>& mask, int width, int height)
-{
-    vx_bitmap bitmap;
-    image_buffer_init(bitmap, bitmap_format_rgba, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const rgb c = mask.count({x, height - 1 - y}) != 0 ? white : clear_colour;
-            std::uint8_t* p = bitmap.pixels.data() + (y * width + x) * 4;
-            p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
-        }
-    vx_array<std::uint8_t> encoded;
-    encode_png(bitmap, encoded);
-    (void)platform::write_file_atomic(path.c_str(), encoded.data(), encoded.size());
-}
-
-// The screenshot is 1280 x 720, its corners are the clear colour, the text's pixels are white and
-// every other pixel is the clear colour.
-void expect_status_picture(const std::string& picture, const std::string& text)
-{
-    vx_fair_mutex lock;
-    vx_array<std::uint8_t> pixels;
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(load_png_rgba(lock, vx_string(picture.c_str()), pixels, width, height, data_location_path))
-        << picture;
-    ASSERT_EQ(width, 1280u);
-    ASSERT_EQ(height, 720u);
-    const auto at = [&](int x, int top_y)
-    {
-        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
-        return rgb{p[0], p[1], p[2]};
-    };
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1279, 0}, std::pair{0, 719}, std::pair{1279, 719}})
-        EXPECT_EQ(at(x, y), clear_colour) << x << ", " << y;
-    const std::set<std::pair<int, int>> mask = text_mask(text);
-    EXPECT_GE(mask.size(), 150u);
-    int wrong = 0;
-    for (int y = 0; y < static_cast<int>(height); ++y)
-        for (int x = 0; x < static_cast<int>(width); ++x)
-            wrong += at(x, y) != (mask.count({x, y}) != 0 ? white : clear_colour) ? 1 : 0;
-    EXPECT_EQ(wrong, 0) << "pixels differ from the mask of \"" << text << "\"; expected picture beside "
-                        << picture;
-    if (wrong != 0)
-        write_expected(picture.substr(0, picture.size() - 4) + "_expected.png", mask, static_cast<int>(width),
-                       static_cast<int>(height));
-}
-
-std::size_t count_of(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
+using namespace client_end_to_end;
 
 // Processes whose command line mentions the folder.
 std::vector<pid_t> processes_naming(const std::string& folder)
@@ -141,47 +41,8 @@ std::vector<pid_t> processes_naming(const std::string& folder)
     return found;
 }
 
-class ClientJoinEndToEnd : public ::testing::Test
+class ClientJoinEndToEnd : public client_end_to_end::client_fixture
 {
-protected:
-    void SetUp() override
-    {
-        std::filesystem::current_path(MV_SOURCE_DIR);
-        m_root = platform::make_temp_folder("mv_client_");
-        ASSERT_FALSE(m_root.empty());
-        std::filesystem::create_directories(m_root + "/xdg");
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-
-    // A server on loopback whose configuration file holds the port and these attributes (every other
-    // setting at its default); started and announced.
-    std::unique_ptr<client_test_process> start_server(std::uint16_t port, const std::string& attributes = "")
-    {
-        std::filesystem::create_directories(m_root + "/server");
-        std::ofstream(m_root + "/server/server_config.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<server_data port=\"" << port << "\" "
-            << attributes << "/>\n";
-        auto server = std::make_unique<client_test_process>(
-            MV_SERVER_BINARY,
-            std::vector<std::string>{"+server_dir", m_root + "/server", "+bind_ip", "127.0.0.1"},
-            m_root + "/server.log");
-        EXPECT_TRUE(server->wait_for_output("Server created.", 60s)) << server->output();
-        return server;
-    }
-
-    std::unique_ptr<client_test_process> run_client(const std::vector<std::string>& arguments,
-                                                    const std::string& log)
-    {
-        return std::make_unique<client_test_process>(
-            MV_CLIENT_BINARY, arguments, m_root + "/" + log,
-            std::vector<std::string>{"XDG_DATA_HOME=" + m_root + "/xdg", "LIBGL_ALWAYS_SOFTWARE=1"});
-    }
-
-    std::string m_root;
 };
 
 } // namespace
@@ -205,7 +66,10 @@ TEST_F(ClientJoinEndToEnd, JoinsAServerDrawsItsStatusLineAndLeaves)
     EXPECT_NE(client->output().find("marlinvale: Joined 127.0.0.1:" + std::to_string(port)),
               std::string::npos)
         << client->output();
-    expect_status_picture(picture, "Joined 127.0.0.1:" + std::to_string(port));
+    EXPECT_NE(client->output().find("marlinvale: In world 127.0.0.1:" + std::to_string(port)),
+              std::string::npos)
+        << client->output();
+    expect_status_picture(picture, "In world 127.0.0.1:" + std::to_string(port));
     // The server hears the leave at once: the client sends a disconnect.
     EXPECT_TRUE(server.wait_for_output("Player \"Player\" left", 10s)) << server.output();
     (void)server.stop(30s);
@@ -252,7 +116,7 @@ TEST_F(ClientJoinEndToEnd, HostsItsOwnServerJoinsItAndLeavesNoServerBehind)
     EXPECT_EQ(count_of(console, "Player \"Player\" joined as peer"), 1u) << console;
     EXPECT_EQ(count_of(console, "Player \"Player\" left"), 1u) << console;
     EXPECT_TRUE(processes_naming(m_root).empty());
-    expect_status_picture(picture, "Joined 127.0.0.1:" + joined[1].str());
+    expect_status_picture(picture, "In world 127.0.0.1:" + joined[1].str());
 }
 
 TEST_F(ClientJoinEndToEnd, WithoutADisplayItNamesWhatItFoundAndEndsWithStatusOne)

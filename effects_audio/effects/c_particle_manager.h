@@ -151,6 +151,10 @@ public:
     // Play-once and emitter calls with an index outside the table.
     std::uint64_t bad_definition_indices = 0;
 
+    // The world's ticks move to another thread (the update thread starts or stops): the next
+    // thread that ticks the manager owns it. Called while no tick runs.
+    void hand_over_tick_thread() { m_tick_thread = 0; }
+
 private:
     // A debug check: the manager is changed on one thread only, the first one that ticks it.
     void check_thread() const;

@@ -20,6 +20,24 @@ class c_application_data;
 class c_event_game_to_logic;
 class c_event_logic_to_game;
 
+class c_application_ui_hooks;
+
+// What the application state's input handlers read of the simulation state.
+struct c_simulation_input_view
+{
+    bool in_world = false;
+    bool photo_mode = false;
+    bool creative_menu_open = false;
+    // The input_enabled byte of its held inputs.
+    bool input_active = false;
+    // Either blocking panel shown, or the further blocking flag.
+    bool movement_blocked = false;
+    // The hotkey bar holds the input for itself.
+    bool hotbar_holds_input = false;
+    // The game view camera's free look is held.
+    bool free_look_held = false;
+};
+
 class c_game_state_provider
 {
 public:
@@ -67,6 +85,14 @@ public:
     // An event of peer 0's update that the world applies as every client does (the relayed uses
     // of vehicle buttons and keypads); others are ignored.
     virtual void apply_loopback_event(const c_server_to_client_event& /*event*/) {}
+
+    // ---- the input handlers' view of the simulation state (main thread)
+    [[nodiscard]] virtual c_simulation_input_view simulation_input() const { return {}; }
+    virtual void toggle_creative_menu() {}
+    // The simulation state's two held interaction targets are let go.
+    virtual void release_interaction_targets() {}
+    // The UI the simulation state's handlers ask, given once when the states are made.
+    virtual void bind_ui_hooks(c_application_ui_hooks& /*ui*/) {}
 };
 
 class c_game_state_stand_in_provider final : public c_game_state_provider

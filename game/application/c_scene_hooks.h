@@ -97,6 +97,8 @@ public:
     virtual void rest_offline_characters() {}
     // The revealed-map mask is cleared (game setting clear_fow).
     virtual void clear_map_mask() {}
+    // The ticks move to another thread (the update thread starts or stops); called while none runs.
+    virtual void ticks_change_thread() {}
     // Binds a character to a joining remote player: the one kept for its verified id, else a new
     // one at `spawn_position`. Gives the character's world position; empty without a world.
     virtual std::optional<vx_vec3d> attach_peer_character(std::uint16_t /*peer_id*/,

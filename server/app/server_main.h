@@ -13,8 +13,8 @@
 // When the ordered end has not come 5 s after the first (a stalled tick, world start or release),
 // a watchdog thread writes one "[ERROR]" line and ends the process with status 0.
 
+#include "game/application/c_application_state_game.h"
 #include "net/messages/network_messages.h"
-#include "server/app/c_application_state_game.h"
 
 #include <functional>
 #include <memory>

@@ -1,12 +1,22 @@
 #include "server/events/c_server_event_application.h"
 
+#include "game/application/c_application_state_game.h"
+#include "game/server_events/server_events_vehicles.h"
+#include "game/server_events/server_events_world.h"
 #include "game/states/running/c_logic_state_provider.h"
 #include "net/messages/network_roles.h"
-#include "server/app/c_application_state_game.h"
-#include "server/events/server_events_vehicles.h"
-#include "server/events/server_events_world.h"
 #include "server/session/c_network_session.h"
+#include "server/session/c_weather_peer_events.h"
 #include "world/scene/c_scene.h"
+
+void apply_server_events(c_server_event_state& state, vx_platform* platform, c_network_session& network,
+                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
+                         c_application_data& application)
+{
+    c_weather_peer_events peers(network);
+    apply_server_events(state, platform, static_cast<c_client_session&>(network), deferred_events, events,
+                        application, &peers);
+}
 
 c_server_event_application::c_server_event_application(c_application_state_game& game,
                                                        c_network_session& session,

@@ -5,12 +5,19 @@
 // state's flags) are read again for every update.
 
 #include "engine/core/rate_limited_log.h"
-#include "server/events/c_server_event_applier.h"
+#include "game/server_events/c_server_event_applier.h"
 
 #include <memory>
 
 class c_application_state_game;
 class c_logic_state_provider;
+class c_network_session;
+
+// apply_server_events on the authority's own client: the weather's override changes also go to
+// the host session's joined peers.
+void apply_server_events(c_server_event_state& state, vx_platform* platform, c_network_session& network,
+                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
+                         c_application_data& application);
 
 class c_server_event_application
 {

@@ -32,6 +32,14 @@ struct vx_joystick_button_event
     std::int32_t down = 0;     // 1 pressed, 0 released
 };
 
+// A pad as the input handlers take it: its slot, whether it is connected and its eight axes.
+struct vx_gamepad_state
+{
+    bool connected = false;
+    std::int32_t index = 0; // 0 to 7
+    std::array<float, joystick_axis_count> axes{};
+};
+
 // A key change: the engine key code (e_input_key) and the action, 0 released, 1 pressed, 2 repeated.
 struct vx_key_event
 {

@@ -128,7 +128,10 @@ void c_game_state_simulation::on_enter(vx_platform*, c_application_data* data,
     {
         auto guard = input_lock.lock();
         input_state.reset();
+        // The input side's writer of the byte: input goes to the world while the state is current.
+        input_state.input_enabled = 1;
     }
+    in_world = true;
     right_mouse_held = false;
     labels_detailed_held = false;
 
@@ -166,5 +169,10 @@ void c_game_state_simulation::on_enter(vx_platform*, c_application_data* data,
 
 void c_game_state_simulation::on_leave(vx_platform*, c_application_data*, game_state_switch&)
 {
+    in_world = false;
+    {
+        auto guard = input_lock.lock();
+        input_state.input_enabled = 0;
+    }
     m_presentation->on_leave();
 }

@@ -13,6 +13,7 @@
 #include "engine/core/vx_string.h"
 #include "game/logic/c_game_logic.h"
 #include "game/states/c_game_state.h"
+#include "game/states/running/c_game_view_camera.h"
 #include "game/states/running/c_state_presentation.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "world/scene/c_game_session_start.h"
@@ -22,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+class c_application_ui_hooks;
+struct input_action;
 class c_save_supervisor;
 class c_save_chat_sink;
 class vx_log_output;
@@ -89,6 +92,31 @@ public:
     [[nodiscard]] std::optional<e_session_start_result> session_start() const { return m_session_start; }
     [[nodiscard]] c_scene* world() const { return m_world; }
 
+    // ---- input (main thread of a process with a window; c_game_state_simulation_input.cpp)
+    bool on_char(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                 std::uint32_t character) override;
+    bool on_key(game_state_switch& state_switch, game_to_logic_queue& game_events, std::int32_t key,
+                std::int32_t action) override;
+    void on_key_press(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                      std::int32_t key) override;
+    void on_mouse_move(game_state_switch& state_switch, game_to_logic_queue& game_events, float dx, float dy,
+                       float wheel) override;
+    void on_mouse_button(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                         std::int32_t button, std::int32_t action) override;
+    void on_gamepad_axes(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                         const vx_gamepad_state& pad) override;
+    void on_action(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                   const vx_gamepad_state& pad, std::int32_t button, std::int32_t action) override;
+    [[nodiscard]] bool is_mouse_look_active() override;
+    // The bound-input handlers of a key, a mouse button (pad id -1 both) and a pad button.
+    void handle_bound_key(game_to_logic_queue& game_events, std::int32_t key, std::int32_t action);
+    void handle_bound_mouse_button(game_to_logic_queue& game_events, std::int32_t button,
+                                   std::int32_t action);
+    void handle_bound_pad_button(game_to_logic_queue& game_events, std::int32_t pad, std::int32_t button,
+                                 std::int32_t action);
+    // The UI the handlers ask; the stand-in's answers while null.
+    c_application_ui_hooks* ui = nullptr;
+
     // Members in their order: built in it and destroyed in reverse, so the logic goes last of
     // what the state owns.
     c_application_data* app_data = nullptr;
@@ -119,7 +147,37 @@ public:
     bool is_in_bed = false;
     bool free_look_held = false;
 
+    // F2's physics debug view: 0 or 1.
+    std::uint32_t vehicle_debug_mode = 0;
+    c_game_view_camera view_camera;
+    // Set while the state is current.
+    bool in_world = false;
+    bool creative_menu_open = false;
+    // The input-blocked flag, the two panels that block movement input and the further flag.
+    bool input_blocked = false;
+    bool movement_panels_shown = false;
+    bool further_input_block = false;
+    bool hotbar_holds_input = false;
+    bool sprint_held = false;
+    bool trim_held = false;
+    bool emote_wheel_held = false;
+    bool quick_chat_held = false;
+    bool voice_chat_held = false;
+    bool zoom_held = false;
+    bool seated = false;
+    // The emote wheel's pointer selection.
+    bool emote_wheel_armed = false;
+    float emote_wheel_distance = 0.0f;
+    std::int32_t emote_wheel_sector = 0;
+
 private:
+    // The handlers' common steps once a binding matched (steps 1 to 10), `matches` telling
+    // whether an action's binding of the variant's kind is this input.
+    template <typename Matches>
+    void handle_bound_input(game_to_logic_queue& game_events, const Matches& matches, std::int32_t action,
+                            bool pad);
+    [[nodiscard]] c_application_ui_hooks& ui_hooks() const;
+
     c_save_supervisor& m_saves;
     c_client_to_server_request_queue* m_requests;
     c_save_chat_sink* m_save_chat;

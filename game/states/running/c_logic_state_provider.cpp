@@ -71,6 +71,7 @@ c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_
             m_script_operations->bind_session(m_scene_peers.get());
         }
         m_simulation = state.get();
+        m_simulation->ui = m_ui;
         // The scripts' custom commands reach the add-ons.
         if (m_script_operations != nullptr)
             m_script_operations->bind_addons(m_upload_addons);
@@ -222,4 +223,41 @@ bool c_logic_state_provider::spawn_uploaded_vehicle(
                                      *m_logic_peers,  m_upload_gate,           m_upload_addons,
                                      &m_upload_lines, time_now_ns() / 1000000u};
     return ::spawn_uploaded_vehicle(services, message).outcome != e_vehicle_upload_outcome::waiting;
+}
+
+c_simulation_input_view c_logic_state_provider::simulation_input() const
+{
+    c_simulation_input_view view;
+    if (c_game_state_simulation* simulation = m_simulation)
+    {
+        view.in_world = simulation->in_world;
+        view.photo_mode = simulation->photo_mode_active;
+        view.creative_menu_open = simulation->creative_menu_open;
+        {
+            auto guard = simulation->input_lock.lock();
+            view.input_active = simulation->input_state.input_enabled != 0;
+        }
+        view.movement_blocked = simulation->movement_panels_shown || simulation->further_input_block;
+        view.hotbar_holds_input = simulation->hotbar_holds_input;
+        view.free_look_held = simulation->view_camera.free_look_held;
+    }
+    return view;
+}
+
+void c_logic_state_provider::toggle_creative_menu()
+{
+    if (m_simulation != nullptr)
+        m_simulation->creative_menu_open = !m_simulation->creative_menu_open;
+}
+
+void c_logic_state_provider::release_interaction_targets()
+{
+    // The held interaction targets come with the interaction group; nothing is held yet.
+}
+
+void c_logic_state_provider::bind_ui_hooks(c_application_ui_hooks& ui)
+{
+    m_ui = &ui;
+    if (m_simulation != nullptr)
+        m_simulation->ui = &ui;
 }

@@ -55,6 +55,10 @@ public:
     [[nodiscard]] std::int32_t spawn_phase() const override;
     // Events 24 and 25 go to the logic's appliers.
     void apply_loopback_event(const c_server_to_client_event& event) override;
+    [[nodiscard]] c_simulation_input_view simulation_input() const override;
+    void toggle_creative_menu() override;
+    void release_interaction_targets() override;
+    void bind_ui_hooks(c_application_ui_hooks& ui) override;
     // A player's uploaded vehicle; dropped before the world started. False while the tick's decode
     // budget is spent.
     bool spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& message) override;
@@ -106,6 +110,7 @@ private:
     c_save_supervisor m_saves;
     // Made by make_state, owned by the application state, which destroys them before this.
     c_game_state_simulation* m_simulation = nullptr;
+    c_application_ui_hooks* m_ui = nullptr;
     c_game_state_spawning* m_spawning = nullptr;
     // Set by start_world; the save context needs both.
     vx_platform* m_platform = nullptr;

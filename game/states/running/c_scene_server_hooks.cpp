@@ -474,3 +474,9 @@ vx_ring_array<c_named_flag_entry> c_scene_server_hooks::join_inventory()
     }
     return inventory;
 }
+
+void c_scene_server_hooks::ticks_change_thread()
+{
+    if (m_scene)
+        m_scene->particles.hand_over_tick_thread();
+}

@@ -49,6 +49,7 @@ public:
     void set_clock_counter(std::uint32_t counter) override;
 
     void wait_physics_step() override;
+    void ticks_change_thread() override;
     // Step 14: the registry records of ready vehicles follow them.
     void update_vehicle_records() override;
     // The voice relays only the world's list still holds are dropped.

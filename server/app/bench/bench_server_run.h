@@ -4,8 +4,8 @@
 // the program's output read so that its pipe never fills.
 
 #include "engine/platform/files.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "tests/server_process.h"
 
 #include <algorithm>

@@ -23,11 +23,11 @@
 // Run alone: server_app_bench --benchmark_filter=ServerWaterEffectsSoak
 
 #include "engine/platform/files.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/bench/bench_server_run.h"
 #include "server/app/bench/process_cpu_seconds.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "server/session/testing/launch_field_requests.h"
 #include "tests/server_process.h"
 

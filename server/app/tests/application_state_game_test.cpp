@@ -1,6 +1,6 @@
 #include "engine/core/tests/case_name.h"
+#include "game/application/c_application_state_game.h"
 #include "net/messages/network_roles.h"
-#include "server/app/c_application_state_game.h"
 #include "server/app/c_server_loop.h"
 #include "settings/c_application_data.h"
 #include "settings/tests/app_test_support.h"

@@ -1,7 +1,7 @@
 // The server tick's order over recording hooks, its timing and counters, and the client's pacing.
 
+#include "game/application/c_application_state_game.h"
 #include "net/messages/network_roles.h"
-#include "server/app/c_application_state_game.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "server/events/testing/c_world_test_client.h"
 
 #include "engine/platform/time.h"
+#include "game/server_events/c_client_logic_peers.h"
+#include "game/server_events/c_client_scene_peers.h"
+#include "game/server_events/server_events_vehicles.h"
+#include "game/server_events/server_events_world.h"
 #include "game/states/running/c_logic_state_provider.h"
 #include "game/states/running/c_scene_server_hooks.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
-#include "server/events/server_events_vehicles.h"
-#include "server/events/server_events_world.h"
-#include "server/session/c_logic_peer_session_adapter.h"
-#include "server/session/c_scene_peer_session_adapter.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
@@ -20,11 +20,11 @@ c_world_test_client::c_world_test_client()
     assert(!network_is_authority());
     c_client_session& session = m_client.session();
     m_world = std::make_unique<c_scene_server_hooks>();
-    m_scene_peers = std::make_shared<c_scene_peer_session_adapter>(session);
+    m_scene_peers = std::make_shared<c_client_scene_peers>(session);
     m_world->bind_peers(m_scene_peers);
     m_world->bind_log(m_log);
     m_states = std::make_unique<c_logic_state_provider>(
-        *m_world, m_scene_peers, std::make_shared<c_logic_peer_session_adapter>(session), m_log);
+        *m_world, m_scene_peers, std::make_shared<c_client_logic_peers>(session), m_log);
     m_states->bind_script_operations(m_script_operators);
     m_states->bind_event_queues(m_game_events, m_logic_events);
     m_states->bind_request_queue(m_outgoing);

@@ -14,10 +14,10 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/root/vx_platform.h"
+#include "game/server_events/c_server_event_applier.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "game/states/c_game_state.h"
 #include "scripting/operations/c_script_operators.h"
-#include "server/events/c_server_event_applier.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "settings/c_application_data.h"
 #include "world/events/event_queues.h"
 
@@ -31,7 +31,7 @@
 
 class c_logic_state_provider;
 class c_scene;
-class c_scene_peer_session_adapter;
+class c_client_scene_peers;
 class c_scene_server_hooks;
 
 class c_world_test_client
@@ -93,7 +93,7 @@ private:
     c_client_to_server_request_queue m_outgoing;
     game_state_switch m_switch;
     std::unique_ptr<c_scene_server_hooks> m_world;
-    std::shared_ptr<c_scene_peer_session_adapter> m_scene_peers;
+    std::shared_ptr<c_client_scene_peers> m_scene_peers;
     // Outlives the logic and the world.
     c_script_operators m_script_operators;
     std::unique_ptr<c_logic_state_provider> m_states;

@@ -5,7 +5,8 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
-#include "server/events/c_server_event_applier.h"
+#include "game/server_events/c_server_event_applier.h"
+#include "server/events/c_server_event_application.h"
 #include "server/requests/tests/player_requests_test_support.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_data.h"

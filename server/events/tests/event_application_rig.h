@@ -5,8 +5,9 @@
 
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "game/logic/tests/character_applier_rig.h"
+#include "game/server_events/c_server_event_applier.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/c_server_event_applier.h"
+#include "server/events/c_server_event_application.h"
 #include "server/session/c_network_session.h"
 #include "server/session/c_scene_peer_session_adapter.h"
 #include "settings/c_application_data.h"

@@ -1,5 +1,5 @@
 #include "engine/core/math/vx_mat.h"
-#include "server/events/server_events_vehicles.h"
+#include "game/server_events/server_events_vehicles.h"
 #include "server/events/tests/event_application_rig.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 

@@ -1,4 +1,4 @@
-#include "server/events/server_events_world.h"
+#include "game/server_events/server_events_world.h"
 #include "server/events/tests/event_application_rig.h"
 #include "world/events/map_render_data.h"
 

@@ -3,9 +3,9 @@
 // and "?save trip" writes the calls in the order they happened while onTick keeps counting.
 
 #include "engine/platform/files.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // table is refused on the console and in chat while the save completes.
 
 #include "engine/platform/files.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

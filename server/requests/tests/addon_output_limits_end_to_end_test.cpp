@@ -5,9 +5,9 @@
 // program with status 0 within its grace.
 
 #include "engine/platform/files.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

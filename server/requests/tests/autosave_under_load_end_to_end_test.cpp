@@ -4,9 +4,9 @@
 // the server's resident memory must not climb once the saves have started.
 
 #include "engine/core/tests/file_text.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "server/session/testing/launch_field_requests.h"
 
 #include <gtest/gtest.h>

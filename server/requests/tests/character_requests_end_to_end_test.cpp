@@ -2,10 +2,10 @@
 // death and respawn reach everyone; what B claims of C's character or of an empty slot reaches
 // nobody.
 
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "engine/core/tests/file_text.h"
 #include "engine/platform/files.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/server_to_client_events.h"
 #include "net/transport/auth_identity.h"
 #include "server/app/tests/server_process.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The chat lines a test client received so far.
 
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <algorithm>
 #include <string>

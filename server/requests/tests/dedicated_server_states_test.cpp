@@ -4,12 +4,12 @@
 
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/platform/root/vx_platform.h"
+#include "game/application/c_application_state_game.h"
 #include "game/states/running/c_logic_state_provider.h"
 #include "game/states/running/c_scene_server_hooks.h"
 #include "net/messages/network_roles.h"
 #include "net/testing/lossy_p2p_network.h"
 #include "net/transport/vx_network_api.h"
-#include "server/app/c_application_state_game.h"
 #include "server/requests/c_client_request_handler.h"
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"

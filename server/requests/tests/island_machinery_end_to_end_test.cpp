@@ -6,10 +6,10 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_scene_tile_definition.h"
 

@@ -1,11 +1,11 @@
 // The real server program with two clients: A's item slot updates are checked against the slots
 // the server keeps, and B hears only what passed, corrected where it had to be.
 
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

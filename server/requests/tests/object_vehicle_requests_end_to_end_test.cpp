@@ -3,9 +3,9 @@
 // vehicle and spawning from a file are the admin's, not the plain player's.
 
 #include "engine/core/tests/file_text.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // and the next periodic save, once the way is clear, saves again.
 
 #include "engine/core/tests/file_text.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "server/requests/tests/chat_lines.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "world/scene/c_save_supervisor.h"
 
 #include <gtest/gtest.h>

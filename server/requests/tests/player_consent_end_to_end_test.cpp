@@ -3,13 +3,13 @@
 // while down and within reach, and its carrier cannot seat it; a seat holds one.
 
 #include "engine/core/tests/file_text.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/c_request_relays.h"
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // making the world clock run fast.
 
 #include "engine/core/tests/file_text.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/c_fanout_budget.h"
 #include "server/requests/c_request_budget.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>

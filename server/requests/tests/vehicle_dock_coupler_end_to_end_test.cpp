@@ -6,11 +6,11 @@
 // save both pairs join again, and nothing saved holds "nan" or "inf".
 
 #include "engine/core/math/vx_mat.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/boat_pair_server.h"
 #include "server/requests/tests/saved_scene_text.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // the unlocked hinged door with the sliding flag, is dropped with a console line each: the watcher
 // hears nothing and the sender alone is told the door's real state (closed, hinged).
 
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/boat_pair_server.h"
 #include "server/requests/tests/saved_scene_text.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // place is the hull's saved transform applied to the offset.
 
 #include "engine/core/tests/file_text.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/boat_pair_server.h"
 #include "server/requests/tests/saved_scene_text.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>

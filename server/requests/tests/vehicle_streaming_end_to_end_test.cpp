@@ -2,11 +2,11 @@
 // their map entries, and a later joiner and a restarted server see the near one again.
 
 #include "engine/platform/files.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

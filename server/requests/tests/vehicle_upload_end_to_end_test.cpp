@@ -5,10 +5,10 @@
 // their sender alone, and the server goes on.
 
 #include "definitions/testing/source_definitions.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/chat_lines.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "vehicle/scene/testing/vehicle_upload_bytes.h"
 
 #include <gtest/gtest.h>

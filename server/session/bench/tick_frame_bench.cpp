@@ -5,9 +5,9 @@
 // - BM_TickFrameStatisticsAndTransforms: a tick with both broadcasts (quadratic in the peers).
 // budget_percent is one tick's time as a share of a 2.5 ms tick budget.
 
+#include "game/application/c_application_state_game.h"
 #include "net/messages/network_roles.h"
 #include "net/testing/lossy_p2p_network.h"
-#include "server/app/c_application_state_game.h"
 #include "server/session/c_session_hooks_adapter.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // messages of hand-held kinetic rounds fired straight down into the sea.
 
 #include "engine/core/vx_string.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <cstdint>
 #include <random>

@@ -2,8 +2,8 @@
 // player joins and one when it leaves, the reason of a refused join, and the port of "+port".
 
 #include "engine/platform/files.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "server/app/tests/server_process.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 #include "engine/platform/files.h"
 #include "engine/platform/udp_socket.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/server_to_client_events.h"
 #include "net/testing/transport_test_datagrams.h"
 #include "net/transport/p2p_envelope.h"
 #include "server/app/tests/server_process.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "server/session/tests/lossy_udp_relay.h"
 #include "world/objects/c_object_record.h"
 

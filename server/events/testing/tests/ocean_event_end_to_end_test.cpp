@@ -3,9 +3,9 @@
 // another player's requests are refused with a line each, the save shows the rising wave, the wave
 // lifts the buoy, and a restarted server carries the wave on at its saved age.
 
+#include "game/server_events/server_events_vehicles.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/server_events_vehicles.h"
 #include "server/events/testing/tests/world_client_end_to_end_server.h"
 #include "world/scene/c_scene.h"
 

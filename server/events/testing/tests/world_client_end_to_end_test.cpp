@@ -4,10 +4,10 @@
 
 #include "engine/core/folders.h"
 #include "engine/core/tests/file_text.h"
+#include "game/server_events/server_events_vehicles.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/server_events_vehicles.h"
 #include "server/events/testing/c_world_test_client.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "world/scene/c_scene.h"

@@ -1,4 +1,4 @@
-#include "server/session/testing/c_server_test_client.h"
+#include "game/session/testing/c_server_test_client.h"
 
 #include "engine/core/clock.h"
 #include "engine/platform/time.h"

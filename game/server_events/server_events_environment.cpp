@@ -7,9 +7,8 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
+#include "game/server_events/c_server_event_applier.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/c_server_event_applier.h"
-#include "server/session/c_weather_peer_events.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 
@@ -154,10 +153,7 @@ void apply_weather_parameters(server_event_context& context,
     }
     if (context.state.scene == nullptr)
         return;
-    std::optional<c_weather_peer_events> peers;
-    if (context.state.is_authority && context.host != nullptr)
-        peers.emplace(*context.host);
-    context.state.scene->weather.set_override(peers ? &*peers : nullptr, e.value_b, e.value_a, e.value_c);
+    context.state.scene->weather.set_override(context.weather_peers, e.value_b, e.value_a, e.value_c);
 }
 
 // 134: the override's wind direction.
@@ -170,10 +166,7 @@ void apply_wind_direction(server_event_context& context, const c_server_to_clien
     }
     if (context.state.scene == nullptr)
         return;
-    std::optional<c_weather_peer_events> peers;
-    if (context.state.is_authority && context.host != nullptr)
-        peers.emplace(*context.host);
-    context.state.scene->weather.set_override_wind_direction(peers ? &*peers : nullptr, e.direction);
+    context.state.scene->weather.set_override_wind_direction(context.weather_peers, e.direction);
 }
 
 // 90 and 135: whether the weather and the wind direction advance on their own; while they do not,

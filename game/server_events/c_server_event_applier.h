@@ -31,11 +31,11 @@ class c_game_logic;
 class c_game_state_spawning;
 class c_logic_peer_session;
 class c_logic_world;
-class c_network_session;
 class c_resource_manager_deferred;
 class c_scene;
 class c_scene_peer_session;
 class rate_limited_log;
+class weather_peer_events;
 struct c_character_input_state;
 struct character_input_record;
 struct sound_handle;
@@ -117,13 +117,11 @@ struct c_server_event_state
 
 // Applies the update's events. The caller owns the update and frees it after the call. The
 // list's count is read once at entry; the events are read, and only type 170 is written to.
-void apply_server_events(c_server_event_state& state, vx_platform* platform, c_network_session& network,
-                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
-                         c_application_data& application);
-// The same on a client's session, which has no joined peers to send to.
+// `weather_peers` takes the weather's override changes for the joined peers: the authority's
+// session gives it (null on a client, which has no peers to send to).
 void apply_server_events(c_server_event_state& state, vx_platform* platform, c_client_session& network,
                          c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
-                         c_application_data& application);
+                         c_application_data& application, weather_peer_events* weather_peers = nullptr);
 
 // Copies the event's input block into a character's input record member by member: the 16
 // button bytes, the twelve 32-bit values (a value that is not finite becomes 0), then the mode
@@ -148,8 +146,9 @@ struct server_event_context
     c_server_event_state& state;
     vx_platform* platform;
     c_client_session& network;
-    // The host session when this process is the authority; null on a client.
-    c_network_session* host;
+    // Where the weather's override changes go to the joined peers on the authority; null on a
+    // client.
+    weather_peer_events* weather_peers;
     c_resource_manager_deferred& deferred_events;
     c_application_data& application;
 };

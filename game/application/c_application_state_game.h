@@ -19,7 +19,9 @@
 #include "engine/core/vx_worker_thread.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
+#include "engine/platform/root/vx_platform_input.h"
 #include "game/application/c_addon_notifications.h"
+#include "game/application/c_application_ui_hooks.h"
 #include "game/application/c_game_message_rings.h"
 #include "game/application/c_game_state_provider.h"
 #include "game/application/c_scene_hooks.h"
@@ -85,6 +87,8 @@ struct c_application_state_game_parts
     std::function<void(vx_platform*, c_application_data*, c_server_to_client_event_list&)> event_application;
     // Where the application state's console lines go; none when null.
     vx_log_output* log = nullptr;
+    // The UI the input handlers ask; the stand-in when null.
+    std::unique_ptr<c_application_ui_hooks> ui;
 };
 
 class c_application_state_game
@@ -142,6 +146,38 @@ public:
     // Once per main-loop iteration.
     void update(vx_platform* platform, c_application_data& application);
     void on_char(std::uint32_t character);
+
+    // ---- input, once per frame on the main thread (c_application_state_game_input.cpp). Keys are
+    // engine key codes (0 to 104; others are dropped), action 1 a press; pads 0 to 7 with
+    // buttons 0 to 47 (others are ignored); a value that is not finite reads 0.
+    void on_key(std::int32_t key, std::int32_t action);
+    void on_key_press(std::int32_t key);
+    // The pointer in -1..1 and the wheel's steps; the state gets the movement since the last
+    // position (none for the first one after forget_pointer).
+    void on_mouse_move(float x, float y, float wheel);
+    void forget_pointer() { m_has_pointer = false; }
+    void on_mouse_button(std::int32_t button, std::int32_t action);
+    void on_gamepad_axes(const vx_gamepad_state& pad);
+    void on_action(const vx_gamepad_state& pad, std::int32_t button, std::int32_t action);
+    // What no UI or state took: the pause, photo mode and creative menu actions, then the input
+    // record's buttons.
+    void handle_bound_key(std::int32_t key, std::int32_t action);
+    void handle_bound_mouse_button(std::int32_t button, std::int32_t action);
+    void handle_bound_pad_button(std::int32_t pad, std::int32_t button, std::int32_t action);
+    // The input record's button bits from the bindings of the bit table, under the input lock.
+    void update_input_buttons_key(std::int32_t key, std::int32_t action);
+    void update_input_buttons_mouse(std::int32_t button, std::int32_t action);
+    void update_input_buttons_pad(std::int32_t pad, std::int32_t button, std::int32_t action);
+    // The pause action.
+    void toggle_pause();
+    // Zeroes the input record and marks all of it changed, so that the zeros are sent; takes the
+    // input lock.
+    void reset_input();
+    [[nodiscard]] c_application_ui_hooks& ui() { return *m_ui; }
+    // The pause menu's page: 0 closed, 1 open (kept here until the pause menu exists), and its
+    // countdown.
+    std::int32_t pause_menu_page = 0;
+    std::int32_t pause_menu_countdown = 0;
 
     // The tick driver.
     void step_session();
@@ -247,6 +283,11 @@ public:
 
 private:
     [[nodiscard]] std::uint32_t now() const { return m_clock(); }
+    template <typename Matches>
+    void handle_bound_input(const Matches& matches, std::int32_t action);
+    template <typename Matches>
+    void update_input_buttons(const Matches& matches, std::int32_t action);
+
     void drain_logic_events();
     // One server update's events, through the event application.
     void apply_server_update(c_server_to_client_event_list& events);
@@ -273,6 +314,10 @@ private:
     std::function<void(vx_platform*, c_application_data*, c_server_to_client_event_list&)>
         m_event_application;
     vx_log_output* m_log = nullptr;
+    std::unique_ptr<c_application_ui_hooks> m_ui;
+    bool m_has_pointer = false;
+    float m_pointer_x = 0.0f;
+    float m_pointer_y = 0.0f;
     std::unique_ptr<c_client_world_hooks> m_client_world;
     vx_platform* m_platform = nullptr;
     c_application_data* m_application = nullptr;

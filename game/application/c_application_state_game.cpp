@@ -1,4 +1,4 @@
-#include "server/app/c_application_state_game.h"
+#include "game/application/c_application_state_game.h"
 
 #include "definitions/text_table.h"
 #include "engine/core/clock.h"
@@ -60,8 +60,10 @@ c_application_state_game::c_application_state_game(c_application_state_game_part
       m_addons(parts.addons ? std::move(parts.addons) : std::make_unique<c_addon_notifications_none>()),
       m_addons_view(parts.addons_in_world != nullptr ? parts.addons_in_world : m_addons.get()),
       m_request_handler(std::move(parts.request_handler)),
-      m_event_application(std::move(parts.event_application)), m_log(parts.log)
+      m_event_application(std::move(parts.event_application)), m_log(parts.log),
+      m_ui(parts.ui ? std::move(parts.ui) : std::make_unique<c_application_ui_stand_in>())
 {
+    m_states->bind_ui_hooks(*m_ui);
     m_states->bind_event_queues(game_to_logic_events, logic_to_game_events);
     m_states->bind_request_queue(outgoing_requests);
 }
@@ -303,6 +305,7 @@ void c_application_state_game::step_session()
 void c_application_state_game::start_update_thread()
 {
     flush_deferred_events();
+    m_scene->ticks_change_thread();
     m_update_thread_running = true;
     m_update_thread.start();
 }
@@ -312,6 +315,7 @@ void c_application_state_game::stop_update_thread()
     if (m_update_thread.started())
     {
         m_update_thread.stop();
+        m_scene->ticks_change_thread();
     }
     m_update_thread_running = false;
 }

@@ -3,14 +3,14 @@
 // map lists are the map screen's and are not saved; research and money go through the logic's
 // appliers, which leave what the authority holds as it is.
 
-#include "server/events/server_events_world.h"
+#include "game/server_events/server_events_world.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
+#include "game/server_events/c_server_event_applier.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/c_server_event_applier.h"
 #include "settings/c_game_settings.h"
 #include "world/characters/animals/c_scene_object_animal.h"
 #include "world/events/c_event_logic_to_game.h"

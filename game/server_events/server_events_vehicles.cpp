@@ -3,17 +3,17 @@
 // here. On the authority the vehicle container's entries belong to its streaming and its bodies
 // to its own physics: the mirroring cases (41 to 49, 126) change nothing there.
 
-#include "server/events/server_events_vehicles.h"
+#include "game/server_events/server_events_vehicles.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_world.h"
+#include "game/server_events/c_server_event_applier.h"
+#include "game/session/c_client_session.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/c_server_event_applier.h"
-#include "server/session/c_network_session.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_magall.h"
 #include "vehicle/geometry/ladder_segment.h"

@@ -3,10 +3,10 @@
 
 #include "effects_audio/effects/c_audio_music_state.h"
 #include "game/logic/c_game_logic.h"
+#include "game/server_events/c_server_event_applier.h"
+#include "game/session/c_client_session.h"
 #include "game/states/running/c_game_state_spawning.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/c_server_event_applier.h"
-#include "server/session/c_network_session.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/characters/object/c_scene_object_character.h"

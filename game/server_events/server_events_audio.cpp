@@ -8,8 +8,8 @@
 #include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
+#include "game/server_events/c_server_event_applier.h"
 #include "net/messages/server_to_client_events.h"
-#include "server/events/c_server_event_applier.h"
 #include "world/characters/creature_kind.h"
 #include "world/scene/c_scene.h"
 

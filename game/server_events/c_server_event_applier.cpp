@@ -1,4 +1,4 @@
-#include "server/events/c_server_event_applier.h"
+#include "game/server_events/c_server_event_applier.h"
 
 #include "engine/core/math/finite_or.h"
 #include "net/messages/character_input_state.h"
@@ -132,18 +132,11 @@ void apply_events(server_event_context& context, c_server_to_client_event_list& 
 }
 } // namespace
 
-void apply_server_events(c_server_event_state& state, vx_platform* platform, c_network_session& network,
-                         c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
-                         c_application_data& application)
-{
-    server_event_context context{state, platform, network, &network, deferred_events, application};
-    apply_events(context, events);
-}
-
 void apply_server_events(c_server_event_state& state, vx_platform* platform, c_client_session& network,
                          c_resource_manager_deferred& deferred_events, c_server_to_client_event_list& events,
-                         c_application_data& application)
+                         c_application_data& application, weather_peer_events* weather_peers)
 {
-    server_event_context context{state, platform, network, nullptr, deferred_events, application};
+    server_event_context context{
+        state, platform, network, state.is_authority ? weather_peers : nullptr, deferred_events, application};
     apply_events(context, events);
 }

@@ -1,0 +1,76 @@
+#include "client/app/c_client_game.h"
+
+#include "client/app/c_client_session_hooks.h"
+#include "game/application/c_application_state_game.h"
+#include "game/server_events/c_client_event_application.h"
+#include "game/server_events/c_client_logic_peers.h"
+#include "game/server_events/c_client_scene_peers.h"
+#include "game/states/running/c_logic_state_provider.h"
+#include "game/states/running/c_scene_server_hooks.h"
+#include "world/scene/c_scene.h"
+
+c_client_game::c_client_game() = default;
+
+c_client_game::~c_client_game()
+{
+    release();
+}
+
+void c_client_game::build(c_client_connection& connection)
+{
+    c_client_session& session = *connection.session();
+    auto world = std::make_unique<c_scene_server_hooks>();
+    auto scene_peers = std::make_shared<c_client_scene_peers>(session);
+    world->bind_peers(scene_peers);
+    world->bind_log(m_log);
+    auto provider = std::make_unique<c_logic_state_provider>(
+        *world, scene_peers, std::make_shared<c_client_logic_peers>(session), m_log);
+    provider->bind_script_operations(m_script_operators);
+    c_logic_state_provider& states = *provider;
+    c_scene_server_hooks& world_hooks = *world;
+    m_scene_peers = scene_peers;
+
+    c_application_state_game_parts parts;
+    parts.scene = std::move(world);
+    parts.states = std::move(provider);
+    parts.session = std::make_unique<c_client_session_hooks>(connection);
+    parts.log = &m_log;
+    m_game = std::make_unique<c_application_state_game>(std::move(parts));
+    m_game->build(&m_platform, m_application);
+    (void)m_game->start_world(&m_platform, m_application);
+    m_events = std::make_unique<c_client_event_application>(*m_game, session, states, world_hooks.scene(),
+                                                            m_scene_peers, m_log);
+    m_game->set_event_application(
+        [events = m_events.get()](vx_platform* platform, c_application_data* application,
+                                  c_server_to_client_event_list& list)
+        { events->apply(platform, application, list); });
+}
+
+void c_client_game::update()
+{
+    if (m_game)
+        m_game->update(&m_platform, m_application);
+}
+
+bool c_client_game::in_world() const
+{
+    return m_game &&
+           m_game->current_state_index() == static_cast<std::int32_t>(e_game_state_index::simulation);
+}
+
+void c_client_game::forward_input(vx_platform_input& input, std::int32_t width, std::int32_t height)
+{
+    if (m_game)
+        m_forwarder.forward(*m_game, input, width, height);
+}
+
+void c_client_game::release()
+{
+    if (!m_game)
+        return;
+    m_game->release(&m_platform, m_application);
+    m_game->shutdown();
+    m_game.reset();
+    m_events.reset();
+    m_scene_peers.reset();
+}

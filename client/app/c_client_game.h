@@ -1,0 +1,55 @@
+#pragma once
+// c_client_game: the client program's game: c_application_state_game in the client role over a
+// world of its own (the running states' world hooks, states provider and the client's event
+// application, assembled as the world test client assembles them), driven by the connection's
+// session. update runs once per frame on the main thread (the ticks run on the update thread
+// once the simulation state runs); forward_input hands the frame's window and pad input to the
+// application state.
+
+#include "client/app/c_client_connection.h"
+#include "client/app/c_input_forwarder.h"
+#include "engine/core/vx_log_output.h"
+#include "engine/platform/root/vx_platform.h"
+#include "engine/platform/root/vx_platform_input.h"
+#include "scripting/operations/c_script_operators.h"
+#include "settings/c_application_data.h"
+
+#include <memory>
+
+class c_application_state_game;
+class c_client_event_application;
+class c_scene_peer_session;
+
+class c_client_game
+{
+public:
+    c_client_game();
+    ~c_client_game();
+    c_client_game(const c_client_game&) = delete;
+    c_client_game& operator=(const c_client_game&) = delete;
+
+    // Builds the world and the states over the connection's session (connect first).
+    void build(c_client_connection& connection);
+    void update();
+    // The window's queues and the pads' button events of this frame; the pointer is in window
+    // pixels of a window `width` by `height`.
+    void forward_input(vx_platform_input& input, std::int32_t width, std::int32_t height);
+    // Stops the ticks and lets the world go (before the connection closes).
+    void release();
+
+    [[nodiscard]] bool built() const { return m_game != nullptr; }
+    // The simulation state is current.
+    [[nodiscard]] bool in_world() const;
+    [[nodiscard]] c_application_state_game* state() { return m_game.get(); }
+
+private:
+    console_log_output m_log;
+    vx_platform m_platform;
+    c_application_data m_application;
+    // Outlives the logic and the world.
+    c_script_operators m_script_operators;
+    std::shared_ptr<c_scene_peer_session> m_scene_peers;
+    std::unique_ptr<c_application_state_game> m_game;
+    std::unique_ptr<c_client_event_application> m_events;
+    c_input_forwarder m_forwarder;
+};
