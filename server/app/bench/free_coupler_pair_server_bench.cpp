@@ -13,10 +13,10 @@
 // Run alone: server_app_bench --benchmark_filter=ServerFreeCouplerPair
 // MV_RELEASE_SERVER_BINARY=build/release/server/program/marlinvale_server runs the release build.
 
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events_41_86.h"
 #include "server/app/bench/bench_server_run.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "tests/server_process.h"
 
 #include <benchmark/benchmark.h>

@@ -24,9 +24,9 @@
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/app/bench/bench_server_run.h"
-#include "server/session/testing/c_server_test_client.h"
 #include "tests/server_process.h"
 
 #include <benchmark/benchmark.h>
