@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -297,6 +299,23 @@ void record_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, Part&
     EXPECT_FALSE(archive.overrun());
 }
 
+// With MV_WRITE_FUZZ_SEEDS set, the component records fuzz target's seed: the class byte (kind
+// << 2), the flags, then the record in the wire form the target reads.
+void write_fuzz_seed(const char* name, std::uint8_t kind, c_scene_vehicle_component_base& part)
+{
+    if (std::getenv("MV_WRITE_FUZZ_SEEDS") == nullptr)
+        return;
+    vx_archive archive(e_archive_mode::binary, true, e_binary_format::wire);
+    part.serialise(5u, archive, archive.root());
+    vx_array<std::uint8_t> record;
+    ASSERT_TRUE(archive.copy_output(record));
+    std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name +
+                           ".bin",
+                       std::ios::binary);
+    seed.put(static_cast<char>(kind << 2)).put(static_cast<char>(5u));
+    seed.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+}
+
 TEST(camera_component, records_round_trip_and_omit_defaults)
 {
     for (e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
@@ -317,6 +336,8 @@ TEST(camera_component, records_round_trip_and_omit_defaults)
         EXPECT_EQ(read.part.pivot.y, -1.0f);
         EXPECT_EQ(read.part.distance_output.value, 40.5f);
         EXPECT_EQ(read.part.hit_output.value.channels[2], 7.0f);
+        if (mode == e_archive_mode::binary)
+            write_fuzz_seed("camera", 30, written.part);
     }
     camera_rig plain(0);
     const std::string text = component_test::text_of(record_write(e_archive_mode::xml, plain.part));
@@ -543,6 +564,8 @@ TEST(monitor_component, record_keeps_the_ports_and_not_the_touches)
         EXPECT_EQ(read.part.composite_output.value.channels[0], 96.0f);
         EXPECT_EQ(read.part.composite_output.value.channels[2], 48.0f);
         EXPECT_FALSE(read.part.get_press_state());
+        if (mode == e_archive_mode::binary)
+            write_fuzz_seed("monitor", 31, written.part);
     }
 }
 
