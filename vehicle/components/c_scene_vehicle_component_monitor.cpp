@@ -133,6 +133,12 @@ void c_scene_vehicle_component_monitor::prepare_render_targets(std::int32_t qual
     height_px = m_size.height_px;
 }
 
+void c_scene_vehicle_component_monitor::create_render_resources(c_renderer& /*renderer*/,
+                                                                std::int32_t quality_level)
+{
+    prepare_render_targets(quality_level);
+}
+
 c_scene_vehicle_component_monitor::pixel
 c_scene_vehicle_component_monitor::point_to_pixel(const vx_vec3& point) const
 {

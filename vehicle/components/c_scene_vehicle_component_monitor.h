@@ -80,6 +80,9 @@ public:
     [[nodiscard]] bool get_press_state() const override;
     [[nodiscard]] bool has_animated_parts() const override;
 
+    // The renderer's target sizes for the quality level (prepare_render_targets); the targets
+    // themselves are the renderer's.
+    void create_render_resources(c_renderer& renderer, std::int32_t quality_level) override;
     // The quality level's scale (1 for level 1, 4 for 3, else 2) and the resolution again; the
     // render targets are the renderer's to make at the sizes scaled_size and base size give.
     void prepare_render_targets(std::int32_t quality_level);
