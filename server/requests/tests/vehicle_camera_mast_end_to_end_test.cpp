@@ -90,18 +90,18 @@ protected:
     void spawn(const char* file, const vx_vec3d& at)
     {
         admin->queue_requests(
-            [&](c_client_to_server_request_queue& requests)
+            [file = std::string(file), at](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
                 request->transform.set_translation(at);
-                request->file_path = vx_string(file);
+                request->file_path = vx_string(file.c_str());
                 requests.push(std::move(request));
             });
     }
     static void teleport(c_server_test_client& client, const vx_vec3d& at)
     {
         client.queue_requests(
-            [&](c_client_to_server_request_queue& requests)
+            [at](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_teleport>();
                 request->position = at;
@@ -111,7 +111,7 @@ protected:
     void press(c_server_test_client& client, const vx_vec3& point)
     {
         client.queue_requests(
-            [&, id = spawned_id(0)](c_client_to_server_request_queue& requests)
+            [point, id = spawned_id(0)](c_client_to_server_request_queue& requests)
             {
                 auto request = vx_make_owned<c_client_to_server_request_use_vehicle_button>();
                 request->vehicle_id = id;
@@ -159,6 +159,12 @@ TEST_F(ServerCameraMast, CamerasRangeTurnAndTheMonitorTakesTouches)
     ASSERT_FALSE(monitor.empty()) << state;
     const double near_face = camera_mast_eye.z + 40.0 - 0.125;
     const std::size_t dist_at = fixed.find("<dist");
+    // The figures, in the test's XML report.
+    RecordProperty("dist", std::to_string(camera_mast_number(fixed, "value", dist_at)));
+    RecordProperty("hit", std::to_string(camera_mast_channel(fixed, "composite_out", 1)) + " " +
+                              std::to_string(camera_mast_channel(fixed, "composite_out", 2)) + " " +
+                              std::to_string(camera_mast_channel(fixed, "composite_out", 3)));
+    RecordProperty("rot_y_internal", std::to_string(camera_mast_number(pivot, "rot_y_internal")));
     EXPECT_NEAR(camera_mast_number(fixed, "value", dist_at), near_face - camera_mast_eye.z, 0.3) << fixed;
     EXPECT_NEAR(camera_mast_channel(fixed, "composite_out", 1), camera_mast_eye.x, 0.2) << fixed;
     EXPECT_NEAR(camera_mast_channel(fixed, "composite_out", 2), camera_mast_eye.y, 0.2) << fixed;
