@@ -3,8 +3,10 @@
 //
 // BM_CameraMonitorTick: simulate_tick of 200 powered cameras, half of them laser cameras with
 // their laser on, each casting its ray through a real physics scene of 2,000 static boxes, and
-// 200 switched-on monitors holding a touch. budget_percent is the time as a share of a 16.7 ms
-// tick; allocs_per_tick the heap allocations of one tick in steady state (the goal is none).
+// 200 switched-on monitors holding a touch. Argument 1: the boxes stand in columns over the
+// cameras, so every ray crosses 44 of them (the worst case); 0: the boxes are strewn over a
+// 500 m square beside the cameras' columns, so a ray crosses few. budget_percent is the time as a share of
+// a 16.7 ms tick; allocs_per_tick the heap allocations of one tick in steady state (the goal is none).
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -152,4 +154,4 @@ void BM_CameraMonitorTick(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CameraMonitorTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraMonitorTick)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
