@@ -31,3 +31,4 @@ mv_label_suites(apart microcontroller_expression ExpressionThreads)
 # `tools/dev.sh test` and the "test" preset leave them out.
 mv_label_suites(soak server_requests ServerRadioUnattendedSoak)
 mv_label_suites(soak server_requests ServerSpawnHoardSoak)
+mv_label_suites(soak server_requests ServerLeftoversSoak ServerCrowdSoak)

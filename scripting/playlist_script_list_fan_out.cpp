@@ -12,9 +12,14 @@ void playlist_script_list::fan_out(const char* callback, Call&& call)
     assert(on_tick_thread());
     if (m_fan_out_depth >= fan_out_depth_limit)
     {
+        // Named after the add-on whose call started the chain, which its work belongs to.
+        const std::string origin =
+            call_chain.origin != nullptr
+                ? "Add-on \"" + std::string(call_chain.origin->host.path.view()) + "\": "
+                : std::string();
         print_cap("addon_fan_out",
-                  (std::string("[ERROR] ") + callback + " raised " + std::to_string(fan_out_depth_limit) +
-                   " deep inside add-on callbacks is not delivered")
+                  (std::string("[ERROR] ") + origin + callback + " raised " +
+                   std::to_string(fan_out_depth_limit) + " deep inside add-on callbacks is not delivered")
                       .c_str());
         return;
     }

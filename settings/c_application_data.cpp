@@ -59,6 +59,7 @@ void c_application_data::take_running_values(const c_server_config& config)
     microcontroller_block_limit = config.microcontroller_block_limit;
     vehicle_microcontroller_block_limit = config.vehicle_microcontroller_block_limit;
     vehicle_logic_tick_share = config.vehicle_logic_tick_share;
+    vehicle_tick_share = config.vehicle_tick_share;
     addon_http_port_first = config.addon_http_port_first;
     addon_http_port_last = config.addon_http_port_last;
     for (const c_server_playlist& entry : config.playlists)

@@ -134,6 +134,7 @@ public:
     std::uint32_t microcontroller_block_limit = 16384;
     std::uint32_t vehicle_microcontroller_block_limit = 32768;
     std::uint32_t vehicle_logic_tick_share = 8192;
+    std::uint32_t vehicle_tick_share = 4096;
     // The add-on scripts' HTTP port range; a first of 0 or a first above the last turns it off.
     std::uint32_t addon_http_port_first = 1024;
     std::uint32_t addon_http_port_last = 65535;

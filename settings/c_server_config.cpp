@@ -162,6 +162,10 @@ const std::array keys{
     clamped("vehicle_logic_tick_share", &config::vehicle_logic_tick_share, u32(8192), e_clamp::range, 1,
             1048576,
             "blocks a vehicle's microcontrollers evaluate a tick; over it they step every few ticks"),
+    clamped("vehicle_tick_share", &config::vehicle_tick_share, u32(4096), e_clamp::range, 1, 16777216,
+            "cost units a vehicle's parts and contacts may take a tick (a body or sprung wheel 8, a "
+            "road wheel, connector, rope or contact point 4, another ticking part 1); over it the "
+            "vehicle steps every few ticks, past four times it sleeps, with one line naming it"),
     clamped("addon_http_port_first", &config::addon_http_port_first, u32(1024), e_clamp::range, 0, 65535,
             "first port of 127.0.0.1 that add-on scripts may reach over HTTP; 0, or a first above the last: "
             "none"),
@@ -200,8 +204,8 @@ const std::array keys{
     written_when(e_write::only_when_not_zero,
                  clamped("offline_characters", &config::offline_characters, u32(0), e_clamp::range, 0, 100000,
                          "characters of players who are not connected that the world keeps; over it the one "
-                         "whose player left first goes, with a line; they sleep while nobody is near; 0: 64 "
-                         "more than max_players")),
+                         "whose player left first goes, with a line; they sleep while nobody is near or "
+                         "once they stand still; 0: 64 more than max_players")),
     written_when(e_write::only_when_not_zero,
                  clamped("addon_characters_max", &config::addon_characters_max, u32(0), e_clamp::range, 0,
                          1000000, "live characters one add-on's scripts may keep in the world; 0: 128")),

@@ -147,6 +147,8 @@ public:
     std::uint32_t vehicle_microcontroller_block_limit = 0;
     // Blocks a vehicle's microcontrollers may evaluate a tick; over it they step every few ticks.
     std::uint32_t vehicle_logic_tick_share = 0;
+    // Cost units one vehicle may take a tick; over it it steps every few ticks or sleeps.
+    std::uint32_t vehicle_tick_share = 0;
     vx_ring_array<std::uint64_t> admins;
     vx_ring_array<std::uint64_t> blacklist;
     // When not empty, the only players that may join.

@@ -7,8 +7,7 @@ Function bodies are found by Universal Ctags (its "end" field); a function's len
 line minus its first plus one, signature included. Lambdas are counted inside their function, not
 on their own. The layer folders are read, tests, benchmarks and fuzz targets left out. Prints one
 line per function ("<lines> <file>:<line> <name>") and then the counts over 80 and over the limit.
-With --check (CI) it fails when a function over the limit is not in ALLOWED: the tables, and the
-functions not split yet.
+With --check (CI) it fails when a function over the limit is not in ALLOWED: the tables.
 """
 
 import argparse
@@ -22,9 +21,7 @@ FOLDERS = ("engine", "net", "effects_audio", "definitions", "settings", "vehicle
 LEFT_OUT = {"tests", "bench", "fuzz", "testing"}
 # Functions that are tables, one entry a line, and may stay long.
 TABLES = {"catalogue_build", "c_component_definition::serialise"}
-# Long functions not split yet; each leaves this list when it is.
-NOT_SPLIT_YET = {"c_scene_object_character::simulate"}
-ALLOWED = TABLES | NOT_SPLIT_YET
+ALLOWED = TABLES
 
 
 def sources(checkout):

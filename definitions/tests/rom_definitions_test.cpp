@@ -95,6 +95,17 @@ const expected_definition expected[] = {
     {"laser_beacon", 21, 0},
     {"magnet", 27, 0},
     {"microprocessor", 37, 0},
+    {"modular_air_intake", 52, 0},
+    {"modular_alternator", 52, 0},
+    {"modular_clutch", 52, 0},
+    {"modular_coolant_manifold", 52, 0},
+    {"modular_crankshaft", 52, 0},
+    {"modular_cylinder", 52, 0},
+    {"modular_drive_belt", 52, 0},
+    {"modular_exhaust_straight", 52, 0},
+    {"modular_fuel_intake", 52, 0},
+    {"modular_starter", 52, 0},
+    {"modular_temperature_sensor", 52, 0},
     {"monitor_3x2", 43, 0},
     {"motor_small", 31, 0},
     {"no_sleep", 46, 0},
@@ -122,12 +133,20 @@ const expected_definition expected[] = {
     {"solid_rocket_nozzle_small", 47, 0},
     {"solid_rocket_small", 47, 0},
     {"solid_rocket_small_fins", 47, 0},
+    {"tool_interact", 58, 0},
+    {"tool_repair", 58, 0},
     {"torque_clutch", 33, 0},
     {"torque_gearbox", 33, 0},
     {"torque_meter", 33, 0},
     {"train_wheels", 36, 0},
     {"water_inlet", 24, 0},
     {"water_pump", 25, 0},
+    {"weapon_ac_box", 44, 0},
+    {"weapon_mg", 44, 0},
+    {"weapon_mg_belt", 44, 0},
+    {"weapon_mg_box", 44, 0},
+    {"weapon_mg_feeder", 44, 0},
+    {"weapon_mg_splitter", 44, 0},
     {"wheel_advanced_5_sus", 41, 0},
     {"wheel_small", 4, 0},
     {"wheel_tank_5", 41, 0},
@@ -181,12 +200,15 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
         }
         else if ((e.type == 30 && d.custom_door_type != 4) || e.type == 6 || e.type == 46 ||
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
-                 std::string_view(e.file) == "solid_rocket_small" || e.type == 55 || e.type == 19 ||
-                 e.type == 22)
+                 std::string_view(e.file) == "solid_rocket_small" ||
+                 std::string_view(e.file) == "modular_drive_belt" || e.type == 55 || e.type == 19 ||
+                 e.type == 22 ||
+                 (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
             // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain
-            // booster segment, a friction pad, a ladder and a handle have no ports.
+            // booster segment, an engine's drive belt, a friction pad, a ladder, a handle, an ammunition
+            // box and a belt link have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

@@ -1,6 +1,7 @@
 #include "engine/physics/vx_physics_commands_state.h"
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_simulation.h"
 #include "engine/physics/vx_physics_world.h"
 
 #include <algorithm>
@@ -221,6 +222,11 @@ void vx_physics_scene::set_active(vx_physics_scene_object* object)
 void vx_physics_scene::set_activate(vx_physics_scene_object* object)
 {
     push<event_set_activate>(object);
+}
+
+void vx_physics_scene::sleep_island(vx_physics_scene_object* object)
+{
+    push<event_sleep_island>(object);
 }
 
 void vx_physics_scene::set_activate_threshold(vx_physics_scene_object* object, float value,
@@ -453,6 +459,35 @@ void vx_physics_scene::event_set_active::execute(vx_physics_scene&)
     if (vx_physics_rigid_body* body = target())
     {
         wake(*body);
+    }
+}
+
+void vx_physics_scene::event_sleep_island::execute(vx_physics_scene& scene)
+{
+    vx_physics_rigid_body* body = target();
+    if (body == nullptr || !scene.simulation().has_world())
+        return;
+    const auto put_to_sleep = [](btCollisionObject& object)
+    {
+        btRigidBody* rigid = btRigidBody::upcast(&object);
+        if (rigid == nullptr || rigid->isStaticOrKinematicObject())
+            return;
+        rigid->setLinearVelocity(btVector3(0, 0, 0));
+        rigid->setAngularVelocity(btVector3(0, 0, 0));
+        rigid->clearForces();
+        rigid->forceActivationState(ISLAND_SLEEPING);
+    };
+    const int island = body->getIslandTag();
+    if (island < 0)
+    {
+        put_to_sleep(*body);
+        return;
+    }
+    btCollisionObjectArray& objects = scene.simulation().world().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        if (objects[i] != nullptr && objects[i]->getIslandTag() == island)
+            put_to_sleep(*objects[i]);
     }
 }
 

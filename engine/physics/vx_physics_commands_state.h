@@ -174,6 +174,13 @@ public:
     void execute(vx_physics_scene& scene) override;
 };
 
+class vx_physics_scene::event_sleep_island final : public vx_physics_body_event
+{
+public:
+    using vx_physics_body_event::vx_physics_body_event;
+    void execute(vx_physics_scene& scene) override;
+};
+
 class vx_physics_scene::event_set_activate final : public vx_physics_body_event
 {
 public:

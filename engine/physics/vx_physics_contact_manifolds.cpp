@@ -21,6 +21,7 @@ void vx_physics_contact_manifolds::read(btDynamicsWorld& world)
         view.object_a = vx_physics_scene_object::from_bullet(a);
         view.object_b = vx_physics_scene_object::from_bullet(b);
         view.ignored = a != nullptr && b != nullptr && (!a->checkCollideWith(b) || !b->checkCollideWith(a));
+        view.awake = (a != nullptr && a->isActive()) || (b != nullptr && b->isActive());
         view.manifold = manifold;
         for (int p = 0; p < manifold->getNumContacts(); ++p)
         {

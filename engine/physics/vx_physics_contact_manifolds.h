@@ -32,6 +32,8 @@ struct vx_physics_contact_manifold_view
     vx_physics_scene_object* object_b = nullptr;
     // Either body's ignore list names the other.
     bool ignored = false;
+    // Either body is awake: the pair was stepped (two sleeping bodies keep their last points).
+    bool awake = true;
     std::span<const vx_physics_contact_point_view> points;
     // The Bullet manifold behind the view (opaque); null for views made by hand.
     void* manifold = nullptr;

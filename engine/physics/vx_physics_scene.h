@@ -103,6 +103,7 @@ public:
     class event_set_gravity;
     class event_set_active;
     class event_set_activate;
+    class event_sleep_island;
     class event_set_activate_threshold;
     class event_set_deactivation_time;
     class event_set_sleeping_thresholds;
@@ -334,6 +335,10 @@ public:
     void set_gravity(vx_physics_scene_object* object, float gravity);
     void set_active(vx_physics_scene_object* object);
     void set_activate(vx_physics_scene_object* object);
+    // Puts the body and every body of its island (as the last step joined them: constraints and
+    // touching contacts) to sleep at rest, kept-awake bodies too. They stay asleep until a force
+    // or an awake body wakes them.
+    void sleep_island(vx_physics_scene_object* object);
     // Wakes a sleeping body only when the value differs enough from `last_value`.
     void set_activate_threshold(vx_physics_scene_object* object, float value,
                                 const vx_shared_ptr<float>& last_value);

@@ -1,5 +1,6 @@
 #include "engine/physics/vx_physics_simulation.h"
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_physics_compound_mesh_algorithm.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_step_task.h"
@@ -9,8 +10,11 @@
 
 #include <cassert>
 #include <mutex>
+#include <string>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 static_assert(std::is_same_v<vx_physics_substep_handler, btInternalTickCallback>,
@@ -19,10 +23,75 @@ static_assert(std::is_same_v<vx_physics_substep_handler, btInternalTickCallback>
 namespace
 {
 
-// Bullet's group and mask test, and no pair with a query-only object.
+bool is_moving_body(const btBroadphaseProxy* proxy)
+{
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object != nullptr && object->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+           !object->isStaticOrKinematicObject();
+}
+
+// Counts the pairs of two moving bodies by proxy: the cache calls its internal ghost pair callback
+// for every pair it adds and every pair it removes. A pair counted when it was added is uncounted
+// when it goes, whatever its bodies have become since. Ghosts still learn of their pairs here.
+class counting_ghost_pair_callback final : public btGhostPairCallback
+{
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override
+    {
+        if (is_moving_body(proxy0) && is_moving_body(proxy1) && m_counted.insert(key(proxy0, proxy1)).second)
+        {
+            ++m_pairs[proxy0->m_uniqueId];
+            ++m_pairs[proxy1->m_uniqueId];
+        }
+        return btGhostPairCallback::addOverlappingPair(proxy0, proxy1);
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                btDispatcher* dispatcher) override
+    {
+        if (m_counted.erase(key(proxy0, proxy1)) != 0)
+        {
+            drop(proxy0->m_uniqueId);
+            drop(proxy1->m_uniqueId);
+        }
+        return btGhostPairCallback::removeOverlappingPair(proxy0, proxy1, dispatcher);
+    }
+    [[nodiscard]] std::uint32_t pairs_of(const btBroadphaseProxy* proxy) const
+    {
+        const auto found = m_pairs.find(proxy->m_uniqueId);
+        return found != m_pairs.end() ? found->second : 0;
+    }
+
+private:
+    static std::uint64_t key(const btBroadphaseProxy* proxy0, const btBroadphaseProxy* proxy1)
+    {
+        const auto a = static_cast<std::uint32_t>(proxy0->m_uniqueId);
+        const auto b = static_cast<std::uint32_t>(proxy1->m_uniqueId);
+        return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
+    }
+    void drop(int id)
+    {
+        const auto found = m_pairs.find(id);
+        if (found != m_pairs.end() && --found->second == 0)
+        {
+            m_pairs.erase(found);
+        }
+    }
+
+    std::unordered_set<std::uint64_t> m_counted;
+    std::unordered_map<int, std::uint32_t> m_pairs;
+};
+
+// Bullet's group and mask test, no pair with a query-only object, and no new pair of two moving
+// bodies when either already has its share of pairs: bodies crowded on one spot keep the pair
+// cache, and the contact manifolds behind it, in proportion to their count.
 class pair_filter final : public btOverlapFilterCallback
 {
 public:
+    pair_filter(const counting_ghost_pair_callback& counts, btOverlappingPairCache& cache)
+        : m_counts(counts), m_cache(cache)
+    {
+    }
+
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
     {
         if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
@@ -38,8 +107,41 @@ public:
                 return false;
             }
         }
+        return !over_share(proxy0, proxy1);
+    }
+
+    // New pairs refused since the last call.
+    std::uint64_t take_refused() { return m_refused.exchange(0, std::memory_order_relaxed); }
+
+private:
+    bool over_share(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+    {
+        constexpr std::uint32_t share = vx_physics_simulation::moving_pairs_per_body;
+        if ((m_counts.pairs_of(proxy0) < share && m_counts.pairs_of(proxy1) < share) ||
+            !is_moving_body(proxy0) || !is_moving_body(proxy1))
+        {
+            return false;
+        }
+        // A pair the cache already holds stays.
+        if (m_cache.findPair(proxy0, proxy1) != nullptr)
+        {
+            return false;
+        }
+        m_refused.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
+
+    const counting_ghost_pair_callback& m_counts;
+    btOverlappingPairCache& m_cache;
+    mutable std::atomic<std::uint64_t> m_refused{0};
+};
+
+// Physics lines through the rate-limited log.
+class physics_log_sink final : public vx_log_output
+{
+public:
+    void write(const char* text) override { physics_log("%s", text); }
+    [[nodiscard]] const char* name() const override { return "physics"; }
 };
 
 // Bullet's two pools take megabytes, every element written when they are made. A world torn down
@@ -188,10 +290,12 @@ void vx_physics_simulation::init_world(void* owner, vx_physics_substep_handler s
     m_world->setInternalTickCallback(substep_handler, owner, false);
     // Ghosts learn of their pairs through this callback; it must be in place before a ghost is
     // added, or the pairs found when it enters the broadphase would never reach it.
-    m_ghost_pair_callback = vx_make_owned<btGhostPairCallback>();
-    m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(m_ghost_pair_callback.get());
-    m_pair_filter = vx_make_owned<pair_filter>();
-    m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_pair_filter.get());
+    auto counts = vx_make_owned<counting_ghost_pair_callback>();
+    auto filter = vx_make_owned<pair_filter>(*counts, *m_broadphase->getOverlappingPairCache());
+    m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(counts.get());
+    m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    m_ghost_pair_callback = std::move(counts);
+    m_pair_filter = std::move(filter);
 
     m_soft_body_world_info = vx_make_owned<btSoftBodyWorldInfo>();
     m_soft_body_world_info->air_density = 1.2;
@@ -219,6 +323,7 @@ int vx_physics_simulation::step(std::uint32_t rate, std::uint32_t tick_count, bo
     const float substep =
         authority ? 1.0f / static_cast<float>(substep_rate) : 1.0f / static_cast<float>(ticks_per_second);
     m_last_step_substeps = m_world->stepSimulation(time_step, max_substeps, substep);
+    report_refused_pairs();
     return m_last_step_substeps;
 }
 
@@ -258,6 +363,22 @@ bool vx_physics_simulation::wait_for_step()
     m_step_task->wait();
     m_stepping.store(false, std::memory_order_release);
     return true;
+}
+
+void vx_physics_simulation::report_refused_pairs()
+{
+    const std::uint64_t refused = static_cast<pair_filter&>(*m_pair_filter).take_refused();
+    m_refused_pairs += refused;
+    if (refused == 0)
+    {
+        return;
+    }
+    static physics_log_sink sink;
+    static rate_limited_log log(sink);
+    (void)log.write("physics_pair_share",
+                    "Physics: " + std::to_string(refused) +
+                        " new contact pair(s) of moving bodies refused in a step: a body already had " +
+                        std::to_string(moving_pairs_per_body) + " pairs");
 }
 
 void vx_physics_simulation::clear_contact_pairs(btCollisionObject* object_a, btCollisionObject* object_b)

@@ -45,6 +45,9 @@ public:
     // Game ticks per second (one step each), and the cap on substeps per step.
     static constexpr std::uint32_t ticks_per_second = 60;
     static constexpr int max_substeps = 1000;
+    // Pairs with other moving bodies a moving body may have before it forms no new one (pairs with
+    // static, kinematic and ghost objects always form); refusals give a rate-limited line.
+    static constexpr std::uint32_t moving_pairs_per_body = 256;
 
     vx_physics_simulation();
     // Waits for a posted step, then deletes the Bullet world and its parts.
@@ -75,6 +78,9 @@ public:
     // Substeps run by the last step that finished.
     [[nodiscard]] int last_substeps() const { return m_last_step_substeps; }
 
+    // New pairs refused by the share of moving_pairs_per_body since the world was made.
+    [[nodiscard]] std::uint64_t refused_pairs() const { return m_refused_pairs; }
+
     // Forgets every overlapping pair of both bodies (and its contacts), when both are set.
     void clear_contact_pairs(btCollisionObject* object_a, btCollisionObject* object_b);
 
@@ -93,6 +99,9 @@ public:
                               const btDispatcherInfo& info);
 
 private:
+    // Adds the filter's refusals since the last call to refused_pairs, with one rate-limited line.
+    void report_refused_pairs();
+
     vx_owned_ptr<btDefaultCollisionConfiguration> m_collision_configuration;
     // Compound against triangle mesh; destroyed after the dispatcher that calls it.
     vx_owned_ptr<vx_physics_compound_mesh_dispatch> m_compound_mesh_dispatch;
@@ -108,4 +117,5 @@ private:
     vx_owned_ptr<vx_physics_step_task> m_step_task;
     std::atomic<bool> m_stepping = false;
     int m_last_step_substeps = 0;
+    std::uint64_t m_refused_pairs = 0;
 };

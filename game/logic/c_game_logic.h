@@ -285,8 +285,9 @@ public:
                                      std::uint16_t peer_id, std::uint32_t vehicle_id,
                                      std::uint32_t body_index, const vx_vec3i& voxel,
                                      std::uint32_t slot_index, const c_inventory_slot& slot);
-    // The count is limited to the definition's capacity (half of it for weapon kind 8, a fifth for
-    // kind 9): the current store of an ammunition store, the loaded count of a gun.
+    // A store's counter of its damage type takes min(count, store capacity) (a type outside 0 to 4
+    // changes nothing); a gun's or feed piece's round count min(count, 1); a launcher's min(count,
+    // its capacity); other weapon kinds are unchanged.
     void apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
                                std::int32_t count);
     // The locator pulse changes nothing in the local world.
@@ -297,8 +298,9 @@ public:
     // The body's repair at the component's voxel, radius 0.5.
     void apply_repair_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
                               const vx_vec3i& voxel, const vx_vec3d& position, std::uint32_t amount);
-    // The slot loads the weapon (with the unload flag, takes from it); the slot as it then is goes
-    // to the character with the sound flag.
+    // The character's slot as this process holds it loads the weapon (with the unload flag, takes
+    // from it); the slot as it then is goes to the character with the sound flag. The event's own
+    // copy of the item is not used. A weapon that takes no interaction changes nothing.
     void apply_reload_ammo_belt(c_logic_peer_session& session, logic_to_game_queue& events,
                                 std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
                                 const vx_vec3i& voxel, std::uint32_t slot_index, const c_inventory_slot& slot,

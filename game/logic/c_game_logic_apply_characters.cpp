@@ -465,8 +465,19 @@ void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::ui
 
 void c_game_logic::apply_set_throwing(c_logic_peer_session& session, std::uint16_t peer_id, bool throwing)
 {
-    if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
-        found.character->is_throwing = throwing;
+    const applier_character found = applier_find_peer_character(m_world, session, peer_id);
+    if (!found)
+        return;
+    c_scene_object_character& character = *found.character;
+    const bool was_throwing = character.is_throwing != 0;
+    character.is_throwing = throwing;
+    // A throw wound up long enough lets go of the carried object (the release throws it); after a
+    // short press the client asks for a put-down itself.
+    character_attachment_ops* ops = m_world.attachment_ops();
+    if (!throwing && was_throwing && ops != nullptr &&
+        character.attach_mode == e_character_attach_mode::attach_carrying_object &&
+        character.logic_state.carried_object_id != 0 && character.throw_charge > carry_throw_charge_threshold)
+        ops->drop_held_object(*found.record, character, true);
 }
 
 void c_game_logic::apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id,

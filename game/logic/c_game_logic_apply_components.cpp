@@ -182,27 +182,20 @@ void c_game_logic::apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t
         m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_weapon);
     if (weapon == nullptr || weapon->definition == nullptr)
         return;
-    const c_component_definition& definition = *weapon->definition;
-    std::uint32_t capacity = definition.weapon_ammo_capacity;
-    if (definition.weapon_type == 8)
-        capacity /= 2;
-    else if (definition.weapon_type == 9)
-        capacity /= 5;
-    const std::uint32_t limited = std::min(static_cast<std::uint32_t>(std::max(count, 0)), capacity);
-    switch (definition.weapon_class)
+    const auto value = static_cast<std::uint32_t>(std::max(count, 0));
+    if (weapon->is_kind(e_weapon_type::ammo_store))
     {
-    case 5:
-        if (weapon->ammo_type >= 0 &&
-            static_cast<std::size_t>(weapon->ammo_type) < weapon->ammo_stores.size())
-            weapon->ammo_stores[static_cast<std::size_t>(weapon->ammo_type)] = limited;
-        break;
-    case 2:
-    case 3:
-    case 6:
-        weapon->ammo_loaded = limited;
-        break;
-    default:
-        break;
+        // A damage type outside 0 to 4 names no counter: nothing changes.
+        if (std::uint32_t* counter = weapon->store_counter(weapon->ammo_damage))
+            *counter = std::min(value, weapon->store_capacity());
+    }
+    else if (weapon->is_kind(e_weapon_type::gun) || weapon->is_kind(e_weapon_type::ammo_feed))
+    {
+        weapon->ammo_loaded = std::min(value, 1u);
+    }
+    else if (weapon->is_kind(e_weapon_type::launcher))
+    {
+        weapon->ammo_loaded = std::min(value, weapon->definition->weapon_ammo_capacity);
     }
 }
 
@@ -255,7 +248,7 @@ void c_game_logic::apply_repair_vehicle(std::uint16_t /*peer_id*/, std::uint32_t
 void c_game_logic::apply_reload_ammo_belt(c_logic_peer_session& session, logic_to_game_queue& events,
                                           std::uint16_t peer_id, std::uint32_t vehicle_id,
                                           std::uint32_t body_index, const vx_vec3i& voxel,
-                                          std::uint32_t slot_index, const c_inventory_slot& slot,
+                                          std::uint32_t slot_index, const c_inventory_slot& /*slot*/,
                                           bool is_unload)
 {
     if (slot_index >= c_character_inventory::slot_count)
@@ -265,14 +258,15 @@ void c_game_logic::apply_reload_ammo_belt(c_logic_peer_session& session, logic_t
         return;
     c_scene_vehicle_component_weapon* weapon = applier_find_component(
         m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_weapon);
-    if (weapon == nullptr)
+    if (weapon == nullptr || !weapon->can_interact())
         return;
-    c_inventory_slot changed = slot;
-    if (is_unload)
-        (void)weapon->unload_ammo_to_item(changed, true);
-    else
-        (void)weapon->load_ammo_from_item(changed, true);
-    apply_set_inventory_item(events, found.record->id, slot_index, changed, true);
+    // The rounds move between the weapon and the slot as this process holds it; the event's copy
+    // of the item is the sender's view and moves nothing.
+    c_inventory_slot changed = found.record->inventory_data.get_slot(slot_index);
+    const bool moved =
+        is_unload ? weapon->unload_ammo_to_item(changed, true) : weapon->load_ammo_from_item(changed, true);
+    if (moved)
+        apply_set_inventory_item(events, found.record->id, slot_index, changed, true);
 }
 
 void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events,

@@ -272,7 +272,7 @@ c_object_record* c_logic_scene_world::find_object_record(std::uint32_t object_id
 
 c_scene_object_character* c_logic_scene_world::find_live_character(std::uint32_t object_id)
 {
-    return m_attachments.live_character(object_id);
+    return m_scene.objects.find_live_character(object_id);
 }
 
 void c_logic_scene_world::sample_environment(const c_scene_object_character& character,

@@ -13,6 +13,7 @@
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
+#include "vehicle/components/weapon_ammunition.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_load_fixups.h"
 #include "vehicle/scene/c_scene_vehicle.h"
@@ -223,24 +224,7 @@ void c_server_request_work::refund_vehicle_to_workbench(c_scene_vehicle& vehicle
             }
             else if (c_scene_vehicle_component_weapon* weapon = component->as_weapon())
             {
-                const std::int32_t type = definition->weapon_type;
-                if (type == 5)
-                {
-                    for (std::uint32_t store = 0; store < weapon->ammo_stores.size(); ++store)
-                        add_refund(money, std::int64_t{weapon->ammo_stores[store]} *
-                                              weapon_ammo_unit_cost(weapon->property_ammo_type,
-                                                                    static_cast<std::int32_t>(store)));
-                }
-                else if (type == 2 || type == 3)
-                {
-                    add_refund(money,
-                               std::int64_t{weapon->ammo_loaded} *
-                                   weapon_ammo_unit_cost(weapon->ammo_type, weapon->property_ammo_damage));
-                }
-                else if (type == 6)
-                {
-                    add_refund(money, std::int64_t{weapon->ammo_loaded} * 50);
-                }
+                add_refund(money, weapon->contents_value());
             }
         }
     }

@@ -350,6 +350,9 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
         if (segment.wanted == segment.applied)
             continue;
         segment.applied = segment.wanted;
+        // Kinds other than repair and interact are active but work on nothing.
+        if (segment.action != 0 && segment.action != 1)
+            continue;
         // Letting go names the held component, wherever the segment points now: a press is never
         // left behind because the segment turned away first.
         if (segment.action != 0 && !segment.wanted)

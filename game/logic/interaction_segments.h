@@ -8,6 +8,7 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/components/vehicle_tool_record.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ class c_client_to_server_request;
 class c_scene_vehicle_component_base;
 class c_vehicle_local_container;
 class c_world_layers;
-struct interaction_segment;
+
+using interaction_segment = c_vehicle_tool_record;
 
 // The reach of a segment along its direction, and the squared distance beyond which a held
 // component is let go.

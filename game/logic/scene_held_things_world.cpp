@@ -5,11 +5,13 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/character_attachment_ops.h"
 #include "world/scene/character_seat_ops.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -46,9 +48,26 @@ void scene_held_things_world::list_peers()
     m_peers.list(m_session);
 }
 
-std::optional<held_movable> scene_held_things_world::held_object(c_scene_object_character&)
+std::optional<held_movable> scene_held_things_world::held_object(c_scene_object_character& character)
 {
-    return std::nullopt;
+    if (character.attach_mode != e_character_attach_mode::attach_carrying_object ||
+        character.carried_object == nullptr)
+        return std::nullopt;
+    const c_scene_object_movable* movable = character.carried_object->as_movable();
+    if (movable == nullptr || movable->body == nullptr || movable->holder_character != &character)
+        return std::nullopt;
+    const vx_physics_scene_object& body = *movable->body;
+    held_movable held;
+    held.object = movable->body;
+    held.transform = body.get_transform();
+    held.local_grab_point = movable->grab_point;
+    held.kind = movable->kind;
+    held.mass_value = movable->mass;
+    held.linear_velocity = body.linear_velocity;
+    held.angular_velocity = body.angular_velocity;
+    // A throw being wound up draws the object closer.
+    held.carry_count = static_cast<std::int32_t>(std::min<std::uint32_t>(character.throw_charge, 125));
+    return held;
 }
 
 void scene_held_things_world::drop_held_object(c_scene_object_character& character)

@@ -1,8 +1,7 @@
 #pragma once
 // scene_held_things_world: what the handle forces reach of the world container: the handles the
 // characters' hands hold (through the vehicle container), the character's and the vehicle bodies'
-// physics objects, and the session's peers. Movable objects carry no body in this world yet, so a
-// character holds none here.
+// physics objects, the movable object a character carries, and the session's peers.
 
 #include "game/logic/handle_forces.h"
 

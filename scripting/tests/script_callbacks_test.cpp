@@ -56,6 +56,8 @@ public:
         script.script_id = list.next_script_id++;
         script.path = vx_string(path);
         script.host.host.path = script.path;
+        // One chain of calls for the list's scripts, as the list's own start gives them.
+        script.host.set_call_chain(&list.call_chain);
         EXPECT_TRUE(script.host.create_state(list.pool()));
         EXPECT_TRUE(script.host.run_script(vx_string(text))) << text;
         return script.host;
@@ -282,6 +284,10 @@ TEST(AddonCallbackFanOut, NestedFanOutsStopFourDeepWithOneLine)
     EXPECT_EQ(fixture.integer(0, "calls"), playlist_script_list::fan_out_depth_limit);
     ASSERT_EQ(console.lines.size(), 1u);
     EXPECT_NE(console.lines[0].find("onVehicleDespawn"), std::string::npos) << console.lines[0];
+    // The line names the add-on whose call began the chain.
+    EXPECT_NE(console.lines[0].find("[ERROR] Add-on \"data/missions/probe\": onVehicleDespawn raised 4 deep"),
+              std::string::npos)
+        << console.lines[0];
     // The depth is given back: a later fan-out reaches the script again.
     fixture.list.playlists_on_vehicle_despawn(1, -1);
     EXPECT_EQ(fixture.integer(0, "calls"), 2 * playlist_script_list::fan_out_depth_limit);

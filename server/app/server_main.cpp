@@ -20,6 +20,7 @@
 #include "net/transport/game_server_registration.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
+#include "scripting/api/lua_api_debug.h"
 #include "server/app/c_application_state_game.h"
 #include "server/app/c_server_command_line.h"
 #include "server/app/c_server_loop.h"
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -520,6 +522,14 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
     {
         ~console_release() { console_log_output::set_writer(nullptr); }
     } release_console;
+    // The add-ons' debug.log lines go to standard error, through a writer of their own for the
+    // same reason: a tick never waits for the reader of that stream either.
+    console_writer debug_console(STDERR_FILENO, console_writer::limits{});
+    lua_api_debug_log().sink = [&debug_console](std::string_view text) { (void)debug_console.write(text); };
+    struct debug_release
+    {
+        ~debug_release() { lua_api_debug_log().sink = nullptr; }
+    } release_debug;
     crash_reporter_install(server_application_name, server_version_text);
     // Made before the priority is raised: a stalled world never starves it.
     c_stop_watchdog watchdog(c_stop_watchdog::default_grace, [&console] { end_after_grace(console); });

@@ -113,6 +113,13 @@ public:
     // the request does not open a locked, closed door. Anything else is dropped with a
     // rate-limited line, and the sender alone is told the door's real state.
     void handle_set_manual_door(c_network_peer& sender, c_client_to_server_request_set_manual_door& request);
+    // 81: relayed as event 33 to every joined peer only when the sender's character is alive
+    // within reach of the weapon (or seated in its vehicle), the weapon takes interaction, the
+    // slot is one of the character's eleven and the item the request carries is the one the
+    // server holds in that slot (item and count). Anything else is dropped with a rate-limited
+    // line: a forged or stale item moves no rounds.
+    void handle_reload_ammo_belt(c_network_peer& sender,
+                                 c_client_to_server_request_reload_ammo_belt& request);
     void handle_set_vehicle_keypad_input(c_network_peer& sender,
                                          c_client_to_server_request_set_vehicle_button_float_input& request);
     // Request 98: an axis above 7 or a value that is not finite is dropped; the rest is relayed

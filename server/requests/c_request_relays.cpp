@@ -11,6 +11,7 @@
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_detach_ops.h"
 
@@ -162,12 +163,47 @@ const char* check_record_in_reach(const c_scene& world, const c_network_peer& se
                : nullptr;
 }
 
-// 6: the object picked up lies within reach.
+// The movable object of a live record; null for any other record.
+const c_scene_object_movable* live_movable(const c_object_record* record)
+{
+    return record != nullptr && record->live_object ? record->live_object->as_movable() : nullptr;
+}
+
+// 6 from a player: only what acts is relayed. A put-down needs something carried; a pick-up a free
+// movable object within reach while the character carries nothing.
 const char* check_pickup_in_world(const c_scene& world, const c_network_peer& sender,
                                   const request_base& request)
 {
     const auto& pickup = as<c_client_to_server_request_pickup_movable_object>(request);
-    return pickup.is_pickup ? check_record_in_reach(world, sender, pickup.object_id) : nullptr;
+    if (sender.peer_id == 0 || sender.character == nullptr)
+        return nullptr;
+    const bool carrying = sender.character->attach_state.carrying_object.is_attached;
+    if (!pickup.is_pickup)
+        return carrying ? nullptr : "its character carries nothing to put down";
+    if (const char* reason = check_record_in_reach(world, sender, pickup.object_id))
+        return reason;
+    if (carrying)
+        return "its character already carries something";
+    const c_scene_object_movable* movable = live_movable(world.objects.find_record(pickup.object_id));
+    if (movable == nullptr)
+        return "its object is no movable object in the world";
+    if (movable->holder_character != nullptr || movable->holder_creature != nullptr ||
+        movable->attach_constraint != nullptr)
+        return "its object is held or stuck";
+    return nullptr;
+}
+
+// 8 from a player: a throw starts only with a movable object carried.
+const char* check_throw_in_world(const c_scene& world, const c_network_peer& sender,
+                                 const request_base& request)
+{
+    if (!as<c_client_to_server_request_set_throwing>(request).is_throwing || sender.peer_id == 0 ||
+        sender.character == nullptr)
+        return nullptr;
+    const c_object_attachment& carried = sender.character->attach_state.carrying_object;
+    return carried.is_attached && live_movable(world.objects.find_record(carried.scene_object_id)) != nullptr
+               ? nullptr
+               : "its character carries nothing to throw";
 }
 
 // 18: the character followed lies within reach.
@@ -322,7 +358,8 @@ constexpr std::array relay_rows{
                         [](event_list& e, std::uint32_t l, const request_base& r) {
                             queue_event_set_throwing(
                                 e, peer_of(l), as<c_client_to_server_request_set_throwing>(r).is_throwing);
-                        }},
+                        },
+                        check_throw_in_world},
     c_request_relay_row{9, c_server_to_client_event_repair_vehicle::kind_id, relay_lead::sender,
                         relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)
@@ -433,6 +470,8 @@ constexpr std::array relay_rows{
                             push_vehicle_slot_use<c_client_to_server_request_use_rope_hook>(
                                 queue_event_use_rope_hook, e, l, r);
                         }},
+    // 81's checks (reach, interaction, the held item) are c_client_request_handler's, which
+    // pushes the event itself.
     c_request_relay_row{81, c_server_to_client_event_reload_ammo_belt::kind_id, relay_lead::sender,
                         relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)

@@ -212,7 +212,7 @@ public:
     // Jet engine parts joined through ducts and junctions.
     void link_jet_engine_chains();
     // Guns lengthened by barrel pieces in line.
-    void assemble_weapon_barrels();
+    void link_weapon_barrels();
 
     // ---- collisions and damage (c_scene_vehicle_body_damage.cpp) -------------------------
     // The body's place in the vehicle from its physics transform, then handle_collisions.

@@ -513,7 +513,7 @@ void c_scene_vehicle_body::link_jet_engine_chains()
     }
 }
 
-void c_scene_vehicle_body::assemble_weapon_barrels()
+void c_scene_vehicle_body::link_weapon_barrels()
 {
     constexpr std::int32_t gun = 2;
     constexpr std::int32_t barrel = 4;
@@ -526,8 +526,8 @@ void c_scene_vehicle_body::assemble_weapon_barrels()
             continue;
         }
         const c_component_definition& definition = *weapon->definition;
-        weapon->barrel_factor = 1.0f;
-        weapon->barrel_length = 0.25f * static_cast<float>(definition.weapon_barrel_length_voxels) + 0.175f;
+        weapon->spread_factor = 1.0f;
+        weapon->muzzle_distance = 0.25f * static_cast<float>(definition.weapon_barrel_length_voxels) + 0.175f;
         const vx_vec3i a = mech_axis(*weapon, 1);
         const bool weapon_mirrored = (mech_mirror(*weapon) & mech_mirror_y) != 0;
         // 64-bit cursor: a piece length from a file can be any 32-bit value; the walk ends when
@@ -569,14 +569,14 @@ void c_scene_vehicle_body::assemble_weapon_barrels()
                                   (!is_barrel && piece_axis == a));
             if (matches)
             {
-                weapon->barrel_length +=
+                weapon->muzzle_distance +=
                     0.25f * static_cast<float>(piece_definition.weapon_barrel_length_voxels);
-                piece->barrel_owner = weapon;
+                piece->linked_gun = weapon;
                 const bool piece_mirrored = (mech_mirror(*piece) & mech_mirror_y) != 0;
-                piece->barrel_reversed = (piece_axis != a) != (weapon_mirrored != piece_mirrored);
+                piece->linked_gun_flipped = (piece_axis != a) != (weapon_mirrored != piece_mirrored);
                 if (is_barrel)
                 {
-                    weapon->barrel_factor = std::clamp(weapon->barrel_factor - 0.2f, 0.5f, 1.0f);
+                    weapon->spread_factor = std::clamp(weapon->spread_factor - 0.2f, 0.5f, 1.0f);
                 }
                 else
                 {

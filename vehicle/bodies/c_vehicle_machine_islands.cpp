@@ -8,6 +8,7 @@
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/components/vehicle_component_coupling.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -81,21 +82,6 @@ void add_position(std::array<double, 3>& centre, const c_scene_vehicle_component
 
 } // namespace
 
-bool engine_module_is_cooled(std::int32_t t)
-{
-    return t == 1 || t == 2 || t == 22 || t == 27;
-}
-
-bool engine_module_adds_force(std::int32_t t)
-{
-    return t == 0 || t == 1 || t == 2 || t == 4 || (t >= 17 && t <= 20) || (t >= 22 && t <= 25) || t == 27;
-}
-
-bool engine_module_starts_engine_island(std::int32_t t)
-{
-    return t == 0 || t == 18 || t == 19 || t == 25;
-}
-
 c_vehicle_coolant_island::c_vehicle_coolant_island()
     : smoothed_temp(20.0f, 16.0f, e_blend_mode_linear, e_blend_kind_power)
 {
@@ -104,7 +90,7 @@ c_vehicle_coolant_island::c_vehicle_coolant_island()
 
 void c_vehicle_coolant_island::finish_coolant()
 {
-    coolant.volumes[0] = static_cast<float>(parts_8.size()) + 0.01f * capacity;
+    coolant.volumes[0] = coolant_capacity();
     coolant.recompute_total();
 }
 
@@ -127,7 +113,7 @@ void c_vehicle_coolant_island::gather(c_scene_vehicle_body& body,
             const std::int32_t t = module_type(*m);
             if (engine_module_is_cooled(t))
             {
-                island.capacity += 40.0f * static_cast<float>(definition_voxel_count(*m));
+                island.heat_capacity += 40.0f * static_cast<float>(definition_voxel_count(*m));
             }
             else if (t == 8)
             {
@@ -172,8 +158,8 @@ void c_vehicle_engine_island::gather(c_scene_vehicle_body& body,
             const std::int32_t t = module_type(*m);
             if (engine_module_adds_force(t) && m->definition != nullptr)
             {
-                island.force_sum += m->definition->engine_max_force;
-                island.frictionless_force_sum += m->definition->engine_frictionless_force;
+                island.inertia += engine_piece_figure(m->definition->engine_max_force);
+                island.friction_sum += engine_piece_figure(m->definition->engine_frictionless_force);
             }
             if (engine_module_is_cooled(t))
             {

@@ -15,6 +15,7 @@
 #include "vehicle/geometry/c_fluid_contents.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 class c_scene_vehicle_body;
@@ -24,9 +25,24 @@ class c_scene_vehicle_component_steam;
 class c_scene_vehicle_component_train;
 
 // Engine module kinds by their part in the islands.
-[[nodiscard]] bool engine_module_is_cooled(std::int32_t module_type);
-[[nodiscard]] bool engine_module_adds_force(std::int32_t module_type);
-[[nodiscard]] bool engine_module_starts_engine_island(std::int32_t module_type);
+[[nodiscard]] inline bool engine_module_is_cooled(std::int32_t t)
+{
+    return t == 1 || t == 2 || t == 22 || t == 27;
+}
+[[nodiscard]] inline bool engine_module_adds_force(std::int32_t t)
+{
+    return t == 0 || t == 1 || t == 2 || t == 4 || (t >= 17 && t <= 20) || (t >= 22 && t <= 25) || t == 27;
+}
+[[nodiscard]] inline bool engine_module_starts_engine_island(std::int32_t t)
+{
+    return t == 0 || t == 18 || t == 19 || t == 25;
+}
+// A definition's "engine_max_force" or "engine_frictionless_force" as the engines use it: 0 when
+// below 0 or not finite.
+[[nodiscard]] inline float engine_piece_figure(float value)
+{
+    return std::isfinite(value) && value > 0.0f ? value : 0.0f;
+}
 
 class c_vehicle_coolant_island
 {
@@ -37,6 +53,11 @@ public:
                        c_vehicle_coolant_island& island);
     // After the gather: vol_0 from the type-8 parts and the capacity, vol_total the sum.
     void finish_coolant();
+    // Coolant manifolds + heat capacity x 0.01.
+    [[nodiscard]] float coolant_capacity() const
+    {
+        return static_cast<float>(parts_8.size()) + 0.01f * heat_capacity;
+    }
 
     // Parts of engine module types 9; 28; 10 to 12; 8.
     vx_ring_array<c_scene_vehicle_component_base*> parts_9;
@@ -49,16 +70,19 @@ public:
     c_scene_vehicle_body* body = nullptr;
     c_fluid_contents coolant;
     float temp = 20.0f;
-    float capacity = 1.0f;
+    // 1 + 40 x the voxels of the cylinders.
+    float heat_capacity = 1.0f;
     c_math_blend_value<float> smoothed_temp;
     // The greatest intake (module type 9) and exhaust (28) inputs: last tick's, and this tick's
     // as the parts gather them.
-    float intake_level = 0.0f;
-    float intake_level_next = 0.0f;
-    float exhaust_level = 0.0f;
-    float exhaust_level_next = 0.0f;
-    // Overheating wear, 0 to 1.
-    float wear = 0.0f;
+    float fuel_throttle = 0.0f;
+    float fuel_throttle_accumulator = 0.0f;
+    float air_throttle = 0.0f;
+    float air_throttle_accumulator = 0.0f;
+    // Scale in the jacket from boiling sea water, 0 to 1.
+    float scaling = 0.0f;
+    // The coolant alarm was raised; cleared once the coolant is below 200 degrees.
+    bool overheat_raised = false;
 };
 
 class c_vehicle_engine_island
@@ -74,17 +98,18 @@ public:
     c_scene_vehicle_body* body = nullptr;
     // Parts of engine module types 1, 2, 22 and 27.
     std::uint32_t cooled_part_count = 0;
+    bool sounds_bound = false;
     sound_source engine_sound;
     sound_source starter_sound;
     float sound_pitch = 0.0f;
     float sound_volume = 0.0f;
     float rps = 0.0f;
-    float force_sum = 1.0f;
-    float frictionless_force_sum = 0.0f;
+    float inertia = 1.0f;
+    float friction_sum = 0.0f;
     float temp = 0.0f;
-    vx_string name;
+    vx_string explosion_sound_name;
     std::int32_t fire = 0;
-    bool starter_request = false;
+    bool starter_engaged = false;
 };
 
 // Steam ore handling: the capacity and the twelve ore and metal amounts.

@@ -118,6 +118,8 @@ float c_scene_vehicle_component_electric::magnitude() const
 
 void c_scene_vehicle_component_electric::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    input_throttle.set_range(-1.0f, 1.0f);
     const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)
     { return definition != nullptr ? definition->find_logic_node_by_index(n, mode, type) : nullptr; };
     using mode = e_logic_node_mode;

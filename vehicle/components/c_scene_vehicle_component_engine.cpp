@@ -105,6 +105,8 @@ float c_scene_vehicle_component_engine::max_force() const
 
 void c_scene_vehicle_component_engine::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    input_1_axis.set_range(0.0f, 1.0f);
     const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)
     { return definition != nullptr ? definition->find_logic_node_by_index(n, mode, type) : nullptr; };
     using mode = e_logic_node_mode;

@@ -78,6 +78,10 @@ bool c_scene_vehicle_component_force_emitter::query_definition_flag() const
 
 void c_scene_vehicle_component_force_emitter::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    x_axis_value.set_range(-1.0f, 1.0f);
+    y_axis_value.set_range(-1.0f, 1.0f);
+    collective_port.set_range(-1.0f, 1.0f);
     const auto find = [this](std::uint32_t n, e_logic_node_type type)
     {
         return definition != nullptr ? definition->find_logic_node_by_index(n, e_logic_node_mode::input, type)

@@ -104,6 +104,9 @@ bool c_scene_vehicle_component_jet_engine::is_rotating_exhaust() const
 
 void c_scene_vehicle_component_jet_engine::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    input_f32.set_range(0.0f, 1.0f);
+    input_f32_2.set_range(-1.0f, 1.0f);
     const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)
     { return definition != nullptr ? definition->find_logic_node_by_index(n, mode, type) : nullptr; };
     using mode = e_logic_node_mode;

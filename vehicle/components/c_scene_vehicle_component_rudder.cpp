@@ -50,6 +50,8 @@ e_vehicle_component_type c_scene_vehicle_component_rudder::get_type() const
 
 void c_scene_vehicle_component_rudder::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    input_value.set_range(-1.0f, 1.0f);
     const auto find = [this](e_logic_node_mode mode, e_logic_node_type type)
     { return definition != nullptr ? definition->find_logic_node_by_index(0, mode, type) : nullptr; };
     input_value.node = find(e_logic_node_mode::input, e_logic_node_type::number);

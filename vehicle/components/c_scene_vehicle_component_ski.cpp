@@ -73,6 +73,8 @@ e_vehicle_component_type c_scene_vehicle_component_ski::get_type() const
 
 void c_scene_vehicle_component_ski::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    input_float.set_range(-1.0f, 1.0f);
     input_float.node =
         definition != nullptr
             ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::number)

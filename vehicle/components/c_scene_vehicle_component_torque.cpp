@@ -129,6 +129,8 @@ void c_scene_vehicle_component_torque::reset_runtime()
 
 void c_scene_vehicle_component_torque::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    input_float_1.set_range(0.0f, 1.0f);
     const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)
     { return definition != nullptr ? definition->find_logic_node_by_index(n, mode, type) : nullptr; };
     using mode = e_logic_node_mode;

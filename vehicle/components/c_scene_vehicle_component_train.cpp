@@ -67,6 +67,8 @@ c_scene_vehicle_component_train* c_scene_vehicle_component_train::as_train()
 
 void c_scene_vehicle_component_train::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    input_float.set_range(0.0f, 1.0f);
     const auto find = [this](e_logic_node_mode mode, e_logic_node_type type)
     { return definition != nullptr ? definition->find_logic_node_by_index(0, mode, type) : nullptr; };
     input_torque.node = find(e_logic_node_mode::input, e_logic_node_type::power);

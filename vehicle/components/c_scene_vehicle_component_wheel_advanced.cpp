@@ -92,6 +92,9 @@ c_scene_vehicle_component_wheel_advanced* c_scene_vehicle_component_wheel_advanc
 
 void c_scene_vehicle_component_wheel_advanced::bind_ports()
 {
+    // The ranges the component reads its number inputs in.
+    input_float.set_range(0.0f, 1.0f);
+    input_float_2.set_range(-1.0f, 1.0f);
     const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)
     { return definition != nullptr ? definition->find_logic_node_by_index(n, mode, type) : nullptr; };
     input_bool.node = find(0, e_logic_node_mode::input, e_logic_node_type::on_off);

@@ -2,7 +2,9 @@
 // The world layers as components read and feed them; the world implements it.
 
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/vehicle_headset_endpoints.h"
+#include "vehicle/components/vehicle_tool_record.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +73,8 @@ public:
     virtual void add_contamination(const vx_vec3d& /*position*/, float /*amount*/) {}
     // A new headset endpoint shared with the layers; null where the world keeps none.
     [[nodiscard]] virtual std::shared_ptr<vehicle_headset_source> obtain_headset_source() { return nullptr; }
+    // Lists a tool's record for the authority's tool pass; nothing where the world keeps none.
+    virtual void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& /*record*/) {}
     [[nodiscard]] virtual std::shared_ptr<vehicle_headset_listener> obtain_headset_listener()
     {
         return nullptr;

@@ -125,7 +125,7 @@ public:
     vx_ring_array<vx_owned_ptr<c_vehicle_ore_island>> ore_islands;
     vx_ring_array<vx_owned_ptr<c_vehicle_piston_island>> piston_islands;
     // Shared by the weapons of types 2 and 6.
-    std::array<std::uint32_t, 8> weapon_counters{};
+    std::array<std::uint32_t, 8> shot_counters{};
     vx_ring_array<vx_owned_ptr<c_vehicle_rocket_fuel_island>> rocket_fuel_islands;
     vx_ring_array<vx_owned_ptr<c_vehicle_render_entry>> render_entries;
     // The vehicle's id in the world (0 until the container sets it).

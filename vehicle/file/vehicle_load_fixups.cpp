@@ -12,6 +12,7 @@
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/name_count_list.h"
 #include "vehicle/components/vehicle_currency_account.h"
+#include "vehicle/components/weapon_ammunition.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_voxel_index.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
@@ -501,96 +502,47 @@ void fill_spawner_tanks(c_scene_vehicle_body& body)
     }
 }
 
-std::int64_t weapon_ammo_unit_cost(std::int32_t kind, std::int32_t flag)
-{
-    std::int64_t cost = 1;
-    switch (kind)
-    {
-    case 8:
-        cost = 2;
-        break;
-    case 9:
-        cost = 5;
-        break;
-    case 12:
-        cost = 50;
-        break;
-    case 13:
-        cost = 100;
-        break;
-    case 14:
-        cost = 500;
-        break;
-    default:
-        break;
-    }
-    return flag != 0 ? cost * 2 : cost;
-}
-
-void load_weapon_ammo(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& weapon_counters,
-                      vehicle_currency_account& account, bool first_spawn, bool player_created,
-                      bool infinite_money)
+void arm_weapons(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& shot_counters,
+                 vehicle_currency_account& account, bool first_spawn, bool player_created,
+                 bool infinite_money)
 {
     const bool paid = first_spawn && player_created && !infinite_money;
     for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)
     {
         c_scene_vehicle_component_weapon* weapon = component->as_weapon();
         if (weapon == nullptr || weapon->definition == nullptr)
-        {
             continue;
-        }
         const c_component_definition& definition = *weapon->definition;
-        const std::int32_t type = definition.weapon_type;
-        if (type == 2 || type == 6)
-        {
-            weapon->weapon_counters = &weapon_counters;
-        }
-        if (type == 3 && definition.weapon_class > 3 && weapon->property_ammo_damage != 5)
+        if (weapon->is_kind(e_weapon_type::gun) || weapon->is_kind(e_weapon_type::launcher))
+            weapon->shot_counters = &shot_counters;
+        const bool buys =
+            weapon->property_ammo_damage != static_cast<std::int32_t>(e_projectile_damage::unloaded);
+        if (weapon->is_kind(e_weapon_type::ammo_feed) && definition.weapon_class > 3 && buys)
         {
             const std::int64_t u = weapon_ammo_unit_cost(weapon->ammo_type, weapon->property_ammo_damage);
             if (u <= 0)
-            {
                 weapon->ammo_loaded = 0;
-            }
-            else if (infinite_money)
-            {
+            else if (infinite_money || (paid ? account.try_take(u) : account.balance() >= u))
                 weapon->ammo_loaded = 1;
-            }
-            else if (paid ? account.try_take(u) : account.balance() >= u)
-            {
-                weapon->ammo_loaded = 1;
-            }
         }
-        else if (type == 6)
+        else if (weapon->is_kind(e_weapon_type::launcher))
         {
             std::uint32_t n = definition.weapon_ammo_capacity;
             if (paid)
-            {
                 n = account.take_up_to(50, n);
-            }
             weapon->ammo_loaded = n;
         }
-        else if (type == 5 && weapon->property_ammo_damage != 5)
+        else if (weapon->is_kind(e_weapon_type::ammo_store) && buys)
         {
-            std::uint32_t n = definition.weapon_ammo_capacity;
-            if (weapon->property_ammo_type == 8)
-            {
-                n /= 2;
-            }
-            else if (weapon->property_ammo_type == 9)
-            {
-                n /= 5;
-            }
+            // A damage type from data outside 0 to 4 has no counter: it buys nothing.
+            std::uint32_t* counter = weapon->store_counter(weapon->property_ammo_damage);
+            if (counter == nullptr)
+                continue;
+            std::uint32_t n = weapon->store_capacity();
             if (paid)
-            {
                 n = account.take_up_to(
                     weapon_ammo_unit_cost(weapon->property_ammo_type, weapon->property_ammo_damage), n);
-            }
-            const std::int32_t store = weapon->property_ammo_damage;
-            if (store >= 0 && store < static_cast<std::int32_t>(weapon->ammo_stores.size()))
-            {
-                weapon->ammo_stores[static_cast<std::uint32_t>(store)] = n;
-            }
+            *counter = n;
         }
     }
 }

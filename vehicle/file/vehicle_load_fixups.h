@@ -49,14 +49,13 @@ void group_bodies(c_vehicle_record& vehicle);
 // The spawn fill of the body's water tanks and steam boilers whose flag is still set.
 void fill_spawner_tanks(c_scene_vehicle_body& body);
 
-// Currency cost of one unit of ammunition of the kind (doubled when `flag` is not 0).
-[[nodiscard]] std::int64_t weapon_ammo_unit_cost(std::int32_t kind, std::int32_t flag);
-
-// The weapons' ammunition at load; a paid load (first spawn by a player, money not infinite)
-// takes its cost from the account.
-void load_weapon_ammo(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& weapon_counters,
-                      vehicle_currency_account& account, bool first_spawn, bool player_created,
-                      bool infinite_money);
+// The weapons' ammunition at load: guns and launchers get the vehicle's shot counters, cannon
+// feed pieces a shell, launchers their magazine and stores their capacity of the damage type set
+// (through the store's checked counter: a type outside 0 to 4 buys nothing). A paid load (first
+// spawn by a player, money not infinite) takes its cost from the account.
+void arm_weapons(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& shot_counters,
+                 vehicle_currency_account& account, bool first_spawn, bool player_created,
+                 bool infinite_money);
 
 // Fuel islands over the body's linked solid rockets of "rocket_type" 0 not yet in one.
 void build_rocket_fuel_islands(c_scene_vehicle_body& body,

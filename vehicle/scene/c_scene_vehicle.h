@@ -18,6 +18,7 @@
 #include "vehicle/scene/vehicle_attach_plan.h"
 #include "vehicle/scene/vehicle_logic_limits.h"
 #include "vehicle/scene/vehicle_scene_links.h"
+#include "vehicle/scene/vehicle_tick_account.h"
 
 #include <array>
 #include <chrono>
@@ -554,6 +555,13 @@ public:
     // by id.
     std::uint64_t logic_blocks = 0;
     std::uint32_t logic_step_interval = 1;
+    // The vehicle's cost against its share of the tick (vehicle_tick_account), set when it enters
+    // the scene; whether its parts step in this tick, as the container's account decided.
+    vehicle_tick_account tick_account;
+    bool parts_step = true;
+    // What the account weighs: bodies, wheels by kind, connectors, ropes and the other parts that
+    // tick.
+    [[nodiscard]] vehicle_held_parts held_parts() const;
 
     // ---- network steps (c_scene_vehicle_networks_step.cpp) -----------------------------------
     // Before the components simulate: fluid centres and grants, torque speeds and gear momentum,

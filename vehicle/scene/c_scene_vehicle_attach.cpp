@@ -155,7 +155,7 @@ void attach_set_initial_temperatures(c_scene_vehicle_body& body, const vehicle_a
         }
         else if (auto* modular = component.as_modular_engine())
         {
-            modular->temperature = temperature;
+            modular->tank.temp = temperature;
         }
     }
 }
@@ -459,7 +459,7 @@ void attach_set_up_body(c_scene_vehicle_body& body, std::uint32_t vehicle_id, vx
                                    static_cast<std::uint32_t>(body.unique_id), camera->voxel_position);
         }
     }
-    body.assemble_weapon_barrels();
+    body.link_weapon_barrels();
 }
 
 // Step 15: the authority asks itself, through its own queue, to store each new rig's drill rods.
@@ -634,6 +634,8 @@ void release_component_coupling(c_scene_vehicle_component_base& component, vx_ph
     }
     else if (attach_is_belt_weapon(component))
     {
+        // The partner on the other vehicle stops pointing here before this vehicle goes.
+        component.as_weapon()->clear_connector_partner();
         attach_remove_first(lists.belt_weapons, &component);
     }
     else if (auto* dock = component.as_door_dock())

@@ -30,7 +30,7 @@ void c_scene_vehicle::publish_engine_sources(const vehicle_engine_source_sink* s
         return;
     for (const vx_owned_ptr<c_vehicle_engine_island>& island : engine_islands)
     {
-        const float strength = std::fabs(island->force_sum * island->rps) / 10000.0f;
+        const float strength = std::fabs(island->inertia * island->rps) / 10000.0f;
         (*sink)(island_world_position(*this, island->body, island->centre), finite_or(strength, 0.0f));
     }
 }
@@ -41,17 +41,16 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
     {
         c_vehicle_engine_island& island = *owned;
         const vx_vec3d c = island_world_position(*this, island.body, island.centre);
-        // 1. Friction; a force sum of 0 or not finite takes nothing.
-        const float kept = island.force_sum != 0.0f
-                               ? 1.0f - (1.0f - island.frictionless_force_sum / island.force_sum) * 0.01f
-                               : 1.0f;
+        // 1. Friction; an inertia of 0 takes nothing.
+        const float kept =
+            island.inertia != 0.0f ? 1.0f - (1.0f - island.friction_sum / island.inertia) * 0.01f : 1.0f;
         island.rps = finite_or(island.rps * kept, 0.0f);
         // 2. Intake and block temperature from the coolant islands.
         float intake = 0.0f;
         float temp = 0.0f;
         for (const c_vehicle_coolant_island* coolant : island.coolant_islands)
         {
-            intake = std::max(intake, coolant->intake_level);
+            intake = std::max(intake, coolant->fuel_throttle);
             temp = std::max(temp, coolant->temp);
         }
         island.temp = temp;
@@ -68,9 +67,9 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
         // 5. The running sound and the starter.
         island.engine_sound.set_playing(island.sound_volume > 0.0f, c);
         island.engine_sound.set_levels(island.sound_volume * loudness, island.sound_pitch, speed / 40.0f);
-        island.starter_sound.set_playing(island.starter_request, c);
+        island.starter_sound.set_playing(island.starter_engaged, c);
         island.starter_sound.set_levels(1.0f, speed / 5.0f, 0.0f);
-        island.starter_request = false;
+        island.starter_engaged = false;
         // 6. A sound point where the layers take them.
         if (world.layers != nullptr && world.layers->accepts_noise_sources() &&
             island.engine_sound.is_bound() && island.engine_sound.state == e_sound_source_state::playing)
@@ -83,24 +82,25 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
     {
         c_vehicle_coolant_island& island = *coolant_islands.at(j);
         // 1. This tick's gathered inputs become current.
-        island.intake_level = island.intake_level_next;
-        island.intake_level_next = 0.0f;
-        island.exhaust_level = island.exhaust_level_next;
-        island.exhaust_level_next = 0.0f;
+        island.fuel_throttle = island.fuel_throttle_accumulator;
+        island.fuel_throttle_accumulator = 0.0f;
+        island.air_throttle = island.air_throttle_accumulator;
+        island.air_throttle_accumulator = 0.0f;
         // 2. Overheating wear and health.
         const float a = island.temp;
         const float f = island.coolant.temp;
         const float v = island.coolant.vol_total;
         const auto& vol = island.coolant.volumes;
         const float overheat = std::clamp((a - 100.0f) / 100.0f, 0.0f, 1.0f);
-        island.wear = std::clamp(finite_or(vol[6] * 1e-5f * overheat + island.wear, island.wear), 0.0f, 1.0f);
-        const float worn = 1.0f - island.wear * 0.8f;
+        island.scaling =
+            std::clamp(finite_or(vol[6] * 1e-5f * overheat + island.scaling, island.scaling), 0.0f, 1.0f);
+        const float worn = 1.0f - island.scaling * 0.8f;
         const float health = worn * worn * worn;
         // 3-4. Heat exchanged between the block and the coolant.
         const float cooling =
             v > 0.0f ? (vol[6] + vol[0] + vol[1] + vol[2] + vol[5] + vol[8] + vol[9]) / v : 0.0f;
         const float x = cooling * 0.04f * health;
-        const float capacity = island.capacity > 0.0f ? island.capacity : 1.0f;
+        const float capacity = island.heat_capacity > 0.0f ? island.heat_capacity : 1.0f;
         island.temp = finite_or((vol[6] + vol[0]) / capacity * x * (f - a) + a, a);
         island.coolant.temp = finite_or((a - f) * x + f, f);
         // 5. Every 16th tick the ambient temperature becomes the blend's target.

@@ -459,8 +459,8 @@ void link_body_systems(c_scene_vehicle& vehicle, const vehicle_load_inputs& inpu
         body->link_fluid_and_torque_networks(vehicle.networks.fluid_networks,
                                              vehicle.networks.torque_networks);
         fill_spawner_tanks(*body);
-        load_weapon_ammo(*body, vehicle.weapon_counters, account, inputs.first_spawn, inputs.player_created,
-                         inputs.infinite_money);
+        arm_weapons(*body, vehicle.shot_counters, account, inputs.first_spawn, inputs.player_created,
+                    inputs.infinite_money);
         pair_couplings(*body);
         build_modular_engine_islands(*body, vehicle.engine_islands, vehicle.coolant_islands);
         build_steam_islands(*body, vehicle.ore_islands, vehicle.piston_islands);

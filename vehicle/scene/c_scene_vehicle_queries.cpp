@@ -408,3 +408,30 @@ bool c_scene_vehicle::merge_bodies(c_scene_vehicle_body* target, c_scene_vehicle
     }
     return true;
 }
+
+vehicle_held_parts c_scene_vehicle::held_parts() const
+{
+    vehicle_held_parts parts;
+    std::uint64_t ticking = 0;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        ++parts.bodies;
+        ticking += body->dynamic_components.size();
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+        {
+            if (component->as_wheel_advanced() != nullptr)
+                ++parts.sprung_wheels;
+            else if (component->get_type() == e_vehicle_component_type::wheel ||
+                     component->as_train() != nullptr)
+                ++parts.wheels;
+            else if (component->as_connector() != nullptr)
+                ++parts.connectors;
+            else if (component->as_rope_hook() != nullptr || component->as_winch() != nullptr)
+                ++parts.ropes;
+        }
+    }
+    const std::uint64_t counted =
+        static_cast<std::uint64_t>(parts.sprung_wheels) + parts.wheels + parts.connectors + parts.ropes;
+    parts.ticking_parts = static_cast<std::uint32_t>(ticking > counted ? ticking - counted : 0);
+    return parts;
+}

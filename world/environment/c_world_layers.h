@@ -6,6 +6,7 @@
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "vehicle/components/vehicle_tool_record.h"
 #include "vehicle/scene/vehicle_transponder_layers.h"
 #include "world/environment/heat_zone.h"
 #include "world/environment/presence_zone.h"
@@ -80,29 +81,8 @@ struct world_laser_point
 
 struct world_layers_tick_context;
 
-// A vehicle component's reach into other vehicles: it presses buttons, works manual doors or
-// repairs at a short distance in front of it. The component keeps start, end and wanted up to
-// date; the game logic's pass keeps the rest.
-struct interaction_segment
-{
-    // The component kept pressed, by its place; none while has_held is clear.
-    bool has_held = false;
-    std::uint32_t held_vehicle_id = 0;
-    std::uint32_t held_body_index = 0;
-    vx_vec3i held_voxel;
-    // Where the held component was touched, in the world.
-    vx_vec3d contact_point;
-    vx_vec3d start;
-    vx_vec3d end;
-    // The owning component, which the segment never touches.
-    vx_vec3i own_voxel;
-    std::uint32_t own_vehicle_id = 0;
-    std::uint32_t own_body_id = 0;
-    // 0 repair, 1 use.
-    std::int32_t action = 1;
-    bool wanted = false;
-    bool applied = false;
-};
+// A tool component's reach into other vehicles (the record it shares with the layers' list).
+using interaction_segment = c_vehicle_tool_record;
 
 // A drilling component's head: base and tip in the world, and what the component exposes of
 // itself, kept up to date by the component. The in-rock flag is set by the drilling pass.

@@ -39,16 +39,16 @@ void store_changed(T& field, const T& value)
         field = value;
 }
 
-// The live character of the record with the id; null when there is none or it is not live.
-c_scene_object_character* live_character(const c_object_registry* registry, std::uint32_t id,
+// The follow partner's live character; with skip_removed none while its record is on its way out.
+c_scene_object_character* follow_partner(const c_object_registry* registry, std::uint32_t id,
                                          bool skip_removed)
 {
-    if (registry == nullptr || id == 0)
+    if (registry == nullptr)
         return nullptr;
-    c_object_record* record = registry->find_record(id);
-    if (record == nullptr || (skip_removed && record->is_removed_or_transient()) || !record->live_object)
+    const c_object_record* record = skip_removed ? registry->find_record(id) : nullptr;
+    if (record != nullptr && record->is_removed_or_transient())
         return nullptr;
-    return record->live_object->as_character();
+    return registry->find_live_character(id);
 }
 
 void update_drill_rod(c_object_record& record, c_scene_object_movable* movable, bool authority)
@@ -134,9 +134,9 @@ void c_object_record::update(const object_upkeep_services& services)
     if (c_scene_object_character* character = live.character())
     {
         character->ai_control.follower =
-            live_character(services.registry, character->logic_state.follower_id, true);
+            follow_partner(services.registry, character->logic_state.follower_id, true);
         character->ai_control.leader =
-            live_character(services.registry, character->logic_state.leader_id, false);
+            follow_partner(services.registry, character->logic_state.leader_id, false);
         char_tail_offset = character->facing;
     }
 

@@ -147,7 +147,12 @@ bool write_object_sync_record(vx_physics_scene& physics, c_object_record& record
     const c_object_live_set live(record);
     vx_archive archive(e_archive_mode::binary, true);
     if (c_scene_object_character* character = live.character())
+    {
+        // Without bodies (asleep) it has no physics state to send.
+        if (character->capsule_body == nullptr)
+            return false;
         serialise_character_sync(physics, archive, archive.root(), *character, record);
+    }
     else if (c_scene_object_movable* movable = live.movable())
         serialise_movable_sync(physics, archive, archive.root(), *movable);
     else if (world_fire_node* node = live.fire())

@@ -209,6 +209,12 @@ c_scene_object* c_object_registry::find_live_object(std::uint32_t object_id) con
     return record->live_object.get();
 }
 
+c_scene_object_character* c_object_registry::find_live_character(std::uint32_t object_id) const
+{
+    const c_object_record* record = object_id != 0 ? find_record(object_id) : nullptr;
+    return record != nullptr && record->live_object ? record->live_object->as_character() : nullptr;
+}
+
 void c_object_registry::spawn_object_client(c_object_record& record)
 {
     if (is_authority || record.state != 0)

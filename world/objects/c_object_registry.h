@@ -28,6 +28,7 @@
 class vx_log_output;
 class vx_physics_scene;
 class c_scene_object;
+class c_scene_object_character;
 class c_scene_vehicle_body;
 class c_vehicle_local_container;
 
@@ -79,6 +80,9 @@ public:
     [[nodiscard]] c_object_record* find_record(std::uint32_t object_id) const;
     // The live object of a live record with the id; null for a stored or unknown one.
     [[nodiscard]] c_scene_object* find_live_object(std::uint32_t object_id) const;
+    // The one lookup of a character by object id: the live character of the record with the id;
+    // null for id 0, an unknown record, one without a live object or a live object of another kind.
+    [[nodiscard]] c_scene_object_character* find_live_character(std::uint32_t object_id) const;
     // Client side: makes the live object of a stored record (state 0) and puts it in the live
     // list. Nothing on the authority.
     void spawn_object_client(c_object_record& record);

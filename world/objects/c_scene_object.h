@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 class vx_archive;
 class vx_binary_stream;
@@ -209,8 +210,15 @@ public:
     const void* attachment = nullptr;
     // 1 while the character's player is away.
     std::uint32_t without_player = 0;
-    // A character whose player is away and that no observer is near: not simulated, its body held.
+    // A character whose player is away and that no observer is near, or that stood still: not
+    // simulated, without bodies.
     bool offline_asleep = false;
+    // Asleep because it stood still: it stays so while observed, until its player returns.
+    bool offline_settled = false;
+    // The rest checks running at which it had stood still since the one before (at most 2).
+    std::uint8_t offline_still_checks = 0;
+    // Where it stood at the last rest check (not finite before the first).
+    vx_vec3d offline_rest_from{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
     // A flare's burn record, a glowing object's glow record and a fire's node while live; the
     // world's stores drop them once the live object let go.
     vx_shared_ptr<flare_record> flare;

@@ -37,7 +37,8 @@ object_flare_flags object_flare_flags_of(const c_object_record& record)
     return {.smoke = record.flare_smoke,
             .parachute = record.flare_parachute,
             .infrared = record.flare_infrared,
-            .short_burning = record.type == dynamic_object_type_flare_parachute};
+            // Fired from a flare gun (62) or a vehicle's launcher (63): a fifth of the burn.
+            .short_burning = true};
 }
 
 void object_flare_effects_tick(c_object_record& record, const object_flare_context& context,

@@ -25,8 +25,8 @@ struct object_flare_context
 [[nodiscard]] bool object_type_is_flare(std::int32_t type);
 
 // The four flags a flare record's effect is made with: a hand flare (57) always smokes, without
-// parachute or infrared; the launched flares (62, 63) take the record's flags, and only 62 burns
-// short (a fifth of the time).
+// parachute or infrared; the launched flares (62 from a flare gun, 63 from a vehicle's launcher)
+// take the record's flags and burn short (a fifth of the time).
 struct object_flare_flags
 {
     bool smoke = true;

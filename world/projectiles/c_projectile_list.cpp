@@ -280,6 +280,7 @@ float projectile_hit_damage(const c_projectile_list::projectile& projectile)
         damage *= 0.65f;
         break;
     case e_projectile_damage::kinetic:
+    case e_projectile_damage::unloaded:
         break;
     }
     return damage;

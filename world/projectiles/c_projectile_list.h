@@ -7,6 +7,7 @@
 // clear() destroys them and must run while the physics scene lives. The destructor drops the
 // records without touching the physics scene.
 
+#include "definitions/projectile_types.h"
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -26,16 +27,6 @@ class vx_physics_scene;
 class vx_physics_scene_object;
 class world_sea_surface;
 class world_vehicle_water_query;
-
-enum class e_projectile_damage : std::int32_t
-{
-    kinetic = 0,
-    high_explosive = 1,
-    fragmentation = 2,
-    armor_piercing = 3,
-    incendiary = 4,
-};
-inline constexpr std::int32_t projectile_damage_count = 5;
 
 // The kinds are rows of projectile_kind_table: 0-2 fragments, 3-5 hand-held, 6-9 and 12-14
 // vehicle weapons, 10 and 11 self-propelled.

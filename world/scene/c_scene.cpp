@@ -69,6 +69,10 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     body_sound_names_intern(audio_context.table, vehicle_body_sounds);
     copy_sound_names(audio_context.table, character_sounds);
 
+    // A vehicle over its share of the tick is named by where it came from.
+    vehicles.describe_vehicle = [this](const vehicle_local_entry& entry)
+    { return vehicle_origin_text(entry); };
+
     // 3-4: the clock of a new world, the physics world.
     clock.start_new_world(settings.headless);
     physics.init_world(this, &c_scene::on_physics_substep);
@@ -297,4 +301,32 @@ void c_scene::maintain_voice_relays()
     {
         voice_relays.pop_back();
     }
+}
+
+std::string c_scene::vehicle_origin_text(const vehicle_local_entry& entry) const
+{
+    const vehicle_registry_record* record = vehicle_registry.find(entry.vehicle_id);
+    if (record == nullptr)
+        return {};
+    std::string text;
+    const auto add = [&text](const char* what, const vx_string& value)
+    {
+        if (!text.empty())
+            text += ", ";
+        text += what + std::string(value.view()) + "\"";
+    };
+    // "Error" is a record's source before a spawn names one.
+    if (!record->source_path.is_empty() && record->source_path.view() != "Error")
+        add("from \"", record->source_path);
+    if (!record->parent_mission_path.is_empty())
+        add("spawned by the add-on \"", record->parent_mission_path);
+    if (!record->edit_grid_id.is_empty())
+        add("spawned at \"", record->edit_grid_id);
+    // Control characters of a saved or sent name are not written to the console.
+    for (char& c : text)
+    {
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '?';
+    }
+    return text;
 }

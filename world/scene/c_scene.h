@@ -91,7 +91,9 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 class c_microprocessor_script_services;
 class vx_platform;
@@ -507,6 +509,13 @@ public:
     // ---- physics contacts (authority only; on "physics" inside the step)
     // The manifolds of one substep into the pending lists and the felling queue.
     void process_contact_manifolds(std::span<const vx_physics_contact_manifold_view> manifolds);
+    // Adds each awake manifold's points to the vehicles whose objects it touches (on "physics",
+    // during the step); the read-back hands them to the vehicles' accounts.
+    // Where a vehicle came from, for its lines: its file, the add-on that spawned it and the
+    // workbench it was spawned at (those it has).
+    [[nodiscard]] std::string vehicle_origin_text(const vehicle_local_entry& entry) const;
+    void count_vehicle_contacts(std::span<const vx_physics_contact_manifold_view> manifolds);
+    std::unordered_map<std::uint32_t, std::uint32_t> vehicle_contacts_counting;
     void record_contact_pair(contact_pair_merge& merge, float impulse, vx_physics_scene_object* a,
                              vx_physics_scene_object* b, const vx_vec3& local_a, const vx_vec3& local_b,
                              const vx_vec3d& world, const vx_vec3& normal, float severity);

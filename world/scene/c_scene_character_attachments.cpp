@@ -19,12 +19,7 @@
 
 c_scene_object_character* c_scene_character_attachments::live_character(std::uint32_t object_id) const
 {
-    if (object_id == 0)
-        return nullptr;
-    c_object_record* record = m_scene.objects.find_record(object_id);
-    if (record == nullptr || !record->live_object)
-        return nullptr;
-    return record->live_object->as_character();
+    return m_scene.objects.find_live_character(object_id);
 }
 
 bool c_scene_character_attachments::sit_in_seat(c_object_record& record, c_scene_object_character& character,

@@ -7,6 +7,8 @@
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/character_detach_ops.h"
 
+#include <limits>
+
 namespace
 {
 
@@ -30,6 +32,9 @@ void wake_live_character(vx_physics_scene& physics, c_object_record& record)
     {
         record.live_object->without_player = 0;
         record.live_object->offline_asleep = false;
+        record.live_object->offline_settled = false;
+        record.live_object->offline_still_checks = 0;
+        record.live_object->offline_rest_from = vx_vec3d(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0);
         character_detach_all(physics, *record.live_object);
     }
 }

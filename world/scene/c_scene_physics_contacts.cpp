@@ -145,8 +145,34 @@ void c_scene::on_physics_substep(btDynamicsWorld* world, double)
     if (scene == nullptr || !network_is_authority())
         return;
     scene->contact_manifolds.read(*world);
+    // The owner records belong to the vehicles: read under the guard that keeps them.
     const std::shared_lock guard(scene->vehicles.entries_guard);
+    scene->count_vehicle_contacts(scene->contact_manifolds.manifolds());
     scene->process_contact_manifolds(scene->contact_manifolds.manifolds());
+}
+
+void c_scene::count_vehicle_contacts(std::span<const vx_physics_contact_manifold_view> manifolds)
+{
+    for (const vx_physics_contact_manifold_view& manifold : manifolds)
+    {
+        if (!manifold.awake || manifold.object_a == nullptr || manifold.object_b == nullptr)
+            continue;
+        const void* e = owner_of(manifold.object_a);
+        const void* f = owner_of(manifold.object_b);
+        const auto points = static_cast<std::uint32_t>(manifold.points.size());
+        std::uint32_t first = 0;
+        for (const void* owner : {e, f})
+        {
+            if (owner_kind(owner) != contact_owner_vehicle_body)
+                continue;
+            const std::uint32_t id = static_cast<const physics_owner_record*>(owner)->vehicle_id;
+            // A vehicle touching itself counts its points once.
+            if (id == first)
+                continue;
+            first = id;
+            vehicle_contacts_counting[id] += points;
+        }
+    }
 }
 
 void c_scene::process_contact_manifolds(std::span<const vx_physics_contact_manifold_view> manifolds)

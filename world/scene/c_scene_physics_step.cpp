@@ -38,6 +38,9 @@ bool c_scene::read_back_physics_step()
         return false;
     physics.execute_events();
     physics.read_back();
+    // The step's contacts by vehicle go to the accounts; the next step counts afresh.
+    vehicles.contact_points.swap(vehicle_contacts_counting);
+    vehicle_contacts_counting.clear();
     // The live objects follow their bodies once the step has been read back (characters'
     // ghosts, movables, animals, creatures).
     objects.sync_live_transforms(physics);
@@ -71,8 +74,9 @@ void c_scene::apply_physics_results()
         if (entry->moved == 0)
             entry->vehicle->update_from_physics();
         // Blade probes and rotor bodies read their contacts, blades break, probes follow the
-        // blades; nothing runs on "physics" now.
-        if (physics.simulation().has_world())
+        // blades; nothing runs on "physics" now. A vehicle asleep for its cost has none.
+        if (physics.simulation().has_world() &&
+            entry->vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep)
         {
             step.vehicle_id = entry->vehicle_id;
             step.rotor_hits =

@@ -176,6 +176,8 @@ public:
     std::int32_t sync_countdown = 0;
     std::uint32_t map_tick_counter = 0;
     std::uint8_t objects_pending_removal = 0;
+    // Stored objects that go live in one tick, over all groups; the rest wait (with a line).
+    std::uint32_t objects_live_per_tick = 64;
     // The state files of unloading vehicles, written off the tick thread.
     vehicle_state_file_writer state_files;
 
@@ -203,8 +205,12 @@ private:
     void collect_object_seeds(const streaming_context& context,
                               vx_ring_array<vx_owned_ptr<streaming_group>>& loads,
                               vx_ring_array<vx_owned_ptr<streaming_group>>& unloads);
-    // A group whose vehicles have all finished loading goes live; false while one is loading.
-    bool complete_group(const streaming_context& context, streaming_group& group);
+    // A group whose vehicles have all finished loading goes live: its objects within the budget
+    // (each takes one), then its vehicles; false while a vehicle is loading or objects wait.
+    bool complete_group(const streaming_context& context, streaming_group& group,
+                        std::uint32_t& object_budget);
+    // One rate-limited line: how many objects of the load groups wait for a later tick.
+    void log_deferred_objects(const streaming_context& context) const;
     void execute_unload_group(const streaming_context& context, streaming_group& group);
     // The vehicle leaves the container; its state file is written, or deleted when `delete_state`.
     void unload_vehicle(const streaming_context& context, vehicle_registry_record& record, bool delete_state);

@@ -268,7 +268,8 @@ void c_scene_streaming::process_moved_vehicles(const streaming_context& context)
     }
 }
 
-bool c_scene_streaming::complete_group(const streaming_context& context, streaming_group& group)
+bool c_scene_streaming::complete_group(const streaming_context& context, streaming_group& group,
+                                       std::uint32_t& object_budget)
 {
     bool ready = true;
     for (vehicle_registry_record* record : group.vehicles)
@@ -285,8 +286,14 @@ bool c_scene_streaming::complete_group(const streaming_context& context, streami
         return false;
 
     streaming_world& world = world_of(context);
-    for (c_object_record* record : group.objects)
+    // Objects go live from the front of the group within the tick's budget; the rest, and the
+    // group's vehicles, wait for a later tick.
+    while (!group.objects.empty())
     {
+        if (object_budget == 0)
+            return false;
+        --object_budget;
+        c_object_record* record = group.objects.pop_front();
         // The look is settled before the live character wears it and the snapshot carries it.
         if (record->is_character())
             (void)prepare_character_look(*record, context.seasonal_flags);
@@ -387,13 +394,16 @@ void c_scene_streaming::process_groups_and_map(const streaming_context& context)
         return;
     if (world_of(context).tiles_ready())
     {
+        std::uint32_t budget = objects_live_per_tick;
         for (std::uint32_t g = 0; g < loading_groups.size();)
         {
-            if (complete_group(context, *loading_groups.at(g)))
+            if (complete_group(context, *loading_groups.at(g), budget))
                 (void)loading_groups.erase_at(g);
             else
                 ++g;
         }
+        if (budget == 0)
+            log_deferred_objects(context);
     }
     while (!unloading_groups.empty())
     {
@@ -402,6 +412,17 @@ void c_scene_streaming::process_groups_and_map(const streaming_context& context)
     }
     map_pass_and_clean_up(context);
     remove_pending_objects(context);
+}
+
+void c_scene_streaming::log_deferred_objects(const streaming_context& context) const
+{
+    std::size_t waiting = 0;
+    for (const vx_owned_ptr<streaming_group>& group : loading_groups)
+        waiting += group->objects.size();
+    if (waiting != 0)
+        log_line(context, "streaming_object_budget",
+                 "Streaming: " + std::to_string(waiting) + " object(s) wait to go live; " +
+                     std::to_string(objects_live_per_tick) + " go live a tick");
 }
 
 void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)

@@ -59,8 +59,10 @@ void c_scene_streaming::sync_one_state(const streaming_context& context)
     {
         for (c_object_record* record : context.objects->live_records())
         {
-            // A player moves its own character; one whose player left is the server's to move.
-            if ((record->live_object && record->live_object->attachment != nullptr) ||
+            // A player moves its own character; one whose player left is the server's to move,
+            // and while it sleeps nothing moves it.
+            if ((record->live_object &&
+                 (record->live_object->attachment != nullptr || record->live_object->offline_asleep)) ||
                 (record->type == dynamic_object_type_character && record->char_type == 0 &&
                  record->without_player == 0) ||
                 record->type == dynamic_object_type_drill_rod || remotes.empty())

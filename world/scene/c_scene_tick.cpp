@@ -178,12 +178,16 @@ void c_scene::tick_ropes(c_scene_tick_state& state)
 
 void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
 {
+    // The authority weighs each vehicle against its share first; its peers follow its bodies.
+    if (state.authority)
+        vehicles.account_vehicles(&physics, clock.total_ticks);
     if (!vehicles.tick_worker)
         return;
     const vehicle_tick_world world = vehicle_tick_inputs(state.authority);
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
-        if (entry->is_ready_with_bodies())
+        if (entry->is_ready_with_bodies() &&
+            entry->vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep)
         {
             entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker, world);
         }

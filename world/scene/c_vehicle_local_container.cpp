@@ -538,6 +538,7 @@ bool c_vehicle_local_container::attach_loaded(vehicle_local_entry& entry, vx_phy
         return false;
     entry.vehicle->vehicle_detail = vehicle_detail;
     entry.vehicle->attach_to_scene(scene_links_for(physics, entry));
+    entry.vehicle->tick_account.set_held(entry.vehicle->held_parts(), tick_share);
     // The state the task read ahead stays with the entry for the streaming to apply.
     entry.state_read_ahead = !entry.load_task->state_path.is_empty();
     entry.read_ahead_state = std::move(entry.load_task->parsed_state);
@@ -820,7 +821,8 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     component_args.physics_scene = context.physics;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
-        if (!entry->is_ready())
+        // A vehicle over its share steps its parts on its turns only.
+        if (!entry->is_ready() || !entry->vehicle->parts_step)
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
         ++vehicle.tick_count;
@@ -836,7 +838,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
-        if (!entry->is_ready())
+        if (!entry->is_ready() || !entry->vehicle->parts_step)
             continue;
         for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
         {
@@ -846,7 +848,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
-        if (!entry->is_ready())
+        if (!entry->is_ready() || !entry->vehicle->parts_step)
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
         vehicle.tick(entry->is_invulnerable != 0, pending_component_fires, extinguish_points);
@@ -865,7 +867,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     // reaches what it touches.
     if (scene_links.radio_links != nullptr)
         radio_links_update(*scene_links.radio_links);
-    pair_belt_links();
+    pair_ammo_connectors();
     // The pulls of the last search were spent by the connectors' post tick; the new ones wait for
     // the next.
     clear_coupling_pulls();
@@ -876,7 +878,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     trains.authority = context.authority;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
-        if (entry->is_ready())
+        if (entry->is_ready() && entry->vehicle->parts_step)
             entry->vehicle->step_train_bogies(trains);
     }
     // The bodies' jets that hit a vehicle body put out its fires there.
@@ -933,8 +935,12 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
     {
         if (!entry->is_ready_with_bodies())
             continue;
-        if (context.physics != nullptr)
+        // Asleep: no task went out, and no force may wake it.
+        if (context.physics != nullptr &&
+            entry->vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep)
             entry->vehicle->apply_body_tick_results(*context.physics, context.authority);
+        if (!entry->vehicle->parts_step)
+            continue;
         entry->vehicle->end_network_step();
         for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
         {

@@ -12,6 +12,7 @@
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat_types.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
@@ -31,6 +32,8 @@
 #include <optional>
 #include <shared_mutex>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class vx_log_output;
@@ -339,7 +342,7 @@ public:
     // every connected peer but peer 0 (`session` null: announced to none).
     void update_couplings(vx_physics_scene* physics, bool authority, c_scene_peer_session* session);
     // Belt-fed weapons of different bodies whose belt ends touch become partners for this tick.
-    void pair_belt_links();
+    void pair_ammo_connectors();
     // Empties every coupling component's pull and alignment lists (until their own tick reads them).
     void clear_coupling_pulls();
     // Only in state 5 with bodies.
@@ -376,6 +379,18 @@ public:
     vehicle_part_caps load_part_caps;
     // The microcontroller caps each load applies, and the logic's share of the tick.
     vehicle_logic_limits logic_limits;
+    // Each vehicle's share of the tick in cost units (vehicle_tick_account; 0: no share), taken
+    // when it enters the scene.
+    std::uint32_t tick_share = vehicle_tick_share_default;
+    // The contact points the last physics step found on each vehicle's objects, by vehicle id.
+    std::unordered_map<std::uint32_t, std::uint32_t> contact_points;
+    // Who a vehicle's line names after its id: where it came from and where it is (the scene
+    // fills it; empty: the place alone).
+    std::function<std::string(const vehicle_local_entry&)> describe_vehicle;
+    // Start of the world tick: every ready vehicle's account takes the tick and its contacts and
+    // decides whether its parts step; a vehicle whose state settled or grew worse gets its one
+    // line (rate-limited), and one put to sleep has its bodies' islands put to sleep.
+    void account_vehicles(vx_physics_scene* physics, std::uint64_t tick);
     vx_ring_array<c_scene_vehicle_component_base*> connectors;
     vx_ring_array<c_scene_vehicle_component_base*> belt_links;
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
@@ -413,6 +428,8 @@ private:
     vx_bounds_octree<c_scene_vehicle_component_base*> m_track_tree{vx_vec3{}, 1024.0f, 4.0f};
     vx_bounds_octree<c_scene_vehicle_component_base*> m_free_tree{vx_vec3{}, 1024.0f, 4.0f};
     vx_bounds_octree<c_scene_vehicle_component_base*> m_join_tree{vx_vec3{}, 1024.0f, 4.0f};
+    // The account's lines, made on first use over the load log (or the console).
+    std::optional<rate_limited_log> m_share_log;
 
 public:
     vx_ring_array<vehicle_component_fire> pending_component_fires;

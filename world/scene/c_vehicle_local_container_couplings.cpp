@@ -645,12 +645,12 @@ void c_vehicle_local_container::clear_coupling_pulls()
 
 // ---- belts -----------------------------------------------------------------------------
 
-void c_vehicle_local_container::pair_belt_links()
+void c_vehicle_local_container::pair_ammo_connectors()
 {
     for (c_scene_vehicle_component_base* component : belt_links)
     {
         if (auto* weapon = component != nullptr ? component->as_weapon() : nullptr)
-            weapon->belt_partner = nullptr;
+            weapon->connector_partner = nullptr;
     }
     for (std::uint32_t i = 0; i < belt_links.size(); ++i)
     {
@@ -675,8 +675,8 @@ void c_vehicle_local_container::pair_belt_links()
                 continue;
             if (std::fabs(p_w.dot(p_x)) > 0.8f && -s_w.dot(s_x) > 0.8f)
             {
-                w.belt_partner = &x;
-                x.belt_partner = &w;
+                w.connector_partner = &x;
+                x.connector_partner = &w;
             }
         }
     }

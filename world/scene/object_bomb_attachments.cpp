@@ -5,6 +5,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_object_movable.h"
@@ -124,5 +125,11 @@ void live_object_release_links(vx_physics_scene& physics, c_object_record& recor
         return;
     if (c_scene_object_movable* movable = record.live_object->as_movable())
         movable_release_links(physics, *movable);
+    // A character or creature going with the world: its partners forget it (what it carries, its
+    // seat, its carrier); the record keeps its attachments.
+    else if (c_scene_object_character* character = record.live_object->as_character())
+        character_forget_links(physics, *character);
+    else if (c_scene_object_creature* creature = record.live_object->as_creature())
+        creature_forget_links(physics, *creature);
     release_stuck_movables(physics, record);
 }

@@ -1,6 +1,7 @@
 #include "world/scene/offline_characters.h"
 
 #include "world/characters/c_character_inventory.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
@@ -11,6 +12,9 @@
 
 namespace
 {
+
+// A character that moved less than this between two rest checks stood still.
+constexpr double offline_still_distance = 0.02;
 
 const c_character_inventory& starting_kit()
 {
@@ -49,6 +53,17 @@ bool offline_character_holds_value(const c_object_record& record)
     const c_character_attach_state& on = record.attach_state;
     return on.vehicle_seat.is_attached || on.vehicle_ladder.is_attached ||
            on.vehicle_handle_left.is_attached || on.vehicle_handle_right.is_attached;
+}
+
+bool offline_character_stood_still(const c_object_record& record)
+{
+    const c_scene_object_character* character =
+        record.live_object ? record.live_object->as_character() : nullptr;
+    if (character == nullptr || character->is_grounded == 0 || character->ragdoll_started != 0 ||
+        character->carrier != nullptr || character->attach_mode != e_character_attach_mode::attach_none)
+        return false;
+    const vx_vec3d moved = character->transform.translation() - character->offline_rest_from;
+    return moved.dot(moved) < offline_still_distance * offline_still_distance;
 }
 
 std::vector<offline_character_despawn> bound_offline_characters(c_scene& scene, std::uint32_t limit)
@@ -93,14 +108,26 @@ std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_
         if (!record->live_object || !is_offline_character(*record))
             continue;
         c_scene_object& live = *record->live_object;
+        // Still at the last two checks, each against the one before: it stood still for two seconds.
+        live.offline_still_checks =
+            offline_character_stood_still(*record)
+                ? static_cast<std::uint8_t>(std::min(live.offline_still_checks + 1, 2))
+                : std::uint8_t{0};
+        const bool still = live.offline_still_checks >= 2;
+        live.offline_rest_from = live.transform.translation();
         const float d = streaming_nearest_observer_distance_sq(peers, scene.vehicles, record->position());
-        const bool sleep = live.offline_asleep ? !(d < scene.streaming.load_distance_sq)
-                                               : d > scene.streaming.unload_distance_sq;
+        const bool sleep = live.offline_asleep
+                               ? live.offline_settled || !(d < scene.streaming.load_distance_sq)
+                               : still || d > scene.streaming.unload_distance_sq;
         if (sleep == live.offline_asleep)
             continue;
         live.offline_asleep = sleep;
-        // Held as a body nobody moves, or free again to walk and fall from where it is.
-        character_physics_rebind(scene.physics, *record, sleep);
+        live.offline_settled = sleep && still;
+        // Without bodies, or walking (and falling) again from where it is.
+        if (sleep)
+            character_physics_release(scene.physics, *record);
+        else
+            character_physics_rebind(scene.physics, *record, false);
         ++changed;
     }
     return changed;

@@ -30,10 +30,15 @@ struct offline_character_despawn
 // The console line of one despawn over `limit`.
 [[nodiscard]] std::string offline_despawn_line(const offline_character_despawn& gone, std::uint32_t limit);
 
-// Offline characters sleep while no observer (a player's character or a no-sleep vehicle) is within
-// the streaming's unload distance: they are not simulated and their bodies are held where they
-// are. They wake once one comes within the load distance, or their player returns. Gives how many
-// changed.
+// Whether the record's live character stands on the ground, free (not limp, carried or attached),
+// and moved less than 2 cm since the last rest check.
+[[nodiscard]] bool offline_character_stood_still(const c_object_record& record);
+
+// Offline characters sleep, checked once a second, while no observer (a player's character or a
+// no-sleep vehicle) is within the streaming's unload distance, or once they stood still over three
+// checks: they are not simulated and have no bodies, so a crowd of them left at one spot costs the
+// physics nothing. One asleep for want of observers wakes once one comes within the load distance;
+// one that stood still sleeps on, observed or not, until its player returns. Gives how many changed.
 std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_peer> peers);
 
 // Despawns offline characters (detached and marked removed) until at most `limit` are left; gives

@@ -35,7 +35,8 @@ private:
 };
 
 // What holds the record's live object or is stuck to it lets go (a carrier, a vehicle body,
-// another record), so that nothing keeps a pointer to it once it goes.
+// another record), and what a character or creature carries or sits in forgets it, so that
+// nothing keeps a pointer to it once it goes.
 void live_object_release_links(vx_physics_scene& physics, c_object_record& record);
 
 // One upkeep step: every live record's update, then the bomb pass.

@@ -166,6 +166,12 @@ void scene_vehicle_component_services::add_contamination(const vx_vec3d& positio
     m_layers.add_contamination(position, amount);
 }
 
+void scene_vehicle_component_services::add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record)
+{
+    if (record)
+        m_layers.interaction_segments.push_back(record);
+}
+
 void scene_vehicle_component_services::add_laser_point(const vx_vec3d& position, std::int32_t channel,
                                                        bool infrared)
 {

@@ -58,6 +58,8 @@ public:
     void add_contamination(const vx_vec3d& position, float amount) override;
     // Into the world layers' laser-point list (non-finite positions are dropped).
     void add_laser_point(const vx_vec3d& position, std::int32_t channel, bool infrared) override;
+    // Into the world layers' tool list.
+    void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record) override;
     // The sonar noise list, which the layer-list step empties.
     void add_noise(const vx_vec3d& position, float loudness) override;
     // Nothing is drawn on a server: emissions are counted.

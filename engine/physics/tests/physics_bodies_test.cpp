@@ -491,3 +491,46 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PhysicsLifecycleTest,
                                     std::get<1>(info.param).name;
                          });
 } // namespace
+
+// ---- Crowds ----
+
+// Moving bodies crowded on one spot: below the share every pair forms; above it each body pairs
+// with at most its share of the others, so the pair cache stays in proportion to the count, the
+// refusals are counted, and the static floor under the crowd still pairs with every body.
+TEST(PhysicsCrowd, EachMovingBodyKeepsItsShareOfPairs)
+{
+    constexpr std::uint32_t share = vx_physics_simulation::moving_pairs_per_body;
+    for (const std::uint32_t bodies : {share / 2, share * 3 / 2})
+    {
+        vx_physics_scene scene;
+        auto* box = scene.init_world();
+        auto* floor = scene.create_box({0, -1, 0}, {50.0f, 0.5f, 50.0f}, 0.0f, 1, 127, false, false);
+        for (std::uint32_t i = 0; i < bodies; ++i)
+            (void)scene.create_sphere({0.001 * i, -0.3, 0}, 0.5f, 1.0f, 1, 127, true);
+        scene.tick_synchronous(nullptr, 60, true);
+        const btBroadphaseProxy* floor_proxy = floor->body->getBroadphaseHandle();
+        const btBroadphaseProxy* box_proxy = box->body->getBroadphaseHandle();
+        const btBroadphasePairArray& all =
+            scene.simulation().world().getPairCache()->getOverlappingPairArray();
+        std::uint32_t floor_pairs = 0;
+        std::uint32_t moving_pairs = 0;
+        for (int i = 0; i < all.size(); ++i)
+        {
+            const bool floor_pair = all[i].m_pProxy0 == floor_proxy || all[i].m_pProxy1 == floor_proxy;
+            const bool box_pair = all[i].m_pProxy0 == box_proxy || all[i].m_pProxy1 == box_proxy;
+            floor_pairs += floor_pair && !box_pair ? 1 : 0;
+            moving_pairs += !floor_pair && !box_pair ? 1 : 0;
+        }
+        // The static floor pairs with every body.
+        EXPECT_EQ(floor_pairs, bodies);
+        if (bodies < share)
+        {
+            EXPECT_EQ(moving_pairs, bodies * (bodies - 1) / 2) << bodies;
+            EXPECT_EQ(scene.simulation().refused_pairs(), 0u) << bodies;
+            continue;
+        }
+        EXPECT_LE(moving_pairs, bodies * share / 2) << bodies;
+        EXPECT_GE(moving_pairs, bodies * share / 4) << bodies;
+        EXPECT_GT(scene.simulation().refused_pairs(), 0u) << bodies;
+    }
+}

@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -203,36 +206,70 @@ TEST_F(ComponentAppliers, AnotherPlayersExchangeOnAClientAsksForNoSound)
 
 TEST_F(ComponentAppliers, GunCountsStopAtTheWeaponsCapacity)
 {
+    using store_counts = std::array<std::uint32_t, 5>;
     struct gun_case
     {
         const char* what;
-        std::int32_t weapon_type;
-        std::int32_t weapon_class;
+        e_weapon_type kind;
+        std::int32_t property_ammo_type;
+        std::int32_t ammo_damage;
         std::int32_t count;
         std::uint32_t expected_loaded;
-        std::uint32_t expected_store;
+        store_counts expected_store;
     };
     const gun_case cases[] = {
-        {"gun within", 2, 2, 30, 30, 0},     {"gun above", 2, 2, 500, 100, 0},
-        {"kind 8 halves", 8, 3, 500, 50, 0}, {"kind 9 a fifth", 9, 6, 500, 20, 0},
-        {"negative", 2, 2, -5, 0, 0},        {"ammunition store", 2, 5, 70, 0, 70},
-        {"other class", 2, 1, 70, 0, 0},
+        {"a gun holds one round", e_weapon_type::gun, 7, 0, 30, 1, {}},
+        {"a gun emptied", e_weapon_type::gun, 7, 0, 0, 0, {}},
+        {"a feed piece holds one round", e_weapon_type::ammo_feed, 7, 0, 5, 1, {}},
+        {"a launcher within its magazine", e_weapon_type::launcher, 7, 0, 30, 30, {}},
+        {"a launcher above its magazine", e_weapon_type::launcher, 7, 0, 500, 100, {}},
+        {"negative", e_weapon_type::launcher, 7, 0, -5, 0, {}},
+        {"a store's counter of its damage type", e_weapon_type::ammo_store, 7, 1, 70, 0, {0, 70, 0, 0, 0}},
+        {"a store within its capacity", e_weapon_type::ammo_store, 7, 4, 500, 0, {0, 0, 0, 0, 100}},
+        {"a rotary store holds half", e_weapon_type::ammo_store, 8, 0, 500, 0, {50, 0, 0, 0, 0}},
+        {"a heavy store holds a fifth", e_weapon_type::ammo_store, 9, 0, 500, 0, {20, 0, 0, 0, 0}},
+        {"a damage type from data names no counter", e_weapon_type::ammo_store, 7, 9, 70, 0, {}},
+        {"unloaded names no counter", e_weapon_type::ammo_store, 7, 5, 70, 0, {}},
+        {"a barrel piece is unchanged", e_weapon_type::barrel_extension, 7, 0, 70, 0, {}},
     };
     for (const gun_case& c : cases)
     {
         applier_rig gun_rig;
         auto& gun = gun_rig.place<c_scene_vehicle_component_weapon>({6, 0, 0});
-        gun_rig.definitions.back()->weapon_type = c.weapon_type;
-        gun_rig.definitions.back()->weapon_class = c.weapon_class;
+        gun_rig.definitions.back()->weapon_type = static_cast<std::int32_t>(c.kind);
+        gun_rig.definitions.back()->weapon_class = 1;
         gun_rig.definitions.back()->weapon_ammo_capacity = 100;
-        gun.ammo_type = 1;
+        gun.property_ammo_type = c.property_ammo_type;
+        gun.ammo_damage = c.ammo_damage;
         for (int application = 0; application < 2; ++application)
         {
             gun_rig.logic.apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, c.count);
             EXPECT_EQ(gun.ammo_loaded, c.expected_loaded) << c.what;
-            EXPECT_EQ(gun.ammo_stores[1], c.expected_store) << c.what;
+            EXPECT_EQ(gun.ammo_storage, c.expected_store) << c.what;
         }
     }
+}
+
+// A store whose record says damage type 9 reads "unloaded": event 29 then changes no counter.
+TEST_F(ComponentAppliers, AStoreReadWithAnUnknownDamageTypeTakesNoCount)
+{
+    auto& store = rig.place<c_scene_vehicle_component_weapon>({6, 0, 0});
+    rig.definitions.back()->weapon_type = static_cast<std::int32_t>(e_weapon_type::ammo_store);
+    rig.definitions.back()->weapon_class = 0;
+    rig.definitions.back()->weapon_ammo_capacity = 200;
+    vx_archive archive(e_archive_mode::xml, false);
+    const std::string text = R"(<c property_ammo_damage="9" ammo_damage="9"/>)";
+    vx_array<std::uint8_t> bytes;
+    bytes.set_count(static_cast<std::uint32_t>(text.size()));
+    std::memcpy(bytes.data(), text.data(), text.size());
+    ASSERT_TRUE(archive.load_input(bytes));
+    archive.serialise_child(archive.root(), "c",
+                            [&](vx_xml_node* element) { store.serialise(5, archive, element); });
+    store.reset_runtime();
+    EXPECT_EQ(store.property_ammo_damage, 5);
+    EXPECT_EQ(store.ammo_damage, 5);
+    rig.logic.apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, 150);
+    EXPECT_EQ(store.store_total(), 0u);
 }
 
 TEST_F(ComponentAppliers, HopperLevelsAreAssignedWithinTheStore)
@@ -332,13 +369,22 @@ TEST_F(ComponentAppliers, CoalMovesBetweenTheSlotAndTheFurnaceStore)
     }
 }
 
-TEST_F(ComponentAppliers, AmmunitionBeltsWriteTheSlotBackThroughTheCharacter)
+TEST_F(ComponentAppliers, AmmunitionBeltsMoveRoundsOfTheSlotTheCharacterHolds)
 {
     c_scene_object_character& player = rig.add_character(0, 4, true);
     c_object_record& record = rig.record_of(player);
-    rig.place<c_scene_vehicle_component_weapon>({6, 0, 0});
+    auto& link = rig.place<c_scene_vehicle_component_weapon>({6, 0, 0});
+    rig.definitions.back()->weapon_type = static_cast<std::int32_t>(e_weapon_type::ammo_feed);
+    rig.definitions.back()->weapon_class = 0;
+    auto& machine_gun = rig.place<c_scene_vehicle_component_weapon>({7, 0, 0});
+    rig.definitions.back()->weapon_type = static_cast<std::int32_t>(e_weapon_type::gun);
+    rig.definitions.back()->weapon_class = 0;
     c_inventory_slot belt = c_inventory_slot::construct_item(42);
     belt.uses = 30;
+    record.set_inventory_slot(2, belt);
+    // The event's copy of the item claims rounds the character does not hold.
+    c_inventory_slot forged = c_inventory_slot::construct_item(43);
+    forged.uses = 50;
     struct belt_case
     {
         const char* what;
@@ -346,28 +392,33 @@ TEST_F(ComponentAppliers, AmmunitionBeltsWriteTheSlotBackThroughTheCharacter)
         vx_vec3i voxel;
         std::uint32_t slot;
         bool unload;
-        bool written;
+        std::int32_t slot_item;
+        std::int32_t slot_uses;
+        std::uint32_t link_rounds;
     };
     const belt_case cases[] = {
-        {"load", 4, {6, 0, 0}, 2, false, true},
-        {"unload", 4, {6, 0, 0}, 3, true, true},
-        {"no weapon there", 4, {5, 5, 5}, 4, false, false},
-        {"no such peer", 9, {6, 0, 0}, 5, false, false},
-        {"slot past the inventory", 4, {6, 0, 0}, 11, false, false},
+        {"a forged item from an empty slot loads nothing", 4, {6, 0, 0}, 4, false, 0, 0, 0},
+        {"load from the held belt", 4, {6, 0, 0}, 2, false, 42, 29, 1},
+        {"a weapon taking no interaction", 4, {7, 0, 0}, 2, false, 42, 29, 1},
+        {"no weapon there", 4, {5, 5, 5}, 2, false, 42, 29, 1},
+        {"no such peer", 9, {6, 0, 0}, 2, false, 42, 29, 1},
+        {"unload into an empty slot", 4, {6, 0, 0}, 3, true, 42, 1, 0},
+        {"slot past the inventory", 4, {6, 0, 0}, 11, true, 0, 0, 0},
     };
     for (const belt_case& c : cases)
     {
         rig.logic.apply_reload_ammo_belt(rig.session, rig.events, c.peer, applier_rig::vehicle, 0, c.voxel,
-                                         c.slot, belt, c.unload);
+                                         c.slot, forged, c.unload);
         if (c.slot < c_character_inventory::slot_count)
         {
-            EXPECT_EQ(record.inventory_data.get_slot(c.slot).item, c.written ? 42 : 0) << c.what;
+            EXPECT_EQ(record.inventory_data.get_slot(c.slot).item, c.slot_item) << c.what;
+            EXPECT_EQ(record.inventory_data.get_slot(c.slot).uses, c.slot_uses) << c.what;
         }
+        EXPECT_EQ(link.ammo_loaded, c.link_rounds) << c.what;
     }
-    // The weapon takes nothing yet, so the slot comes back as it was, with its sound.
-    EXPECT_EQ(record.inventory_data.get_slot(2).uses, 30);
+    EXPECT_EQ(machine_gun.ammo_loaded, 0u);
     const std::vector<std::uint32_t> types = rig.request_types();
-    EXPECT_EQ(std::count(types.begin(), types.end(), request_equipment_sound), 2);
+    EXPECT_EQ(std::count(types.begin(), types.end(), request_equipment_sound), 2) << "one sound a move";
 }
 
 class DrillRodAppliers : public ComponentAppliers

@@ -233,6 +233,18 @@ TEST_F(InteractionSegments, ReleasingAndRepairing)
     EXPECT_EQ(repairs[0]->value, 2u);
 }
 
+// A tool kind other than repair and interact is active, but the pass sends nothing for it.
+TEST_F(InteractionSegments, AnUnknownToolKindWorksOnNothing)
+{
+    aim(0.3);
+    segment->action = 5;
+    segment->wanted = true;
+    step();
+    EXPECT_TRUE(segment->applied);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_FALSE(segment->has_held);
+}
+
 // Letting go releases the held button whether the segment still touches it or has turned away
 // (nothing within its reach); a button left pressed would stay on.
 TEST_F(InteractionSegments, LettingGoReleasesTheHeldButtonWhereverTheSegmentPoints)

@@ -63,6 +63,8 @@ public:
     void bind_upload_addons(c_addon_notifications& addons)
     {
         m_upload_addons = &addons;
+        // The logic's appliers raise the seat, pick-up and world callbacks.
+        m_logic_world.links.addons = &addons;
         if (m_simulation != nullptr && m_script_operations != nullptr)
             m_script_operations->bind_addons(&addons);
         if (m_request_work)

@@ -63,6 +63,7 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
         cap_or(application.vehicle_wheel_cap, vehicle_load_default_wheel_cap),
         cap_or(application.vehicle_connector_cap, vehicle_load_default_connector_cap),
         cap_or(application.vehicle_rope_cap, vehicle_load_default_rope_cap)};
+    m_scene->vehicles.tick_share = application.vehicle_tick_share;
     m_offline_limit = application.offline_character_limit;
     m_settings.audio_volume = application.preferences.volumes[0];
     m_settings.scripts.http_port_first =

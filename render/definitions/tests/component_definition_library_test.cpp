@@ -129,7 +129,11 @@ protected:
 
 TEST_F(DefinitionLibraryDrawing, EveryDefinitionBecomesCameraRelativeEntries)
 {
-    ASSERT_EQ(library->definitions.size(), 108u);
+    // Every definition file of the data, the 108 of the base game at least.
+    const auto files = std::count_if(std::filesystem::directory_iterator("rom/data/definitions"), {},
+                                     [](const auto& entry) { return entry.path().extension() == ".xml"; });
+    ASSERT_GE(library->definitions.size(), 108u);
+    ASSERT_EQ(library->definitions.size(), static_cast<std::size_t>(files));
     const std::uint32_t given = give_missing_data_meshes(*library);
     const vx_vec3d camera{2400, 0, 0};
     constexpr double radius = 2500.0;
@@ -140,7 +144,7 @@ TEST_F(DefinitionLibraryDrawing, EveryDefinitionBecomesCameraRelativeEntries)
     for (std::uint32_t i = 0; i < library->definitions.size(); ++i)
     {
         const c_component_definition& definition = *library->definitions.at(i);
-        const double angle = (static_cast<double>(i) - 54.0) / radius;
+        const double angle = (static_cast<double>(i) - 0.5 * library->definitions.size()) / radius;
         vx_mat4d world;
         world.set_rotation_y(angle);
         world.set_translation({radius * std::cos(angle), 0.0, radius * std::sin(angle)});

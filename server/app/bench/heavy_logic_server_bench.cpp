@@ -46,6 +46,12 @@
 namespace
 {
 
+using server_bench::added_vehicle;
+using server_bench::announced;
+using server_bench::count_of;
+using server_bench::measure;
+using server_bench::rate;
+
 using server_test::clock_type;
 
 constexpr std::chrono::milliseconds logic_answer_limit{60000};
@@ -98,68 +104,6 @@ std::string logic_vehicle_text(std::uint32_t chips, std::uint32_t blocks, const 
     return text + "</components></body></bodies></vehicle>";
 }
 
-// The first vehicle id an update announces that no island owns; 0 when none.
-std::uint32_t added_vehicle(const c_server_to_client_event_list& events)
-{
-    for (const vx_owned_ptr<c_server_to_client_event>& event : events)
-    {
-        if (event->type_id != c_server_to_client_event_add_vehicle::kind_id)
-            continue;
-        const auto& add = static_cast<const c_server_to_client_event_add_vehicle&>(*event);
-        const bool island =
-            add.flag_a && !add.flag_d && !add.name.is_empty() && add.name.view() != "any_workbench";
-        if (!island)
-            return add.vehicle_id;
-    }
-    return 0;
-}
-
-std::size_t count_of(const std::string& text, const std::string& word)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++count;
-    return count;
-}
-
-struct rate
-{
-    double mean = 0.0;
-    std::uint32_t fewest = 0;
-};
-
-// The updates a second the client receives over `seconds`, and the fewest in one second.
-rate measure(c_server_test_client& client, server_bench::server_run& server, int seconds)
-{
-    client.rings().server_updates.destroy();
-    const auto start = clock_type::now();
-    auto next = start + std::chrono::seconds(1);
-    std::uint32_t this_second = 0;
-    std::uint32_t fewest = 1u << 30;
-    std::uint64_t total = 0;
-    for (int second = 0; second < seconds;)
-    {
-        client.pump();
-        auto& updates = client.rings().server_updates;
-        while (!updates.empty())
-        {
-            (void)updates.pop_front();
-            ++this_second;
-            ++total;
-        }
-        if (clock_type::now() >= next)
-        {
-            ++second;
-            next += std::chrono::seconds(1);
-            fewest = std::min(fewest, this_second);
-            this_second = 0;
-        }
-        server.drain();
-    }
-    return {static_cast<double>(total) / std::chrono::duration<double>(clock_type::now() - start).count(),
-            fewest};
-}
-
 // "?save" until its answer in chat: how long it took (s) and the longest time between two updates
 // meanwhile (ms); false when no answer came.
 bool timed_save(c_server_test_client& client, server_bench::server_run& server, double& seconds,
@@ -187,25 +131,6 @@ bool timed_save(c_server_test_client& client, server_bench::server_run& server, 
                 seconds = std::chrono::duration<double>(now - start).count();
                 return true;
             }
-        }
-        server.drain();
-    }
-    return false;
-}
-
-// Waits until the vehicle is announced; false at the limit.
-bool announced(c_server_test_client& client, server_bench::server_run& server, std::uint32_t id,
-               std::chrono::seconds limit)
-{
-    const auto end = clock_type::now() + limit;
-    while (clock_type::now() < end)
-    {
-        client.pump();
-        auto& updates = client.rings().server_updates;
-        while (!updates.empty())
-        {
-            if (added_vehicle(updates.pop_front()->events) == id)
-                return true;
         }
         server.drain();
     }

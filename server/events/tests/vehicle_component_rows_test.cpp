@@ -251,16 +251,19 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
              return [&hook] { return static_cast<std::int64_t>(hook.is_attached); };
          },
          0, 1},
-        {"33 an ammunition belt writes the slot back to the peer's character",
+        {"33 an ammunition belt loads from the slot the character holds, not the event's copy",
          [](component_event_world& w) -> std::function<std::int64_t()>
          {
-             w.add_component<c_scene_vehicle_component_weapon>(e_vehicle_component_type::weapon);
-             slot_event<c_server_to_client_event_reload_ammo_belt>(w, item_with_uses(rows_item_belt, 30),
+             auto& link = w.add_component<c_scene_vehicle_component_weapon>(e_vehicle_component_type::weapon);
+             link.definition->weapon_type = static_cast<std::int32_t>(e_weapon_type::ammo_feed);
+             link.definition->weapon_class = 0;
+             w.player->inventory_data.get_slot(rows_slot) = item_with_uses(rows_item_belt, 30);
+             slot_event<c_server_to_client_event_reload_ammo_belt>(w, item_with_uses(rows_item_belt + 1, 50),
                                                                    false);
              return [&w]
-             { return static_cast<std::int64_t>(w.player->inventory_data.get_slot(rows_slot).item); };
+             { return static_cast<std::int64_t>(w.player->inventory_data.get_slot(rows_slot).uses); };
          },
-         rows_marker_item, rows_item_belt},
+         30, 29},
         {"34 a coal lump joins its kind's counter",
          [](component_event_world& w) -> std::function<std::int64_t()>
          {

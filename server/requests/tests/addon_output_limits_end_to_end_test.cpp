@@ -228,6 +228,25 @@ TEST_F(ServerAddonOutputLimits, ADebugLogFloodIsCutWithALineOfWhatWasDropped)
     EXPECT_NE(output.find("bytes dropped\n"), std::string::npos);
 }
 
+// Eight add-ons at their debug.log allowance and a console nobody reads: standard error fills its
+// pipe within a second or two, and the tick goes on at its rate all the same.
+TEST_F(ServerAddonOutputLimits, ADebugLogNobodyReadsHoldsNoTick)
+{
+    std::vector<std::pair<std::string, std::string>> addons;
+    for (int i = 0; i < 8; ++i)
+        addons.emplace_back("logger" + std::to_string(i), limits_log_flood_script);
+    start(addons);
+    c_server_test_client player;
+    ASSERT_TRUE(join(player, "Player", {})) << m_server->output();
+    // 64 KiB a second of lines: the pipe is full after the first seconds.
+    pump_all({&player}, milliseconds(3000));
+    const std::size_t updates = player.rings().server_updates.size();
+    pump_all({&player}, milliseconds(3000));
+    EXPECT_GE(player.rings().server_updates.size() - updates, static_cast<std::size_t>(50 * 3))
+        << m_server->output().substr(0, 2000);
+    EXPECT_TRUE(player.admitted());
+}
+
 TEST_F(ServerAddonOutputLimits, APingPongOfServerCommandsIsStoppedAsTheFirstAddonsLoop)
 {
     std::vector<std::pair<std::string, std::string>> addons;

@@ -9,12 +9,15 @@
 // MV_RELEASE_SERVER_BINARY names the build measured).
 
 #include "engine/core/tests/file_text.h"
+#include "server/requests/tests/chat_lines.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -83,20 +86,39 @@ protected:
         start();
     }
 
-    // The updates the player hears in `time`, per second.
-    double updates_per_second(std::chrono::milliseconds time)
+    // The updates the player hears in `time`, per second. The console is read meanwhile: a
+    // flooding add-on's lines would otherwise fill the pipe and hold the server's output.
+    double updates_per_second(std::chrono::milliseconds time, c_server_test_client* client = nullptr)
     {
-        const std::size_t before = player.rings().server_updates.size();
-        pump_for(player, time);
-        return static_cast<double>(player.rings().server_updates.size() - before) * 1000.0 /
+        c_server_test_client& reader = client != nullptr ? *client : player;
+        const std::size_t before = reader.rings().server_updates.size();
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)reader.pump_until(
+            [&]
+            {
+                m_server->read_available();
+                return std::chrono::steady_clock::now() >= end;
+            },
+            time * 2);
+        return static_cast<double>(reader.rings().server_updates.size() - before) * 1000.0 /
                static_cast<double>(time.count());
     }
 
-    // "?save" and its wall time in seconds; negative when it did not end.
+    // "?save" and its wall time in seconds, the console read meanwhile; negative when it did not
+    // end.
     double timed_save()
     {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = server_test::chat_count(player, done);
         const auto from = std::chrono::steady_clock::now();
-        if (!save(player))
+        player.say("?save");
+        if (!player.pump_until(
+                [&]
+                {
+                    m_server->read_available();
+                    return server_test::chat_count(player, done) > before;
+                },
+                m_answer_limit))
             return -1.0;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     }
@@ -112,17 +134,56 @@ protected:
                                  m_answer_limit);
     }
 
-    // One attack from outside: its figures on the console of the test.
-    void measure(const char* mode);
+    // One attack from outside, by `copies` more copies of the add-on too: its figures on the
+    // console of the test.
+    void measure(const char* mode, int copies = 0);
+    void add_copies(int copies);
+    [[nodiscard]] std::size_t naming_lines() const;
 
     c_server_test_client player;
     // The player after a restart.
     c_server_test_client again;
 };
 
-void ServerSpawnHoard::measure(const char* mode)
+// Copies of the add-on beside the installed one, each in its own folder and playlist path, all
+// with the installed one's mode (the server is restarted to take them).
+void ServerSpawnHoard::add_copies(int copies)
+{
+    const std::string script = file_text(m_folder + addon_folder + "/script.lua");
+    const std::string playlist = file_text(m_folder + addon_folder + "/playlist.xml");
+    std::string paths;
+    for (int i = 1; i <= copies; ++i)
+    {
+        const std::string folder = std::string(addon_folder) + "_" + std::to_string(i);
+        std::filesystem::create_directories(m_folder + folder);
+        std::ofstream(m_folder + folder + "/script.lua", std::ios::binary) << script;
+        std::ofstream(m_folder + folder + "/playlist.xml", std::ios::binary) << playlist;
+        paths += "<path path=\"" + folder + "\"/>";
+    }
+    stop();
+    const std::string config = m_folder + "server_config.xml";
+    std::string text = file_text(config);
+    text.insert(text.find("</playlists>"), paths);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+    start();
+}
+
+// Console lines that name one of the add-ons.
+std::size_t ServerSpawnHoard::naming_lines() const
+{
+    const std::string output = m_server->output();
+    const std::string name = std::string("Add-on \"") + addon_folder;
+    std::size_t count = 0;
+    for (std::size_t at = output.find(name); at != std::string::npos; at = output.find(name, at + 1))
+        ++count;
+    return count;
+}
+
+void ServerSpawnHoard::measure(const char* mode, int copies)
 {
     ASSERT_NO_FATAL_FAILURE(install(mode));
+    if (copies > 0)
+        ASSERT_NO_FATAL_FAILURE(add_copies(copies));
     const std::uint64_t start_kib = m_server->resident_kib();
     ASSERT_NO_FATAL_FAILURE(join(player, "Player"));
     const double first = updates_per_second(std::chrono::milliseconds(2000));
@@ -132,22 +193,36 @@ void ServerSpawnHoard::measure(const char* mode)
     const std::uint64_t peak_kib = m_server->resident_kib();
     const double save_s = timed_save();
     std::map<int, std::size_t> counts = saved();
+    const std::size_t lines = naming_lines();
+    if (lines == 0 && std::string(mode) != "none")
+    {
+        const std::string output = m_server->output();
+        std::cout << "[measure] " << mode << ": no line names the add-on; the console ends:\n"
+                  << output.substr(output.size() > 1500 ? output.size() - 1500 : 0) << "\n";
+    }
     std::cout << "[measure] " << mode << ": updates/s " << first
               << " in the first 2 s, worst second of the next 8 " << worst << ", memory " << start_kib / 1024
-              << " MiB at start, " << peak_kib / 1024 << " MiB after 10 s, ?save " << save_s
-              << " s, saved characters " << counts[1] << " creatures " << counts[72] << " animals "
-              << counts[59] << " crates " << counts[2] << "\n";
-    stop();
+              << " MiB at start, " << peak_kib / 1024 << " MiB after 10 s (+"
+              << (static_cast<double>(peak_kib) - static_cast<double>(start_kib)) / 1024.0 << "), ?save "
+              << save_s << " s, saved characters " << counts[1] << " creatures " << counts[72] << " animals "
+              << counts[59] << " crates " << counts[2] << ", console lines naming the add-on " << lines
+              << "\n";
+    m_server->signal(SIGTERM);
+    const auto stop_from = std::chrono::steady_clock::now();
+    const int status = m_server->wait_exit(stop_limit);
+    std::cout << "[measure] " << mode << ": SIGTERM status " << status << " after "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - stop_from).count()
+              << " s\n";
+    EXPECT_EQ(status, 0) << m_server->output();
+    m_server.reset();
     const auto restart_from = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(start());
     const double restart_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - restart_from).count();
     ASSERT_NO_FATAL_FAILURE(join(again, "Again"));
-    pump_for(again, std::chrono::milliseconds(2000));
-    const std::size_t before = again.rings().server_updates.size();
-    pump_for(again, std::chrono::milliseconds(3000));
+    (void)updates_per_second(std::chrono::milliseconds(2000), &again);
     std::cout << "[measure] " << mode << ": restart " << restart_s << " s, from 2 s after the join "
-              << static_cast<double>(again.rings().server_updates.size() - before) / 3.0 << " updates/s\n";
+              << updates_per_second(std::chrono::milliseconds(3000), &again) << " updates/s\n";
 }
 
 TEST_F(ServerSpawnHoard, WhatAnAddOnKeepsStopsAtItsCapsWhileThePlayerKeepsTheTickRate)
@@ -262,6 +337,26 @@ TEST_F(ServerSpawnHoardSoak, MeasureObjectsFarFromPlayers)
 TEST_F(ServerSpawnHoardSoak, MeasureACallbackChain)
 {
     measure("chain");
+}
+
+TEST_F(ServerSpawnHoardSoak, MeasureAnnouncementsAtTheAllowance)
+{
+    measure("announce");
+}
+
+TEST_F(ServerSpawnHoardSoak, MeasureADebugLogFlood)
+{
+    measure("log");
+}
+
+TEST_F(ServerSpawnHoardSoak, MeasureACommandPingPongOf48AddOns)
+{
+    measure("pingpong", 47);
+}
+
+TEST_F(ServerSpawnHoardSoak, MeasureAnEndlessTick)
+{
+    measure("spin");
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // on the floor and stays there upright. A second player walks its claims to a point 2 m above the
 // same floor (a save taken meanwhile holds its proxy there) and leaves; the first player then reads
 // the syncs of the character it left behind, which falls from where its claims put it and settles
-// on the floor, while the dropped character has held its place for ten seconds.
+// on the floor (where, standing still, it soon sleeps and is synced no more), while the dropped
+// character has held its place for ten seconds.
 
 #include "engine/core/tests/file_text.h"
 #include "engine/serialise/formats/c_character_attach_state.h"
@@ -160,8 +161,9 @@ protected:
         return std::nullopt;
     }
 
-    // Every sync after the first resting one, over the hold: on the floor, upright and still.
-    void expect_stays_at_rest(std::uint32_t id, std::size_t rest)
+    // Every sync after the first resting one, over the hold: on the floor, upright and still; at
+    // least `least` of them.
+    void expect_stays_at_rest(std::uint32_t id, std::size_t rest, std::size_t least = 2)
     {
         const std::vector<sync_sample>& samples = syncs[id];
         ASSERT_LT(rest, samples.size());
@@ -177,7 +179,7 @@ protected:
             ++checked;
         }
         // The paced sync shares a dozen runs a second among the island's objects and vehicles.
-        EXPECT_GE(checked, 2u);
+        EXPECT_GE(checked, least);
     }
 
     static void claim(c_server_test_client& client, const vx_vec3d& at)
@@ -263,7 +265,15 @@ TEST_F(ServerCharacterDrop, APlayersCharacterFallsFromItsLastClaimOnceThePlayerL
     // It came down where its claims left it.
     EXPECT_LT(std::hypot(rested.x - target.x, rested.z - target.z), 0.5);
     ASSERT_FALSE(watch([] { return false; }, hold_time));
-    expect_stays_at_rest(walker_id, rest);
+    // Once it stood still for two seconds it sleeps and is synced no more: the save shows it where
+    // it rested.
+    expect_stays_at_rest(walker_id, rest, 1);
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const std::optional<vx_vec3d> left_saved = saved_object_position(
+        dynamics_of(file_text(m_folder + "saves/autosave_server/scene.xml")), walker_id);
+    ASSERT_TRUE(left_saved.has_value());
+    EXPECT_LT((*left_saved - rested).length(), rest_motion_limit)
+        << left_saved->x << " " << left_saved->y << " " << left_saved->z;
 
     // Meanwhile the dropped character held its place for the full ten seconds.
     const std::optional<std::size_t> dropped_rest = first_rest(dropped_id);

@@ -242,8 +242,9 @@ TEST_F(ServerCreatureWatch, CreaturesFleeAndHuntByTheServersRulesAndAFarRepairIs
                 repair->value = 2;
                 requests.push(std::move(repair));
             }
+            // The end of a throw, relayed whatever is carried.
             auto fence = vx_make_owned<c_client_to_server_request_set_throwing>();
-            fence->is_throwing = true;
+            fence->is_throwing = false;
             requests.push(std::move(fence));
         });
     ASSERT_TRUE(admin.pump_until(

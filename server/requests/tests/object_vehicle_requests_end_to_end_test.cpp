@@ -144,31 +144,32 @@ protected:
         return false;
     }
 
-    // After a save, the admin launches two hand-held flares (record type 62) with request 84: A at
-    // x = 4 without smoke or parachute, B at x = 8 with both. The world ticks of that save once the
-    // admin is told of both; -1 when the save or the news never came.
+    // After a save, the admin launches two flares with request 84: A at x = 4 from a hand-held flare
+    // gun (record type 62) without smoke or parachute, B at x = 8 as a launcher fires it (type 63)
+    // with both. The world ticks of that save once the admin is told of both; -1 when the save or
+    // the news never came.
     double launch_both_flares_after_a_save()
     {
         const double launched = saved_ticks();
         if (launched < 0.0)
             return -1.0;
-        const auto launch = [](c_client_to_server_request_queue& requests, bool both, double x)
+        const auto launch = [](c_client_to_server_request_queue& requests, bool hand_held, double x)
         {
             auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
             request->position = {x, 2.0, 6.0};
             request->velocity = {0.0f, 0.0f, 0.0f};
             request->value = 1.0f;
             request->flag_a = true;
-            request->flag_b = true;
-            request->flag_c = both;
-            request->flag_d = both;
+            request->flag_b = hand_held;
+            request->flag_c = !hand_held;
+            request->flag_d = !hand_held;
             requests.push(std::move(request));
         };
         admin.queue_requests(
             [&](c_client_to_server_request_queue& requests)
             {
-                launch(requests, false, 4.0);
-                launch(requests, true, 8.0);
+                launch(requests, true, 4.0);
+                launch(requests, false, 8.0);
             });
         const bool told = pump_both_until(
             [&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; });
@@ -184,19 +185,19 @@ protected:
         const std::string scene = file_text(m_folder + scene_file);
         return server_test::attribute_after(scene, 0, "game_data", "weather");
     }
-    // The flare_state of the record of type 62 whose "flare_smoke" is as given; -1 when absent.
-    static int flare_state_of(const std::string& scene, bool smoke)
+    // The flare_state of A (type 62 without a parachute) or of B (type 63 with one; the suite's
+    // server may hold other type-63 flares without); -1 when absent.
+    static int flare_state_of(const std::string& scene, int type)
     {
-        for (std::size_t at = scene.find("type=\"62\""); at != std::string::npos;
-             at = scene.find("type=\"62\"", at + 1))
+        const std::string key = " type=\"" + std::to_string(type) + "\"";
+        for (std::size_t at = scene.find(key); at != std::string::npos; at = scene.find(key, at + 1))
         {
-            const std::size_t end = scene.find("/>", at);
-            const std::string element = scene.substr(at, end - at);
-            const bool has_smoke = element.find("flare_smoke=\"false\"") == std::string::npos;
-            if (has_smoke != smoke)
+            const std::string element = scene.substr(at, scene.find("/>", at) - at);
+            const bool parachute = element.find("flare_parachute=\"true\"") != std::string::npos;
+            if (parachute != (type == 63))
                 continue;
-            const std::size_t key = element.find("flare_state=\"");
-            return key == std::string::npos ? 2 : std::stoi(element.substr(key + 13));
+            const std::size_t state = element.find("flare_state=\"");
+            return state == std::string::npos ? 2 : std::stoi(element.substr(state + 13));
         }
         return -1;
     }
@@ -326,14 +327,14 @@ protected:
 
 } // namespace
 
-// Two launched hand-held flares (record type 62), A without smoke or parachute and B with both,
-// saved at 30, 50, 80 and 110 s of world ticks after the launch, read from the saved world clock
-// (a loaded machine's server runs slower than the wall clock). On a loaded machine the saved clock,
-// which counts network ticks, also runs ahead of the world ticks that burn a flare (by over 20 %
-// at a load of 25 on 8 cores), so a check holds once a save between its time and half as much
-// again shows the states: whatever times the flares drew, each check's states last through part
-// of that window while the flares lag by less than about a third. The exact times are checked in
-// process. Between saves the admin waits for the server's ticks it hears.
+// Two launched flares, A from a flare gun (type 62) without smoke or parachute and B from a
+// launcher (type 63) with both, each burning a fifth of a hand flare's time, saved at 30, 50, 80 and 110 s of
+// world ticks after the launch, read from the saved world clock (a loaded machine's server runs slower than
+// the wall clock). On a loaded machine the saved clock, which counts network ticks, also runs ahead of the
+// world ticks that burn a flare (by over 20 % at a load of 25 on 8 cores), so a check holds once a save
+// between its time and half as much again shows the states: whatever times the flares drew, each check's
+// states last through part of that window while the flares lag by less than about a third. The exact times
+// are checked in process. Between saves the admin waits for the server's ticks it hears.
 TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
 {
     // Launched after this save, so no check comes early.
@@ -362,7 +363,7 @@ TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
         ASSERT_GE(ticks, due) << m_server->output();
         std::string scene = file_text(m_folder + scene_file);
         const auto shows = [&]
-        { return flare_state_of(scene, false) == c.a && flare_state_of(scene, true) == c.b; };
+        { return flare_state_of(scene, 62) == c.a && flare_state_of(scene, 63) == c.b; };
         while (!shows() && ticks >= 0.0 && ticks <= late && std::chrono::steady_clock::now() < give_up)
         {
             (void)pump_server_ticks(admin, 30);
@@ -377,14 +378,14 @@ TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
                    ", removed " +
                    std::to_string(received(admin, c_server_to_client_event_remove_object::kind_id));
         };
-        EXPECT_EQ(flare_state_of(scene, false), c.a) << told();
-        EXPECT_EQ(flare_state_of(scene, true), c.b) << told();
+        EXPECT_EQ(flare_state_of(scene, 62), c.a) << told();
+        EXPECT_EQ(flare_state_of(scene, 63), c.b) << told();
         expect_no_nan(scene);
     }
 }
 
 // The short form of the flare timeline, for every run: both flares launched with request 84 are
-// saved as type 62 records with their smoke flags, B (with a parachute, igniting for 2-2.4 s) still
+// saved as records of types 62 and 63, B (with a parachute, igniting for 2-2.4 s) still
 // igniting while the saved clock is less than 2 s past the launch, and both burning once it is 2.5 s
 // past the save that first held them (A burns at least 36 s, B at least 60 s).
 TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
@@ -398,15 +399,15 @@ TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
         [&](const std::string& text)
         {
             scene = text;
-            return flare_state_of(text, false) != -1 && flare_state_of(text, true) != -1;
+            return flare_state_of(text, 62) != -1 && flare_state_of(text, 63) != -1;
         }))
         << m_server->output();
     const double held = server_test::attribute_after(scene, 0, "game_data", "weather");
     ASSERT_GE(held, launched);
-    EXPECT_GE(flare_state_of(scene, false), 2) << scene;
+    EXPECT_GE(flare_state_of(scene, 62), 2) << scene;
     if (held - launched < 2.0 * 60.0)
     {
-        EXPECT_EQ(flare_state_of(scene, true), 2)
+        EXPECT_EQ(flare_state_of(scene, 63), 2)
             << "B ignites for at least 2 s; saved " << held - launched << " ticks after the launch";
     }
     const double due = held + 2.5 * 60.0;
@@ -416,7 +417,7 @@ TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
         ticks = saved_ticks();
     ASSERT_GE(ticks, due) << m_server->output();
     scene = file_text(m_folder + scene_file);
-    EXPECT_EQ(flare_state_of(scene, false), 3) << scene;
-    EXPECT_EQ(flare_state_of(scene, true), 3) << scene;
+    EXPECT_EQ(flare_state_of(scene, 62), 3) << scene;
+    EXPECT_EQ(flare_state_of(scene, 63), 3) << scene;
     expect_no_nan(scene);
 }

@@ -7,6 +7,8 @@
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/player_requests_test_support.h"
 
+#include "world/objects/c_scene_object_movable.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -36,8 +38,9 @@ struct relay_case
     bool skips_sender;
 };
 
-// Each request as the rows of the request groups give it. Request 83 (manual doors) has its own
-// checked routine and its own table (ManualDoorRequests).
+// Each request as the rows of the request groups give it. Requests 83 (manual doors) and 81
+// (weapon reloads) have their own checked routines and their own tests (ManualDoorRequests,
+// ServerGunRaft).
 constexpr relay_case relay_cases[] = {
     {1, 7, relay_lead_kind::peer, 0, false},        {5, 20, relay_lead_kind::peer, 0, false},
     {6, 21, relay_lead_kind::none, 0, false},       {8, 22, relay_lead_kind::peer, 0, false},
@@ -49,9 +52,9 @@ constexpr relay_case relay_cases[] = {
     {66, 31, relay_lead_kind::peer, 0, false},      {74, 36, relay_lead_kind::character, 0, false},
     {77, 37, relay_lead_kind::character, 0, true},  {78, 38, relay_lead_kind::character, 0, true},
     {79, 39, relay_lead_kind::character, 0, false}, {80, 32, relay_lead_kind::peer, 0, false},
-    {81, 33, relay_lead_kind::peer, 0, false},      {82, 34, relay_lead_kind::peer, 0, false},
-    {95, 154, relay_lead_kind::none, 0, false},     {97, 162, relay_lead_kind::peer, 0, false},
-    {98, 163, relay_lead_kind::peer, 0, false},     {99, 164, relay_lead_kind::peer, 0, false},
+    {82, 34, relay_lead_kind::peer, 0, false},      {95, 154, relay_lead_kind::none, 0, false},
+    {97, 162, relay_lead_kind::peer, 0, false},     {98, 163, relay_lead_kind::peer, 0, false},
+    {99, 164, relay_lead_kind::peer, 0, false},
 };
 
 // Requests 12 to 15 name the character they act for in their first field.
@@ -107,6 +110,17 @@ public:
     vx_vec3d at;
 };
 
+// A crate record with a live movable object at the position, in the scene's live list.
+c_object_record& live_crate(c_scene& scene, const vx_vec3d& at)
+{
+    vx_mat4d transform;
+    transform.set_translation(at);
+    c_object_record& crate = scene.objects.create_object_record(transform, dynamic_object_type_crate);
+    crate.live_object = vx_make_owned<c_scene_object_movable>();
+    scene.objects.add_live(crate);
+    return crate;
+}
+
 // The record's active slot 0 holds the item, in use, with the charge.
 void hold_in_use(c_object_record& record, std::int32_t item, float charge = 50.0f, bool in_use = true)
 {
@@ -123,6 +137,8 @@ TEST_F(PlayerRelays, EveryRelayReachesItsRecipientsLedByItsSender)
     one_component_controls controls;
     handler.set_vehicle_controls(&controls);
     hold_in_use(*character_a, repair_item_underwater_torch);
+    // The put-down (6) and the throw's end (8) act on a carried crate.
+    character_a->attach_state.carrying_object = {live_crate(scene, {1.0, 0.0, 0.0}).id, true};
     for (const relay_case& c : relay_cases)
     {
         SCOPED_TRACE(testing::Message() << "request " << c.request);
@@ -158,9 +174,10 @@ TEST_F(PlayerRelays, EveryRelayReachesItsRecipientsLedByItsSender)
 TEST_F(PlayerRelays, EventsCarryTheRequestsValuesInTheirOwnFields)
 {
     // 6: only the request's values, its carrier first.
+    const std::uint32_t crate = live_crate(scene, {1.0, 0.0, 0.0}).id;
     auto pickup = make<c_client_to_server_request_pickup_movable_object>();
     pickup->character_id = character_a->id;
-    pickup->object_id = 991;
+    pickup->object_id = crate;
     pickup->is_pickup = true;
     pickup->position = {1.0f, 2.0f, 3.0f};
     // 16: the three handle flags keep their wire order (a release, which always passes).
@@ -182,7 +199,7 @@ TEST_F(PlayerRelays, EventsCarryTheRequestsValuesInTheirOwnFields)
 
     const auto* moved = sent<c_server_to_client_event_pickup_movable_object>(player_b).at(0);
     EXPECT_EQ(moved->id_a, character_a->id);
-    EXPECT_EQ(moved->id_b, 991u);
+    EXPECT_EQ(moved->id_b, crate);
     EXPECT_TRUE(moved->flag);
     EXPECT_EQ(moved->position[1].as<float>(), 2.0f);
     const auto* held = sent<c_server_to_client_event_attach_to_handle>(player_b).at(0);
@@ -310,9 +327,7 @@ TEST_F(PlayerRelays, OnlyTheServersOwnClientNamesALiveCreatureAsTheOneWhoPicksUp
     live.live_object = vx_make_owned<c_scene_object>();
     scene.objects.add_live(live);
     c_object_record& stored = *scene.objects.create_creature_record(transform, 28, 1.0f);
-    c_object_record& crate = scene.objects.create_object_record(transform, dynamic_object_type_crate);
-    crate.live_object = vx_make_owned<c_scene_object>();
-    scene.objects.add_live(crate);
+    const c_object_record& crate = live_crate(scene, {3.0, 0.0, 0.0});
     struct pickup_case
     {
         const char* name;
@@ -344,6 +359,72 @@ TEST_F(PlayerRelays, OnlyTheServersOwnClientNamesALiveCreatureAsTheOneWhoPicksUp
             EXPECT_EQ(events[0]->id_a, c.carrier);
         }
     }
+}
+
+// A player's pick-up, put-down or throw is relayed only when it acts on a movable object: what
+// cannot act is dropped with its line and nothing is relayed.
+TEST_F(PlayerRelays, PickUpsPutDownsAndThrowsThatCannotActAreDropped)
+{
+    c_object_record& crate = live_crate(scene, {1.0, 0.0, 0.0});
+    c_object_record& held = live_crate(scene, {0.0, 0.0, 1.0});
+    c_object_record& bystander = scene.objects.create_character_record(vx_mat4d(), {}, 1, 0, 0);
+    bystander.live_object = vx_make_owned<c_scene_object>();
+    scene.objects.add_live(bystander);
+    c_scene_object_character holder;
+    held.live_object->as_movable()->holder_character = &holder;
+    struct hands_case
+    {
+        const char* name;
+        std::uint32_t carried;
+        std::uint32_t request;
+        std::uint32_t object;
+        bool flag;
+        const char* line;
+    };
+    const hands_case cases[] = {
+        {"a throw of nothing", 0, 8, 0, true, "its character carries nothing to throw"},
+        {"a put-down of nothing", 0, 6, 0, false, "its character carries nothing to put down"},
+        {"a pick-up of a crate another holds", 0, 6, held.id, true, "its object is held or stuck"},
+        {"a pick-up of a free crate", 0, 6, crate.id, true, nullptr},
+        {"a pick-up of a character", 0, 6, bystander.id, true,
+         "its object is no movable object in the world"},
+        {"a pick-up of an object that is gone", 0, 6, 991, true,
+         "its object is no movable object in the world"},
+        {"a pick-up while carrying", crate.id, 6, held.id, true, "its character already carries something"},
+        {"a put-down while carrying", crate.id, 6, 0, false, nullptr},
+        {"a throw of a carried crate", crate.id, 8, 0, true, nullptr},
+        {"a throw ending with nothing carried", 0, 8, 0, false, nullptr},
+    };
+    int refused = 0;
+    for (const hands_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        next_tick();
+        character_a->attach_state.carrying_object = {c.carried, c.carried != 0};
+        const std::size_t lines_before = log.text().size();
+        if (c.request == 6)
+        {
+            auto pickup = make<c_client_to_server_request_pickup_movable_object>();
+            pickup->character_id = character_a->id;
+            pickup->object_id = c.object;
+            pickup->is_pickup = c.flag;
+            send(player_a, std::move(pickup));
+        }
+        else
+        {
+            auto throwing = make<c_client_to_server_request_set_throwing>();
+            throwing->is_throwing = c.flag;
+            send(player_a, std::move(throwing));
+        }
+        EXPECT_EQ(total_events(), c.line == nullptr ? 3u : 0u);
+        // The drop lines are rate-limited together: the first few of the run are printed.
+        if (c.line != nullptr && refused++ < 3)
+        {
+            const std::string lines = log.text().substr(lines_before);
+            EXPECT_NE(lines.find(c.line), std::string::npos) << lines;
+        }
+    }
+    held.live_object->as_movable()->holder_character = nullptr;
 }
 
 TEST_F(PlayerRelays, RequestsWithBadValuesOrAnotherPlayersCharacterAreDropped)

@@ -267,13 +267,13 @@ TEST(BodyWeaponBarrels, PiecesInLineLengthenTheGun)
                                         {0, 0 + piece.y, 0})
                                  .as_weapon());
         }
-        fixture.body.assemble_weapon_barrels();
-        EXPECT_FLOAT_EQ(gun.barrel_factor, c.factor);
-        EXPECT_NEAR(gun.barrel_length, c.length, 1e-5f * std::max(1.0f, c.length));
+        fixture.body.link_weapon_barrels();
+        EXPECT_FLOAT_EQ(gun.spread_factor, c.factor);
+        EXPECT_NEAR(gun.muzzle_distance, c.length, 1e-5f * std::max(1.0f, c.length));
         for (std::size_t i = 0; i < c.pieces.size(); ++i)
         {
-            EXPECT_EQ(placed[i]->barrel_owner, c.pieces[i].owned ? &gun : nullptr) << i;
-            EXPECT_FALSE(placed[i]->barrel_reversed) << i;
+            EXPECT_EQ(placed[i]->linked_gun, c.pieces[i].owned ? &gun : nullptr) << i;
+            EXPECT_FALSE(placed[i]->linked_gun_flipped) << i;
         }
     }
 }
@@ -292,10 +292,10 @@ TEST(BodyWeaponBarrels, BarrelFacingBackIsReversedUnlessMirrored)
         flipped.m[4] = -1;
         flipped.m[8] = -1;
         auto& piece = *fixture.place(barrel, {0, 3, 0}, flipped).as_weapon();
-        fixture.body.assemble_weapon_barrels();
-        EXPECT_EQ(piece.barrel_owner, &gun);
+        fixture.body.link_weapon_barrels();
+        EXPECT_EQ(piece.linked_gun, &gun);
         // Facing back (c1' = -a) is reversed; mirrored in y, c1' = a but exactly one is mirrored.
-        EXPECT_TRUE(piece.barrel_reversed);
+        EXPECT_TRUE(piece.linked_gun_flipped);
     }
 }
 

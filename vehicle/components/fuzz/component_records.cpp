@@ -1,10 +1,11 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
-// handle with stand-in ports), by the multibody and the winch, the wheel, the rudder and the gyro,
-// the indicator, the sign and the logic block. The first byte picks the class and the layout
-// version (0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
+// handle with stand-in ports), by the weapon, the multibody and the winch, the wheel, the rudder and
+// the gyro, the indicator, the sign and the logic block. The first byte picks the class and the
+// layout version (0x60-0x7F: a weapon of one of eight kinds, from stores to a shell rack;
+// 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
 // rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with
 // or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
-// flags (kinds 30 and 31 of the base range: a pivoting laser gimbal camera and a monitor; the two-part
+// flags (kinds 22 and 23 of the base range: a pivoting laser gimbal camera and a monitor; the two-part
 // mechanisms also read their owned physics state). Any input must read without crashing or letting a count
 // size memory beyond the limits; what was read must write out and read back whole, and after one more round
 // the written bytes must stay the same.
@@ -21,6 +22,7 @@
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_winch.h"
 #include "vehicle/components/component_record.h"
@@ -77,6 +79,46 @@ c_component_definition& fuzz_logic_definition(std::uint32_t index)
         return made;
     }();
     return definitions[index % 16];
+}
+
+// Kinds from this one on (below the multibody parts) are weapons.
+constexpr std::uint32_t fuzz_weapon_kind = 24;
+
+// The weapon kinds the record reads differently: two stores, a gun, a link, a feeder, a splitter,
+// a launcher and a shell rack.
+c_component_definition& fuzz_weapon_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 8> definitions = []
+    {
+        struct weapon_kind
+        {
+            e_weapon_type type;
+            std::int32_t weapon_class;
+            std::int32_t belt_type;
+            std::uint32_t capacity;
+        };
+        static constexpr weapon_kind kinds[8] = {
+            {e_weapon_type::ammo_store, 0, 0, 200}, {e_weapon_type::ammo_store, 1, 0, 1000},
+            {e_weapon_type::gun, 0, 0, 0},          {e_weapon_type::ammo_feed, 0, 0, 0},
+            {e_weapon_type::ammo_feed, 0, 1, 0},    {e_weapon_type::ammo_feed, 0, 3, 0},
+            {e_weapon_type::launcher, 0, 0, 8},     {e_weapon_type::ammo_feed, 4, 0, 0},
+        };
+        std::array<c_component_definition, 8> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(44);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::output, e_logic_node_type::number);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::electric);
+            made[i] = builder.take();
+            made[i].weapon_type = static_cast<std::int32_t>(kinds[i].type);
+            made[i].weapon_class = kinds[i].weapon_class;
+            made[i].weapon_belt_type = kinds[i].belt_type;
+            made[i].weapon_ammo_capacity = kinds[i].capacity;
+        }
+        return made;
+    }();
+    return definitions[index];
 }
 
 // Kinds from this one on (below the wheels) are multibody parts, then winches.
@@ -171,8 +213,8 @@ c_component_definition& fuzz_machine_definition(std::uint32_t index)
     return definitions[index];
 }
 
-constexpr std::uint32_t fuzz_camera_kind = 30;
-constexpr std::uint32_t fuzz_monitor_kind = 31;
+constexpr std::uint32_t fuzz_camera_kind = 22;
+constexpr std::uint32_t fuzz_monitor_kind = 23;
 
 // A camera with all thirteen nodes and every flag, and a monitor of 3 x 2 voxels.
 c_component_definition& fuzz_sensor_definition(std::uint32_t index)
@@ -211,6 +253,13 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
         component->set_definition(&fuzz_sensor_definition(kind - fuzz_camera_kind));
         component->as_dynamic_base()->bind_ports();
         component->as_dynamic_base()->register_ports();
+        return component;
+    }
+    if (kind >= fuzz_weapon_kind && kind < fuzz_multibody_kind)
+    {
+        component = std::make_unique<c_scene_vehicle_component_weapon>();
+        component->set_definition(&fuzz_weapon_definition(kind - fuzz_weapon_kind));
+        component->bind_ports();
         return component;
     }
     if (kind >= fuzz_multibody_kind && kind < fuzz_machine_kind)
@@ -309,6 +358,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(std::isfinite(camera->yaw) && std::isfinite(camera->pitch));
         fuzz_require(std::isfinite(camera->pivot.x) && std::isfinite(camera->pivot.y));
         fuzz_require(std::isfinite(camera->distance_output.value));
+    }
+    if (const c_scene_vehicle_component_weapon* weapon = first->as_weapon())
+    {
+        // Counts and damage types from the record stay within what the weapon can hold.
+        fuzz_require(weapon->get_logic_slot_count() <= 5);
+        fuzz_require(weapon->ammo_loaded <= (weapon->is_kind(e_weapon_type::launcher) ? 8u : 1u));
+        fuzz_require(weapon->store_total() <= weapon->store_capacity());
+        fuzz_require(weapon->ammo_damage >= 0 && weapon->ammo_damage <= 5);
+        fuzz_require(weapon->property_ammo_damage >= 0 && weapon->property_ammo_damage <= 5);
+        fuzz_require(vx_vec3_is_finite(weapon->ammo_shift_offset));
     }
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
         dynamic != nullptr && kind < fuzz_camera_kind)

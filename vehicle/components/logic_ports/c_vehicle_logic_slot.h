@@ -21,7 +21,9 @@
 #include "vehicle/components/logic_ports/c_vehicle_logic_data.h"
 #include "vehicle/components/logic_ports/c_vehicle_slot_base.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 class c_definition_logic_node;
 
@@ -224,9 +226,43 @@ public:
 class c_vehicle_logic_slot_input_f32 final : public c_vehicle_logic_slot_input<float>
 {
 public:
-    // NaN reads 0, infinities the largest number: what any producer sends stays finite.
-    void set_f32(float v) override { value = finite_clamped(v); }
+    // NaN reads 0, infinities the largest number, then the quantity's range: what any producer
+    // sends, and what a record holds, stays finite and in range.
+    void set_f32(float v) override
+    {
+        value = v;
+        keep_in_range();
+    }
+    // Before a write and after a read alike.
+    void serialise_xml(vx_xml_document& document, vx_xml_node* element) override
+    {
+        keep_in_range();
+        c_vehicle_logic_slot_input<float>::serialise_xml(document, element);
+        keep_in_range();
+    }
+    void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override
+    {
+        keep_in_range();
+        c_vehicle_logic_slot_input<float>::serialise(flags, archive, element);
+        keep_in_range();
+    }
+    // The range of the quantity the component reads from this input (low <= high, both finite);
+    // the value held is brought into it at once.
+    void set_range(float range_low, float range_high)
+    {
+        low = range_low;
+        high = range_high;
+        keep_in_range();
+    }
+    [[nodiscard]] float range_low() const { return low; }
+    [[nodiscard]] float range_high() const { return high; }
     [[nodiscard]] c_vehicle_logic_slot_input_f32* as_input_f32() override { return this; }
+
+private:
+    void keep_in_range() { value = std::clamp(finite_clamped(value), low, high); }
+
+    float low = -std::numeric_limits<float>::max();
+    float high = std::numeric_limits<float>::max();
 };
 
 class c_vehicle_logic_slot_input_composite final

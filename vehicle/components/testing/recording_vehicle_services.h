@@ -112,6 +112,11 @@ public:
     void add_noise(const vx_vec3d& position, float loudness) override;
     // Component events.
     void add(c_scene_vehicle_component_base* component, c_scene_vehicle_body* body) override;
+    // Tool records, kept.
+    void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record) override
+    {
+        tool_records.push_back(record);
+    }
     // Peers.
     [[nodiscard]] bool is_authority() const override { return authority; }
     [[nodiscard]] std::uint32_t peer_count() const override { return peers; }
@@ -145,6 +150,7 @@ public:
     vx_ring_array<recorded_laser_point> laser_points;
     std::vector<std::weak_ptr<vehicle_heat_source>> heat_sources;
     std::vector<recorded_magnet_event> magnet_events;
+    std::vector<vx_shared_ptr<c_vehicle_tool_record>> tool_records;
 };
 
 // A radiation source as recorded: where and how strong it was set last.

@@ -337,7 +337,7 @@ TEST(camera_component, records_round_trip_and_omit_defaults)
         EXPECT_EQ(read.part.distance_output.value, 40.5f);
         EXPECT_EQ(read.part.hit_output.value.channels[2], 7.0f);
         if (mode == e_archive_mode::binary)
-            write_fuzz_seed("camera", 30, written.part);
+            write_fuzz_seed("camera", 22, written.part);
     }
     camera_rig plain(0);
     const std::string text = component_test::text_of(record_write(e_archive_mode::xml, plain.part));
@@ -565,7 +565,7 @@ TEST(monitor_component, record_keeps_the_ports_and_not_the_touches)
         EXPECT_EQ(read.part.composite_output.value.channels[2], 48.0f);
         EXPECT_FALSE(read.part.get_press_state());
         if (mode == e_archive_mode::binary)
-            write_fuzz_seed("monitor", 31, written.part);
+            write_fuzz_seed("monitor", 23, written.part);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -430,4 +431,56 @@ TEST(LogicSlotRecord, XmlOnlyRoutineMatchesTheArchive)
     back.serialise_xml(reading, vx_xml_document::first_child(reading.root(), "slot"));
     EXPECT_EQ(back.editor_connected, 4u);
     EXPECT_EQ(back.value.bools, 1u);
+}
+
+// A number input with its quantity's range holds only values in it, whether a wire, a binary
+// record or an XML record brings them; a plain input keeps any finite number.
+TEST(LogicSlotRange, EveryWayInKeepsTheRange)
+{
+    struct range_case
+    {
+        float low;
+        float high;
+        float sent;
+        float held;
+    };
+    const float big = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    const range_case cases[] = {
+        {-1.0f, 1.0f, 0.25f, 0.25f},
+        {-1.0f, 1.0f, 5.0f, 1.0f},
+        {-1.0f, 1.0f, -3e38f, -1.0f},
+        {-1.0f, 1.0f, inf, 1.0f},
+        {-1.0f, 1.0f, -inf, -1.0f},
+        {0.0f, 1.0f, -0.5f, 0.0f},
+        {0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {-big, big, 3e38f, 3e38f},
+        {-big, big, -inf, -big},
+    };
+    for (const range_case& c : cases)
+    {
+        c_vehicle_logic_slot_input_f32 wired;
+        wired.set_range(c.low, c.high);
+        wired.set_f32(c.sent);
+        EXPECT_EQ(wired.value, c.held) << c.sent;
+
+        // What a record holds is brought into the range as it is read, in both modes.
+        c_vehicle_logic_slot_input_f32 unchecked;
+        unchecked.value = std::isnan(c.sent) ? 0.0f : std::clamp(c.sent, -big, big);
+        for (const e_archive_mode mode : {e_archive_mode::binary, e_archive_mode::xml})
+        {
+            c_vehicle_logic_slot_input_f32 read;
+            read.set_range(c.low, c.high);
+            read_port(mode, write_port(mode, unchecked), read);
+            EXPECT_EQ(read.value, std::isnan(c.sent) ? 0.0f : c.held) << c.sent;
+        }
+    }
+    // A range set later takes the value already held into it.
+    c_vehicle_logic_slot_input_f32 late;
+    late.set_f32(7.0f);
+    late.set_range(-1.0f, 1.0f);
+    EXPECT_EQ(late.value, 1.0f);
+    // Nor does a record written from a value put there directly leave the range.
+    late.value = 9.0f;
+    EXPECT_EQ(slot_element(write_port(e_archive_mode::xml, late)), "<slot value=\"1\"/>");
 }

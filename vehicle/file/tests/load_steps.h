@@ -33,7 +33,7 @@ inline void run_load_steps(c_vehicle_record& vehicle, name_count_list& tally, bo
     for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
         fill_spawner_tanks(*body);
-        load_weapon_ammo(*body, vehicle.weapon_counters, account, first_spawn, false, false);
+        arm_weapons(*body, vehicle.shot_counters, account, first_spawn, false, false);
         build_rocket_fuel_islands(*body, vehicle.rocket_fuel_islands, first_spawn);
     }
 }

@@ -162,7 +162,10 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "coupler_pair_a.xml",
                                                        "coupler_pair_b.xml",
                                                        "steered_car.xml",
-                                                       "crew_barge.xml"};
+                                                       "crew_barge.xml",
+                                                       "modular_launch.xml",
+                                                       "modular_launch_dry.xml",
+                                                       "tool_bench.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));

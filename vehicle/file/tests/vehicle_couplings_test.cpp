@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -52,14 +53,15 @@ class CouplingPairing : public testing::TestWithParam<pairing_case>
 {
 };
 
-// Part A at x = 0 faces +x; part B at x = 1 faces -x (or +x mirrored in x).
+// Parts of a class that keeps one coupling entry per definition coupling. Part A at x = 0 faces +x; part B at
+// x = 1 faces -x (or +x mirrored in x).
 TEST_P(CouplingPairing, FacingCouplingsPairAsTheirDefinitionsAllow)
 {
     const pairing_case& c = GetParam();
     fixture_vehicle f;
     auto define = [&](const coupling_side& side, std::int32_t face)
     {
-        c_component_definition& definition = f.define(e_vehicle_component_type::modular_engine);
+        c_component_definition& definition = f.define(e_vehicle_component_type::nuclear);
         definition.mirror_flags = side.mirror;
         component_definition_builder::add_coupling(definition, {}, face, side.type, "", side.gender);
         c_definition_coupling& coupling = definition.couplings.back();
@@ -70,8 +72,8 @@ TEST_P(CouplingPairing, FacingCouplingsPairAsTheirDefinitionsAllow)
     };
     c_component_definition* da = define(c.a, face_px);
     c_component_definition* db = define(c.b, c.b.mirror != 0 ? face_px : face_nx);
-    auto& a = f.place<c_scene_vehicle_component_modular_engine>(0, *da, {0, 0, 0});
-    auto& b = f.place<c_scene_vehicle_component_modular_engine>(0, *db, {1, 0, 0});
+    auto& a = *f.place(0, *da, {0, 0, 0}).as_dynamic_base();
+    auto& b = *f.place(0, *db, {1, 0, 0}).as_dynamic_base();
 
     pair_couplings(f.body(0));
 
@@ -122,9 +124,9 @@ struct line_part
 {
     e_vehicle_component_type type;
     std::int32_t module_type = 0;
-    // Couplings toward +x and -x, by type name.
-    std::vector<const char*> to_next;
-    std::vector<const char*> to_previous;
+    // Couplings toward +x and -x: type and name.
+    std::vector<std::pair<const char*, const char*>> to_next;
+    std::vector<std::pair<const char*, const char*>> to_previous;
 };
 
 std::vector<c_scene_vehicle_component_base*> build_line(fixture_vehicle& f,
@@ -138,13 +140,13 @@ std::vector<c_scene_vehicle_component_base*> build_line(fixture_vehicle& f,
         definition.steam_component_type = parts[i].module_type;
         definition.engine_max_force = 100.0f;
         definition.engine_frictionless_force = 7.0f;
-        for (const char* type : parts[i].to_next)
+        for (const auto& [type, name] : parts[i].to_next)
         {
-            component_definition_builder::add_coupling(definition, {}, face_px, type, "");
+            component_definition_builder::add_coupling(definition, {}, face_px, type, name);
         }
-        for (const char* type : parts[i].to_previous)
+        for (const auto& [type, name] : parts[i].to_previous)
         {
-            component_definition_builder::add_coupling(definition, {}, face_nx, type, "");
+            component_definition_builder::add_coupling(definition, {}, face_nx, type, name);
         }
         placed.push_back(&f.place(0, definition, {static_cast<std::int32_t>(i), 0, 0}));
     }
@@ -171,16 +173,17 @@ TEST(MachineIslands, OneCylinderIsAnEngineIslandCentredOnItsPosition)
     EXPECT_DOUBLE_EQ(island.centre[0], 1.0);
     EXPECT_DOUBLE_EQ(island.centre[1], 2.0);
     EXPECT_DOUBLE_EQ(island.centre[2], 3.0);
-    EXPECT_FLOAT_EQ(island.force_sum, 251.0f);
-    EXPECT_FLOAT_EQ(island.frictionless_force_sum, 3.0f);
+    EXPECT_FLOAT_EQ(island.inertia, 251.0f);
+    EXPECT_FLOAT_EQ(island.friction_sum, 3.0f);
     EXPECT_EQ(island.body, &f.body(0));
 }
 
 TEST(MachineIslands, TwoManifoldPartsFormOneCoolantIsland)
 {
     fixture_vehicle f;
-    const auto parts = build_line(f, {{e_vehicle_component_type::modular_engine, 1, {"manifold"}, {}},
-                                      {e_vehicle_component_type::modular_engine, 8, {}, {"manifold"}}});
+    const auto parts = build_line(
+        f, {{e_vehicle_component_type::modular_engine, 1, {{"manifold", "manifold_a"}}, {}},
+            {e_vehicle_component_type::modular_engine, 8, {}, {{"manifold", "coolant_manifold"}}}});
 
     build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
 
@@ -191,7 +194,7 @@ TEST(MachineIslands, TwoManifoldPartsFormOneCoolantIsland)
     EXPECT_EQ(island.part_count, 2u);
     EXPECT_EQ(island.parts_8.size(), 1u);
     // 1 + 40 x two voxels of the cooled part.
-    EXPECT_FLOAT_EQ(island.capacity, 81.0f);
+    EXPECT_FLOAT_EQ(island.heat_capacity, 81.0f);
     EXPECT_FLOAT_EQ(island.coolant.volumes[0], 1.0f + 0.81f);
     EXPECT_FLOAT_EQ(island.coolant.vol_total, 1.81f);
     EXPECT_FLOAT_EQ(island.coolant.temp, 20.0f);
@@ -201,33 +204,149 @@ TEST(MachineIslands, TwoManifoldPartsFormOneCoolantIsland)
     EXPECT_EQ(f.vehicle.engine_islands.size(), 0u);
 }
 
+// A one-voxel engine piece of the kind at the position with the couplings {type, name, gender,
+// face}.
+struct piece_coupling
+{
+    const char* type;
+    const char* name;
+    std::int32_t gender;
+    std::int32_t face;
+};
+
+c_scene_vehicle_component_modular_engine& place_piece(fixture_vehicle& f, std::int32_t kind,
+                                                      const vx_vec3i& at,
+                                                      std::initializer_list<piece_coupling> couplings)
+{
+    c_component_definition& definition = f.define(e_vehicle_component_type::modular_engine);
+    definition.engine_module_type = kind;
+    definition.engine_max_force = 100.0f;
+    for (const piece_coupling& c : couplings)
+    {
+        component_definition_builder::add_coupling(definition, {}, c.face, c.type, c.name, c.gender);
+    }
+    return f.place<c_scene_vehicle_component_modular_engine>(0, definition, at);
+}
+
+constexpr std::int32_t face_pz = 4;
+
 TEST(MachineIslands, AnEngineIslandListsEachOfItsCoolantIslandsOnce)
 {
     fixture_vehicle f;
-    // P (type 0) - X (type 1) = Z (type 1) - Y (type 1): crankshafts along the line, a manifold
-    // between X and Z only.
-    const auto parts = build_line(
-        f, {{e_vehicle_component_type::modular_engine, 0, {"crankshaft"}, {}},
-            {e_vehicle_component_type::modular_engine, 1, {"crankshaft", "manifold"}, {"crankshaft"}},
-            {e_vehicle_component_type::modular_engine, 1, {"crankshaft"}, {"crankshaft", "manifold"}},
-            {e_vehicle_component_type::modular_engine, 1, {}, {"crankshaft"}}});
+    // Crankshaft P with cylinders X (+x), Y (-x) and Z (+y); X and Z share their manifold through
+    // the corner piece M; Y has one of its own. A cylinder of the uncoupled kind stands apart.
+    auto& p = place_piece(f, 0, {0, 0, 0},
+                          {{"cylinder", "cylinder_a", 2, face_px},
+                           {"cylinder", "cylinder_b", 2, face_nx},
+                           {"cylinder", "cylinder_c", 2, face_py}});
+    auto& x =
+        place_piece(f, 1, {1, 0, 0},
+                    {{"cylinder", "cylinder_straight", 1, face_nx}, {"manifold", "manifold_a", 0, face_py}});
+    auto& y = place_piece(f, 1, {-1, 0, 0}, {{"cylinder", "cylinder_straight", 1, face_px}});
+    auto& z =
+        place_piece(f, 1, {0, 1, 0},
+                    {{"cylinder", "cylinder_straight", 1, face_ny}, {"manifold", "manifold_b", 0, face_px}});
+    auto& m = place_piece(f, 14, {1, 1, 0},
+                          {{"manifold", "manifold_a", 0, face_ny}, {"manifold", "manifold_b", 0, face_nx}});
+    auto& alone = place_piece(f, 2, {0, 0, 1}, {{"cylinder", "cylinder_straight", 1, face_pz}});
+    pair_couplings(f.body(0));
 
     build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
 
-    ASSERT_EQ(f.vehicle.coolant_islands.size(), 2u);
+    ASSERT_EQ(f.vehicle.coolant_islands.size(), 3u);
     ASSERT_EQ(f.vehicle.engine_islands.size(), 1u);
     c_vehicle_coolant_island* xz = f.vehicle.coolant_islands.at(0).get();
-    c_vehicle_coolant_island* y = f.vehicle.coolant_islands.at(1).get();
-    EXPECT_EQ(xz->part_count, 2u);
-    EXPECT_EQ(parts[3]->as_modular_engine()->coolant_island, y);
+    c_vehicle_coolant_island* lone_y = f.vehicle.coolant_islands.at(1).get();
+    EXPECT_EQ(x.coolant_island, xz);
+    EXPECT_EQ(z.coolant_island, xz);
+    EXPECT_EQ(m.coolant_island, xz);
+    EXPECT_EQ(y.coolant_island, lone_y);
+    EXPECT_EQ(xz->part_count, 3u);
+    EXPECT_FLOAT_EQ(xz->heat_capacity, 1.0f + 40.0f * 2);
+    // The uncoupled kind binds no coupling: a coolant island of its own, never on the crank.
+    EXPECT_EQ(alone.get_coupling_count(), 0u);
+    EXPECT_EQ(alone.coolant_island, f.vehicle.coolant_islands.at(2).get());
+    EXPECT_FLOAT_EQ(alone.coolant_island->heat_capacity, 41.0f);
+    EXPECT_EQ(alone.engine_island, nullptr);
     const c_vehicle_engine_island& engine = *f.vehicle.engine_islands.at(0);
+    EXPECT_EQ(p.engine_island, &engine);
+    EXPECT_EQ(m.engine_island, nullptr);
     EXPECT_EQ(engine.part_count, 4u);
     EXPECT_EQ(engine.cooled_part_count, 3u);
     ASSERT_EQ(engine.coolant_islands.size(), 2u);
     EXPECT_EQ(engine.coolant_islands.at(0), xz);
-    EXPECT_EQ(engine.coolant_islands.at(1), y);
-    EXPECT_FLOAT_EQ(engine.force_sum, 1.0f + 4 * 100.0f);
-    EXPECT_DOUBLE_EQ(engine.centre[0], (0 + 1 + 2 + 3) * 0.25 / 4);
+    EXPECT_EQ(engine.coolant_islands.at(1), lone_y);
+    EXPECT_FLOAT_EQ(engine.inertia, 1.0f + 4 * 100.0f);
+}
+
+TEST(MachineIslands, AMissingCouplingLeavesItsLinkEmptyAndTheRestJoins)
+{
+    fixture_vehicle f;
+    // The crankshaft's definition lacks "cylinder_b": that link stays empty; "cylinder_a" joins.
+    auto& p = place_piece(f, 0, {0, 0, 0}, {{"cylinder", "cylinder_a", 2, face_px}});
+    place_piece(f, 1, {1, 0, 0}, {{"cylinder", "cylinder_straight", 1, face_nx}});
+    pair_couplings(f.body(0));
+    build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
+
+    ASSERT_EQ(p.get_coupling_count(), 6u);
+    EXPECT_EQ(p.get_coupling(0)->definition, nullptr);
+    EXPECT_NE(p.get_coupling(2)->linked_component, nullptr);
+    EXPECT_EQ(p.get_coupling(3)->definition, nullptr);
+    EXPECT_EQ(p.get_coupling(3)->linked_component, nullptr);
+    ASSERT_NE(p.engine_island, nullptr);
+    EXPECT_EQ(p.engine_island->cooled_part_count, 1u);
+}
+
+TEST(MachineIslands, ANegativeOrNonFiniteForceAddsNothing)
+{
+    fixture_vehicle f;
+    auto& p = place_piece(f, 0, {0, 0, 0}, {{"cylinder", "cylinder_a", 2, face_px}});
+    auto& x = place_piece(f, 1, {1, 0, 0}, {{"cylinder", "cylinder_straight", 1, face_nx}});
+    p.definition->engine_max_force = -50.0f;
+    p.definition->engine_frictionless_force = std::numeric_limits<float>::quiet_NaN();
+    x.definition->engine_max_force = std::numeric_limits<float>::infinity();
+    x.definition->engine_frictionless_force = -3.0f;
+    pair_couplings(f.body(0));
+    build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
+    ASSERT_EQ(f.vehicle.engine_islands.size(), 1u);
+    EXPECT_EQ(f.vehicle.engine_islands.at(0)->inertia, 1.0f);
+    EXPECT_EQ(f.vehicle.engine_islands.at(0)->friction_sum, 0.0f);
+}
+
+TEST(MachineIslands, TwoCoolantManifoldsStartTheIslandFullOfFreshWater)
+{
+    fixture_vehicle f;
+    // A cylinder of five voxels' heat (1 + 40 x 5 = 201) with two coolant manifolds.
+    c_component_definition& cylinder = f.define(e_vehicle_component_type::modular_engine,
+                                                {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {0, 4, 0}});
+    cylinder.engine_module_type = 1;
+    component_definition_builder::add_coupling(cylinder, {}, face_px, "manifold", "manifold_a");
+    component_definition_builder::add_coupling(cylinder, {}, face_nx, "manifold", "manifold_b");
+    f.place(0, cylinder, {0, 0, 0});
+    place_piece(f, 8, {1, 0, 0}, {{"manifold", "coolant_manifold", 0, face_nx}});
+    place_piece(f, 8, {-1, 0, 0}, {{"manifold", "coolant_manifold", 0, face_px}});
+    pair_couplings(f.body(0));
+    build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
+
+    ASSERT_EQ(f.vehicle.coolant_islands.size(), 1u);
+    const c_vehicle_coolant_island& island = *f.vehicle.coolant_islands.at(0);
+    EXPECT_FLOAT_EQ(island.heat_capacity, 201.0f);
+    EXPECT_FLOAT_EQ(island.coolant_capacity(), 4.01f);
+    EXPECT_FLOAT_EQ(island.coolant.vol(e_fluid_type::fresh_water), 4.01f);
+    EXPECT_FLOAT_EQ(island.coolant.vol_total, 4.01f);
+    EXPECT_FLOAT_EQ(island.coolant.temp, 20.0f);
+}
+
+TEST(MachineIslands, AKindPast28HasNoCouplingsPortsOrIsland)
+{
+    fixture_vehicle f;
+    auto& piece = place_piece(f, 29, {0, 0, 0}, {{"manifold", "manifold_a", 0, face_px}});
+    pair_couplings(f.body(0));
+    build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
+    EXPECT_EQ(piece.get_coupling_count(), 0u);
+    EXPECT_EQ(piece.get_logic_slot_count(), 0u);
+    EXPECT_EQ(piece.get_fluid_slot_count(), 0u);
+    EXPECT_EQ(f.vehicle.coolant_islands.size() + f.vehicle.engine_islands.size(), 0u);
 }
 
 TEST(MachineIslands, ALoneTrainComponentLeadsItselfAndIsAnEnd)
@@ -280,8 +399,8 @@ TEST(MachineIslands, TrainCouplingsOfEqualNameJoinOneIslandAndFeedASteamPart)
 TEST(MachineIslands, ACoalCouplingGivesThePistonPartTheOreIslandToo)
 {
     fixture_vehicle f;
-    const auto parts = build_line(f, {{e_vehicle_component_type::steam, 3, {"coal"}, {}},
-                                      {e_vehicle_component_type::steam, 4, {}, {"coal"}}});
+    const auto parts = build_line(f, {{e_vehicle_component_type::steam, 3, {{"coal", ""}}, {}},
+                                      {e_vehicle_component_type::steam, 4, {}, {{"coal", ""}}}});
 
     build_steam_islands(f.body(0), f.vehicle.ore_islands, f.vehicle.piston_islands);
 
@@ -316,8 +435,8 @@ TEST(MachineIslands, ALongCoupledChainGathersOnASmallStack)
     constexpr std::uint32_t count = 20000;
     fixture_vehicle f;
     c_component_definition& definition = f.define(e_vehicle_component_type::modular_engine);
-    component_definition_builder::add_coupling(definition, {}, face_nx, "crankshaft", "");
-    component_definition_builder::add_coupling(definition, {}, face_px, "crankshaft", "");
+    component_definition_builder::add_coupling(definition, {}, face_nx, "crankshaft", "crankshaft_a");
+    component_definition_builder::add_coupling(definition, {}, face_px, "crankshaft", "crankshaft_b");
     std::vector<std::unique_ptr<c_scene_vehicle_component_base>> parts;
     for (std::uint32_t i = 0; i < count; ++i)
     {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -361,10 +362,10 @@ protected:
 TEST_F(WeaponAmmo, APaidLoadBuysWhatTheAccountAffords)
 {
     auto& gun = weapon(6, 100);
-    load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+    arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
     EXPECT_EQ(gun.ammo_loaded, 24u);
     EXPECT_EQ(money.load(), 34);
-    EXPECT_EQ(gun.weapon_counters, &f.vehicle.weapon_counters);
+    EXPECT_EQ(gun.shot_counters, &f.vehicle.shot_counters);
 }
 
 TEST_F(WeaponAmmo, OnlyAPlayersFirstSpawnPays)
@@ -374,7 +375,7 @@ TEST_F(WeaponAmmo, OnlyAPlayersFirstSpawnPays)
          {std::tuple{false, true, false}, std::tuple{true, false, false}, std::tuple{true, true, true}})
     {
         gun.ammo_loaded = 0;
-        load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, first_spawn, player, infinite);
+        arm_weapons(f.body(0), f.vehicle.shot_counters, account, first_spawn, player, infinite);
         EXPECT_EQ(gun.ammo_loaded, 100u);
         EXPECT_EQ(money.load(), 1234);
     }
@@ -390,20 +391,51 @@ TEST_F(WeaponAmmo, ShellsAndStoresByAmmunitionKind)
     launcher.property_ammo_damage = 2;
     money = 1000;
 
-    load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+    arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
 
     // The shell costs 200; the launcher's 50 rounds cost 4 each, 800 buys 50.
     EXPECT_EQ(cannon.ammo_loaded, 1u);
-    EXPECT_EQ(launcher.ammo_stores[2], 50u);
+    EXPECT_EQ(launcher.ammo_storage[2], 50u);
     EXPECT_EQ(money.load(), 1000 - 200 - 200);
 
     // With too little money the shell stays as it was.
     money = 10;
     cannon.ammo_loaded = 0;
-    load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+    arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
     EXPECT_EQ(cannon.ammo_loaded, 0u);
-    EXPECT_EQ(launcher.ammo_stores[2], 2u);
+    EXPECT_EQ(launcher.ammo_storage[2], 2u);
     EXPECT_EQ(money.load(), 2);
+}
+
+// A damage type from a file outside 0..4 has no counter: the store reads "unloaded" and the spawn
+// buys nothing for it, paid or not; one set past the reading still buys nothing.
+TEST_F(WeaponAmmo, AStoreWithAnUnknownDamageTypeBuysNothing)
+{
+    auto& store = weapon(5, 200, 0);
+    const std::string text = R"(<c property_ammo_damage="9"/>)";
+    vx_array<std::uint8_t> bytes;
+    bytes.set_count(static_cast<std::uint32_t>(text.size()));
+    std::memcpy(bytes.data(), text.data(), text.size());
+    vx_archive archive(e_archive_mode::xml, false);
+    ASSERT_TRUE(archive.load_input(bytes));
+    archive.serialise_child(archive.root(), "c",
+                            [&](vx_xml_node* element) { store.serialise(1, archive, element); });
+    EXPECT_EQ(store.property_ammo_damage, 5);
+    for (const std::int32_t damage : {5, 9, -3})
+    {
+        store.property_ammo_damage = damage;
+        for (const bool paid : {true, false})
+        {
+            arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, paid, false);
+            EXPECT_EQ(store.store_total(), 0u) << damage;
+            EXPECT_EQ(money.load(), 1234) << damage;
+        }
+    }
+    // Kinetic buys the store's capacity at one a round.
+    store.property_ammo_damage = 0;
+    arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
+    EXPECT_EQ(store.ammo_storage[0], 200u);
+    EXPECT_EQ(money.load(), 1034);
 }
 
 TEST_F(WeaponAmmo, AnEmptyOrNegativeAccountPaysForNothing)
@@ -412,7 +444,7 @@ TEST_F(WeaponAmmo, AnEmptyOrNegativeAccountPaysForNothing)
     for (std::int32_t balance : {0, -500, 49})
     {
         money = balance;
-        load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+        arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
         EXPECT_EQ(gun.ammo_loaded, 0u);
         EXPECT_EQ(money.load(), balance);
     }
@@ -434,7 +466,7 @@ TEST_F(WeaponAmmo, PaidLoadsRaceTheTickThreadWithoutLosingCurrency)
             }
             for (int i = 0; i < rounds; ++i)
             {
-                load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, true, true, false);
+                arm_weapons(f.body(0), f.vehicle.shot_counters, account, true, true, false);
                 bought += gun.ammo_loaded;
             }
         });

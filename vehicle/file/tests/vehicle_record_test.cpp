@@ -585,7 +585,7 @@ TEST_F(vehicle_record_fixture, NewVehicleAndDestroyBodies)
     EXPECT_EQ(vehicle.name.view(), "Error");
     EXPECT_EQ(vehicle.previous_transform, vx_mat4d());
     EXPECT_EQ(vehicle.container_mode, 2u);
-    EXPECT_EQ(vehicle.weapon_counters, (std::array<std::uint32_t, 8>{}));
+    EXPECT_EQ(vehicle.shot_counters, (std::array<std::uint32_t, 8>{}));
 
     c_scene_vehicle_body& body = vehicle.add_body(7);
     EXPECT_EQ(body.unique_id, 7);

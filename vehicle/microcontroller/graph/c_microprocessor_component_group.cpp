@@ -4,7 +4,9 @@
 #include "vehicle/microcontroller/graph/microprocessor_component_factory.h"
 #include "vehicle/microcontroller/graph/microprocessor_design_limits.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace
@@ -122,19 +124,50 @@ void c_microprocessor_component_group::refresh_links()
 {
     input_bridges.free_storage();
     output_bridges.free_storage();
-    for (vx_owned_ptr<c_microprocessor_component_base>& block : components)
+    // Every block and bridge by id, in the order resolve_input_link searches them (blocks, then
+    // bridges), so that a design of many blocks is linked in one pass instead of one search an
+    // input.
+    std::vector<std::pair<std::uint32_t, c_microprocessor_component_base*>> by_id;
+    by_id.reserve(static_cast<std::size_t>(components.size()) + bridges.size());
+    for (const auto* list : {&components, &bridges})
     {
-        for (c_microprocessor_logic_node_input* input : block->inputs)
+        for (const vx_owned_ptr<c_microprocessor_component_base>& block : *list)
         {
-            resolve_input_link(*input);
+            by_id.emplace_back(block->id, block.get());
+        }
+    }
+    std::stable_sort(by_id.begin(), by_id.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto resolve = [&by_id](c_microprocessor_logic_node_input& input)
+    {
+        input.link(nullptr);
+        if (input.link_component_id == 0)
+        {
+            return;
+        }
+        auto at = std::lower_bound(by_id.begin(), by_id.end(), input.link_component_id,
+                                   [](const auto& entry, std::uint32_t id) { return entry.first < id; });
+        for (; at != by_id.end() && at->first == input.link_component_id; ++at)
+        {
+            if (at->second->outputs.size() > input.link_node_index)
+            {
+                input.link(at->second->outputs.at(input.link_node_index));
+                return;
+            }
+        }
+    };
+    for (const auto* list : {&components, &bridges})
+    {
+        for (const vx_owned_ptr<c_microprocessor_component_base>& block : *list)
+        {
+            for (c_microprocessor_logic_node_input* input : block->inputs)
+            {
+                resolve(*input);
+            }
         }
     }
     for (vx_owned_ptr<c_microprocessor_component_base>& bridge : bridges)
     {
-        for (c_microprocessor_logic_node_input* input : bridge->inputs)
-        {
-            resolve_input_link(*input);
-        }
         if (bridge->is_bridge_input())
         {
             input_bridges.push_back(bridge.get());

@@ -341,7 +341,7 @@ struct engine_case
 {
     const char* name;
     float rps;
-    float force_sum;
+    float inertia;
     float frictionless;
     float pitch;
     float rps_after;
@@ -359,15 +359,15 @@ TEST_P(VehicleEngineIslandStep, SpeedDecaysAndThePitchFollows)
     c_scene_vehicle vehicle{vx_mat4d()};
     auto& island = *vehicle.engine_islands.push_back(vx_make_owned<c_vehicle_engine_island>());
     island.rps = test.rps;
-    island.force_sum = test.force_sum;
-    island.frictionless_force_sum = test.frictionless;
+    island.inertia = test.inertia;
+    island.friction_sum = test.frictionless;
     island.sound_pitch = test.pitch;
-    island.starter_request = true;
+    island.starter_engaged = true;
     vehicle.step_islands({});
     EXPECT_NEAR(island.rps, test.rps_after, 1e-4f);
     EXPECT_NEAR(island.sound_pitch, test.pitch_after, 1e-6f);
     EXPECT_NEAR(island.sound_volume, test.volume_after, 1e-6f);
-    EXPECT_FALSE(island.starter_request);
+    EXPECT_FALSE(island.starter_engaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -405,15 +405,15 @@ TEST_P(VehicleCoolantIslandStep, WearAndHeatExchange)
     island.coolant.temp = 20.0f;
     island.coolant.volumes[test.fluid_type] = test.volume;
     island.coolant.vol_total = test.volume;
-    island.capacity = 1000.0f;
+    island.heat_capacity = 1000.0f;
     // The eased ambient sits at the block temperature: no drift.
     island.smoothed_temp =
         c_math_blend_value<float>(test.block_temp, 16.0f, e_blend_mode_linear, e_blend_kind_power);
-    island.intake_level_next = 0.7f;
+    island.fuel_throttle_accumulator = 0.7f;
     vehicle.step_islands({});
-    EXPECT_NEAR(island.wear, test.wear_after, 1e-6f);
-    EXPECT_EQ(island.intake_level, 0.7f);
-    EXPECT_EQ(island.intake_level_next, 0.0f);
+    EXPECT_NEAR(island.scaling, test.wear_after, 1e-6f);
+    EXPECT_EQ(island.fuel_throttle, 0.7f);
+    EXPECT_EQ(island.fuel_throttle_accumulator, 0.0f);
     if (test.exchanges_heat)
     {
         EXPECT_LT(island.temp, test.block_temp);

@@ -575,6 +575,31 @@ public:
 private:
     [[nodiscard]] vx_mat4d world_transform_at(bool flag_a, bool flag_b, std::uint32_t depth) const;
 
+    // The steps of simulate, in their order (c_scene_object_character_simulate.cpp); seated is the
+    // attachment at the start of the tick.
+    void follow_ragdoll(vx_physics_scene& physics, bool simulated_here);
+    void take_tick_input();
+    void push_by_tornado_wind(vx_physics_scene& physics, character_surroundings* surroundings);
+    void turn_head();
+    void test_ground(character_surroundings* surroundings);
+    void update_dive_blends();
+    [[nodiscard]] bool update_facing(const vx_vec2& move_flat, bool seated);
+    void update_animation_playback(bool backwards);
+    void normalise_facing();
+    [[nodiscard]] vx_vec3 measure_water(const character_tick_context& context, float& y_rel);
+    void update_water(const character_tick_context& context);
+    void capsule_water_forces(const character_tick_context& context, const vx_vec3& water_velocity,
+                              float drag);
+    void count_water_ticks();
+    void rise_in_water(vx_physics_scene& physics);
+    void update_crouch(vx_physics_scene& physics);
+    void drive_walking_wheel(vx_physics_scene& physics);
+    void play_footsteps(character_surroundings* surroundings, bool seated);
+    void set_animation_inputs(bool simulated_here);
+    void drop_carried_when_due(vx_physics_scene& physics);
+    void end_tick(vx_physics_scene& physics, bool seated);
+    void follow_seat_placement(vx_physics_scene& physics);
+
     rope_record* m_held_rope = nullptr;
     bool m_runtime_released = false;
 };

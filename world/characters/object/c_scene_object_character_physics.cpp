@@ -707,6 +707,14 @@ void character_physics_rebind(vx_physics_scene& physics, c_object_record& record
     character->create_physics(physics, remote);
 }
 
+void character_physics_release(vx_physics_scene& physics, c_object_record& record)
+{
+    if (!record.live_object)
+        return;
+    if (c_scene_object_character* character = record.live_object->as_character())
+        character->destroy_physics(physics);
+}
+
 bool character_owns_physics_object(const c_object_record& record, const vx_physics_scene_object& object)
 {
     if (!record.live_object)

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -349,6 +350,11 @@ void c_scene_object_character::apply_seat_controls(c_scene_vehicle_component_sea
 void c_scene_object_character::apply_input(vx_physics_scene& physics, character_surroundings* surroundings)
 {
     const auto bit = [&](std::uint32_t b) { return input_bit(input_bits, b); };
+    // The throw's charge: the ticks it has been held.
+    if (is_throwing == 0)
+        throw_charge = 0;
+    else if (throw_charge < std::numeric_limits<std::uint32_t>::max())
+        ++throw_charge;
     // 1, 2.
     jump_ground_ids = {};
     can_jump = ticks_since_jump >= jump_cooldown_ticks &&
@@ -519,34 +525,71 @@ void c_scene_object_character::simulate(const character_tick_context& context)
     const bool seated = attach_mode == e_mode::attach_seated;
     const bool simulated_here = char_type != 0 || is_local_player != 0;
 
-    // 1.
     previous_velocity = velocity;
     if (capsule_body != nullptr && finite3(capsule_body->linear_velocity))
         velocity = capsule_body->linear_velocity;
+    follow_ragdoll(physics, simulated_here);
+    take_tick_input();
+    push_by_tornado_wind(physics, surroundings);
+    turn_head();
+    test_ground(surroundings);
+    apply_input(physics, surroundings);
 
-    // 2. Ragdoll follow; an index past the list takes the first entry.
-    if (!ragdoll_bones.empty() && (attach_mode == e_mode::attach_held || simulated_here))
+    const vx_vec2 move_flat = normalised_or_x({move_intent.x, move_intent.z});
+    if (velocity.length_squared() > 0.01f)
+        move_yaw = vx_vec2_signed_angle(move_flat, {0.0f, -1.0f});
+    update_dive_blends();
+    const bool backwards = update_facing(move_flat, seated);
+    update_animation_playback(backwards);
+    normalise_facing();
+
+    update_water(context);
+    count_water_ticks();
+    rise_in_water(physics);
+    update_crouch(physics);
+    drive_walking_wheel(physics);
+    if (ladder_constraint != nullptr && ladder != nullptr && simulated_here)
+        physics.set_constraint_slider_power(ladder_constraint, true, ladder_motor_force,
+                                            -(sprint_active != 0 ? 2.0f : 1.0f) * climb_input);
+    if (char_type == 0)
+        play_footsteps(surroundings, seated);
+    set_animation_inputs(simulated_here);
+    drop_carried_when_due(physics);
+    end_tick(physics, seated);
+    if (!network_is_authority() && seated)
+        follow_seat_placement(physics);
+    update_arm_pose();
+}
+
+// ---- steps of the tick, in their order
+
+// A ragdoll pulls the character along; an index past the list takes the first entry.
+void c_scene_object_character::follow_ragdoll(vx_physics_scene& physics, bool simulated_here)
+{
+    if (ragdoll_bones.empty() || (attach_mode != e_mode::attach_held && !simulated_here))
+        return;
+    if (attach_mode != e_mode::attach_held)
+        held_bone_index = 0;
+    const std::uint32_t index =
+        held_bone_index >= 0 && static_cast<std::uint32_t>(held_bone_index) < ragdoll_bones.size()
+            ? static_cast<std::uint32_t>(held_bone_index)
+            : 0;
+    if (const vx_physics_scene_object* bone = ragdoll_bones.at(index).body)
     {
-        if (attach_mode != e_mode::attach_held)
-            held_bone_index = 0;
-        const std::uint32_t index =
-            held_bone_index >= 0 && static_cast<std::uint32_t>(held_bone_index) < ragdoll_bones.size()
-                ? static_cast<std::uint32_t>(held_bone_index)
-                : 0;
-        if (const vx_physics_scene_object* bone = ragdoll_bones.at(index).body)
-        {
-            const vx_vec3d b = bone->transform.translation();
-            const vx_vec3d at = transform.translation();
-            double y = at.y;
-            if (b.y - at.y < -0.8)
-                y = b.y + 0.8;
-            else if (b.y - at.y > 0.8)
-                y = b.y - 0.8;
-            move_to(physics, {b.x, y, b.z});
-        }
+        const vx_vec3d b = bone->transform.translation();
+        const vx_vec3d at = transform.translation();
+        double y = at.y;
+        if (b.y - at.y < -0.8)
+            y = b.y + 0.8;
+        else if (b.y - at.y > 0.8)
+            y = b.y - 0.8;
+        move_to(physics, {b.x, y, b.z});
     }
+}
 
-    // 3. Its player's input reaches a proxy through the network.
+// A character of the AI takes its controller's input; a player's proxy what its player sent.
+void c_scene_object_character::take_tick_input()
+{
     if (char_type != 0)
     {
         input_bits = ai_control.ai_input.bits;
@@ -556,72 +599,69 @@ void c_scene_object_character::simulate(const character_tick_context& context)
     {
         take_network_input(*this);
     }
+}
 
-    // 4. Wind of the tornadoes.
-    if (surroundings != nullptr && is_walking_mode(attach_mode) && surroundings->any_tornado_active())
+void c_scene_object_character::push_by_tornado_wind(vx_physics_scene& physics,
+                                                    character_surroundings* surroundings)
+{
+    if (surroundings == nullptr || !is_walking_mode(attach_mode) || !surroundings->any_tornado_active())
+        return;
+    const vx_vec3d at = transform.translation();
+    const vx_vec3 w = surroundings->wind_at(at);
+    const float g = 1.0f - surroundings->zone_factor_at(at);
+    const float h = in_vehicle_water != 0 ? 0.0f : 1.0f;
+    impulse(physics, capsule_body,
+            {w.x * 30.0f * 0.25f * g * h, w.y * 30.0f * g * h, w.z * 30.0f * 0.25f * g * h});
+}
+
+void c_scene_object_character::turn_head()
+{
+    const vx_vec2 a = horizontal_forward(column2(get_world_transform(true, true)));
+    const vx_vec2 c = capsule_body != nullptr ? horizontal_forward(column2(capsule_body->transform))
+                                              : horizontal_forward(column2(transform));
+    const float y0 = is_local_player != 0 ? look_local.yaw : look_replicated.yaw;
+    const vx_vec2 up(0.0f, 1.0f);
+    float v = wrap_angle(y0 + vx_vec2_signed_angle(c, up) - vx_vec2_signed_angle(a, up) - pi);
+    float r = 0.5f;
+    if (is_death_screen != 0 && is_local_player != 0)
     {
-        const vx_vec3d at = transform.translation();
-        const vx_vec3 w = surroundings->wind_at(at);
-        const float g = 1.0f - surroundings->zone_factor_at(at);
-        const float h = in_vehicle_water != 0 ? 0.0f : 1.0f;
-        impulse(physics, capsule_body,
-                {w.x * 30.0f * 0.25f * g * h, w.y * 30.0f * g * h, w.z * 30.0f * 0.25f * g * h});
+        r = 0.1f;
+        if (v < -back_angle || v > back_angle)
+            v = 0.0f;
     }
+    v = std::clamp(v, -back_angle, back_angle);
+    head_yaw += (v - head_yaw) * r;
+    crouch_blend.update();
+}
 
-    // 5. Head turn.
+// Grounded while the ground ghost touches anything; what it stands on is remembered for a while.
+void c_scene_object_character::test_ground(character_surroundings* surroundings)
+{
+    const auto* ground = static_cast<const vx_physics_ghost_object*>(ghost_ground);
+    is_grounded = ground != nullptr && !ground->contacts.empty() ? 1 : 0;
+    ground_ids = {};
+    if (ground != nullptr && surroundings != nullptr)
     {
-        const vx_vec2 a = horizontal_forward(column2(get_world_transform(true, true)));
-        const vx_vec2 c = capsule_body != nullptr ? horizontal_forward(column2(capsule_body->transform))
-                                                  : horizontal_forward(column2(transform));
-        const float y0 = is_local_player != 0 ? look_local.yaw : look_replicated.yaw;
-        const vx_vec2 up(0.0f, 1.0f);
-        float v = wrap_angle(y0 + vx_vec2_signed_angle(c, up) - vx_vec2_signed_angle(a, up) - pi);
-        float r = 0.5f;
-        if (is_death_screen != 0 && is_local_player != 0)
+        for (const vx_physics_contact& contact : ground->contacts)
         {
-            r = 0.1f;
-            if (v < -back_angle || v > back_angle)
-                v = 0.0f;
-        }
-        v = std::clamp(v, -back_angle, back_angle);
-        head_yaw += (v - head_yaw) * r;
-        crouch_blend.update();
-    }
-
-    // 6. Ground test.
-    {
-        const auto* ground = static_cast<const vx_physics_ghost_object*>(ghost_ground);
-        is_grounded = ground != nullptr && !ground->contacts.empty() ? 1 : 0;
-        ground_ids = {};
-        if (ground != nullptr && surroundings != nullptr)
-        {
-            for (const vx_physics_contact& contact : ground->contacts)
-            {
-                if (contact.other != nullptr && surroundings->ground_owner(*contact.other, ground_ids))
-                    break;
-            }
-        }
-        if (is_grounded != 0)
-        {
-            last_ground_ids = ground_ids;
-            ground_memory_ticks = ground_memory_start;
-        }
-        else if (ground_memory_ticks <= 0 || --ground_memory_ticks <= 0)
-        {
-            last_ground_ids = {};
-            ground_memory_ticks = ground_memory_start;
+            if (contact.other != nullptr && surroundings->ground_owner(*contact.other, ground_ids))
+                break;
         }
     }
+    if (is_grounded != 0)
+    {
+        last_ground_ids = ground_ids;
+        ground_memory_ticks = ground_memory_start;
+    }
+    else if (ground_memory_ticks <= 0 || --ground_memory_ticks <= 0)
+    {
+        last_ground_ids = {};
+        ground_memory_ticks = ground_memory_start;
+    }
+}
 
-    // 7.
-    apply_input(physics, surroundings);
-
-    // 8. Movement yaw.
-    const vx_vec2 move_flat = normalised_or_x({move_intent.x, move_intent.z});
-    if (velocity.length_squared() > 0.01f)
-        move_yaw = vx_vec2_signed_angle(move_flat, {0.0f, -1.0f});
-
-    // 9, 10.
+void c_scene_object_character::update_dive_blends()
+{
     dive_blend.set_target(
         is_diving != 0 || (animation_controller.locomotion_mode == c_animation_controller::mode_swimming &&
                            animation_controller.speed_level == 2)
@@ -640,166 +680,184 @@ void c_scene_object_character::simulate(const character_tick_context& context)
     }
     dive_blend.update();
     eye_under_surface_blend.update();
+}
 
-    // 11. Facing.
+// Turns the facing toward the move, within the tolerance of the look; true when walking backwards.
+bool c_scene_object_character::update_facing(const vx_vec2& move_flat, bool seated)
+{
     bool backwards = false;
     const vx_vec2 look_forward = horizontal_forward(look_rotation(false).column(2));
+    const float b = body_turn_rate;
+    if (is_diving != 0)
     {
-        const float b = body_turn_rate;
-        if (is_diving != 0)
+        vx_vec3 d = look_rotation(false).column(2);
+        if (move_intent.length_squared() > 0.01f)
+            d = move_intent;
+        d.normalise();
+        facing -= d * b;
+    }
+    else if (seated || ladder != nullptr)
+    {
+        const vx_vec3 column = column2(capsule_body != nullptr ? capsule_body->transform : transform);
+        facing = column * -0.5f;
+    }
+    else if (drive.length_squared() > move_epsilon && move_intent.length_squared() > move_epsilon)
+    {
+        const float a = wrap_angle(vx_vec2_signed_angle(move_flat, look_forward));
+        backwards = a < -back_angle || a > back_angle;
+        vx_vec3 m = move_intent;
+        m.normalise();
+        facing -= m * (b * (backwards ? -1.0f : 1.0f));
+    }
+    if (!seated && ladder == nullptr)
+    {
+        const vx_vec2 g = normalised_or_x({facing.x, facing.z});
+        const float a = wrap_angle(vx_vec2_signed_angle({-look_forward.x, -look_forward.y}, g));
+        const float t = facing_tolerance;
+        float theta = 0.0f;
+        if (a < -t)
+            theta = a + t;
+        else if (a > t)
+            theta = a - t;
+        if (theta != 0.0f)
         {
-            vx_vec3 d = look_rotation(false).column(2);
-            if (move_intent.length_squared() > 0.01f)
-                d = move_intent;
-            d.normalise();
-            facing -= d * b;
-        }
-        else if (seated || ladder != nullptr)
-        {
-            const vx_vec3 column = column2(capsule_body != nullptr ? capsule_body->transform : transform);
-            facing = column * -0.5f;
-        }
-        else if (drive.length_squared() > move_epsilon && move_intent.length_squared() > move_epsilon)
-        {
-            const float a = wrap_angle(vx_vec2_signed_angle(move_flat, look_forward));
-            backwards = a < -back_angle || a > back_angle;
-            vx_vec3 m = move_intent;
-            m.normalise();
-            facing -= m * (b * (backwards ? -1.0f : 1.0f));
-        }
-        if (!seated && ladder == nullptr)
-        {
-            const vx_vec2 g = normalised_or_x({facing.x, facing.z});
-            const float a = wrap_angle(vx_vec2_signed_angle({-look_forward.x, -look_forward.y}, g));
-            const float t = facing_tolerance;
-            float theta = 0.0f;
-            if (a < -t)
-                theta = a + t;
-            else if (a > t)
-                theta = a - t;
-            if (theta != 0.0f)
-            {
-                const float x = facing.x;
-                const float z = facing.z;
-                facing.x = x * std::cos(theta) + z * std::sin(theta);
-                facing.z = -x * std::sin(theta) + z * std::cos(theta);
-            }
+            const float x = facing.x;
+            const float z = facing.z;
+            facing.x = x * std::cos(theta) + z * std::sin(theta);
+            facing.z = -x * std::sin(theta) + z * std::cos(theta);
         }
     }
+    return backwards;
+}
 
-    // 12, 13.
+// The controller reads the velocity; clips play backwards on the ground when walking backwards; the
+// controller starts once the body mesh holds clips.
+void c_scene_object_character::update_animation_playback(bool backwards)
+{
     animation_controller.update(velocity);
-    {
-        const float target =
-            animation_controller.locomotion_mode == c_animation_controller::mode_ground && backwards ? -1.0f
-                                                                                                     : 1.0f;
-        animation_controller.playback_factor += (target - animation_controller.playback_factor) * 0.25f;
-    }
-
-    // 14. Once the body mesh holds clips.
+    const float target =
+        animation_controller.locomotion_mode == c_animation_controller::mode_ground && backwards ? -1.0f
+                                                                                                 : 1.0f;
+    animation_controller.playback_factor += (target - animation_controller.playback_factor) * 0.25f;
     if (!animation_controller.is_initialised)
     {
         const c_skinned_mesh_instance& body = part_meshes[part_body].instance;
         if (!body.clips().empty())
             animation_controller.init(body, sprint_factor);
     }
+}
 
-    // 15. Facing normalisation.
+void c_scene_object_character::normalise_facing()
+{
     if (!finite3(facing) || facing.length_squared() < 0.0001f)
         facing = {0.0f, 1.0f, 0.0f};
     facing.normalise();
     if (submersion == 0.0f)
         facing = {0.5f * facing.x, 0.0f, 0.5f * facing.z};
+}
 
-    // 16. Water.
+// ---- water
+
+// The water around the character (a vehicle's compartment, else the ocean): sets the water members
+// and the submersion, gives the water's velocity and the height above the surface.
+vx_vec3 c_scene_object_character::measure_water(const character_tick_context& context, float& y_rel)
+{
+    in_vehicle_water = 0;
+    water_vehicle_id = 0;
+    water_body_index = 0;
+    water_compartment = 0;
+    vehicle_water_level = 0.0f;
+    const vx_vec3d p = transform.translation();
+    vx_vec3 u;
+    if (context.surroundings != nullptr)
     {
-        in_vehicle_water = 0;
-        water_vehicle_id = 0;
-        water_body_index = 0;
-        water_compartment = 0;
-        vehicle_water_level = 0.0f;
-        const vx_vec3d p = transform.translation();
-        vx_vec3 u;
-        if (surroundings != nullptr)
+        character_vehicle_water found;
+        if (context.surroundings->vehicle_water_at(eye_position(eye_from_head != 0, true), p, found))
         {
-            character_vehicle_water found;
-            if (surroundings->vehicle_water_at(eye_position(eye_from_head != 0, true), p, found))
-            {
-                in_vehicle_water = 1;
-                water_vehicle_id = found.vehicle_id;
-                water_body_index = found.body_index;
-                water_compartment = found.compartment;
-                vehicle_water_level = found.level;
-                u = found.velocity;
-            }
-        }
-        water_level = 0.0f;
-        const float old = submersion;
-        float y_rel = 0.0f;
-        if (in_vehicle_water != 0)
-        {
-            water_level = vehicle_water_level;
-            y_rel = static_cast<float>(p.y) + 0.25f - water_level;
-            submersion = clamp01((y_rel - 0.2f) / -0.4f);
-        }
-        else
-        {
-            const ocean_surface_sample surface = ocean_get_surface(context.ocean, {p.x, p.y + 0.25, p.z});
-            const float h = static_cast<float>(surface.point.y);
-            water_level = h;
-            y_rel = static_cast<float>(p.y) + 0.25f - h;
-            submersion = clamp01((y_rel - 0.2f) / -0.4f);
-            u = surface.water_velocity * submersion *
-                clamp01(1.0f - (h - (static_cast<float>(p.y) + 0.25f)) / 10.0f);
-        }
-        if (!std::isfinite(submersion))
-            submersion = 0.0f;
-        if (!finite3(u))
-            u = {};
-        const float drag = clamp01((y_rel - 1.8f) / -1.6f);
-        if ((submersion > 0.0f) != (old > 0.0f))
-            apply_collision_flags(physics);
-        if (attach_mode != e_mode::attach_carried)
-        {
-            if (ragdoll_bones.empty())
-            {
-                if (capsule_body != nullptr)
-                {
-                    const float s = submersion;
-                    const vx_vec3 v = capsule_body->linear_velocity;
-                    const float lift = (is_diving != 0 ? 9.0f : 12.0f) * s;
-                    impulse(physics, capsule_body,
-                            {(u.x - v.x) * 2.0f * s * ticks_per_second,
-                             ((u.y - v.y) * 2.0f * s + lift) * ticks_per_second,
-                             (u.z - v.z) * 2.0f * s * ticks_per_second});
-                    physics.set_damping(capsule_body, 0.0f, 0.05f + 0.9f * drag);
-                    const float k = (u.y - v.y) * 2.0f * s;
-                    if (k > 1.0f && ticks_out_of_water > 30)
-                    {
-                        splash_effect.reset();
-                        if (context.water_effects != nullptr)
-                            splash_effect = context.water_effects->spawn(context.resources, p, k - 2.0f);
-                    }
-                    if (splash_effect && k > 1.0f)
-                        splash_effect->add_bubbles(p, k - 2.0f, 0.5f);
-                }
-            }
-            else
-            {
-                ragdoll_water_forces(context.resources, physics, context.water_effects, u, water_level);
-            }
-            if (attach_mode != e_mode::attach_held && submersion > 0.25f)
-            {
-                const float q = (1.0f - swim_impairment) * 0.75f + 0.25f;
-                impulse(physics, capsule_body,
-                        {move_intent.x * 3.5f * q * ticks_per_second,
-                         move_intent.y * 12.0f * q * ticks_per_second,
-                         move_intent.z * 3.5f * q * ticks_per_second});
-            }
+            in_vehicle_water = 1;
+            water_vehicle_id = found.vehicle_id;
+            water_body_index = found.body_index;
+            water_compartment = found.compartment;
+            vehicle_water_level = found.level;
+            u = found.velocity;
         }
     }
+    water_level = 0.0f;
+    y_rel = 0.0f;
+    if (in_vehicle_water != 0)
+    {
+        water_level = vehicle_water_level;
+        y_rel = static_cast<float>(p.y) + 0.25f - water_level;
+        submersion = clamp01((y_rel - 0.2f) / -0.4f);
+    }
+    else
+    {
+        const ocean_surface_sample surface = ocean_get_surface(context.ocean, {p.x, p.y + 0.25, p.z});
+        const float h = static_cast<float>(surface.point.y);
+        water_level = h;
+        y_rel = static_cast<float>(p.y) + 0.25f - h;
+        submersion = clamp01((y_rel - 0.2f) / -0.4f);
+        u = surface.water_velocity * submersion *
+            clamp01(1.0f - (h - (static_cast<float>(p.y) + 0.25f)) / 10.0f);
+    }
+    return u;
+}
 
-    // 17. Water counters.
+void c_scene_object_character::update_water(const character_tick_context& context)
+{
+    vx_physics_scene& physics = *context.physics;
+    const float old = submersion;
+    float y_rel = 0.0f;
+    vx_vec3 u = measure_water(context, y_rel);
+    if (!std::isfinite(submersion))
+        submersion = 0.0f;
+    if (!finite3(u))
+        u = {};
+    const float drag = clamp01((y_rel - 1.8f) / -1.6f);
+    if ((submersion > 0.0f) != (old > 0.0f))
+        apply_collision_flags(physics);
+    if (attach_mode == e_mode::attach_carried)
+        return;
+    if (!ragdoll_bones.empty())
+        ragdoll_water_forces(context.resources, physics, context.water_effects, u, water_level);
+    else if (capsule_body != nullptr)
+        capsule_water_forces(context, u, drag);
+    if (attach_mode != e_mode::attach_held && submersion > 0.25f)
+    {
+        const float q = (1.0f - swim_impairment) * 0.75f + 0.25f;
+        impulse(physics, capsule_body,
+                {move_intent.x * 3.5f * q * ticks_per_second, move_intent.y * 12.0f * q * ticks_per_second,
+                 move_intent.z * 3.5f * q * ticks_per_second});
+    }
+}
+
+// The water carries the capsule with it and lifts it; a fast entry splashes.
+void c_scene_object_character::capsule_water_forces(const character_tick_context& context,
+                                                    const vx_vec3& water_velocity, float drag)
+{
+    vx_physics_scene& physics = *context.physics;
+    const vx_vec3& u = water_velocity;
+    const vx_vec3d p = transform.translation();
+    const float s = submersion;
+    const vx_vec3 v = capsule_body->linear_velocity;
+    const float lift = (is_diving != 0 ? 9.0f : 12.0f) * s;
+    impulse(physics, capsule_body,
+            {(u.x - v.x) * 2.0f * s * ticks_per_second, ((u.y - v.y) * 2.0f * s + lift) * ticks_per_second,
+             (u.z - v.z) * 2.0f * s * ticks_per_second});
+    physics.set_damping(capsule_body, 0.0f, 0.05f + 0.9f * drag);
+    const float k = (u.y - v.y) * 2.0f * s;
+    if (k > 1.0f && ticks_out_of_water > 30)
+    {
+        splash_effect.reset();
+        if (context.water_effects != nullptr)
+            splash_effect = context.water_effects->spawn(context.resources, p, k - 2.0f);
+    }
+    if (splash_effect && k > 1.0f)
+        splash_effect->add_bubbles(p, k - 2.0f, 0.5f);
+}
+
+void c_scene_object_character::count_water_ticks()
+{
     if (submersion > 0.0f)
     {
         ++ticks_in_water;
@@ -813,8 +871,11 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         ++ticks_out_of_water;
         splash_effect.reset();
     }
+}
 
-    // 18. In the water the lower capsule rises to the middle and the wheel to the centre.
+// In the water the lower capsule rises to the middle and the wheel to the centre.
+void c_scene_object_character::rise_in_water(vx_physics_scene& physics)
+{
     if (is_diving != 0 && submersion < 0.9f)
         is_diving = 0;
     if (submersion > 0.0f)
@@ -832,107 +893,109 @@ void c_scene_object_character::simulate(const character_tick_context& context)
             physics.set_constraint_ball_socket_pivot_a(ball_joint,
                                                        {0.0f, wheel_pivot * w - wheel_pivot, 0.0f});
     }
+}
 
-    // 19.
+// ---- walking
+
+// A crouch starts at once and ends after its delay when nothing is overhead.
+void c_scene_object_character::update_crouch(vx_physics_scene& physics)
+{
     crouch_blend.set_target(
         is_crouched != 0 && submersion <= 0.0f ? -0.6f * (2.0f * capsule_radius + capsule_height) : 0.0f);
-
-    // 20. Crouch.
-    if (second_body != nullptr)
+    if (second_body == nullptr)
+        return;
+    const auto* overlap = static_cast<const vx_physics_ghost_object*>(ghost_overlap);
+    if (crouch_requested != 0)
     {
-        const auto* overlap = static_cast<const vx_physics_ghost_object*>(ghost_overlap);
-        if (crouch_requested != 0)
+        if (is_crouched == 0)
         {
-            if (is_crouched == 0)
-            {
-                is_crouched = 1;
-                crouch_release_countdown = crouch_release_delay;
-                apply_collision_flags(physics);
-            }
-        }
-        else if (crouch_release_countdown > 0)
-        {
-            --crouch_release_countdown;
-        }
-        else if (is_crouched != 0 && (overlap == nullptr || overlap->contacts.empty()) &&
-                 (is_diving == 0 || submersion < 0.95f))
-        {
-            is_crouched = 0;
+            is_crouched = 1;
+            crouch_release_countdown = crouch_release_delay;
             apply_collision_flags(physics);
         }
-        const float t = is_crouched != 0 && submersion <= 0.0f ? 1.0f : 0.0f;
-        crouch_amount += (t - crouch_amount) * 0.2f;
     }
-
-    // 21. Walking drive: the wheel spins.
-    if (is_walking_mode(attach_mode) && third_body != nullptr)
+    else if (crouch_release_countdown > 0)
     {
-        const float k = (1.0f - walk_impairment) * 0.25f + 0.75f;
-        const float s = 1.0f / (std::max(0.0f, third_body->linear_velocity.y) * 0.6f + 1.0f);
-        const float flat = drive.x * drive.x + drive.z * drive.z;
-        const vx_vec3 spin(wheel_spin * k * s * drive.z, 0.0f, -wheel_spin * k * s * drive.x);
-        if (finite3(spin))
-            physics.set_angular_velocity(third_body, spin);
-        physics.set_angular_factor(third_body, (k * s) * (k * s) * flat < 1e-7f ? 0.0001f : 1.0f);
+        --crouch_release_countdown;
+    }
+    else if (is_crouched != 0 && (overlap == nullptr || overlap->contacts.empty()) &&
+             (is_diving == 0 || submersion < 0.95f))
+    {
+        is_crouched = 0;
+        apply_collision_flags(physics);
+    }
+    const float t = is_crouched != 0 && submersion <= 0.0f ? 1.0f : 0.0f;
+    crouch_amount += (t - crouch_amount) * 0.2f;
+}
+
+// The walking drive spins the wheel; in the air the drive pushes it instead.
+void c_scene_object_character::drive_walking_wheel(vx_physics_scene& physics)
+{
+    if (!is_walking_mode(attach_mode) || third_body == nullptr)
+        return;
+    const float k = (1.0f - walk_impairment) * 0.25f + 0.75f;
+    const float s = 1.0f / (std::max(0.0f, third_body->linear_velocity.y) * 0.6f + 1.0f);
+    const float flat = drive.x * drive.x + drive.z * drive.z;
+    const vx_vec3 spin(wheel_spin * k * s * drive.z, 0.0f, -wheel_spin * k * s * drive.x);
+    if (finite3(spin))
+        physics.set_angular_velocity(third_body, spin);
+    physics.set_angular_factor(third_body, (k * s) * (k * s) * flat < 1e-7f ? 0.0001f : 1.0f);
+    physics.set_activate(third_body);
+    if (is_grounded == 0 && flat > 1e-7f)
+    {
+        const vx_vec2 n = normalised_or_x({drive.x, drive.z});
+        const float f = 5.0f * (sprint_active != 0 ? sprint_factor_water : 1.0f);
+        impulse(physics, third_body,
+                {0.6f * f * n.x * ticks_per_second, 0.0f, 0.6f * f * n.y * ticks_per_second});
         physics.set_activate(third_body);
-        if (is_grounded == 0 && flat > 1e-7f)
-        {
-            const vx_vec2 n = normalised_or_x({drive.x, drive.z});
-            const float f = 5.0f * (sprint_active != 0 ? sprint_factor_water : 1.0f);
-            impulse(physics, third_body,
-                    {0.6f * f * n.x * ticks_per_second, 0.0f, 0.6f * f * n.y * ticks_per_second});
-            physics.set_activate(third_body);
-        }
     }
+}
 
-    // 22. Ladder motor.
-    if (ladder_constraint != nullptr && ladder != nullptr && simulated_here)
-        physics.set_constraint_slider_power(ladder_constraint, true, ladder_motor_force,
-                                            -(sprint_active != 0 ? 2.0f : 1.0f) * climb_input);
-
-    // 23. Footsteps and landings of players' characters.
-    if (char_type == 0)
+// Footsteps and landings of a player's character: the sound variants and the noise creatures hear.
+void c_scene_object_character::play_footsteps(character_surroundings* surroundings, bool seated)
+{
+    const bool can_step = is_grounded != 0 && std::sqrt(drive.x * drive.x + drive.z * drive.z) > 0.01f &&
+                          submersion < 0.25f && !seated && ladder == nullptr;
+    if (can_step)
     {
-        const bool can_step = is_grounded != 0 && std::sqrt(drive.x * drive.x + drive.z * drive.z) > 0.01f &&
-                              submersion < 0.25f && !seated && ladder == nullptr;
-        if (can_step)
+        const std::int32_t interval = walk_active != 0 ? 50 : (sprint_active != 0 ? 15 : 30);
+        if (++footstep_ticks >= interval)
         {
-            const std::int32_t interval = walk_active != 0 ? 50 : (sprint_active != 0 ? 15 : 30);
-            if (++footstep_ticks >= interval)
-            {
-                footstep_ticks = 0;
-                footstep_index = draw_variant(footstep_index, 10);
-                if (surroundings != nullptr)
-                    surroundings->add_noise(transform.translation(), 5.0f);
-            }
+            footstep_ticks = 0;
+            footstep_index = draw_variant(footstep_index, 10);
+            if (surroundings != nullptr)
+                surroundings->add_noise(transform.translation(), 5.0f);
         }
-        ++jump_counter;
-        ++land_counter;
-        if (is_grounded == 0 && submersion <= 0.5f)
-            ++sound_air_ticks;
-        if (is_grounded != 0 && was_grounded == 0 && jump_counter > 5 && land_counter > 5 &&
-            static_cast<float>(sound_air_ticks) > 20.0f)
-        {
-            last_land_index = draw_variant(last_land_index, 3);
-            land_counter = 0;
-            if (!seated && ladder == nullptr &&
-                !land_sounds[static_cast<std::uint32_t>(last_land_index)].is_empty() &&
-                surroundings != nullptr)
-                surroundings->add_noise(transform.translation(), 10.0f);
-        }
-        if (was_grounded != 0 || submersion > 0.5f)
-            sound_air_ticks = 0;
-        was_grounded = is_grounded;
     }
+    ++jump_counter;
+    ++land_counter;
+    if (is_grounded == 0 && submersion <= 0.5f)
+        ++sound_air_ticks;
+    if (is_grounded != 0 && was_grounded == 0 && jump_counter > 5 && land_counter > 5 &&
+        static_cast<float>(sound_air_ticks) > 20.0f)
+    {
+        last_land_index = draw_variant(last_land_index, 3);
+        land_counter = 0;
+        if (!seated && ladder == nullptr &&
+            !land_sounds[static_cast<std::uint32_t>(last_land_index)].is_empty() && surroundings != nullptr)
+            surroundings->add_noise(transform.translation(), 10.0f);
+    }
+    if (was_grounded != 0 || submersion > 0.5f)
+        sound_air_ticks = 0;
+    was_grounded = is_grounded;
+}
 
-    // 24.
+// ---- animation
+
+// The air time, then what the animation controller is told: crouching, under water, the speed
+// level, the locomotion mode, carrying; an action the move cancels; the place on a ladder.
+void c_scene_object_character::set_animation_inputs(bool simulated_here)
+{
     if ((is_grounded == 0 && submersion == 0.0f) ||
         (animation_controller.is_initialised && named(playing(animation_controller), "jump")))
         ++air_ticks;
     else
         air_ticks = 0;
-
-    // 25. Animation inputs.
     if (animation_frozen == 0 && simulated_here)
     {
         animation_controller.set_crouching(is_crouched != 0);
@@ -957,8 +1020,6 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         animation_controller.set_carrying(attach_mode == e_mode::attach_carrying_character ||
                                           attach_mode == e_mode::attach_carrying_creature);
     }
-
-    // 26. Action cancel.
     if (animation_controller.action != nullptr &&
         (submersion > 0.0f || animation_controller.speed_level != 0))
     {
@@ -967,62 +1028,62 @@ void c_scene_object_character::simulate(const character_tick_context& context)
             !named(action, "jump_landing_jog") && !named(action, "climb_onto_surface"))
             animation_controller.set_action(nullptr);
     }
-
-    // 27.
     if (ladder != nullptr && ladder_constraint != nullptr)
         animation_controller.ladder_position = -ladder_constraint->get_position();
+}
 
-    // 28. Drop of a carried character.
-    if (drop_pending != 0)
+// ---- the end of the tick
+
+// A carried character being dropped leaves its carrier once the countdown is over.
+void c_scene_object_character::drop_carried_when_due(vx_physics_scene& physics)
+{
+    if (drop_pending == 0)
+        return;
+    if (drop_countdown > 0)
     {
-        if (drop_countdown > 0)
+        --drop_countdown;
+        return;
+    }
+    if (carry_constraint != nullptr)
+        physics.destroy_constraint_fixed(carry_constraint);
+    carry_constraint = nullptr;
+    attach_mode = e_mode::attach_none;
+    if (c_scene_object_character* c = carried_object != nullptr ? carried_object->as_character() : nullptr)
+    {
+        carried_object = nullptr;
+        c->attach_mode = e_mode::attach_none;
+        c->carrier = nullptr;
+        c->set_body_mode(physics, true);
+        for (vx_physics_scene_object* own : {ghost_ground, ghost_overlap})
         {
-            --drop_countdown;
-        }
-        else
-        {
-            if (carry_constraint != nullptr)
-                physics.destroy_constraint_fixed(carry_constraint);
-            carry_constraint = nullptr;
-            attach_mode = e_mode::attach_none;
-            if (c_scene_object_character* c =
-                    carried_object != nullptr ? carried_object->as_character() : nullptr)
+            auto* ghost = static_cast<vx_physics_ghost_object*>(own);
+            if (ghost == nullptr)
+                continue;
+            for (vx_physics_scene_object* other : {c->capsule_body, c->second_body, c->third_body})
             {
-                carried_object = nullptr;
-                c->attach_mode = e_mode::attach_none;
-                c->carrier = nullptr;
-                c->set_body_mode(physics, true);
-                for (vx_physics_scene_object* own : {ghost_ground, ghost_overlap})
-                {
-                    auto* ghost = static_cast<vx_physics_ghost_object*>(own);
-                    if (ghost == nullptr)
-                        continue;
-                    for (vx_physics_scene_object* other : {c->capsule_body, c->second_body, c->third_body})
-                    {
-                        if (other != nullptr)
-                            physics.set_ghost_ignore_collisions(ghost, other, false);
-                    }
-                    for (vx_physics_scene_object* other : {c->ghost_ground, c->ghost_overlap})
-                    {
-                        if (other != nullptr)
-                            physics.set_ghost_ignore_collisions_ghost(
-                                ghost, static_cast<vx_physics_ghost_object*>(other), false);
-                    }
-                }
+                if (other != nullptr)
+                    physics.set_ghost_ignore_collisions(ghost, other, false);
             }
-            drop_pending = 0;
+            for (vx_physics_scene_object* other : {c->ghost_ground, c->ghost_overlap})
+            {
+                if (other != nullptr)
+                    physics.set_ghost_ignore_collisions_ghost(
+                        ghost, static_cast<vx_physics_ghost_object*>(other), false);
+            }
         }
     }
+    drop_pending = 0;
+}
 
-    // 29, 30.
+// The climb out goes on, the tick's intents are cleared and each kind of character ends its tick.
+void c_scene_object_character::end_tick(vx_physics_scene& physics, bool seated)
+{
     update_climb_out(physics);
     last_move_intent = move_intent;
     drive = {};
     move_intent = {};
     sprint_active = 0;
     walk_active = 0;
-
-    // 31. End of tick by role.
     if (char_type != 0)
     {
         ai_control.ai_input.bits = {};
@@ -1043,25 +1104,22 @@ void c_scene_object_character::simulate(const character_tick_context& context)
         }
         apply_collision_flags(physics);
     }
-
-    // 32.
     if (capsule_body != nullptr)
         physics.set_activate(capsule_body);
     ticked = 1;
     if (emp_ticks > 0)
         --emp_ticks;
+}
 
-    // 33. Seat placement, on processes that are not the authority.
-    if (!network_is_authority() && seated && ragdoll_bones.empty() && seat != nullptr)
+// On processes that are not the authority a seated character sits where its seat says.
+void c_scene_object_character::follow_seat_placement(vx_physics_scene& physics)
+{
+    if (!ragdoll_bones.empty() || seat == nullptr)
+        return;
+    seat_placement placement;
+    if (seat->get_seat_placement(placement))
     {
-        seat_placement placement;
-        if (seat->get_seat_placement(placement))
-        {
-            set_rotation(physics, placement.rotation);
-            set_position(physics, placement.position);
-        }
+        set_rotation(physics, placement.rotation);
+        set_position(physics, placement.position);
     }
-
-    // 34.
-    update_arm_pose();
 }

@@ -11,6 +11,9 @@ class vx_physics_scene_object;
 // (remote), walking otherwise, from the record's position. Nothing for a record without one.
 void character_physics_rebind(vx_physics_scene& physics, c_object_record& record, bool remote);
 
+// Destroys the bodies of the record's live character (one left asleep); the record keeps its place.
+void character_physics_release(vx_physics_scene& physics, c_object_record& record);
+
 // Whether the object belongs to the record's live object: any body, ghost or bone of a character
 // (through its owner tag), or the physics object of any other live object.
 [[nodiscard]] bool character_owns_physics_object(const c_object_record& record,

@@ -682,13 +682,13 @@ TEST_F(LiveObjects, FlaresGlowsticksAndFiresReadBack)
     EXPECT_EQ(fire.position(), vx_vec3d(101.0, 5.0, 50.0));
 }
 
-TEST_F(LiveObjects, LaunchedFlaresBurnLongButTheShortBurningOne)
+TEST_F(LiveObjects, LaunchedFlaresBurnAFifthOfAHandFlare)
 {
-    // Without smoke a flare burns 180 s, up to a fifth longer; the short-burning one a fifth of it.
+    // Without smoke a flare burns 180 s, up to a fifth longer; a launched one a fifth of it.
     const std::pair<std::int32_t, float> rows[] = {
         {dynamic_object_type_hand_flare, 300.0f},
         {dynamic_object_type_flare_parachute, 36.0f},
-        {dynamic_object_type_flare_signal, 180.0f},
+        {dynamic_object_type_flare_signal, 36.0f},
     };
     for (const auto& [type, least_burn] : rows)
     {

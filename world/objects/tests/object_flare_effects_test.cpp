@@ -95,10 +95,10 @@ TEST(ObjectFlareEffects, LaunchedFlaresBurnOutOnTime)
     EXPECT_TRUE(b.live_object->flare->parachute);
 }
 
-TEST(ObjectFlareEffects, OnlyTheShortBurningLaunchedFlareBurnsAFifth)
+TEST(ObjectFlareEffects, LaunchedFlaresBurnAFifth)
 {
     // The record's flags as set, then the flare record they give; burn times are 300 s with
-    // smoke and 180 without, up to a fifth longer, and a fifth of that when short-burning.
+    // smoke and 180 without, up to a fifth longer, and a fifth of that for a launched flare.
     struct row
     {
         e_dynamic_object_type type;
@@ -112,8 +112,8 @@ TEST(ObjectFlareEffects, OnlyTheShortBurningLaunchedFlareBurnsAFifth)
         {dynamic_object_type_hand_flare, false, true, true, {true, false, false, false}, 300.0f},
         {dynamic_object_type_flare_parachute, true, true, true, {true, true, true, true}, 60.0f},
         {dynamic_object_type_flare_parachute, false, false, false, {false, false, false, true}, 36.0f},
-        {dynamic_object_type_flare_signal, true, true, false, {true, true, false, false}, 300.0f},
-        {dynamic_object_type_flare_signal, false, false, true, {false, false, true, false}, 180.0f},
+        {dynamic_object_type_flare_signal, true, true, false, {true, true, false, true}, 60.0f},
+        {dynamic_object_type_flare_signal, false, false, true, {false, false, true, true}, 36.0f},
     };
     flare_rig rig;
     for (const row& r : rows)
@@ -185,10 +185,10 @@ TEST(ObjectFlareEffects, GlowSticksFadeInAndOtherObjectsGetNothing)
     EXPECT_EQ(rig.store.glow_records.size(), 1u);
 }
 
-// Each flare type from its launch to its removal: ignition (0.2 s, 4 s under a parachute, 2 s for
-// the short-burning one), burn (300 s with smoke, a fifth of it for the short-burning 62), each up
-// to a fifth longer at random, then 30 s of afterglow. Several flares of each type, so that the
-// random shares spread.
+// Each flare type from its launch to its removal: ignition (0.2 s for the hand flare, 2 s for a
+// launched flare under a parachute), burn (300 s with smoke, a fifth of it for the launched 62 and
+// 63), each up to a fifth longer at random, then 30 s of afterglow. Several flares of each type,
+// so that the random shares spread.
 TEST(ObjectFlareEffects, EachTypeEndsWithinItsBurnAndAfterglow)
 {
     struct row
@@ -200,7 +200,7 @@ TEST(ObjectFlareEffects, EachTypeEndsWithinItsBurnAndAfterglow)
     const row rows[] = {
         {dynamic_object_type_hand_flare, 0.2, 300.0},
         {dynamic_object_type_flare_parachute, 2.0, 60.0},
-        {dynamic_object_type_flare_signal, 4.0, 300.0},
+        {dynamic_object_type_flare_signal, 2.0, 60.0},
     };
     constexpr int flares_per_type = 4;
     constexpr double afterglow = 30.0;

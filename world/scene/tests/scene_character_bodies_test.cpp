@@ -135,8 +135,8 @@ TEST_F(SceneCharacterBodies, APlayersCharacterIsAProxyUntilItsPlayerLeaves)
     EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
 }
 
-// A character whose player left sleeps while no observer is near: held in the air where it was,
-// not simulated; once a player comes near it wakes and falls.
+// A character whose player left sleeps while no observer is near: without bodies, in the air where
+// it was, not simulated; once a player comes near it wakes and falls.
 TEST_F(SceneCharacterBodies, AnOfflineCharacterSleepsUntilSomeoneComesNear)
 {
     session.add(4, "Ann");
@@ -150,7 +150,7 @@ TEST_F(SceneCharacterBodies, AnOfflineCharacterSleepsUntilSomeoneComesNear)
 
     EXPECT_EQ(rest_offline_characters(scene, {}), 1u);
     EXPECT_TRUE(character.offline_asleep);
-    EXPECT_EQ(character.capsule_body->collision_flags, 6);
+    EXPECT_EQ(character.capsule_body, nullptr);
     run(60);
     EXPECT_EQ(character.transform.translation(), placed);
     // Still nobody near: nothing changes.
@@ -159,9 +159,32 @@ TEST_F(SceneCharacterBodies, AnOfflineCharacterSleepsUntilSomeoneComesNear)
     const streaming_peer near{5, true, placed + vx_vec3d(100.0, 0.0, 0.0), 0, 0};
     EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 1u);
     EXPECT_FALSE(character.offline_asleep);
+    ASSERT_NE(character.capsule_body, nullptr);
     EXPECT_EQ(character.capsule_body->collision_flags, 0);
     run(150);
     EXPECT_NEAR(character.transform.translation().y, floor_top + 0.83, 0.01);
+
+    // Still but not on the ground (the character's step, which this fixture does not run, finds
+    // that): it stays awake.
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    run(60);
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    ASSERT_NE(character.capsule_body, nullptr);
+
+    // Once it stood still on the ground over three checks it sleeps beside the player, and stays
+    // asleep there.
+    character.is_grounded = 1;
+    run(60);
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    run(60);
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 1u);
+    EXPECT_TRUE(character.offline_asleep);
+    EXPECT_EQ(character.capsule_body, nullptr);
+    const vx_vec3d stood = record->position();
+    run(60);
+    EXPECT_EQ(character.capsule_body, nullptr);
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    EXPECT_EQ(record->position(), stood);
 }
 
 // A player's character spawned from its record (a save read after a restart) is a proxy only

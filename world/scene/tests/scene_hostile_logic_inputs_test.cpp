@@ -137,6 +137,52 @@ TEST_F(SceneHostileLogicInputs, NoComponentKindSavesANumberThatIsNotFinite)
     EXPECT_GT(fed, alone);
 }
 
+// Numbers beyond the range a component reads an input in are held, and saved, at the range's end.
+TEST_F(SceneHostileLogicInputs, InputsWithARangeSaveOnlyValuesInIt)
+{
+    struct range_case
+    {
+        const char* definition;
+        const char* input;
+        float fed;
+        const char* saved;
+    };
+    const range_case cases[] = {
+        {"wheel_small", "input_float_2", 40.0f, "1"},
+        {"wheel_small", "input_float", -3e38f, "0"},
+        {"wheel_small", "input_float", 7.0f, "1"},
+        {"rudder", "input_value", -1e30f, "-1"},
+        {"ski", "input_float", 2.5f, "1"},
+        {"jet_engine_exhaust_rotating", "input_f32_2", -9.0f, "-1"},
+        {"rotor_small", "x_axis_value", 1e20f, "1"},
+        {"engine", "input_1_axis", -2.0f, "0"},
+        {"torque_clutch", "input_float_1", 3.0f, "1"},
+    };
+    std::uint32_t id = 300;
+    for (const range_case& c : cases)
+    {
+        ++id;
+        c_scene_vehicle& vehicle = add(id, vehicle_of(c.definition), {30.0 * (id - 300), 0.0, 0.0});
+        ASSERT_FALSE(vehicle.bodies.empty()) << c.definition;
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : vehicle.bodies.at(0)->components)
+            feed(*component, c.fed);
+        for (int i = 0; i < 3; ++i)
+            tick();
+        vx_array<std::uint8_t> bytes;
+        ASSERT_TRUE(vehicle.write_state_text(library.get(), bytes)) << c.definition;
+        const std::string saved(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        // The saved value; 0, the default, is written as no value (or no element at all).
+        std::smatch found;
+        const bool present = std::regex_search(
+            saved, found, std::regex(std::string("<") + c.input + "(?: [^>]*)? value=\"([^\"]*)\""));
+        EXPECT_EQ(present ? found[1].str() : std::string("0"), c.saved)
+            << c.definition << " " << c.input << " " << c.fed << "\n"
+            << saved;
+        scene.vehicles.remove_vehicle(id, scene.physics);
+        scene.physics.execute_events();
+    }
+}
+
 // A chip whose script writes an infinity and a NaN: what leaves the chip is finite.
 TEST_F(SceneHostileLogicInputs, AChipPutsOutOnlyFiniteNumbers)
 {

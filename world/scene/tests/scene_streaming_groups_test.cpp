@@ -239,6 +239,58 @@ TEST_F(StreamingGroups, CrateGoesLiveWithItsVehicleOnceEveryTileIsSimulating)
     EXPECT_EQ(map.find(record.id)->vehicle, record.entry->vehicle.get());
 }
 
+// Stored objects near a player go live within the budget of a tick, over all groups, the
+// vehicle of a group with them once its objects are live; the wait is said once (rate-limited).
+TEST_F(StreamingGroups, StoredObjectsGoLiveWithinTheBudgetOfATick)
+{
+    captured_log lines;
+    rate_limited_log limited(lines);
+    log = &limited;
+    streaming.objects_live_per_tick = 64;
+    std::vector<c_object_record*> crates;
+    // Two crowds of crates, 100 m apart: two groups, one of them with a vehicle.
+    for (const double x : {10.0, 110.0})
+    {
+        for (int i = 0; i < 75; ++i)
+        {
+            vx_mat4d at;
+            at.set_translation({x + 0.2 * (i % 15), 0.0, 0.2 * (i / 15)});
+            crates.push_back(&objects.create_object_record(at, dynamic_object_type_crate));
+            crates.back()->bounds = {{-0.25, -0.25, -0.25}, {0.25, 0.25, 0.25}};
+        }
+    }
+    vehicle_registry_record& record = record_at(11.0);
+    diver().position = {60.0, 0.0, 0.0};
+    streaming.regroup(context());
+    ASSERT_EQ(streaming.loading_groups.size(), 2u);
+
+    const auto live = [&]
+    {
+        return std::count_if(crates.begin(), crates.end(),
+                             [](const c_object_record* c) { return c->state == 4; });
+    };
+    std::vector<std::ptrdiff_t> per_tick;
+    for (int t = 0; t < 4; ++t)
+    {
+        const std::ptrdiff_t before = live();
+        finish_loads();
+        per_tick.push_back(live() - before);
+        // Every object that went live was announced as it did.
+        EXPECT_EQ(count_of(diver().types(), 74), static_cast<std::size_t>(live()));
+    }
+    EXPECT_EQ(per_tick, (std::vector<std::ptrdiff_t>{64, 64, 22, 0}));
+    EXPECT_TRUE(streaming.loading_groups.empty());
+    ASSERT_NE(record.entry, nullptr);
+    EXPECT_EQ(record.entry->state, vehicle_state_ready);
+    EXPECT_EQ(objects.live_records().size(), crates.size());
+    // Two ticks deferred work; the line says how many waited.
+    EXPECT_NE(lines.lines.find("Streaming: 86 object(s) wait to go live; 64 go live a tick\n"),
+              std::string::npos)
+        << lines.lines;
+    EXPECT_NE(lines.lines.find("Streaming: 22 object(s) wait"), std::string::npos) << lines.lines;
+    log = nullptr;
+}
+
 // A character without a player is dressed before the add event carries its record: the saved
 // look is generated, the live copy wears the season's costume.
 TEST_F(StreamingGroups, CharacterGoesLiveWithItsGeneratedLookInTheAddEvent)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -129,8 +130,10 @@ TEST_F(SceneVehicleComponents, EnginesStartRunAndTurnTheirShaftsThroughGears)
         if (t > 60)
             sound_points_on_sampling_ticks = sound_points_on_sampling_ticks && (fresh >= 2) == sampling;
         for (const parts& p : vehicles)
+            // The clutch holds its engagement in its range, 0 to 1.
             clutch_follows_the_meter =
-                clutch_follows_the_meter && p.clutch->input_float_1.value == p.meter->output_float_1.value;
+                clutch_follows_the_meter &&
+                p.clutch->input_float_1.value == std::clamp(p.meter->output_float_1.value, 0.0f, 1.0f);
     }
     EXPECT_TRUE(sonar_every_tick);
     EXPECT_TRUE(sound_points_on_sampling_ticks);

@@ -66,7 +66,7 @@ c_component_definition_library& coupling_library()
         }
         {
             component_definition_builder builder(44);
-            builder.file_name("belt_gun").coupling({}, 2, "belt", "connector");
+            builder.file_name("belt_gun").coupling({}, 2, "autocannon_ammo", "connector");
             builder.get().weapon_type = 3;
             builder.get().weapon_belt_type = 2;
             add(*made, builder);
@@ -394,9 +394,9 @@ TEST_F(VehicleCouplings, BeltFedWeaponsPairForOneTick)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(x, nullptr);
     ASSERT_EQ(vehicles.belt_links.size(), 2u);
-    vehicles.pair_belt_links();
-    EXPECT_EQ(w->belt_partner, x);
-    EXPECT_EQ(x->belt_partner, w);
+    vehicles.pair_ammo_connectors();
+    EXPECT_EQ(w->connector_partner, x);
+    EXPECT_EQ(x->connector_partner, w);
 
     // 0.11 m apart: no partner in the next tick.
     vehicles.remove_all(physics);
@@ -405,18 +405,34 @@ TEST_F(VehicleCouplings, BeltFedWeaponsPairForOneTick)
     add(2, vehicle_text(body_text("belt_gun", "-1,0,0,0,1,0,0,0,-1")), {0.11, 5.0, 0.0});
     w = component<c_scene_vehicle_component_weapon>(1);
     x = component<c_scene_vehicle_component_weapon>(2);
-    w->belt_partner = x;
-    vehicles.pair_belt_links();
-    EXPECT_EQ(w->belt_partner, nullptr);
-    EXPECT_EQ(x->belt_partner, nullptr);
+    w->connector_partner = x;
+    vehicles.pair_ammo_connectors();
+    EXPECT_EQ(w->connector_partner, nullptr);
+    EXPECT_EQ(x->connector_partner, nullptr);
+}
+
+// The partner points into another vehicle: when that vehicle leaves the scene the piece left
+// behind lets go before the next pairing, and its pulls reach nothing that went.
+TEST_F(VehicleCouplings, ADespawnedVehicleLeavesNoBeltPartnerBehind)
+{
+    add(1, vehicle_text(body_text("belt_gun")), {0.0, 5.0, 0.0});
+    add(2, vehicle_text(body_text("belt_gun", "-1,0,0,0,1,0,0,0,-1")), {0.09, 5.0, 0.0});
+    auto* w = component<c_scene_vehicle_component_weapon>(1);
+    vehicles.pair_ammo_connectors();
+    ASSERT_NE(w->connector_partner, nullptr);
+    ASSERT_TRUE(vehicles.remove_vehicle(2, physics));
+    physics.execute_events();
+    EXPECT_EQ(w->connector_partner, nullptr);
+    EXPECT_EQ(vehicles.belt_links.size(), 1u);
+    EXPECT_FALSE(w->pull_round(nullptr, vehicle_game_settings{}));
 }
 
 TEST_F(VehicleCouplings, BeltsFacingTheSameWayDoNotPair)
 {
     add(1, vehicle_text(body_text("belt_gun")), {0.0, 5.0, 0.0});
     add(2, vehicle_text(body_text("belt_gun")), {0.05, 5.0, 0.0});
-    vehicles.pair_belt_links();
-    EXPECT_EQ(component<c_scene_vehicle_component_weapon>(1)->belt_partner, nullptr);
+    vehicles.pair_ammo_connectors();
+    EXPECT_EQ(component<c_scene_vehicle_component_weapon>(1)->connector_partner, nullptr);
 }
 
 } // namespace

@@ -120,6 +120,32 @@ TEST(MicroprocessorDesignTiming, LinksResolveByIdIndexAndKind)
     EXPECT_TRUE(wrong_kind.in_a.value);
 }
 
+// Ids shared by blocks and bridges (a hand-written design): an input takes the first block with
+// the id and enough outputs, else the first such bridge, wherever they stand in the lists.
+TEST(MicroprocessorDesignTiming, SharedIdsLinkTheFirstBlockThenTheFirstBridge)
+{
+    c_microprocessor_component_group group;
+    auto& reader = add_block<c_microprocessor_component_abs>(group, 14, 1);
+    auto& second_reader = add_block<c_microprocessor_component_not>(group, 0, 2);
+    auto& bridge_reader = add_block<c_microprocessor_component_abs>(group, 14, 3);
+    auto& first = add_block<c_microprocessor_component_abs>(group, 14, 20);
+    auto& later = add_block<c_microprocessor_component_abs>(group, 14, 20);
+    auto& divide = add_block<c_microprocessor_component_divide>(group, 9, 20);
+    auto& bridge = add_bridge<c_microprocessor_component_bridge_f32_input>(group, evaluate_f32_in, 30);
+    auto& same_as_bridge = add_block<c_microprocessor_component_abs>(group, 14, 30);
+    link(reader, 0, 20, 0);
+    link(second_reader, 0, 20, 1);
+    link(bridge_reader, 0, 30, 0);
+    group.refresh_links();
+    EXPECT_EQ(reader.in_a.linked_output, &first.out);
+    EXPECT_NE(reader.in_a.linked_output, &later.out);
+    // Only the divider of the three has a second output.
+    EXPECT_EQ(second_reader.in_a.linked_output, &divide.out_divide_by_zero);
+    // A block before a bridge of the same id, though the bridge was made first.
+    EXPECT_EQ(bridge_reader.in_a.linked_output, &same_as_bridge.out);
+    EXPECT_NE(bridge_reader.in_a.linked_output, &bridge.output);
+}
+
 TEST(MicroprocessorDesignTiming, DisabledBlockInputIsNotLatched)
 {
     c_microprocessor_component_group group;
