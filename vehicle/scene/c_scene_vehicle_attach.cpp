@@ -455,10 +455,8 @@ void attach_set_up_body(c_scene_vehicle_body& body, std::uint32_t vehicle_id, vx
     {
         if (auto* camera = dynamic->as_camera())
         {
-            camera->vehicle_id = vehicle_id;
-            camera->attached_body_id = static_cast<std::uint32_t>(body.unique_id);
-            camera->attached_voxel = camera->voxel_position;
-            camera->attached = true;
+            video_value_set_source(camera->video_output.value, vehicle_id,
+                                   static_cast<std::uint32_t>(body.unique_id), camera->voxel_position);
         }
     }
     body.link_weapon_barrels();

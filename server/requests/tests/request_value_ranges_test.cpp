@@ -1,6 +1,9 @@
-// A character's health after a hit stays within 0 and its maximum, whatever the hit.
+// A character's health after a hit stays within 0 and its maximum, whatever the hit; a press point
+// that is not finite is refused before it is relayed.
 
 #include "server/requests/request_value_ranges.h"
+
+#include "net/messages/client_to_server_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,30 @@ TEST(HealthAfterDamage, SaturatesWithinNoHealthAndTheMaximum)
     for (const auto& c : cases)
         EXPECT_EQ(health_after_damage(c.health, c.max_health, c.amount), c.expected)
             << c.health << " " << c.max_health << " " << c.amount;
+}
+
+TEST(PressPointRange, APointNotFiniteIsRefused)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const c_request_value_range_row* row =
+        request_value_range_row(c_client_to_server_request_use_vehicle_button::kind_id);
+    ASSERT_NE(row, nullptr);
+    const struct
+    {
+        vx_vec3 point;
+        bool refused;
+    } cases[] = {
+        {{0.25f, 0.1f, 0.125f}, false}, {{nan, 0.0f, 0.0f}, true},     {{0.0f, inf, 0.0f}, true},
+        {{0.0f, 0.0f, -inf}, true},     {{0.0f, 0.0f, 5000.0f}, true},
+    };
+    for (const auto& c : cases)
+    {
+        c_client_to_server_request_use_vehicle_button request;
+        request.position = c.point;
+        EXPECT_EQ(row->problem(request) != nullptr, c.refused)
+            << c.point.x << " " << c.point.y << " " << c.point.z;
+    }
 }
 
 } // namespace

@@ -5,18 +5,21 @@
 // 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
 // rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with
 // or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
-// flags (the two-part mechanisms also read their owned physics state). Any input must read without
-// crashing or letting a count size memory beyond the limits; what was read must write out and read
-// back whole, and after one more round the written bytes must stay the same.
+// flags (kinds 22 and 23 of the base range: a pivoting laser gimbal camera and a monitor; the two-part
+// mechanisms also read their owned physics state). Any input must read without crashing or letting a count
+// size memory beyond the limits; what was read must write out and read back whole, and after one more round
+// the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "engine/core/math/vx_vec.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
+#include "vehicle/components/c_scene_vehicle_component_camera.h"
 #include "vehicle/components/c_scene_vehicle_component_gyro.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_indicator.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
+#include "vehicle/components/c_scene_vehicle_component_monitor.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
@@ -210,9 +213,48 @@ c_component_definition& fuzz_machine_definition(std::uint32_t index)
     return definitions[index];
 }
 
+constexpr std::uint32_t fuzz_camera_kind = 22;
+constexpr std::uint32_t fuzz_monitor_kind = 23;
+
+// A camera with all thirteen nodes and every flag, and a monitor of 3 x 2 voxels.
+c_component_definition& fuzz_sensor_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 2> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 2> made;
+        component_definition_builder camera(42, 0x100u | 0x40000u | 0x8000000u);
+        camera.logic_node({0, 0, 0}, m::input, t::electric).logic_node({0, 0, 0}, m::output, t::video);
+        for (int i = 0; i < 4; ++i)
+            camera.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::input, t::number);
+        camera.logic_node({0, 0, 0}, m::input, t::composite).logic_node({0, 0, 0}, m::output, t::number);
+        camera.logic_node({0, 0, 0}, m::output, t::composite);
+        made[0] = camera.take();
+        component_definition_builder monitor(43);
+        monitor.logic_node({0, 0, 0}, m::input, t::electric).logic_node({0, 0, 0}, m::input, t::video);
+        monitor.logic_node({0, 0, 0}, m::output, t::composite).logic_node({0, 0, 0}, m::input, t::on_off);
+        made[1] = monitor.take();
+        made[1].voxel_max = {2, 0, 1};
+        return made;
+    }();
+    return definitions[index];
+}
+
 std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
+    if (kind == fuzz_camera_kind || kind == fuzz_monitor_kind)
+    {
+        if (kind == fuzz_camera_kind)
+            component = std::make_unique<c_scene_vehicle_component_camera>();
+        else
+            component = std::make_unique<c_scene_vehicle_component_monitor>();
+        component->set_definition(&fuzz_sensor_definition(kind - fuzz_camera_kind));
+        component->as_dynamic_base()->bind_ports();
+        component->as_dynamic_base()->register_ports();
+        return component;
+    }
     if (kind >= fuzz_weapon_kind && kind < fuzz_multibody_kind)
     {
         component = std::make_unique<c_scene_vehicle_component_weapon>();
@@ -311,6 +353,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(std::isfinite(gyro->axis_value.x) && std::isfinite(gyro->axis_value.w));
         fuzz_require(gyro->get_logic_slot_count() <= 9);
     }
+    if (c_scene_vehicle_component_camera* camera = first->as_camera())
+    {
+        fuzz_require(std::isfinite(camera->yaw) && std::isfinite(camera->pitch));
+        fuzz_require(std::isfinite(camera->pivot.x) && std::isfinite(camera->pivot.y));
+        fuzz_require(std::isfinite(camera->distance_output.value));
+    }
     if (const c_scene_vehicle_component_weapon* weapon = first->as_weapon())
     {
         // Counts and damage types from the record stay within what the weapon can hold.
@@ -322,7 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(vx_vec3_is_finite(weapon->ammo_shift_offset));
     }
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
-        dynamic != nullptr && kind < fuzz_weapon_kind)
+        dynamic != nullptr && kind < fuzz_camera_kind)
     {
         fuzz_require(dynamic->get_logic_slot_count() <= fuzz_definition().logic_nodes.size());
     }
