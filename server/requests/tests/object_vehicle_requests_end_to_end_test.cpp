@@ -1,9 +1,11 @@
 // The real server program with an admin and a plain player: the plain player's flare reaches the
-// admin and is saved; a loaded buoy's state answers the player who asks for it; clearing every
+// admin and is saved while its request for a vehicle launcher's is refused, and its flares never
+// remove another's; a loaded buoy's state answers the player who asks for it; clearing every
 // vehicle and spawning from a file are the admin's, not the plain player's.
 
 #include "engine/core/tests/file_text.h"
 #include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,18 +147,44 @@ protected:
         return false;
     }
 
-    // After a save, the admin launches two hand-held flares (record type 62) with request 84: A at
-    // x = 4 without smoke or parachute, B at x = 8 with both. The world ticks of that save once the
-    // admin is told of both; -1 when the save or the news never came.
+    // Where the players' characters stand (both join at the spawn point), from a save made now;
+    // empty when the save never came.
+    std::optional<vx_vec3d> character_point()
+    {
+        std::filesystem::remove(m_folder + scene_file);
+        if (!save_until([](const std::string& scene) { return !scene.empty(); }))
+            return std::nullopt;
+        return saved_character_position(file_text(m_folder + scene_file));
+    }
+    // A player's flare request at the point: a flare gun's (record type 62) or a hand flare's (57).
+    static vx_owned_ptr<c_client_to_server_request_launch_flare> player_flare(const vx_vec3d& at, bool gun,
+                                                                              vx_color color)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
+        request->position = at;
+        request->velocity = {0.0f, 40.0f, 0.0f};
+        request->value = 1.0f;
+        request->color = color;
+        request->flag_a = gun;
+        request->flag_b = gun;
+        return request;
+    }
+
+    // After a save, the admin launches two hand-held flares (record type 62) with request 84 beside
+    // its character: A without smoke or parachute, B with both. The world ticks of that save once
+    // the admin is told of both; -1 when the save or the news never came.
     double launch_both_flares_after_a_save()
     {
+        const std::optional<vx_vec3d> point = character_point();
+        if (!point)
+            return -1.0;
         const double launched = saved_ticks();
         if (launched < 0.0)
             return -1.0;
-        const auto launch = [](c_client_to_server_request_queue& requests, bool both, double x)
+        const auto launch = [&](c_client_to_server_request_queue& requests, bool both, double x)
         {
             auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
-            request->position = {x, 2.0, 6.0};
+            request->position = *point + vx_vec3d{x, 1.0, 0.0};
             request->velocity = {0.0f, 0.0f, 0.0f};
             request->value = 1.0f;
             request->flag_a = true;
@@ -167,8 +196,8 @@ protected:
         admin.queue_requests(
             [&](c_client_to_server_request_queue& requests)
             {
-                launch(requests, false, 4.0);
-                launch(requests, true, 8.0);
+                launch(requests, false, -1.0);
+                launch(requests, true, 1.0);
             });
         const bool told = pump_both_until(
             [&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; });
@@ -213,28 +242,84 @@ protected:
     c_server_test_client diver;
 };
 
-TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndIsSaved)
+// A player's request for a vehicle launcher's flare (launch flag without the hand-held flag) is
+// refused; its flare gun's chaff beside its character reaches the admin and is saved.
+TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndALaunchersIsRefused)
 {
+    const std::optional<vx_vec3d> point = character_point();
+    ASSERT_TRUE(point) << m_server->output();
+    const vx_color refused_color{7, 8, 9, 255};
+    const vx_color gun_color{9, 8, 7, 255};
     diver.queue_requests(
-        [](c_client_to_server_request_queue& requests)
+        [&](c_client_to_server_request_queue& requests)
         {
-            auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
-            request->position = {4.0, 2.0, 6.0};
-            request->velocity = {0.0f, 40.0f, 0.0f};
-            request->value = 1.0f;
-            request->flag_a = true;
-            requests.push(std::move(request));
+            auto launcher = player_flare(*point, true, refused_color);
+            launcher->flag_b = false;
+            requests.push(std::move(launcher));
+        });
+    pump_for(diver, std::chrono::milliseconds(300));
+    // Chaff (record type 68): the suite's other tests read the type 62 records.
+    diver.queue_requests(
+        [&](c_client_to_server_request_queue& requests)
+        {
+            auto gun = player_flare(*point, true, gun_color);
+            gun->flag_f = true;
+            requests.push(std::move(gun));
         });
     ASSERT_TRUE(pump_both_until(
         [&]
         {
             return received(admin, c_server_to_client_event_add_object::kind_id) > 0 &&
-                   received(admin, c_server_to_client_event_launch_flare::kind_id) == 1;
+                   received(admin, c_server_to_client_event_launch_flare::kind_id) >= 1;
         }))
         << m_server->output();
+    pump_for(admin, std::chrono::milliseconds(300));
+    EXPECT_EQ(received(admin, c_server_to_client_event_launch_flare::kind_id), 1u);
     EXPECT_TRUE(
-        save_until([](const std::string& scene) { return scene.find("type=\"63\"") != std::string::npos; }))
+        save_until([](const std::string& scene)
+                   { return scene.find(R"(<flare_color r="9" g="8" b="7"/>)") != std::string::npos; }))
         << file_text(m_folder + scene_file);
+    EXPECT_EQ(file_text(m_folder + scene_file).find(R"(<flare_color r="7" g="8" b="9"/>)"),
+              std::string::npos);
+}
+
+// One player's 40 hand flares remove only its own: the other's 5 stay, and it keeps its last 8.
+TEST_F(ServerObjectAndVehicleRequests, APlayersFortyFlaresLeaveAnothersFiveInPlace)
+{
+    const std::optional<vx_vec3d> point = character_point();
+    ASSERT_TRUE(point) << m_server->output();
+    const vx_color admin_color{1, 2, 3, 255};
+    const vx_color diver_color{4, 5, 6, 255};
+    // A few per message: the per-tick object budget cuts no request.
+    const auto send = [&](c_server_test_client& client, int count, vx_color color)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            client.queue_requests([&, color](c_client_to_server_request_queue& requests)
+                                  { requests.push(player_flare(*point, false, color)); });
+            pump_for(client, std::chrono::milliseconds(40));
+        }
+    };
+    send(admin, 5, admin_color);
+    send(diver, 40, diver_color);
+    const auto count_of = [](const std::string& scene, const char* color)
+    {
+        std::size_t n = 0;
+        for (std::size_t at = scene.find(color); at != std::string::npos; at = scene.find(color, at + 1))
+            ++n;
+        return n;
+    };
+    const char* admins = R"(<flare_color r="1" g="2" b="3"/>)";
+    const char* divers = R"(<flare_color r="4" g="5" b="6"/>)";
+    std::string scene;
+    ASSERT_TRUE(save_until(
+        [&](const std::string& text)
+        {
+            scene = text;
+            return count_of(text, divers) == 8;
+        }))
+        << file_text(m_folder + scene_file) << m_server->output();
+    EXPECT_EQ(count_of(scene, admins), 5u);
 }
 
 TEST_F(ServerObjectAndVehicleRequests, ALoadedBuoysStateAnswersThePlayerWhoAsks)
