@@ -181,10 +181,11 @@ protected:
         const double launched = saved_ticks();
         if (launched < 0.0)
             return -1.0;
-        const auto launch = [&](c_client_to_server_request_queue& requests, bool both, double x)
+        // The requests are written at the next pump: everything they read is held by value.
+        const auto launch = [at = *point](c_client_to_server_request_queue& requests, bool both, double x)
         {
             auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
-            request->position = *point + vx_vec3d{x, 1.0, 0.0};
+            request->position = at + vx_vec3d{x, 1.0, 0.0};
             request->velocity = {0.0f, 0.0f, 0.0f};
             request->value = 1.0f;
             request->flag_a = true;
@@ -193,14 +194,16 @@ protected:
             request->flag_d = both;
             requests.push(std::move(request));
         };
+        // Objects of earlier tests are announced to an admin joining later.
+        const std::uint32_t added = received(admin, c_server_to_client_event_add_object::kind_id);
         admin.queue_requests(
-            [&](c_client_to_server_request_queue& requests)
+            [launch](c_client_to_server_request_queue& requests)
             {
                 launch(requests, false, -1.0);
                 launch(requests, true, 1.0);
             });
         const bool told = pump_both_until(
-            [&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; });
+            [&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= added + 2; });
         return told ? launched : -1.0;
     }
     // The world ticks the server had run at its last save (the world clock's count, saved as the
@@ -251,18 +254,18 @@ TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndALaunchers
     const vx_color refused_color{7, 8, 9, 255};
     const vx_color gun_color{9, 8, 7, 255};
     diver.queue_requests(
-        [&](c_client_to_server_request_queue& requests)
+        [at = *point, refused_color](c_client_to_server_request_queue& requests)
         {
-            auto launcher = player_flare(*point, true, refused_color);
+            auto launcher = player_flare(at, true, refused_color);
             launcher->flag_b = false;
             requests.push(std::move(launcher));
         });
     pump_for(diver, std::chrono::milliseconds(300));
     // Chaff (record type 68): the suite's other tests read the type 62 records.
     diver.queue_requests(
-        [&](c_client_to_server_request_queue& requests)
+        [at = *point, gun_color](c_client_to_server_request_queue& requests)
         {
-            auto gun = player_flare(*point, true, gun_color);
+            auto gun = player_flare(at, true, gun_color);
             gun->flag_f = true;
             requests.push(std::move(gun));
         });
@@ -295,8 +298,8 @@ TEST_F(ServerObjectAndVehicleRequests, APlayersFortyFlaresLeaveAnothersFiveInPla
     {
         for (int i = 0; i < count; ++i)
         {
-            client.queue_requests([&, color](c_client_to_server_request_queue& requests)
-                                  { requests.push(player_flare(*point, false, color)); });
+            client.queue_requests([at = *point, color](c_client_to_server_request_queue& requests)
+                                  { requests.push(player_flare(at, false, color)); });
             pump_for(client, std::chrono::milliseconds(40));
         }
     };
