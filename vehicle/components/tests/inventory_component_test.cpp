@@ -2,6 +2,7 @@
 // parachute's one use, the first-spawn item, the record's bounds, and the part's angle step.
 #include "definitions/inventory_item_table.h"
 #include "vehicle/components/c_scene_vehicle_component_basic_dynamic.h"
+#include "vehicle/components/c_scene_vehicle_component_flare_launcher.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/testing/component_definition_builder.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -52,6 +56,52 @@ int full_charge_ticks(std::int32_t item)
 {
     return static_cast<int>(std::ceil(inventory_item_get_definition(item).recharge_time * 60.0f)) + 1;
 }
+
+// One of each small part, set up from hand-made definitions, and a part of each to read into.
+struct launcher_seed_rig
+{
+    launcher_seed_rig()
+    {
+        component_definition_builder flare(49);
+        flare.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::output, t::on_off);
+        launcher_definition = flare.take();
+        component_definition_builder kept(32);
+        kept.logic_node({0, 0, 0}, m::input, t::electric);
+        locker_definition = kept.take();
+        locker_definition.inventory_default_item = locker::defibrillator_item;
+        component_definition_builder turned(12);
+        turned.logic_node({0, 0, 0}, m::input, t::number);
+        part_definition = turned.take();
+        for (auto* p : {&launcher, &launcher_copy})
+            set_up(*p, launcher_definition);
+        for (auto* p : {&store, &store_copy})
+            set_up(*p, locker_definition);
+        for (auto* p : {&part, &part_copy})
+            set_up(*p, part_definition);
+        launcher.flare_type =
+            c_scene_vehicle_component_flare_launcher::e_component_flare_type::smoke_parachute;
+        launcher.flare_color = c_scene_vehicle_component_flare_launcher::e_component_flare_color::green;
+        launcher.muzzle_velocity = 60.0f;
+        launcher.is_launched = true;
+        store.apply_loaded_state();
+        part.angle_input.value = 0.5f;
+    }
+    static void set_up(c_scene_vehicle_component_dynamic_base& p, c_component_definition& definition)
+    {
+        p.set_definition(&definition);
+        p.bind_ports();
+        p.register_ports();
+    }
+    c_component_definition launcher_definition;
+    c_component_definition locker_definition;
+    c_component_definition part_definition;
+    c_scene_vehicle_component_flare_launcher launcher;
+    c_scene_vehicle_component_flare_launcher launcher_copy;
+    locker store;
+    locker store_copy;
+    c_scene_vehicle_component_basic_dynamic part;
+    c_scene_vehicle_component_basic_dynamic part_copy;
+};
 
 } // namespace
 
@@ -190,4 +240,47 @@ TEST(BasicDynamicComponent, AngleFollowsTheInputWithinItsLimits)
         part.simulate_tick(context);
         EXPECT_FLOAT_EQ(part.angle, angle) << input;
     }
+}
+
+// The three small parts' binary records read back whole; with MV_WRITE_FUZZ_SEEDS set they are
+// written as the component records fuzz target's seeds (kinds 21 to 23).
+TEST(SmallPartRecords, RoundTripAndSeedTheFuzzTarget)
+{
+    launcher_seed_rig rigs;
+    const bool write_seeds = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+    struct seed_case
+    {
+        const char* name;
+        c_scene_vehicle_component_dynamic_base* written;
+        c_scene_vehicle_component_dynamic_base* read;
+    };
+    const seed_case cases[] = {
+        {"flare_launcher", &rigs.launcher, &rigs.launcher_copy},
+        {"locker", &rigs.store, &rigs.store_copy},
+        {"basic_dynamic", &rigs.part, &rigs.part_copy},
+    };
+    std::uint8_t kind = 21;
+    for (const seed_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const vx_array<std::uint8_t> bytes = write_record(e_archive_mode::binary, *c.written, 5u);
+        ASSERT_TRUE(read_record(e_archive_mode::binary, bytes, *c.read, 5u));
+        EXPECT_EQ(write_record(e_archive_mode::binary, *c.read, 5u).size(), bytes.size());
+        if (write_seeds)
+        {
+            vx_archive archive(e_archive_mode::binary, true);
+            c.written->serialise(5, archive, archive.root());
+            vx_array<std::uint8_t> record;
+            ASSERT_TRUE(archive.copy_output(record));
+            std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" +
+                                   c.name + ".bin",
+                               std::ios::binary);
+            seed.put(static_cast<char>((kind << 2) | 3)).put(static_cast<char>(5));
+            seed.write(reinterpret_cast<const char*>(record.data()),
+                       static_cast<std::streamsize>(record.size()));
+        }
+        ++kind;
+    }
+    EXPECT_EQ(rigs.store_copy.item, rigs.store.item);
+    EXPECT_EQ(rigs.launcher_copy.flare_color, rigs.launcher.flare_color);
 }
