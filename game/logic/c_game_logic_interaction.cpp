@@ -404,8 +404,7 @@ void c_game_logic::use_vehicle_inventory(c_object_record& record,
         send(active, held);
         return;
     }
-    const c_character_inventory::slot_search found =
-        record.inventory_data.find_slot_for_item(inventory.item);
+    const c_character_inventory::slot_search found = record.inventory_data.find_slot_for_item(inventory.item);
     if (inventory.item.item != 0 && found.found)
         send(found.index, record.inventory_data.get_slot(found.index));
 }

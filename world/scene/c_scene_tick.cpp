@@ -20,8 +20,8 @@
 #include "world/scene/scene_characters.h"
 #include "world/scene/scene_object_upkeep.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
-#include "world/scene/scene_vehicle_request_queue.h"
 #include "world/scene/scene_vehicle_peers.h"
+#include "world/scene/scene_vehicle_request_queue.h"
 
 #include <algorithm>
 #include <array>
