@@ -1,6 +1,6 @@
 // The firing raft of our own data through the real load: its flare launcher asks the server's own
-// request queue for exactly one red parachute flare, and its locker starts with a full
-// defibrillator.
+// request queue for exactly one red parachute flare, its locker starts with a full defibrillator,
+// and the vehicle update clears its shot counters each tick.
 #include "definitions/inventory_item_table.h"
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,8 +42,11 @@ TEST_F(SceneFiringRaft, TheLauncherAsksOnceAndTheLockerHoldsAFullDefibrillator)
     EXPECT_EQ(locker->item.uses, defibrillator.max_uses);
     EXPECT_EQ(locker->item.oxygen, defibrillator.max_charge);
 
+    // The shot counters start each tick at zero.
+    raft.shot_counters.fill(5);
     for (int i = 0; i < 30; ++i)
         tick();
+    EXPECT_EQ(raft.shot_counters, (std::array<std::uint32_t, 8>{}));
     arguments.requests = nullptr;
     EXPECT_TRUE(launcher->is_launched);
     std::uint32_t flares = 0;
