@@ -122,7 +122,7 @@ void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, lo
         return;
     c_object_record& record = *found.record;
     const bool is_local = record.is_local_player;
-    c_inventory_slot& held = inventory->item_data;
+    c_inventory_slot& held = inventory->item;
     c_inventory_slot& own = record.inventory_data.get_slot(slot_index);
     std::int32_t moved_item = 0;
     if (held.item != 0 && inventory_item_is_valid(held.item))
@@ -149,10 +149,11 @@ void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, lo
             }
         }
     }
-    else if (slot.item != 0 && inventory_item_is_valid(slot.item))
+    else if (own.item != 0 && inventory_item_is_valid(own.item) && own.item == slot.item)
     {
-        moved_item = slot.item;
-        c_inventory_slot stored = slot;
+        // The character's own copy moves, never what the request claims.
+        moved_item = own.item;
+        c_inventory_slot stored = own;
         stored.is_active = false;
         apply_item_use_state(events, &record, slot_index, stored);
         held = stored;

@@ -399,14 +399,13 @@ void c_game_logic::use_vehicle_inventory(c_object_record& record,
         request->item = slot;
         m_world.push_request(std::move(request));
     };
-    if (inventory.item_data.item == 0 && held.item != 0 && fits)
+    if (inventory.item.item == 0 && held.item != 0 && fits)
     {
         send(active, held);
         return;
     }
-    const c_character_inventory::slot_search found =
-        record.inventory_data.find_slot_for_item(inventory.item_data);
-    if (inventory.item_data.item != 0 && found.found)
+    const c_character_inventory::slot_search found = record.inventory_data.find_slot_for_item(inventory.item);
+    if (inventory.item.item != 0 && found.found)
         send(found.index, record.inventory_data.get_slot(found.index));
 }
 

@@ -16,6 +16,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_magall.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
@@ -440,9 +441,8 @@ void apply_physics_contact(c_scene_vehicle_body& body,
                              e.value_b);
 }
 
-// Seams for what the weapon and object views do not offer yet: a weapon's detonation and a drill
-// rod's physics object; each changes nothing until then.
-void apply_weapon_detonate_pending(c_scene_vehicle_component_base&) {}
+// A seam for what the object view does not offer yet: a drill rod's physics object; it changes
+// nothing until then.
 void apply_drill_rod_constraints_pending(c_object_record&, const vx_mat4d&) {}
 
 // Events handed to the logic; false for the types it does not take.
@@ -807,10 +807,11 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
         const auto& e = vehicle_as<c_server_to_client_event_vehicle_weapon_detonate>(event);
         c_scene_vehicle_component_base* component =
             scene.vehicles.find_component(e.vehicle_id, e.body_index, e.voxel);
-        if (component != nullptr && component->as_weapon() != nullptr)
-        {
-            apply_weapon_detonate_pending(*component);
-        }
+        // On every process, the authority's own loop-back included: a cook-off already started
+        // keeps its count.
+        if (c_scene_vehicle_component_weapon* weapon =
+                component != nullptr ? component->as_weapon() : nullptr)
+            weapon->start_cook_off();
         break;
     }
     case c_server_to_client_event_update_drill_rod_constraints::kind_id:

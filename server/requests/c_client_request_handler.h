@@ -118,6 +118,11 @@ public:
     // slot is one of the character's eleven and the item the request carries is the one the
     // server holds in that slot (item and count). Anything else is dropped with a rate-limited
     // line: a forged or stale item moves no rounds.
+    // 51: a player's exchange with a vehicle locker within its living character's reach (or in the
+    // vehicle it sits in), naming one of its own slots as the server holds it; relayed as event 30
+    // with the server's copy of the slot.
+    void handle_use_vehicle_inventory(c_network_peer& sender,
+                                      c_client_to_server_request_use_vehicle_inventory& request);
     void handle_reload_ammo_belt(c_network_peer& sender,
                                  c_client_to_server_request_reload_ammo_belt& request);
     void handle_set_vehicle_keypad_input(c_network_peer& sender,

@@ -7,6 +7,7 @@
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
+#include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/objects/c_object_record.h"
@@ -219,6 +220,53 @@ void c_client_request_handler::handle_set_manual_door(c_network_peer& sender,
         {
             queue_event_set_manual_door(events, sender.peer_id, request.vehicle_id, request.body_index,
                                         request.voxel, request.flag_a, request.flag_b);
+        });
+}
+
+void c_client_request_handler::handle_use_vehicle_inventory(
+    c_network_peer& sender, c_client_to_server_request_use_vehicle_inventory& request)
+{
+    constexpr const char* what = "vehicle locker";
+    if (request.slot_index >= c_character_inventory::slot_count)
+    {
+        drop_control(sender, what, "a slot above 10");
+        return;
+    }
+    c_scene_vehicle_component_base* component =
+        find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, what);
+    if (component == nullptr)
+        return;
+    if (component->as_inventory() == nullptr)
+    {
+        drop_control(sender, what, "the component is no locker");
+        return;
+    }
+    // The server's own client acts for the components and has no character; a player's slot goes
+    // out as the server holds it.
+    c_inventory_slot slot = request.item;
+    if (sender.peer_id != 0)
+    {
+        const c_inventory_slot& held = sender.character->inventory_data.get_slot(request.slot_index);
+        if (held.item != request.item.item || held.uses != request.item.uses)
+        {
+            drop_control(sender, what, "its item is not the one the character holds in that slot");
+            return;
+        }
+        slot = held;
+    }
+    if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
+        return;
+    m_session.for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        {
+            auto event = vx_make_owned<c_server_to_client_event_use_vehicle_inventory>();
+            event->peer_id = sender.peer_id;
+            event->slot_index = request.slot_index;
+            event->slot = slot;
+            event->vehicle_id = request.vehicle_id;
+            event->body_index = request.body_index;
+            event->voxel = request.voxel;
+            events.push_back(std::move(event));
         });
 }
 

@@ -5,6 +5,7 @@
 #include "net/messages/item_rules.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/c_request_budget.h"
+#include "server/session/c_network_peer.h"
 #include "server/session/c_network_session.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/projectiles/c_projectile_list.h"
@@ -139,8 +140,20 @@ void c_object_requests::launch_flare(const c_network_peer& sender,
 {
     if (!finite3(request.position) || !finite3(request.velocity) || !std::isfinite(request.value))
         return drop(sender, "flare", "a value is not finite");
+    const bool player = sender.peer_id != 0;
+    if (player)
+    {
+        const std::string_view refusal = refuse_player_flare(sender, request);
+        if (!refusal.empty())
+            return drop(sender, "flare", refusal);
+    }
     if (!m_budget.take_object_spawn(sender))
         return;
+    const std::uint16_t owner = player ? sender.peer_id : projectile_owner_none;
+    if (player)
+        make_room([owner](const c_object_record& r)
+                  { return is_flare_type(r.type) && r.flare_owner_peer_id == owner; },
+                  flares_per_player_limit);
     make_room([](const c_object_record& r) { return is_flare_type(r.type); }, flare_limit);
     c_object_record& record =
         make_object(launch_transform(request.position, request.velocity), flare_record_type(request),
@@ -152,6 +165,7 @@ void c_object_requests::launch_flare(const c_network_peer& sender,
                         r.flare_infrared = request.flag_e;
                         r.flare_state = flare_state_new;
                         r.movable_velocity = request.velocity;
+                        r.flare_owner_peer_id = owner;
                     });
     send_snapshots(record);
     if (!request.flag_a)
@@ -165,6 +179,23 @@ void c_object_requests::launch_flare(const c_network_peer& sender,
             event->value = request.value;
             events.push_back(std::move(event));
         });
+}
+
+std::string_view
+c_object_requests::refuse_player_flare(const c_network_peer& sender,
+                                       const c_client_to_server_request_launch_flare& request) const
+{
+    if (request.flag_a && !request.flag_b)
+        return "a vehicle launcher's flare comes only from the server";
+    const c_object_record* character = sender.character;
+    if (character == nullptr || character->pseudo_incapacitated_ticks <= 0)
+        return "no living character";
+    const vx_vec3d at = sender.transform_received != 0 ? sender.world_position : character->position();
+    if (request.position.distance(at) > flare_reach)
+        return "it starts out of the character's reach";
+    if (request.velocity.length() > flare_speed_limit)
+        return "it flies too fast";
+    return {};
 }
 
 void c_object_requests::launch_glowstick(const c_network_peer& sender,

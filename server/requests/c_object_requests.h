@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 class c_network_peer;
 class c_network_session;
@@ -39,6 +40,11 @@ inline constexpr std::uint32_t glow_stick_limit = 32;
 inline constexpr std::uint32_t grenade_limit = 32;
 inline constexpr std::uint32_t loose_ore_limit = 512;
 inline constexpr std::uint32_t bombs_per_owner_limit = 16;
+// A player's own flares kept at most: its next one removes its own oldest, never another's.
+inline constexpr std::uint32_t flares_per_player_limit = 8;
+// A player's flare starts within this of its character and flies at most this fast.
+inline constexpr double flare_reach = 3.0;
+inline constexpr float flare_speed_limit = 100.0f;
 
 inline constexpr std::int32_t glow_stick_lifespan = 108000;
 // Item types a bomb and a loose ore stand for.
@@ -65,6 +71,8 @@ class c_object_requests
 public:
     c_object_requests(c_network_session& session, c_scene& scene, c_request_budget& budget);
 
+    // A vehicle launcher's flare (launch flag set, hand-held flag clear) only from the server's own
+    // client; a player's only from its living character's reach, at most `flare_speed_limit`.
     void launch_flare(const c_network_peer& sender, const c_client_to_server_request_launch_flare& request);
     void launch_glowstick(const c_network_peer& sender,
                           const c_client_to_server_request_launch_glowstick& request);
@@ -95,6 +103,10 @@ private:
     // flag, written once per receiving peer.
     void send_snapshots(c_object_record& record);
     void drop(const c_network_peer& sender, std::string_view request, std::string_view reason);
+    // Why a player's flare request is refused; empty when it may be made.
+    [[nodiscard]] std::string_view
+    refuse_player_flare(const c_network_peer& sender,
+                        const c_client_to_server_request_launch_flare& request) const;
 
     c_network_session& m_session;
     c_scene& m_scene;

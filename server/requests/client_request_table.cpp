@@ -72,6 +72,13 @@ void handle_set_manual_door(c_client_request_handler& handler, c_network_peer& s
     handler.handle_set_manual_door(sender, static_cast<c_client_to_server_request_set_manual_door&>(request));
 }
 
+void handle_use_vehicle_inventory(c_client_request_handler& handler, c_network_peer& sender,
+                                  c_client_to_server_request& request)
+{
+    handler.handle_use_vehicle_inventory(
+        sender, static_cast<c_client_to_server_request_use_vehicle_inventory&>(request));
+}
+
 void handle_reload_ammo_belt(c_client_request_handler& handler, c_network_peer& sender,
                              c_client_to_server_request& request)
 {
@@ -321,6 +328,7 @@ table_type make_table()
     table[16 - 1].handler = handle_attach_to_handle;
     table[83 - 1].handler = handle_set_manual_door;
     table[81 - 1].handler = handle_reload_ammo_belt;
+    table[51 - 1].handler = handle_use_vehicle_inventory;
     table[17 - 1].handler = handle_player_request<c_client_to_server_request_attach_character_to_character,
                                                   c_request_relays::attach_character_to_character>;
     table[32 - 1].handler =

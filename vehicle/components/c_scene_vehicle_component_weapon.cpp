@@ -712,3 +712,17 @@ void c_scene_vehicle_component_weapon::bound_read_state()
         room -= kept;
     }
 }
+
+std::int32_t c_scene_vehicle_component_weapon::cook_off_burst_count() const
+{
+    return static_cast<std::int32_t>(std::clamp<std::uint32_t>(store_capacity() / 10, 12, 50));
+}
+
+void c_scene_vehicle_component_weapon::start_cook_off()
+{
+    if (cook_off_started || is_detonated || !is_kind(e_weapon_type::ammo_store))
+        return;
+    cook_off_started = true;
+    cook_off_bursts = cook_off_burst_count();
+    cook_off_delay = 0;
+}

@@ -189,6 +189,14 @@ public:
     // store, "Machine Gun/K" for a piece holding a round, else "Unloaded".
     [[nodiscard]] vx_string describe_ammo() const;
 
+    // ---- cook-off -----------------------------------------------------------------------------
+    // Bursts a store's cook-off runs: its capacity / 10, between 12 and 50.
+    [[nodiscard]] std::int32_t cook_off_burst_count() const;
+    // Starts the cook-off of a store not yet detonated: `cook_off_bursts` bursts from the next
+    // step. A cook-off already started is left running (the authority's own event comes back to
+    // it), so a store bursts the same number of times on every process.
+    void start_cook_off();
+
     // ---- the feed walks (c_scene_vehicle_component_weapon_feed.cpp) ---------------------------
     // False only for a splitter whose input is off and the name "b2", or on and the name "b1".
     [[nodiscard]] bool coupling_enabled(const vx_string& coupling_name) const;

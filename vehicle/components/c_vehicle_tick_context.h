@@ -20,6 +20,7 @@ class vehicle_peers;
 class vehicle_oil_map;
 class c_vehicle_compartment_set;
 class c_microprocessor_script_services;
+class vehicle_request_queue;
 
 class c_vehicle_tick_context
 {
@@ -62,6 +63,8 @@ public:
     c_vehicle_compartment_set* compartments = nullptr;
     // What the world's microcontroller scripts share; microcontrollers hand it to their blocks.
     c_microprocessor_script_services* script_services = nullptr;
+    // The process's own outgoing requests (on the server, peer 0's queue); null: none.
+    vehicle_request_queue* requests = nullptr;
     // A vehicle over its logic share steps each microcontroller once every `logic_interval`
     // ticks, the chips in turn: a chip steps when (logic_tick + its logic_phase) is a multiple of
     // the interval. Between, its outputs hold.

@@ -131,6 +131,8 @@ void c_scene_vehicle::apply_body_tick_results(vx_physics_scene& physics, bool au
 
 void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
 {
+    // A class's shot limit bounds what the vehicle's guns and launchers fire in one tick.
+    shot_counters.fill(0);
     // The fires are stepped after the bodies, within the vehicle's budget.
     vehicle_body_tick_args without_fires = args;
     without_fires.fires_within_budget = true;

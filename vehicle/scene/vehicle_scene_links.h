@@ -7,6 +7,7 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/components/vehicle_request_queue.h"
 #include "vehicle/scene/c_scene_ropes_base.h"
 #include "vehicle/scene/vehicle_transponder_layers.h"
 
@@ -32,14 +33,6 @@ struct vehicle_container_lists
     vehicle_component_list* belt_weapons = nullptr;
     vehicle_component_list* docking_doors = nullptr;
     vehicle_component_list* nuclear_components = nullptr;
-};
-
-// The outgoing queue of requests to the server; on the server, its own peer 0's.
-class vehicle_request_queue
-{
-public:
-    virtual ~vehicle_request_queue() = default;
-    virtual void push(std::unique_ptr<c_client_to_server_request> request) = 0;
 };
 
 // The ambient temperature at a world position, from the sea and the weather.

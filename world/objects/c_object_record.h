@@ -239,6 +239,8 @@ public:
     vx_vec3i bomb_component_voxel;
     // The peer that placed the bomb and may detonate it; 0xFFFF for none. Not saved.
     std::uint16_t bomb_owner_peer_id = 0xFFFF;
+    // The player whose hand-held flare this is; 0xFFFF for a vehicle's or none. Not saved.
+    std::uint16_t flare_owner_peer_id = 0xFFFF;
     // The collision flags its body takes: 4 placed on something, 5 standing free. Not saved.
     std::uint32_t bomb_collision_flags = 0;
     std::int32_t drill_segments = 1;

@@ -21,6 +21,7 @@
 #include "world/scene/scene_object_upkeep.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
 #include "world/scene/scene_vehicle_peers.h"
+#include "world/scene/scene_vehicle_request_queue.h"
 
 #include <algorithm>
 #include <array>
@@ -225,6 +226,9 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                 static_cast<std::uint32_t>(clock.total_ticks),
                                 &vehicles.pending_component_fires);
     context.body_args.component_context = vehicle_services.component_context();
+    // Flare launchers ask the server for their flares through its own queue.
+    scene_vehicle_request_queue vehicle_requests(state.arguments.requests);
+    context.body_args.component_context.requests = &vehicle_requests;
     context.body_args.particles = &vehicle_services;
     context.islands.layers = &vehicle_services;
     // One source per engine island per tick; the layer list is emptied at step 24 of each tick.

@@ -155,16 +155,17 @@ TEST_F(ComponentAppliers, VehicleInventoryExchangesWithTheCharacterSlot)
     };
     for (const exchange_case& c : cases)
     {
+        SCOPED_TRACE(c.what);
         applier_rig local_rig;
         c_scene_object_character& player = local_rig.add_character(0, 4, true);
         auto& inventory = local_rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
-        inventory.item_data = c.held;
+        inventory.item = c.held;
         c_object_record& record = local_rig.record_of(player);
         record.inventory_data.get_slot(3) = c.own;
         local_rig.logic.apply_use_vehicle_inventory(local_rig.session, local_rig.events, 4,
                                                     applier_rig::vehicle, 0, inventory_voxel, 3, c.own);
-        EXPECT_EQ(inventory.item_data.item, c.expected_held_item) << c.what;
-        EXPECT_EQ(inventory.item_data.uses, c.expected_held_uses) << c.what;
+        EXPECT_EQ(inventory.item.item, c.expected_held_item) << c.what;
+        EXPECT_EQ(inventory.item.uses, c.expected_held_uses) << c.what;
         EXPECT_EQ(record.inventory_data.get_slot(3).item, c.expected_own_item) << c.what;
         EXPECT_EQ(record.inventory_data.get_slot(3).uses, c.expected_own_uses) << c.what;
         const std::vector<std::uint32_t> types = local_rig.request_types();
@@ -173,11 +174,41 @@ TEST_F(ComponentAppliers, VehicleInventoryExchangesWithTheCharacterSlot)
     }
 }
 
+TEST_F(ComponentAppliers, AClaimedItemTheCharacterDoesNotHoldNeverEntersTheLocker)
+{
+    c_scene_object_character& player = rig.add_character(0, 4, true);
+    auto& inventory = rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
+    c_object_record& record = rig.record_of(player);
+    // The slot is empty; then it holds one item while the request claims a full stack of another.
+    for (const std::int32_t own_item : {0, 6})
+    {
+        record.inventory_data.get_slot(3) =
+            own_item == 0 ? c_inventory_slot{} : c_inventory_slot::construct_item(own_item);
+        c_inventory_slot claimed = c_inventory_slot::construct_item(9);
+        claimed.uses = 4;
+        rig.logic.apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
+                                              inventory_voxel, 3, claimed);
+        EXPECT_EQ(inventory.item.item, 0) << own_item;
+        EXPECT_EQ(record.inventory_data.get_slot(3).item, own_item);
+    }
+    // What the character holds moves as the server has it, whatever uses the request says.
+    c_inventory_slot held = c_inventory_slot::construct_item(9);
+    held.uses = 1;
+    record.inventory_data.get_slot(3) = held;
+    c_inventory_slot claimed = held;
+    claimed.uses = 4;
+    rig.logic.apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
+                                          inventory_voxel, 3, claimed);
+    EXPECT_EQ(inventory.item.item, 9);
+    EXPECT_EQ(inventory.item.uses, 1);
+    EXPECT_EQ(record.inventory_data.get_slot(3).item, 0);
+}
+
 TEST_F(ComponentAppliers, AnItemTakenIntoAnEmptySlotBecomesTheLocalPlayersActiveOne)
 {
     c_scene_object_character& player = rig.add_character(0, 4, true);
     auto& inventory = rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
-    inventory.item_data = c_inventory_slot::construct_item(6);
+    inventory.item = c_inventory_slot::construct_item(6);
     rig.logic.apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
                                           inventory_voxel, 5, {});
     EXPECT_EQ(rig.record_of(player).inventory_data.active_index, 5u);
@@ -191,17 +222,17 @@ TEST_F(ComponentAppliers, AnotherPlayersExchangeOnAClientAsksForNoSound)
     client_rig.add_character(0, 1, true);
     c_scene_object_character& other = client_rig.add_character(0, 2, false);
     auto& inventory = client_rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
-    inventory.item_data = c_inventory_slot::construct_item(6);
+    inventory.item = c_inventory_slot::construct_item(6);
     client_rig.logic.apply_use_vehicle_inventory(client_rig.session, client_rig.events, 2,
                                                  applier_rig::vehicle, 0, inventory_voxel, 2, {});
     EXPECT_EQ(client_rig.record_of(other).inventory_data.get_slot(2).item, 6);
     EXPECT_EQ(client_rig.record_of(other).inventory_data.active_index, 0u);
     EXPECT_TRUE(client_rig.request_types().empty());
     // A slot index past the inventory changes nothing.
-    inventory.item_data = c_inventory_slot::construct_item(6);
+    inventory.item = c_inventory_slot::construct_item(6);
     client_rig.logic.apply_use_vehicle_inventory(client_rig.session, client_rig.events, 2,
                                                  applier_rig::vehicle, 0, inventory_voxel, 11, {});
-    EXPECT_EQ(inventory.item_data.item, 6);
+    EXPECT_EQ(inventory.item.item, 6);
 }
 
 TEST_F(ComponentAppliers, GunCountsStopAtTheWeaponsCapacity)

@@ -32,7 +32,15 @@ protected:
     {
         RequestSession::SetUp();
         handler.set_object_requests(&objects);
+        // The players stand where their flares start.
+        for (const std::uint16_t peer : {plain_peer, admin_peer, other_peer})
+        {
+            vx_mat4d at;
+            at.set_translation(flare_point);
+            session.find_peer(peer)->character = &scene.objects.create_character_record(at);
+        }
     }
+    static constexpr vx_vec3d flare_point{10.0, 2.0, -4.0};
 
     // Each request in a tick of its own, so that the per-tick budget does not cut them.
     template <typename Make>
@@ -126,7 +134,7 @@ TEST_F(ObjectRequests, EachKindKeepsItsCapByRemovingTheFirstLiveOne)
         std::uint32_t cap;
     };
     const cap_case cases[] = {
-        {"flares", [this](std::uint32_t n) { send_in_ticks(plain_peer, n, [] { return flare(); }); },
+        {"vehicle flares", [this](std::uint32_t n) { send_in_ticks(server_peer, n, [] { return flare(); }); },
          object_type_flare_signal, flare_limit},
         {"glow sticks",
          [this](std::uint32_t n) { send_in_ticks(plain_peer, n, [] { return glow_stick(); }); },
@@ -177,7 +185,8 @@ TEST_F(ObjectRequests, AFlaresTypeAndLaunchFollowItsFlags)
         SCOPED_TRACE(c.name);
         ++session.network_tick;
         open_updates();
-        send(plain_peer, flare(c.a, c.b, c.f));
+        // A vehicle launcher's flare comes from the server's own client.
+        send(c.a && !c.b ? server_peer : plain_peer, flare(c.a, c.b, c.f));
         const c_object_record& record =
             *scene.objects.live_records().at(scene.objects.live_records().size() - 1);
         EXPECT_EQ(record.type, c.type);
@@ -256,8 +265,10 @@ TEST_F(ObjectRequests, SnapshotsGoToEveryPeerButTheServersOwn)
 {
     ASSERT_NE(session.find_peer(server_peer)->local_flag, 0);
     const std::function<void()> requests[] = {
-        [&] { send(plain_peer, flare()); },   [&] { send(plain_peer, glow_stick()); },
-        [&] { send(plain_peer, grenade()); }, [&] { send(server_peer, ore(4)); },
+        [&] { send(plain_peer, flare(true, true)); },
+        [&] { send(plain_peer, glow_stick()); },
+        [&] { send(plain_peer, grenade()); },
+        [&] { send(server_peer, ore(4)); },
         [&] { send(plain_peer, bomb()); },
     };
     std::uint32_t made = 0;
@@ -639,12 +650,10 @@ TEST_F(ObjectRequests, DamageRaysComeOnlyFromTheServersOwnClientAndKeepTheirChec
 
 TEST_F(ObjectRequests, OneMessagePutsAtMostTheBudgetsIntoTheTick)
 {
-    c_object_record& character = scene.objects.create_character_record(vx_mat4d());
-    session.find_peer(plain_peer)->character = &character;
     c_network_message_client_to_server_request message;
     message.peer_id = plain_peer;
     for (int i = 0; i < 50; ++i)
-        message.requests.push(flare());
+        message.requests.push(flare(true, true));
     for (int i = 0; i < 100; ++i)
     {
         auto request = vx_make_owned<c_client_to_server_request_spawn_projectile>();
@@ -672,8 +681,71 @@ TEST_F(ObjectRequests, OneMessagePutsAtMostTheBudgetsIntoTheTick)
 
     // The next tick has the whole budget again.
     ++session.network_tick;
-    send(plain_peer, flare());
+    send(plain_peer, flare(true, true));
     EXPECT_EQ(scene.objects.live_records().size(), object_spawns_per_tick + 1u);
+}
+
+TEST_F(ObjectRequests, APlayersFlareNeedsItsLivingCharacterNearAndNoLauncherFlag)
+{
+    struct refusal_case
+    {
+        const char* name;
+        std::function<void(c_client_to_server_request_launch_flare&)> change;
+        bool made;
+    };
+    const refusal_case cases[] = {
+        {"a flare gun's at the character", [](auto&) {}, true},
+        {"a hand flare", [](auto& r) { r.flag_a = r.flag_b = false; }, true},
+        {"a vehicle launcher's", [](auto& r) { r.flag_b = false; }, false},
+        {"4 m off", [](auto& r) { r.position.x += 4.0; }, false},
+        {"faster than 100 m/s",
+         [](auto& r) {
+             r.velocity = {0.0f, 101.0f, 0.0f};
+         },
+         false},
+    };
+    for (const refusal_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++session.network_tick;
+        const std::size_t before = live_of(object_type_flare).size() +
+                                   live_of(object_type_flare_parachute).size() +
+                                   live_of(object_type_flare_signal).size();
+        auto request = flare(true, true);
+        c.change(*request);
+        send(plain_peer, std::move(request));
+        const std::size_t after = live_of(object_type_flare).size() +
+                                  live_of(object_type_flare_parachute).size() +
+                                  live_of(object_type_flare_signal).size();
+        EXPECT_EQ(after, before + (c.made ? 1u : 0u));
+    }
+    // Without a living character nothing is made.
+    const std::uint64_t dropped = objects.dropped();
+    session.find_peer(plain_peer)->character->pseudo_incapacitated_ticks = 0;
+    ++session.network_tick;
+    send(plain_peer, flare(true, true));
+    session.find_peer(other_peer)->character = nullptr;
+    send(other_peer, flare(true, true));
+    EXPECT_EQ(objects.dropped(), dropped + 2);
+}
+
+TEST_F(ObjectRequests, APlayersFortyFlaresLeaveAnothersFiveInPlace)
+{
+    send_in_ticks(other_peer, 5, [] { return flare(true, true); });
+    const std::vector<c_object_record*> others = live_of(object_type_flare_parachute);
+    ASSERT_EQ(others.size(), 5u);
+    send_in_ticks(plain_peer, 40, [] { return flare(true, true); });
+    const std::vector<c_object_record*> kept = live_of(object_type_flare_parachute);
+    EXPECT_EQ(kept.size(), 5u + flares_per_player_limit);
+    for (c_object_record* record : others)
+        EXPECT_FALSE(record->is_removed);
+    std::uint32_t own = 0;
+    for (const c_object_record* record : kept)
+        own += record->flare_owner_peer_id == plain_peer ? 1 : 0;
+    EXPECT_EQ(own, flares_per_player_limit);
+    // The server's own (a vehicle's) flares are held only to the world's cap.
+    send_in_ticks(server_peer, 10, [] { return flare(); });
+    EXPECT_EQ(live_of(object_type_flare_signal).size(), 10u);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The real server program with an admin and a plain player: the plain player's flare reaches the
-// admin and is saved; a loaded buoy's state answers the player who asks for it; clearing every
+// admin and is saved while its request for a vehicle launcher's is refused, and its flares never
+// remove another's; a loaded buoy's state answers the player who asks for it; clearing every
 // vehicle and spawning from a file are the admin's, not the plain player's.
 
 #include "engine/core/tests/file_text.h"
 #include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,35 +147,63 @@ protected:
         return false;
     }
 
-    // After a save, the admin launches two flares with request 84: A at x = 4 from a hand-held flare
-    // gun (record type 62) without smoke or parachute, B at x = 8 as a launcher fires it (type 63)
-    // with both. The world ticks of that save once the admin is told of both; -1 when the save or
-    // the news never came.
+    // Where the players' characters stand (both join at the spawn point), from a save made now;
+    // empty when the save never came.
+    std::optional<vx_vec3d> character_point()
+    {
+        std::filesystem::remove(m_folder + scene_file);
+        if (!save_until([](const std::string& scene) { return !scene.empty(); }))
+            return std::nullopt;
+        return saved_character_position(file_text(m_folder + scene_file));
+    }
+    // A player's flare request at the point: a flare gun's (record type 62) or a hand flare's (57).
+    static vx_owned_ptr<c_client_to_server_request_launch_flare> player_flare(const vx_vec3d& at, bool gun,
+                                                                              vx_color color)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
+        request->position = at;
+        request->velocity = {0.0f, 40.0f, 0.0f};
+        request->value = 1.0f;
+        request->color = color;
+        request->flag_a = gun;
+        request->flag_b = gun;
+        return request;
+    }
+
+    // After a save, the admin launches two hand-held flares (record type 62) with request 84 beside
+    // its character: A without smoke or parachute, B with both. The world ticks of that save once
+    // the admin is told of both; -1 when the save or the news never came.
     double launch_both_flares_after_a_save()
     {
+        const std::optional<vx_vec3d> point = character_point();
+        if (!point)
+            return -1.0;
         const double launched = saved_ticks();
         if (launched < 0.0)
             return -1.0;
-        const auto launch = [](c_client_to_server_request_queue& requests, bool hand_held, double x)
+        // The requests are written at the next pump: everything they read is held by value.
+        const auto launch = [at = *point](c_client_to_server_request_queue& requests, bool both, double x)
         {
             auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
-            request->position = {x, 2.0, 6.0};
+            request->position = at + vx_vec3d{x, 1.0, 0.0};
             request->velocity = {0.0f, 0.0f, 0.0f};
             request->value = 1.0f;
             request->flag_a = true;
-            request->flag_b = hand_held;
-            request->flag_c = !hand_held;
-            request->flag_d = !hand_held;
+            request->flag_b = true;
+            request->flag_c = both;
+            request->flag_d = both;
             requests.push(std::move(request));
         };
+        // Objects of earlier tests are announced to an admin joining later.
+        const std::uint32_t added = received(admin, c_server_to_client_event_add_object::kind_id);
         admin.queue_requests(
-            [&](c_client_to_server_request_queue& requests)
+            [launch](c_client_to_server_request_queue& requests)
             {
-                launch(requests, true, 4.0);
-                launch(requests, false, 8.0);
+                launch(requests, false, -1.0);
+                launch(requests, true, 1.0);
             });
         const bool told = pump_both_until(
-            [&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= 2; });
+            [&] { return received(admin, c_server_to_client_event_add_object::kind_id) >= added + 2; });
         return told ? launched : -1.0;
     }
     // The world ticks the server had run at its last save (the world clock's count, saved as the
@@ -185,19 +216,19 @@ protected:
         const std::string scene = file_text(m_folder + scene_file);
         return server_test::attribute_after(scene, 0, "game_data", "weather");
     }
-    // The flare_state of A (type 62 without a parachute) or of B (type 63 with one; the suite's
-    // server may hold other type-63 flares without); -1 when absent.
-    static int flare_state_of(const std::string& scene, int type)
+    // The flare_state of the record of type 62 whose "flare_smoke" is as given; -1 when absent.
+    static int flare_state_of(const std::string& scene, bool smoke)
     {
-        const std::string key = " type=\"" + std::to_string(type) + "\"";
-        for (std::size_t at = scene.find(key); at != std::string::npos; at = scene.find(key, at + 1))
+        for (std::size_t at = scene.find("type=\"62\""); at != std::string::npos;
+             at = scene.find("type=\"62\"", at + 1))
         {
-            const std::string element = scene.substr(at, scene.find("/>", at) - at);
-            const bool parachute = element.find("flare_parachute=\"true\"") != std::string::npos;
-            if (parachute != (type == 63))
+            const std::size_t end = scene.find("/>", at);
+            const std::string element = scene.substr(at, end - at);
+            const bool has_smoke = element.find("flare_smoke=\"false\"") == std::string::npos;
+            if (has_smoke != smoke)
                 continue;
-            const std::size_t state = element.find("flare_state=\"");
-            return state == std::string::npos ? 2 : std::stoi(element.substr(state + 13));
+            const std::size_t key = element.find("flare_state=\"");
+            return key == std::string::npos ? 2 : std::stoi(element.substr(key + 13));
         }
         return -1;
     }
@@ -214,28 +245,84 @@ protected:
     c_server_test_client diver;
 };
 
-TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndIsSaved)
+// A player's request for a vehicle launcher's flare (launch flag without the hand-held flag) is
+// refused; its flare gun's chaff beside its character reaches the admin and is saved.
+TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndALaunchersIsRefused)
 {
+    const std::optional<vx_vec3d> point = character_point();
+    ASSERT_TRUE(point) << m_server->output();
+    const vx_color refused_color{7, 8, 9, 255};
+    const vx_color gun_color{9, 8, 7, 255};
     diver.queue_requests(
-        [](c_client_to_server_request_queue& requests)
+        [at = *point, refused_color](c_client_to_server_request_queue& requests)
         {
-            auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
-            request->position = {4.0, 2.0, 6.0};
-            request->velocity = {0.0f, 40.0f, 0.0f};
-            request->value = 1.0f;
-            request->flag_a = true;
-            requests.push(std::move(request));
+            auto launcher = player_flare(at, true, refused_color);
+            launcher->flag_b = false;
+            requests.push(std::move(launcher));
+        });
+    pump_for(diver, std::chrono::milliseconds(300));
+    // Chaff (record type 68): the suite's other tests read the type 62 records.
+    diver.queue_requests(
+        [at = *point, gun_color](c_client_to_server_request_queue& requests)
+        {
+            auto gun = player_flare(at, true, gun_color);
+            gun->flag_f = true;
+            requests.push(std::move(gun));
         });
     ASSERT_TRUE(pump_both_until(
         [&]
         {
             return received(admin, c_server_to_client_event_add_object::kind_id) > 0 &&
-                   received(admin, c_server_to_client_event_launch_flare::kind_id) == 1;
+                   received(admin, c_server_to_client_event_launch_flare::kind_id) >= 1;
         }))
         << m_server->output();
+    pump_for(admin, std::chrono::milliseconds(300));
+    EXPECT_EQ(received(admin, c_server_to_client_event_launch_flare::kind_id), 1u);
     EXPECT_TRUE(
-        save_until([](const std::string& scene) { return scene.find("type=\"63\"") != std::string::npos; }))
+        save_until([](const std::string& scene)
+                   { return scene.find(R"(<flare_color r="9" g="8" b="7"/>)") != std::string::npos; }))
         << file_text(m_folder + scene_file);
+    EXPECT_EQ(file_text(m_folder + scene_file).find(R"(<flare_color r="7" g="8" b="9"/>)"),
+              std::string::npos);
+}
+
+// One player's 40 hand flares remove only its own: the other's 5 stay, and it keeps its last 8.
+TEST_F(ServerObjectAndVehicleRequests, APlayersFortyFlaresLeaveAnothersFiveInPlace)
+{
+    const std::optional<vx_vec3d> point = character_point();
+    ASSERT_TRUE(point) << m_server->output();
+    const vx_color admin_color{1, 2, 3, 255};
+    const vx_color diver_color{4, 5, 6, 255};
+    // A few per message: the per-tick object budget cuts no request.
+    const auto send = [&](c_server_test_client& client, int count, vx_color color)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            client.queue_requests([at = *point, color](c_client_to_server_request_queue& requests)
+                                  { requests.push(player_flare(at, false, color)); });
+            pump_for(client, std::chrono::milliseconds(40));
+        }
+    };
+    send(admin, 5, admin_color);
+    send(diver, 40, diver_color);
+    const auto count_of = [](const std::string& scene, const char* color)
+    {
+        std::size_t n = 0;
+        for (std::size_t at = scene.find(color); at != std::string::npos; at = scene.find(color, at + 1))
+            ++n;
+        return n;
+    };
+    const char* admins = R"(<flare_color r="1" g="2" b="3"/>)";
+    const char* divers = R"(<flare_color r="4" g="5" b="6"/>)";
+    std::string scene;
+    ASSERT_TRUE(save_until(
+        [&](const std::string& text)
+        {
+            scene = text;
+            return count_of(text, divers) == 8;
+        }))
+        << file_text(m_folder + scene_file) << m_server->output();
+    EXPECT_EQ(count_of(scene, admins), 5u);
 }
 
 TEST_F(ServerObjectAndVehicleRequests, ALoadedBuoysStateAnswersThePlayerWhoAsks)
@@ -327,14 +414,14 @@ protected:
 
 } // namespace
 
-// Two launched flares, A from a flare gun (type 62) without smoke or parachute and B from a
-// launcher (type 63) with both, each burning a fifth of a hand flare's time, saved at 30, 50, 80 and 110 s of
-// world ticks after the launch, read from the saved world clock (a loaded machine's server runs slower than
-// the wall clock). On a loaded machine the saved clock, which counts network ticks, also runs ahead of the
-// world ticks that burn a flare (by over 20 % at a load of 25 on 8 cores), so a check holds once a save
-// between its time and half as much again shows the states: whatever times the flares drew, each check's
-// states last through part of that window while the flares lag by less than about a third. The exact times
-// are checked in process. Between saves the admin waits for the server's ticks it hears.
+// Two launched hand-held flares (record type 62), A without smoke or parachute and B with both,
+// saved at 30, 50, 80 and 110 s of world ticks after the launch, read from the saved world clock
+// (a loaded machine's server runs slower than the wall clock). On a loaded machine the saved clock,
+// which counts network ticks, also runs ahead of the world ticks that burn a flare (by over 20 %
+// at a load of 25 on 8 cores), so a check holds once a save between its time and half as much
+// again shows the states: whatever times the flares drew, each check's states last through part
+// of that window while the flares lag by less than about a third. The exact times are checked in
+// process. Between saves the admin waits for the server's ticks it hears.
 TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
 {
     // Launched after this save, so no check comes early.
@@ -363,7 +450,7 @@ TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
         ASSERT_GE(ticks, due) << m_server->output();
         std::string scene = file_text(m_folder + scene_file);
         const auto shows = [&]
-        { return flare_state_of(scene, 62) == c.a && flare_state_of(scene, 63) == c.b; };
+        { return flare_state_of(scene, false) == c.a && flare_state_of(scene, true) == c.b; };
         while (!shows() && ticks >= 0.0 && ticks <= late && std::chrono::steady_clock::now() < give_up)
         {
             (void)pump_server_ticks(admin, 30);
@@ -378,14 +465,14 @@ TEST_F(ServerFlareBurnOut, LaunchedFlaresBurnOutOnTheirTimes)
                    ", removed " +
                    std::to_string(received(admin, c_server_to_client_event_remove_object::kind_id));
         };
-        EXPECT_EQ(flare_state_of(scene, 62), c.a) << told();
-        EXPECT_EQ(flare_state_of(scene, 63), c.b) << told();
+        EXPECT_EQ(flare_state_of(scene, false), c.a) << told();
+        EXPECT_EQ(flare_state_of(scene, true), c.b) << told();
         expect_no_nan(scene);
     }
 }
 
 // The short form of the flare timeline, for every run: both flares launched with request 84 are
-// saved as records of types 62 and 63, B (with a parachute, igniting for 2-2.4 s) still
+// saved as type 62 records with their smoke flags, B (with a parachute, igniting for 2-2.4 s) still
 // igniting while the saved clock is less than 2 s past the launch, and both burning once it is 2.5 s
 // past the save that first held them (A burns at least 36 s, B at least 60 s).
 TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
@@ -399,15 +486,15 @@ TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
         [&](const std::string& text)
         {
             scene = text;
-            return flare_state_of(text, 62) != -1 && flare_state_of(text, 63) != -1;
+            return flare_state_of(text, false) != -1 && flare_state_of(text, true) != -1;
         }))
         << m_server->output();
     const double held = server_test::attribute_after(scene, 0, "game_data", "weather");
     ASSERT_GE(held, launched);
-    EXPECT_GE(flare_state_of(scene, 62), 2) << scene;
+    EXPECT_GE(flare_state_of(scene, false), 2) << scene;
     if (held - launched < 2.0 * 60.0)
     {
-        EXPECT_EQ(flare_state_of(scene, 63), 2)
+        EXPECT_EQ(flare_state_of(scene, true), 2)
             << "B ignites for at least 2 s; saved " << held - launched << " ticks after the launch";
     }
     const double due = held + 2.5 * 60.0;
@@ -417,7 +504,7 @@ TEST_F(ServerObjectAndVehicleRequests, LaunchedFlaresIgniteOnTheirTimes)
         ticks = saved_ticks();
     ASSERT_GE(ticks, due) << m_server->output();
     scene = file_text(m_folder + scene_file);
-    EXPECT_EQ(flare_state_of(scene, 62), 3) << scene;
-    EXPECT_EQ(flare_state_of(scene, 63), 3) << scene;
+    EXPECT_EQ(flare_state_of(scene, false), 3) << scene;
+    EXPECT_EQ(flare_state_of(scene, true), 3) << scene;
     expect_no_nan(scene);
 }

@@ -38,9 +38,9 @@ struct relay_case
     bool skips_sender;
 };
 
-// Each request as the rows of the request groups give it. Requests 83 (manual doors) and 81
-// (weapon reloads) have their own checked routines and their own tests (ManualDoorRequests,
-// ServerGunRaft).
+// Each request as the rows of the request groups give it. Requests 83 (manual doors), 81 (weapon
+// reloads) and 51 (vehicle lockers) have their own checked routines and their own tests
+// (ManualDoorRequests, ServerGunRaft, VehicleControlRequests).
 constexpr relay_case relay_cases[] = {
     {1, 7, relay_lead_kind::peer, 0, false},        {5, 20, relay_lead_kind::peer, 0, false},
     {6, 21, relay_lead_kind::none, 0, false},       {8, 22, relay_lead_kind::peer, 0, false},
@@ -48,13 +48,12 @@ constexpr relay_case relay_cases[] = {
     {13, 19, relay_lead_kind::peer, 0, false},      {14, 15, relay_lead_kind::peer, 0, false},
     {15, 16, relay_lead_kind::peer, 0, false},      {16, 17, relay_lead_kind::peer, 0, false},
     {18, 13, relay_lead_kind::peer, 0, false},      {22, 82, relay_lead_kind::peer, 0, false},
-    {43, 92, relay_lead_kind::peer, 0, false},      {51, 30, relay_lead_kind::peer, 0, false},
-    {66, 31, relay_lead_kind::peer, 0, false},      {74, 36, relay_lead_kind::character, 0, false},
-    {77, 37, relay_lead_kind::character, 0, true},  {78, 38, relay_lead_kind::character, 0, true},
-    {79, 39, relay_lead_kind::character, 0, false}, {80, 32, relay_lead_kind::peer, 0, false},
-    {82, 34, relay_lead_kind::peer, 0, false},      {95, 154, relay_lead_kind::none, 0, false},
-    {97, 162, relay_lead_kind::peer, 0, false},     {98, 163, relay_lead_kind::peer, 0, false},
-    {99, 164, relay_lead_kind::peer, 0, false},
+    {43, 92, relay_lead_kind::peer, 0, false},      {66, 31, relay_lead_kind::peer, 0, false},
+    {74, 36, relay_lead_kind::character, 0, false}, {77, 37, relay_lead_kind::character, 0, true},
+    {78, 38, relay_lead_kind::character, 0, true},  {79, 39, relay_lead_kind::character, 0, false},
+    {80, 32, relay_lead_kind::peer, 0, false},      {82, 34, relay_lead_kind::peer, 0, false},
+    {95, 154, relay_lead_kind::none, 0, false},     {97, 162, relay_lead_kind::peer, 0, false},
+    {98, 163, relay_lead_kind::peer, 0, false},     {99, 164, relay_lead_kind::peer, 0, false},
 };
 
 // Requests 12 to 15 name the character they act for in their first field.
@@ -185,17 +184,11 @@ TEST_F(PlayerRelays, EventsCarryTheRequestsValuesInTheirOwnFields)
     handle->flag_a = false;
     handle->flag_c = true;
     handle->flag_b = true;
-    // 51: the slot goes before the vehicle in the event.
-    auto inventory = make<c_client_to_server_request_use_vehicle_inventory>();
-    inventory->slot_index = 3;
-    inventory->vehicle_id = 12;
-    inventory->voxel = {1, -2, 3};
-    inventory->item.item = 5;
     // 99: four floats in two words.
     auto move = make<c_client_to_server_request_set_input_move>();
     move->movement = {std::bit_cast<std::uint64_t>(vx_vec2{0.5f, -1.0f}),
                       std::bit_cast<std::uint64_t>(vx_vec2{90.0f, 10.0f})};
-    send(player_a, std::move(pickup), std::move(handle), std::move(inventory), std::move(move));
+    send(player_a, std::move(pickup), std::move(handle), std::move(move));
 
     const auto* moved = sent<c_server_to_client_event_pickup_movable_object>(player_b).at(0);
     EXPECT_EQ(moved->id_a, character_a->id);
@@ -206,11 +199,6 @@ TEST_F(PlayerRelays, EventsCarryTheRequestsValuesInTheirOwnFields)
     EXPECT_FALSE(held->flag_2);
     EXPECT_TRUE(held->flag_1);
     EXPECT_TRUE(held->flag_3);
-    const auto* used = sent<c_server_to_client_event_use_vehicle_inventory>(player_b).at(0);
-    EXPECT_EQ(used->slot_index, 3u);
-    EXPECT_EQ(used->vehicle_id, 12u);
-    EXPECT_EQ(used->slot.item, 5);
-    EXPECT_EQ(used->voxel.y, -2);
     const auto* moving = sent<c_server_to_client_event_set_input_move>(player_b).at(0);
     EXPECT_EQ(moving->move, (std::array<float, 4>{0.5f, -1.0f, 90.0f, 10.0f}));
 }

@@ -6,6 +6,7 @@
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/request_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
+#include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 constexpr std::uint32_t desk_vehicle = 12;
 const vx_vec3i switch_voxel{1, 2, 3};
 const vx_vec3i keypad_voxel{2, 2, 3};
+const vx_vec3i locker_voxel{3, 2, 3};
 
 // Vehicle 12's body 0 holds a toggle switch and a keypad, both 10 m along x.
 class desk_controls final : public c_vehicle_control_access
@@ -46,6 +48,8 @@ public:
         {
             return &toggle;
         }
+        if (voxel == locker_voxel)
+            return &locker;
         return voxel == keypad_voxel ? &keypad : nullptr;
     }
 
@@ -53,6 +57,7 @@ public:
     c_component_definition keypad_definition;
     c_scene_vehicle_component_button toggle;
     c_scene_vehicle_component_button keypad;
+    c_scene_vehicle_component_inventory locker;
 };
 
 class VehicleControlRequests : public RequestSession
@@ -332,3 +337,85 @@ TEST_F(VehicleWorkRequests, RowsReachTheWorkWithTheSenderAndTheirRights)
 }
 
 } // namespace
+
+// Request 51: a locker exchange goes out as event 30 only from a living character in reach (or
+// seated in the vehicle), naming its own slot with the item the server holds there.
+TEST_F(VehicleControlRequests, ALockerExchangeCarriesOnlyWhatTheCharacterHolds)
+{
+    const auto use = [](std::uint32_t slot_index, std::int32_t item, std::int32_t uses,
+                        const vx_vec3i& voxel = locker_voxel)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_use_vehicle_inventory>();
+        request->vehicle_id = desk_vehicle;
+        request->voxel = voxel;
+        request->slot_index = slot_index;
+        request->item = c_inventory_slot::construct_item(item);
+        request->item.uses = uses;
+        return request;
+    };
+    const auto events_30 = [this](std::uint16_t peer)
+    {
+        std::vector<const c_server_to_client_event_use_vehicle_inventory*> seen;
+        for (const auto& event : session.find_peer(peer)->update_message->events)
+            if (event->type_id == c_server_to_client_event_use_vehicle_inventory::kind_id)
+                seen.push_back(
+                    static_cast<const c_server_to_client_event_use_vehicle_inventory*>(event.get()));
+        return seen;
+    };
+    c_inventory_slot held = c_inventory_slot::construct_item(9);
+    held.uses = 2;
+    near_character->inventory_data.get_slot(3) = held;
+
+    struct refusal_case
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<refusal_case> cases = {
+        {"a claimed item the character does not hold", [&] { send(plain_peer, use(3, 12, 1)); }},
+        {"more uses than held", [&] { send(plain_peer, use(3, 9, 4)); }},
+        {"a slot past the inventory", [&] { send(plain_peer, use(11, 0, 0)); }},
+        {"no locker at the voxel", [&] { send(plain_peer, use(3, 9, 2, switch_voxel)); }},
+        {"300 m away",
+         [&]
+         {
+             vx_mat4d far;
+             far.set_translation({310.0, 0.0, 0.0});
+             near_character->transform = far;
+             send(plain_peer, use(3, 9, 2));
+         }},
+        {"a dead character",
+         [&]
+         {
+             near_character->pseudo_incapacitated_ticks = 0;
+             send(plain_peer, use(3, 9, 2));
+         }},
+    };
+    for (const refusal_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx_mat4d near;
+        near.set_translation({9.0, 0.0, 0.0});
+        near_character->transform = near;
+        near_character->pseudo_incapacitated_ticks = 36000;
+        c.act();
+        for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+            EXPECT_TRUE(events_30(peer).empty()) << peer;
+    }
+
+    vx_mat4d near;
+    near.set_translation({9.0, 0.0, 0.0});
+    near_character->transform = near;
+    near_character->pseudo_incapacitated_ticks = 36000;
+    // Taking out of the locker names an empty slot; putting in names the held item as it is.
+    send(plain_peer, use(4, 0, 0));
+    send(plain_peer, use(3, 9, 2));
+    for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+    {
+        const auto seen = events_30(peer);
+        ASSERT_EQ(seen.size(), 2u) << peer;
+        EXPECT_EQ(seen[1]->peer_id, plain_peer);
+        EXPECT_EQ(seen[1]->slot_index, 3u);
+        EXPECT_EQ(seen[1]->slot, held);
+    }
+}

@@ -1,22 +1,27 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
 // handle with stand-in ports), by the weapon, the multibody and the winch, the wheel, the rudder and
 // the gyro, the indicator, the sign and the logic block. The first byte picks the class and the
-// layout version (0x60-0x7F: a weapon of one of eight kinds, from stores to a shell rack;
+// layout version (0x4C-0x53: a pivoting laser gimbal camera and a monitor; 0x54-0x5F: a flare
+// launcher, a vehicle locker, a basic dynamic part;
+// 0x60-0x7F: a weapon of one of eight kinds, from stores to a shell rack;
 // 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
 // rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with
 // or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
-// flags (kinds 22 and 23 of the base range: a pivoting laser gimbal camera and a monitor; the two-part
-// mechanisms also read their owned physics state). Any input must read without crashing or letting a count
-// size memory beyond the limits; what was read must write out and read back whole, and after one more round
-// the written bytes must stay the same.
+// flags (the two-part mechanisms also read their owned physics state). Any input must read without crashing
+// or letting a count size memory beyond the limits; what was read must write out and read back whole, and
+// after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
+#include "definitions/inventory_item_table.h"
 #include "engine/core/math/vx_vec.h"
+#include "vehicle/components/c_scene_vehicle_component_basic_dynamic.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_camera.h"
+#include "vehicle/components/c_scene_vehicle_component_flare_launcher.h"
 #include "vehicle/components/c_scene_vehicle_component_gyro.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_indicator.h"
+#include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
@@ -29,6 +34,7 @@
 #include "vehicle/components/fuzz/component_record_round_trip.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -53,6 +59,31 @@ c_component_definition& fuzz_definition()
         return builder.take();
     }();
     return definition;
+}
+
+// Kinds from this one up to the weapons are a flare launcher, a vehicle locker and a basic dynamic
+// part, in that order.
+constexpr std::uint32_t fuzz_small_part_kind = 21;
+
+c_component_definition& fuzz_small_part_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 3> definitions = []
+    {
+        std::array<c_component_definition, 3> made;
+        component_definition_builder launcher(49);
+        launcher.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off);
+        launcher.logic_node({0, 0, 0}, e_logic_node_mode::output, e_logic_node_type::on_off);
+        made[0] = launcher.take();
+        component_definition_builder locker(32);
+        locker.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::electric);
+        made[1] = locker.take();
+        made[1].inventory_default_item = 9;
+        component_definition_builder part(12);
+        part.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::number);
+        made[2] = part.take();
+        return made;
+    }();
+    return definitions[index];
 }
 
 // Kinds from this one on are logic blocks.
@@ -213,8 +244,8 @@ c_component_definition& fuzz_machine_definition(std::uint32_t index)
     return definitions[index];
 }
 
-constexpr std::uint32_t fuzz_camera_kind = 22;
-constexpr std::uint32_t fuzz_monitor_kind = 23;
+constexpr std::uint32_t fuzz_camera_kind = 19;
+constexpr std::uint32_t fuzz_monitor_kind = 20;
 
 // A camera with all thirteen nodes and every flag, and a monitor of 3 x 2 voxels.
 c_component_definition& fuzz_sensor_definition(std::uint32_t index)
@@ -253,6 +284,18 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
         component->set_definition(&fuzz_sensor_definition(kind - fuzz_camera_kind));
         component->as_dynamic_base()->bind_ports();
         component->as_dynamic_base()->register_ports();
+        return component;
+    }
+    if (kind >= fuzz_small_part_kind && kind < fuzz_weapon_kind)
+    {
+        const std::uint32_t index = kind - fuzz_small_part_kind;
+        if (index == 0)
+            component = std::make_unique<c_scene_vehicle_component_flare_launcher>();
+        else if (index == 1)
+            component = std::make_unique<c_scene_vehicle_component_inventory>();
+        else
+            component = std::make_unique<c_scene_vehicle_component_basic_dynamic>();
+        component->set_definition(&fuzz_small_part_definition(index));
         return component;
     }
     if (kind >= fuzz_weapon_kind && kind < fuzz_multibody_kind)
@@ -368,6 +411,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(weapon->ammo_damage >= 0 && weapon->ammo_damage <= 5);
         fuzz_require(weapon->property_ammo_damage >= 0 && weapon->property_ammo_damage <= 5);
         fuzz_require(vx_vec3_is_finite(weapon->ammo_shift_offset));
+    }
+    if (const c_scene_vehicle_component_flare_launcher* launcher = first->as_flare_launcher())
+    {
+        // Both enumerations index tables; the speed is a launch speed.
+        const auto type = static_cast<std::int32_t>(launcher->flare_type);
+        const auto color = static_cast<std::int32_t>(launcher->flare_color);
+        fuzz_require(type >= 0 && type < 5 && color >= 0 && color < 4);
+        fuzz_require(launcher->muzzle_velocity >= 10.0f && launcher->muzzle_velocity <= 100.0f);
+    }
+    if (const c_scene_vehicle_component_inventory* locker = first->as_inventory())
+    {
+        fuzz_require(inventory_item_is_valid(locker->item.item) && locker->item.uses >= 0);
+        fuzz_require(std::isfinite(locker->item.oxygen) && locker->item.oxygen >= 0.0f &&
+                     locker->item.oxygen <=
+                         std::max(inventory_item_get_definition(locker->item.item).max_charge, 0.0f));
     }
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
         dynamic != nullptr && kind < fuzz_camera_kind)

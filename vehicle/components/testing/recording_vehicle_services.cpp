@@ -1,6 +1,9 @@
 #include "vehicle/components/testing/recording_vehicle_services.h"
 
+#include "net/messages/c_client_to_server_request.h"
 #include "net/messages/server_to_client_events.h"
+
+#include <utility>
 
 c_vehicle_tick_context recording_vehicle_services::context(vx_physics_scene* scene,
                                                            vx_physics_scene_object* body_object)
@@ -17,6 +20,7 @@ c_vehicle_tick_context recording_vehicle_services::context(vx_physics_scene* sce
     result.noise_sources = this;
     result.peers = this;
     result.component_events = this;
+    result.requests = this;
     result.settings = settings;
     return result;
 }
@@ -107,4 +111,9 @@ void recording_vehicle_services::push_to_remote_peers(
 {
     magnet_events.push_back(
         {event.voxel, event.vehicle_id, event.body_id, event.flag, event.value.as<std::int32_t>()});
+}
+
+void recording_vehicle_services::push(std::unique_ptr<c_client_to_server_request> request)
+{
+    requests.push_back(std::move(request));
 }

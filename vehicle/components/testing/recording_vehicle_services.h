@@ -12,6 +12,7 @@
 #include "vehicle/components/vehicle_ocean.h"
 #include "vehicle/components/vehicle_particle_sink.h"
 #include "vehicle/components/vehicle_peers.h"
+#include "vehicle/components/vehicle_request_queue.h"
 #include "vehicle/components/vehicle_weather.h"
 #include "vehicle/components/vehicle_world_layers.h"
 
@@ -72,7 +73,8 @@ class recording_vehicle_services final : public vehicle_ocean,
                                          public vehicle_bubble_sink,
                                          public vehicle_noise_sink,
                                          public vehicle_component_event_sink,
-                                         public vehicle_peers
+                                         public vehicle_peers,
+                                         public vehicle_request_queue
 {
 public:
     // A context with every service pointing here (noise included), the given scene and object.
@@ -121,6 +123,8 @@ public:
     [[nodiscard]] bool is_authority() const override { return authority; }
     [[nodiscard]] std::uint32_t peer_count() const override { return peers; }
     void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event) override;
+    // Requests to the server.
+    void push(std::unique_ptr<c_client_to_server_request> request) override;
 
     // Answers.
     double sea_level = 0.0;
@@ -151,6 +155,7 @@ public:
     std::vector<std::weak_ptr<vehicle_heat_source>> heat_sources;
     std::vector<recorded_magnet_event> magnet_events;
     std::vector<vx_shared_ptr<c_vehicle_tool_record>> tool_records;
+    std::vector<std::unique_ptr<c_client_to_server_request>> requests;
 };
 
 // A radiation source as recorded: where and how strong it was set last.

@@ -166,10 +166,10 @@ TEST(ComponentFactoryDefaults, InventoryHoldsNoItemAndDockIsUndocked)
     std::unique_ptr<c_scene_vehicle_component_base> component = create_component_by_type(32);
     const c_scene_vehicle_component_inventory* inventory = component->as_inventory();
     ASSERT_NE(inventory, nullptr);
-    EXPECT_EQ(inventory->item_data.item, 0);
-    EXPECT_EQ(inventory->item_data.uses, 0);
-    EXPECT_FALSE(inventory->item_data.is_active);
-    EXPECT_EQ(inventory->item_data.color, (vx_color{255, 255, 255, 255}));
+    EXPECT_EQ(inventory->item.item, 0);
+    EXPECT_EQ(inventory->item.uses, 0);
+    EXPECT_FALSE(inventory->item.is_active);
+    EXPECT_EQ(inventory->item.color, (vx_color{255, 255, 255, 255}));
 
     std::unique_ptr<c_scene_vehicle_component_base> dock_component = create_component_by_type(29);
     const c_scene_vehicle_component_door_dock* dock = dock_component->as_door_dock();

@@ -551,3 +551,43 @@ TEST(WeaponRecord, ABinaryRecordCutShortStopsAtItsEnd)
 }
 
 } // namespace
+
+TEST(WeaponCookOff, StartsOnceOnAStoreNotYetDetonated)
+{
+    struct cook_off_case
+    {
+        const char* name;
+        std::int32_t weapon_class;
+        std::uint32_t capacity;
+        std::int32_t bursts;
+    };
+    const cook_off_case cases[] = {
+        {"200 machine gun rounds", 0, 200, 20},
+        {"a small box bursts at least 12 times", 0, 50, 12},
+        {"a large one at most 50", 1, 5000, 50},
+    };
+    for (const cook_off_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        weapon_rig rig;
+        auto& store = rig.make(e_weapon_type::ammo_store, c.weapon_class, c.capacity);
+        store.start_cook_off();
+        EXPECT_TRUE(store.cook_off_started);
+        EXPECT_EQ(store.cook_off_bursts, c.bursts);
+        EXPECT_EQ(store.cook_off_delay, 0);
+        // The authority's own event coming back mid-count restarts nothing.
+        store.cook_off_bursts = 7;
+        store.cook_off_delay = 3;
+        store.start_cook_off();
+        EXPECT_EQ(store.cook_off_bursts, 7);
+        EXPECT_EQ(store.cook_off_delay, 3);
+    }
+    weapon_rig rig;
+    auto& spent = rig.make(e_weapon_type::ammo_store, 0, 200);
+    spent.is_detonated = true;
+    spent.start_cook_off();
+    EXPECT_FALSE(spent.cook_off_started) << "a detonated store never cooks off again";
+    auto& gun = rig.make(e_weapon_type::gun, 0, 0);
+    gun.start_cook_off();
+    EXPECT_FALSE(gun.cook_off_started) << "only stores cook off";
+}

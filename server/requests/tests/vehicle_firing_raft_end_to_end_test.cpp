@@ -1,0 +1,210 @@
+// The real server program with "ceasefire" and "infinite_ammo" off: an admin spawns the firing raft
+// on open water while a second player watches from 300 m. Its flare launcher fires once (one red
+// parachute flare record, event 143 heard once, no gunshot event 152), and its locker starts with a
+// full defibrillator. Beside the raft the admin takes the defibrillator with request 51; the far
+// player's take is refused. After a restart on that save no flare is launched again.
+
+#include "engine/core/tests/file_text.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/chat_lines.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds firing_answer_limit{30000};
+const vx_vec3d firing_raft_at{312.0, 0.5, 40.0};
+// The raft's parts by their place in its body's component list (96 deck blocks first).
+constexpr int launcher_index = 100;
+constexpr int locker_index = 102;
+const vx_vec3i locker_voxel{1, 1, 4};
+constexpr std::uint32_t locker_slot = 2;
+
+// The record `<c_N ...>` of a saved state's first body, up to its end; empty when absent.
+std::string firing_part(const std::string& state, int index)
+{
+    const std::string name = "c_" + std::to_string(index);
+    const std::size_t from = std::min(state.find("<" + name + " "), state.find("<" + name + ">"));
+    if (from == std::string::npos)
+        return {};
+    const std::size_t end = state.find("</" + name + ">", from);
+    const std::size_t closed = state.find("/>", from);
+    return state.substr(from, std::min(end, closed == std::string::npos ? end : closed + 2) - from);
+}
+
+std::size_t firing_count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+std::size_t events_heard(c_server_test_client& client, std::uint32_t type)
+{
+    std::size_t n = 0;
+    for (const auto& update : client.rings().server_updates)
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            n += event->type_id == type ? 1 : 0;
+    return n;
+}
+
+class ServerFiringRaft : public server_test::vehicle_end_to_end_server
+{
+protected:
+    const char* server_binary() const override { return server_test::gameplay_server_binary(); }
+    ServerFiringRaft() : vehicle_end_to_end_server(firing_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_firing_raft_");
+        m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
+        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\" ceasefire=\"false\" "
+               "infinite_ammo=\"false\"><admins><id "
+               "value=\""
+            << static_cast<std::int64_t>(admin().player_id()) << "\"/></admins></server_data>";
+        start();
+        join(admin(), "Keeper");
+    }
+
+    c_server_test_client& admin() { return *m_admin; }
+
+    bool pump_all(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + firing_answer_limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (m_stand && std::chrono::steady_clock::now() >= m_next_claim)
+            {
+                server_test::queue_position_claim(admin(), *m_stand);
+                m_next_claim = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            }
+            admin().pump();
+            if (m_watcher)
+                m_watcher->pump();
+            (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(0));
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    void pump_all_for(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)pump_all([&] { return std::chrono::steady_clock::now() >= end; });
+    }
+    bool save_all()
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = server_test::chat_count(admin(), done);
+        admin().say("?save");
+        return pump_all([&] { return server_test::chat_count(admin(), done) > before; });
+    }
+    std::string saved_scene() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }
+    std::uint32_t raft() const { return spawned_id(0); }
+
+    void take_from_locker(c_server_test_client& client)
+    {
+        client.queue_requests(
+            [raft = raft()](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_use_vehicle_inventory>();
+                request->vehicle_id = raft;
+                request->voxel = locker_voxel;
+                request->slot_index = locker_slot;
+                requests.push(std::move(request));
+            });
+    }
+
+    std::unique_ptr<c_server_test_client> m_admin;
+    std::unique_ptr<c_server_test_client> m_watcher;
+    std::optional<vx_vec3d> m_stand;
+    std::chrono::steady_clock::time_point m_next_claim{};
+};
+
+TEST_F(ServerFiringRaft, TheLauncherFiresOnceAndTheLockerGivesItsItemOnlyWithinReach)
+{
+    m_watcher = std::make_unique<c_server_test_client>();
+    join(*m_watcher, "Pilot");
+    ASSERT_TRUE(pump_all([&] { return admin().own_character() != 0 && m_watcher->own_character() != 0; }))
+        << m_server->output();
+    admin().queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+            request->transform.set_translation(firing_raft_at);
+            request->file_path = vx_string("data/debris/firing_raft.xml");
+            requests.push(std::move(request));
+        });
+    ASSERT_TRUE(all_added(admin(), 1)) << m_server->output();
+    pump_all_for(std::chrono::seconds(5));
+
+    ASSERT_TRUE(save_all()) << m_server->output();
+    const std::string state = state_file(raft());
+    const std::string scene = saved_scene();
+    EXPECT_NE(firing_part(state, launcher_index).find("is_launched=\"true\""), std::string::npos) << state;
+    // One red parachute flare.
+    EXPECT_EQ(firing_count(scene, "<flare_color g=\"64\" b=\"32\"/>"), 1u) << scene;
+    EXPECT_EQ(firing_count(scene, "flare_parachute=\"true\""), 1u) << scene;
+    const std::string locker = firing_part(state, locker_index);
+    EXPECT_NE(locker.find("item=\"9\""), std::string::npos) << locker;
+    EXPECT_NE(locker.find("uses=\"4\""), std::string::npos) << locker;
+    EXPECT_NE(locker.find("oxygen=\"100\""), std::string::npos) << locker;
+    EXPECT_EQ(events_heard(*m_watcher, c_server_to_client_event_launch_flare::kind_id), 1u);
+    EXPECT_EQ(events_heard(*m_watcher, c_server_to_client_event_spawn_projectile::kind_id), 0u);
+    for (const char* bad : {"nan", "inf"})
+        EXPECT_EQ(state.find(bad), std::string::npos) << bad;
+
+    // The far player's take is refused; the admin's beside the raft moves the defibrillator.
+    const std::size_t refused = firing_count(m_server->output(), "Dropped vehicle locker of peer");
+    take_from_locker(*m_watcher);
+    ASSERT_TRUE(pump_all(
+        [&] { return firing_count(m_server->output(), "Dropped vehicle locker of peer") > refused; }))
+        << m_server->output();
+    m_stand = firing_raft_at + vx_vec3d(0.5, 1.5, 0.5);
+    server_test::queue_teleport(admin(), *m_stand);
+    pump_all_for(std::chrono::seconds(1));
+    take_from_locker(admin());
+    ASSERT_TRUE(pump_all(
+        [&]
+        { return events_heard(*m_watcher, c_server_to_client_event_use_vehicle_inventory::kind_id) >= 1; }))
+        << m_server->output();
+    EXPECT_EQ(events_heard(*m_watcher, c_server_to_client_event_use_vehicle_inventory::kind_id), 1u);
+    pump_all_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(save_all());
+    const std::string taken = firing_part(state_file(raft()), locker_index);
+    EXPECT_EQ(taken.find("item=\"9\""), std::string::npos) << taken;
+    const std::string after = saved_scene();
+    const std::size_t slot_at = after.find("<character_item_" + std::to_string(locker_slot) + " ");
+    ASSERT_NE(slot_at, std::string::npos) << after.substr(0, 3000);
+    const std::string slot = after.substr(slot_at, after.find("/>", slot_at) - slot_at);
+    EXPECT_NE(slot.find("item=\"9\""), std::string::npos) << slot;
+
+    // After a restart on that save no flare is launched again.
+    m_watcher.reset();
+    m_stand.reset();
+    stop();
+    m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
+    start();
+    join(admin(), "Keeper");
+    ASSERT_TRUE(pump_all([&] { return server_test::vehicle_added(admin(), raft()); })) << m_server->output();
+    pump_all_for(std::chrono::seconds(10));
+    EXPECT_EQ(events_heard(admin(), c_server_to_client_event_launch_flare::kind_id), 0u);
+}
+
+} // namespace
