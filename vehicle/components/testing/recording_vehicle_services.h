@@ -5,6 +5,7 @@
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
+#include "net/messages/c_client_to_server_request.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/vehicle_bubble_sink.h"
 #include "vehicle/components/vehicle_component_event_sink.h"
