@@ -206,14 +206,14 @@ void c_game_logic::apply_set_vehicle_hopper_level(std::uint32_t vehicle_id, std:
                                                   const vx_vec3i& voxel, std::int32_t count,
                                                   std::uint32_t store_index)
 {
-    c_scene_vehicle_component_steam* part = applier_find_component(
-        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_steam);
+    c_scene_vehicle_component_steam* part = applier_find_component(m_world, vehicle_id, body_index, voxel,
+                                                                   &c_scene_vehicle_component_base::as_steam);
     if (part == nullptr || part->ore_island == nullptr ||
         store_index >= static_cast<std::uint32_t>(c_scene_vehicle_component_steam::ore_type_count))
         return;
     c_vehicle_ore_island& store = *part->ore_island;
-    const auto capacity = static_cast<std::int32_t>(
-        std::min<std::uint32_t>(store.capacity, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+    const auto capacity = static_cast<std::int32_t>(std::min<std::uint32_t>(
+        store.capacity, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
     store.amounts[store_index] = std::clamp(count, 0, capacity);
 }
 
@@ -283,8 +283,8 @@ void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_
     const applier_character found = applier_find_peer_character(m_world, session, peer_id);
     if (!found)
         return;
-    c_scene_vehicle_component_steam* part = applier_find_component(
-        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_steam);
+    c_scene_vehicle_component_steam* part = applier_find_component(m_world, vehicle_id, body_index, voxel,
+                                                                   &c_scene_vehicle_component_base::as_steam);
     if (part == nullptr || !part->can_interact_at() || part->ore_island == nullptr)
         return;
     // The piece moves between the store and the slot as this process holds it; the event's copy of

@@ -5,12 +5,12 @@
 #include "game/logic/tests/character_applier_rig.h"
 
 #include "net/messages/client_to_server_requests.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
-#include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
@@ -346,13 +346,34 @@ TEST_F(ComponentAppliers, OrePiecesMoveBetweenTheHeldSlotAndTheStore)
         {"put into a full store", 5, false, piece(3), 4, {0, 0, 0, 4}, ore, 3, {0, 0, 0, 4}},
         {"put of an ore type past 11", 7, false, piece(12), 4, {1}, ore, 12, {1}},
         {"put of a negative ore type", 7, false, piece(-1), 4, {1}, ore, -1, {1}},
-        {"put of another item", 4, false, c_inventory_slot::construct_item(binoculars), 4, {1}, binoculars, 0,
+        {"put of another item",
+         4,
+         false,
+         c_inventory_slot::construct_item(binoculars),
+         4,
+         {1},
+         binoculars,
+         0,
          {1}},
-        {"take the smallest amount, the lower type on a tie", 5, true, {}, 20, {3, 3, 0, 2, 0, 2}, ore, 3,
+        {"take the smallest amount, the lower type on a tie",
+         5,
+         true,
+         {},
+         20,
+         {3, 3, 0, 2, 0, 2},
+         ore,
+         3,
          {3, 3, 0, 1, 0, 2}},
         {"take skips amounts of 99999 and more", 5, true, {}, 200000, {99999, 0, 7}, ore, 2, {99999, 0, 6}},
-        {"take into a hand holding another item", 4, true, c_inventory_slot::construct_item(binoculars), 4,
-         {2}, binoculars, 0, {2}},
+        {"take into a hand holding another item",
+         4,
+         true,
+         c_inventory_slot::construct_item(binoculars),
+         4,
+         {2},
+         binoculars,
+         0,
+         {2}},
         {"take from an empty store with an empty hand", 7, true, {}, 4, {}, 0, 0, {}},
         {"a dispenser takes nothing by hand", 6, true, {}, 4, {2}, 0, 0, {2}},
         {"a boiler takes nothing by hand", 0, false, piece(0), 4, {}, ore, 0, {}},

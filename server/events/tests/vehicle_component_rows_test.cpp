@@ -7,8 +7,8 @@
 #include "net/messages/network_roles.h"
 #include "server/events/tests/event_application_rig.h"
 #include "settings/c_game_settings.h"
-#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
@@ -278,7 +278,8 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
              firebox.ore_island = store.get();
              w.player->inventory_data.get_slot(rows_slot) = item_with_uses(rows_item_coal, 3);
              slot_event<c_server_to_client_event_load_coal>(w, item_with_uses(rows_item_coal, 11), false);
-             return [store] { return static_cast<std::int64_t>(store->amounts[3] * 100 + store->amounts[11]); };
+             return [store]
+             { return static_cast<std::int64_t>(store->amounts[3] * 100 + store->amounts[11]); };
          },
          0, 100},
         {"51 bought fuel charges the balance",
