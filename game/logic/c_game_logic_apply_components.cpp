@@ -285,20 +285,19 @@ void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_
         return;
     c_scene_vehicle_component_steam* part = applier_find_component(m_world, vehicle_id, body_index, voxel,
                                                                    &c_scene_vehicle_component_base::as_steam);
-    if (part == nullptr || !part->can_interact_at() || part->ore_island == nullptr)
-        return;
     // The piece moves between the store and the slot as this process holds it; the event's copy of
-    // the item is the sender's view and moves nothing.
+    // the item is the sender's view and moves nothing. Both flags are false unless the part takes
+    // ore by hand and has a store.
     c_inventory_slot result = found.record->inventory_data.get_slot(slot_index);
-    c_vehicle_ore_island& store = *part->ore_island;
-    const c_scene_vehicle_component_steam::fill_state fill = part->get_fill_state();
+    const c_scene_vehicle_component_steam::fill_state fill =
+        part != nullptr ? part->get_fill_state() : c_scene_vehicle_component_steam::fill_state{};
     if (!is_take)
     {
         const bool type_known =
             result.uses >= 0 && result.uses < c_scene_vehicle_component_steam::ore_type_count;
         if (result.item == c_scene_vehicle_component_steam::ore_item && type_known && fill.has_room)
         {
-            ++store.amounts[static_cast<std::size_t>(result.uses)];
+            ++part->ore_island->amounts[static_cast<std::size_t>(result.uses)];
             result = emptied_slot();
         }
     }
@@ -307,7 +306,7 @@ void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_
         const std::int32_t type = part->pick_ore_type(c_scene_vehicle_component_steam::all_ore_types);
         if (type >= 0)
         {
-            --store.amounts[static_cast<std::size_t>(type)];
+            --part->ore_island->amounts[static_cast<std::size_t>(type)];
             result = c_inventory_slot::construct_item(c_scene_vehicle_component_steam::ore_item);
             result.uses = type;
         }

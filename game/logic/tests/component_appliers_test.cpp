@@ -401,8 +401,7 @@ TEST_F(ComponentAppliers, OrePiecesMoveBetweenTheHeldSlotAndTheStore)
         }
         EXPECT_EQ(store.amounts, c.expected_amounts) << c.what;
         const std::vector<std::uint32_t> types = local_rig.request_types();
-        const bool hand_loading = c.kind == 4 || c.kind == 5 || c.kind == 7;
-        EXPECT_EQ(std::count(types.begin(), types.end(), request_equipment_sound), hand_loading ? 1 : 0)
+        EXPECT_EQ(std::count(types.begin(), types.end(), request_equipment_sound), 1)
             << c.what << ": the hand is sent again in every case";
     }
 }
