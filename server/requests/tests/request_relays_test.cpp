@@ -36,9 +36,9 @@ struct relay_case
     bool skips_sender;
 };
 
-// Each request as the rows of the request groups give it. Requests 83 (manual doors) and 81
-// (weapon reloads) have their own checked routines and their own tests (ManualDoorRequests,
-// ServerGunRaft).
+// Each request as the rows of the request groups give it. Requests 83 (manual doors), 81
+// (weapon reloads) and 82 (ore by hand) have their own checked routines and their own tests
+// (ManualDoorRequests, ServerGunRaft, ServerSteamPlant).
 constexpr relay_case relay_cases[] = {
     {1, 7, relay_lead_kind::peer, 0, false},        {5, 20, relay_lead_kind::peer, 0, false},
     {6, 21, relay_lead_kind::none, 0, false},       {8, 22, relay_lead_kind::peer, 0, false},
@@ -50,9 +50,8 @@ constexpr relay_case relay_cases[] = {
     {66, 31, relay_lead_kind::peer, 0, false},      {74, 36, relay_lead_kind::character, 0, false},
     {77, 37, relay_lead_kind::character, 0, true},  {78, 38, relay_lead_kind::character, 0, true},
     {79, 39, relay_lead_kind::character, 0, false}, {80, 32, relay_lead_kind::peer, 0, false},
-    {82, 34, relay_lead_kind::peer, 0, false},      {95, 154, relay_lead_kind::none, 0, false},
-    {97, 162, relay_lead_kind::peer, 0, false},     {98, 163, relay_lead_kind::peer, 0, false},
-    {99, 164, relay_lead_kind::peer, 0, false},
+    {95, 154, relay_lead_kind::none, 0, false},     {97, 162, relay_lead_kind::peer, 0, false},
+    {98, 163, relay_lead_kind::peer, 0, false},     {99, 164, relay_lead_kind::peer, 0, false},
 };
 
 // Requests 12 to 15 name the character they act for in their first field.
