@@ -305,11 +305,12 @@ public:
                                 std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
                                 const vx_vec3i& voxel, std::uint32_t slot_index, const c_inventory_slot& slot,
                                 bool is_unload);
-    // Load: a coal lump goes into its kind's counter while the store has room. Unload: one lump
-    // of the first kind held goes into the empty slot. Any other slot is written back unchanged.
+    // On a firebox, hopper or storage bin, with the slot as this process holds it. Put: an ore
+    // piece of type 0..11 joins its amount while the store has room. Take: into an empty hand, one
+    // piece of the type `pick_ore_type` gives. The slot is written back in every case.
     void apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events, std::uint16_t peer_id,
                          std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
-                         std::uint32_t slot_index, const c_inventory_slot& slot, bool is_load);
+                         std::uint32_t slot_index, const c_inventory_slot& slot, bool is_take);
     // A change applied once on every process (the authority through its own client): the balance
     // takes the cost (saturating) unless money is infinite, the body's compartment the fluid.
     void apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, std::uint32_t body_index,

@@ -13,6 +13,7 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/bodies/body_fluid_tanks.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
@@ -206,12 +207,15 @@ void c_game_logic::apply_set_vehicle_hopper_level(std::uint32_t vehicle_id, std:
                                                   const vx_vec3i& voxel, std::int32_t count,
                                                   std::uint32_t store_index)
 {
-    c_scene_vehicle_component_steam* furnace = applier_find_component(
-        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_steam);
-    if (furnace == nullptr || !furnace->has_coal_store || store_index >= steam_coal_store::kind_count)
+    c_scene_vehicle_component_steam* part = applier_find_component(m_world, vehicle_id, body_index, voxel,
+                                                                   &c_scene_vehicle_component_base::as_steam);
+    if (part == nullptr || part->ore_island == nullptr ||
+        store_index >= static_cast<std::uint32_t>(c_scene_vehicle_component_steam::ore_type_count))
         return;
-    const std::int32_t capacity = std::max(furnace->coal_store.capacity, 0);
-    furnace->coal_store.counts[store_index] = std::clamp(count, 0, capacity);
+    c_vehicle_ore_island& store = *part->ore_island;
+    const auto capacity = static_cast<std::int32_t>(std::min<std::uint32_t>(
+        store.capacity, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+    store.amounts[store_index] = std::clamp(count, 0, capacity);
 }
 
 void c_game_logic::apply_repair_vehicle(std::uint16_t /*peer_id*/, std::uint32_t vehicle_id,
@@ -273,46 +277,42 @@ void c_game_logic::apply_reload_ammo_belt(c_logic_peer_session& session, logic_t
 void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events,
                                    std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
                                    const vx_vec3i& voxel, std::uint32_t slot_index,
-                                   const c_inventory_slot& slot, bool is_load)
+                                   const c_inventory_slot& /*slot*/, bool is_take)
 {
     if (slot_index >= c_character_inventory::slot_count)
         return;
     const applier_character found = applier_find_peer_character(m_world, session, peer_id);
     if (!found)
         return;
-    c_scene_vehicle_component_steam* furnace = applier_find_component(
-        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_steam);
-    if (furnace == nullptr || !furnace->has_coal_store)
-        return;
-    if (is_load && !furnace->accepts_item(slot.item))
-        return;
-    steam_coal_store& store = furnace->coal_store;
-    c_inventory_slot result = slot;
-    if (is_load)
+    c_scene_vehicle_component_steam* part = applier_find_component(m_world, vehicle_id, body_index, voxel,
+                                                                   &c_scene_vehicle_component_base::as_steam);
+    // The piece moves between the store and the slot as this process holds it; the event's copy of
+    // the item is the sender's view and moves nothing. Both flags are false unless the part takes
+    // ore by hand and has a store.
+    c_inventory_slot result = found.record->inventory_data.get_slot(slot_index);
+    const c_scene_vehicle_component_steam::fill_state fill =
+        part != nullptr ? part->get_fill_state() : c_scene_vehicle_component_steam::fill_state{};
+    if (!is_take)
     {
-        // The lump's "uses" is its ore kind, the counter it joins.
-        const bool kind_known =
-            slot.uses >= 0 && static_cast<std::uint32_t>(slot.uses) < steam_coal_store::kind_count;
-        if (kind_known && store.has_room())
+        const bool type_known =
+            result.uses >= 0 && result.uses < c_scene_vehicle_component_steam::ore_type_count;
+        if (result.item == c_scene_vehicle_component_steam::ore_item && type_known && fill.has_room)
         {
-            ++store.counts[static_cast<std::uint32_t>(slot.uses)];
+            ++part->ore_island->amounts[static_cast<std::size_t>(result.uses)];
             result = emptied_slot();
         }
     }
-    else if (slot.item == 0 && store.holds_coal())
+    else if (result.item == 0 && fill.has_content)
     {
-        // One lump of the first kind held comes out into the empty slot.
-        for (std::uint32_t kind = 0; kind < steam_coal_store::kind_count; ++kind)
+        const std::int32_t type = part->pick_ore_type(c_scene_vehicle_component_steam::all_ore_types);
+        if (type >= 0)
         {
-            if (store.counts[kind] > 0)
-            {
-                --store.counts[kind];
-                result = c_inventory_slot::construct_item(c_scene_vehicle_component_steam::coal_item);
-                result.uses = static_cast<std::int32_t>(kind);
-                break;
-            }
+            --part->ore_island->amounts[static_cast<std::size_t>(type)];
+            result = c_inventory_slot::construct_item(c_scene_vehicle_component_steam::ore_item);
+            result.uses = type;
         }
     }
+    // The hand is sent again in every case.
     apply_set_inventory_item(events, found.record->id, slot_index, result, true);
 }
 

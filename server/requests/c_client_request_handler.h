@@ -125,6 +125,8 @@ public:
                                       c_client_to_server_request_use_vehicle_inventory& request);
     void handle_reload_ammo_belt(c_network_peer& sender,
                                  c_client_to_server_request_reload_ammo_belt& request);
+    // 82: the same checks for a firebox, hopper or storage bin, and an ore piece's type is 0..11.
+    void handle_load_coal(c_network_peer& sender, c_client_to_server_request_load_coal& request);
     void handle_set_vehicle_keypad_input(c_network_peer& sender,
                                          c_client_to_server_request_set_vehicle_button_float_input& request);
     // Request 98: an axis above 7 or a value that is not finite is dropped; the rest is relayed

@@ -8,6 +8,7 @@
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/objects/c_object_record.h"
@@ -306,6 +307,52 @@ void c_client_request_handler::handle_reload_ammo_belt(c_network_peer& sender,
         {
             queue_event_reload_ammo_belt(events, sender.peer_id, request.vehicle_id, request.body_index,
                                          request.voxel, request.slot_index, request.item, request.flag);
+        });
+}
+
+void c_client_request_handler::handle_load_coal(c_network_peer& sender,
+                                                c_client_to_server_request_load_coal& request)
+{
+    constexpr const char* what = "ore hand-loading";
+    if (request.slot_index >= c_character_inventory::slot_count)
+    {
+        drop_control(sender, what, "a slot above 10");
+        return;
+    }
+    c_scene_vehicle_component_base* component =
+        find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, what);
+    if (component == nullptr)
+        return;
+    c_scene_vehicle_component_steam* part = component->as_steam();
+    if (part == nullptr || !part->can_interact_at())
+    {
+        drop_control(sender, what, "the component takes no ore by hand");
+        return;
+    }
+    // The server's own client acts for the components and has no character.
+    if (sender.peer_id != 0)
+    {
+        const c_inventory_slot& held = sender.character->inventory_data.get_slot(request.slot_index);
+        if (held.item != request.item.item || held.uses != request.item.uses)
+        {
+            drop_control(sender, what, "its item is not the one the character holds in that slot");
+            return;
+        }
+    }
+    const bool ore_type_known =
+        request.item.uses >= 0 && request.item.uses < c_scene_vehicle_component_steam::ore_type_count;
+    if (request.item.item == c_scene_vehicle_component_steam::ore_item && !ore_type_known)
+    {
+        drop_control(sender, what, "its ore type is outside 0 to 11");
+        return;
+    }
+    if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
+        return;
+    m_session.for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        {
+            queue_event_load_coal(events, sender.peer_id, request.vehicle_id, request.body_index,
+                                  request.voxel, request.slot_index, request.item, request.flag);
         });
 }
 

@@ -479,6 +479,7 @@ constexpr std::array relay_rows{
                             push_vehicle_slot_use<c_client_to_server_request_reload_ammo_belt>(
                                 queue_event_reload_ammo_belt, e, l, r);
                         }},
+    // 82's checks (reach, hand-loading, the held item) are c_client_request_handler's too.
     c_request_relay_row{
         82, c_server_to_client_event_load_coal::kind_id, relay_lead::sender, relay_to::every_peer, nullptr,
         [](event_list& e, std::uint32_t l, const request_base& r)

@@ -86,6 +86,12 @@ void handle_reload_ammo_belt(c_client_request_handler& handler, c_network_peer& 
                                     static_cast<c_client_to_server_request_reload_ammo_belt&>(request));
 }
 
+void handle_load_coal(c_client_request_handler& handler, c_network_peer& sender,
+                      c_client_to_server_request& request)
+{
+    handler.handle_load_coal(sender, static_cast<c_client_to_server_request_load_coal&>(request));
+}
+
 void handle_set_vehicle_keypad_input(c_client_request_handler& handler, c_network_peer& sender,
                                      c_client_to_server_request& request)
 {
@@ -329,6 +335,7 @@ table_type make_table()
     table[83 - 1].handler = handle_set_manual_door;
     table[81 - 1].handler = handle_reload_ammo_belt;
     table[51 - 1].handler = handle_use_vehicle_inventory;
+    table[82 - 1].handler = handle_load_coal;
     table[17 - 1].handler = handle_player_request<c_client_to_server_request_attach_character_to_character,
                                                   c_request_relays::attach_character_to_character>;
     table[32 - 1].handler =

@@ -20,25 +20,6 @@ class c_vehicle_train_island;
 #include <array>
 #include <cstdint>
 
-// A furnace's coal store: one counter per ore kind under one capacity for their sum. It has room
-// while the sum is below the capacity and holds coal while the sum is at least 1.
-struct steam_coal_store
-{
-    static constexpr std::uint32_t kind_count = 12;
-    std::array<std::int32_t, kind_count> counts{};
-    std::int32_t capacity = 0;
-
-    [[nodiscard]] std::int64_t total() const
-    {
-        std::int64_t sum = 0;
-        for (const std::int32_t count : counts)
-            sum += count;
-        return sum;
-    }
-    [[nodiscard]] bool has_room() const { return total() < capacity; }
-    [[nodiscard]] bool holds_coal() const { return total() >= 1; }
-};
-
 class c_scene_vehicle_component_steam : public c_scene_vehicle_component_extended_base
 {
 public:
@@ -82,13 +63,23 @@ public:
     c_vehicle_ore_island* ore_island = nullptr;
     c_vehicle_piston_island* piston_island = nullptr;
     c_vehicle_train_island* fed_train_island = nullptr;
-    // The coal store; engines without one have none.
-    bool has_coal_store = false;
-    steam_coal_store coal_store;
-    // Coal lumps (item 28) go into a furnace with a store.
-    static constexpr std::int32_t coal_item = 28;
-    [[nodiscard]] bool accepts_item(std::int32_t item_type) const
+    // Ore pieces (item 28, "uses" its ore type) go in and out by hand.
+    static constexpr std::int32_t ore_item = 28;
+    static constexpr std::int32_t ore_type_count = 12;
+    static constexpr std::uint32_t all_ore_types = (1u << ore_type_count) - 1u;
+
+    // The kind the definition gives (0 without one).
+    [[nodiscard]] std::int32_t steam_kind() const;
+    // Fireboxes, hoppers and storage bins take ore by hand.
+    [[nodiscard]] bool can_interact_at() const;
+    // The allowed type (bit t of the mask allows type t) with the smallest positive amount below
+    // 99999, the lower type on a tie; -1 when none.
+    [[nodiscard]] std::int32_t pick_ore_type(std::uint32_t mask) const;
+    struct fill_state
     {
-        return has_coal_store && item_type == coal_item;
-    }
+        bool has_room = false;
+        bool has_content = false;
+    };
+    // Both false unless the part takes ore by hand and has a store.
+    [[nodiscard]] fill_state get_fill_state() const;
 };

@@ -40,6 +40,18 @@ enum e_state_list : std::uint32_t
 constexpr const char* state_list_prefix[state_list_count] = {
     "f_island_", "t_island_", "e_island_", "m_island_", "c_island_", "p_island_", "r_island_"};
 
+// A saved store holds no negative amount and, in sum, no more than the capacity its parts give it
+// now: the lower types keep theirs first.
+void clamp_ore_amounts(c_vehicle_ore_island& island)
+{
+    std::int64_t room = island.capacity;
+    for (std::int32_t& amount : island.amounts)
+    {
+        amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(amount, 0, room));
+        room -= amount;
+    }
+}
+
 std::uint32_t list_size(const c_vehicle_record& vehicle, std::uint32_t list)
 {
     switch (list)
@@ -122,6 +134,10 @@ void serialise_item(vx_archive& archive, vx_xml_node* node, c_vehicle_record& ve
         for (std::uint32_t k = 0; k < island.amounts.size(); ++k)
         {
             archive.serialise_s32(node, ore_island_amount_names[k], island.amounts[k], 0);
+        }
+        if (!archive.is_writing())
+        {
+            clamp_ore_amounts(island);
         }
         return;
     }

@@ -1,6 +1,8 @@
 #include "world/scene/first_spawn_fill.h"
 
 #include "definitions/c_component_definition.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/scene/c_scene_vehicle.h"
@@ -160,6 +162,24 @@ first_spawn_shortages first_spawn_fill(std::span<first_spawn_fill_target* const>
     return shortages;
 }
 
+namespace
+{
+
+// The hopper's or bin's share goes into its store's coal, within the store's capacity.
+void add_spawn_coal(c_vehicle_ore_island& store, std::uint32_t coal)
+{
+    std::int64_t held = 0;
+    for (const std::int32_t amount : store.amounts)
+        held += amount;
+    const std::int64_t room =
+        std::max<std::int64_t>(std::min<std::int64_t>(std::int64_t{store.capacity} - held,
+                                                      INT32_MAX - std::int64_t{store.amounts[0]}),
+                               0);
+    store.amounts[0] += static_cast<std::int32_t>(std::min<std::int64_t>(coal, room));
+}
+
+} // namespace
+
 first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const first_spawn_fill_terms& terms,
                                                first_spawn_stock_list& stock)
 {
@@ -168,12 +188,27 @@ first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const f
         c_scene_vehicle_body* body = nullptr;
         c_scene_vehicle_component_water* water = nullptr;
         first_spawn_fill_target target;
+        c_scene_vehicle_component_steam* steam = nullptr;
     };
     std::vector<fuel_part> parts;
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
         for (c_scene_vehicle_component_dynamic_base* component : body->dynamic_components)
         {
+            if (c_scene_vehicle_component_steam* steam = component->as_steam())
+            {
+                const std::int32_t kind = steam->steam_kind();
+                if ((kind == 5 || kind == 7) && steam->ore_island != nullptr)
+                {
+                    fuel_part part{body.get(), nullptr, {}, steam};
+                    part.target.steam_component_type = kind;
+                    part.target.spawn_fill_fraction = steam->coal_fill;
+                    part.target.capacity = static_cast<std::int32_t>(
+                        std::min<std::uint32_t>(steam->definition->voxels.size(), INT32_MAX));
+                    parts.push_back(part);
+                }
+                continue;
+            }
             c_scene_vehicle_component_water* water = component->as_water();
             if (water == nullptr || water->definition == nullptr ||
                 (water->fluid_type != fill_fluid_diesel && water->fluid_type != fill_fluid_jet))
@@ -209,6 +244,11 @@ first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const f
     const first_spawn_shortages shortages = first_spawn_fill(targets, terms, stock);
     for (fuel_part& part : parts)
     {
+        if (part.steam != nullptr)
+        {
+            add_spawn_coal(*part.steam->ore_island, part.target.coal_count);
+            continue;
+        }
         const auto kind = static_cast<std::size_t>(part.target.fluid_kind);
         const float taken = part.target.amounts[kind];
         part.water->spawner_pending = false;

@@ -5,6 +5,7 @@
 #include "game/logic/tests/character_applier_rig.h"
 
 #include "net/messages/client_to_server_requests.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
@@ -305,98 +306,134 @@ TEST_F(ComponentAppliers, AStoreReadWithAnUnknownDamageTypeTakesNoCount)
 
 TEST_F(ComponentAppliers, HopperLevelsAreAssignedWithinTheStore)
 {
-    auto& furnace = rig.place<c_scene_vehicle_component_steam>({7, 0, 0});
-    furnace.has_coal_store = true;
-    furnace.coal_store.capacity = 10;
+    auto& firebox = rig.place<c_scene_vehicle_component_steam>({7, 0, 0});
+    c_vehicle_ore_island store;
+    store.capacity = 10;
     struct hopper_case
     {
         const char* what;
         std::int32_t count;
-        std::uint32_t store;
+        std::uint32_t type;
         std::int32_t expected;
     };
     const hopper_case cases[] = {
         {"within", 5, 2, 5},
         {"above the capacity", 50, 2, 10},
         {"negative", -3, 2, 0},
-        {"store index past the counters", 7, steam_coal_store::kind_count, 0},
+        {"an ore type past uranium ingots", 7, 12, 0},
     };
     for (const hopper_case& c : cases)
     {
-        furnace.coal_store.counts = {};
+        store.amounts = {};
+        firebox.ore_island = &store;
         for (int application = 0; application < 2; ++application)
         {
-            rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, c.count, c.store);
-            EXPECT_EQ(furnace.coal_store.total(), c.expected) << c.what;
-            if (c.store < steam_coal_store::kind_count)
+            rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, c.count, c.type);
+            std::int64_t sum = 0;
+            for (const std::int32_t amount : store.amounts)
+                sum += amount;
+            EXPECT_EQ(sum, c.expected) << c.what;
+            if (c.type < store.amounts.size())
             {
-                EXPECT_EQ(furnace.coal_store.counts[c.store], c.expected) << c.what;
+                EXPECT_EQ(store.amounts[c.type], c.expected) << c.what;
             }
         }
     }
-    // An engine without a store takes nothing.
-    furnace.has_coal_store = false;
+    // A store of dispensers, smelters and drills has capacity 0 and stays empty.
+    store.capacity = 0;
     rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, 4, 1);
-    EXPECT_EQ(furnace.coal_store.counts[1], 0);
+    EXPECT_EQ(store.amounts[1], 0);
+    // A part without a store takes nothing.
+    firebox.ore_island = nullptr;
+    store.capacity = 10;
+    rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, 4, 1);
+    EXPECT_EQ(store.amounts[1], 0);
 }
 
-TEST_F(ComponentAppliers, CoalMovesBetweenTheSlotAndTheFurnaceStore)
+TEST_F(ComponentAppliers, OrePiecesMoveBetweenTheHeldSlotAndTheStore)
 {
-    constexpr std::int32_t coal = 28;
+    constexpr std::int32_t ore = 28;
     constexpr std::int32_t binoculars = 6;
-    auto lump = [](std::int32_t kind)
+    auto piece = [](std::int32_t type)
     {
-        c_inventory_slot s = c_inventory_slot::construct_item(coal);
-        s.uses = kind;
+        c_inventory_slot s = c_inventory_slot::construct_item(ore);
+        s.uses = type;
         return s;
     };
-    struct coal_case
+    struct ore_case
     {
         const char* what;
-        bool is_load;
-        c_inventory_slot slot;
-        std::int32_t capacity;
-        std::uint32_t held_kind;
-        std::int32_t held;
+        std::int32_t kind;
+        bool is_take;
+        c_inventory_slot held;
+        std::uint32_t capacity;
+        std::array<std::int32_t, 12> amounts;
         std::int32_t expected_item;
         std::int32_t expected_uses;
-        std::int32_t expected_held;
-        bool written;
+        std::array<std::int32_t, 12> expected_amounts;
     };
-    const coal_case cases[] = {
-        {"load into room", true, lump(3), 4, 3, 1, 0, 0, 2, true},
-        {"load into a full store", true, lump(3), 4, 3, 4, coal, 3, 4, true},
-        {"load of an unknown kind", true, lump(12), 4, 3, 1, coal, 12, 1, true},
-        {"load of another item", true, c_inventory_slot::construct_item(binoculars), 4, 3, 1, -1, 0, 1,
-         false},
-        {"unload into an empty slot", false, {}, 4, 5, 2, coal, 5, 1, true},
-        {"unload into a slot holding another item", false, c_inventory_slot::construct_item(binoculars), 4, 5,
-         2, binoculars, 0, 2, true},
-        {"unload from an empty store", false, {}, 4, 5, 0, 0, 0, 0, true},
+    const ore_case cases[] = {
+        {"put into room", 4, false, piece(3), 4, {0, 0, 0, 1}, 0, 0, {0, 0, 0, 2}},
+        {"put into a full store", 5, false, piece(3), 4, {0, 0, 0, 4}, ore, 3, {0, 0, 0, 4}},
+        {"put of an ore type past 11", 7, false, piece(12), 4, {1}, ore, 12, {1}},
+        {"put of a negative ore type", 7, false, piece(-1), 4, {1}, ore, -1, {1}},
+        {"put of another item",
+         4,
+         false,
+         c_inventory_slot::construct_item(binoculars),
+         4,
+         {1},
+         binoculars,
+         0,
+         {1}},
+        {"take the smallest amount, the lower type on a tie",
+         5,
+         true,
+         {},
+         20,
+         {3, 3, 0, 2, 0, 2},
+         ore,
+         3,
+         {3, 3, 0, 1, 0, 2}},
+        {"take skips amounts of 99999 and more", 5, true, {}, 200000, {99999, 0, 7}, ore, 2, {99999, 0, 6}},
+        {"take into a hand holding another item",
+         4,
+         true,
+         c_inventory_slot::construct_item(binoculars),
+         4,
+         {2},
+         binoculars,
+         0,
+         {2}},
+        {"take from an empty store with an empty hand", 7, true, {}, 4, {}, 0, 0, {}},
+        {"a dispenser takes nothing by hand", 6, true, {}, 4, {2}, 0, 0, {2}},
+        {"a boiler takes nothing by hand", 0, false, piece(0), 4, {}, ore, 0, {}},
     };
-    for (const coal_case& c : cases)
+    for (const ore_case& c : cases)
     {
         applier_rig local_rig;
         c_scene_object_character& player = local_rig.add_character(0, 4, true);
         c_object_record& record = local_rig.record_of(player);
-        // A marker the applier overwrites when it writes the slot back.
-        record.inventory_data.get_slot(2) = c_inventory_slot::construct_item(11);
-        auto& furnace = local_rig.place<c_scene_vehicle_component_steam>({7, 0, 0});
-        furnace.has_coal_store = true;
-        furnace.coal_store.capacity = c.capacity;
-        furnace.coal_store.counts[c.held_kind] = c.held;
+        record.inventory_data.get_slot(2) = c.held;
+        auto& part = local_rig.place<c_scene_vehicle_component_steam>({7, 0, 0});
+        local_rig.definitions.back()->steam_component_type = c.kind;
+        c_vehicle_ore_island store;
+        store.capacity = c.capacity;
+        store.amounts = c.amounts;
+        part.ore_island = &store;
+        // The event's copy names a uranium ingot; only the slot the server holds counts.
         local_rig.logic.apply_load_coal(local_rig.session, local_rig.events, 4, applier_rig::vehicle, 0,
-                                        {7, 0, 0}, 2, c.slot, c.is_load);
+                                        {7, 0, 0}, 2, piece(11), c.is_take);
         const c_inventory_slot& stored = record.inventory_data.get_slot(2);
-        EXPECT_EQ(stored.item, c.written ? c.expected_item : 11) << c.what;
-        if (c.written)
+        EXPECT_EQ(stored.item, c.expected_item) << c.what;
+        if (c.expected_item != 0)
         {
             EXPECT_EQ(stored.uses, c.expected_uses) << c.what;
         }
-        EXPECT_EQ(furnace.coal_store.counts[c.held_kind], c.expected_held) << c.what;
+        EXPECT_EQ(store.amounts, c.expected_amounts) << c.what;
         const std::vector<std::uint32_t> types = local_rig.request_types();
-        EXPECT_EQ(std::count(types.begin(), types.end(), request_equipment_sound), c.written ? 1 : 0)
-            << c.what;
+        EXPECT_EQ(std::count(types.begin(), types.end(), request_equipment_sound), 1)
+            << c.what << ": the hand is sent again in every case";
     }
 }
 

@@ -7,6 +7,7 @@
 #include "net/messages/network_roles.h"
 #include "server/events/tests/event_application_rig.h"
 #include "settings/c_game_settings.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
@@ -213,14 +214,15 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
          {
              auto& furnace =
                  w.add_component<c_scene_vehicle_component_steam>(e_vehicle_component_type::steam);
-             furnace.has_coal_store = true;
-             furnace.coal_store.capacity = 10;
+             auto store = std::make_shared<c_vehicle_ore_island>();
+             store->capacity = 10;
+             furnace.ore_island = store.get();
              auto& e = w.add<c_server_to_client_event_set_vehicle_hopper_level>();
              e.vehicle_id = rows_vehicle;
              e.voxel = part_voxel;
              e.level = 5.0f;
              e.index = 2;
-             return [&furnace] { return static_cast<std::int64_t>(furnace.coal_store.counts[2]); };
+             return [store] { return static_cast<std::int64_t>(store->amounts[2]); };
          },
          0, 5},
         {"27 a level that is not finite is dropped",
@@ -228,15 +230,16 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
          {
              auto& furnace =
                  w.add_component<c_scene_vehicle_component_steam>(e_vehicle_component_type::steam);
-             furnace.has_coal_store = true;
-             furnace.coal_store.capacity = 10;
-             furnace.coal_store.counts[2] = 4;
+             auto store = std::make_shared<c_vehicle_ore_island>();
+             store->capacity = 10;
+             store->amounts[2] = 4;
+             furnace.ore_island = store.get();
              auto& e = w.add<c_server_to_client_event_set_vehicle_hopper_level>();
              e.vehicle_id = rows_vehicle;
              e.voxel = part_voxel;
              e.level = std::numeric_limits<float>::quiet_NaN();
              e.index = 2;
-             return [&furnace] { return static_cast<std::int64_t>(furnace.coal_store.counts[2]); };
+             return [store] { return static_cast<std::int64_t>(store->amounts[2]); };
          },
          4, 4},
         {"32 a rope item joins the hook to the hand",
@@ -264,17 +267,21 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
              { return static_cast<std::int64_t>(w.player->inventory_data.get_slot(rows_slot).uses); };
          },
          30, 29},
-        {"34 a coal lump joins its kind's counter",
+        {"34 the ore piece the character holds joins its type's amount, not the event's copy",
          [](component_event_world& w) -> std::function<std::int64_t()>
          {
-             auto& furnace =
+             auto& firebox =
                  w.add_component<c_scene_vehicle_component_steam>(e_vehicle_component_type::steam);
-             furnace.has_coal_store = true;
-             furnace.coal_store.capacity = 4;
-             slot_event<c_server_to_client_event_load_coal>(w, item_with_uses(rows_item_coal, 3), true);
-             return [&furnace] { return static_cast<std::int64_t>(furnace.coal_store.counts[3]); };
+             firebox.definition->steam_component_type = 4;
+             auto store = std::make_shared<c_vehicle_ore_island>();
+             store->capacity = 4;
+             firebox.ore_island = store.get();
+             w.player->inventory_data.get_slot(rows_slot) = item_with_uses(rows_item_coal, 3);
+             slot_event<c_server_to_client_event_load_coal>(w, item_with_uses(rows_item_coal, 11), false);
+             return [store]
+             { return static_cast<std::int64_t>(store->amounts[3] * 100 + store->amounts[11]); };
          },
-         0, 1},
+         0, 100},
         {"51 bought fuel charges the balance",
          [](component_event_world& w) -> std::function<std::int64_t()>
          {

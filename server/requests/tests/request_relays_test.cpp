@@ -39,8 +39,8 @@ struct relay_case
 };
 
 // Each request as the rows of the request groups give it. Requests 83 (manual doors), 81 (weapon
-// reloads) and 51 (vehicle lockers) have their own checked routines and their own tests
-// (ManualDoorRequests, ServerGunRaft, VehicleControlRequests).
+// reloads), 51 (vehicle lockers) and 82 (ore by hand) have their own checked routines and their own
+// tests (ManualDoorRequests, ServerGunRaft, VehicleControlRequests, ServerSteamPlant).
 constexpr relay_case relay_cases[] = {
     {1, 7, relay_lead_kind::peer, 0, false},        {5, 20, relay_lead_kind::peer, 0, false},
     {6, 21, relay_lead_kind::none, 0, false},       {8, 22, relay_lead_kind::peer, 0, false},
@@ -51,9 +51,9 @@ constexpr relay_case relay_cases[] = {
     {43, 92, relay_lead_kind::peer, 0, false},      {66, 31, relay_lead_kind::peer, 0, false},
     {74, 36, relay_lead_kind::character, 0, false}, {77, 37, relay_lead_kind::character, 0, true},
     {78, 38, relay_lead_kind::character, 0, true},  {79, 39, relay_lead_kind::character, 0, false},
-    {80, 32, relay_lead_kind::peer, 0, false},      {82, 34, relay_lead_kind::peer, 0, false},
-    {95, 154, relay_lead_kind::none, 0, false},     {97, 162, relay_lead_kind::peer, 0, false},
-    {98, 163, relay_lead_kind::peer, 0, false},     {99, 164, relay_lead_kind::peer, 0, false},
+    {80, 32, relay_lead_kind::peer, 0, false},      {95, 154, relay_lead_kind::none, 0, false},
+    {97, 162, relay_lead_kind::peer, 0, false},     {98, 163, relay_lead_kind::peer, 0, false},
+    {99, 164, relay_lead_kind::peer, 0, false},
 };
 
 // Requests 12 to 15 name the character they act for in their first field.

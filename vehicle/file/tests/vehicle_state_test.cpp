@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -57,6 +58,8 @@ struct state_vehicle
         f.vehicle.engine_islands.push_back(vx_make_owned<c_vehicle_engine_island>());
         f.vehicle.coolant_islands.push_back(vx_make_owned<c_vehicle_coolant_island>());
         f.vehicle.ore_islands.push_back(vx_make_owned<c_vehicle_ore_island>());
+        // The capacity its parts would give; reading keeps the amounts within it.
+        f.vehicle.ore_islands.back()->capacity = 100;
         f.vehicle.piston_islands.push_back(vx_make_owned<c_vehicle_piston_island>());
         f.vehicle.rocket_fuel_islands.push_back(vx_make_owned<c_vehicle_rocket_fuel_island>());
     }
@@ -418,6 +421,34 @@ TEST(VehicleState, RocketFuelBurnedPastTheCapacityReadsAsSpent)
     ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text)));
     EXPECT_EQ(v.f.vehicle.rocket_fuel_islands.at(0)->fuel_capacity, 500u);
     EXPECT_EQ(v.f.vehicle.rocket_fuel_islands.at(0)->fuel_burned, 500u);
+}
+
+// The capacity comes from the parts the islands were built from; a saved store never holds more,
+// nor a negative amount. A state without the first store's element leaves it at 0.
+TEST(VehicleState, OreStoreAmountsReadWithinTheBuiltCapacity)
+{
+    struct store_case
+    {
+        const char* what;
+        const char* text;
+        std::array<std::int32_t, 4> expected;
+    };
+    const store_case cases[] = {
+        {"within", "<c_island_0 content=\"3\" iron=\"2\"/>", {3, 2, 0, 0}},
+        {"past the capacity", "<c_island_0 content=\"7\" iron=\"5\" gold=\"9\"/>", {7, 3, 0, 0}},
+        {"negative", "<c_island_0 content=\"-4\" alu=\"2\"/>", {0, 0, 2, 0}},
+        {"no element", "<p_island_0 force=\"1\"/>", {0, 0, 0, 0}},
+    };
+    for (const store_case& c : cases)
+    {
+        state_vehicle v;
+        v.f.vehicle.ore_islands.at(0)->capacity = 10;
+        const std::string text = std::string("<vehicle_state>") + c.text + "</vehicle_state>";
+        ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text))) << c.what;
+        const c_vehicle_ore_island& store = *v.f.vehicle.ore_islands.at(0);
+        for (std::size_t k = 0; k < c.expected.size(); ++k)
+            EXPECT_EQ(store.amounts[k], c.expected[k]) << c.what << ", type " << k;
+    }
 }
 
 TEST(VehicleStateCompartments, AnEmptyCompartmentWritesNoFill)

@@ -1,0 +1,289 @@
+// The real server program with its default settings: an admin spawns the steam plant on open water
+// and a second player watches from far away. The plant's hopper is filled with coal at spawn, one
+// piece per cell. Standing on the deck, the admin takes one coal into its empty hand (every player
+// is told); a put naming a uranium ingot the admin does not hold and the far player's take (300 m
+// off) are dropped with a console line each and change nothing. Across a restart the store and the
+// admin's hand stay as saved; putting the coal back restores the count. No saved file holds "nan" or
+// "inf".
+
+#include "engine/core/tests/file_text.h"
+#include "game/session/testing/c_server_test_client.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/saved_scene_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds plant_answer_limit{30000};
+const vx_vec3d plant_at{312.0, 0.5, 40.0};
+// The hopper: eight cells, so eight coal at spawn.
+const vx_vec3i hopper_voxel{1, 1, 1};
+constexpr int hopper_cells = 8;
+constexpr std::uint32_t hand_slot = 2;
+constexpr std::int32_t ore_item = 28;
+
+// The store's "content" (coal) of the saved state; "0" when the attribute is left out.
+std::string stored_coal(const std::string& state)
+{
+    const std::size_t at = state.find("<c_island_0");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = state.find('>', at);
+    const std::size_t key = state.find(" content=\"", at);
+    if (key == std::string::npos || key > end)
+        return "0";
+    const std::size_t value = key + 10;
+    return state.substr(value, state.find('"', value) - value);
+}
+
+std::size_t plant_line_count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+c_inventory_slot ore_piece(std::int32_t type)
+{
+    c_inventory_slot piece = c_inventory_slot::construct_item(ore_item);
+    piece.uses = type;
+    return piece;
+}
+
+class ServerSteamPlant : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerSteamPlant() : vehicle_end_to_end_server(plant_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_steam_plant_");
+        m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
+        write_config(admin().player_id());
+        start();
+        join(admin(), "Keeper");
+    }
+
+    c_server_test_client& admin() { return *m_admin; }
+
+    // Pumps both players until `done` holds; the admin, once on the deck, keeps reporting itself
+    // there.
+    bool pump_all(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + plant_answer_limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (m_stand && std::chrono::steady_clock::now() >= m_next_claim)
+            {
+                server_test::queue_position_claim(admin(), *m_stand);
+                m_next_claim = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            }
+            admin().pump();
+            if (m_watcher)
+                m_watcher->pump();
+            (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(0));
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    void pump_all_for(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)pump_all([&] { return std::chrono::steady_clock::now() >= end; });
+    }
+
+    bool save_all()
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = server_test::chat_count(admin(), done);
+        admin().say("?save");
+        return pump_all([&] { return server_test::chat_count(admin(), done) > before; });
+    }
+
+    // Saves until the plant's state and the saved scene pass the check.
+    bool save_until(const std::function<bool(const std::string& state, const std::string& scene)>& holds)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            if (!save_all())
+                return false;
+            if (holds(state_file(plant()), saved_scene()))
+                return true;
+            pump_all_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    std::string saved_scene() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }
+
+    // The saved slot of the admin's character ("character_item_N"); empty when the slot is empty.
+    static std::string keeper_slot(const std::string& scene, std::uint32_t slot)
+    {
+        const std::size_t name = scene.find(" network_name=\"Keeper\"");
+        if (name == std::string::npos)
+            return {};
+        const std::size_t record_start = scene.rfind("<object", name);
+        const std::size_t record_end = scene.find("</object>", name);
+        const std::string tag = "<character_item_" + std::to_string(slot) + " ";
+        const std::size_t at = scene.find(tag, record_start);
+        if (at == std::string::npos || at > record_end)
+            return {};
+        return scene.substr(at, scene.find("/>", at) - at + 2);
+    }
+
+    std::uint32_t plant() const { return spawned_id(0); }
+
+    void hand_load(c_server_test_client& client, const c_inventory_slot& item, bool take)
+    {
+        client.queue_requests(
+            [=, plant = plant()](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_load_coal>();
+                request->vehicle_id = plant;
+                request->body_index = 0;
+                request->voxel = hopper_voxel;
+                request->slot_index = hand_slot;
+                request->item = item;
+                request->flag = take;
+                requests.push(std::move(request));
+            });
+    }
+
+    // Event 34 as a client heard it for the plant.
+    std::size_t loads_heard(c_server_test_client& client)
+    {
+        std::size_t n = 0;
+        for (const auto& update : client.rings().server_updates)
+        {
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            {
+                if (event->type_id != c_server_to_client_event_load_coal::kind_id)
+                    continue;
+                n += static_cast<const c_server_to_client_event_load_coal&>(*event).vehicle_id == plant();
+            }
+        }
+        return n;
+    }
+
+    void stand_on_deck()
+    {
+        m_stand = plant_at + vx_vec3d(0.5, 1.5, -0.75);
+        server_test::queue_teleport(admin(), *m_stand);
+        admin().queue_requests(
+            [](c_client_to_server_request_queue& requests)
+            {
+                auto select = vx_make_owned<c_client_to_server_request_set_active_inventory_slot>();
+                select->slot_index = hand_slot;
+                requests.push(std::move(select));
+            });
+        pump_all_for(std::chrono::seconds(1));
+    }
+
+    std::unique_ptr<c_server_test_client> m_admin;
+    std::unique_ptr<c_server_test_client> m_watcher;
+    std::optional<vx_vec3d> m_stand;
+    std::chrono::steady_clock::time_point m_next_claim{};
+};
+
+TEST_F(ServerSteamPlant, CoalMovesByHandOnlyForTheItemHeldWithinReachAndStaysAcrossARestart)
+{
+    m_watcher = std::make_unique<c_server_test_client>();
+    join(*m_watcher, "Pilot");
+    ASSERT_TRUE(pump_all([&] { return admin().own_character() != 0 && m_watcher->own_character() != 0; }))
+        << m_server->output();
+    admin().queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+            request->transform.set_translation(plant_at);
+            request->file_path = vx_string("data/debris/steam_plant.xml");
+            requests.push(std::move(request));
+        });
+    ASSERT_TRUE(all_added(admin(), 1)) << m_server->output();
+    pump_all_for(std::chrono::seconds(1));
+
+    // Filled at spawn, one coal per hopper cell.
+    ASSERT_TRUE(save_all()) << m_server->output();
+    ASSERT_EQ(stored_coal(state_file(plant())), std::to_string(hopper_cells)) << state_file(plant());
+    stand_on_deck();
+
+    // A uranium ingot the admin does not hold: one line, nothing moves.
+    const std::string forged_reason = "not the one the character holds";
+    const std::size_t forged_lines = plant_line_count(m_server->output(), forged_reason);
+    hand_load(admin(), ore_piece(11), false);
+    ASSERT_TRUE(pump_all([&] { return plant_line_count(m_server->output(), forged_reason) > forged_lines; }))
+        << m_server->output();
+
+    // The far player's take (its hand is empty too): one line, nothing moves.
+    const std::size_t far_lines = plant_line_count(m_server->output(), "out of reach");
+    hand_load(*m_watcher, c_inventory_slot{}, true);
+    ASSERT_TRUE(pump_all([&] { return plant_line_count(m_server->output(), "out of reach") > far_lines; }))
+        << m_server->output();
+    pump_all_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(plant_line_count(m_server->output(), "out of reach"), far_lines + 1);
+    EXPECT_EQ(loads_heard(*m_watcher), 0u) << "neither refusal reaches a player";
+
+    // The admin's take into its empty hand: every player hears it; the hand holds one coal.
+    hand_load(admin(), c_inventory_slot{}, true);
+    ASSERT_TRUE(pump_all([&] { return loads_heard(*m_watcher) >= 1; })) << m_server->output();
+    const std::string one_less = std::to_string(hopper_cells - 1);
+    ASSERT_TRUE(save_until(
+        [&](const std::string& state, const std::string& scene)
+        {
+            return stored_coal(state) == one_less &&
+                   keeper_slot(scene, hand_slot).find("item=\"28\"") != std::string::npos;
+        }))
+        << state_file(plant()) << keeper_slot(saved_scene(), hand_slot) << m_server->output();
+    const std::string held = keeper_slot(saved_scene(), hand_slot);
+    EXPECT_TRUE(held.find("uses=\"0\"") != std::string::npos || held.find("uses=") == std::string::npos)
+        << "coal is ore type 0: " << held;
+
+    // After a restart on that save.
+    m_watcher.reset();
+    m_stand.reset();
+    stop();
+    m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
+    start();
+    join(admin(), "Keeper");
+    ASSERT_TRUE(pump_all([&] { return server_test::vehicle_added(admin(), plant()); })) << m_server->output();
+    std::filesystem::remove(m_folder + "saves/autosave_server/vehicles/" + std::to_string(plant()) +
+                            "_state.xml");
+    ASSERT_TRUE(
+        save_until([](const std::string& state, const std::string&) { return !stored_coal(state).empty(); }))
+        << m_server->output();
+    EXPECT_EQ(stored_coal(state_file(plant())), one_less) << state_file(plant());
+    EXPECT_NE(keeper_slot(saved_scene(), hand_slot).find("item=\"28\""), std::string::npos);
+
+    // Putting it back restores the count and empties the hand.
+    stand_on_deck();
+    hand_load(admin(), ore_piece(0), false);
+    ASSERT_TRUE(save_until(
+        [&](const std::string& state, const std::string& scene) {
+            return stored_coal(state) == std::to_string(hopper_cells) &&
+                   keeper_slot(scene, hand_slot).empty();
+        }))
+        << state_file(plant()) << keeper_slot(saved_scene(), hand_slot) << m_server->output();
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(m_folder + "saves/autosave_server"))
+    {
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+            EXPECT_FALSE(server_test::holds_nan(file_text(entry.path().string()))) << entry.path();
+    }
+}
+
+} // namespace
