@@ -1,6 +1,6 @@
 // The real server program with its default settings. Hostile values: our own vehicle files with
 // hostile values written into their components (an engine, a gearbox, a solid rocket, a sprung
-// wheel, a hinge), spawned by an admin, each give their line naming the key, the value read and
+// wheel, a hinge, a winch), spawned by an admin, each give their line naming the key, the value read and
 // the value used; the save holds no "nan" or "inf". The copies live in a "rom/" of the test's own
 // (the checkout's, linked, beside them). A restart on that save with hostile values written into
 // the saved states (the rocket's fuel counts, the launch's shaft speed and engine temperature)
@@ -110,6 +110,8 @@ const std::vector<hostile_file>& hostile_files()
         {"crane_raft.xml",
          "hostile_crane.xml",
          {{"hinge_turntable", {{"input_velocity", "1e30"}, {"gear_ratio", "nan"}}}}},
+        // The winch's speed apart: a vehicle's read gives one line per key.
+        {"crane_raft.xml", "hostile_winch.xml", {{"winch", {{"input_velocity", "-1e30"}}}}},
     };
     return files;
 }
@@ -230,13 +232,21 @@ struct expected_line
 
 // The spawn's lines: the vehicle files' values (configuration and run-time parts alike).
 const expected_line spawn_lines[] = {
-    {0, "rps", "1e+30", "200"},          {0, "temp", "nan", "0"},
-    {0, "throttle", "-3", "0"},          {0, "rps_limit", "1e+09", "100"},
-    {0, "gear_ratio_1", "inf", "1"},     {1, "burn_rate", "1e+30", "1"},
-    {1, "fuel_factor", "-5", "0.01"},    {2, "wheel_size", "1e+30", "8"},
-    {2, "tyre_pressure", "-5", "0"},     {2, "grip_factor", "inf", "1"},
-    {2, "tire_type", "99", "1"},         {2, "rotation_speed", "-1e+30", "-200"},
-    {3, "input_velocity", "1e+30", "5"}, {3, "gear_ratio", "nan", "3"},
+    {0, "rps", "1e+30", "200"},
+    {0, "temp", "nan", "0"},
+    {0, "throttle", "-3", "0"},
+    {0, "rps_limit", "1e+09", "100"},
+    {0, "gear_ratio_1", "inf", "1"},
+    {1, "burn_rate", "1e+30", "1"},
+    {1, "fuel_factor", "-5", "0.01"},
+    {2, "wheel_size", "1e+30", "8"},
+    {2, "tyre_pressure", "-5", "0"},
+    {2, "grip_factor", "inf", "1"},
+    {2, "tire_type", "99", "1"},
+    {2, "rotation_speed", "-1e+30", "-200"},
+    {3, "input_velocity", "1e+30", "5"},
+    {3, "gear_ratio", "nan", "3"},
+    {4, "input_velocity", "-1e+30", "0.1"},
 };
 
 // The restart's lines: the values written into the saved states.
