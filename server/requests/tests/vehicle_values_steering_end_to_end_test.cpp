@@ -12,9 +12,9 @@
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
 #include "engine/core/tests/file_text.h"
+#include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
-#include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 
