@@ -135,6 +135,8 @@ const expected_definition expected[] = {
     {"solid_rocket_nozzle_small", 47, 0},
     {"solid_rocket_small", 47, 0},
     {"solid_rocket_small_fins", 47, 0},
+    {"steam_bin", 53, 0},
+    {"steam_hopper", 53, 0},
     {"tool_interact", 58, 0},
     {"tool_repair", 58, 0},
     {"torque_clutch", 33, 0},
@@ -203,14 +205,15 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
         else if ((e.type == 30 && d.custom_door_type != 4) || e.type == 6 || e.type == 46 ||
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" ||
-                 std::string_view(e.file) == "modular_drive_belt" || e.type == 55 || e.type == 19 ||
+                 std::string_view(e.file) == "modular_drive_belt" ||
+                 std::string_view(e.file).starts_with("steam_") || e.type == 55 || e.type == 19 ||
                  e.type == 22 ||
                  (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
             // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain
-            // booster segment, an engine's drive belt, a friction pad, a ladder, a handle, an ammunition
-            // box and a belt link have no ports.
+            // booster segment, an engine's drive belt, an ore hopper or bin, a friction pad, a ladder, a
+            // handle, an ammunition box and a belt link have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

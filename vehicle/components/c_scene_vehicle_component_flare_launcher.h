@@ -24,6 +24,8 @@ struct logic_gate_panel_row;
 class c_scene_vehicle_component_flare_launcher : public c_scene_vehicle_component_extended_base
 {
 public:
+    // Its record is its own: no key of the file is kept to be written back beside it.
+    c_scene_vehicle_component_flare_launcher() { keeps_record_keys = false; }
     enum class e_component_flare_type : std::int32_t
     {
         illumination = 0,

@@ -18,6 +18,8 @@
 class c_scene_vehicle_component_inventory : public c_scene_vehicle_component_extended_base
 {
 public:
+    // Its record is its own: no key of the file is kept to be written back beside it.
+    c_scene_vehicle_component_inventory() { keeps_record_keys = false; }
     // Item types the step treats apart.
     static constexpr std::int32_t parachute_item = 4;
     static constexpr std::int32_t defibrillator_item = 9;

@@ -165,7 +165,8 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "crew_barge.xml",
                                                        "modular_launch.xml",
                                                        "modular_launch_dry.xml",
-                                                       "tool_bench.xml"};
+                                                       "tool_bench.xml",
+                                                       "firing_raft.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
