@@ -110,8 +110,9 @@ protected:
         m_unpaced_ticks = true;
     }
 
-    // Calm weather: the default's random wind and swell turn the straight twin by up to about 15
-    // degrees in 30 s, which would hide whether the launch itself holds its course.
+    // Calm weather: the default's random wind and swell turn even the balanced straight twin by a
+    // few degrees in 30 s, past 5 for about one world seed in five, which would hide whether the
+    // launch itself holds its course.
     void SetUp() override
     {
         open_folder("mv_server_rudder_");

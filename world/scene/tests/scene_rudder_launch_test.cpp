@@ -134,10 +134,12 @@ TEST_F(SceneRudderLaunch, TheRudderTurnsTheLaunchWhileTheStraightTwinHoldsItsCou
 
     // The launch pitches bow up under way, which leaves it little to right itself with: a hull
     // that is not its own mirror image, or weight off the centre line, heels it and the heeled
-    // hull steers. Balanced, the straight twin runs nearly upright and holds its course.
+    // hull steers. The engine and its stacks sit to port and are balanced by ballast to starboard:
+    // the straight twin runs level (a few degrees of list shows the ballast missing or misplaced)
+    // and holds its course.
     EXPECT_GT(std::fabs(turned), 90.0);
     EXPECT_LT(std::fabs(held), 5.0);
-    EXPECT_LT(std::fabs(heel_of(*straight.vehicle)), 5.0);
+    EXPECT_LT(std::fabs(heel_of(*straight.vehicle)), 0.5);
 
     EXPECT_FLOAT_EQ(turning.rudder->input_rotation, 1.0f);
     EXPECT_FLOAT_EQ(turning.rudder->rotation, 0.7f);
