@@ -212,6 +212,10 @@ private:
     find_usable_control(const c_network_peer& sender, std::uint32_t vehicle_id, std::uint32_t body_index,
                         const vx_vec3i& voxel, const char* what);
     void drop_control(const c_network_peer& sender, const char* what, const char* reason);
+    // The slot of the sender's character when it holds the claimed item there (the claim itself for
+    // the server's own client, which has no character); null (logged) otherwise.
+    [[nodiscard]] const c_inventory_slot* claimed_slot(const c_network_peer& sender, std::uint32_t slot_index,
+                                                       const c_inventory_slot& claimed, const char* what);
     // Event 142 with the door's real state to the sender alone (nothing without a manual door).
     void answer_manual_door(c_network_peer& sender,
                             const c_client_to_server_request_set_manual_door& request);

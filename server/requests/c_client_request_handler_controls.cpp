@@ -41,6 +41,23 @@ void c_client_request_handler::drop_control(const c_network_peer& sender, const 
     (void)m_control_drops.write(what, line);
 }
 
+const c_inventory_slot* c_client_request_handler::claimed_slot(const c_network_peer& sender,
+                                                               std::uint32_t slot_index,
+                                                               const c_inventory_slot& claimed,
+                                                               const char* what)
+{
+    // The server's own client acts for the components and has no character: its claim stands.
+    if (sender.peer_id == 0)
+        return &claimed;
+    const c_inventory_slot& held = sender.character->inventory_data.get_slot(slot_index);
+    if (held.item != claimed.item || held.uses != claimed.uses)
+    {
+        drop_control(sender, what, "its item is not the one the character holds in that slot");
+        return nullptr;
+    }
+    return &held;
+}
+
 c_scene_vehicle_component_base* c_client_request_handler::find_usable_control(const c_network_peer& sender,
                                                                               std::uint32_t vehicle_id,
                                                                               std::uint32_t body_index,
@@ -242,19 +259,11 @@ void c_client_request_handler::handle_use_vehicle_inventory(
         drop_control(sender, what, "the component is no locker");
         return;
     }
-    // The server's own client acts for the components and has no character; a player's slot goes
-    // out as the server holds it.
-    c_inventory_slot slot = request.item;
-    if (sender.peer_id != 0)
-    {
-        const c_inventory_slot& held = sender.character->inventory_data.get_slot(request.slot_index);
-        if (held.item != request.item.item || held.uses != request.item.uses)
-        {
-            drop_control(sender, what, "its item is not the one the character holds in that slot");
-            return;
-        }
-        slot = held;
-    }
+    // A player's slot goes out as the server holds it.
+    const c_inventory_slot* held = claimed_slot(sender, request.slot_index, request.item, what);
+    if (held == nullptr)
+        return;
+    const c_inventory_slot slot = *held;
     if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
         return;
     m_session.for_each_joined_update(
@@ -290,16 +299,8 @@ void c_client_request_handler::handle_reload_ammo_belt(c_network_peer& sender,
         drop_control(sender, what, "the component takes no rounds by hand");
         return;
     }
-    // The server's own client acts for the components and has no character.
-    if (sender.peer_id != 0)
-    {
-        const c_inventory_slot& held = sender.character->inventory_data.get_slot(request.slot_index);
-        if (held.item != request.item.item || held.uses != request.item.uses)
-        {
-            drop_control(sender, what, "its item is not the one the character holds in that slot");
-            return;
-        }
-    }
+    if (claimed_slot(sender, request.slot_index, request.item, what) == nullptr)
+        return;
     if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
         return;
     m_session.for_each_joined_update(
@@ -329,16 +330,8 @@ void c_client_request_handler::handle_load_coal(c_network_peer& sender,
         drop_control(sender, what, "the component takes no ore by hand");
         return;
     }
-    // The server's own client acts for the components and has no character.
-    if (sender.peer_id != 0)
-    {
-        const c_inventory_slot& held = sender.character->inventory_data.get_slot(request.slot_index);
-        if (held.item != request.item.item || held.uses != request.item.uses)
-        {
-            drop_control(sender, what, "its item is not the one the character holds in that slot");
-            return;
-        }
-    }
+    if (claimed_slot(sender, request.slot_index, request.item, what) == nullptr)
+        return;
     const bool ore_type_known =
         request.item.uses >= 0 && request.item.uses < c_scene_vehicle_component_steam::ore_type_count;
     if (request.item.item == c_scene_vehicle_component_steam::ore_item && !ore_type_known)
