@@ -43,15 +43,7 @@ void vx_dev_ui_context::load(vx_platform_api& platform, vx_resource_manager& man
     resource_manager = &manager;
     material_basic.load(manager);
     material_basic_texture.load(manager);
-    quad_buffer = manager.create_quad_vertex_buffer();
-    const vx_vf_pos_uv corners[4] = {
-        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}},
-        {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f}},
-        {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f}},
-        {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f}},
-    };
-    std::span<vx_vf_pos_uv> vertices = quad_buffer->vertices();
-    std::copy(std::begin(corners), std::end(corners), vertices.begin());
+    quad_buffer = vx_material_ui_quad::create_unit_quad(manager);
     material_ui_quad.load(manager, quad_buffer);
     material_ui_quad_texture.load(manager, quad_buffer);
     font.read_xml(platform.file_lock(), rom_kind, vx_string(font_path));
@@ -101,4 +93,31 @@ void vx_dev_ui_context::release()
     }
     font.destroy();
     resource_manager = nullptr;
+}
+
+void vx_dev_ui_context::style_text(vx_text_mesh& mesh, std::int32_t alignment, float box_width,
+                                   float box_height) const
+{
+    mesh.scale = 1.0f;
+    mesh.line_spacing = 2.0f;
+    mesh.alignment = alignment;
+    mesh.font = &font;
+    mesh.max_width = box_width;
+    mesh.box_height = box_height;
+}
+
+void vx_dev_ui_context::build_text(vx_text_mesh& mesh, std::string_view text) const
+{
+    if (resource_manager != nullptr)
+    {
+        mesh.build(*resource_manager, text);
+    }
+}
+
+void vx_dev_ui_context::release_text(vx_text_mesh& mesh) const
+{
+    if (resource_manager != nullptr)
+    {
+        mesh.release(*resource_manager);
+    }
 }

@@ -12,9 +12,11 @@
 #include "engine/platform/ui/vx_material_basic_texture.h"
 #include "engine/platform/ui/vx_material_ui_quad.h"
 #include "engine/platform/ui/vx_material_ui_quad_texture.h"
+#include "engine/platform/ui/vx_text_mesh.h"
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 class vx_dev_ui_element;
 class vx_platform_api;
@@ -60,6 +62,12 @@ public:
     void load(vx_platform_api& platform, vx_resource_manager& manager);
     // Hands programs, quad and textures back to the manager and empties the font.
     void release();
+
+    // An item's text in the overlay's font and line spacing, laid out in a box of the given size.
+    void style_text(vx_text_mesh& mesh, std::int32_t alignment, float box_width, float box_height) const;
+    // Builds or hands back an item's text through the manager; nothing before `load`.
+    void build_text(vx_text_mesh& mesh, std::string_view text) const;
+    void release_text(vx_text_mesh& mesh) const;
 
     [[nodiscard]] std::uint32_t colour(std::uint32_t index) const
     {

@@ -20,11 +20,10 @@ vx_dev_ui_item_button_press::~vx_dev_ui_item_button_press()
 
 void vx_dev_ui_item_button_press::rebuild()
 {
-    if (context == nullptr || context->resource_manager == nullptr)
+    if (context != nullptr)
     {
-        return;
+        context->build_text(mesh, label.view());
     }
-    mesh.build(*context->resource_manager, label.view());
 }
 
 void vx_dev_ui_item_button_press::build()
@@ -33,12 +32,7 @@ void vx_dev_ui_item_button_press::build()
     {
         return;
     }
-    mesh.scale = 1.0f;
-    mesh.line_spacing = 2.0f;
-    mesh.alignment = 4;
-    mesh.font = &context->font;
-    mesh.max_width = static_cast<float>(width);
-    mesh.box_height = static_cast<float>(height);
+    context->style_text(mesh, 4, static_cast<float>(width), static_cast<float>(height));
     mesh.set_slot(1, 0xFFACACACu);
     rebuild();
     background = context->colour(dev_ui_palette_item);
@@ -46,9 +40,9 @@ void vx_dev_ui_item_button_press::build()
 
 void vx_dev_ui_item_button_press::release()
 {
-    if (context != nullptr && context->resource_manager != nullptr)
+    if (context != nullptr)
     {
-        mesh.release(*context->resource_manager);
+        context->release_text(mesh);
     }
 }
 

@@ -53,11 +53,10 @@ vx_dev_ui_item_editbox::~vx_dev_ui_item_editbox()
 
 void vx_dev_ui_item_editbox::rebuild()
 {
-    if (context == nullptr || context->resource_manager == nullptr)
+    if (context != nullptr)
     {
-        return;
+        context->build_text(mesh, text.view());
     }
-    mesh.build(*context->resource_manager, text.view());
 }
 
 void vx_dev_ui_item_editbox::build()
@@ -66,12 +65,7 @@ void vx_dev_ui_item_editbox::build()
     {
         return;
     }
-    mesh.scale = 1.0f;
-    mesh.line_spacing = 2.0f;
-    mesh.alignment = 4;
-    mesh.font = &context->font;
-    mesh.max_width = static_cast<float>(width);
-    mesh.box_height = static_cast<float>(height);
+    context->style_text(mesh, 4, static_cast<float>(width), static_cast<float>(height));
     mesh.set_slot(1, 0xFFACACACu);
     rebuild();
     background = context->colour(dev_ui_palette_item);
@@ -79,9 +73,9 @@ void vx_dev_ui_item_editbox::build()
 
 void vx_dev_ui_item_editbox::release()
 {
-    if (context != nullptr && context->resource_manager != nullptr)
+    if (context != nullptr)
     {
-        mesh.release(*context->resource_manager);
+        context->release_text(mesh);
     }
 }
 

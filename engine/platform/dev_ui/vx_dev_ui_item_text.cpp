@@ -48,13 +48,8 @@ void vx_dev_ui_item_text::build_mesh()
     {
         return;
     }
-    mesh.scale = 1.0f;
-    mesh.line_spacing = 2.0f;
-    mesh.alignment = text_alignment;
-    mesh.font = &context->font;
-    mesh.max_width = even_size(width);
-    mesh.box_height = even_size(height);
-    mesh.build(*context->resource_manager, text.view());
+    context->style_text(mesh, text_alignment, even_size(width), even_size(height));
+    context->build_text(mesh, text.view());
 }
 
 void vx_dev_ui_item_text::build()
@@ -65,9 +60,9 @@ void vx_dev_ui_item_text::build()
 
 void vx_dev_ui_item_text::release()
 {
-    if (context != nullptr && context->resource_manager != nullptr)
+    if (context != nullptr)
     {
-        mesh.release(*context->resource_manager);
+        context->release_text(mesh);
     }
 }
 

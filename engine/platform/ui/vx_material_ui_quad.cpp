@@ -1,5 +1,9 @@
 #include "engine/platform/ui/vx_material_ui_quad.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+
 void vx_material_ui_quad::load(vx_resource_manager& manager,
                                vx_resource_buffer_vertex_type<vx_vf_pos_uv>* quad)
 {
@@ -21,4 +25,19 @@ void vx_material_ui_quad::draw_quad(const vx_mat4& world, std::uint32_t colour, 
     material_gl::attribute(m_position, 3, gl_const::float_type, false, 20, 0);
     g.draw_arrays(gl_const::triangle_fan, 0, 4);
     g.bind_buffer(gl_const::array_buffer, 0);
+}
+
+vx_resource_buffer_vertex_type<vx_vf_pos_uv>*
+vx_material_ui_quad::create_unit_quad(vx_resource_manager& manager)
+{
+    vx_resource_buffer_vertex_type<vx_vf_pos_uv>* quad = manager.create_quad_vertex_buffer();
+    const vx_vf_pos_uv corners[4] = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}},
+        {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f}},
+        {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f}},
+        {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f}},
+    };
+    std::span<vx_vf_pos_uv> vertices = quad->vertices();
+    std::copy(std::begin(corners), std::end(corners), vertices.begin());
+    return quad;
 }

@@ -9,6 +9,10 @@
 class vx_material_ui_quad : public vx_material
 {
 public:
+    // A new quad buffer of the manager holding the unit square, (0, 0) to (1, 1) with matching uvs.
+    [[nodiscard]] static vx_resource_buffer_vertex_type<vx_vf_pos_uv>*
+    create_unit_quad(vx_resource_manager& manager);
+
     void load(vx_resource_manager& manager, vx_resource_buffer_vertex_type<vx_vf_pos_uv>* quad);
     void begin(const vx_camera& camera) const { begin_program(camera, m_view_projection); }
     void draw_quad(const vx_mat4& world, std::uint32_t colour, float opacity) const;

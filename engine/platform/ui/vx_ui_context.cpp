@@ -76,15 +76,7 @@ void vx_ui_context::load(vx_resource_manager& manager, const vx_ui_font& a, cons
     font_b = b;
     material_basic.load(manager);
     material_basic_texture.load(manager);
-    quad_buffer = manager.create_quad_vertex_buffer();
-    const vx_vf_pos_uv corners[4] = {
-        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}},
-        {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f}},
-        {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f}},
-        {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f}},
-    };
-    std::span<vx_vf_pos_uv> vertices = quad_buffer->vertices();
-    std::copy(std::begin(corners), std::end(corners), vertices.begin());
+    quad_buffer = vx_material_ui_quad::create_unit_quad(manager);
     material_ui_quad.load(manager, quad_buffer);
     material_ui_quad_texture.load(manager, quad_buffer);
     for (vx_ui_atlas_texture& atlas : atlas_textures)
