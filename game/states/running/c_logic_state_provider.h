@@ -41,7 +41,8 @@ public:
         return m_states.player_list_refresh_requested();
     }
     void handle_game_event(c_event_game_to_logic& event) override;
-    void handle_logic_event(c_event_logic_to_game&) override {}
+    // Hands the event to the simulation state's handler.
+    void handle_logic_event(c_event_logic_to_game& event) override;
 
     void bind_event_queues(game_to_logic_queue& game_events, logic_to_game_queue& logic_events) override;
     void bind_request_queue(c_client_to_server_request_queue& requests) override
@@ -101,6 +102,7 @@ private:
     std::shared_ptr<c_logic_peer_session> m_logic_peers;
     c_logic_scene_world m_logic_world;
     logic_to_game_queue* m_logic_events = nullptr;
+    game_to_logic_queue* m_game_events = nullptr;
     c_client_to_server_request_queue* m_requests = nullptr;
     vx_log_output& m_log;
     // The refusals of requested add-on locations.
