@@ -77,6 +77,7 @@ int c_client_application::run()
         m_resources->load_pending(m_file_lock);
         m_resources->release_all(m_file_lock);
         draw_frame();
+        m_game.draw_screens();
         if (frames_left && *frames_left == 0)
         {
             if (!m_options.screenshot.empty() && !write_screenshot())
@@ -196,7 +197,8 @@ bool c_client_application::connect_and_build()
         std::fprintf(stderr, "marlinvale: no local UDP socket could be opened\n");
         return false;
     }
-    m_game.build(m_connection);
+    m_game.build(m_connection, m_platform.get(), m_resources.get());
+    m_game.queue_ui_actions(m_options.ui_actions);
     return true;
 }
 

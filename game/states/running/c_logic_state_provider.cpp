@@ -63,6 +63,8 @@ c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_
         parts.requests = m_requests;
         parts.save_chat = m_save_chat.get();
         parts.log = &m_log;
+        if (m_presentation_maker)
+            parts.presentation = m_presentation_maker();
         auto state = std::make_unique<c_game_state_simulation>(&deferred_events_b, nullptr, std::move(parts));
         state->logic().bind_script_operations(m_script_operations);
         if (m_script_operations != nullptr)

@@ -21,6 +21,7 @@
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene_peer_session.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,11 @@ public:
             m_request_work->set_addons(&addons);
         bind_request_work_links();
     }
+    // What makes the simulation state's presentation where a window exists; headless without.
+    void set_presentation_maker(std::function<std::unique_ptr<c_state_presentation>()> maker)
+    {
+        m_presentation_maker = std::move(maker);
+    }
     // The script operations the simulation's logic acts through; plugged in before the states are
     // made, they outlive the provider. Without them the scripts act on nothing.
     void bind_script_operations(logic_script_operations& operations) { m_script_operations = &operations; }
@@ -113,6 +119,7 @@ private:
     // Made by make_state, owned by the application state, which destroys them before this.
     c_game_state_simulation* m_simulation = nullptr;
     c_application_ui_hooks* m_ui = nullptr;
+    std::function<std::unique_ptr<c_state_presentation>()> m_presentation_maker;
     c_game_state_spawning* m_spawning = nullptr;
     // Set by start_world; the save context needs both.
     vx_platform* m_platform = nullptr;
