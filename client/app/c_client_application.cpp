@@ -121,7 +121,8 @@ bool c_client_application::open_window()
         return false;
     }
     gl_install(&gl_epoxy_table());
-    m_platform = std::make_unique<vx_platform_api>(*m_window);
+    m_window_layer = std::make_unique<c_client_window_layer>(*m_window);
+    m_platform = std::make_unique<vx_platform_api>(*m_window_layer);
     if (!m_platform->create_line_resources(m_file_lock))
     {
         std::fprintf(stderr, "marlinvale: the debug line program did not build; debug views draw nothing\n");
@@ -345,6 +346,7 @@ void c_client_application::shut_down()
         m_platform->release_line_resources();
         m_platform.reset();
     }
+    m_window_layer.reset();
     gl_install(nullptr);
     m_window.reset();
 }
