@@ -37,7 +37,8 @@ void c_client_game::build(c_client_connection& connection, vx_platform_api* wind
     provider->set_presentation_maker(
         [this, window_platform, resources, target = hooks.get()]
         {
-            auto presentation = std::make_unique<c_simulation_presentation>(window_platform, resources, target);
+            auto presentation =
+                std::make_unique<c_simulation_presentation>(window_platform, resources, target);
             m_screens = presentation.get();
             return presentation;
         });
@@ -75,8 +76,8 @@ void c_client_game::update()
     }
     if (m_screens != nullptr)
         m_screens->take_actions(simulation->pending_ui_actions);
-    simulation->drain_ui_actions(&m_platform, &m_application, m_game->state_switch(), m_game->game_to_logic_events,
-                                 simulation->pending_ui_actions);
+    simulation->drain_ui_actions(&m_platform, &m_application, m_game->state_switch(),
+                                 m_game->game_to_logic_events, simulation->pending_ui_actions);
 }
 
 void c_client_game::draw_screens()

@@ -10,7 +10,10 @@ class c_client_window_layer final : public vx_window_layer
 public:
     explicit c_client_window_layer(vx_window_glfw& window) : m_window(window) {}
 
-    [[nodiscard]] bool joystick_present(std::int32_t slot) override { return m_window.joystick_present(slot); }
+    [[nodiscard]] bool joystick_present(std::int32_t slot) override
+    {
+        return m_window.joystick_present(slot);
+    }
     [[nodiscard]] std::span<const float> joystick_axes(std::int32_t slot) override
     {
         return m_window.joystick_axes(slot);
@@ -19,7 +22,10 @@ public:
     {
         return m_window.joystick_buttons(slot);
     }
-    [[nodiscard]] vx_window_extent window_size(vx_window*) override { return m_window.window_size(m_window.window()); }
+    [[nodiscard]] vx_window_extent window_size(vx_window*) override
+    {
+        return m_window.window_size(m_window.window());
+    }
     [[nodiscard]] vx_window_extent framebuffer_size(vx_window*) override
     {
         return m_window.framebuffer_size(m_window.window());

@@ -39,7 +39,8 @@ bool client_ui_actions_parse(std::string_view text, std::vector<std::uint32_t>& 
     {
         const std::size_t comma = text.find(',');
         std::uint32_t id = 0;
-        if (!number_parse(text.substr(0, comma), 0, 4294967295u, 10, id) || parsed.size() >= client_max_ui_actions)
+        if (!number_parse(text.substr(0, comma), 0, 4294967295u, 10, id) ||
+            parsed.size() >= client_max_ui_actions)
         {
             return false;
         }
@@ -99,7 +100,8 @@ std::string client_address_text(std::uint32_t address, std::uint16_t port)
 std::string client_usage()
 {
     return "usage: marlinvale [--join <a.b.c.d>[:port] | --host] [--name <text>] [--password <text>]\n"
-           "                  [--frames <n>] [--screenshot <file.png>] [--ui-actions <id>[,<id>...]] [--help]\n"
+           "                  [--frames <n>] [--screenshot <file.png>] [--ui-actions <id>[,<id>...]] "
+           "[--help]\n"
            "  --join <a.b.c.d>[:port]  join the server at that address (port 25564 unless given)\n"
            "  --host                   start a local server in the user folder's host/ and join it\n"
            "  --name <text>            the player's name (\"Player\")\n"

@@ -49,7 +49,8 @@ struct picture
 bool load_picture(const std::string& path, picture& out)
 {
     vx_fair_mutex lock;
-    return load_png_rgba(lock, vx_string(path.c_str()), out.pixels, out.width, out.height, data_location_path);
+    return load_png_rgba(lock, vx_string(path.c_str()), out.pixels, out.width, out.height,
+                         data_location_path);
 }
 
 class ClientUiActionsEndToEnd : public client_fixture
@@ -101,8 +102,9 @@ TEST_F(ClientUiActionsEndToEnd, AnActionSetsTheClockAndFOneShowsTheOverlaysTabs)
     const std::string plain = std::string(MV_CLIENT_OUTPUT) + "/dev_overlay_hidden.png";
     std::filesystem::remove(plain);
     {
-        auto client = run_client({"--join", address, "--ui-actions", "34", "--frames", "60", "--screenshot", plain},
-                                 "client_actions.log");
+        auto client =
+            run_client({"--join", address, "--ui-actions", "34", "--frames", "60", "--screenshot", plain},
+                       "client_actions.log");
         std::optional<int> status;
         ASSERT_TRUE(pump_until([&] { return (status = client->wait(0ms)).has_value(); }, 90s))
             << client->output();
@@ -132,7 +134,8 @@ TEST_F(ClientUiActionsEndToEnd, AnActionSetsTheClockAndFOneShowsTheOverlaysTabs)
     ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync"), 0);
     ASSERT_EQ(xdotool("key F1"), 0);
     std::optional<int> status;
-    ASSERT_TRUE(pump_until([&] { return (status = client->wait(0ms)).has_value(); }, 60s)) << client->output();
+    ASSERT_TRUE(pump_until([&] { return (status = client->wait(0ms)).has_value(); }, 60s))
+        << client->output();
     EXPECT_EQ(*status, 0) << client->output();
 
     picture tabs;

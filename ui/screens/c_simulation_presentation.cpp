@@ -6,7 +6,8 @@
 #include "engine/platform/gpu/gl.h"
 #include "engine/platform/root/vx_platform_api.h"
 
-c_simulation_presentation::c_simulation_presentation(vx_platform_api* platform, vx_resource_manager* resources,
+c_simulation_presentation::c_simulation_presentation(vx_platform_api* platform,
+                                                     vx_resource_manager* resources,
                                                      c_simulation_ui_hooks* hooks)
     : m_platform(platform), m_resources(resources), m_hooks(hooks), m_root(std::make_unique<vx_dev_ui>())
 {
@@ -70,7 +71,10 @@ std::int32_t c_simulation_presentation::dev_selector(e_dev_selector which) const
     return m_overlay.selector_value(which);
 }
 
-vx_string c_simulation_presentation::dev_editbox(e_dev_editbox box) const { return m_overlay.editbox_text(box); }
+vx_string c_simulation_presentation::dev_editbox(e_dev_editbox box) const
+{
+    return m_overlay.editbox_text(box);
+}
 
 bool c_simulation_presentation::dev_record_toggle() const
 {
@@ -89,7 +93,10 @@ void c_simulation_presentation::set_dev_pause_label(std::string_view label)
         m_overlay.pause_button->set_label(vx_string(label));
 }
 
-void c_simulation_presentation::show_dev_panels(bool tabs, std::uint32_t panel) { m_overlay.show(tabs, panel); }
+void c_simulation_presentation::show_dev_panels(bool tabs, std::uint32_t panel)
+{
+    m_overlay.show(tabs, panel);
+}
 
 bool c_simulation_ui_hooks::mouse_move(float x, float y)
 {
@@ -114,7 +121,8 @@ bool c_simulation_ui_hooks::overlay_or_hud_char(std::uint32_t character)
     if (presentation == nullptr)
         return false;
     vx_dev_ui& root = presentation->overlay_root();
-    return root.ui_context.focused != nullptr && root.ui_context.focused->on_char(root.action_queue, character);
+    return root.ui_context.focused != nullptr &&
+           root.ui_context.focused->on_char(root.action_queue, character);
 }
 
 bool c_simulation_ui_hooks::overlay_or_hud_key(std::int32_t key, std::int32_t action)
@@ -122,7 +130,8 @@ bool c_simulation_ui_hooks::overlay_or_hud_key(std::int32_t key, std::int32_t ac
     if (presentation == nullptr)
         return false;
     vx_dev_ui& root = presentation->overlay_root();
-    return root.ui_context.focused != nullptr && root.ui_context.focused->on_key(root.action_queue, key, action);
+    return root.ui_context.focused != nullptr &&
+           root.ui_context.focused->on_key(root.action_queue, key, action);
 }
 
 bool c_simulation_ui_hooks::overlay_panels_hidden() const

@@ -35,7 +35,8 @@ void text(Parent& parent, const char* label)
 }
 
 template <typename Parent>
-vx_dev_ui_item_button_press* button(Parent& parent, const char* label, std::int32_t press, std::int32_t release)
+vx_dev_ui_item_button_press* button(Parent& parent, const char* label, std::int32_t press,
+                                    std::int32_t release)
 {
     return parent.add(vx_make_owned<vx_dev_ui_item_button_press>(vx_string(label), press, release));
 }
@@ -82,26 +83,60 @@ vx_dev_ui_layout_column* column(vx_dev_ui& root, std::int32_t anchor, std::int32
 }
 
 constexpr const char* object_names[] = {
-    "crate small",     "collectable",      "basketball",   "television",    "barrel",        "schematic",
-    "debris",          "chair",            "trolley food", "trolley med",   "clothing",      "office chair",
-    "book",            "bottle",           "frying pan",   "mug",           "saucepan",      "stool",
-    "telescope",       "log",              "bin",          "book 2",        "loot",          "blue barrel",
-    "buoyancy ring",   "container",        "gas canister", "pallet",        "storage gin",   "fire extinguisher",
-    "trolley tool",    "cafetiere",        "drawers tools", "glass",        "microwave",     "plate",
-    "box closed",      "box open",         "desk lamp",    "eraser board",  "folder",        "funnel",
-    "lamp",            "microscope",       "notebook",     "pen marker",    "pencil",        "scales",
-    "science beaker",  "science cylinder", "flask",        "tub 1",         "tub 2",         "filestack",
-    "barrel toxic",    "flare"};
+    "crate small",  "collectable",  "basketball",    "television",     "barrel",
+    "schematic",    "debris",       "chair",         "trolley food",   "trolley med",
+    "clothing",     "office chair", "book",          "bottle",         "frying pan",
+    "mug",          "saucepan",     "stool",         "telescope",      "log",
+    "bin",          "book 2",       "loot",          "blue barrel",    "buoyancy ring",
+    "container",    "gas canister", "pallet",        "storage gin",    "fire extinguisher",
+    "trolley tool", "cafetiere",    "drawers tools", "glass",          "microwave",
+    "plate",        "box closed",   "box open",      "desk lamp",      "eraser board",
+    "folder",       "funnel",       "lamp",          "microscope",     "notebook",
+    "pen marker",   "pencil",       "scales",        "science beaker", "science cylinder",
+    "flask",        "tub 1",        "tub 2",         "filestack",      "barrel toxic",
+    "flare"};
 
-constexpr const char* component_names[] = {
-    "block",        "seat",         "force emitter", "buoyancy",     "wheel",          "engine",
-    "transmission", "multibody",    "button",        "basic",        "light",          "dynamic light",
-    "basic_dynamic", "door",        "gyro",          "multibody torque joint (deprecated)",
-    "logic gate",   "connector",    "rudder",        "ladder",       "winch",          "indicator",
-    "handle",       "spawner(deprecated)", "water",  "pump",         "fire",           "magall",
-    "sign",         "door dock",    "door custom",   "electric",     "inventory",      "torque",
-    "jet engine",   "parachute",    "train",         "microprocessor", "composite",    "heater",
-    "ski"};
+constexpr const char* component_names[] = {"block",
+                                           "seat",
+                                           "force emitter",
+                                           "buoyancy",
+                                           "wheel",
+                                           "engine",
+                                           "transmission",
+                                           "multibody",
+                                           "button",
+                                           "basic",
+                                           "light",
+                                           "dynamic light",
+                                           "basic_dynamic",
+                                           "door",
+                                           "gyro",
+                                           "multibody torque joint (deprecated)",
+                                           "logic gate",
+                                           "connector",
+                                           "rudder",
+                                           "ladder",
+                                           "winch",
+                                           "indicator",
+                                           "handle",
+                                           "spawner(deprecated)",
+                                           "water",
+                                           "pump",
+                                           "fire",
+                                           "magall",
+                                           "sign",
+                                           "door dock",
+                                           "door custom",
+                                           "electric",
+                                           "inventory",
+                                           "torque",
+                                           "jet engine",
+                                           "parachute",
+                                           "train",
+                                           "microprocessor",
+                                           "composite",
+                                           "heater",
+                                           "ski"};
 
 void populate_general(simulation_dev_overlay& overlay, vx_dev_ui_layout_column& panel)
 {
@@ -127,7 +162,11 @@ void populate_render(simulation_dev_overlay& overlay, vx_dev_ui_layout_column& p
     text(*row(panel), "Debug Rendering");
     using toggle_row = std::initializer_list<std::pair<const char*, std::int32_t>>;
     const toggle_row rows[] = {
-        {{"buoy volume", 36}, {"buoy forces", 37}, {"buoy mesh", 38}, {"buoy wave patch", 39}, {"characters", 45}},
+        {{"buoy volume", 36},
+         {"buoy forces", 37},
+         {"buoy mesh", 38},
+         {"buoy wave patch", 39},
+         {"characters", 45}},
         {{"vehicles", 40}, {"terrain", 41}, {"tiles", 42}, {"normals", 43}, {"physics", 44}},
         {{"weather", 46}, {"ocean floor", 55}, {"boundings", 56}, {"rails", 47}, {"phy static", 57}},
         {{"trees", 54}, {"zones", 48}, {"map path nodes", 49}, {"map path finding", 50}, {"wildlife", 51}},
@@ -220,31 +259,29 @@ void populate_spawn_people(simulation_dev_overlay& overlay, vx_dev_ui_layout_col
     set(e_dev_selector::vehicle_folder, selector(*vehicle, {{0, "debris"}, {1, "appdata"}}));
     auto* character = row(panel);
     button(*character, "spawn character", 0, 22);
-    set(e_dev_selector::character_outfit,
-        selector(*character, {{1, "worker"},
-                              {2, "fishing"},
-                              {3, "waiter"},
-                              {4, "swimsuit"},
-                              {5, "military"},
-                              {6, "office"},
-                              {7, "police"},
-                              {8, "science"},
-                              {9, "medical"},
-                              {10, "wetsuit"},
-                              {11, "civilian"}}));
-    set(e_dev_selector::character_equipment,
-        selector(*character, {{0, "none"},
-                              {1, "diving"},
-                              {3, "scuba"},
-                              {2, "fire"},
-                              {4, "parachute"},
-                              {5, "arctic"},
-                              {29, "hazmat"},
-                              {78, "armor vest"},
-                              {76, "tactical"},
-                              {77, "plate vest"},
-                              {75, "chest rig"},
-                              {74, "bomb disp"}}));
+    set(e_dev_selector::character_outfit, selector(*character, {{1, "worker"},
+                                                                {2, "fishing"},
+                                                                {3, "waiter"},
+                                                                {4, "swimsuit"},
+                                                                {5, "military"},
+                                                                {6, "office"},
+                                                                {7, "police"},
+                                                                {8, "science"},
+                                                                {9, "medical"},
+                                                                {10, "wetsuit"},
+                                                                {11, "civilian"}}));
+    set(e_dev_selector::character_equipment, selector(*character, {{0, "none"},
+                                                                   {1, "diving"},
+                                                                   {3, "scuba"},
+                                                                   {2, "fire"},
+                                                                   {4, "parachute"},
+                                                                   {5, "arctic"},
+                                                                   {29, "hazmat"},
+                                                                   {78, "armor vest"},
+                                                                   {76, "tactical"},
+                                                                   {77, "plate vest"},
+                                                                   {75, "chest rig"},
+                                                                   {74, "bomb disp"}}));
     set(e_dev_selector::character_gender, selector(*character, {{0, "random"}, {1, "male"}, {2, "female"}}));
     auto* animal = row(panel);
     button(*animal, "spawn animal", 0, 24);
@@ -288,33 +325,56 @@ void populate_spawn_items(simulation_dev_overlay& overlay, vx_dev_ui_layout_colu
     overlay.editboxes[static_cast<std::size_t>(e_dev_editbox::misc_count)] = editbox(*misc, "0");
     auto* mineral = row(panel);
     button(*mineral, "spawn mineral", 0, 97);
-    set(e_dev_selector::mineral,
-        selector(*mineral, {{0, "coal"},           {1, "iron"},        {2, "alu"},          {3, "gold"},
-                            {4, "gold_dirt"},      {5, "uranium"},     {6, "ingot_iron"},   {7, "ingot_steel"},
-                            {8, "ingot_aluminium"}, {9, "ingot_gold_impure"}, {10, "ingot_gold"},
-                            {11, "ingot_uranium"}}));
+    set(e_dev_selector::mineral, selector(*mineral, {{0, "coal"},
+                                                     {1, "iron"},
+                                                     {2, "alu"},
+                                                     {3, "gold"},
+                                                     {4, "gold_dirt"},
+                                                     {5, "uranium"},
+                                                     {6, "ingot_iron"},
+                                                     {7, "ingot_steel"},
+                                                     {8, "ingot_aluminium"},
+                                                     {9, "ingot_gold_impure"},
+                                                     {10, "ingot_gold"},
+                                                     {11, "ingot_uranium"}}));
     auto* weapon = row(panel);
     button(*weapon, "spawn weapon", 0, 98);
-    set(e_dev_selector::weapon,
-        selector(*weapon, {{31, "c4"},         {32, "c4 detonator"}, {33, "speargun"}, {34, "speargun ammo"},
-                           {35, "pistol"},     {36, "pistol ammo"},  {37, "smg"},      {38, "smg ammo"},
-                           {39, "rifle"},      {40, "rifle ammo"},   {41, "grenade"}}));
+    set(e_dev_selector::weapon, selector(*weapon, {{31, "c4"},
+                                                   {32, "c4 detonator"},
+                                                   {33, "speargun"},
+                                                   {34, "speargun ammo"},
+                                                   {35, "pistol"},
+                                                   {36, "pistol ammo"},
+                                                   {37, "smg"},
+                                                   {38, "smg ammo"},
+                                                   {39, "rifle"},
+                                                   {40, "rifle ammo"},
+                                                   {41, "grenade"}}));
     auto* equipment = row(panel);
     button(*equipment, "spawn equipment", 0, 99);
     set(e_dev_selector::equipment,
-        selector(*equipment, {{22, "rope"},        {27, "welder"},     {26, "water welder"}, {7, "cable"},
-                              {16, "hose"},        {9, "defib"},       {10, "fire ext"},     {11, "first aid"},
-                              {12, "flare"},       {13, "flaregun"},   {14, "flaregun ammo"}, {6, "binoc"},
-                              {8, "compass"},      {15, "flashlight"}, {17, "nvg"},          {18, "o2 mask"},
-                              {19, "radio"},       {20, "signal locator"}, {21, "RC"},       {23, "strobe"},
-                              {24, "strobe IR"},   {25, "transponder"}, {30, "geiger"},      {72, "glowstick"},
+        selector(*equipment, {{22, "rope"},        {27, "welder"},        {26, "water welder"},
+                              {7, "cable"},        {16, "hose"},          {9, "defib"},
+                              {10, "fire ext"},    {11, "first aid"},     {12, "flare"},
+                              {13, "flaregun"},    {14, "flaregun ammo"}, {6, "binoc"},
+                              {8, "compass"},      {15, "flashlight"},    {17, "nvg"},
+                              {18, "o2 mask"},     {19, "radio"},         {20, "signal locator"},
+                              {21, "RC"},          {23, "strobe"},        {24, "strobe IR"},
+                              {25, "transponder"}, {30, "geiger"},        {72, "glowstick"},
                               {73, "dog whistle"}}));
     auto* outfit = row(panel);
     button(*outfit, "spawn outfit", 0, 100);
-    set(e_dev_selector::outfit,
-        selector(*outfit, {{1, "fit diving"},   {2, "fit firefighter"}, {3, "fit scuba"}, {4, "fit parachute"},
-                           {5, "fit arctic"},   {29, "fit hazmat"},     {74, "fit bomb disp"},
-                           {75, "fit chest rig"}, {76, "fit tactical"}, {77, "fit plate"}, {78, "fit armor"}}));
+    set(e_dev_selector::outfit, selector(*outfit, {{1, "fit diving"},
+                                                   {2, "fit firefighter"},
+                                                   {3, "fit scuba"},
+                                                   {4, "fit parachute"},
+                                                   {5, "fit arctic"},
+                                                   {29, "fit hazmat"},
+                                                   {74, "fit bomb disp"},
+                                                   {75, "fit chest rig"},
+                                                   {76, "fit tactical"},
+                                                   {77, "fit plate"},
+                                                   {78, "fit armor"}}));
 }
 
 } // namespace

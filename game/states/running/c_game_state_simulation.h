@@ -17,17 +17,17 @@
 #include "game/states/running/c_interactable_label_table.h"
 #include "game/states/running/c_state_presentation.h"
 #include "game/states/running/world_popup.h"
+#include "net/messages/c_client_to_server_request.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/map_render_data.h"
-#include "net/messages/c_client_to_server_request.h"
 #include "world/scene/c_game_session_start.h"
 
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <string_view>
 #include <optional>
+#include <string_view>
 
 class c_application_ui_hooks;
 struct input_action;
@@ -139,7 +139,8 @@ public:
     static void fill_interactable_label(c_interactable_label_table& table, std::string_view text);
     // Moves the element to the world position's place on the screen (x scaled by the aspect);
     // true when the point was clamped to the screen's edge.
-    static bool place_world_label(const world_label_camera& camera, const vx_vec3d& position, vx_vec2& element);
+    static bool place_world_label(const world_label_camera& camera, const vx_vec3d& position,
+                                  vx_vec2& element);
     // The UI actions queued since the last drain (the client's --ui-actions among them).
     ui_action_queue pending_ui_actions;
     [[nodiscard]] c_save_supervisor& saves() { return m_saves; }
@@ -214,8 +215,9 @@ public:
     weather_display_values weather_ui;
     std::array<float, 4> trim_values{};
     // The stat bars' last values (NaN: none yet).
-    std::array<float, 4> stat_bar_values{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
-                                         std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    std::array<float, 4> stat_bar_values{
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
     // The creative menu's weather, time and wind override values.
     std::array<std::uint8_t, 3> creative_overrides{};
     keypad_target keypad;

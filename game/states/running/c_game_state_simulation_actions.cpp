@@ -87,7 +87,10 @@ struct simulation_action_handlers
         push_new_event<Event>(c.game_events, std::forward<Fill>(fill));
     }
     static std::int32_t selector(context& c, e_dev_selector which) { return c.ui.dev_selector(which); }
-    static float number(context& c, e_dev_editbox box) { return ui_edit_number(c.ui.dev_editbox(box).view()); }
+    static float number(context& c, e_dev_editbox box)
+    {
+        return ui_edit_number(c.ui.dev_editbox(box).view());
+    }
     static std::int32_t integer(context& c, e_dev_editbox box)
     {
         return ui_edit_integer(c.ui.dev_editbox(box).view());
@@ -126,8 +129,10 @@ struct simulation_action_handlers
     static void keypad_waypoint(context& c)
     {
         const vx_vec3d waypoint = c.ui.map_waypoint();
-        c.ui.set_keypad_box_text(0, vx_string::construct_float(static_cast<float>(waypoint.x), "%.2f").view());
-        c.ui.set_keypad_box_text(1, vx_string::construct_float(static_cast<float>(waypoint.z), "%.2f").view());
+        c.ui.set_keypad_box_text(0,
+                                 vx_string::construct_float(static_cast<float>(waypoint.x), "%.2f").view());
+        c.ui.set_keypad_box_text(1,
+                                 vx_string::construct_float(static_cast<float>(waypoint.z), "%.2f").view());
     }
     static void unlock_islands_and_show_money(context& c)
     {
@@ -142,14 +147,39 @@ struct simulation_action_handlers
         c_game_settings& s = game_settings_get();
         s.clear_fow = true;
         const c_difficulty_settings& d = s.difficulty;
-        queue_request_sync_creative_menu_settings(
-            *c.state.m_requests,
-            {s.host_lock, d.vehicle_damage, d.npc_damage, d.player_damage, d.sharks, d.megalodon, d.lightning,
-             d.auto_refuel, s.infinite_money, s.infinite_batteries, s.infinite_fuel, s.engine_overheating,
-             s.ceasefire, s.infinite_ammo, d.map_show_players, d.map_show_vehicles, d.show_3d_waypoints,
-             d.third_person, d.third_person_vehicle, d.show_name_plates, s.no_clip, s.dev_goto, d.fast_travel,
-             d.teleport_vehicle, s.cleanup_vehicle, s.clear_fow, s.vehicle_spawning, s.photo_mode, s.respawning,
-             s.override_weather, s.override_time, s.override_wind, s.creative_menu});
+        queue_request_sync_creative_menu_settings(*c.state.m_requests, {s.host_lock,
+                                                                        d.vehicle_damage,
+                                                                        d.npc_damage,
+                                                                        d.player_damage,
+                                                                        d.sharks,
+                                                                        d.megalodon,
+                                                                        d.lightning,
+                                                                        d.auto_refuel,
+                                                                        s.infinite_money,
+                                                                        s.infinite_batteries,
+                                                                        s.infinite_fuel,
+                                                                        s.engine_overheating,
+                                                                        s.ceasefire,
+                                                                        s.infinite_ammo,
+                                                                        d.map_show_players,
+                                                                        d.map_show_vehicles,
+                                                                        d.show_3d_waypoints,
+                                                                        d.third_person,
+                                                                        d.third_person_vehicle,
+                                                                        d.show_name_plates,
+                                                                        s.no_clip,
+                                                                        s.dev_goto,
+                                                                        d.fast_travel,
+                                                                        d.teleport_vehicle,
+                                                                        s.cleanup_vehicle,
+                                                                        s.clear_fow,
+                                                                        s.vehicle_spawning,
+                                                                        s.photo_mode,
+                                                                        s.respawning,
+                                                                        s.override_weather,
+                                                                        s.override_time,
+                                                                        s.override_wind,
+                                                                        s.creative_menu});
     }
     static void time_of_day(context& c)
     {
@@ -169,7 +199,8 @@ struct simulation_action_handlers
     static void roll_with_player(context& c)
     {
         const std::uint8_t value = c.ui.photo_mode_camera().roll_with_player;
-        event<c_event_game_to_logic_set_is_roll_with_player>(c, [&](auto& e) { e.is_roll_with_player = value != 0; });
+        event<c_event_game_to_logic_set_is_roll_with_player>(c, [&](auto& e)
+                                                             { e.is_roll_with_player = value != 0; });
         c.state.view_camera.reset_photo_camera();
     }
     static void render_player(context& c)
@@ -202,7 +233,9 @@ struct simulation_action_handlers
     static void spawn_character(context& c)
     {
         const std::int32_t gender = selector(c, e_dev_selector::character_gender);
-        const std::uint8_t male = gender == 1 ? 1 : gender == 2 ? 0 : static_cast<std::uint8_t>(random_next() & 1u);
+        const std::uint8_t male = gender == 1   ? 1
+                                  : gender == 2 ? 0
+                                                : static_cast<std::uint8_t>(random_next() & 1u);
         const std::int32_t outfit = selector(c, e_dev_selector::character_outfit);
         const std::int32_t equipment = selector(c, e_dev_selector::character_equipment);
         event<c_event_game_to_logic_debug_spawn_character>(c,
@@ -285,14 +318,14 @@ struct simulation_action_handlers
             give(c, 28, 0.0f, selector(c, e_dev_selector::mineral));
             return;
         }
-        give(c, selector(c, rows[row]), number(c, e_dev_editbox::misc_value), integer(c, e_dev_editbox::misc_count));
+        give(c, selector(c, rows[row]), number(c, e_dev_editbox::misc_value),
+             integer(c, e_dev_editbox::misc_count));
     }
     static void flip_debug_view(context& c)
     {
-        static constexpr std::uint32_t bits[] = {0x1,     0x2,     0x4,      0x8,      0x10,     0x20,
-                                                 0x40,    0x100,   0x80,     0x200,    0x400,    0x4000,
-                                                 0x10000, 0x20000, 0x40000,  0x80000,  0x100000, 0x200000,
-                                                 0x8000,  0x800,   0x1000,   0x2000};
+        static constexpr std::uint32_t bits[] = {
+            0x1,    0x2,     0x4,     0x8,     0x10,    0x20,     0x40,     0x100,  0x80,  0x200,  0x400,
+            0x4000, 0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x200000, 0x8000, 0x800, 0x1000, 0x2000};
         c.state.debug_view_flags ^= bits[c.action - 36];
     }
     static void camera_shake(context& c)
@@ -381,7 +414,8 @@ void simulation_action_handlers::fill_screens(std::array<handler, table_size>& t
     t[60] = [](context&) { game_settings_get().creative_menu = !game_settings_get().creative_menu; };
     t[76] = &h::plain_event<c_event_game_to_logic_spawn_emp>;
     t[77] = &h::plain_request<c_client_to_server_request_strike_lightning>;
-    t[85] = [](context& c) { event<c_event_game_to_logic_set_is_photo_mode>(c, [](auto& e) { e.is_photo_mode = false; }); };
+    t[85] = [](context& c)
+    { event<c_event_game_to_logic_set_is_photo_mode>(c, [](auto& e) { e.is_photo_mode = false; }); };
     t[95] = &h::plain_event<c_event_game_to_logic_clear_radiation>;
     for (std::uint32_t id = 103; id <= 105; ++id)
         t[id] = &h::drill_speed;
@@ -431,8 +465,8 @@ void simulation_action_handlers::fill_developer(std::array<handler, table_size>&
 void c_game_state_simulation::handle_ui_action(vx_platform*, c_application_data*, game_state_switch&,
                                                game_to_logic_queue& game_events, std::uint32_t action)
 {
-    static const std::array<simulation_action_handlers::handler, simulation_action_handlers::table_size> table =
-        simulation_action_handlers::make_table();
+    static const std::array<simulation_action_handlers::handler, simulation_action_handlers::table_size>
+        table = simulation_action_handlers::make_table();
     if (action >= table.size() || table[action] == nullptr)
     {
         return;

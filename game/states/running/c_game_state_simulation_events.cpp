@@ -4,10 +4,10 @@
 
 #include "game/states/running/c_game_state_simulation.h"
 
-#include "engine/core/math/finite_or.h"
-#include "engine/core/rate_limited_log.h"
 #include "definitions/input/input_actions.h"
 #include "definitions/text_table.h"
+#include "engine/core/math/finite_or.h"
+#include "engine/core/rate_limited_log.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
@@ -41,7 +41,10 @@ vx_string text_of(text_id id)
     return text;
 }
 
-vx_string format_int(std::int32_t value) { return vx_string::construct_int(value, "%d"); }
+vx_string format_int(std::int32_t value)
+{
+    return vx_string::construct_int(value, "%d");
+}
 
 void raise_clear_keypad(game_to_logic_queue& events)
 {
@@ -134,7 +137,8 @@ struct simulation_event_handlers
     }
     static void sleep_text(context& c, c_event_logic_to_game& event)
     {
-        c.ui.set_sleep_note_visible(as<c_event_logic_to_game_set_multiplayer_sleep_text_visible>(event).is_visible);
+        c.ui.set_sleep_note_visible(
+            as<c_event_logic_to_game_set_multiplayer_sleep_text_visible>(event).is_visible);
     }
     static void currency(context& c, c_event_logic_to_game& event)
     {
@@ -242,7 +246,8 @@ struct simulation_event_handlers
             c.ui.set_sleep_dial(t, t * full_turn, date);
         }
         const bool clock = c.data == nullptr || c.data->clock_shown != 0;
-        c.ui.set_time_panel(clock && c.ui.map_minimised() && !c.state.photo_mode_active, t, t * full_turn, date);
+        c.ui.set_time_panel(clock && c.ui.map_minimised() && !c.state.photo_mode_active, t, t * full_turn,
+                            date);
     }
     static void hover_data(context& c, c_event_logic_to_game& event)
     {
@@ -515,8 +520,8 @@ struct simulation_event_handlers
     static void multiplayer_ui(context& c, c_event_logic_to_game& event)
     {
         auto& e = as<c_event_logic_to_game_refresh_multiplayer_ui>(event);
-        c.ui.set_waiting_overlay(e.is_shown,
-                                 {e.text, e.colour, e.is_loading_icon_shown != 0, e.is_quit_button_enabled != 0});
+        c.ui.set_waiting_overlay(
+            e.is_shown, {e.text, e.colour, e.is_loading_icon_shown != 0, e.is_quit_button_enabled != 0});
     }
     static void inventory(context& c, c_event_logic_to_game& event)
     {
@@ -605,9 +610,11 @@ simulation_event_handlers::make_table()
     t[4] = &h::chat_message;
     t[6] = &h::show_currency_display;
     t[7] = &h::wave_data;
-    t[8] = &h::set_override<c_event_logic_to_game_set_override_weather, &c_game_settings::override_weather, 0>;
+    t[8] =
+        &h::set_override<c_event_logic_to_game_set_override_weather, &c_game_settings::override_weather, 0>;
     t[9] = &h::set_override<c_event_logic_to_game_set_override_time, &c_game_settings::override_time, 1>;
-    t[10] = &h::set_override<c_event_logic_to_game_set_override_wind_direction, &c_game_settings::override_wind, 2>;
+    t[10] = &h::set_override<c_event_logic_to_game_set_override_wind_direction,
+                             &c_game_settings::override_wind, 2>;
     t[12] = &h::reward_notification;
     t[13] = &h::sleep_text;
     t[14] = &h::currency;
@@ -658,8 +665,9 @@ simulation_event_handlers::make_table()
     return t;
 }
 
-void c_game_state_simulation::handle_logic_event(vx_platform*, c_application_data* data, vx_network_api* session,
-                                                 game_to_logic_queue& game_events, c_event_logic_to_game& event)
+void c_game_state_simulation::handle_logic_event(vx_platform*, c_application_data* data,
+                                                 vx_network_api* session, game_to_logic_queue& game_events,
+                                                 c_event_logic_to_game& event)
 {
     static const std::array<simulation_event_handlers::handler, simulation_event_handlers::table_size> table =
         simulation_event_handlers::make_table();
@@ -668,8 +676,8 @@ void c_game_state_simulation::handle_logic_event(vx_platform*, c_application_dat
     {
         return;
     }
-    simulation_event_handlers::context context{*this, *m_presentation, data != nullptr ? data : app_data, session,
-                                               game_events};
+    simulation_event_handlers::context context{*this, *m_presentation, data != nullptr ? data : app_data,
+                                               session, game_events};
     table[type](context, event);
 }
 
@@ -688,7 +696,8 @@ void c_game_state_simulation::on_notification(std::int32_t kind, c_game_state_si
     }
 }
 
-void c_game_state_simulation::fill_interactable_label(c_interactable_label_table& table, std::string_view text)
+void c_game_state_simulation::fill_interactable_label(c_interactable_label_table& table,
+                                                      std::string_view text)
 {
     table.fill(text);
 }

@@ -157,7 +157,8 @@ void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
     m_simulation->logic().handle_game_event(*m_logic_events, event);
 }
 
-void c_logic_state_provider::bind_event_queues(game_to_logic_queue& game_events, logic_to_game_queue& logic_events)
+void c_logic_state_provider::bind_event_queues(game_to_logic_queue& game_events,
+                                               logic_to_game_queue& logic_events)
 {
     m_game_events = &game_events;
     m_logic_events = &logic_events;

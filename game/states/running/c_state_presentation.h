@@ -91,7 +91,8 @@ public:
     virtual void release(vx_platform* platform, c_application_data* app_data) = 0;
 
     // ---- the HUD's notification system, name plates, player list and chat box
-    virtual void show_notification(std::string_view /*title*/, std::string_view /*text*/, std::int32_t /*kind*/)
+    virtual void show_notification(std::string_view /*title*/, std::string_view /*text*/,
+                                   std::int32_t /*kind*/)
     {
     }
     virtual void show_reward_notification(std::string_view /*title*/,
@@ -125,7 +126,8 @@ public:
     virtual void set_sleep_note_visible(bool /*visible*/) {}
     virtual void refresh_sleep_key_hints() {}
     virtual void set_sleep_dial(float /*time_of_day*/, float /*angle*/, std::string_view /*date*/) {}
-    virtual void set_time_panel(bool /*visible*/, float /*time_of_day*/, float /*angle*/, std::string_view /*date*/)
+    virtual void set_time_panel(bool /*visible*/, float /*time_of_day*/, float /*angle*/,
+                                std::string_view /*date*/)
     {
     }
     virtual void set_incapacitated_menu(bool /*visible*/, std::int32_t /*countdown*/) {}

@@ -250,8 +250,10 @@ TEST_F(DedicatedServerStates, TheHeadlessSimulationHandlesLogicEventsWhateverSta
     // the second icon and position 2 none.
     EXPECT_EQ(simulation.map_render->icons.size(), 2u);
     const std::string text = log.text();
-    EXPECT_NE(text.find("Map labels added before the map itself arrived: ignored"), std::string::npos) << text;
-    EXPECT_NE(text.find("Map labels removed before the map itself arrived: ignored"), std::string::npos) << text;
+    EXPECT_NE(text.find("Map labels added before the map itself arrived: ignored"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Map labels removed before the map itself arrived: ignored"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
     // The wake request and the keypad event went out and were handled on the next ticks.
     for (int i = 0; i < 3; ++i)

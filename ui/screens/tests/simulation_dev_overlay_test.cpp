@@ -38,7 +38,8 @@ void collect(const vx_dev_ui_element& element, std::vector<entry>& out)
 {
     if (const auto* toggle = dynamic_cast<const vx_dev_ui_item_button_toggle*>(&element))
     {
-        out.push_back({"toggle", std::string(toggle->label.view()), toggle->press_value, toggle->release_value});
+        out.push_back(
+            {"toggle", std::string(toggle->label.view()), toggle->press_value, toggle->release_value});
         return;
     }
     if (const auto* selector = dynamic_cast<const vx_dev_ui_item_selector*>(&element))
@@ -49,7 +50,8 @@ void collect(const vx_dev_ui_element& element, std::vector<entry>& out)
     }
     if (const auto* button = dynamic_cast<const vx_dev_ui_item_button_press*>(&element))
     {
-        out.push_back({"button", std::string(button->label.view()), button->press_value, button->release_value});
+        out.push_back(
+            {"button", std::string(button->label.view()), button->press_value, button->release_value});
         return;
     }
     if (const auto* box = dynamic_cast<const vx_dev_ui_item_editbox*>(&element))
@@ -78,7 +80,8 @@ std::string describe(const std::vector<entry>& entries)
 {
     std::string text;
     for (const entry& e : entries)
-        text += e.kind + " " + e.label + " " + std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
+        text +=
+            e.kind + " " + e.label + " " + std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
     return text;
 }
 
@@ -120,25 +123,37 @@ TEST_F(DevOverlay, ColumnsArePlacedAndStartHidden)
 
 TEST_F(DevOverlay, EveryEntryQueuesItsIds)
 {
-    const std::vector<entry> tabs{
-        {"button", "general", 0, 78}, {"button", "render", 0, 79}, {"button", "spawn", 0, 81},
-        {"button", "ocean", 0, 80}};
+    const std::vector<entry> tabs{{"button", "general", 0, 78},
+                                  {"button", "render", 0, 79},
+                                  {"button", "spawn", 0, 81},
+                                  {"button", "ocean", 0, 80}};
     EXPECT_EQ(describe(entries_of(*overlay.tab_column)), describe(tabs));
 
-    const std::vector<entry> general{
-        {"button", "camera shake 25%", 0, 62}, {"button", "camera shake 50%", 0, 63},
-        {"button", "camera shake 100%", 0, 64}, {"toggle", "network ui", 65, 65},
-        {"button", "reload particles", 0, 75}, {"text", "State Recorder", 0, 0},
-        {"toggle", "Record", 70, 70},          {"button", "Replay", 73, 0},
-        {"button", "Clear", 71, 0},            {"text", "Scene Step", 0, 0},
-        {"button", "||", 83, 0},               {"button", ">>", 84, 0}};
+    const std::vector<entry> general{{"button", "camera shake 25%", 0, 62},
+                                     {"button", "camera shake 50%", 0, 63},
+                                     {"button", "camera shake 100%", 0, 64},
+                                     {"toggle", "network ui", 65, 65},
+                                     {"button", "reload particles", 0, 75},
+                                     {"text", "State Recorder", 0, 0},
+                                     {"toggle", "Record", 70, 70},
+                                     {"button", "Replay", 73, 0},
+                                     {"button", "Clear", 71, 0},
+                                     {"text", "Scene Step", 0, 0},
+                                     {"button", "||", 83, 0},
+                                     {"button", ">>", 84, 0}};
     EXPECT_EQ(describe(entries_of(*overlay.panels[0])), describe(general));
 
-    const std::vector<entry> ocean{
-        {"text", "Phillips height", 0, 0}, {"edit", "0.00005", 0, 0}, {"text", "Choppiness", 0, 0},
-        {"edit", "1", 0, 0},               {"button", "Spawn Gerstner Wave", 74, 0}, {"text", "Wind", 0, 0},
-        {"text", "X", 0, 0},               {"edit", "0", 0, 0},       {"text", "Z", 0, 0},
-        {"edit", "5", 0, 0},               {"button", "toggle render", 0, 101}};
+    const std::vector<entry> ocean{{"text", "Phillips height", 0, 0},
+                                   {"edit", "0.00005", 0, 0},
+                                   {"text", "Choppiness", 0, 0},
+                                   {"edit", "1", 0, 0},
+                                   {"button", "Spawn Gerstner Wave", 74, 0},
+                                   {"text", "Wind", 0, 0},
+                                   {"text", "X", 0, 0},
+                                   {"edit", "0", 0, 0},
+                                   {"text", "Z", 0, 0},
+                                   {"edit", "5", 0, 0},
+                                   {"button", "toggle render", 0, 101}};
     EXPECT_EQ(describe(entries_of(*overlay.panels[2])), describe(ocean));
 
     // Render: the 22 toggles with their ids, then the component, buoyancy and stencil rows.
@@ -168,7 +183,8 @@ TEST_F(DevOverlay, EveryEntryQueuesItsIds)
     for (const entry& e : entries_of(*overlay.panels[3]))
         if (e.kind == "button" && e.label.rfind("spawn", 0) == 0)
             spawn_ids.push_back(e.second);
-    EXPECT_EQ(spawn_ids, (std::vector<std::int32_t>{21, 22, 24, 26, 29, 25, 27, 28, 30, 23, 96, 97, 98, 99, 100}));
+    EXPECT_EQ(spawn_ids,
+              (std::vector<std::int32_t>{21, 22, 24, 26, 29, 25, 27, 28, 30, 23, 96, 97, 98, 99, 100}));
 }
 
 TEST_F(DevOverlay, SelectorsCarryTheirOptionsAndEditBoxesTheirTexts)
@@ -213,7 +229,8 @@ TEST_F(DevOverlay, SelectorsCarryTheirOptionsAndEditBoxesTheirTexts)
         // Nothing chosen: the first option's value.
         EXPECT_EQ(overlay.selector_value(s.which), s.first_value);
     }
-    const vx_dev_ui_item_selector& objects = *overlay.selectors[static_cast<std::size_t>(e_dev_selector::object)];
+    const vx_dev_ui_item_selector& objects =
+        *overlay.selectors[static_cast<std::size_t>(e_dev_selector::object)];
     EXPECT_EQ(objects.options.at(55).text.view(), "flare");
     EXPECT_EQ(objects.options.at(55).value, 57);
     const vx_dev_ui_item_selector& types =
@@ -221,10 +238,10 @@ TEST_F(DevOverlay, SelectorsCarryTheirOptionsAndEditBoxesTheirTexts)
     EXPECT_EQ(types.options.at(5).value, 41) << "\"wheel (advanced)\" follows \"wheel\"";
 
     const std::pair<e_dev_editbox, const char*> boxes[] = {
-        {e_dev_editbox::vehicle_name, ""},      {e_dev_editbox::phillips_height, "0.00005"},
-        {e_dev_editbox::choppiness, "1"},       {e_dev_editbox::wind_x, "0"},
-        {e_dev_editbox::wind_z, "5"},           {e_dev_editbox::animal_count, "1"},
-        {e_dev_editbox::object_value, "0"},     {e_dev_editbox::misc_value, "0.0"},
+        {e_dev_editbox::vehicle_name, ""},  {e_dev_editbox::phillips_height, "0.00005"},
+        {e_dev_editbox::choppiness, "1"},   {e_dev_editbox::wind_x, "0"},
+        {e_dev_editbox::wind_z, "5"},       {e_dev_editbox::animal_count, "1"},
+        {e_dev_editbox::object_value, "0"}, {e_dev_editbox::misc_value, "0.0"},
         {e_dev_editbox::misc_count, "0"}};
     for (const auto& [which, text] : boxes)
         EXPECT_EQ(overlay.editbox_text(which).view(), text) << static_cast<int>(which);

@@ -48,7 +48,8 @@ public:
     {
         note("notification:" + s(title) + "|" + s(text) + "|" + n(kind));
     }
-    void show_reward_notification(std::string_view title, const vx_ring_array<c_mission_reward>& rewards) override
+    void show_reward_notification(std::string_view title,
+                                  const vx_ring_array<c_mission_reward>& rewards) override
     {
         note("reward:" + s(title) + "|" + n(rewards.size()));
     }
@@ -83,14 +84,20 @@ public:
     }
     void set_inventory_active_slot(std::uint32_t index) override { note("active_slot:" + n(index)); }
     void set_compass_heading(std::int32_t heading) override { note("compass:" + n(heading)); }
-    void set_active_research(std::uint64_t entry) override { note("research:" + n(static_cast<double>(entry))); }
+    void set_active_research(std::uint64_t entry) override
+    {
+        note("research:" + n(static_cast<double>(entry)));
+    }
     void refresh_research() override { note("refresh_research"); }
     void select_override(std::uint32_t selector, std::uint8_t value) override
     {
         note("override:" + n(selector) + "|" + n(value));
     }
     void set_sleep_menu_visible(bool visible) override { note("sleep_menu:" + n(visible)); }
-    void set_sleep_buttons(bool wake, bool sleep) override { note("sleep_buttons:" + n(wake) + "|" + n(sleep)); }
+    void set_sleep_buttons(bool wake, bool sleep) override
+    {
+        note("sleep_buttons:" + n(wake) + "|" + n(sleep));
+    }
     void set_sleep_note_visible(bool visible) override { note("sleep_note:" + n(visible)); }
     void refresh_sleep_key_hints() override { note("sleep_hints"); }
     void set_sleep_dial(float t, float angle, std::string_view date) override
@@ -219,5 +226,8 @@ public:
     [[nodiscard]] bool dev_record_toggle() const override { return record_toggle; }
     void set_dev_record_toggle(bool on) override { note("record_toggle:" + n(on)); }
     void set_dev_pause_label(std::string_view label) override { note("pause_label:" + s(label)); }
-    void show_dev_panels(bool tabs, std::uint32_t panel) override { note("dev_panels:" + n(tabs) + "|" + n(panel)); }
+    void show_dev_panels(bool tabs, std::uint32_t panel) override
+    {
+        note("dev_panels:" + n(tabs) + "|" + n(panel));
+    }
 };

@@ -189,11 +189,11 @@ TEST_F(SimulationActions, StateChangesOfTheDeveloperOverlay)
         std::uint32_t id;
         std::uint32_t bit;
     };
-    const flip flips[] = {{36, 0x1},      {37, 0x2},      {38, 0x4},     {39, 0x8},      {40, 0x10},
-                          {41, 0x20},     {42, 0x40},     {43, 0x100},   {44, 0x80},     {45, 0x200},
-                          {46, 0x400},    {47, 0x4000},   {48, 0x10000}, {49, 0x20000},  {50, 0x40000},
-                          {51, 0x80000},  {52, 0x100000}, {53, 0x200000}, {54, 0x8000},  {55, 0x800},
-                          {56, 0x1000},   {57, 0x2000}};
+    const flip flips[] = {{36, 0x1},     {37, 0x2},      {38, 0x4},      {39, 0x8},     {40, 0x10},
+                          {41, 0x20},    {42, 0x40},     {43, 0x100},    {44, 0x80},    {45, 0x200},
+                          {46, 0x400},   {47, 0x4000},   {48, 0x10000},  {49, 0x20000}, {50, 0x40000},
+                          {51, 0x80000}, {52, 0x100000}, {53, 0x200000}, {54, 0x8000},  {55, 0x800},
+                          {56, 0x1000},  {57, 0x2000}};
     for (const flip& f : flips)
     {
         act(f.id);
@@ -443,8 +443,8 @@ TEST_F(SimulationActions, ANotificationWakesASleeperOnlyForItsKinds)
         std::int32_t kind;
         bool wakes;
     };
-    const wake_case cases[] = {{true, 0, true}, {true, 11, true}, {true, 9, false}, {false, 0, false},
-                               {false, 11, false}};
+    const wake_case cases[] = {
+        {true, 0, true}, {true, 11, true}, {true, 9, false}, {false, 0, false}, {false, 11, false}};
     for (const wake_case& c : cases)
     {
         state->is_in_bed = c.in_bed;

@@ -144,234 +144,472 @@ std::vector<event_case> event_cases()
 {
     using namespace std::string_literals;
     return {
-        {"notification while awake", make<c_event_logic_to_game_notification>([](auto& e) {
-             e.title = "T";
-             e.text = "x";
-             e.kind = 11;
-         }),
-         nothing_before, {"notification:T|x|11"}, {}, {}, no_check},
-        {"research notification in bed wakes", make<c_event_logic_to_game_notification>([](auto& e) { e.kind = 11; }),
-         in_bed, {"notification:||11", "sleep_buttons:0|1"}, {}, {49}, no_check},
-        {"reward notification in bed does not wake", make<c_event_logic_to_game_add_reward_notification>(), in_bed,
-         {"reward:REWARD RECEIVED|0"}, {}, {}, no_check},
-        {"research complete in bed wakes", make<c_event_logic_to_game_research_complete>(), in_bed,
-         {"notification:RESEARCH COMPLETE||11", "sleep_buttons:0|1"}, {}, {49}, no_check},
-        {"peer names", make<c_event_logic_to_game_add_peer_name>([](auto& e) {
-             e.name = "Ann";
-             e.peer_id = 3;
-             e.show_name_plate = 1;
-         }),
-         nothing_before, {"add_peer:Ann|3|1"}, {}, {}, no_check},
-        {"peer name removed", make<c_event_logic_to_game_remove_peer_name>([](auto& e) { e.peer_id = 3; }),
-         nothing_before, {"remove_peer:3"}, {}, {}, no_check},
-        {"chat", make<c_event_logic_to_game_chat_message>([](auto& e) {
-             e.sender = "Ann";
-             e.text = "hi";
-         }),
-         nothing_before, {"chat:Ann|hi"}, {}, {}, no_check},
-        {"currency display", make<c_event_logic_to_game_show_currency_display>(), nothing_before,
-         {"currency_shown:180"}, {}, {}, no_check},
-        {"currency display with infinite money", make<c_event_logic_to_game_show_currency_display>(),
-         [](c_game_state_simulation&, recording_presentation&) { game_settings_get().infinite_money = true; }, {},
-         {}, {}, no_check},
-        {"currency of 0 is red", make<c_event_logic_to_game_set_currency_display>([](auto& e) {
-             e.money = 0;
-             e.research_points = 7;
-         }),
-         nothing_before, {"currency:0|ff0000dc|ff0000dc|$ 0|7"}, {}, {}, no_check},
-        {"currency above 0", make<c_event_logic_to_game_set_currency_display>([](auto& e) { e.money = 1250; }),
-         nothing_before, {"currency:1250|ffe6e6e6|ff82f43c|$ 1250|0"}, {}, {}, no_check},
-        {"wave data", make<c_event_logic_to_game_update_wave_data_ui>([](auto& e) { e.wave_values = {1, 2, 3, 4}; }),
-         nothing_before, {}, {}, {},
+        {"notification while awake",
+         make<c_event_logic_to_game_notification>(
+             [](auto& e)
+             {
+                 e.title = "T";
+                 e.text = "x";
+                 e.kind = 11;
+             }),
+         nothing_before,
+         {"notification:T|x|11"},
+         {},
+         {},
+         no_check},
+        {"research notification in bed wakes",
+         make<c_event_logic_to_game_notification>([](auto& e) { e.kind = 11; }),
+         in_bed,
+         {"notification:||11", "sleep_buttons:0|1"},
+         {},
+         {49},
+         no_check},
+        {"reward notification in bed does not wake",
+         make<c_event_logic_to_game_add_reward_notification>(),
+         in_bed,
+         {"reward:REWARD RECEIVED|0"},
+         {},
+         {},
+         no_check},
+        {"research complete in bed wakes",
+         make<c_event_logic_to_game_research_complete>(),
+         in_bed,
+         {"notification:RESEARCH COMPLETE||11", "sleep_buttons:0|1"},
+         {},
+         {49},
+         no_check},
+        {"peer names",
+         make<c_event_logic_to_game_add_peer_name>(
+             [](auto& e)
+             {
+                 e.name = "Ann";
+                 e.peer_id = 3;
+                 e.show_name_plate = 1;
+             }),
+         nothing_before,
+         {"add_peer:Ann|3|1"},
+         {},
+         {},
+         no_check},
+        {"peer name removed",
+         make<c_event_logic_to_game_remove_peer_name>([](auto& e) { e.peer_id = 3; }),
+         nothing_before,
+         {"remove_peer:3"},
+         {},
+         {},
+         no_check},
+        {"chat",
+         make<c_event_logic_to_game_chat_message>(
+             [](auto& e)
+             {
+                 e.sender = "Ann";
+                 e.text = "hi";
+             }),
+         nothing_before,
+         {"chat:Ann|hi"},
+         {},
+         {},
+         no_check},
+        {"currency display",
+         make<c_event_logic_to_game_show_currency_display>(),
+         nothing_before,
+         {"currency_shown:180"},
+         {},
+         {},
+         no_check},
+        {"currency display with infinite money",
+         make<c_event_logic_to_game_show_currency_display>(),
+         [](c_game_state_simulation&, recording_presentation&) { game_settings_get().infinite_money = true; },
+         {},
+         {},
+         {},
+         no_check},
+        {"currency of 0 is red",
+         make<c_event_logic_to_game_set_currency_display>(
+             [](auto& e)
+             {
+                 e.money = 0;
+                 e.research_points = 7;
+             }),
+         nothing_before,
+         {"currency:0|ff0000dc|ff0000dc|$ 0|7"},
+         {},
+         {},
+         no_check},
+        {"currency above 0",
+         make<c_event_logic_to_game_set_currency_display>([](auto& e) { e.money = 1250; }),
+         nothing_before,
+         {"currency:1250|ffe6e6e6|ff82f43c|$ 1250|0"},
+         {},
+         {},
+         no_check},
+        {"wave data",
+         make<c_event_logic_to_game_update_wave_data_ui>(
+             [](auto& e) {
+                 e.wave_values = {1, 2, 3, 4};
+             }),
+         nothing_before,
+         {},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&) { EXPECT_EQ(s.wave_values[3], 4.0f); }},
-        {"override time", make<c_event_logic_to_game_set_override_time>([](auto& e) { e.value = 2; }),
-         nothing_before, {"override:1|2"}, {}, {},
+        {"override time",
+         make<c_event_logic_to_game_set_override_time>([](auto& e) { e.value = 2; }),
+         nothing_before,
+         {"override:1|2"},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&)
          {
              EXPECT_TRUE(game_settings_get().override_time);
              EXPECT_EQ(s.creative_overrides[1], 2);
          }},
-        {"resume save name", make<c_event_logic_to_game_set_resume_save_name>([](auto& e) { e.save_name = "w1"; }),
-         nothing_before, {}, {}, {},
+        {"resume save name",
+         make<c_event_logic_to_game_set_resume_save_name>([](auto& e) { e.save_name = "w1"; }),
+         nothing_before,
+         {},
+         {},
+         {},
          [](c_game_state_simulation&, c_application_data& a) { EXPECT_EQ(a.resume_save_name.view(), "w1"); }},
-        {"into bed", make<c_event_logic_to_game_set_is_in_bed>([](auto& e) { e.is_in_bed = true; }),
+        {"into bed",
+         make<c_event_logic_to_game_set_is_in_bed>([](auto& e) { e.is_in_bed = true; }),
          [](c_game_state_simulation& s, recording_presentation&) { s.keypad.vehicle_id = 5; },
          {"keypad_close:0", "hide_tooltip", "crosshair:0", "sleep_menu:1", "sleep_buttons:0|1", "sleep_hints",
           "sleep_note:0"},
-         {23}, {},
+         {23},
+         {},
          [](c_game_state_simulation& s, c_application_data&)
          {
              EXPECT_TRUE(s.is_in_bed);
              EXPECT_EQ(s.keypad.vehicle_id, 0);
          }},
-        {"out of bed", make<c_event_logic_to_game_set_is_in_bed>(), in_bed, {"sleep_menu:0", "crosshair:1"}, {}, {},
+        {"out of bed",
+         make<c_event_logic_to_game_set_is_in_bed>(),
+         in_bed,
+         {"sleep_menu:0", "crosshair:1"},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&) { EXPECT_FALSE(s.is_in_bed); }},
-        {"death screen", make<c_event_logic_to_game_set_is_death_screen>([](auto& e) { e.is_death_screen = true; }),
+        {"death screen",
+         make<c_event_logic_to_game_set_is_death_screen>([](auto& e) { e.is_death_screen = true; }),
          nothing_before,
-         {"hide_tooltip", "crosshair:0", "minimise_map", "keypad_close:0", "incapacitated:1|60"}, {23}, {},
+         {"hide_tooltip", "crosshair:0", "minimise_map", "keypad_close:0", "incapacitated:1|60"},
+         {23},
+         {},
          [](c_game_state_simulation& s, c_application_data&) { EXPECT_TRUE(s.death_screen); }},
-        {"incapacitated timer while hidden", make<c_event_logic_to_game_set_incapacitated_timer>(), nothing_before,
-         {}, {}, {}, no_check},
-        {"incapacitated timer", make<c_event_logic_to_game_set_incapacitated_timer>([](auto& e) {
-             e.is_shown = true;
-             e.seconds = 12;
-         }),
+        {"incapacitated timer while hidden",
+         make<c_event_logic_to_game_set_incapacitated_timer>(),
+         nothing_before,
+         {},
+         {},
+         {},
+         no_check},
+        {"incapacitated timer",
+         make<c_event_logic_to_game_set_incapacitated_timer>(
+             [](auto& e)
+             {
+                 e.is_shown = true;
+                 e.seconds = 12;
+             }),
          [](c_game_state_simulation&, recording_presentation& p) { p.incapacitated_visible = true; },
-         {"incapacitated_colour:ff0000dc", "countdown:12"}, {}, {}, no_check},
-        {"health", make<c_event_logic_to_game_update_health_ui>([](auto& e) {
-             e.status_flags = 0x1 | 0x8 | 0x400;
-             e.health = 2.0f;
-             e.oxygen = std::numeric_limits<float>::quiet_NaN();
-             e.suit_air = 0.5f;
-             e.temperature = -1.0f;
-             e.is_suit_worn = 1;
-         }),
-         nothing_before, {"debuff:0", "debuff:10", "bar:0|1", "bar:1|0", "bar:2|0.5", "bar:3|0", "stats_flag:1"},
-         {}, {}, no_check},
-        {"seat labels", make<c_event_logic_to_game_update_pilot_seat_labels>([](auto& e) {
-             e.is_shown = 1;
-             e.label_1 = "a";
-             e.label_2 = "b";
-         }),
-         nothing_before, {"driving:a|b"}, {}, {},
+         {"incapacitated_colour:ff0000dc", "countdown:12"},
+         {},
+         {},
+         no_check},
+        {"health",
+         make<c_event_logic_to_game_update_health_ui>(
+             [](auto& e)
+             {
+                 e.status_flags = 0x1 | 0x8 | 0x400;
+                 e.health = 2.0f;
+                 e.oxygen = std::numeric_limits<float>::quiet_NaN();
+                 e.suit_air = 0.5f;
+                 e.temperature = -1.0f;
+                 e.is_suit_worn = 1;
+             }),
+         nothing_before,
+         {"debuff:0", "debuff:10", "bar:0|1", "bar:1|0", "bar:2|0.5", "bar:3|0", "stats_flag:1"},
+         {},
+         {},
+         no_check},
+        {"seat labels",
+         make<c_event_logic_to_game_update_pilot_seat_labels>(
+             [](auto& e)
+             {
+                 e.is_shown = 1;
+                 e.label_1 = "a";
+                 e.label_2 = "b";
+             }),
+         nothing_before,
+         {"driving:a|b"},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&) { EXPECT_TRUE(s.show_driving_controls); }},
-        {"tooltip", make<c_event_logic_to_game_update_interactable_tooltip>([](auto& e) { e.tooltip.text = "Tap"; }),
-         nothing_before, {}, {}, {},
+        {"tooltip",
+         make<c_event_logic_to_game_update_interactable_tooltip>([](auto& e) { e.tooltip.text = "Tap"; }),
+         nothing_before,
+         {},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&)
          { EXPECT_EQ(s.hud_message.tooltip.text.view(), "Tap"); }},
-        {"time and date in bed", make<c_event_logic_to_game_set_time_and_date>([](auto& e) {
-             e.time_of_day = 0.5f;
-             e.day = 2;
-             e.month = 3;
-             e.year = 1;
-         }),
-         in_bed, {"sleep_dial:0.5|3.14159|3/4/1", "time_panel:1|0.5|3/4/1"}, {}, {}, no_check},
-        {"time panel hidden with the map open", make<c_event_logic_to_game_set_time_and_date>(),
-         [](c_game_state_simulation&, recording_presentation& p) { p.minimised = false; }, {"time_panel:0|0|1/1/0"},
-         {}, {}, no_check},
-        {"photo mode on", make<c_event_logic_to_game_set_is_photo_mode>([](auto& e) { e.is_photo_mode = true; }),
+        {"time and date in bed",
+         make<c_event_logic_to_game_set_time_and_date>(
+             [](auto& e)
+             {
+                 e.time_of_day = 0.5f;
+                 e.day = 2;
+                 e.month = 3;
+                 e.year = 1;
+             }),
+         in_bed,
+         {"sleep_dial:0.5|3.14159|3/4/1", "time_panel:1|0.5|3/4/1"},
+         {},
+         {},
+         no_check},
+        {"time panel hidden with the map open",
+         make<c_event_logic_to_game_set_time_and_date>(),
+         [](c_game_state_simulation&, recording_presentation& p) { p.minimised = false; },
+         {"time_panel:0|0|1/1/0"},
+         {},
+         {},
+         no_check},
+        {"photo mode on",
+         make<c_event_logic_to_game_set_is_photo_mode>([](auto& e) { e.is_photo_mode = true; }),
          [](c_game_state_simulation& s, recording_presentation&)
          {
              s.photo_mode_controls_hidden = true;
              s.keypad.vehicle_id = 4;
          },
-         {"markers:0", "sleep_menu:0", "keypad_close:1"}, {}, {},
+         {"markers:0", "sleep_menu:0", "keypad_close:1"},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&)
          {
              EXPECT_FALSE(s.photo_mode_controls_hidden);
              EXPECT_EQ(s.keypad.vehicle_id, 4) << "the target is kept";
          }},
-        {"photo mode off in bed with a keypad target", make<c_event_logic_to_game_set_is_photo_mode>(),
+        {"photo mode off in bed with a keypad target",
+         make<c_event_logic_to_game_set_is_photo_mode>(),
          [](c_game_state_simulation& s, recording_presentation&)
          {
              s.is_in_bed = true;
              s.keypad.vehicle_id = 4;
          },
-         {"markers:1", "sleep_menu:1", "keypad_reopen"}, {}, {}, no_check},
-        {"photo mode reset", make<c_event_logic_to_game_reset_photo_mode_ui>([](auto& e) {
-             e.field_of_view = 1.0f;
-             e.time_of_day = 0.25f;
-         }),
+         {"markers:1", "sleep_menu:1", "keypad_reopen"},
+         {},
+         {},
+         no_check},
+        {"photo mode reset",
+         make<c_event_logic_to_game_reset_photo_mode_ui>(
+             [](auto& e)
+             {
+                 e.field_of_view = 1.0f;
+                 e.time_of_day = 0.25f;
+             }),
          [](c_game_state_simulation& s, recording_presentation&)
          {
              s.view_camera.saved_yaw = 0.5f;
              s.view_camera.photo_roll = 2.0f;
              s.view_camera.photo_offset = {1, 2, 3};
          },
-         {"photo_reset:1|0.25"}, {}, {},
+         {"photo_reset:1|0.25"},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&)
          {
              EXPECT_EQ(s.view_camera.yaw, 0.5f);
              EXPECT_EQ(s.view_camera.photo_roll, 0.0f);
              EXPECT_EQ(s.view_camera.photo_offset.z, 0.0f);
          }},
-        {"camera to photo mode", make<c_event_logic_to_game_set_camera_to_photo_mode_ui>(), nothing_before, {},
-         {8}, {}, no_check},
-        {"camera orientation", make<c_event_logic_to_game_set_camera_orientation>([](auto& e) {
-             e.yaw = 1.5f;
-             e.pitch = std::numeric_limits<float>::infinity();
-         }),
-         nothing_before, {}, {}, {},
+        {"camera to photo mode",
+         make<c_event_logic_to_game_set_camera_to_photo_mode_ui>(),
+         nothing_before,
+         {},
+         {8},
+         {},
+         no_check},
+        {"camera orientation",
+         make<c_event_logic_to_game_set_camera_orientation>(
+             [](auto& e)
+             {
+                 e.yaw = 1.5f;
+                 e.pitch = std::numeric_limits<float>::infinity();
+             }),
+         nothing_before,
+         {},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&)
          {
              EXPECT_EQ(s.view_camera.yaw, 1.5f);
              EXPECT_EQ(s.view_camera.pitch, 0.0f);
          }},
-        {"keypad with a target", make<c_event_logic_to_game_show_keypad_input>([](auto& e) {
-             e.label_1 = "A";
-             e.label_2 = "B";
-             e.value_text = "v";
-             e.number_1 = 1;
-             e.target_value_1 = 7;
-             e.target_value_2 = 2;
-             e.voxel_position = {1, 2, 3};
-         }),
-         nothing_before, {"keypad_show:A|B|v|1|0|1", "hide_capsule"}, {}, {},
+        {"keypad with a target",
+         make<c_event_logic_to_game_show_keypad_input>(
+             [](auto& e)
+             {
+                 e.label_1 = "A";
+                 e.label_2 = "B";
+                 e.value_text = "v";
+                 e.number_1 = 1;
+                 e.target_value_1 = 7;
+                 e.target_value_2 = 2;
+                 e.voxel_position = {1, 2, 3};
+             }),
+         nothing_before,
+         {"keypad_show:A|B|v|1|0|1", "hide_capsule"},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&)
          {
              EXPECT_EQ(s.keypad.vehicle_id, 7);
              EXPECT_EQ(s.keypad.body_index, 2);
              EXPECT_EQ(s.keypad.voxel.z, 3);
          }},
-        {"keypad hidden", make<c_event_logic_to_game_hide_keypad_input>(),
-         [](c_game_state_simulation& s, recording_presentation&) { s.keypad.vehicle_id = 7; }, {"keypad_close:0"}, {},
-         {}, [](c_game_state_simulation& s, c_application_data&) { EXPECT_EQ(s.keypad.vehicle_id, 0); }},
-        {"island purchase", make<c_event_logic_to_game_show_island_purchase_screen>([](auto& e) {
-             e.price = 100;
-             e.money = 50;
-             e.island_reference = 9;
-         }),
-         nothing_before, {"hide_tooltip_now", "toggle_map", "island:100|50", "map_page:3|1"}, {}, {},
+        {"keypad hidden",
+         make<c_event_logic_to_game_hide_keypad_input>(),
+         [](c_game_state_simulation& s, recording_presentation&) { s.keypad.vehicle_id = 7; },
+         {"keypad_close:0"},
+         {},
+         {},
+         [](c_game_state_simulation& s, c_application_data&) { EXPECT_EQ(s.keypad.vehicle_id, 0); }},
+        {"island purchase",
+         make<c_event_logic_to_game_show_island_purchase_screen>(
+             [](auto& e)
+             {
+                 e.price = 100;
+                 e.money = 50;
+                 e.island_reference = 9;
+             }),
+         nothing_before,
+         {"hide_tooltip_now", "toggle_map", "island:100|50", "map_page:3|1"},
+         {},
+         {},
          [](c_game_state_simulation& s, c_application_data&) { EXPECT_EQ(s.map_island_reference, 9u); }},
-        {"island purchase in bed", make<c_event_logic_to_game_show_island_purchase_screen>(), in_bed,
-         {"hide_tooltip_now"}, {}, {}, no_check},
-        {"toggle map from page 4", make<c_event_logic_to_game_toggle_map>(),
+        {"island purchase in bed",
+         make<c_event_logic_to_game_show_island_purchase_screen>(),
+         in_bed,
+         {"hide_tooltip_now"},
+         {},
+         {},
+         no_check},
+        {"toggle map from page 4",
+         make<c_event_logic_to_game_toggle_map>(),
          [](c_game_state_simulation&, recording_presentation& p)
          {
              p.minimised = false;
              p.page = 4;
          },
-         {"map_page:0|1"}, {}, {}, no_check},
-        {"toggle map from page 0", make<c_event_logic_to_game_toggle_map>(),
-         [](c_game_state_simulation&, recording_presentation& p) { p.minimised = false; },
-         {"toggle_map", "map_page:0|1"}, {}, {}, no_check},
-        {"hide map", make<c_event_logic_to_game_hide_map>(), nothing_before, {"minimise_map"}, {}, {}, no_check},
-        {"fade", make<c_event_logic_to_game_set_fade>([](auto& e) { e.colour = {0, 0, 0, 3}; }), nothing_before,
-         {"fade:3|1"}, {}, {}, no_check},
-        {"trim", make<c_event_logic_to_game_set_trim_ui>([](auto& e) {
-             e.is_visible = true;
-             e.left_y = 0.5f;
-         }),
-         nothing_before, {"trim:0,0.5,0,0|2"}, {}, {},
-         [](c_game_state_simulation& s, c_application_data&) { EXPECT_TRUE(s.trim_visible); }},
-        {"handle prompt shown", make<c_event_logic_to_game_set_handle_visible>([](auto& e) {
-             e.hand = 1;
-             e.is_visible = true;
-         }),
-         nothing_before, {"hint_visible:1|1"}, {}, {}, no_check},
-        {"handle prompt of another hand", make<c_event_logic_to_game_set_handle_visible>([](auto& e) { e.hand = 2; }),
-         nothing_before, {}, {}, {}, no_check},
-        {"handle text while hidden", make<c_event_logic_to_game_set_handle_text>([](auto& e) { e.hand = 1; }),
-         nothing_before, {"hint_text:1|[e]"}, {}, {}, no_check},
-        {"handle text while shown", make<c_event_logic_to_game_set_handle_text>([](auto& e) { e.hand = 0; }),
-         [](c_game_state_simulation&, recording_presentation& p) { p.hints_visible[0] = true; }, {}, {}, {},
+         {"map_page:0|1"},
+         {},
+         {},
          no_check},
-        {"player list", make<c_event_logic_to_game_refresh_player_list_ui>([](auto& e) { e.server_tick_rate = 62; }),
-         [](c_game_state_simulation& s, recording_presentation&) { s.player_list_refresh_pending = true; },
-         {"player_list:SERVER: 62 TPS"}, {}, {},
-         [](c_game_state_simulation& s, c_application_data&) { EXPECT_FALSE(s.player_list_refresh_pending); }},
-        {"active research once", make<c_event_logic_to_game_set_active_research>([](auto& e) { e.research_entry = 0; }),
-         nothing_before, {}, {}, {}, no_check},
-        {"inventory", make<c_event_logic_to_game_update_inventory_ui>([](auto& e) {
-             e.slots[0].item = 5;
-             e.slots[10].item = 8;
-             e.active_slot = 3;
-         }),
+        {"toggle map from page 0",
+         make<c_event_logic_to_game_toggle_map>(),
+         [](c_game_state_simulation&, recording_presentation& p) { p.minimised = false; },
+         {"toggle_map", "map_page:0|1"},
+         {},
+         {},
+         no_check},
+        {"hide map",
+         make<c_event_logic_to_game_hide_map>(),
          nothing_before,
-         {"slot:1|0", "slot:2|0", "slot:3|0", "slot:4|0", "slot:5|0", "slot:6|0", "slot:7|0", "slot:8|0", "slot:9|0",
-          "slot:10|8", "active_slot:3"},
-         {}, {}, no_check},
-        {"ignored types", make<c_event_logic_to_game_save_persistent_data>(), nothing_before, {}, {}, {}, no_check},
+         {"minimise_map"},
+         {},
+         {},
+         no_check},
+        {"fade",
+         make<c_event_logic_to_game_set_fade>(
+             [](auto& e) {
+                 e.colour = {0, 0, 0, 3};
+             }),
+         nothing_before,
+         {"fade:3|1"},
+         {},
+         {},
+         no_check},
+        {"trim",
+         make<c_event_logic_to_game_set_trim_ui>(
+             [](auto& e)
+             {
+                 e.is_visible = true;
+                 e.left_y = 0.5f;
+             }),
+         nothing_before,
+         {"trim:0,0.5,0,0|2"},
+         {},
+         {},
+         [](c_game_state_simulation& s, c_application_data&) { EXPECT_TRUE(s.trim_visible); }},
+        {"handle prompt shown",
+         make<c_event_logic_to_game_set_handle_visible>(
+             [](auto& e)
+             {
+                 e.hand = 1;
+                 e.is_visible = true;
+             }),
+         nothing_before,
+         {"hint_visible:1|1"},
+         {},
+         {},
+         no_check},
+        {"handle prompt of another hand",
+         make<c_event_logic_to_game_set_handle_visible>([](auto& e) { e.hand = 2; }),
+         nothing_before,
+         {},
+         {},
+         {},
+         no_check},
+        {"handle text while hidden",
+         make<c_event_logic_to_game_set_handle_text>([](auto& e) { e.hand = 1; }),
+         nothing_before,
+         {"hint_text:1|[e]"},
+         {},
+         {},
+         no_check},
+        {"handle text while shown",
+         make<c_event_logic_to_game_set_handle_text>([](auto& e) { e.hand = 0; }),
+         [](c_game_state_simulation&, recording_presentation& p) { p.hints_visible[0] = true; },
+         {},
+         {},
+         {},
+         no_check},
+        {"player list",
+         make<c_event_logic_to_game_refresh_player_list_ui>([](auto& e) { e.server_tick_rate = 62; }),
+         [](c_game_state_simulation& s, recording_presentation&) { s.player_list_refresh_pending = true; },
+         {"player_list:SERVER: 62 TPS"},
+         {},
+         {},
+         [](c_game_state_simulation& s, c_application_data&)
+         { EXPECT_FALSE(s.player_list_refresh_pending); }},
+        {"active research once",
+         make<c_event_logic_to_game_set_active_research>([](auto& e) { e.research_entry = 0; }),
+         nothing_before,
+         {},
+         {},
+         {},
+         no_check},
+        {"inventory",
+         make<c_event_logic_to_game_update_inventory_ui>(
+             [](auto& e)
+             {
+                 e.slots[0].item = 5;
+                 e.slots[10].item = 8;
+                 e.active_slot = 3;
+             }),
+         nothing_before,
+         {"slot:1|0", "slot:2|0", "slot:3|0", "slot:4|0", "slot:5|0", "slot:6|0", "slot:7|0", "slot:8|0",
+          "slot:9|0", "slot:10|8", "active_slot:3"},
+         {},
+         {},
+         no_check},
+        {"ignored types",
+         make<c_event_logic_to_game_save_persistent_data>(),
+         nothing_before,
+         {},
+         {},
+         {},
+         no_check},
     };
 }
 
@@ -405,9 +643,9 @@ TEST_F(SimulationEvents, CameraToPhotoModeRaisesThePanelsValues)
     EXPECT_EQ(e.is_render_player, 1) << "Hide Player at 0 renders the player";
 
     // Headless: the panel's absent values.
-    c_game_state_simulation headless(&resources, nullptr,
-                                     c_simulation_state_parts{logic_world.get(), {}, &saves, nullptr, nullptr,
-                                                              nullptr, nullptr});
+    c_game_state_simulation headless(
+        &resources, nullptr,
+        c_simulation_state_parts{logic_world.get(), {}, &saves, nullptr, nullptr, nullptr, nullptr});
     headless.handle_logic_event(nullptr, nullptr, nullptr, game_events, event);
     ASSERT_TRUE(game_events.pop(raised));
     auto& h = static_cast<c_event_game_to_logic_set_photo_mode_camera_parameters&>(*raised);
@@ -427,9 +665,14 @@ TEST_F(SimulationEvents, CameraShakeAddsAndClamps)
         float expected;
     };
     const shake_case cases[] = {
-        {1.0f, 1.0f, true, 1.0f},   {0.5f, 0.1f, true, 0.5f}, {0.0f, 0.25f, true, 0.25f},
-        {0.25f, 0.25f, true, 0.45f}, {0.5f, 0.3f, false, 0.5f}, {0.2f, 0.6f, false, 0.6f},
-        {0.0f, 5.0f, false, 1.0f},  {0.3f, -2.0f, true, 0.3f},
+        {1.0f, 1.0f, true, 1.0f},
+        {0.5f, 0.1f, true, 0.5f},
+        {0.0f, 0.25f, true, 0.25f},
+        {0.25f, 0.25f, true, 0.45f},
+        {0.5f, 0.3f, false, 0.5f},
+        {0.2f, 0.6f, false, 0.6f},
+        {0.0f, 5.0f, false, 1.0f},
+        {0.3f, -2.0f, true, 0.3f},
         {0.3f, std::numeric_limits<float>::quiet_NaN(), true, 0.3f},
     };
     for (const shake_case& c : cases)
@@ -621,7 +864,8 @@ TEST(InteractableLabel, RowsNamesAndTypesFromTheMarkedUpText)
     {
         const char* text;
         std::int32_t type;
-    } types[] = {{"", 0}, {"7", 7}, {"-1", 0}, {"1e3", 0}, {"123456789", 123456789}, {"1234567890", 0}, {" 3", 0}};
+    } types[] = {{"", 0},           {"7", 7}, {"-1", 0}, {"1e3", 0}, {"123456789", 123456789},
+                 {"1234567890", 0}, {" 3", 0}};
     for (const auto& t : types)
         EXPECT_EQ(interactable_label_type(t.text), t.type) << t.text;
 
@@ -629,8 +873,10 @@ TEST(InteractableLabel, RowsNamesAndTypesFromTheMarkedUpText)
     EXPECT_EQ(interactable_label_text_colour(0xffffffffu, palette), palette.dark_text);
     EXPECT_EQ(interactable_label_text_colour(0xff000000u, palette), palette.light_text);
     EXPECT_EQ(interactable_label_text_colour(0xff00004bu, palette), palette.light_text) << "red 75: luma 22";
-    EXPECT_EQ(interactable_label_text_colour(0xff009400u, palette), palette.light_text) << "green 148: luma 86.9";
-    EXPECT_EQ(interactable_label_text_colour(0xff009500u, palette), palette.dark_text) << "green 149: luma 87.5";
+    EXPECT_EQ(interactable_label_text_colour(0xff009400u, palette), palette.light_text)
+        << "green 148: luma 86.9";
+    EXPECT_EQ(interactable_label_text_colour(0xff009500u, palette), palette.dark_text)
+        << "green 149: luma 87.5";
 }
 
 TEST_F(SimulationEvents, AnInteractableLabelEventRebuildsTheTable)
