@@ -143,7 +143,7 @@ public:
     // ---- the interaction tooltip, crosshair and handle prompts
     // Closes the capsule (when shown) and hides the ring and dot.
     virtual void hide_interaction_tooltip() {}
-    // The capsule hides at once, without its animation.
+    // The capsule hides at once, without its animation; the ring and dot hide too.
     virtual void hide_tooltip_now() {}
     virtual void hide_tooltip_capsule() {}
     virtual void set_crosshair_visible(bool /*visible*/) {}
