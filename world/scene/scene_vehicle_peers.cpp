@@ -40,3 +40,23 @@ void scene_vehicle_peers::push_to_remote_peers(const c_server_to_client_event_up
                                                                                copy.value = event.value;
                                                                            });
 }
+
+void scene_vehicle_peers::push_to_every_peer(const c_server_to_client_event_spawn_projectile& event)
+{
+    if (m_session != nullptr)
+        announce_to_every_peer<c_server_to_client_event_spawn_projectile>(*m_session,
+                                                                          [&](auto& copy) { copy = event; });
+}
+
+void scene_vehicle_peers::push_to_every_peer(const c_server_to_client_event_spawn_impact& event)
+{
+    if (m_session != nullptr)
+        announce_to_every_peer<c_server_to_client_event_spawn_impact>(*m_session, [&](auto& copy) { copy = event; });
+}
+
+void scene_vehicle_peers::push_to_every_peer(const c_server_to_client_event_vehicle_weapon_detonate& event)
+{
+    if (m_session != nullptr)
+        announce_to_every_peer<c_server_to_client_event_vehicle_weapon_detonate>(*m_session,
+                                                                                 [&](auto& copy) { copy = event; });
+}
