@@ -70,7 +70,8 @@ bool is_authority(const c_vehicle_tick_context& context)
 
 bool transform_finite(const vx_mat4d& transform)
 {
-    return std::all_of(std::begin(transform.m), std::end(transform.m), [](double v) { return std::isfinite(v); });
+    return std::all_of(std::begin(transform.m), std::end(transform.m),
+                       [](double v) { return std::isfinite(v); });
 }
 
 // Takes `count` events from the vehicle's budget of this tick; false (logged) when it is spent.
@@ -274,9 +275,9 @@ void c_scene_vehicle_component_weapon::gun_step(c_vehicle_tick_context& context,
     const weapon_class_row& row = weapon_class_of(cls);
     const auto counter = static_cast<std::size_t>(std::clamp(cls, 0, weapon_class_count - 1));
     const bool at_limit = at_shot_limit(counter, row.vehicle_shot_limit);
-    const vx_vec3d muzzle = frame.frame.transform_point(vx_vec3d{
-        0.0, static_cast<double>(frame.signs.y * (muzzle_distance - 0.05f)),
-        static_cast<double>(frame.signs.z * (cls == 0 ? -0.03f : 0.0f))});
+    const vx_vec3d muzzle = frame.frame.transform_point(
+        vx_vec3d{0.0, static_cast<double>(frame.signs.y * (muzzle_distance - 0.05f)),
+                 static_cast<double>(frame.signs.z * (cls == 0 ? -0.03f : 0.0f))});
     const bool fed = definition != nullptr && definition->weapon_ammo_feed;
     if (active)
     {
@@ -293,8 +294,8 @@ void c_scene_vehicle_component_weapon::gun_step(c_vehicle_tick_context& context,
                 reload_counter = half;
         }
         gun_breech(context, frame, breech_input);
-        const bool ready = reload_counter == 0 && ammo_shift_counter == 0 && !breech_open && ammo_loaded != 0 &&
-                           !is_detonated;
+        const bool ready = reload_counter == 0 && ammo_shift_counter == 0 && !breech_open &&
+                           ammo_loaded != 0 && !is_detonated;
         output_bool_0.value = ready;
         if (trigger && !context.settings.ceasefire)
         {
@@ -358,7 +359,8 @@ void c_scene_vehicle_component_weapon::gun_fire(c_vehicle_tick_context& context,
                                               no_owner);
     muzzle_flash_frames = 2;
     muzzle_flash_roll = static_cast<float>(random_next()) / 32767.0f * 2.0f * pi - pi;
-    if (context.particles != nullptr)
+    // A process that draws nothing (reduced effects) makes neither light nor blast.
+    if (context.particles != nullptr && !context.particles->reduced_effects())
     {
         vx_shared_ptr<timed_light> light;
         context.particles->add_timed_light(light, muzzle, {24.0f, 22.0f, 16.0f}, 50.0f * calibre, 3);
@@ -399,8 +401,8 @@ void c_scene_vehicle_component_weapon::gun_heat(c_vehicle_tick_context& context,
     if (overheated)
     {
         if (smoke_emitter != nullptr && frame.usable)
-            smoke_emitter->emit(muzzle, frame.body_velocity, frame.rotation.column(0), frame.rotation.column(2),
-                                2.0f * calibre, 2.0f * calibre, 0.0f, 0.0f, 0.0f);
+            smoke_emitter->emit(muzzle, frame.body_velocity, frame.rotation.column(0),
+                                frame.rotation.column(2), 2.0f * calibre, 2.0f * calibre, 0.0f, 0.0f, 0.0f);
         if (heat < 0.25f)
             overheated = false;
     }
@@ -453,11 +455,11 @@ void c_scene_vehicle_component_weapon::set_breech_target(bool target, const vehi
     reload_counter = weapon_class_of(weapon_class()).breech_ticks;
 }
 
-void c_scene_vehicle_component_weapon::eject_case(const c_vehicle_tick_context& context, const vx_mat4d& frame,
-                                                  const vx_vec3& signs)
+void c_scene_vehicle_component_weapon::eject_case(const c_vehicle_tick_context& context,
+                                                  const vx_mat4d& frame, const vx_vec3& signs)
 {
-    if (is_authority(context) && ammo_loaded != 0 && context.projectiles != nullptr && definition != nullptr &&
-        transform_finite(frame))
+    if (is_authority(context) && ammo_loaded != 0 && context.projectiles != nullptr &&
+        definition != nullptr && transform_finite(frame))
     {
         vx_mat4d transform = frame;
         transform.set_translation(
@@ -472,7 +474,8 @@ void c_scene_vehicle_component_weapon::eject_case(const c_vehicle_tick_context& 
             }
         }
         const vx_vec3 velocity = frame.to_mat3() * times_signs(definition->weapon_cart_velocity, signs);
-        context.projectiles->add_spent_case(weapon_class_of(weapon_class()).projectile_type, transform, velocity);
+        context.projectiles->add_spent_case(weapon_class_of(weapon_class()).projectile_type, transform,
+                                            velocity);
     }
     ammo_loaded = 0;
     is_detonated = false;
@@ -555,8 +558,9 @@ void c_scene_vehicle_component_weapon::charge_step(c_vehicle_tick_context& conte
     }
     const float change = (point_velocity - last_point_velocity).length();
     last_point_velocity = point_velocity;
-    const float threshold =
-        std::isfinite(impact_sensor_threshold.value) ? std::clamp(impact_sensor_threshold.value, 0.0f, 50.0f) : 0.0f;
+    const float threshold = std::isfinite(impact_sensor_threshold.value)
+                                ? std::clamp(impact_sensor_threshold.value, 0.0f, 50.0f)
+                                : 0.0f;
     if (tick_count > 60 && ((trigger && change >= threshold) || damage > damage_tolerance))
         detonate(context);
 }
@@ -618,7 +622,8 @@ void c_scene_vehicle_component_weapon::cook_off_step(c_vehicle_tick_context& con
         cook_off_delay += 1;
 }
 
-void c_scene_vehicle_component_weapon::cook_off_burst(c_vehicle_tick_context& context, const tick_frame& frame)
+void c_scene_vehicle_component_weapon::cook_off_burst(c_vehicle_tick_context& context,
+                                                      const tick_frame& frame)
 {
     const bool authority = is_authority(context);
     const bool store = is_kind(e_weapon_type::ammo_store);
@@ -683,6 +688,6 @@ void c_scene_vehicle_component_weapon::apply_ammo_weight(c_vehicle_tick_context&
         vx_vec3d_from_vec3(tick_context_body_offset(context, voxel_position))));
     if (!vx_vec3_is_finite(arm))
         return;
-    context.physics_scene->apply_impulse_clamped(context.body_object, {0.0f, -weight, 0.0f}, arm, false, 100.0f,
-                                                 context.impulse_scale);
+    context.physics_scene->apply_impulse_clamped(context.body_object, {0.0f, -weight, 0.0f}, arm, false,
+                                                 100.0f, context.impulse_scale);
 }

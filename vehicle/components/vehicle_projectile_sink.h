@@ -19,7 +19,8 @@ public:
     virtual void add_spent_case(std::int32_t projectile_type, const vx_mat4d& transform,
                                 const vx_vec3& velocity) = 0;
     // A shot heard within `range` metres.
-    virtual void add_gunshot(const vx_vec3d& position, float range, float loudness, std::int32_t sound_id) = 0;
+    virtual void add_gunshot(const vx_vec3d& position, float range, float loudness,
+                             std::int32_t sound_id) = 0;
     virtual void add_explosion(const vx_vec3d& position, float size, float magnitude, std::int32_t ticks) = 0;
     virtual void add_impact(std::int32_t kind, std::int32_t variant, const vx_vec3d& position,
                             const vx_vec3& normal, float size) = 0;

@@ -254,8 +254,8 @@ bool projectile_list_spawn(c_projectile_list& list, std::int32_t kind, std::int3
     return true;
 }
 
-bool projectile_list_add_gunshot(c_projectile_list& list, const vx_vec3d& position, float range, float loudness,
-                                 std::int32_t sound_id)
+bool projectile_list_add_gunshot(c_projectile_list& list, const vx_vec3d& position, float range,
+                                 float loudness, std::int32_t sound_id)
 {
     if (!finite_vec(position) || !std::isfinite(range) || !std::isfinite(loudness) ||
         list.gunshots.size() >= c_projectile_list::max_gunshots)
@@ -272,8 +272,8 @@ bool projectile_list_add_gunshot(c_projectile_list& list, const vx_vec3d& positi
 bool projectile_list_add_spent_case(c_projectile_list& list, std::int32_t kind, const vx_mat4d& transform,
                                     const vx_vec3& velocity)
 {
-    const bool finite =
-        std::all_of(std::begin(transform.m), std::end(transform.m), [](double v) { return std::isfinite(v); });
+    const bool finite = std::all_of(std::begin(transform.m), std::end(transform.m),
+                                    [](double v) { return std::isfinite(v); });
     if (!finite || !finite_vec(velocity) || list.spent_cases.size() >= c_projectile_list::max_spent_cases)
     {
         ++list.spent_cases_refused;

@@ -258,8 +258,8 @@ bool projectile_list_spawn(c_projectile_list& list, std::int32_t kind, std::int3
                            std::uint16_t owner_peer_id = projectile_no_owner);
 // Appends a gunshot; false, counted and logged (rate-limited), when the tick's list is full or a
 // value is not finite.
-bool projectile_list_add_gunshot(c_projectile_list& list, const vx_vec3d& position, float range, float loudness,
-                                 std::int32_t sound_id);
+bool projectile_list_add_gunshot(c_projectile_list& list, const vx_vec3d& position, float range,
+                                 float loudness, std::int32_t sound_id);
 // Appends a spent case; false, counted and logged, when the tick's list is full or the transform
 // or velocity is not finite.
 bool projectile_list_add_spent_case(c_projectile_list& list, std::int32_t kind, const vx_mat4d& transform,

@@ -81,8 +81,10 @@ void scene_vehicle_peers::push_to_every_peer(const c_server_to_client_event_vehi
     announce_to_every_peer<c_server_to_client_event_vehicle_weapon_detonate>(*m_session,
                                                                              [&](auto& copy)
                                                                              {
-                                                                                 copy.vehicle_id = event.vehicle_id;
-                                                                                 copy.body_index = event.body_index;
+                                                                                 copy.vehicle_id =
+                                                                                     event.vehicle_id;
+                                                                                 copy.body_index =
+                                                                                     event.body_index;
                                                                                  copy.voxel = event.voxel;
                                                                              });
 }

@@ -30,11 +30,12 @@ void scene_vehicle_projectile_sink::add_explosion(const vx_vec3d& position, floa
                                                   std::int32_t ticks)
 {
     if (m_particles != nullptr)
-        m_particles->explosion_queue_add(position, size, magnitude, static_cast<std::uint32_t>(std::max(ticks, 0)));
+        m_particles->explosion_queue_add(position, size, magnitude,
+                                         static_cast<std::uint32_t>(std::max(ticks, 0)));
 }
 
-void scene_vehicle_projectile_sink::add_impact(std::int32_t kind, std::int32_t variant, const vx_vec3d& position,
-                                               const vx_vec3& normal, float size)
+void scene_vehicle_projectile_sink::add_impact(std::int32_t kind, std::int32_t variant,
+                                               const vx_vec3d& position, const vx_vec3& normal, float size)
 {
     // As the impact event's applier queues it: the normal as the direction, no surface normal.
     impact_queue_add(m_projectiles, static_cast<std::uint32_t>(std::max(kind, 0)),

@@ -19,7 +19,8 @@ public:
 
     bool spawn_projectile(std::int32_t projectile_type, std::int32_t damage_type, const vx_vec3d& position,
                           const vx_vec3& velocity, const vx_vec3& direction, std::uint16_t owner) override;
-    void add_spent_case(std::int32_t projectile_type, const vx_mat4d& transform, const vx_vec3& velocity) override;
+    void add_spent_case(std::int32_t projectile_type, const vx_mat4d& transform,
+                        const vx_vec3& velocity) override;
     void add_gunshot(const vx_vec3d& position, float range, float loudness, std::int32_t sound_id) override;
     void add_explosion(const vx_vec3d& position, float size, float magnitude, std::int32_t ticks) override;
     void add_impact(std::int32_t kind, std::int32_t variant, const vx_vec3d& position, const vx_vec3& normal,

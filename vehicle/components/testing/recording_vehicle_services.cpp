@@ -121,17 +121,19 @@ void recording_vehicle_services::push(std::unique_ptr<c_client_to_server_request
 
 void recording_vehicle_services::push_to_every_peer(const c_server_to_client_event_spawn_projectile& event)
 {
-    projectile_events.push_back({static_cast<std::int32_t>(event.value_a), static_cast<std::int32_t>(event.value_b),
-                                 event.position, event.velocity, event.vector, event.value_c});
+    projectile_events.push_back({static_cast<std::int32_t>(event.value_a),
+                                 static_cast<std::int32_t>(event.value_b), event.position, event.velocity,
+                                 event.vector, event.value_c});
 }
 
 void recording_vehicle_services::push_to_every_peer(const c_server_to_client_event_spawn_impact& event)
 {
-    impact_events.push_back({static_cast<std::int32_t>(event.value_a), static_cast<std::int32_t>(event.value_b),
-                             event.position, event.size});
+    impact_events.push_back({static_cast<std::int32_t>(event.value_a),
+                             static_cast<std::int32_t>(event.value_b), event.position, event.size});
 }
 
-void recording_vehicle_services::push_to_every_peer(const c_server_to_client_event_vehicle_weapon_detonate& event)
+void recording_vehicle_services::push_to_every_peer(
+    const c_server_to_client_event_vehicle_weapon_detonate& event)
 {
     detonate_events.push_back(event.voxel);
 }

@@ -423,9 +423,11 @@ TEST(WeaponEvents, AVehiclesWeaponsStayWithinTheirEventBudget)
     std::size_t most = 0;
     for (int t = 0; t < 1000; ++t)
     {
-        const std::size_t before = bench.services.projectile_events.size() + bench.services.detonate_events.size();
+        const std::size_t before =
+            bench.services.projectile_events.size() + bench.services.detonate_events.size();
         bench.tick();
-        most = std::max(most, bench.services.projectile_events.size() + bench.services.detonate_events.size() - before);
+        most = std::max(most, bench.services.projectile_events.size() +
+                                  bench.services.detonate_events.size() - before);
     }
     EXPECT_EQ(bench.services.detonate_events.size(), 40u);
     EXPECT_LE(most, weapon::vehicle_event_budget);

@@ -215,7 +215,8 @@ TEST(ProjectileSpawn, GunshotsAndSpentCasesAreBoundedPerTick)
     EXPECT_FALSE(projectile_list_add_gunshot(list, {0, 0, 0}, 100.0f, 1.0f, 499));
     list.gunshots.clear_keeping_storage();
     EXPECT_FALSE(projectile_list_add_gunshot(list, {nan, 0, 0}, 100.0f, 1.0f, 499));
-    EXPECT_FALSE(projectile_list_add_gunshot(list, {0, 0, 0}, std::numeric_limits<float>::infinity(), 1.0f, 499));
+    EXPECT_FALSE(
+        projectile_list_add_gunshot(list, {0, 0, 0}, std::numeric_limits<float>::infinity(), 1.0f, 499));
     EXPECT_EQ(list.gunshots_dropped, 3u);
     for (std::uint32_t i = 0; i < c_projectile_list::max_spent_cases; ++i)
         ASSERT_TRUE(projectile_list_add_spent_case(list, 6, vx_mat4d{}, {1, 0, 0}));

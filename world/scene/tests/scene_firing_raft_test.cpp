@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
