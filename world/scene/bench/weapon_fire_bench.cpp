@@ -6,7 +6,8 @@
 // the timing, the world's own steps empty what the tick left (rounds, gunshots, spent cases) and the
 // boxes are topped up. budget_percent is the weapons' share of a 16.7 ms tick (goal: at most 3 %);
 // allocations_per_tick counts heap allocations in the timed steps once the lists have grown
-// (goal: 0); shots_per_tick is the rounds handed over per tick.
+// (goal: 0); shots_per_tick is the rounds handed over per tick (a gun held firing overheats now and
+// then and rests: below the 200 of four guns on 200 vehicles each firing every fourth tick).
 
 #include "bench_allocation_counter.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
@@ -101,8 +102,7 @@ struct firing_fleet
     std::uint32_t drain()
     {
         const std::uint32_t shots = projectiles.projectiles.size();
-        while (!projectiles.projectiles.empty())
-            projectiles.projectiles.pop_back();
+        projectiles.projectiles.clear_keeping_storage();
         projectiles.gunshots.clear_keeping_storage();
         projectiles.spent_cases.clear_keeping_storage();
         services.timed_lights.clear();
@@ -114,8 +114,9 @@ struct firing_fleet
 void BM_WeaponFireVehicles(benchmark::State& state)
 {
     firing_fleet fleet;
-    // The lists grow to their working size first.
-    for (int t = 0; t < 16; ++t)
+    // The lists grow to their working size first, and every gun has overheated once (its smoke
+    // emitter is made then and kept).
+    for (int t = 0; t < 1000; ++t)
     {
         fleet.tick();
         fleet.drain();
@@ -139,6 +140,7 @@ void BM_WeaponFireVehicles(benchmark::State& state)
         100.0 * static_cast<double>(total.count()) / ticks / fire_tick_budget_ns;
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / ticks;
     state.counters["shots_per_tick"] = static_cast<double>(shots) / ticks;
+    state.counters["refused_spawns"] = static_cast<double>(fleet.projectiles.refused_spawns);
 }
 BENCHMARK(BM_WeaponFireVehicles)->Unit(benchmark::kMicrosecond);
 
