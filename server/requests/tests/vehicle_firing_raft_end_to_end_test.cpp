@@ -4,7 +4,8 @@
 // once (one red parachute flare record, event 143 heard once, no gunshot event 152), and its locker
 // starts with a full defibrillator. Beside the raft the admin takes the defibrillator with request
 // 51; the far player's take is refused. After a restart on that save no flare is launched again.
-// With the default settings (ceasefire) the box keeps its 200 rounds.
+// With the default settings (ceasefire) the box keeps its 200 rounds. The soak follows the
+// launcher's flare through its states until it is gone.
 
 #include "engine/core/tests/file_text.h"
 #include "game/session/testing/c_server_test_client.h"
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -178,6 +181,10 @@ protected:
     ServerFiringRaftDefaults() { m_default_settings = true; }
 };
 
+class ServerFiringRaftFlareSoak : public ServerFiringRaft
+{
+};
+
 TEST_F(ServerFiringRaft, TheLauncherFiresOnceAndTheLockerGivesItsItemOnlyWithinReach)
 {
     m_watcher = std::make_unique<c_server_test_client>();
@@ -269,6 +276,59 @@ TEST_F(ServerFiringRaftDefaults, UnderCeasefireTheBoxKeepsItsRounds)
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string state = state_file(raft());
     EXPECT_EQ(box_rounds(state), 200) << firing_part(state, box_index);
+}
+
+// The saved state of the one flare record of a scene: 0 when there is none, else its
+// "flare_state" (2, igniting, is left out).
+int saved_flare_state(const std::string& scene)
+{
+    const std::size_t at = scene.find("flare_parachute=\"true\"");
+    if (at == std::string::npos)
+        return 0;
+    const std::size_t from = scene.rfind('<', at);
+    const std::size_t end = scene.find('>', at);
+    const std::string record = scene.substr(from, end - from);
+    const std::string key = "flare_state=\"";
+    const std::size_t state = record.find(key);
+    return state == std::string::npos ? 2 : std::stoi(record.substr(state + key.size()));
+}
+
+TEST_F(ServerFiringRaftFlareSoak, TheLaunchersFlareBurnsOutAndIsGoneOnTime)
+{
+    ASSERT_TRUE(pump_all([&] { return admin().own_character() != 0; })) << m_server->output();
+    spawn_raft();
+    using seconds = std::chrono::duration<double>;
+    std::optional<double> burning;
+    std::optional<double> burnt_out;
+    std::optional<double> gone;
+    std::size_t records_seen = 0;
+    while (!gone && std::chrono::steady_clock::now() - m_spawned_at < std::chrono::seconds(110))
+    {
+        pump_all_for(std::chrono::seconds(2));
+        ASSERT_TRUE(save_all()) << m_server->output();
+        const double at = seconds(std::chrono::steady_clock::now() - m_spawned_at).count();
+        const std::string scene = saved_scene();
+        const int state = saved_flare_state(scene);
+        records_seen = std::max(records_seen, firing_count(scene, "flare_parachute=\"true\""));
+        if (state == 3 && !burning)
+            burning = at;
+        if (state == 4 && !burnt_out)
+            burnt_out = at;
+        if (state == 0 && burning)
+            gone = at;
+    }
+    std::cout << "[ figures  ] the flare burning by " << burning.value_or(-1.0) << " s, burnt out by "
+              << burnt_out.value_or(-1.0) << " s, gone by " << gone.value_or(-1.0) << " s after the spawn"
+              << std::endl;
+    EXPECT_EQ(records_seen, 1u);
+    // Ignition 2-2.4 s, a launcher's flare burns a fifth of 180-216 s, then 30 s of afterglow; the
+    // saves come every two seconds or so.
+    ASSERT_TRUE(burning && burnt_out && gone);
+    EXPECT_LE(*burning, 8.0);
+    EXPECT_GE(*burnt_out, 36.0);
+    EXPECT_LE(*burnt_out, 52.0);
+    EXPECT_GE(*gone, 66.0);
+    EXPECT_LE(*gone, 86.0);
 }
 
 } // namespace
