@@ -177,6 +177,40 @@ TEST(WeaponFiring, ACannonShotLightsBlastsAndIsHeard)
         EXPECT_EQ(bench.tick(), 0u);
 }
 
+TEST(WeaponFiring, AGunMirroredInYFiresAndEjectsTheOtherWay)
+{
+    for (const bool mirrored : {false, true})
+    {
+        SCOPED_TRACE(mirrored);
+        weapon_bench bench;
+        c_component_definition& definition = bench.rig.define(e_weapon_type::gun, 4);
+        definition.mirror_flags = mirrored ? 2 : 0;
+        weapon& cannon = bench.add(bench.rig.place(definition));
+        cannon.ammo_loaded = 1;
+        cannon.ammo_damage = 0;
+        cannon.input_bool_0.value = true;
+        ASSERT_EQ(bench.tick(), 1u);
+        const float sign = mirrored ? -1.0f : 1.0f;
+        EXPECT_GT(bench.services.projectiles[0].direction.y * sign, 0.99f);
+        EXPECT_GT(bench.services.projectiles[0].position.y * sign, 0.5);
+        // The breech opens on its input and throws the case out.
+        cannon.input_bool_0.value = false;
+        cannon.input_bool_1.value = true;
+        for (int i = 0; i < 80 && bench.services.spent_cases.empty(); ++i)
+            bench.tick();
+        ASSERT_EQ(bench.services.spent_cases.size(), 1u);
+        const recorded_spent_case& spent = bench.services.spent_cases[0];
+        EXPECT_EQ(spent.type, 12);
+        EXPECT_NEAR(spent.transform.m[0], sign, 1e-9) << "half a turn about z when mirrored";
+        EXPECT_NEAR(spent.transform.m[5], sign, 1e-9);
+        EXPECT_NEAR(spent.transform.m[10], 1.0, 1e-9);
+        EXPECT_NEAR(spent.transform.translation().x, definition.weapon_cart_position.x, 1e-6);
+        EXPECT_NEAR(spent.velocity.x, definition.weapon_cart_velocity.x, 1e-6f);
+        EXPECT_EQ(cannon.ammo_loaded, 0u);
+        EXPECT_FALSE(cannon.is_detonated);
+    }
+}
+
 TEST(WeaponFiring, AnEmptyArtilleryBreechClosingLoadsARoundOnlyUnderInfiniteAmmunition)
 {
     for (const bool infinite : {true, false})
