@@ -4,6 +4,9 @@
 #include <cstdint>
 
 class c_server_to_client_event_update_magall_state;
+class c_server_to_client_event_spawn_projectile;
+class c_server_to_client_event_spawn_impact;
+class c_server_to_client_event_vehicle_weapon_detonate;
 
 class vehicle_peers
 {
@@ -15,6 +18,13 @@ public:
     // Appends a copy of the magnet's event to the update of every joined peer except the host's
     // own client. Nothing where there are no peers.
     virtual void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event)
+    {
+        (void)event;
+    }
+    // Copies of the weapons' events to every joined peer, the host's own client included.
+    virtual void push_to_every_peer(const c_server_to_client_event_spawn_projectile& event) { (void)event; }
+    virtual void push_to_every_peer(const c_server_to_client_event_spawn_impact& event) { (void)event; }
+    virtual void push_to_every_peer(const c_server_to_client_event_vehicle_weapon_detonate& event)
     {
         (void)event;
     }

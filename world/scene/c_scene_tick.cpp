@@ -21,6 +21,7 @@
 #include "world/scene/scene_object_upkeep.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
 #include "world/scene/scene_vehicle_peers.h"
+#include "world/scene/scene_vehicle_projectile_sink.h"
 #include "world/scene/scene_vehicle_request_queue.h"
 
 #include <algorithm>
@@ -229,6 +230,9 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     // Flare launchers ask the server for their flares through its own queue.
     scene_vehicle_request_queue vehicle_requests(state.arguments.requests);
     context.body_args.component_context.requests = &vehicle_requests;
+    // The weapons' rounds, cases, shots, impacts and explosions.
+    scene_vehicle_projectile_sink vehicle_projectiles(projectiles, &particles);
+    context.body_args.component_context.projectiles = &vehicle_projectiles;
     context.body_args.particles = &vehicle_services;
     context.islands.layers = &vehicle_services;
     // One source per engine island per tick; the layer list is emptied at step 24 of each tick.

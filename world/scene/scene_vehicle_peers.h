@@ -23,6 +23,10 @@ public:
     void push_to_joined_peers(const c_server_to_client_event_update_door_seal_state& event) override;
     // Every joined remote peer: the host's own client already holds the magnet's state.
     void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event) override;
+    // The weapons' events, to every joined peer, the host's own client included.
+    void push_to_every_peer(const c_server_to_client_event_spawn_projectile& event) override;
+    void push_to_every_peer(const c_server_to_client_event_spawn_impact& event) override;
+    void push_to_every_peer(const c_server_to_client_event_vehicle_weapon_detonate& event) override;
 
 private:
     c_scene_peer_session* m_session;
