@@ -137,6 +137,11 @@ public:
         record->radius = radius;
         record->intensity = intensity;
     }
+    void set_heat(float heat) override
+    {
+        if (std::isfinite(heat))
+            record->temperature = heat;
+    }
 
     vx_shared_ptr<world_heat_source> record;
 };

@@ -183,8 +183,10 @@ public:
         radius = radius_;
         intensity = intensity_;
     }
+    void set_heat(float heat_) override { heat = heat_; }
     std::int32_t kind = -1;
     vx_vec3d position;
     float radius = 0.0f;
     float intensity = 0.0f;
+    float heat = 0.0f;
 };
