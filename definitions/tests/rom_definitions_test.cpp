@@ -136,7 +136,12 @@ const expected_definition expected[] = {
     {"solid_rocket_small", 47, 0},
     {"solid_rocket_small_fins", 47, 0},
     {"steam_bin", 53, 0},
+    {"steam_boiler", 53, 0},
+    {"steam_condenser", 53, 0},
+    {"steam_firebox", 53, 0},
+    {"steam_heater", 53, 0},
     {"steam_hopper", 53, 0},
+    {"steam_oil_burner", 53, 0},
     {"tool_interact", 58, 0},
     {"tool_repair", 58, 0},
     {"torque_clutch", 33, 0},
@@ -300,6 +305,12 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"heater", e_logic_node_type::on_off, true, 1},
         {"heater", e_logic_node_type::electric, true, 1},
         {"solar", e_logic_node_type::electric, true, 1},
+        {"steam_boiler", e_logic_node_type::fluid, true, 4},
+        {"steam_boiler", e_logic_node_type::number, false, 3},
+        {"steam_firebox", e_logic_node_type::fluid, true, 4},
+        {"steam_firebox", e_logic_node_type::on_off, true, 1},
+        {"steam_oil_burner", e_logic_node_type::fluid, true, 5},
+        {"steam_heater", e_logic_node_type::electric, true, 1},
     };
     vx_fair_mutex lock;
     for (const node_need& need : needs)

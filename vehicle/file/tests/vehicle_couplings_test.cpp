@@ -382,7 +382,9 @@ TEST(MachineIslands, TrainCouplingsOfEqualNameJoinOneIslandAndFeedASteamPart)
         c_component_definition& second = g.define(e_vehicle_component_type::train);
         component_definition_builder::add_coupling(second, {}, face_nx, "train", "a");
         component_definition_builder::add_coupling(second, {}, face_px, "train", same_name ? "a" : "b");
+        // Locomotive cylinders link every coupling of their definition.
         c_component_definition& boiler = g.define(e_vehicle_component_type::steam);
+        boiler.steam_component_type = 10;
         component_definition_builder::add_coupling(boiler, {}, face_nx, "train", "a");
         auto& t0 = g.place<c_scene_vehicle_component_train>(0, first, {0, 0, 0});
         auto& t1b = g.place<c_scene_vehicle_component_train>(0, second, {1, 0, 0});
@@ -396,23 +398,30 @@ TEST(MachineIslands, TrainCouplingsOfEqualNameJoinOneIslandAndFeedASteamPart)
     }
 }
 
-TEST(MachineIslands, ACoalCouplingGivesThePistonPartTheOreIslandToo)
+TEST(MachineIslands, ACoalCouplingJoinsAHopperAndABinInOneStoreAndPistonsShareACrank)
 {
     fixture_vehicle f;
-    const auto parts = build_line(f, {{e_vehicle_component_type::steam, 3, {{"coal", ""}}, {}},
-                                      {e_vehicle_component_type::steam, 4, {}, {{"coal", ""}}}});
+    const auto parts = build_line(f, {{e_vehicle_component_type::steam, 5, {{"coal", "x+"}}, {}},
+                                      {e_vehicle_component_type::steam, 7, {}, {{"coal", "x-"}}},
+                                      {e_vehicle_component_type::steam, 3, {{"steam_piston", "b"}}, {}},
+                                      {e_vehicle_component_type::steam, 3, {}, {{"steam_piston", "a"}}}});
 
     build_steam_islands(f.body(0), f.vehicle.ore_islands, f.vehicle.piston_islands);
 
     ASSERT_EQ(f.vehicle.ore_islands.size(), 1u);
     ASSERT_EQ(f.vehicle.piston_islands.size(), 1u);
-    c_scene_vehicle_component_steam* piston = parts[0]->as_steam();
-    c_scene_vehicle_component_steam* hopper = parts[1]->as_steam();
-    EXPECT_EQ(piston->piston_island, f.vehicle.piston_islands.at(0).get());
-    EXPECT_EQ(piston->ore_island, f.vehicle.ore_islands.at(0).get());
+    c_scene_vehicle_component_steam* hopper = parts[0]->as_steam();
+    c_scene_vehicle_component_steam* bin = parts[1]->as_steam();
     EXPECT_EQ(hopper->ore_island, f.vehicle.ore_islands.at(0).get());
+    EXPECT_EQ(bin->ore_island, f.vehicle.ore_islands.at(0).get());
     EXPECT_EQ(hopper->piston_island, nullptr);
-    EXPECT_EQ(f.vehicle.ore_islands.at(0)->capacity, 10u);
+    // Two voxels each.
+    EXPECT_EQ(f.vehicle.ore_islands.at(0)->capacity, 4u);
+    for (int i : {2, 3})
+    {
+        EXPECT_EQ(parts[static_cast<std::size_t>(i)]->as_steam()->piston_island, f.vehicle.piston_islands.at(0).get());
+        EXPECT_EQ(parts[static_cast<std::size_t>(i)]->as_steam()->ore_island, nullptr);
+    }
 }
 
 // A long chain of coupled parts: the gather must not use the thread's stack per part.
