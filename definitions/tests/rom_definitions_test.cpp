@@ -211,7 +211,7 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" ||
                  std::string_view(e.file) == "modular_drive_belt" ||
-                 std::string_view(e.file).starts_with("steam_") || e.type == 55 || e.type == 19 ||
+                 std::string_view(e.file) == "steam_hopper" || std::string_view(e.file) == "steam_bin" || e.type == 55 || e.type == 19 ||
                  e.type == 22 ||
                  (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {

@@ -56,6 +56,9 @@ void steam_keep_volumes(c_fluid_contents& contents)
     contents.temp = finite_or(contents.temp, 20.0f);
     contents.rad = std::isfinite(contents.rad) && contents.rad > 0.0f ? contents.rad : 0.0f;
     contents.recompute_total();
+    // Volumes too large to add up hold nothing a tank could.
+    if (!std::isfinite(contents.vol_total))
+        contents.clear_volumes();
 }
 
 } // namespace

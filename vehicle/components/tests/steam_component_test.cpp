@@ -226,6 +226,11 @@ TEST(SteamComponent, ValuesFromFilesReadSafely)
     EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::fresh_water), 0.0f);
     EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::steam), 0.0f);
     EXPECT_EQ(read.part.contained_volume.vol_total, 2.0f) << "the total is the sum of what was kept";
+    ASSERT_TRUE(component_test::read_record(
+        e_archive_mode::xml,
+        component_test::bytes_of("<c><contained_volume_secondary vol_0=\"3e38\" vol_1=\"3e38\"/></c>"), read.part,
+        steam_record_flags));
+    EXPECT_EQ(read.part.contained_volume_secondary.vol_total, 0.0f) << "a sum past the float range";
 }
 
 TEST(SteamComponent, CouplingsPortsErrorsAndTexts)
