@@ -211,8 +211,8 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" ||
                  std::string_view(e.file) == "modular_drive_belt" ||
-                 std::string_view(e.file) == "steam_hopper" || std::string_view(e.file) == "steam_bin" || e.type == 55 || e.type == 19 ||
-                 e.type == 22 ||
+                 std::string_view(e.file) == "steam_hopper" || std::string_view(e.file) == "steam_bin" ||
+                 e.type == 55 || e.type == 19 || e.type == 22 ||
                  (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only

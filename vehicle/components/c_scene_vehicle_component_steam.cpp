@@ -31,15 +31,17 @@ constexpr steam_coupling steam_k_hopper[] = {
     {"coal", "x+", 0}, {"coal", "x-", 0}, {"coal", "y-", 0}, {"coal", "z+", 0}, {"coal", "z-", 0}};
 constexpr steam_coupling steam_k_dispenser[] = {{"coal", "in", 2}, {"coal", "out", 1}};
 constexpr steam_coupling steam_k_bin[] = {{"coal", "x+", 0}, {"coal", "x-", 0}, {"coal", "y+", 0},
-                                    {"coal", "y-", 0}, {"coal", "z+", 0}, {"coal", "z-", 0}};
+                                          {"coal", "y-", 0}, {"coal", "z+", 0}, {"coal", "z-", 0}};
 constexpr steam_coupling steam_k_drill[] = {{"coal", "out", 1}};
 
 constexpr std::int32_t steam_coal_text = 1976;
-constexpr std::int32_t steam_ore_texts[11] = {2208, 2209, 2210, 2211, 2212, 2213, 2214, 2215, 2216, 2217, 2218};
+constexpr std::int32_t steam_ore_texts[11] = {2208, 2209, 2210, 2211, 2212, 2213,
+                                              2214, 2215, 2216, 2217, 2218};
 
 bool steam_is_burner(std::int32_t kind)
 {
-    return kind == static_cast<std::int32_t>(sk::firebox) || kind == static_cast<std::int32_t>(sk::electric_heater) ||
+    return kind == static_cast<std::int32_t>(sk::firebox) ||
+           kind == static_cast<std::int32_t>(sk::electric_heater) ||
            kind == static_cast<std::int32_t>(sk::oil_burner);
 }
 
@@ -179,8 +181,8 @@ void c_scene_vehicle_component_steam::build_parts()
         const steam_coupling* list = kind_couplings(kind, count);
         for (std::uint32_t i = 0; i < count; ++i)
             coupling_entries.push_back(
-                {definition->find_coupling(vx_string(list[i].type), vx_string(list[i].name), list[i].gender), 0,
-                 nullptr, nullptr});
+                {definition->find_coupling(vx_string(list[i].type), vx_string(list[i].name), list[i].gender),
+                 0, nullptr, nullptr});
     }
     if (coupling_entries.empty())
         return;
@@ -251,8 +253,8 @@ bool c_scene_vehicle_component_steam::has_animated_parts() const
     return kind == 3 || kind == 4 || kind == 5 || kind == 9 || kind == 10 || kind == 11 || kind == 12;
 }
 
-void c_scene_vehicle_component_steam::on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
-                                                            std::int32_t flags)
+void c_scene_vehicle_component_steam::on_connection_changed(const vx_vec3i& node_position,
+                                                            std::int32_t node_type, std::int32_t flags)
 {
     component_count_electric_link(*this, input_electric, node_position, node_type, flags);
     component_mark_logic_links(*this, {&on_off_input}, node_position, node_type, flags);
@@ -327,14 +329,15 @@ c_scene_vehicle_component_steam::fill_state c_scene_vehicle_component_steam::get
 }
 
 vx_string c_scene_vehicle_component_steam::format_value(float, std::int32_t detail,
-                                                       const vehicle_game_settings& settings) const
+                                                        const vehicle_game_settings& settings) const
 {
     vx_string text = can_interact_at() ? vx_string() : get_display_name_copy();
     if (detail > 1)
     {
         if (steam_kind() == static_cast<std::int32_t>(sk::boiler))
         {
-            const float steam = contained_volume.vol(e_fluid_type::steam) + contained_volume.vol(e_fluid_type::air) +
+            const float steam = contained_volume.vol(e_fluid_type::steam) +
+                                contained_volume.vol(e_fluid_type::air) +
                                 contained_volume.vol(e_fluid_type::exhaust);
             text.append(format_tooltip_line("Steam", vx_string::construct_float(steam * 10.0f, "%f").view(),
                                             static_cast<std::uint32_t>(e_logic_node_type::fluid)));
@@ -387,7 +390,8 @@ void c_scene_vehicle_component_steam::unbind_named_parts()
     audio_context = nullptr;
 }
 
-void c_scene_vehicle_component_steam::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_steam::serialise(std::uint32_t flags, vx_archive& archive,
+                                                vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     const bool reading = !archive.is_writing();

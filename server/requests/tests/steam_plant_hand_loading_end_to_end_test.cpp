@@ -27,10 +27,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -382,10 +382,7 @@ protected:
         return r;
     }
 
-    bool save_after(std::uint32_t ticks)
-    {
-        return pump_server_ticks(admin(), ticks) && save(admin());
-    }
+    bool save_after(std::uint32_t ticks) { return pump_server_ticks(admin(), ticks) && save(admin()); }
 };
 
 TEST_F(ServerSteamPlantHeat, BurnsAndBoilsFromItsSpawnAndKeepsBurningAcrossARestart)
@@ -422,7 +419,8 @@ TEST_F(ServerSteamPlantHeat, BurnsAndBoilsFromItsSpawnAndKeepsBurningAcrossARest
     start();
     join(admin(), "Keeper");
     ASSERT_TRUE(pump_all([&] { return server_test::vehicle_added(admin(), plant()); })) << m_server->output();
-    std::filesystem::remove(m_folder + "saves/autosave_server/vehicles/" + std::to_string(plant()) + "_state.xml");
+    std::filesystem::remove(m_folder + "saves/autosave_server/vehicles/" + std::to_string(plant()) +
+                            "_state.xml");
     ASSERT_TRUE(save_after(ticks_in(std::chrono::seconds(5)))) << m_server->output();
     const plant_reading restarted = read_plant();
     EXPECT_GT(restarted.burner, 200.0) << state_file(plant());

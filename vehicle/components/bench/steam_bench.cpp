@@ -209,7 +209,8 @@ void BM_SteamHeatTick(benchmark::State& state)
 
     const double per_tick = static_cast<double>(std::max<std::uint64_t>(ticks, 1));
     state.counters["allocs_per_tick"] = static_cast<double>(allocations) / per_tick;
-    state.counters["budget_percent"] = 100.0 * static_cast<double>(total.count()) / per_tick / steam_tick_budget_ns;
+    state.counters["budget_percent"] =
+        100.0 * static_cast<double>(total.count()) / per_tick / steam_tick_budget_ns;
     state.counters["oil_burner_degrees"] = hottest;
 }
 

@@ -1,16 +1,14 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
-// handle with stand-in ports), by the steam component, by the weapon, the multibody and the winch, the wheel, the rudder and
-// the gyro, the indicator, the sign and the logic block. The first byte picks the class and the
-// layout version (0x4C-0x53: a pivoting laser gimbal camera and a monitor; 0x54-0x5F: a flare
-// launcher, a vehicle locker, a basic dynamic part;
-// 0x60-0x7F: a weapon of one of eight kinds, from stores to a shell rack;
-// 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
-// rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with
-// or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
-// flags (the two-part mechanisms also read their owned physics state). Kinds 3 to 15 are a steam
-// part of kind 0 to 12. Any input must read without crashing
-// or letting a count size memory beyond the limits; what was read must write out and read back whole, and
-// after one more round the written bytes must stay the same.
+// handle with stand-in ports), by the steam component, by the weapon, the multibody and the winch, the wheel,
+// the rudder and the gyro, the indicator, the sign and the logic block. The first byte picks the class and
+// the layout version (0x4C-0x53: a pivoting laser gimbal camera and a monitor; 0x54-0x5F: a flare launcher, a
+// vehicle locker, a basic dynamic part; 0x60-0x7F: a weapon of one of eight kinds, from stores to a shell
+// rack; 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a rudder, a gyro,
+// a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with or without glow; from 0xC0
+// on: a logic block of one of 16 sub-types), the second the record flags (the two-part mechanisms also read
+// their owned physics state). Kinds 3 to 15 are a steam part of kind 0 to 12. Any input must read without
+// crashing or letting a count size memory beyond the limits; what was read must write out and read back
+// whole, and after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "definitions/inventory_item_table.h"
@@ -482,7 +480,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(steam->coal_life >= 0.0f && steam->coal_life <= 1.0f);
         fuzz_require(steam->ignition_counter >= 0 && steam->ignition_counter <= 3600);
         fuzz_require(std::isfinite(steam->temperature) && std::isfinite(steam->coal_render_level));
-        for (const c_fluid_contents* contents : {&steam->contained_volume, &steam->contained_volume_secondary})
+        for (const c_fluid_contents* contents :
+             {&steam->contained_volume, &steam->contained_volume_secondary})
             fuzz_require(std::isfinite(contents->vol_total) && contents->vol_total >= 0.0f &&
                          std::isfinite(contents->temp));
         fuzz_require(steam->get_logic_slot_count() <= 4 && steam->get_coupling_count() <= 6);

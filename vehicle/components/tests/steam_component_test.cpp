@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <utility>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -134,7 +134,8 @@ TEST(SteamComponent, RecordKeepsEveryKeyOfAnyKindInBothForms)
         written.part.output_measure_3.value = 7.0f;
         written.tick(10);
         EXPECT_EQ(written.part.temperature, 321.0f) << "kind 13 steps nothing";
-        const vx_array<std::uint8_t> bytes = component_test::write_record(mode, written.part, steam_record_flags);
+        const vx_array<std::uint8_t> bytes =
+            component_test::write_record(mode, written.part, steam_record_flags);
         steam_rig read(static_cast<sk>(13));
         ASSERT_TRUE(component_test::read_record(mode, bytes, read.part, steam_record_flags));
         EXPECT_EQ(read.part.fluid_fill, 0.25f);
@@ -154,18 +155,19 @@ TEST(SteamComponent, RecordKeepsEveryKeyOfAnyKindInBothForms)
     }
 }
 
-// With MV_WRITE_FUZZ_SEEDS set, the component records fuzz target's seeds: the class byte (steam
-// kind + 3, shifted left by 2), the flags, then the record in the wire form the target reads.
-TEST(SteamComponent, FuzzSeedsOfTheHeatKinds)
+// Each heat kind's record in the wire form reads back whole. With MV_WRITE_FUZZ_SEEDS set, they
+// are the component records fuzz target's seeds: the class byte (steam kind + 3, shifted left by
+// 2), the flags, then the record.
+TEST(SteamComponent, WireRecordsOfTheHeatKindsReadBack)
 {
-    if (std::getenv("MV_WRITE_FUZZ_SEEDS") == nullptr)
-        GTEST_SKIP() << "seeds are written on request";
-    const std::pair<const char*, sk> seeds[] = {{"steam_boiler", sk::boiler},
+    const bool write_seeds = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::pair<const char*, sk> kinds[] = {{"steam_boiler", sk::boiler},
                                                 {"steam_firebox", sk::firebox},
                                                 {"steam_hopper", sk::hopper},
                                                 {"steam_oil_burner", sk::oil_burner}};
-    for (const auto& [name, kind] : seeds)
+    for (const auto& [name, kind] : kinds)
     {
+        SCOPED_TRACE(name);
         steam_rig part(kind);
         part.part.contained_volume.vol(e_fluid_type::steam) = 1.5f;
         part.part.contained_volume.recompute_total();
@@ -176,6 +178,17 @@ TEST(SteamComponent, FuzzSeedsOfTheHeatKinds)
         part.part.serialise(5u, archive, archive.root());
         vx_array<std::uint8_t> record;
         ASSERT_TRUE(archive.copy_output(record));
+        steam_rig read(kind);
+        vx_archive input(e_archive_mode::binary, false, e_binary_format::wire);
+        ASSERT_TRUE(input.load_input(record));
+        read.part.serialise(5u, input, input.root());
+        EXPECT_FALSE(input.overrun());
+        EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::steam), 1.5f);
+        EXPECT_EQ(read.part.temperature, 250.0f);
+        EXPECT_EQ(read.part.ignition_counter, 3000);
+        EXPECT_EQ(read.part.coal_life, 0.5f);
+        if (!write_seeds)
+            continue;
         std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name +
                                ".bin",
                            std::ios::binary);
@@ -209,8 +222,8 @@ TEST(SteamComponent, ValuesFromFilesReadSafely)
     {
         steam_rig read(sk::firebox);
         ASSERT_TRUE(component_test::read_record(
-            e_archive_mode::xml, component_test::bytes_of(std::string("<c ") + c.attributes + "/>"), read.part,
-            steam_record_flags));
+            e_archive_mode::xml, component_test::bytes_of(std::string("<c ") + c.attributes + "/>"),
+            read.part, steam_record_flags));
         EXPECT_EQ(read.part.fluid_fill, c.fluid_fill) << c.attributes;
         EXPECT_EQ(read.part.coal_fill, c.coal_fill) << c.attributes;
         EXPECT_EQ(read.part.starting_rotation, c.rotation) << c.attributes;
@@ -221,15 +234,16 @@ TEST(SteamComponent, ValuesFromFilesReadSafely)
     steam_rig read(sk::boiler);
     ASSERT_TRUE(component_test::read_record(
         e_archive_mode::xml,
-        component_test::bytes_of("<c><contained_volume vol_0=\"-3\" vol_7=\"nan\" vol_1=\"2\" vol_total=\"9\"/></c>"),
+        component_test::bytes_of(
+            "<c><contained_volume vol_0=\"-3\" vol_7=\"nan\" vol_1=\"2\" vol_total=\"9\"/></c>"),
         read.part, steam_record_flags));
     EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::fresh_water), 0.0f);
     EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::steam), 0.0f);
     EXPECT_EQ(read.part.contained_volume.vol_total, 2.0f) << "the total is the sum of what was kept";
     ASSERT_TRUE(component_test::read_record(
         e_archive_mode::xml,
-        component_test::bytes_of("<c><contained_volume_secondary vol_0=\"3e38\" vol_1=\"3e38\"/></c>"), read.part,
-        steam_record_flags));
+        component_test::bytes_of("<c><contained_volume_secondary vol_0=\"3e38\" vol_1=\"3e38\"/></c>"),
+        read.part, steam_record_flags));
     EXPECT_EQ(read.part.contained_volume_secondary.vol_total, 0.0f) << "a sum past the float range";
 }
 

@@ -22,7 +22,8 @@ namespace
 
 std::string plant_file_text()
 {
-    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/steam_plant.xml", std::ios::binary);
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/steam_plant.xml",
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -112,18 +113,20 @@ TEST_F(SceneSteamPlant, BurnsCoalAndDieselAndBoilsItsFeedWater)
             EXPECT_EQ(plant.hopper->ore_island->amounts[0], 6) << "one coal lit the firebox, one was stoked";
             firebox_early = plant.firebox->temperature;
         }
-        finite = finite && std::isfinite(plant.burner->temperature) && std::isfinite(plant.boiler->contained_volume.temp);
+        finite = finite && std::isfinite(plant.burner->temperature) &&
+                 std::isfinite(plant.boiler->contained_volume.temp);
     }
     EXPECT_TRUE(finite);
     const c_fluid_contents& boiler = plant.boiler->contained_volume;
     std::printf("burner past 200 at tick %d, boiling at tick %d\n", burner_past_200, boiling);
-    std::printf("burner %.1f boiler %.1f steam %.3f loop %.1f (%.2f) jacket %.1f (%.2f) firebox %.1f -> %.1f diesel "
-                "%.3f -> %.3f coal %d\n",
-                plant.burner->temperature, boiler.temp, boiler.vol(e_fluid_type::steam),
-                plant.boiler->contained_volume_secondary.temp, plant.boiler->contained_volume_secondary.vol_total,
-                plant.burner->contained_volume.temp, plant.burner->contained_volume.vol_total, firebox_early,
-                plant.firebox->temperature, spawn_diesel, plant.diesel_tank->contained_volume.vol(e_fluid_type::diesel),
-                plant.hopper->ore_island->amounts[0]);
+    std::printf(
+        "burner %.1f boiler %.1f steam %.3f loop %.1f (%.2f) jacket %.1f (%.2f) firebox %.1f -> %.1f diesel "
+        "%.3f -> %.3f coal %d\n",
+        plant.burner->temperature, boiler.temp, boiler.vol(e_fluid_type::steam),
+        plant.boiler->contained_volume_secondary.temp, plant.boiler->contained_volume_secondary.vol_total,
+        plant.burner->contained_volume.temp, plant.burner->contained_volume.vol_total, firebox_early,
+        plant.firebox->temperature, spawn_diesel,
+        plant.diesel_tank->contained_volume.vol(e_fluid_type::diesel), plant.hopper->ore_island->amounts[0]);
     EXPECT_GT(plant.burner->temperature, 200.0f);
     EXPECT_LT(plant.diesel_tank->contained_volume.vol(e_fluid_type::diesel), spawn_diesel);
     EXPECT_GT(boiler.vol(e_fluid_type::steam), 0.0f);
