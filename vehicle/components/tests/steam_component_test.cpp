@@ -484,6 +484,46 @@ TEST(SteamHeat, ABurnerSwitchedOffGoesOutUnlessItIsStillHotWithFuel)
     }
 }
 
+TEST(SteamHeat, AHotBurnerHoldsAHeatSourceThatKeepsItsLastValuesOnceCool)
+{
+    steam_rig burner(sk::electric_heater);
+    burner.part.on_off_input.value = false;
+    burner.services.temperature = 300.0f;
+    burner.part.smoothed_temperature = {300.0f, 16.0f, e_blend_mode_linear, e_blend_kind_power};
+    burner.part.temperature = 300.0f;
+    burner.tick();
+    ASSERT_EQ(burner.services.heat_sources.size(), 1u);
+    const auto source =
+        std::static_pointer_cast<recorded_heat_source>(burner.services.heat_sources[0].lock());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->radius, 5.0f);
+    EXPECT_NEAR(source->intensity, 1.0f, 1e-4f) << "glow at 250 degrees and above";
+    EXPECT_NEAR(source->heat, 75.0f, 0.1f);
+    burner.part.temperature = 80.0f;
+    burner.tick();
+    EXPECT_NEAR(source->heat, 75.0f, 0.1f) << "at or below 100 it keeps its last values";
+    EXPECT_EQ(burner.services.heat_sources.size(), 1u);
+}
+
+TEST(SteamHeat, ACondenserTurnsSteamIntoWaterWithItsCoolingLoop)
+{
+    steam_rig condenser(sk::condenser);
+    condenser.part.contained_volume.vol(e_fluid_type::steam) = 50.0f;
+    condenser.part.contained_volume.temp = 100.0f;
+    condenser.part.contained_volume.recompute_total();
+    condenser.part.contained_volume_secondary.vol(e_fluid_type::fresh_water) = 8.0f;
+    condenser.part.contained_volume_secondary.recompute_total();
+    for (int t = 0; t < 120; ++t)
+    {
+        condenser.part.contained_volume_secondary.temp = 10.0f;
+        condenser.tick();
+    }
+    EXPECT_LT(condenser.part.contained_volume.temp, 100.0f);
+    EXPECT_LT(condenser.part.contained_volume.vol(e_fluid_type::steam), 50.0f);
+    EXPECT_GT(condenser.part.contained_volume.vol(e_fluid_type::fresh_water), 0.0f);
+    EXPECT_GT(condenser.part.output_measure.value, 0.0f) << "its water level in litres";
+}
+
 TEST(SteamHeat, ALoopHeatsTheBoilerWhichBoilsAndStaysFinite)
 {
     steam_rig boiler(sk::boiler);
