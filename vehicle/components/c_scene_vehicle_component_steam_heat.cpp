@@ -172,8 +172,8 @@ void c_scene_vehicle_component_steam::burst(c_vehicle_tick_context& context)
         context.particles->emit_once(steam_explosion_effect, world,
                                      tick_context_world_velocity(context, voxel_position), 0.5f, size);
     }
-    if (context.world_layers != nullptr && context.world_layers->accepts_noise_sources())
-        context.world_layers->add_noise_source(world, steam_burst_hearing);
+    if (context.world_layers != nullptr)
+        context.world_layers->add_noise_point(world, steam_burst_hearing);
     set_clamped_level(damage + 10);
 }
 

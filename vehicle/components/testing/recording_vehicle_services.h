@@ -89,6 +89,8 @@ public:
     // World layers.
     [[nodiscard]] bool accepts_noise_sources() const override { return accepting_noise; }
     void add_noise_source(const vx_vec3d& position, float reach) override;
+    // Kept with the noise sources, whatever `accepting_noise` says.
+    void add_noise_point(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
     [[nodiscard]] float water_temperature_at(const vx_vec3d& position) const override;

@@ -337,6 +337,8 @@ TEST(SteamHeat, BoilersBurstOnlyWhenBothSettingsAllowAndOnlyOnce)
     {
         SCOPED_TRACE(c.name);
         steam_rig boiler(sk::boiler);
+        // A burst is heard whether or not the layers sample noise this tick.
+        boiler.services.accepting_noise = false;
         boiler.services.settings.engine_overheating = c.overheating;
         boiler.services.settings.vehicle_damage = c.damage_on;
         if (c.damage != 0)
