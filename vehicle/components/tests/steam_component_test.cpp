@@ -7,11 +7,13 @@
 #include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -288,6 +290,35 @@ TEST(SteamComponent, CouplingsPortsErrorsAndTexts)
     EXPECT_EQ(text.find("Iron"), std::string::npos) << text;
     bin.part.ore_island = nullptr;
     EXPECT_EQ(std::string(bin.part.format_value(0.0f, 1, {}).view()).find("Coal"), std::string::npos);
+}
+
+TEST(SteamComponent, ScriptDataListsTheStoreOnlyWithOne)
+{
+    std::unique_ptr<lua_State, decltype(&lua_close)> owner(luaL_newstate(), &lua_close);
+    lua_State* state = owner.get();
+    ASSERT_NE(state, nullptr);
+    steam_rig hopper(sk::hopper);
+    hopper.store.capacity = 18;
+    hopper.store.amounts[0] = 5;
+    hopper.store.amounts[11] = 2;
+    lua_newtable(state);
+    const int table = hopper.part.push_lua_data(state, -1);
+    lua_getfield(state, table, "capacity");
+    EXPECT_EQ(lua_tointeger(state, -1), 18);
+    lua_pop(state, 1);
+    ASSERT_EQ(lua_getfield(state, table, "values"), LUA_TTABLE);
+    for (lua_Integer t = 0; t < 12; ++t)
+    {
+        lua_rawgeti(state, -1, t);
+        EXPECT_EQ(lua_tointeger(state, -1), t == 0 ? 5 : t == 11 ? 2 : 0) << t;
+        lua_pop(state, 1);
+    }
+    lua_settop(state, 0);
+    hopper.part.ore_island = nullptr;
+    lua_newtable(state);
+    const int bare = hopper.part.push_lua_data(state, -1);
+    EXPECT_EQ(lua_getfield(state, bare, "values"), LUA_TNIL);
+    lua_settop(state, 0);
 }
 
 TEST(SteamComponent, DamageRaisesTheEventOfAHotBurnerAndARepairPutsOutTheFire)
