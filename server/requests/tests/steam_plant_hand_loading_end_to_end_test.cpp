@@ -8,7 +8,7 @@
 // "inf".
 //
 // Over game time (ticks back to back): ten seconds after the spawn the store holds the hopper's coal
-// less two; a minute later the oil burner is above 200 degrees on less diesel, the boiler holds steam
+// less two; half a minute later the oil burner is above 200 degrees on less diesel, the boiler holds steam
 // above 100 degrees without damage (no burst while "vehicle_damage" is off) and the firebox is
 // hotter; five seconds after a restart on that save the burner is still above 200 and the store
 // holds the saved amounts.
@@ -403,7 +403,7 @@ TEST_F(ServerSteamPlantHeat, BurnsAndBoilsFromItsSpawnAndKeepsBurningAcrossARest
     EXPECT_EQ(first.coal, std::to_string(spawn_coal)) << state_file(plant());
     EXPECT_GT(first.diesel, 0.0) << state_file(plant());
 
-    ASSERT_TRUE(save_after(ticks_in(std::chrono::seconds(60)))) << m_server->output();
+    ASSERT_TRUE(save_after(ticks_in(std::chrono::seconds(30)))) << m_server->output();
     const plant_reading second = read_plant();
     const std::string state = state_file(plant());
     EXPECT_GT(second.burner, 200.0) << state;
