@@ -136,7 +136,12 @@ const expected_definition expected[] = {
     {"solid_rocket_small", 47, 0},
     {"solid_rocket_small_fins", 47, 0},
     {"steam_bin", 53, 0},
+    {"steam_boiler", 53, 0},
+    {"steam_condenser", 53, 0},
+    {"steam_firebox", 53, 0},
+    {"steam_heater", 53, 0},
     {"steam_hopper", 53, 0},
+    {"steam_oil_burner", 53, 0},
     {"tool_interact", 58, 0},
     {"tool_repair", 58, 0},
     {"torque_clutch", 33, 0},
@@ -208,8 +213,8 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" ||
                  std::string_view(e.file) == "modular_drive_belt" ||
-                 std::string_view(e.file).starts_with("steam_") || e.type == 55 || e.type == 19 ||
-                 e.type == 22 ||
+                 std::string_view(e.file) == "steam_hopper" || std::string_view(e.file) == "steam_bin" ||
+                 e.type == 55 || e.type == 19 || e.type == 22 ||
                  (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
@@ -305,6 +310,12 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"heater", e_logic_node_type::on_off, true, 1},
         {"heater", e_logic_node_type::electric, true, 1},
         {"solar", e_logic_node_type::electric, true, 1},
+        {"steam_boiler", e_logic_node_type::fluid, true, 4},
+        {"steam_boiler", e_logic_node_type::number, false, 3},
+        {"steam_firebox", e_logic_node_type::fluid, true, 4},
+        {"steam_firebox", e_logic_node_type::on_off, true, 1},
+        {"steam_oil_burner", e_logic_node_type::fluid, true, 5},
+        {"steam_heater", e_logic_node_type::electric, true, 1},
     };
     vx_fair_mutex lock;
     for (const node_need& need : needs)

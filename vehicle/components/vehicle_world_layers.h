@@ -26,6 +26,8 @@ public:
     virtual ~vehicle_heat_source() = default;
     // Kind 0 is a sphere; `intensity` 0..1 scales the source's temperature.
     virtual void set(std::int32_t kind, const vx_vec3d& position, float radius, float intensity) = 0;
+    // The heat the source gives at its shape (the world's default where never set).
+    virtual void set_heat(float /*heat*/) {}
 };
 
 // Rain and fog of the weather at a point, storms included, each 0..1.
@@ -43,6 +45,8 @@ public:
     [[nodiscard]] virtual bool accepts_noise_sources() const = 0;
     // Appends {position, reach, reach squared} to the noise-source list.
     virtual void add_noise_source(const vx_vec3d& position, float reach) = 0;
+    // The same on any tick, for a one-off noise (a burst); nothing where the world keeps none.
+    virtual void add_noise_point(const vx_vec3d& /*position*/, float /*reach*/) {}
     // The air or water temperature at the position, raised by heat sources and fires.
     [[nodiscard]] virtual float temperature_at(const vx_vec3d& position) const = 0;
     // The largest intensity x radius / distance over the point sources.

@@ -67,6 +67,11 @@ void scene_vehicle_component_services::add_noise_source(const vx_vec3d& position
     m_layers.add_sound_point(position, reach);
 }
 
+void scene_vehicle_component_services::add_noise_point(const vx_vec3d& position, float reach)
+{
+    m_layers.add_noise(position, reach);
+}
+
 float scene_vehicle_component_services::heat_source_term(const vx_vec3d& position) const
 {
     return m_layers.strongest_heat_term(position);
@@ -136,6 +141,11 @@ public:
         record->position = position;
         record->radius = radius;
         record->intensity = intensity;
+    }
+    void set_heat(float heat) override
+    {
+        if (std::isfinite(heat))
+            record->temperature = heat;
     }
 
     vx_shared_ptr<world_heat_source> record;

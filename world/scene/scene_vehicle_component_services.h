@@ -44,6 +44,7 @@ public:
     // raised by the strongest heat source (`heat_source_term`); fires do not count yet.
     [[nodiscard]] bool accepts_noise_sources() const override;
     void add_noise_source(const vx_vec3d& position, float reach) override;
+    void add_noise_point(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
     // The sea has no temperature of its own yet: the weather's air temperature.

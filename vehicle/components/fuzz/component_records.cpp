@@ -1,15 +1,14 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
-// handle with stand-in ports), by the weapon, the multibody and the winch, the wheel, the rudder and
-// the gyro, the indicator, the sign and the logic block. The first byte picks the class and the
-// layout version (0x4C-0x53: a pivoting laser gimbal camera and a monitor; 0x54-0x5F: a flare
-// launcher, a vehicle locker, a basic dynamic part;
-// 0x60-0x7F: a weapon of one of eight kinds, from stores to a shell rack;
-// 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
-// rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with
-// or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
-// flags (the two-part mechanisms also read their owned physics state). Any input must read without crashing
-// or letting a count size memory beyond the limits; what was read must write out and read back whole, and
-// after one more round the written bytes must stay the same.
+// handle with stand-in ports), by the steam component, by the weapon, the multibody and the winch, the wheel,
+// the rudder and the gyro, the indicator, the sign and the logic block. The first byte picks the class and
+// the layout version (0x4C-0x53: a pivoting laser gimbal camera and a monitor; 0x54-0x5F: a flare launcher, a
+// vehicle locker, a basic dynamic part; 0x60-0x7F: a weapon of one of eight kinds, from stores to a shell
+// rack; 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a rudder, a gyro,
+// a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with or without glow; from 0xC0
+// on: a logic block of one of 16 sub-types), the second the record flags (the two-part mechanisms also read
+// their owned physics state). Kinds 3 to 15 are a steam part of kind 0 to 12. Any input must read without
+// crashing or letting a count size memory beyond the limits; what was read must write out and read back
+// whole, and after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "definitions/inventory_item_table.h"
@@ -27,6 +26,7 @@
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_winch.h"
@@ -244,6 +244,37 @@ c_component_definition& fuzz_machine_definition(std::uint32_t index)
     return definitions[index];
 }
 
+// Kinds from this one to 15 are steam parts, one per steam kind.
+constexpr std::uint32_t fuzz_steam_kind = 3;
+constexpr std::uint32_t fuzz_steam_kind_count = 13;
+
+// Every port a steam part binds, of each kind.
+c_component_definition& fuzz_steam_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, fuzz_steam_kind_count> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, fuzz_steam_kind_count> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(53);
+            for (int k = 0; k < 5; ++k)
+                builder.logic_node({k, 0, 0}, m::input, t::fluid, 0);
+            for (int k = 0; k < 3; ++k)
+                builder.logic_node({k, 1, 0}, m::output, t::number);
+            builder.logic_node({0, 2, 0}, m::input, t::on_off).logic_node({1, 2, 0}, m::input, t::electric);
+            builder.logic_node({2, 2, 0}, m::input, t::power).logic_node({3, 2, 0}, m::input, t::power);
+            builder.coupling({0, 0, 0}, 1, "coal", "in", 2).coupling({0, 0, 0}, 0, "coal", "x+", 0);
+            builder.coupling({0, 0, 0}, 2, "steam_piston", "a", 0);
+            made[i] = builder.take();
+            made[i].steam_component_type = static_cast<std::int32_t>(i);
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
 constexpr std::uint32_t fuzz_camera_kind = 19;
 constexpr std::uint32_t fuzz_monitor_kind = 20;
 
@@ -282,6 +313,14 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
         else
             component = std::make_unique<c_scene_vehicle_component_monitor>();
         component->set_definition(&fuzz_sensor_definition(kind - fuzz_camera_kind));
+        component->as_dynamic_base()->bind_ports();
+        component->as_dynamic_base()->register_ports();
+        return component;
+    }
+    if (kind >= fuzz_steam_kind && kind < fuzz_steam_kind + fuzz_steam_kind_count)
+    {
+        component = std::make_unique<c_scene_vehicle_component_steam>();
+        component->set_definition(&fuzz_steam_definition(kind - fuzz_steam_kind));
         component->as_dynamic_base()->bind_ports();
         component->as_dynamic_base()->register_ports();
         return component;
@@ -431,6 +470,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dynamic != nullptr && kind < fuzz_camera_kind)
     {
         fuzz_require(dynamic->get_logic_slot_count() <= fuzz_definition().logic_nodes.size());
+    }
+    if (const c_scene_vehicle_component_steam* steam = first->as_steam())
+    {
+        // Settings and run-time values from the record stay within their ranges and finite.
+        fuzz_require(steam->fluid_fill >= 0.0f && steam->fluid_fill <= 1.0f);
+        fuzz_require(steam->coal_fill >= 0.0f && steam->coal_fill <= 1.0f);
+        fuzz_require(steam->starting_rotation >= -0.5f && steam->starting_rotation <= 0.5f);
+        fuzz_require(steam->coal_life >= 0.0f && steam->coal_life <= 1.0f);
+        fuzz_require(steam->ignition_counter >= 0 && steam->ignition_counter <= 3600);
+        fuzz_require(std::isfinite(steam->temperature) && std::isfinite(steam->coal_render_level));
+        for (const c_fluid_contents* contents :
+             {&steam->contained_volume, &steam->contained_volume_secondary})
+            fuzz_require(std::isfinite(contents->vol_total) && contents->vol_total >= 0.0f &&
+                         std::isfinite(contents->temp));
+        fuzz_require(steam->get_logic_slot_count() <= 4 && steam->get_coupling_count() <= 6);
     }
     if (c_scene_vehicle_component_logic_gate* block = first->as_logic_gate())
     {

@@ -46,6 +46,11 @@ void recording_vehicle_services::add_noise_source(const vx_vec3d& position, floa
     noise_sources.push_back(recorded_noise{position, reach});
 }
 
+void recording_vehicle_services::add_noise_point(const vx_vec3d& position, float reach)
+{
+    noise_sources.push_back(recorded_noise{position, reach});
+}
+
 float recording_vehicle_services::temperature_at(const vx_vec3d&) const
 {
     return temperature;

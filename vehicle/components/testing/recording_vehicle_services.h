@@ -134,6 +134,8 @@ public:
     // World layers.
     [[nodiscard]] bool accepts_noise_sources() const override { return accepting_noise; }
     void add_noise_source(const vx_vec3d& position, float reach) override;
+    // Kept with the noise sources, whatever `accepting_noise` says.
+    void add_noise_point(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
     [[nodiscard]] float water_temperature_at(const vx_vec3d& position) const override;
@@ -256,8 +258,10 @@ public:
         radius = radius_;
         intensity = intensity_;
     }
+    void set_heat(float heat_) override { heat = heat_; }
     std::int32_t kind = -1;
     vx_vec3d position;
     float radius = 0.0f;
     float intensity = 0.0f;
+    float heat = 0.0f;
 };
