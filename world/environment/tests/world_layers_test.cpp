@@ -16,7 +16,7 @@ TEST(WorldLayers, ContaminationMergesWithTheNearestPointWithin100Metres)
     layers.add_contamination({100.0, 0.0, 0.0}, 0.5f);
     layers.add_contamination({250.0, 0.0, 0.0}, 4.0f);
     ASSERT_EQ(layers.contamination_count(), 2u);
-    EXPECT_FLOAT_EQ(layers.contamination_at(0).amount, 3.5f);
+    EXPECT_FLOAT_EQ(layers.contamination_at(0).rad, 3.5f);
     EXPECT_EQ(layers.contamination_at(1).position, (vx_vec3d{250.0, 0.0, 0.0}));
 
     // Amounts and places that are not finite or not positive are dropped.
@@ -25,7 +25,7 @@ TEST(WorldLayers, ContaminationMergesWithTheNearestPointWithin100Metres)
     layers.add_contamination({0.0, 0.0, 0.0}, -1.0f);
     layers.add_contamination({std::numeric_limits<double>::infinity(), 0.0, 0.0}, 1.0f);
     ASSERT_EQ(layers.contamination_count(), 2u);
-    EXPECT_FLOAT_EQ(layers.contamination_at(0).amount, 3.5f);
+    EXPECT_FLOAT_EQ(layers.contamination_at(0).rad, 3.5f);
 }
 
 TEST(WorldLayers, RadiationSourcesLeaveOnceTheirHolderLetsGo)

@@ -817,7 +817,7 @@ TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
     physics.execute_events();
     EXPECT_EQ(meshes.size(), 0u);
     EXPECT_EQ(tile.mesh_groups.size(), 0u);
-    EXPECT_FALSE(tile.patches[0].is_built());
+    EXPECT_FALSE(tile.cells[0].is_built());
 }
 
 struct mesh_index_case
@@ -1099,11 +1099,11 @@ TEST_P(TileTerrainHeight, InterpolatesTheQuadrant)
     c_simulating_tile tile(1, 0);
     for (int q = 0; q < 4; ++q)
     {
-        tile.patches[q].base_height = -10.0;
-        tile.patches[q].has_samples = q != 2;
-        for (int s = 0; s < 9; ++s)
+        tile.cells[q].centre_offset = -10.0;
+        // Quadrant 2 keeps its heights at 0.
+        for (int s = 0; s < 9 && q != 2; ++s)
         {
-            tile.patches[q].heights[s] = static_cast<float>(100 * q + s);
+            tile.cells[q].heights[s] = static_cast<float>(100 * q + s);
         }
     }
     const height_case& c = GetParam();
