@@ -407,3 +407,43 @@ void c_world_layers::push_oil_deposits_lua(lua_State* state) const
         lua_rawseti(state, -2, n++);
     }
 }
+
+vx_shared_ptr<transponder_record> c_world_layers::add_transponder(std::uint32_t owner_key)
+{
+    for (const vx_shared_ptr<transponder_record>& record : transponders)
+    {
+        if (record && record->vehicle_global_id == 0 && record->body_id == owner_key)
+            return record;
+    }
+    vx_shared_ptr<transponder_record> record = vx_make_shared<transponder_record>();
+    record->body_id = owner_key;
+    transponders.push_back(record);
+    return record;
+}
+
+vx_shared_ptr<transponder_record> c_world_layers::find_or_add_transponder(std::uint32_t vehicle_id,
+                                                                         std::uint32_t body_id,
+                                                                         const vx_vec3i& voxel)
+{
+    for (const vx_shared_ptr<transponder_record>& record : transponders)
+    {
+        if (record && record->vehicle_global_id == vehicle_id && record->body_id == body_id &&
+            record->voxel_position == voxel)
+            return record;
+    }
+    for (const vx_shared_ptr<transponder_record>& record : transponders)
+    {
+        if (record && record->vehicle_global_id == vehicle_id && record->body_id == unbound_body)
+        {
+            record->body_id = body_id;
+            record->voxel_position = voxel;
+            return record;
+        }
+    }
+    vx_shared_ptr<transponder_record> record = vx_make_shared<transponder_record>();
+    record->vehicle_global_id = vehicle_id;
+    record->body_id = body_id;
+    record->voxel_position = voxel;
+    transponders.push_back(record);
+    return record;
+}

@@ -161,6 +161,15 @@ public:
     [[nodiscard]] vx_shared_ptr<world_radiation_source>
     add_radiation_source(const vx_vec3d& position = {}, float strength = 0.0f,
                          const void* compartment = nullptr);
+    // A character item's transponder: the first one of no vehicle with the owner key, else a
+    // new one (transmitting).
+    [[nodiscard]] vx_shared_ptr<transponder_record> add_transponder(std::uint32_t owner_key);
+    // The first transponder of the vehicle, body and voxel; else one of the vehicle whose body is
+    // still unbound (read from a save before its body was known), completed with the body and
+    // voxel; else a new one (transmitting).
+    static constexpr std::uint32_t unbound_body = 0xffffffffu;
+    [[nodiscard]] vx_shared_ptr<transponder_record>
+    find_or_add_transponder(std::uint32_t vehicle_id, std::uint32_t body_id, const vx_vec3i& voxel);
     // Null when the list is full (logged).
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
     // Appends a meteor; false when the list is full (logged).

@@ -446,6 +446,8 @@ void c_scene::tick_oil_requests(c_scene_tick_state& state)
     oil.pending_requests.destroy();
     // The spread pass, then every change of the tick to the add-ons (at most the report limit;
     // the rest are counted in the log).
+    if (state.arguments.paused)
+        return;
     oil.tick(effect_resources);
     oil.take_changes(m_oil_changes);
     if (state.arguments.script_operations != nullptr)
