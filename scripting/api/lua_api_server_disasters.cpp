@@ -70,12 +70,9 @@ int lua_api_server_get_ocean_floor(lua_State* state)
 }
 
 const luaL_Reg lua_api_server_disaster_functions[] = {
-    {"spawnExplosion", lua_api_server_spawn_explosion},
-    {"getOilDeposits", lua_api_server_get_oil_deposits},
-    {"getOilSpill", lua_api_server_get_oil_spill},
-    {"setOilSpill", lua_api_server_set_oil_spill},
-    {"getOceanFloor", lua_api_server_get_ocean_floor},
-    {nullptr, nullptr},
+    {"spawnExplosion", lua_api_server_spawn_explosion}, {"getOilDeposits", lua_api_server_get_oil_deposits},
+    {"getOilSpill", lua_api_server_get_oil_spill},      {"setOilSpill", lua_api_server_set_oil_spill},
+    {"getOceanFloor", lua_api_server_get_ocean_floor},  {nullptr, nullptr},
 };
 
 } // namespace

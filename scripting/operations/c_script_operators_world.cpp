@@ -12,8 +12,8 @@
 #include "scripting/addon_files.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
-#include "world/tiles/c_sea_floor_cell.h"
 #include "world/scene/c_scene_peer_session.h"
+#include "world/tiles/c_sea_floor_cell.h"
 #include "world/tiles/tile_cell.h"
 
 #include <lua.hpp>

@@ -112,7 +112,8 @@ vx_shared_ptr<c_world_layers::drill_rod_data> c_world_layers::add_drill_rod_data
 {
     if (drill_rods.size() >= drill_rod_limit)
     {
-        world_layers_log().write("layer_caps", "world layers: the drill rod list is full (4096); a rod is not listed");
+        world_layers_log().write("layer_caps",
+                                 "world layers: the drill rod list is full (4096); a rod is not listed");
         return {};
     }
     vx_shared_ptr<drill_rod_data> record = vx_make_shared<drill_rod_data>();
@@ -226,7 +227,8 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
     }
     if (contamination.size() >= fallout_limit)
     {
-        world_layers_log().write("layer_caps", "world layers: the fallout list is full (16384); fallout is not added");
+        world_layers_log().write("layer_caps",
+                                 "world layers: the fallout list is full (16384); fallout is not added");
         return;
     }
     insert_fallout({position, static_cast<float>(contamination_radius), amount});
@@ -236,8 +238,8 @@ void c_world_layers::insert_fallout(const fallout_point& point)
 {
     // The box is as wide as the felt radius, whatever the point's own.
     const vx_vec3d felt{contamination_radius, contamination_radius, contamination_radius};
-    contamination.push_back(
-        contamination_tree.insert(point.position - felt, point.position + felt, vx_make_owned<fallout_point>(point)));
+    contamination.push_back(contamination_tree.insert(point.position - felt, point.position + felt,
+                                                      vx_make_owned<fallout_point>(point)));
 }
 
 float c_world_layers::radiation_at(const vx_vec3d& position, const void* asker, float asker_contamination)
@@ -310,7 +312,8 @@ bool c_world_layers::add_meteor(const meteor_record& meteor)
 {
     if (meteors.size() >= meteor_limit)
     {
-        world_layers_log().write("layer_caps", "world layers: the meteor list is full (1024); a meteor is dropped");
+        world_layers_log().write("layer_caps",
+                                 "world layers: the meteor list is full (1024); a meteor is dropped");
         return false;
     }
     meteors.push_back(meteor);
@@ -322,7 +325,8 @@ void c_world_layers::insert_oil_deposit(const oil_deposit& deposit)
     const auto index = oil_deposits.size();
     oil_deposits.push_back(vx_make_owned<oil_deposit>(deposit));
     const double r = deposit.radius;
-    m_oil_items.push_back(m_oil_tree.insert(deposit.position - vx_vec3d{r, r, r}, deposit.position + vx_vec3d{r, r, r},
+    m_oil_items.push_back(m_oil_tree.insert(deposit.position - vx_vec3d{r, r, r},
+                                            deposit.position + vx_vec3d{r, r, r},
                                             vx_make_owned<std::uint32_t>(index)));
 }
 
@@ -354,7 +358,8 @@ void c_world_layers::add_oil_deposit(const vx_vec3d& position, float amount, flo
     }
     if (oil_deposits.size() >= oil_deposit_limit)
     {
-        world_layers_log().write("layer_caps", "world layers: the oil deposit list is full (4096); a deposit is not added");
+        world_layers_log().write("layer_caps",
+                                 "world layers: the oil deposit list is full (4096); a deposit is not added");
         return;
     }
     insert_oil_deposit({position, radius, amount, amount});
@@ -422,8 +427,8 @@ vx_shared_ptr<transponder_record> c_world_layers::add_transponder(std::uint32_t 
 }
 
 vx_shared_ptr<transponder_record> c_world_layers::find_or_add_transponder(std::uint32_t vehicle_id,
-                                                                         std::uint32_t body_id,
-                                                                         const vx_vec3i& voxel)
+                                                                          std::uint32_t body_id,
+                                                                          const vx_vec3i& voxel)
 {
     for (const vx_shared_ptr<transponder_record>& record : transponders)
     {

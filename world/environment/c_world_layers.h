@@ -2,12 +2,12 @@
 // c_world_layers: transponders, fires, heat and radiation sources, oil deposits and tsunami
 // impacts ("env_data").
 
-#include "engine/serialise/vx_archive.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
-#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "engine/serialise/vx_archive.h"
 #include "vehicle/components/vehicle_tool_record.h"
 #include "vehicle/scene/vehicle_transponder_layers.h"
 #include "world/environment/fallout_point.h"

@@ -12,8 +12,8 @@ namespace
 
 void note_cut(const char* list, std::uint32_t limit)
 {
-    world_layers_log().write("layer_caps", std::string("world layers: the saved ") + list + " list is cut at " +
-                                               std::to_string(limit) + " entries");
+    world_layers_log().write("layer_caps", std::string("world layers: the saved ") + list +
+                                               " list is cut at " + std::to_string(limit) + " entries");
 }
 
 // Reads a list into `read` and keeps at most `limit` entries.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
+#include <cstdio>
 
 namespace
 {
@@ -205,9 +205,14 @@ std::uint64_t c_world_oil_map::take_changes(vx_ring_array<oil_spill_change>& out
         m_changes_over_limit = 0;
     }
     if (over > 0)
-        oil_log().write("oil_changes", "oil spill: " + std::to_string(over) +
-                                           " changes of one tick were over the report limit of " +
-                                           std::to_string(change_report_limit) + " and not reported");
+    {
+        // Formatted on the stack: a leaking fleet hits this every tick.
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "oil spill: %llu changes of one tick were over the report limit of %u",
+                      static_cast<unsigned long long>(over), change_report_limit);
+        oil_log().write("oil_changes", line);
+    }
     return over;
 }
 
@@ -246,7 +251,8 @@ void c_world_oil_map::spread_chunk(std::uint32_t chunk)
                 for (std::int64_t dx = -1; dx <= 1; ++dx)
                 {
                     float& cell = destination.at(wrap_index(x + dx) + cells_per_side * wrap_index(z + dz));
-                    cell = stored_amount(cell + h * spread_kernel[static_cast<std::size_t>(dx + 1 + 3 * (dz + 1))]);
+                    cell = stored_amount(cell +
+                                         h * spread_kernel[static_cast<std::size_t>(dx + 1 + 3 * (dz + 1))]);
                 }
             }
         }
@@ -273,7 +279,8 @@ void c_world_oil_map::queue_chunk_patch(c_resource_manager_deferred& resources, 
     for (std::uint32_t z = 0; z < chunk_side; ++z)
     {
         for (std::uint32_t x = 0; x < chunk_side; ++x)
-            patch.at(x + chunk_side * z) = texture_byte(destination.at(first_x + x + cells_per_side * (first_z + z)));
+            patch.at(x + chunk_side * z) =
+                texture_byte(destination.at(first_x + x + cells_per_side * (first_z + z)));
     }
     resources.update_texture_region_r8(textures[static_cast<std::size_t>(texture_upl)],
                                        static_cast<std::int32_t>(first_x), static_cast<std::int32_t>(first_z),
@@ -321,12 +328,12 @@ void c_world_oil_map::upload_all(c_resource_manager_deferred& resources)
     vx_array<std::uint8_t> source_bytes = bytes_of(source);
     vx_array<std::uint8_t> copy = bytes_of(source);
     vx_array<std::uint8_t> upload = bytes_of(buffers[static_cast<std::size_t>(data_dst & 1)]);
-    resources.update_texture_r8(textures[static_cast<std::size_t>(texture_src)], cells_per_side, cells_per_side,
-                                source_bytes);
-    resources.update_texture_r8(textures[static_cast<std::size_t>(texture_dst)], cells_per_side, cells_per_side,
-                                copy);
-    resources.update_texture_r8(textures[static_cast<std::size_t>(texture_upl)], cells_per_side, cells_per_side,
-                                upload);
+    resources.update_texture_r8(textures[static_cast<std::size_t>(texture_src)], cells_per_side,
+                                cells_per_side, source_bytes);
+    resources.update_texture_r8(textures[static_cast<std::size_t>(texture_dst)], cells_per_side,
+                                cells_per_side, copy);
+    resources.update_texture_r8(textures[static_cast<std::size_t>(texture_upl)], cells_per_side,
+                                cells_per_side, upload);
     full_upload = false;
 }
 

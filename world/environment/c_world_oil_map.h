@@ -8,10 +8,10 @@
 // around the pass and the change report. The cells have a mutex of their own (`cell_lock`),
 // since vehicles' tick tasks read and add oil on "vehicle_tick".
 
-#include "engine/serialise/vx_archive.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
+#include "engine/serialise/vx_archive.h"
 #include "vehicle/geometry/compartment_water_records.h"
 
 #include <array>
@@ -54,7 +54,8 @@ public:
     static constexpr std::uint32_t cells_per_side = 256;
     static constexpr std::uint32_t cell_count = cells_per_side * cells_per_side;
     static constexpr std::uint32_t chunk_side = 8;
-    static constexpr std::uint32_t chunk_count = (cells_per_side / chunk_side) * (cells_per_side / chunk_side);
+    static constexpr std::uint32_t chunk_count =
+        (cells_per_side / chunk_side) * (cells_per_side / chunk_side);
     // Bytes of one buffer in the side file and in event 63.
     static constexpr std::uint32_t buffer_bytes = cell_count * 4;
     // Nothing above this height has oil under it.

@@ -1,9 +1,8 @@
 #pragma once
 // fallout_point: radioactive fallout left in the world ("fallout_data"/"f" of "env_data").
 
-#include "engine/serialise/vx_archive.h"
 #include "engine/core/math/vx_vec_types.h"
-
+#include "engine/serialise/vx_archive.h"
 
 struct fallout_point
 {

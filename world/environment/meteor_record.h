@@ -1,11 +1,10 @@
 #pragma once
 // meteor_record: a meteor in flight ("meteors"/"m" of "env_data").
 
-#include "engine/serialise/vx_archive.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/serialise/vx_archive.h"
 
 #include <cstdint>
-
 
 struct meteor_record
 {

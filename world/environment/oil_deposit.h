@@ -1,9 +1,8 @@
 #pragma once
 // oil_deposit: oil under the sea floor ("oil_data"/"o" of "env_data"), drilled by oil rigs.
 
-#include "engine/serialise/vx_archive.h"
 #include "engine/core/math/vx_vec_types.h"
-
+#include "engine/serialise/vx_archive.h"
 
 struct oil_deposit
 {

@@ -5,9 +5,9 @@
 // upkeep writes the ends, length, body and carried flag each tick, and a live record whose entry
 // is destroyed removes itself.
 
-#include "engine/serialise/vx_archive.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/serialise/vx_archive.h"
 
 #include <cstdint>
 

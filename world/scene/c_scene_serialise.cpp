@@ -133,7 +133,8 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                                  fish.transform.set_translation(position);
                                  archive.serialise_s32(item, "kind", fish.kind, 0);
                              });
-    archive.serialise_child(node, "oil_spill", [&](vx_xml_node* child) { oil.sync_chunk_state(archive, child); });
+    archive.serialise_child(node, "oil_spill",
+                            [&](vx_xml_node* child) { oil.sync_chunk_state(archive, child); });
     serialise_child_test_location(archive, node, test_location);
     archive.serialise_child(node, "scripts",
                             [&](vx_xml_node* child)
@@ -230,8 +231,8 @@ bool c_scene::load_oil_spill_state(vx_fair_mutex& file_lock)
     {
         if (text.length() == 0)
             return false;
-        read_oil_spill_state(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.c_str()),
-                                                           text.length()));
+        read_oil_spill_state(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(text.c_str()), text.length()));
         return true;
     }
     // Earlier builds wrote the two buffers raw under the same name.

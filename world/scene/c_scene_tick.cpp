@@ -659,7 +659,8 @@ void c_scene::tick_meteors(c_scene_tick_state& state)
                                                                                  event.position =
                                                                                      meteor.position;
                                                                                  event.size = meteor.scale;
-                                                                                 event.flag = meteor.tsunami_impact;
+                                                                                 event.flag =
+                                                                                     meteor.tsunami_impact;
                                                                              });
         }
         layers.meteors.erase_at(i);

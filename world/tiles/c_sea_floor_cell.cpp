@@ -22,7 +22,10 @@ struct near_island
 double floor_noise(double x, double z)
 {
     const auto n = [&](std::uint32_t k)
-    { return static_cast<double>(gradient_noise_2d_seed0({k, k}, static_cast<float>(x), static_cast<float>(z))); };
+    {
+        return static_cast<double>(
+            gradient_noise_2d_seed0({k, k}, static_cast<float>(x), static_cast<float>(z)));
+    };
     return 0.8 * n(32) + 0.9 * n(16) + 1.2 * n(4);
 }
 
@@ -64,7 +67,8 @@ double lattice_value(double x, double z, std::span<const near_island> islands)
 
 } // namespace
 
-void c_sea_floor_cell::build_heights(std::int32_t a, std::int32_t b, const vx_ring_array<island_floor_entry>& islands)
+void c_sea_floor_cell::build_heights(std::int32_t a, std::int32_t b,
+                                     const vx_ring_array<island_floor_entry>& islands)
 {
     std::vector<near_island> near;
     for (const island_floor_entry& island : islands)
@@ -112,7 +116,8 @@ void c_sea_floor_cell::build_physics_mesh(std::int32_t a, std::int32_t b)
     part.indices.set_count(24);
     const auto point = [this](int x, int z)
     {
-        return vx_vec3{static_cast<float>((x - 1) * lattice_spacing), heights[static_cast<std::size_t>(x + 3 * z)],
+        return vx_vec3{static_cast<float>((x - 1) * lattice_spacing),
+                       heights[static_cast<std::size_t>(x + 3 * z)],
                        static_cast<float>((z - 1) * lattice_spacing)};
     };
     // Per column, two triangles per square, each wound as the mesh part expects (facing down as
@@ -120,9 +125,9 @@ void c_sea_floor_cell::build_physics_mesh(std::int32_t a, std::int32_t b)
     std::uint32_t v = 0;
     for (int i = 0; i < 2; ++i)
     {
-        for (const auto& [x, z] : {std::pair{i, 0}, std::pair{i + 1, 0}, std::pair{i, 1},         //
-                                   std::pair{i + 1, 0}, std::pair{i + 1, 1}, std::pair{i, 1},     //
-                                   std::pair{i, 1}, std::pair{i + 1, 1}, std::pair{i, 2},         //
+        for (const auto& [x, z] : {std::pair{i, 0}, std::pair{i + 1, 0}, std::pair{i, 1},     //
+                                   std::pair{i + 1, 0}, std::pair{i + 1, 1}, std::pair{i, 1}, //
+                                   std::pair{i, 1}, std::pair{i + 1, 1}, std::pair{i, 2},     //
                                    std::pair{i + 1, 1}, std::pair{i + 1, 2}, std::pair{i, 2}})
         {
             part.indices.at(v) = v;
@@ -139,9 +144,7 @@ void c_sea_floor_cell::build_physics_mesh(std::int32_t a, std::int32_t b)
     previous_transform = transform;
 }
 
-void c_sea_floor_cell::build_render_geometry(c_resource_manager_deferred& /*resources*/)
-{
-}
+void c_sea_floor_cell::build_render_geometry(c_resource_manager_deferred& /*resources*/) {}
 
 void c_sea_floor_cell::enter(vx_physics_scene& physics)
 {
@@ -175,7 +178,8 @@ float c_sea_floor_cell::height_at(double sx, double sz) const
     const int j = std::clamp(static_cast<int>(std::floor(sz)), 0, 1);
     const double fx = std::clamp(sx - i, 0.0, 1.0);
     const double fz = std::clamp(sz - j, 0.0, 1.0);
-    const auto h = [this](int x, int z) { return static_cast<double>(heights[static_cast<std::size_t>(x + 3 * z)]); };
+    const auto h = [this](int x, int z)
+    { return static_cast<double>(heights[static_cast<std::size_t>(x + 3 * z)]); };
     const double near = h(i, j) + (h(i + 1, j) - h(i, j)) * fx;
     const double far = h(i, j + 1) + (h(i + 1, j + 1) - h(i, j + 1)) * fx;
     return static_cast<float>(near + (far - near) * fz + centre_offset);

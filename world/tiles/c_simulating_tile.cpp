@@ -337,7 +337,8 @@ float tile_terrain_height_at(const c_simulating_tile& tile, double px, double pz
     v = std::clamp(v, 0.0, 1.0);
     const int c = std::min(static_cast<int>(std::floor(2.0 * u)), 1);
     const int r = std::min(static_cast<int>(std::floor(2.0 * v)), 1);
-    return tile.cells[static_cast<std::size_t>(c + 2 * r)].height_at(2.0 * (2.0 * u - c), 2.0 * (2.0 * v - r));
+    return tile.cells[static_cast<std::size_t>(c + 2 * r)].height_at(2.0 * (2.0 * u - c),
+                                                                     2.0 * (2.0 * v - r));
 }
 
 namespace

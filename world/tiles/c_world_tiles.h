@@ -19,8 +19,8 @@
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_tile_peer.h"
-#include "world/tiles/ocean_path_graph.h"
 #include "world/tiles/island_floor_entry.h"
+#include "world/tiles/ocean_path_graph.h"
 #include "world/tiles/oil_deposit_list.h"
 #include "world/tiles/tile_cell.h"
 

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,7 +148,6 @@ TEST_F(OilMap, ReadsAndAddsFromTwoThreadsLoseNothing)
     EXPECT_FLOAT_EQ(map.get_at({0.0, 0.0, 0.0}), 2000.0f);
 }
 
-
 // ---- the spread pass and the change list
 
 // Runs whole passes: 1024 ticks each, from the start of a pass.
@@ -253,8 +252,9 @@ TEST_F(OilMap, ChangesOverTheReportLimitStillChangeTheMap)
     vx_ring_array<oil_spill_change> changes;
     const std::uint32_t adds = c_world_oil_map::change_report_limit + 100;
     for (std::uint32_t i = 0; i < adds; ++i)
-        map.add_at({static_cast<double>(i % 256) * 1000.0 - 128000.0, 0.0, static_cast<double>(i / 256) * 1000.0},
-                   1.0f, 3);
+        map.add_at(
+            {static_cast<double>(i % 256) * 1000.0 - 128000.0, 0.0, static_cast<double>(i / 256) * 1000.0},
+            1.0f, 3);
     EXPECT_EQ(map.take_changes(changes), 100u);
     EXPECT_EQ(changes.size(), c_world_oil_map::change_report_limit);
     EXPECT_NEAR(live_total(map), static_cast<double>(adds), 1e-3);
@@ -301,7 +301,8 @@ TEST_P(OilMapChunkState, ReadsBackUsableIndices)
     ASSERT_TRUE(archive.load_input(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
     c_world_oil_map map;
-    archive.serialise_child(archive.root(), "oil_spill", [&](vx_xml_node* node) { map.sync_chunk_state(archive, node); });
+    archive.serialise_child(archive.root(), "oil_spill",
+                            [&](vx_xml_node* node) { map.sync_chunk_state(archive, node); });
     EXPECT_EQ(map.chunk_index, test.chunk);
     EXPECT_EQ(map.data_src, test.indices[0]);
     EXPECT_EQ(map.data_dst, test.indices[1]);
@@ -313,17 +314,18 @@ TEST_P(OilMapChunkState, ReadsBackUsableIndices)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OilMapChunkState,
-    testing::Values(chunk_state_case{"Absent", "", 0, {0, 1, 0, 1, 2}},
-                    chunk_state_case{"Swapped",
-                                     "oil_chunk_index=\"17\" oil_data_src=\"1\" oil_data_dst=\"0\" "
-                                     "oil_texture_src=\"2\" oil_texture_dst=\"0\" oil_texture_upl=\"1\"",
-                                     17,
-                                     {1, 0, 2, 0, 1}},
-                    chunk_state_case{"ChunkPastTheEnd", "oil_chunk_index=\"99999\"", 1024, {0, 1, 0, 1, 2}},
-                    chunk_state_case{"SameBufferTwice", "oil_data_src=\"1\"", 0, {0, 1, 0, 1, 2}},
-                    chunk_state_case{"BufferOutOfRange", "oil_data_src=\"5\" oil_data_dst=\"-3\"", 0, {0, 1, 0, 1, 2}},
-                    chunk_state_case{"TexturesNoPermutation", "oil_texture_src=\"2\" oil_texture_upl=\"7\"", 0,
-                                     {0, 1, 0, 1, 2}}),
+    testing::Values(
+        chunk_state_case{"Absent", "", 0, {0, 1, 0, 1, 2}},
+        chunk_state_case{"Swapped",
+                         "oil_chunk_index=\"17\" oil_data_src=\"1\" oil_data_dst=\"0\" "
+                         "oil_texture_src=\"2\" oil_texture_dst=\"0\" oil_texture_upl=\"1\"",
+                         17,
+                         {1, 0, 2, 0, 1}},
+        chunk_state_case{"ChunkPastTheEnd", "oil_chunk_index=\"99999\"", 1024, {0, 1, 0, 1, 2}},
+        chunk_state_case{"SameBufferTwice", "oil_data_src=\"1\"", 0, {0, 1, 0, 1, 2}},
+        chunk_state_case{"BufferOutOfRange", "oil_data_src=\"5\" oil_data_dst=\"-3\"", 0, {0, 1, 0, 1, 2}},
+        chunk_state_case{
+            "TexturesNoPermutation", "oil_texture_src=\"2\" oil_texture_upl=\"7\"", 0, {0, 1, 0, 1, 2}}),
     [](const testing::TestParamInfo<chunk_state_case>& info) { return std::string(info.param.name); });
 
 TEST_F(OilMap, ThePassStateRoundTripsAndLeavesDefaultsOut)
@@ -331,7 +333,8 @@ TEST_F(OilMap, ThePassStateRoundTripsAndLeavesDefaultsOut)
     map.chunk_index = 300;
     map.tick(nullptr);
     vx_archive writer(e_archive_mode::xml, true);
-    writer.serialise_child(writer.root(), "oil_spill", [&](vx_xml_node* node) { map.sync_chunk_state(writer, node); });
+    writer.serialise_child(writer.root(), "oil_spill",
+                           [&](vx_xml_node* node) { map.sync_chunk_state(writer, node); });
     vx_array<std::uint8_t> bytes;
     ASSERT_TRUE(writer.copy_output(bytes, false));
     const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -360,15 +363,16 @@ TEST_F(OilMap, BuffersRoundTripAndBadValuesReadZero)
 
     // NaN, infinity and negative amounts read 0; a second buffer cut short is left as it was.
     std::vector<std::uint8_t> bad(c_world_oil_map::buffer_bytes + 16);
-    const float values[4] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -5.0f,
-                             7.0f};
+    const float values[4] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -5.0f, 7.0f};
     for (std::size_t i = 0; i < bad.size() / 4; ++i)
         std::memcpy(bad.data() + 4 * i, &values[i % 4], 4);
     vx_binary_stream bad_reader(std::span<const std::uint8_t>(bad.data(), bad.size()));
     copy.serialise_buffers(bad_reader);
     for (std::uint32_t i = 0; i < 8; ++i)
         EXPECT_EQ(copy.buffers[0].values.at(i), i % 4 == 3 ? 7.0f : 0.0f) << i;
-    EXPECT_TRUE(std::equal(copy.buffers[1].values.begin(), copy.buffers[1].values.end(), map.buffers[1].values.begin()));
+    EXPECT_TRUE(std::equal(copy.buffers[1].values.begin(), copy.buffers[1].values.end(),
+                           map.buffers[1].values.begin()));
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 namespace
 {
 
-
 std::string env_text_of(const vx_array<std::uint8_t>& bytes)
 {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -23,7 +22,8 @@ std::string env_text_of(const vx_array<std::uint8_t>& bytes)
 vx_array<std::uint8_t> env_written(c_world_layers& layers, e_archive_mode mode)
 {
     vx_archive archive(mode, true);
-    archive.serialise_child(archive.root(), "env_data", [&](vx_xml_node* node) { layers.sync(archive, node); });
+    archive.serialise_child(archive.root(), "env_data",
+                            [&](vx_xml_node* node) { layers.sync(archive, node); });
     vx_array<std::uint8_t> bytes;
     EXPECT_TRUE(archive.copy_output(bytes, false));
     return bytes;
@@ -33,7 +33,8 @@ void env_read_into(c_world_layers& layers, const vx_array<std::uint8_t>& bytes, 
 {
     vx_archive archive(mode, false);
     ASSERT_TRUE(archive.load_input(bytes));
-    archive.serialise_child(archive.root(), "env_data", [&](vx_xml_node* node) { layers.sync(archive, node); });
+    archive.serialise_child(archive.root(), "env_data",
+                            [&](vx_xml_node* node) { layers.sync(archive, node); });
 }
 
 void env_read_xml(c_world_layers& layers, const std::string& text)
@@ -126,7 +127,8 @@ TEST(WorldLayerOil, TheRichestDepositIsFoundAndAnEmptiedOneNeverAgain)
     const_cast<oil_deposit&>(layers.oil_deposit_at(0)).oil = 3.0f;
     EXPECT_EQ(layers.find_oil_deposit({-200.0, -200.0, 0.0}), nullptr);
     EXPECT_EQ(layers.oil_deposit_count(), 2u);
-    EXPECT_NE(env_text_of(env_written(layers, e_archive_mode::xml)).find("oil_max=\"10\""), std::string::npos);
+    EXPECT_NE(env_text_of(env_written(layers, e_archive_mode::xml)).find("oil_max=\"10\""),
+              std::string::npos);
 
     // Scripts see every deposit, oil x 10.
     lua_State* state = luaL_newstate();
@@ -194,13 +196,14 @@ TEST(WorldLayerSync, ZeroValuesAreLeftOutAndTheNamesAreTheSavedOnes)
 TEST(WorldLayerSync, ValuesFromASaveAreMadeSafe)
 {
     c_world_layers layers;
-    env_read_xml(layers, "<env_data>"
-                     "<meteors><m scale=\"nan\"><pos x=\"inf\" y=\"1\" z=\"2\"/></m></meteors>"
-                     "<fallout_data><f rad=\"-inf\" radius=\"nan\"/></fallout_data>"
-                     "<oil_data><o oil=\"-5\" oil_max=\"nan\" radius=\"inf\"/></oil_data>"
-                     "<drill_rod_data><d/><d segments=\"4000000000\" pseudo_id=\"4294967295\"/></drill_rod_data>"
-                     "<transponders><t strength=\"1\"/></transponders>"
-                     "</env_data>");
+    env_read_xml(layers,
+                 "<env_data>"
+                 "<meteors><m scale=\"nan\"><pos x=\"inf\" y=\"1\" z=\"2\"/></m></meteors>"
+                 "<fallout_data><f rad=\"-inf\" radius=\"nan\"/></fallout_data>"
+                 "<oil_data><o oil=\"-5\" oil_max=\"nan\" radius=\"inf\"/></oil_data>"
+                 "<drill_rod_data><d/><d segments=\"4000000000\" pseudo_id=\"4294967295\"/></drill_rod_data>"
+                 "<transponders><t strength=\"1\"/></transponders>"
+                 "</env_data>");
     ASSERT_EQ(layers.meteors.size(), 1u);
     EXPECT_EQ(layers.meteors.at(0).position, (vx_vec3d{0.0, 1.0, 2.0}));
     EXPECT_EQ(layers.meteors.at(0).scale, 0.0f);
@@ -284,7 +287,8 @@ TEST(WorldLayerSync, ABinaryReadStopsAtTheEndOfTheStream)
         vx_archive archive(e_archive_mode::binary, false);
         if (!archive.load_input(part))
             continue;
-        archive.serialise_child(archive.root(), "env_data", [&](vx_xml_node* node) { copy.sync(archive, node); });
+        archive.serialise_child(archive.root(), "env_data",
+                                [&](vx_xml_node* node) { copy.sync(archive, node); });
         EXPECT_LE(copy.meteors.size(), 1u);
         EXPECT_LE(copy.oil_deposit_count(), 1u);
         EXPECT_LE(copy.drill_rods.size(), 1u);

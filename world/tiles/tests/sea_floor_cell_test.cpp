@@ -17,7 +17,10 @@ namespace
 double floor_noise_at(double x, double z)
 {
     const auto n = [&](std::uint32_t k)
-    { return static_cast<double>(gradient_noise_2d_seed0({k, k}, static_cast<float>(x), static_cast<float>(z))); };
+    {
+        return static_cast<double>(
+            gradient_noise_2d_seed0({k, k}, static_cast<float>(x), static_cast<float>(z)));
+    };
     return 0.8 * n(32) + 0.9 * n(16) + 1.2 * n(4);
 }
 
@@ -48,7 +51,8 @@ TEST_P(SeaFloorHeights, LatticePointsTakeTheIslandsAndTheNoise)
     const floor_case& test = GetParam();
     const vx_ring_array<island_floor_entry> islands = islands_of(test.islands);
     // Through the query: x, z in metres.
-    EXPECT_NEAR(sea_floor_height_at(test.lattice_x * 250.0, test.lattice_z * 250.0, islands), test.expected, 1e-3);
+    EXPECT_NEAR(sea_floor_height_at(test.lattice_x * 250.0, test.lattice_z * 250.0, islands), test.expected,
+                1e-3);
 }
 
 const double noise_at_13_5 = floor_noise_at(13.0, 5.0);
@@ -60,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         floor_case{"NoIslandsIsNoiseLess300", {}, 13.0, 5.0, noise_at_13_5 - 300.0},
         floor_case{"OnAnIslandItsOwnHeight", {{0, 0.0f, 0.0f, -8.5f}}, 0.0, 0.0, -8.5},
         // A full influence gives every other island weight 0.
-        floor_case{"OnAnIslandBesideAnother", {{0, 0.0f, 0.0f, -8.5f}, {1, 4.0f, 0.0f, -40.0f}}, 0.0, 0.0, -8.5},
+        floor_case{
+            "OnAnIslandBesideAnother", {{0, 0.0f, 0.0f, -8.5f}, {1, 4.0f, 0.0f, -40.0f}}, 0.0, 0.0, -8.5},
         // Equal distances (4 units): influence 1 - 0.25^1.5 = 0.875 each, equal weights.
         floor_case{"EqualDistancesBlendEvenly",
                    {{0, 0.0f, 0.0f, -10.0f}, {1, 8.0f, 0.0f, -30.0f}},
@@ -73,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SeaFloorQuery, NeighbouringTilesAgreeOnTheirEdge)
 {
-    const vx_ring_array<island_floor_entry> islands = islands_of({{0, 0.0f, 0.0f, -8.5f}, {1, 8.0f, 4.0f, -20.0f}});
+    const vx_ring_array<island_floor_entry> islands =
+        islands_of({{0, 0.0f, 0.0f, -8.5f}, {1, 8.0f, 4.0f, -20.0f}});
     // x = 500 m belongs to tile 1; a hair less to tile 0's last cell.
     for (const double z : {-480.0, -125.0, 0.0, 333.0, 499.0})
     {
@@ -91,9 +97,9 @@ TEST(SeaFloorQuery, PositionsItCannotPlaceGiveTheFarSea)
 {
     const vx_ring_array<island_floor_entry> none;
     const double inf = std::numeric_limits<double>::infinity();
-    for (const auto& [x, z] : {std::pair{inf, 0.0}, std::pair{0.0, -inf},
-                               std::pair{std::numeric_limits<double>::quiet_NaN(), 0.0}, std::pair{1e300, 0.0},
-                               std::pair{0.0, -2e12}})
+    for (const auto& [x, z] :
+         {std::pair{inf, 0.0}, std::pair{0.0, -inf}, std::pair{std::numeric_limits<double>::quiet_NaN(), 0.0},
+          std::pair{1e300, 0.0}, std::pair{0.0, -2e12}})
         EXPECT_EQ(sea_floor_height_at(x, z, none), c_sea_floor_cell::far_sea_height) << x << " " << z;
 }
 
