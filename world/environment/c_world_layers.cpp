@@ -452,3 +452,33 @@ vx_shared_ptr<transponder_record> c_world_layers::find_or_add_transponder(std::u
     transponders.push_back(record);
     return record;
 }
+
+vx_shared_ptr<world_point_source> c_world_layers::add_point_source(const vx_vec3d& position, float strength,
+                                                                   float radius)
+{
+    vx_shared_ptr<world_point_source> source =
+        vx_make_shared<world_point_source>(world_point_source{position, strength, radius});
+    point_sources.push_back(source);
+    return source;
+}
+
+void c_world_layers::add_oil_rig_sphere(const vx_vec3d& position, float radius)
+{
+    if (!vx_vec3_is_finite(position) || !std::isfinite(radius))
+        return;
+    oil_rig_spheres.push_back({position, radius, radius * radius});
+}
+
+void c_world_layers::add_oil_rig_sphere_from_rod(const vx_vec3d* first_part, const vx_vec3d* second_part)
+{
+    if (first_part == nullptr || second_part == nullptr)
+        return;
+    add_oil_rig_sphere((*first_part + *second_part) * 0.5,
+                       static_cast<float>((*second_part - *first_part).length() * 0.5));
+}
+
+void c_world_layers::add_first_oil_rig_sphere(const vx_vec3d* first_part, const vx_vec3d* second_part)
+{
+    if (oil_rig_spheres.empty())
+        add_oil_rig_sphere_from_rod(first_part, second_part);
+}

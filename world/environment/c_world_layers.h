@@ -81,6 +81,23 @@ struct world_laser_point
 
 struct world_layers_tick_context;
 
+// A point that engines, volcanoes and the like announce: its strength falls off with distance
+// within its radius (source_strength_at).
+struct world_point_source
+{
+    vx_vec3d position;
+    float strength = 0.0f;
+    float radius = 0.0f;
+};
+
+// A sphere where oil rigs drill this tick (and where an explosion shook them).
+struct oil_rig_sphere
+{
+    vx_vec3d position;
+    float radius = 0.0f;
+    float radius_squared = 0.0f;
+};
+
 // A tool component's reach into other vehicles (the record it shares with the layers' list).
 using interaction_segment = c_vehicle_tool_record;
 
@@ -174,6 +191,15 @@ public:
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
     // Appends a meteor; false when the list is full (logged).
     bool add_meteor(const meteor_record& meteor);
+    // A point source the caller holds; it leaves the list once the caller lets go.
+    [[nodiscard]] vx_shared_ptr<world_point_source> add_point_source(const vx_vec3d& position, float strength,
+                                                                     float radius);
+    // Oil rig spheres: one of the radius at the position; one around a rod piece (centred between
+    // its two parts, reaching both), nothing when either part is missing; the same only while the
+    // list is empty. Non-finite input adds nothing.
+    void add_oil_rig_sphere(const vx_vec3d& position, float radius);
+    void add_oil_rig_sphere_from_rod(const vx_vec3d* first_part, const vx_vec3d* second_part);
+    void add_first_oil_rig_sphere(const vx_vec3d* first_part, const vx_vec3d* second_part);
     // Oil at the position: the nearest deposit within 100 m grows by the amount (oil and
     // oil_max), else a new deposit of the radius. Non-finite or negative values and a full list
     // add nothing (the latter logged).
@@ -260,6 +286,10 @@ public:
     // Hand-held radios; each receiver takes the voices of its channel in the tick.
     vx_ring_array<vx_shared_ptr<radio_record>> radio_transmitters;
     vx_ring_array<vx_shared_ptr<radio_record>> radio_receivers;
+    // Entries nobody else holds leave in the tick.
+    vx_ring_array<vx_shared_ptr<world_point_source>> point_sources;
+    // Filled anew each tick by the oil rigs; explosions append theirs.
+    vx_ring_array<oil_rig_sphere> oil_rig_spheres;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
     // Set by the world when it is made; null: fire nodes show nothing.

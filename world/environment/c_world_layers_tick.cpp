@@ -83,6 +83,7 @@ void c_world_layers::tick(world_layers_tick_context& context)
     release_orphans(radio_transmitters);
     release_orphans(radio_receivers);
     release_orphans(items);
+    release_orphans(point_sources);
     radio_records_update(radio_receivers, radio_transmitters);
 
     // 3. Fires.

@@ -123,12 +123,18 @@ protected:
             std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) /
                                            "world/environment/tests/addons/oil_watch" / file,
                                        addon / file);
+        write_oil_config(admin.player_id());
+        start();
+    }
+
+    // The default settings with one admin and the add-on.
+    void write_oil_config(std::uint64_t admin_id)
+    {
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
             << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
-            << static_cast<std::int64_t>(admin.player_id())
+            << static_cast<std::int64_t>(admin_id)
             << "\"/></admins><playlists><path path=\"data/missions/oil_watch\"/></playlists></server_data>";
-        start();
     }
 
     // The save's "oil_spill_state.bin", inflated; empty when it cannot be read.
@@ -174,6 +180,13 @@ protected:
 
 TEST_F(ServerOilSpill, OilDriftsTheSeaFloorHoldsASinkerAndTheWorldsStateIsSavedAndSent)
 {
+    const auto began = std::chrono::steady_clock::now();
+    const auto note_phase = [&](const char* name)
+    {
+        RecordProperty(name, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - began)
+                                                  .count()));
+    };
     join(admin, "Keeper");
     admin.queue_requests(
         [](c_client_to_server_request_queue& requests)
@@ -184,8 +197,10 @@ TEST_F(ServerOilSpill, OilDriftsTheSeaFloorHoldsASinkerAndTheWorldsStateIsSavedA
             requests.push(std::move(request));
         });
     ASSERT_TRUE(all_added(admin, 1)) << m_server->output();
+    note_phase("joined_ms");
     ASSERT_TRUE(pump_server_ticks(admin, minute_ticks)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
+    note_phase("minute_saved_ms");
 
     // The map, compressed: both buffers whole; the live cells hold the spill, spread and drifted.
     const std::vector<std::uint8_t> buffers = saved_oil_buffers();
@@ -214,6 +229,12 @@ TEST_F(ServerOilSpill, OilDriftsTheSeaFloorHoldsASinkerAndTheWorldsStateIsSavedA
 
     // The sinker rests on the floor.
     const double height = saved_height(spawned_id(0));
+    RecordProperty("oil_total", std::to_string(live_total(*map)));
+    RecordProperty("oil_cells_129_130_131", std::to_string(map->cell_value(spill_x - 1, spill_z)) + " " +
+                                                std::to_string(spill) + " " +
+                                                std::to_string(map->cell_value(spill_x + 1, spill_z)));
+    RecordProperty("floor_0_750_sinker",
+                   std::to_string(floor_0) + " " + std::to_string(floor_750) + " " + std::to_string(height));
     EXPECT_GE(height, floor_750) << state_file(spawned_id(0));
     EXPECT_LE(height, floor_750 + 2.0) << state_file(spawned_id(0));
 
@@ -248,9 +269,12 @@ TEST_F(ServerOilSpill, OilDriftsTheSeaFloorHoldsASinkerAndTheWorldsStateIsSavedA
     EXPECT_GT(sent->cell_value(spill_x, spill_z), 400.0f);
 
     // A restart on the save: the oil is all there a while later, and nothing saved is not a number.
+    note_phase("joined_again_ms");
     stop();
+    write_oil_config(returning.player_id());
     start();
     join(returning, "Keeper");
+    note_phase("restarted_ms");
     ASSERT_TRUE(pump_server_ticks(returning, 600)) << m_server->output();
     ASSERT_TRUE(save(returning)) << m_server->output();
     const std::vector<std::uint8_t> again = saved_oil_buffers();

@@ -93,4 +93,31 @@ TEST(WorldLayers, RadiationAddsTheSiteTheSourcesInReachAndTheFalloutAround)
     }
 }
 
+TEST(WorldLayers, PointSourcesLeaveOnceTheirHolderLetsGoAndRigSpheresNeedBothParts)
+{
+    c_world_layers layers;
+    world_layers_tick_context context;
+    auto held = layers.add_point_source({1.0, 2.0, 3.0}, 0.25f, 40.0f);
+    auto released = layers.add_point_source({}, 1.0f, 1.0f);
+    released.reset();
+    layers.tick(context);
+    ASSERT_EQ(layers.point_sources.size(), 1u);
+    EXPECT_EQ(layers.point_sources.at(0).get(), held.get());
+
+    const vx_vec3d a{0.0, -10.0, 0.0};
+    const vx_vec3d b{0.0, 30.0, 0.0};
+    layers.add_first_oil_rig_sphere(&a, nullptr);
+    layers.add_oil_rig_sphere_from_rod(nullptr, &b);
+    EXPECT_TRUE(layers.oil_rig_spheres.empty());
+    layers.add_first_oil_rig_sphere(&a, &b);
+    layers.add_first_oil_rig_sphere(&b, &a);
+    ASSERT_EQ(layers.oil_rig_spheres.size(), 1u);
+    EXPECT_EQ(layers.oil_rig_spheres.at(0).position, (vx_vec3d{0.0, 10.0, 0.0}));
+    EXPECT_EQ(layers.oil_rig_spheres.at(0).radius, 20.0f);
+    EXPECT_EQ(layers.oil_rig_spheres.at(0).radius_squared, 400.0f);
+    layers.add_oil_rig_sphere({5.0, 0.0, 5.0}, 500.0f);
+    layers.add_oil_rig_sphere({std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0}, 500.0f);
+    EXPECT_EQ(layers.oil_rig_spheres.size(), 2u);
+}
+
 } // namespace
