@@ -73,9 +73,10 @@ void c_world_layers::clear_saved_lists()
     drill_rods.destroy();
 }
 
-vx_shared_ptr<world_fire_node> c_world_layers::add_fire()
+vx_shared_ptr<world_fire_node> c_world_layers::add_fire(float radius)
 {
     vx_shared_ptr<world_fire_node> node = vx_make_shared<world_fire_node>();
+    node->radius = std::isfinite(radius) ? radius : 0.0f;
     if (particles != nullptr)
     {
         node->fire_effect.effect_list = &particles->fire_effects;

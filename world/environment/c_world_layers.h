@@ -171,8 +171,9 @@ public:
     // after the caller's last handle is gone. Handles are taken and released on the tick thread
     // only (their counts are not atomic).
     // A fire node: intensity 0; ignited, spreading and emitting; threshold and explosion size 1.
-    // Its two effect holders are bound to the particle manager's fire and flare lists.
-    [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire();
+    // Its two effect holders are bound to the particle manager's fire and flare lists; its radius
+    // is the given one (0 when not finite).
+    [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire(float radius = 0.0f);
     [[nodiscard]] vx_shared_ptr<world_heat_source> add_heat_source();
     [[nodiscard]] vx_shared_ptr<world_logic_record> add_logic_record();
     [[nodiscard]] vx_shared_ptr<world_radiation_source>

@@ -30,6 +30,11 @@ rate_limited_log& oil_log()
 // A cell coordinate wrapped into 0 .. 255 (any finite value).
 std::uint32_t wrap_cell(double cell)
 {
+    // Whole cell numbers within 2^52 wrap exactly as integers; larger ones through fmod.
+    constexpr double exact = 4503599627370496.0;
+    if (cell > -exact && cell < exact && cell == std::floor(cell))
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(cell) &
+                                          (c_world_oil_map::cells_per_side - 1));
     double m = std::fmod(cell, static_cast<double>(c_world_oil_map::cells_per_side));
     if (m < 0.0)
         m += c_world_oil_map::cells_per_side;

@@ -29,11 +29,53 @@ double floor_noise(double x, double z)
     return 0.8 * n(32) + 0.9 * n(16) + 1.2 * n(4);
 }
 
+// The islands near a cell: a few, kept on the stack unless a crowd of them is that close.
+class near_islands
+{
+public:
+    void add(const near_island& island)
+    {
+        if (m_more.empty() && m_count < m_local.size())
+        {
+            m_local[m_count++] = island;
+            return;
+        }
+        if (m_more.empty())
+            m_more.assign(m_local.begin(), m_local.end());
+        m_more.push_back(island);
+    }
+    [[nodiscard]] std::span<const near_island> items() const
+    {
+        return m_more.empty() ? std::span<const near_island>(m_local.data(), m_count)
+                              : std::span<const near_island>(m_more);
+    }
+
+private:
+    std::array<near_island, 16> m_local{};
+    std::size_t m_count = 0;
+    std::vector<near_island> m_more;
+};
+
+// The islands within reach of the cell whose smaller lattice corner is (a, b).
+near_islands islands_near(std::int32_t a, std::int32_t b, const vx_ring_array<island_floor_entry>& islands)
+{
+    constexpr double reach_squared = c_sea_floor_cell::island_reach * c_sea_floor_cell::island_reach;
+    near_islands near;
+    for (const island_floor_entry& island : islands)
+    {
+        const double dx = static_cast<double>(island.x4) - a;
+        const double dz = static_cast<double>(island.z4) - b;
+        if (dx * dx + dz * dz < reach_squared && std::isfinite(island.sea_floor_height))
+            near.add({island.x4, island.z4, island.sea_floor_height});
+    }
+    return near;
+}
+
 // The floor value at a lattice point before the cell's centring: noise far out, each island's
 // own height on its footprint, blended between by the islands' weights.
 double lattice_value(double x, double z, std::span<const near_island> islands)
 {
-    std::array<double, 64> local{};
+    std::array<double, 16> local{};
     std::vector<double> many;
     double* influence = local.data();
     if (islands.size() > local.size())
@@ -44,8 +86,11 @@ double lattice_value(double x, double z, std::span<const near_island> islands)
     double strongest = 0.0;
     for (std::size_t i = 0; i < islands.size(); ++i)
     {
-        const double d = std::hypot(x - islands[i].x, z - islands[i].z);
-        influence[i] = std::clamp(1.0 - std::pow(d * 0.0625, 1.5), 0.0, 1.0);
+        // (d / 16)^1.5
+        const double dx = x - islands[i].x;
+        const double dz = z - islands[i].z;
+        const double t = std::sqrt(dx * dx + dz * dz) * 0.0625;
+        influence[i] = std::clamp(1.0 - t * std::sqrt(t), 0.0, 1.0);
         strongest = std::max(strongest, influence[i]);
     }
     double weight_sum = 0.0;
@@ -70,14 +115,8 @@ double lattice_value(double x, double z, std::span<const near_island> islands)
 void c_sea_floor_cell::build_heights(std::int32_t a, std::int32_t b,
                                      const vx_ring_array<island_floor_entry>& islands)
 {
-    std::vector<near_island> near;
-    for (const island_floor_entry& island : islands)
-    {
-        const double dx = static_cast<double>(island.x4) - a;
-        const double dz = static_cast<double>(island.z4) - b;
-        if (std::hypot(dx, dz) < island_reach && std::isfinite(island.sea_floor_height))
-            near.push_back({island.x4, island.z4, island.sea_floor_height});
-    }
+    const near_islands found = islands_near(a, b, islands);
+    const std::span<const near_island> near = found.items();
     std::array<double, 9> values{};
     double lowest = std::numeric_limits<double>::max();
     double highest = -std::numeric_limits<double>::max();
@@ -196,8 +235,25 @@ float sea_floor_height_at(double x, double z, const vx_ring_array<island_floor_e
     const double fz = std::clamp((z - 1000.0 * tile_z + 500.0) / 1000.0, 0.0, 1.0) * 2.0;
     const int cell_x = std::min(static_cast<int>(std::floor(fx)), 1);
     const int cell_z = std::min(static_cast<int>(std::floor(fz)), 1);
-    c_sea_floor_cell cell;
-    cell.build_heights(4 * static_cast<std::int32_t>(tile_x) - 2 + 2 * cell_x,
-                       4 * static_cast<std::int32_t>(tile_z) - 2 + 2 * cell_z, islands);
-    return cell.height_at((fx - cell_x) * 2.0, (fz - cell_z) * 2.0);
+    // The four lattice values of the square, as the cell's build computes them: the absolute
+    // floor is the value less 150 whatever the cell's centring.
+    const std::int32_t a = 4 * static_cast<std::int32_t>(tile_x) - 2 + 2 * cell_x;
+    const std::int32_t b = 4 * static_cast<std::int32_t>(tile_z) - 2 + 2 * cell_z;
+    const near_islands found = islands_near(a, b, islands);
+    const double sx = (fx - cell_x) * 2.0;
+    const double sz = (fz - cell_z) * 2.0;
+    const int i = std::clamp(static_cast<int>(std::floor(sx)), 0, 1);
+    const int j = std::clamp(static_cast<int>(std::floor(sz)), 0, 1);
+    const double u = std::clamp(sx - i, 0.0, 1.0);
+    const double v = std::clamp(sz - j, 0.0, 1.0);
+    const auto value = [&](int dx, int dz) {
+        return lattice_value(static_cast<double>(a + i + dx), static_cast<double>(b + j + dz), found.items());
+    };
+    const double v00 = value(0, 0);
+    const double v10 = value(1, 0);
+    const double v01 = value(0, 1);
+    const double v11 = value(1, 1);
+    const double near_row = v00 + (v10 - v00) * u;
+    const double far_row = v01 + (v11 - v01) * u;
+    return static_cast<float>(near_row + (far_row - near_row) * v - 150.0);
 }

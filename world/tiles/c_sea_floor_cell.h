@@ -66,7 +66,7 @@ private:
     bool m_built = false;
 };
 
-// The sea floor's height in metres at (x, z): the query builds the heights of the one cell of
-// the tile under the position, as a tile load would, and interpolates them. A position that is
-// not finite or beyond the tile range gives the far-sea height.
+// The sea floor's height in metres at (x, z): the heights of the lattice square under the
+// position, computed as the tile load's cell build computes them (no physics or render data),
+// interpolated. A position that is not finite or beyond the tile range gives the far-sea height.
 [[nodiscard]] float sea_floor_height_at(double x, double z, const vx_ring_array<island_floor_entry>& islands);

@@ -120,4 +120,12 @@ TEST(WorldLayers, PointSourcesLeaveOnceTheirHolderLetsGoAndRigSpheresNeedBothPar
     EXPECT_EQ(layers.oil_rig_spheres.size(), 2u);
 }
 
+TEST(WorldLayers, AFireNodeTakesItsRadius)
+{
+    c_world_layers layers;
+    EXPECT_EQ(layers.add_fire(3.5f)->radius, 3.5f);
+    EXPECT_EQ(layers.add_fire(std::numeric_limits<float>::infinity())->radius, 0.0f);
+    EXPECT_EQ(layers.fires.size(), 2u);
+}
+
 } // namespace
