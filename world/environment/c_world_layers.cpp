@@ -483,3 +483,20 @@ void c_world_layers::add_first_oil_rig_sphere(const vx_vec3d* first_part, const 
     if (oil_rig_spheres.empty())
         add_oil_rig_sphere_from_rod(first_part, second_part);
 }
+
+vx_shared_ptr<world_shaped_emitter> c_world_layers::add_shaped_emitter()
+{
+    vx_shared_ptr<world_shaped_emitter> emitter = vx_make_shared<world_shaped_emitter>();
+    shaped_emitters.push_back(emitter);
+    return emitter;
+}
+
+vx_shared_ptr<world_steam_record> c_world_layers::add_steam_record(const vx_mat4& transform,
+                                                                   const std::array<float, 6>& parameters,
+                                                                   std::int32_t id)
+{
+    vx_shared_ptr<world_steam_record> record =
+        vx_make_shared<world_steam_record>(world_steam_record{transform, parameters, id});
+    steam_records.push_back(record);
+    return record;
+}

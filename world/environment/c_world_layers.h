@@ -2,6 +2,7 @@
 // c_world_layers: transponders, fires, heat and radiation sources, oil deposits and tsunami
 // impacts ("env_data").
 
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_owned_ptr.h"
@@ -89,6 +90,34 @@ struct world_point_source
     float strength = 0.0f;
     float radius = 0.0f;
 };
+
+// A shaped emitter of a sensor or logic block: the heat source's shape (0 a sphere, else a box),
+// its transform and inverse, radius 1, then the owner's mode and values.
+struct world_shaped_emitter
+{
+    std::uint64_t shape = 0;
+    vx_mat4d transform;
+    vx_mat4d inverse_transform;
+    float radius = 1.0f;
+    std::uint32_t mode = 0;
+    std::array<float, 4> values{};
+};
+
+// A steam component's record: its transform, six parameters and an id (-1 none).
+struct world_steam_record
+{
+    vx_mat4 transform;
+    std::array<float, 6> parameters{};
+    std::int32_t id = -1;
+};
+
+// The release operations of the handles the layers hand out: each drops the caller's reference
+// and clears the handle; the record goes with its last reference.
+template <typename T>
+void counted_handle_reset(vx_shared_ptr<T>& handle)
+{
+    handle.reset();
+}
 
 // A sphere where oil rigs drill this tick (and where an explosion shook them).
 struct oil_rig_sphere
@@ -192,6 +221,11 @@ public:
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
     // Appends a meteor; false when the list is full (logged).
     bool add_meteor(const meteor_record& meteor);
+    // A shaped emitter (a sphere of radius 1 at the origin until the owner sets it) and a steam
+    // record, each listed until its holder lets go.
+    [[nodiscard]] vx_shared_ptr<world_shaped_emitter> add_shaped_emitter();
+    [[nodiscard]] vx_shared_ptr<world_steam_record>
+    add_steam_record(const vx_mat4& transform, const std::array<float, 6>& parameters, std::int32_t id);
     // A point source the caller holds; it leaves the list once the caller lets go.
     [[nodiscard]] vx_shared_ptr<world_point_source> add_point_source(const vx_vec3d& position, float strength,
                                                                      float radius);
@@ -289,6 +323,8 @@ public:
     vx_ring_array<vx_shared_ptr<radio_record>> radio_receivers;
     // Entries nobody else holds leave in the tick.
     vx_ring_array<vx_shared_ptr<world_point_source>> point_sources;
+    vx_ring_array<vx_shared_ptr<world_shaped_emitter>> shaped_emitters;
+    vx_ring_array<vx_shared_ptr<world_steam_record>> steam_records;
     // Filled anew each tick by the oil rigs; explosions append theirs.
     vx_ring_array<oil_rig_sphere> oil_rig_spheres;
     // Set by the world's build step.

@@ -84,6 +84,8 @@ void c_world_layers::tick(world_layers_tick_context& context)
     release_orphans(radio_receivers);
     release_orphans(items);
     release_orphans(point_sources);
+    release_orphans(shaped_emitters);
+    release_orphans(steam_records);
     radio_records_update(radio_receivers, radio_transmitters);
 
     // 3. Fires.

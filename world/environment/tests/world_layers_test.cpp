@@ -93,16 +93,27 @@ TEST(WorldLayers, RadiationAddsTheSiteTheSourcesInReachAndTheFalloutAround)
     }
 }
 
-TEST(WorldLayers, PointSourcesLeaveOnceTheirHolderLetsGoAndRigSpheresNeedBothParts)
+TEST(WorldLayers, CountedRecordsLeaveOnceTheirHolderLetsGoAndRigSpheresNeedBothParts)
 {
     c_world_layers layers;
     world_layers_tick_context context;
     auto held = layers.add_point_source({1.0, 2.0, 3.0}, 0.25f, 40.0f);
     auto released = layers.add_point_source({}, 1.0f, 1.0f);
-    released.reset();
+    auto emitter = layers.add_shaped_emitter();
+    auto steam = layers.add_steam_record(vx_mat4(), {1, 2, 3, 4, 5, 6}, 9);
+    auto gone = layers.add_steam_record(vx_mat4(), {}, 10);
+    EXPECT_EQ(emitter.count(), 2u);
+    EXPECT_EQ(emitter->radius, 1.0f);
+    EXPECT_EQ(steam->parameters[5], 6.0f);
+    counted_handle_reset(released);
+    counted_handle_reset(gone);
+    EXPECT_FALSE(gone);
     layers.tick(context);
     ASSERT_EQ(layers.point_sources.size(), 1u);
     EXPECT_EQ(layers.point_sources.at(0).get(), held.get());
+    EXPECT_EQ(layers.shaped_emitters.size(), 1u);
+    ASSERT_EQ(layers.steam_records.size(), 1u);
+    EXPECT_EQ(layers.steam_records.at(0)->id, 9);
 
     const vx_vec3d a{0.0, -10.0, 0.0};
     const vx_vec3d b{0.0, 30.0, 0.0};
