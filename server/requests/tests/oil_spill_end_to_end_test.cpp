@@ -266,7 +266,17 @@ TEST_F(ServerOilSpill, OilDriftsTheSeaFloorHoldsASinkerAndTheWorldsStateIsSavedA
         oil_map_of(std::span<const std::uint8_t>(oil->oil_spill_states.data(), oil->oil_spill_states.size()),
                    std::span<const std::uint8_t>(env->oil_map_state.data(), env->oil_map_state.size()));
     EXPECT_NEAR(live_total(*sent), 500.0, 0.05);
-    EXPECT_GT(sent->cell_value(spill_x, spill_z), 400.0f);
+    // The same map as the file's: the ticks between the save and the join move at most one
+    // pass's spread (2.4 % of the spill) between the cells around it, and nothing elsewhere.
+    for (std::int64_t z = 0; z < c_world_oil_map::cells_per_side; ++z)
+    {
+        for (std::int64_t x = 0; x < c_world_oil_map::cells_per_side; ++x)
+        {
+            const bool around = std::abs(x - spill_x) <= 1 && std::abs(z - spill_z) <= 1;
+            ASSERT_NEAR(sent->cell_value(x, z), map->cell_value(x, z), around ? 12.5f : 0.0f)
+                << x << " " << z;
+        }
+    }
 
     // A restart on the save: the oil is all there a while later, and nothing saved is not a number.
     note_phase("joined_again_ms");
