@@ -549,6 +549,8 @@ private:
 
     vx_physics_contact_manifolds contact_manifolds;
     contact_pair_merge contact_pairs;
+    // The oil map's changes of one tick, kept between ticks for their storage.
+    vx_ring_array<oil_spill_change> m_oil_changes;
 
     // A record that the peer may take over, or null.
     [[nodiscard]] c_object_record* find_reusable_character(const c_scene_peer_session& session,

@@ -448,6 +448,18 @@ void c_scene::tick_oil_requests(c_scene_tick_state& state)
             state.arguments.script_operations->handle_oil_request(request, request.x, request.z, *this);
     }
     oil.pending_requests.destroy();
+    // The spread pass, then every change of the tick to the add-ons (at most the report limit;
+    // the rest are counted in the log).
+    if (state.arguments.paused)
+        return;
+    oil.tick(effect_resources);
+    oil.take_changes(m_oil_changes);
+    if (state.arguments.script_operations != nullptr)
+    {
+        for (const oil_spill_change& change : m_oil_changes)
+            state.arguments.script_operations->report_oil_spill(change);
+    }
+    m_oil_changes.clear_keeping_storage();
 }
 
 void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
@@ -650,8 +662,9 @@ void c_scene::tick_meteors(c_scene_tick_state& state)
                                                                              {
                                                                                  event.position =
                                                                                      meteor.position;
-                                                                                 event.size = meteor.size;
-                                                                                 event.flag = meteor.trail;
+                                                                                 event.size = meteor.scale;
+                                                                                 event.flag =
+                                                                                     meteor.tsunami_impact;
                                                                              });
         }
         layers.meteors.erase_at(i);
