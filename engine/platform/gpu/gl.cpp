@@ -116,6 +116,7 @@ constexpr vx_gl_table no_op_table = {
     .get_string = [](gl_enum) -> const std::uint8_t* { return nullptr; },
     .get_uniformfv = [](gl_uint, gl_int, gl_float*) {},
     .get_uniformiv = [](gl_uint, gl_int, gl_int*) {},
+    .get_frag_data_location = [](gl_uint, const gl_char*) -> gl_int { return -1; },
     .matrix_mode = [](gl_enum) {},
     .load_matrixf = [](const gl_float*) {},
     .line_width = [](gl_float) {},

@@ -249,6 +249,8 @@ struct vx_gl_table
     // A uniform's current value (tests); the no-op table writes nothing.
     void (*get_uniformfv)(gl_uint program, gl_int location, gl_float* values);
     void (*get_uniformiv)(gl_uint program, gl_int location, gl_int* values);
+    // The colour index an output was bound to; the no-op table answers -1.
+    gl_int (*get_frag_data_location)(gl_uint program, const gl_char* name);
 
     // Immediate mode of the compatibility context (filled debug triangles): matrix stacks, line
     // width, current colour and begin/end with vertices in double precision.

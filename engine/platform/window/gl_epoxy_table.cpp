@@ -120,6 +120,8 @@ const vx_gl_table epoxy_table = {
     { glGetUniformfv(program, location, values); },
     .get_uniformiv = [](gl_uint program, gl_int location, gl_int* values)
     { glGetUniformiv(program, location, values); },
+    .get_frag_data_location = [](gl_uint program, const gl_char* name) -> gl_int
+    { return glGetFragDataLocation(program, name); },
     .matrix_mode = [](gl_enum mode) { glMatrixMode(mode); },
     .load_matrixf = [](const gl_float* values) { glLoadMatrixf(values); },
     .line_width = [](gl_float width) { glLineWidth(width); },

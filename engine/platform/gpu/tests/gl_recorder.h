@@ -379,6 +379,11 @@ private:
                 [](gl_uint program, gl_int location, gl_int*) {
                     add("glGetUniformiv", {program, location});
                 },
+            .get_frag_data_location = [](gl_uint program, const gl_char* name) -> gl_int
+            {
+                add("glGetFragDataLocation", {program}, name);
+                return -1;
+            },
             .matrix_mode = [](gl_enum mode) { add("glMatrixMode", {mode}); },
             .load_matrixf =
                 [](const gl_float* values)
