@@ -33,7 +33,8 @@ void main()
     vec3 deep = mix(underwater_color, sky_color_horizon * 0.2, 0.3);
     vec3 through = mix(behind, deep, 1.0 - exp(-water_depth * 0.25));
 
-    vec3 to_eye = normalize(camera_position - surface_world);
+    vec3 to_eye = camera_position - surface_world;
+    to_eye = dot(to_eye, to_eye) > 0.0 ? normalize(to_eye) : vec3(0.0, 1.0, 0.0);
     vec3 n = normalize(surface_normal);
     float fresnel = pow(1.0 - clamp(dot(n, to_eye), 0.0, 1.0), 5.0);
     vec3 r = reflect(-to_eye, n);
