@@ -28,6 +28,11 @@ void c_material_foam_particle::bind(const vx_camera& camera, const vx_mat4& prev
                                     const vx_camera& water_camera, const vx_resource_target& water_depth,
                                     const pass_values& values)
 {
+    // The counter follows the binds, also those whose program did not build.
+    if (values.advance)
+    {
+        ++frame_counter;
+    }
     if (!begin())
     {
         return;
@@ -46,10 +51,6 @@ void c_material_foam_particle::bind(const vx_camera& camera, const vx_mat4& prev
     material_upload::vec3(uniforms[underwater_color], values.underwater);
     material_upload::boolean(uniforms[is_underwater], values.underwater_flag);
     material_upload::boolean(uniforms[is_undersurface], values.undersurface_flag);
-    if (values.advance)
-    {
-        ++frame_counter;
-    }
     material_upload::scalar(uniforms[timer], static_cast<float>(frame_counter) / 100.0f);
 }
 

@@ -16,6 +16,11 @@ void c_material_ocean_foam::init(vx_resource_manager& manager,
 void c_material_ocean_foam::bind(const vx_camera& camera, const vx_mat4& previous, const vx_mat4& next,
                                  const vx_resource_target& depth, const pass_values& values)
 {
+    // The counter follows the binds, also those whose program did not build.
+    if (values.advance)
+    {
+        ++frame_counter;
+    }
     if (!begin())
     {
         return;
@@ -37,10 +42,6 @@ void c_material_ocean_foam::bind(const vx_camera& camera, const vx_mat4& previou
     bind_sampler(uniforms[texture_depth], 3, depth.colour().texture);
     bind_sampler(uniforms[texture_noise0], 4, noise_0 != nullptr ? noise_0->name() : 0);
     bind_sampler(uniforms[texture_noise1], 5, noise_1 != nullptr ? noise_1->name() : 0);
-    if (values.advance)
-    {
-        ++frame_counter;
-    }
     material_upload::scalar(uniforms[noise_scroll_timer], static_cast<float>(frame_counter) / 100.0f);
     material_upload_wave(
         {uniforms[wave_timer], uniforms[wave_origin], uniforms[wave_magnitude], uniforms[whirlpool_factor]},
