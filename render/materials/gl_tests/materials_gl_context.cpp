@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -173,6 +174,34 @@ std::string write_png(const std::string& name, const material_picture& picture)
     const std::string path = std::string(MV_GL_TEST_OUTPUT) + "/" + name + ".png";
     (void)platform::write_file_atomic(path.c_str(), encoded.data(), encoded.size());
     return path;
+}
+
+bool same_as_reference(const std::string& name, const material_picture& got, int tolerance)
+{
+    vx_array<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const bool read =
+        load_png_rgba(state().file_lock, vx_string(fixture(name + ".png").c_str()), pixels, width, height, 2);
+    bool same = read && width == static_cast<std::uint32_t>(got.side) &&
+                height == static_cast<std::uint32_t>(got.side);
+    material_picture expected{got.side, std::vector<rgba_pixel>(got.pixels.size())};
+    if (same)
+    {
+        std::memcpy(expected.pixels.data(), pixels.data(), expected.pixels.size() * 4);
+        for (std::size_t i = 0; i < got.pixels.size() && same; ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                same = same && std::abs(int(got.pixels[i][c]) - int(expected.pixels[i][c])) <= tolerance;
+    }
+    if (same)
+    {
+        return true;
+    }
+    const std::string got_path = write_png(name + "_got", got);
+    const std::string expected_path = read ? write_png(name + "_expected", expected) : "(no reference)";
+    ADD_FAILURE() << name << ": the picture differs from fixtures/" << name << ".png; see " << got_path
+                  << " and " << expected_path;
+    return false;
 }
 
 std::string fixture(const std::string& name)

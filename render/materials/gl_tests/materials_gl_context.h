@@ -49,6 +49,10 @@ void begin(const vx_resource_target_base& target, std::uint32_t clear_colour);
 [[nodiscard]] vx_camera_orthographic pixel_camera();
 // Writes the picture as "<name>.png" in the tests' output folder; the path written.
 std::string write_png(const std::string& name, const material_picture& picture);
+// True when every pixel's colour is within `tolerance` of fixtures/<name>.png (alpha is not
+// compared: the PNG keeps none); otherwise writes <name>_got.png and <name>_expected.png (when the
+// reference reads) into the output folder and names them in the failure.
+[[nodiscard]] bool same_as_reference(const std::string& name, const material_picture& got, int tolerance);
 // A fixture's path (kind 2) below this folder's fixtures/.
 [[nodiscard]] std::string fixture(const std::string& name);
 

@@ -312,6 +312,7 @@ TEST_F(MaterialsGl, SkyFillsTheGbuffer)
         EXPECT_GE(row_mean(colour, y)[2], row_mean(colour, y - 1)[2] - 1.0) << y;
     for (const float v : materials_gl::read_velocity())
         ASSERT_EQ(v, 0.0f);
+    EXPECT_TRUE(materials_gl::same_as_reference("sky_gradient", colour, 2));
     const material_picture normals = materials_gl::read_colour(materials_gl::gbuffer(), 0);
     EXPECT_EQ(count_colour(normals, {128, 128, 128, 0}), side * side);
 }
@@ -414,6 +415,7 @@ TEST_F(MaterialsGl, SamplerFrame)
     s_materials->bubbles.end();
     const material_picture frame = materials_gl::read_colour(materials_gl::gbuffer(), 1);
     const std::string path = materials_gl::write_png("render_materials_sampler", frame);
+    EXPECT_TRUE(materials_gl::same_as_reference("render_materials_sampler", frame, 2));
 
     const auto top = row_mean(frame, side - 1);
     const auto bottom = row_mean(frame, 0);
