@@ -62,12 +62,14 @@ void vx_material::end_textured() const
 
 void vx_material::bind_sampler(const vx_program_binding* sampler, std::int32_t unit, gl_uint texture)
 {
+    // A unit outside 0 to 10 is unit 0 for the sampler and the binding alike.
+    const std::int32_t used = unit >= 0 && unit <= 10 ? unit : 0;
     const vx_gl_table& g = gl();
     if (sampler != nullptr && sampler->location >= 0)
     {
-        g.uniform_1i(sampler->location, unit);
+        g.uniform_1i(sampler->location, used);
     }
-    g.active_texture(gl_texture_unit(unit));
+    g.active_texture(gl_texture_unit(used));
     g.bind_texture(gl_const::texture_2d, texture);
 }
 

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace
 {
@@ -275,6 +275,12 @@ TEST(MaterialUpload, NullHandlesAndDroppedNamesAreSkipped)
     // The sampler's unit is still bound.
     EXPECT_EQ(recorder.names(), (std::vector<std::string>{"glActiveTexture", "glBindTexture"}));
     EXPECT_EQ(recorder.calls[0].args[0], gl_const::texture0 + 3);
+    // A unit past 10 is unit 0 for the sampler and the binding alike.
+    recorder.calls.clear();
+    const vx_program_binding sampler{"texture_noise0", 8};
+    vx_material::bind_sampler(&sampler, 11, 9);
+    EXPECT_EQ(recorder.calls[0].args, (std::vector<std::int64_t>{8, 0}));
+    EXPECT_EQ(recorder.calls[1].args[0], gl_const::texture0);
 }
 
 // Colour words as byte / 255, booleans as 0 / 1, "rand_offset" as (second draw, first draw).
