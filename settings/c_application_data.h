@@ -102,6 +102,10 @@ public:
     c_client_preferences preferences;
     c_persistent_data_graphics::data graphics;
     vx_string save_name;
+    // The save the pause menu offers to resume, as the logic last named it.
+    vx_string resume_save_name;
+    // The HUD's clock panel is shown (a client setting).
+    std::uint8_t clock_shown = 1;
     std::uint32_t seed = 0;
     // Threads of the "vehicle_tick" pool; 0: the hardware threads less two, at least one.
     std::uint32_t vehicle_tick_threads = 0;

@@ -77,6 +77,7 @@ int c_client_application::run()
         m_resources->load_pending(m_file_lock);
         m_resources->release_all(m_file_lock);
         draw_frame();
+        m_game.draw_screens();
         if (frames_left && *frames_left == 0)
         {
             if (!m_options.screenshot.empty() && !write_screenshot())
@@ -120,7 +121,8 @@ bool c_client_application::open_window()
         return false;
     }
     gl_install(&gl_epoxy_table());
-    m_platform = std::make_unique<vx_platform_api>(*m_window);
+    m_window_layer = std::make_unique<c_client_window_layer>(*m_window);
+    m_platform = std::make_unique<vx_platform_api>(*m_window_layer);
     if (!m_platform->create_line_resources(m_file_lock))
     {
         std::fprintf(stderr, "marlinvale: the debug line program did not build; debug views draw nothing\n");
@@ -196,7 +198,8 @@ bool c_client_application::connect_and_build()
         std::fprintf(stderr, "marlinvale: no local UDP socket could be opened\n");
         return false;
     }
-    m_game.build(m_connection);
+    m_game.build(m_connection, m_platform.get(), m_resources.get());
+    m_game.queue_ui_actions(m_options.ui_actions);
     return true;
 }
 
@@ -343,6 +346,7 @@ void c_client_application::shut_down()
         m_platform->release_line_resources();
         m_platform.reset();
     }
+    m_window_layer.reset();
     gl_install(nullptr);
     m_window.reset();
 }

@@ -9,6 +9,7 @@
 
 #include "client/app/c_client_connection.h"
 #include "client/app/c_client_game.h"
+#include "client/app/c_client_window_layer.h"
 #include "client/app/client_command_line.h"
 #include "client/app/host_server.h"
 #include "engine/core/vx_fair_mutex.h"
@@ -65,6 +66,8 @@ private:
     vx_fair_mutex m_file_lock;
     vx_platform_input m_input;
     std::unique_ptr<vx_window_glfw> m_window;
+    // The platform root's view of the window.
+    std::unique_ptr<c_client_window_layer> m_window_layer;
     // The platform root over the window: its debug line program and buffer live on the context.
     std::unique_ptr<vx_platform_api> m_platform;
     std::int32_t m_width = 1;

@@ -7,6 +7,7 @@
 #include "game/server_events/c_client_scene_peers.h"
 #include "game/states/running/c_logic_state_provider.h"
 #include "game/states/running/c_scene_server_hooks.h"
+#include "ui/screens/c_simulation_presentation.h"
 #include "world/scene/c_scene.h"
 
 c_client_game::c_client_game() = default;
@@ -16,7 +17,8 @@ c_client_game::~c_client_game()
     release();
 }
 
-void c_client_game::build(c_client_connection& connection)
+void c_client_game::build(c_client_connection& connection, vx_platform_api* window_platform,
+                          vx_resource_manager* resources)
 {
     c_client_session& session = *connection.session();
     auto world = std::make_unique<c_scene_server_hooks>();
@@ -29,12 +31,24 @@ void c_client_game::build(c_client_connection& connection)
     c_logic_state_provider& states = *provider;
     c_scene_server_hooks& world_hooks = *world;
     m_scene_peers = scene_peers;
+    m_states = &states;
+    // The screens: the application state's hooks reach the presentation the simulation state owns.
+    auto hooks = std::make_unique<c_simulation_ui_hooks>();
+    provider->set_presentation_maker(
+        [this, window_platform, resources, target = hooks.get()]
+        {
+            auto presentation =
+                std::make_unique<c_simulation_presentation>(window_platform, resources, target);
+            m_screens = presentation.get();
+            return presentation;
+        });
 
     c_application_state_game_parts parts;
     parts.scene = std::move(world);
     parts.states = std::move(provider);
     parts.session = std::make_unique<c_client_session_hooks>(connection);
     parts.log = &m_log;
+    parts.ui = std::move(hooks);
     m_game = std::make_unique<c_application_state_game>(std::move(parts));
     m_game->build(&m_platform, m_application);
     (void)m_game->start_world(&m_platform, m_application);
@@ -48,8 +62,28 @@ void c_client_game::build(c_client_connection& connection)
 
 void c_client_game::update()
 {
-    if (m_game)
-        m_game->update(&m_platform, m_application);
+    if (!m_game)
+        return;
+    m_game->update(&m_platform, m_application);
+    c_game_state_simulation* simulation = m_states != nullptr ? m_states->simulation() : nullptr;
+    if (simulation == nullptr || !in_world())
+        return;
+    if (!m_entered)
+    {
+        m_entered = true;
+        for (const std::uint32_t id : m_first_actions)
+            simulation->pending_ui_actions.push_back(id);
+    }
+    if (m_screens != nullptr)
+        m_screens->take_actions(simulation->pending_ui_actions);
+    simulation->drain_ui_actions(&m_platform, &m_application, m_game->state_switch(),
+                                 m_game->game_to_logic_events, simulation->pending_ui_actions);
+}
+
+void c_client_game::draw_screens()
+{
+    if (m_screens != nullptr && in_world())
+        m_screens->draw();
 }
 
 bool c_client_game::in_world() const
@@ -71,6 +105,9 @@ void c_client_game::release()
     m_game->release(&m_platform, m_application);
     m_game->shutdown();
     m_game.reset();
+    m_screens = nullptr;
+    m_states = nullptr;
+    m_entered = false;
     m_events.reset();
     m_scene_peers.reset();
 }

@@ -14,11 +14,17 @@
 #include "scripting/operations/c_script_operators.h"
 #include "settings/c_application_data.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class c_application_state_game;
 class c_client_event_application;
 class c_scene_peer_session;
+class c_logic_state_provider;
+class c_simulation_presentation;
+class vx_platform_api;
+class vx_resource_manager;
 
 class c_client_game
 {
@@ -28,9 +34,17 @@ public:
     c_client_game(const c_client_game&) = delete;
     c_client_game& operator=(const c_client_game&) = delete;
 
-    // Builds the world and the states over the connection's session (connect first).
-    void build(c_client_connection& connection);
+    // Builds the world and the states over the connection's session (connect first). With a window
+    // platform and resources the simulation state's screens are made and drawn with them.
+    void build(c_client_connection& connection, vx_platform_api* window_platform = nullptr,
+               vx_resource_manager* resources = nullptr);
+    // One frame: the application state's update, then the simulation state's queued UI actions
+    // (the overlay's, and the first entry's `queue_ui_actions`).
     void update();
+    // Draws the simulation state's screens over the frame while it is current.
+    void draw_screens();
+    // Ids pressed in order when the simulation state is first entered.
+    void queue_ui_actions(std::vector<std::uint32_t> ids) { m_first_actions = std::move(ids); }
     // The window's queues and the pads' button events of this frame; the pointer is in window
     // pixels of a window `width` by `height`.
     void forward_input(vx_platform_input& input, std::int32_t width, std::int32_t height);
@@ -52,4 +66,8 @@ private:
     std::unique_ptr<c_application_state_game> m_game;
     std::unique_ptr<c_client_event_application> m_events;
     c_input_forwarder m_forwarder;
+    c_logic_state_provider* m_states = nullptr;
+    c_simulation_presentation* m_screens = nullptr;
+    std::vector<std::uint32_t> m_first_actions;
+    bool m_entered = false;
 };

@@ -32,6 +32,29 @@ bool number_parse(std::string_view text, std::uint32_t low, std::uint32_t high, 
 
 } // namespace
 
+bool client_ui_actions_parse(std::string_view text, std::vector<std::uint32_t>& ids)
+{
+    std::vector<std::uint32_t> parsed;
+    while (true)
+    {
+        const std::size_t comma = text.find(',');
+        std::uint32_t id = 0;
+        if (!number_parse(text.substr(0, comma), 0, 4294967295u, 10, id) ||
+            parsed.size() >= client_max_ui_actions)
+        {
+            return false;
+        }
+        parsed.push_back(id);
+        if (comma == std::string_view::npos)
+        {
+            break;
+        }
+        text.remove_prefix(comma + 1);
+    }
+    ids = std::move(parsed);
+    return true;
+}
+
 bool client_address_parse(const char* text, std::uint32_t& address, std::uint16_t& port)
 {
     std::string_view rest(text);
@@ -77,7 +100,8 @@ std::string client_address_text(std::uint32_t address, std::uint16_t port)
 std::string client_usage()
 {
     return "usage: marlinvale [--join <a.b.c.d>[:port] | --host] [--name <text>] [--password <text>]\n"
-           "                  [--frames <n>] [--screenshot <file.png>] [--help]\n"
+           "                  [--frames <n>] [--screenshot <file.png>] [--ui-actions <id>[,<id>...]] "
+           "[--help]\n"
            "  --join <a.b.c.d>[:port]  join the server at that address (port 25564 unless given)\n"
            "  --host                   start a local server in the user folder's host/ and join it\n"
            "  --name <text>            the player's name (\"Player\")\n"
@@ -85,6 +109,8 @@ std::string client_usage()
            "  --frames <n>             once the join is settled, draw n more frames and exit\n"
            "                           (status 3 when the join was refused or lost)\n"
            "  --screenshot <file.png>  write the last frame there as a PNG\n"
+           "  --ui-actions <ids>       press these UI action ids (0-4294967295, comma-separated) in order\n"
+           "                           once the player is first in the world\n"
            "  --help                   this text\n";
 }
 
@@ -112,7 +138,7 @@ client_command_line client_command_line::parse(std::span<const char* const> argu
             continue;
         }
         const bool takes_value = option == "--join" || option == "--name" || option == "--password" ||
-                                 option == "--frames" || option == "--screenshot";
+                                 option == "--frames" || option == "--screenshot" || option == "--ui-actions";
         if (!takes_value)
         {
             fail("marlinvale: unknown option \"" + std::string(option) + "\" (see --help)");
@@ -151,6 +177,14 @@ client_command_line client_command_line::parse(std::span<const char* const> argu
                      ", not \"" + std::string(value) + "\"");
             }
             result.frames = frames;
+        }
+        else if (option == "--ui-actions")
+        {
+            if (!client_ui_actions_parse(value, result.ui_actions))
+            {
+                fail("marlinvale: --ui-actions takes up to " + std::to_string(client_max_ui_actions) +
+                     " ids 0-4294967295 separated by commas, not \"" + std::string(value) + "\"");
+            }
         }
         else
         {

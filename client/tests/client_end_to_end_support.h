@@ -137,14 +137,15 @@ protected:
         std::filesystem::remove_all(m_root, ec);
     }
 
-    // A server on loopback whose configuration file holds the port and these attributes (every other
-    // setting at its default); started and announced.
-    std::unique_ptr<client_test_process> start_server(std::uint16_t port, const std::string& attributes = "")
+    // A server on loopback whose configuration file holds the port, these attributes and these
+    // child elements (every other setting at its default); started and announced.
+    std::unique_ptr<client_test_process> start_server(std::uint16_t port, const std::string& attributes = "",
+                                                      const std::string& children = "")
     {
         std::filesystem::create_directories(m_root + "/server");
         std::ofstream(m_root + "/server/server_config.xml")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<server_data port=\"" << port << "\" "
-            << attributes << "/>\n";
+            << attributes << (children.empty() ? "/>\n" : ">" + children + "</server_data>\n");
         auto server = std::make_unique<client_test_process>(
             MV_SERVER_BINARY,
             std::vector<std::string>{"+server_dir", m_root + "/server", "+bind_ip", "127.0.0.1"},

@@ -541,7 +541,7 @@ vx_owned_ptr<map_render_data> map_data_apply(world_map_lists& map, const c_world
             {
                 map_render_data_add_item(data->icons, label_icon(label.position, label.first_value, bounds));
             }
-            map_render_data_add_label(*data, {label.position, label.text, 0, bounds});
+            map_render_data_add_label(*data, {label.position, label.text, 0, bounds, {}, {}});
         }
         if (island.definition != nullptr)
         {
@@ -574,7 +574,7 @@ vx_owned_ptr<map_render_data> map_labels_render_data(const c_server_to_client_ev
         {
             map_render_data_add_item(data->icons, label_icon(label.position, label.first_value, bounds));
         }
-        map_render_data_add_label(*data, {label.position, label.text, label.second_value, bounds});
+        map_render_data_add_label(*data, {label.position, label.text, label.second_value, bounds, {}, {}});
     }
     return data;
 }

@@ -21,7 +21,7 @@ FILES = (
     "tools/dev.sh",
     "server/program/CMakeLists.txt",
 )
-CLIENT_OPTIONS = ("--join", "--name", "--password", "--host", "--frames", "--screenshot", "--help")
+CLIENT_OPTIONS = ("--join", "--name", "--password", "--host", "--frames", "--screenshot", "--ui-actions", "--help")
 
 
 class ReadmeCheck(unittest.TestCase):

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 // Bounds on the map plane: minimum and maximum corner (x, z).
 struct map_render_bounds
@@ -46,13 +47,55 @@ struct map_icon_item
     map_render_bounds bounds;
 };
 
+// How a map label's text is laid out; zero until the presentation sets it up.
+struct map_label_text_mesh
+{
+    float scale = 0.0f;
+    std::uint32_t alignment = 0;
+    float max_width = 0.0f;
+    float max_height = 0.0f;
+    float font_size = 0.0f;
+    const void* font = nullptr;
+    std::uint32_t colour = 0;
+    std::uint8_t flag = 0;
+};
+
+// A label's built text geometry, owned by the label. A copy of the label starts without one.
+class map_label_geometry
+{
+public:
+    virtual ~map_label_geometry() = default;
+};
+
+class map_label_geometry_slot
+{
+public:
+    map_label_geometry_slot() = default;
+    map_label_geometry_slot(const map_label_geometry_slot&) {}
+    map_label_geometry_slot(map_label_geometry_slot&&) noexcept = default;
+    map_label_geometry_slot& operator=(const map_label_geometry_slot&)
+    {
+        built.reset();
+        return *this;
+    }
+    map_label_geometry_slot& operator=(map_label_geometry_slot&&) noexcept = default;
+
+    std::unique_ptr<map_label_geometry> built;
+};
+
+// The map's label record; `value` is its label id where labels are removed by id.
 struct map_label_item
 {
     vx_vec3d position;
     vx_string text;
     std::int32_t value = 0;
     map_render_bounds bounds;
+    map_label_text_mesh text_mesh;
+    map_label_geometry_slot geometry;
 };
+
+using map_render_icon = map_icon_item;
+using map_render_label = map_label_item;
 
 // A loose tree over x and z of world extent 1024 and smallest cell 4: an item sits at the centre
 // of its bounds in the deepest cell, starting from cells of the root size, whose side is at least

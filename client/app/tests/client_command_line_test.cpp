@@ -35,6 +35,18 @@ TEST(ClientCommandLine, ReadsEverySwitch)
     EXPECT_TRUE(parse({"--host"}).host);
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({}).error.empty());
+    EXPECT_TRUE(defaults.ui_actions.empty());
+
+    const client_command_line actions = parse({"--ui-actions", "34,0,4294967295,34"});
+    ASSERT_TRUE(actions.error.empty()) << actions.error;
+    EXPECT_EQ(actions.ui_actions, (std::vector<std::uint32_t>{34, 0, 4294967295u, 34}));
+    // At most client_max_ui_actions ids.
+    std::string many = "1";
+    for (std::size_t i = 1; i < client_max_ui_actions; ++i)
+        many += ",1";
+    EXPECT_TRUE(parse({"--ui-actions", many.c_str()}).error.empty());
+    many += ",1";
+    EXPECT_FALSE(parse({"--ui-actions", many.c_str()}).error.empty());
 }
 
 TEST(ClientCommandLine, RefusesAnythingElseWithOneLine)
@@ -57,6 +69,13 @@ TEST(ClientCommandLine, RefusesAnythingElseWithOneLine)
         {"--frames", "99999999999"},
         {"--screenshot", ""},
         {"--host", "--join", "127.0.0.1"},
+        {"--ui-actions", ""},
+        {"--ui-actions", "34,"},
+        {"--ui-actions", ",34"},
+        {"--ui-actions", "3 4"},
+        {"--ui-actions", "-1"},
+        {"--ui-actions", "4294967296"},
+        {"--ui-actions", "0x22"},
     };
     for (const std::vector<const char*>& arguments : refused)
     {

@@ -2,6 +2,7 @@
 
 #include "engine/core/folders.h"
 #include "engine/core/random.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/platform/root/vx_platform.h"
 #include "net/messages/client_to_server_requests.h"
 #include "settings/c_application_data.h"
@@ -38,6 +39,10 @@ c_game_state_simulation::c_game_state_simulation(c_resource_manager_deferred* re
                                         : std::make_unique<c_state_presentation_headless>()),
       m_saves(*parts.saves), m_requests(parts.requests), m_save_chat(parts.save_chat), m_log(parts.log)
 {
+    if (m_log != nullptr)
+    {
+        m_lines = std::make_unique<rate_limited_log>(*m_log);
+    }
 }
 
 // A save still running finishes before the logic and the world go.
@@ -119,6 +124,11 @@ void c_game_state_simulation::release(vx_platform* platform, c_application_data*
     {
         delete_user_directory(platform->file_lock(), vx_string(working_folder));
     }
+    for (vx_owned_ptr<world_popup>& popup : world_labels)
+    {
+        m_presentation->release_popup_element(*popup);
+    }
+    world_labels.delete_all();
     m_presentation->release(platform, data);
 }
 

@@ -14,20 +14,28 @@
 #include "game/logic/c_game_logic.h"
 #include "game/states/c_game_state.h"
 #include "game/states/running/c_game_view_camera.h"
+#include "game/states/running/c_interactable_label_table.h"
 #include "game/states/running/c_state_presentation.h"
+#include "game/states/running/world_popup.h"
 #include "net/messages/c_client_to_server_request.h"
+#include "world/events/c_event_logic_to_game.h"
+#include "world/events/map_render_data.h"
 #include "world/scene/c_game_session_start.h"
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class c_application_ui_hooks;
 struct input_action;
 class c_save_supervisor;
 class c_save_chat_sink;
 class vx_log_output;
+class vx_network_api;
+class rate_limited_log;
 
 // The held inputs the key and button handlers fill and the logic reads each tick.
 struct simulation_input_state
@@ -49,7 +57,35 @@ struct c_hud_message
     std::int32_t kind = 1;
     std::array<std::uint8_t, 3> small_fields{};
     float value = 100.0f;
+    // The looked-at target's tooltip as the last logic event gave it.
+    interactable_tooltip_data tooltip;
 };
+
+// The keypad's target: the component whose value boxes it edits; vehicle id 0 when none.
+struct keypad_target
+{
+    std::int32_t vehicle_id = 0;
+    std::int32_t body_index = 0;
+    vx_vec3i voxel{};
+};
+
+// The weather display values of the HUD.
+struct weather_display_values
+{
+    std::array<std::int32_t, 4> world{};
+    float world_value = 0.0f;
+    float time_of_day = 0.0f;
+    std::array<float, 3> listener_weather{};
+    bool is_override_weather_off = false;
+    float listener_wind = 0.0f;
+    bool is_tornado_active = false;
+};
+
+// An edit box's text read as a number: a decimal float (as atof reads its leading part), 0 when
+// empty, not finite or beyond the float range.
+[[nodiscard]] float ui_edit_number(std::string_view text);
+// The same as a decimal integer (as atoi), 0 when empty or outside the 32-bit range.
+[[nodiscard]] std::int32_t ui_edit_integer(std::string_view text);
 
 // What the simulation state is made with besides the two render references.
 struct c_simulation_state_parts
@@ -87,6 +123,26 @@ public:
                   game_state_switch& state_switch) override;
 
     [[nodiscard]] c_game_logic& logic() { return m_logic; }
+    [[nodiscard]] c_state_presentation& presentation() { return *m_presentation; }
+
+    // ---- events of the logic and UI actions (main thread; c_game_state_simulation_events.cpp,
+    // c_game_state_simulation_actions.cpp)
+    // One popped event, which stays the caller's. The player list reads the session (may be null).
+    void handle_logic_event(vx_platform* platform, c_application_data* data, vx_network_api* session,
+                            game_to_logic_queue& game_events, c_event_logic_to_game& event);
+    void handle_ui_action(vx_platform* platform, c_application_data* data, game_state_switch& state_switch,
+                          game_to_logic_queue& game_events, std::uint32_t action) override;
+    // The notification system's callback: a notification of kind 0 or 11 wakes a sleeping player.
+    static void on_notification(std::int32_t kind, c_game_state_simulation& state);
+    // The tab column shows when `visible`, with exactly the panel dev_panel_index selects.
+    static void show_dev_panel(c_game_state_simulation& state, bool visible);
+    static void fill_interactable_label(c_interactable_label_table& table, std::string_view text);
+    // Moves the element to the world position's place on the screen (x scaled by the aspect);
+    // true when the point was clamped to the screen's edge.
+    static bool place_world_label(const world_label_camera& camera, const vx_vec3d& position,
+                                  vx_vec2& element);
+    // The UI actions queued since the last drain (the client's --ui-actions among them).
+    ui_action_queue pending_ui_actions;
     [[nodiscard]] c_save_supervisor& saves() { return m_saves; }
     // What build's session start gave; empty when it did not run (no world or no platform).
     [[nodiscard]] std::optional<e_session_start_result> session_start() const { return m_session_start; }
@@ -147,6 +203,41 @@ public:
     bool is_in_bed = false;
     bool free_look_held = false;
 
+    // What the handling of logic events stores.
+    std::array<float, 4> wave_values{};
+    bool voice_chat_active = false;
+    bool death_screen = false;
+    bool saving_game = false;
+    bool face_mask_visible = false;
+    bool trim_visible = false;
+    bool rogue_mode_ended = false;
+    bool player_list_refresh_pending = false;
+    weather_display_values weather_ui;
+    std::array<float, 4> trim_values{};
+    // The stat bars' last values (NaN: none yet).
+    std::array<float, 4> stat_bar_values{
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    // The creative menu's weather, time and wind override values.
+    std::array<std::uint8_t, 3> creative_overrides{};
+    keypad_target keypad;
+    // Owned; null until the first map render data.
+    vx_owned_ptr<map_render_data> map_render;
+    // The script popups, at most max_world_popups.
+    static constexpr std::uint32_t max_world_popups = 1024;
+    vx_ring_array<vx_owned_ptr<world_popup>> world_labels;
+    c_interactable_label_table tooltip_text;
+    std::uint64_t active_research = 0;
+    std::uint64_t map_island_reference = 0;
+    vx_mat4d map_player_transform{};
+    vx_mat3 map_heading{};
+    // The developer overlay: the tab column's visibility, the pause button's label, the recorder.
+    bool dev_tabs_visible = false;
+    vx_string dev_pause_label{"||"};
+    bool recorder_record = false;
+    bool recorder_clear_requested = false;
+    bool recorder_replay_requested = false;
+
     // F2's physics debug view: 0 or 1.
     std::uint32_t vehicle_debug_mode = 0;
     c_game_view_camera view_camera;
@@ -185,4 +276,11 @@ private:
     c_scene* m_world = nullptr;
     vx_platform* m_platform = nullptr;
     std::optional<e_session_start_result> m_session_start;
+    std::unique_ptr<rate_limited_log> m_lines;
+    friend struct simulation_event_handlers;
+    friend struct simulation_action_handlers;
+    // Releases every popup whose ui id is `ui_id`, keeping the others' order.
+    void remove_popups(std::int32_t ui_id);
+    // The popup list's cap and the map events without render data give a line.
+    void write_line(std::string_view topic, std::string_view line);
 };

@@ -16,6 +16,7 @@
 namespace
 {
 
+constexpr std::int32_t key_f1 = 48;
 constexpr std::int32_t key_f2 = 49;
 constexpr std::uint32_t debug_buoy_volume = 0x1;
 constexpr std::uint32_t debug_buoy_mesh = 0x4;
@@ -94,6 +95,11 @@ bool c_game_state_simulation::on_key(game_state_switch&, game_to_logic_queue& ga
     if (app_data != nullptr && app_data->benchmark_mode)
         return false;
     handle_bound_key(game_events, key, action);
+    // F1 flips the developer overlay's tab column.
+    if (key == key_f1 && action == 1)
+    {
+        show_dev_panel(*this, !dev_tabs_visible);
+    }
     if (key == key_f2 && action == 1)
     {
         vehicle_debug_mode = vehicle_debug_mode == 0 ? 1 : 0;

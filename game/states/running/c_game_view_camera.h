@@ -35,6 +35,22 @@ struct c_game_view_camera
     float free_camera_speed = default_free_camera_speed;
     float third_person_distance = 12.0f;
     vx_vec2 free_move{};
+    // Photo mode: the look angles kept on entry, the camera's offsets and its roll.
+    float saved_yaw = 0.0f;
+    float saved_pitch = 0.0f;
+    vx_vec3 photo_offset{};
+    float photo_roll = 0.0f;
+    // Shake: the amplitude asked for (0..1), the shake now, its phase and its noise seed.
+    float shake_amplitude = 0.0f;
+    float shake_current = 0.0f;
+    float shake_phase = 0.0f;
+    std::uint32_t shake_seed = 0;
+
+    // Adds a shake of s: a fresh seed and phase when the camera is at rest; the amplitude a grows
+    // to a + max(0, s - 0.2a) when additive, else to max(a, s), within 0..1.
+    void add_shake(float s, bool additive);
+    // Back to the look of photo mode's start: offsets and roll zeroed.
+    void reset_photo_camera();
 
     // Held look (pad look left, right, down, up) and move (up, down, left, right, crane up and
     // down, slow, fast, very fast) flags, by their order here.

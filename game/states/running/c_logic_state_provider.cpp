@@ -63,6 +63,8 @@ c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_
         parts.requests = m_requests;
         parts.save_chat = m_save_chat.get();
         parts.log = &m_log;
+        if (m_presentation_maker)
+            parts.presentation = m_presentation_maker();
         auto state = std::make_unique<c_game_state_simulation>(&deferred_events_b, nullptr, std::move(parts));
         state->logic().bind_script_operations(m_script_operations);
         if (m_script_operations != nullptr)
@@ -155,9 +157,20 @@ void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
     m_simulation->logic().handle_game_event(*m_logic_events, event);
 }
 
-void c_logic_state_provider::bind_event_queues(game_to_logic_queue&, logic_to_game_queue& logic_events)
+void c_logic_state_provider::bind_event_queues(game_to_logic_queue& game_events,
+                                               logic_to_game_queue& logic_events)
 {
+    m_game_events = &game_events;
     m_logic_events = &logic_events;
+}
+
+void c_logic_state_provider::handle_logic_event(c_event_logic_to_game& event)
+{
+    // Whatever state is current: the simulation state's members exist from its construction.
+    if (m_simulation != nullptr && m_game_events != nullptr)
+    {
+        m_simulation->handle_logic_event(m_platform, m_application, nullptr, *m_game_events, event);
+    }
 }
 
 void c_logic_state_provider::allow_spawn()

@@ -21,6 +21,7 @@
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene_peer_session.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,7 +42,8 @@ public:
         return m_states.player_list_refresh_requested();
     }
     void handle_game_event(c_event_game_to_logic& event) override;
-    void handle_logic_event(c_event_logic_to_game&) override {}
+    // Hands the event to the simulation state's handler.
+    void handle_logic_event(c_event_logic_to_game& event) override;
 
     void bind_event_queues(game_to_logic_queue& game_events, logic_to_game_queue& logic_events) override;
     void bind_request_queue(c_client_to_server_request_queue& requests) override
@@ -75,6 +77,11 @@ public:
             m_request_work->set_addons(&addons);
         bind_request_work_links();
     }
+    // What makes the simulation state's presentation where a window exists; headless without.
+    void set_presentation_maker(std::function<std::unique_ptr<c_state_presentation>()> maker)
+    {
+        m_presentation_maker = std::move(maker);
+    }
     // The script operations the simulation's logic acts through; plugged in before the states are
     // made, they outlive the provider. Without them the scripts act on nothing.
     void bind_script_operations(logic_script_operations& operations) { m_script_operations = &operations; }
@@ -101,6 +108,7 @@ private:
     std::shared_ptr<c_logic_peer_session> m_logic_peers;
     c_logic_scene_world m_logic_world;
     logic_to_game_queue* m_logic_events = nullptr;
+    game_to_logic_queue* m_game_events = nullptr;
     c_client_to_server_request_queue* m_requests = nullptr;
     vx_log_output& m_log;
     // The refusals of requested add-on locations.
@@ -111,6 +119,7 @@ private:
     // Made by make_state, owned by the application state, which destroys them before this.
     c_game_state_simulation* m_simulation = nullptr;
     c_application_ui_hooks* m_ui = nullptr;
+    std::function<std::unique_ptr<c_state_presentation>()> m_presentation_maker;
     c_game_state_spawning* m_spawning = nullptr;
     // Set by start_world; the save context needs both.
     vx_platform* m_platform = nullptr;

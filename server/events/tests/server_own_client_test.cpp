@@ -27,6 +27,7 @@
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/tests/clip_mesh.h"
 #include "world/events/c_event_logic_to_game.h"
+#include "world/events/map_render_data.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_elements.h"
@@ -68,6 +69,7 @@ protected:
         auto states = std::make_unique<c_logic_state_provider>(
             *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log);
         c_logic_state_provider& provider = *states;
+        states_provider = &provider;
         provider.bind_script_operations(script_operators);
         c_scene_server_hooks& hooks = *world;
         c_application_state_game_parts parts;
@@ -166,6 +168,7 @@ protected:
     std::unique_ptr<c_client_request_handler> requests;
     std::unique_ptr<c_server_event_application> events;
     std::uint32_t updates_applied = 0;
+    c_logic_state_provider* states_provider = nullptr;
     // Test hooks around each update of peer 0.
     std::function<void(c_server_to_client_event_list&)> before_apply;
     std::function<void()> after_apply;
@@ -458,6 +461,55 @@ TEST_F(ServerOwnClient, PeerZerosEventsLeaveTheWorldsSavedFormAsTheServerMadeIt)
     EXPECT_EQ(saved_form(scene), before);
     EXPECT_EQ(scene.vehicles.get_entry(4242), nullptr);
     EXPECT_EQ(scene.projectiles.projectiles.size(), projectiles);
+}
+
+// A batch of map labels, each with its icon.
+void queue_map_labels(logic_to_game_queue& queue,
+                      std::initializer_list<std::pair<const char*, std::int32_t>> labels)
+{
+    vx_owned_ptr<map_render_data> data = vx_make_owned<map_render_data>();
+    for (const auto& [text, id] : labels)
+    {
+        map_label_item label;
+        label.text = text;
+        label.value = id;
+        map_render_data_add_label(*data, label);
+        map_render_data_add_item(data->icons, map_icon_item{});
+    }
+    queue_logic_event_set_map_label_render_data(queue, data);
+}
+
+TEST_F(ServerOwnClient, TheHeadlessPresentationTakesNotificationsBedAndMapLabels)
+{
+    join(first, "Keeper");
+    c_game_state_simulation& simulation = *states_provider->simulation();
+    logic_to_game_queue& queue = state->logic_to_game_events;
+
+    // The world's own map reached peer 0 with the join; labels join it and leave by id, a second
+    // map replaces it, and a sleeper is woken by research.
+    ASSERT_TRUE(run_until([&] { return static_cast<bool>(simulation.map_render); })) << log.text();
+    queue_map_labels(queue, {{"early", 3}});
+    queue_logic_event_remove_map_label_render_data(queue, 3);
+    push_new_event<c_event_logic_to_game_set_is_in_bed>(queue, [](auto& e) { e.is_in_bed = true; });
+    queue_logic_event_notification(queue, vx_string("RESEARCH COMPLETE"), vx_string(), 11);
+    vx_owned_ptr<map_render_data> map = vx_make_owned<map_render_data>();
+    queue_logic_event_set_map_render_data(queue, map);
+    queue_map_labels(queue, {{"a", 7}, {"b", 8}, {"c", 7}});
+    queue_logic_event_remove_map_label_render_data(queue, 7);
+    const std::uint32_t applied = updates_applied;
+    ASSERT_TRUE(run_until([&] { return updates_applied > applied + 3; })) << log.text();
+
+    EXPECT_TRUE(simulation.is_in_bed);
+    ASSERT_TRUE(simulation.map_render);
+    ASSERT_EQ(simulation.map_render->labels.size(), 1u);
+    EXPECT_EQ(simulation.map_render->labels.items.at(0).item.text.view(), "b");
+    EXPECT_EQ(simulation.map_render->icons.size(), 1u);
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("before the map itself arrived"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+    // The player stays in the world the whole time.
+    EXPECT_TRUE(first.admitted());
+    EXPECT_NE(listed(first), nullptr);
 }
 
 } // namespace

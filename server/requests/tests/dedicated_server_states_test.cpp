@@ -17,6 +17,8 @@
 #include "settings/c_application_data.h"
 #include "settings/c_server_config.h"
 #include "settings/tests/app_test_support.h"
+#include "world/events/c_event_logic_to_game.h"
+#include "world/events/map_render_data.h"
 #include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,67 @@ TEST_F(DedicatedServerStates, TheEditorStatesAreRefusedWithOneLine)
         EXPECT_EQ(log.text().substr(before), "[WARNING] Game state " + std::to_string(editor) +
                                                  " is not available on a dedicated server\n");
     }
+}
+
+map_label_item map_label(const char* text, std::int32_t id)
+{
+    map_label_item label;
+    label.text = text;
+    label.value = id;
+    return label;
+}
+
+void queue_labels(logic_to_game_queue& queue, std::initializer_list<map_label_item> labels)
+{
+    vx_owned_ptr<map_render_data> data = vx_make_owned<map_render_data>();
+    for (const map_label_item& label : labels)
+    {
+        map_render_data_add_label(*data, label);
+        map_render_data_add_item(data->icons, map_icon_item{});
+    }
+    queue_logic_event_set_map_label_render_data(queue, data);
+}
+
+TEST_F(DedicatedServerStates, TheHeadlessSimulationHandlesLogicEventsWhateverStateIsCurrent)
+{
+    frame();
+    ASSERT_EQ(state->current_state_index(), 3) << "the spawning state is current";
+    c_game_state_simulation& simulation = *provider->simulation();
+    logic_to_game_queue& queue = state->logic_to_game_events;
+
+    // Labels and a removal before any map: ignored with a line, nothing read.
+    queue_labels(queue, {map_label("early", 4)});
+    queue_logic_event_remove_map_label_render_data(queue, 4);
+    // In bed, then a research notification wakes the sleeper through the server's own client.
+    push_new_event<c_event_logic_to_game_set_is_in_bed>(queue, [](auto& e) { e.is_in_bed = true; });
+    queue_logic_event_notification(queue, vx_string("RESEARCH COMPLETE"), vx_string(), 11);
+    // The map, two label batches, a removal.
+    vx_owned_ptr<map_render_data> map = vx_make_owned<map_render_data>();
+    map_render_data_add_label(*map, map_label("home", 0));
+    queue_logic_event_set_map_render_data(queue, map);
+    queue_labels(queue, {map_label("a", 7), map_label("b", 8)});
+    queue_labels(queue, {map_label("c", 7)});
+    queue_logic_event_remove_map_label_render_data(queue, 7);
+    frame();
+
+    EXPECT_TRUE(simulation.is_in_bed);
+    ASSERT_TRUE(simulation.map_render);
+    ASSERT_EQ(simulation.map_render->labels.size(), 2u);
+    EXPECT_EQ(simulation.map_render->labels.items.at(0).item.text.view(), "home");
+    EXPECT_EQ(simulation.map_render->labels.items.at(1).item.text.view(), "b");
+    // Icons go by the removed labels' positions: the map's own label has none, so position 1 held
+    // the second icon and position 2 none.
+    EXPECT_EQ(simulation.map_render->icons.size(), 2u);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Map labels added before the map itself arrived: ignored"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Map labels removed before the map itself arrived: ignored"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+    // The wake request and the keypad event went out and were handled on the next ticks.
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(log.text().find("[ERROR]"), std::string::npos) << log.text();
 }
 
 } // namespace
