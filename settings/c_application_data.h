@@ -9,6 +9,7 @@
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
 #include "settings/addon_spawn_caps.h"
+#include "settings/c_persistent_data_graphics.h"
 #include "settings/c_server_config.h"
 
 #include <array>
@@ -72,18 +73,6 @@ struct c_client_preferences
     std::uint32_t last_value = 1;
 };
 
-// Graphics preferences of the client.
-struct c_graphics_preferences
-{
-    std::uint32_t switch_bits = 0;
-    std::array<std::uint32_t, 6> levels{3, 3, 3, 2, 2, 2};
-    std::array<std::uint32_t, 3> distances{8000, 100, 1};
-    std::uint32_t resolution_width = 1280;
-    std::uint32_t resolution_height = 720;
-    std::array<std::uint32_t, 3> further_values{1, 0, 0};
-    std::uint32_t last_value = 10;
-};
-
 // Offline characters kept beyond the player slots when the configuration names no number.
 inline constexpr std::uint32_t offline_character_spare = 64;
 // The caps the configuration gives, each 0 taking its default.
@@ -111,7 +100,7 @@ public:
     c_application_slot<vx_http_queue> http_queue{nullptr, nullptr};
     std::array<std::uint8_t, 4> view_flags{};
     c_client_preferences preferences;
-    c_graphics_preferences graphics;
+    c_persistent_data_graphics::data graphics;
     vx_string save_name;
     // The save the pause menu offers to resume, as the logic last named it.
     vx_string resume_save_name;

@@ -5,6 +5,8 @@
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
+#include <cstdint>
+
 class vx_debug_drawer
 {
 public:
@@ -23,6 +25,10 @@ public:
                                       const vx_color&)
     {
     }
+    // The outline of a cylinder around the local z axis, from -height / 2 to height / 2.
+    virtual void draw_cylinder(const vx_mat4d&, float, float, std::uint32_t, const vx_color&) {}
+    // The outline of a sphere: meridian circles of `rings` steps, each of `segments` lines.
+    virtual void draw_sphere(const vx_mat4d&, float, std::uint32_t, std::uint32_t, const vx_color&) {}
     // Clears the depth buffer.
     virtual void clear_depth() {}
     // Turns the depth test and depth writes on or off.
