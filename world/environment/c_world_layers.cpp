@@ -268,3 +268,15 @@ void c_world_layers::reset_presence_counts()
     for (presence_zone& zone : presence_zones)
         zone.count = 0;
 }
+
+void c_world_layers::start_tick_lists()
+{
+    previous_tick_list.clear_keeping_storage();
+    for (const world_layer_source& point : tick_list)
+        previous_tick_list.push_back({point.position, point.strength});
+    previous_laser_points.clear_keeping_storage();
+    for (const world_laser_point& point : laser_points)
+        previous_laser_points.push_back({point.position, point.channel, point.infrared});
+    tick_list.clear_keeping_storage();
+    laser_points.clear_keeping_storage();
+}
