@@ -24,6 +24,7 @@
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/components/sensor_contacts.h"
+#include "vehicle/components/vehicle_world_layers.h"
 
 #include <cstdint>
 
