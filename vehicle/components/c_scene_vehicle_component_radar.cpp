@@ -280,6 +280,18 @@ bool c_scene_vehicle_component_radar::has_error() const
     return component_port_unwired(electric) || component_port_unwired(on_off_input);
 }
 
+vx_string c_scene_vehicle_component_radar::format_value(float /*argument*/, std::int32_t detail,
+                                            const vehicle_game_settings& settings) const
+{
+    if (has_custom_name())
+        return get_display_name();
+    if (detail < 2)
+        return {};
+    vx_string text = get_display_name();
+    text.append(get_info_lines(settings));
+    return text;
+}
+
 vx_string c_scene_vehicle_component_radar::error_lines() const
 {
     return component_error_lines()

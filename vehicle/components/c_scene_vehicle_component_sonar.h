@@ -69,6 +69,9 @@ public:
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
+    // A custom name alone; otherwise nothing below detail 2, then the name and the info lines.
+    [[nodiscard]] vx_string format_value(float argument, std::int32_t detail,
+                                         const vehicle_game_settings& settings) const override;
     void emit_point(c_vehicle_tick_context& context) override;
     void simulate_tick(c_vehicle_tick_context& context) override;
 

@@ -70,7 +70,7 @@ class ServerRadarSonar : public server_test::vehicle_end_to_end_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    ServerRadarSonar() : vehicle_end_to_end_server(radar_sonar_answer_limit) {}
+    ServerRadarSonar() : vehicle_end_to_end_server(radar_sonar_answer_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {
@@ -137,7 +137,10 @@ TEST_F(ServerRadarSonar, RadarSeesTheTowerAndTheSonarHearsThePing)
     const double second_angle = radar_sonar_number(radar, "m_sweep_angle");
     RecordProperty("sweep_growth", std::to_string(second_angle - first_angle));
     RecordProperty("saved_ticks_apart", std::to_string(second_saved - first_saved));
-    EXPECT_NEAR(second_angle - first_angle, 30.0, 1.5) << radar;
+    // The server runs its ticks back to back: the saves come at least 10 s of game time apart,
+    // and the sweep turned 0.05 in each tick between them (30 in 10 s).
+    EXPECT_GE(second_saved - first_saved, 600.0);
+    EXPECT_NEAR(second_angle - first_angle, 0.05 * (second_saved - first_saved), 0.05) << radar;
 
     const std::string listening = record(2, "output_composite");
     ASSERT_FALSE(listening.empty()) << state_file(spawned_id(2));
