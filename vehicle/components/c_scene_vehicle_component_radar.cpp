@@ -6,6 +6,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
@@ -114,14 +115,10 @@ bool radar_visibility_stops_at(const vx_physics_scene_object* object, const void
     return id != filter.own_vehicle && (filter.target_vehicle == 0 || id != filter.target_vehicle);
 }
 
-e_sort_compare_result radar_stronger_first(const sensor_radar_contact& a, const sensor_radar_contact& b)
+// Stronger first; equal strengths keep their order of discovery (kept in `age` while sorting).
+bool radar_stronger_first(const sensor_radar_contact& a, const sensor_radar_contact& b)
 {
-    if (a.signal != b.signal)
-        return a.signal > b.signal ? e_sort_compare_result::before : e_sort_compare_result::after;
-    // Equal strengths keep their order of discovery (kept in `age` while sorting).
-    if (a.age != b.age)
-        return a.age < b.age ? e_sort_compare_result::before : e_sort_compare_result::after;
-    return e_sort_compare_result::equal;
+    return a.signal != b.signal ? a.signal > b.signal : a.age < b.age;
 }
 
 float radar_fov_or_default(float fov)
@@ -300,6 +297,39 @@ vx_string c_scene_vehicle_component_radar::error_lines() const
         .text();
 }
 
+std::vector<logic_gate_panel_row> c_scene_vehicle_component_radar::panel_rows() const
+{
+    using kind = logic_gate_panel_row::e_kind;
+    std::vector<logic_gate_panel_row> rows;
+    const auto add = [&rows](kind k, const char* label, const char* format, float low, float high, float step,
+                             float factor, const char* field) -> logic_gate_panel_row&
+    {
+        logic_gate_panel_row& row = rows.emplace_back();
+        row.kind = k;
+        row.label = label;
+        row.format = format;
+        row.range_min = low;
+        row.range_max = high;
+        row.step = step;
+        row.display_factor = factor;
+        row.field = field;
+        return row;
+    };
+    if (radar_type() == 2)
+    {
+        add(kind::checkbox, "Infrared", "", 0.0f, 0.0f, 0.0f, 1.0f, "is_infrared");
+        return rows;
+    }
+    logic_gate_panel_row& mode = add(kind::dropdown, "Sweep Mode", "", 0.0f, 3.0f, 1.0f, 1.0f, "m_sweep_mode");
+    mode.options = {{"Static", 0}, {"Clockwise", 1}, {"Anticlockwise", 2}, {"Sweep", 3}};
+    add(kind::value_slider, "Sweep Speed", "%.f%%", 1.0f, 100.0f, 1.0f, 0.01f, "m_sweep_speed");
+    add(kind::value_slider, "Sweep Limit", "%1.2f%", 0.01f, 0.5f, 0.01f, 1.0f, "m_sweep_limit");
+    add(kind::slider, "Pitch Angle", "", -0.125f, 0.125f, 0.01f, 1.0f, "m_pitch_angle");
+    add(kind::slider, "FOV X", "%1.2f%", 0.01f, 0.25f, 0.01f, 1.0f, "m_fov_y");
+    add(kind::slider, "FOV Y", "%1.2f%", 0.01f, 0.25f, 0.01f, 1.0f, "m_fov_x");
+    return rows;
+}
+
 vx_mat4d c_scene_vehicle_component_radar::mount_transform(const c_vehicle_tick_context& context) const
 {
     vx_mat4d local;
@@ -449,9 +479,18 @@ void c_scene_vehicle_component_radar::gather_returns(c_vehicle_tick_context& con
         gather_points(context.world_layers->sensor_radar_points(), volume, apex, true);
         gather_points(context.world_layers->sensor_reflectors(), volume, apex, false);
     }
-    for (std::uint32_t i = 0; i < m_returns.size(); ++i)
-        m_returns.at(i).age = static_cast<float>(i);
-    m_returns.sort(radar_stronger_first);
+    sort_returns();
+}
+
+void c_scene_vehicle_component_radar::sort_returns()
+{
+    m_sorted.clear();
+    for (const sensor_radar_contact& contact : m_returns)
+    {
+        m_sorted.push_back(contact);
+        m_sorted.back().age = static_cast<float>(m_sorted.size());
+    }
+    std::sort(m_sorted.begin(), m_sorted.end(), radar_stronger_first);
 }
 
 bool c_scene_vehicle_component_radar::visible(c_vehicle_tick_context& context,
@@ -511,7 +550,7 @@ void c_scene_vehicle_component_radar::scan(c_vehicle_tick_context& context)
     const vx_vec3d y_axis = radar_unit_or_zero(mount.column3(type_z ? 2 : 1));
     const vx_vec3d up = type_z ? vx_vec3d{-y_axis.x, -y_axis.y, -y_axis.z} : y_axis;
     last_scan_rays = 0;
-    for (const sensor_radar_contact& contact : m_returns)
+    for (const sensor_radar_contact& contact : m_sorted)
     {
         if (targets.size() >= max_targets || last_scan_rays >= max_rays)
             break;
@@ -638,12 +677,11 @@ void c_scene_vehicle_component_radar::detect_lasers(c_vehicle_tick_context& cont
             contact = {};
             contact.position = point.position;
             contact.signal = static_cast<float>(c);
-            contact.age = static_cast<float>(m_returns.size());
         }
     }
-    m_returns.sort(radar_stronger_first);
+    sort_returns();
     targets.clear_keeping_storage();
-    for (const sensor_radar_contact& contact : m_returns)
+    for (const sensor_radar_contact& contact : m_sorted)
     {
         if (targets.size() >= max_targets)
             break;

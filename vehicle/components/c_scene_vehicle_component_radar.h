@@ -27,6 +27,9 @@
 #include "vehicle/components/vehicle_world_layers.h"
 
 #include <cstdint>
+#include <vector>
+
+struct logic_gate_panel_row;
 
 class c_scene_vehicle_component_radar : public c_scene_vehicle_component_extended_base
 {
@@ -65,6 +68,10 @@ public:
 
     // The error tooltip's lines joined by a line break; empty when nothing is wrong.
     [[nodiscard]] vx_string error_lines() const;
+    // The property panel's rows after the dynamic base's: the laser detector's "Infrared"
+    // checkbox; for the others the sweep mode, speed and limit, the pitch and the two beam angles
+    // (its "FOV X" edits "m_fov_y", its "FOV Y" "m_fov_x").
+    [[nodiscard]] std::vector<logic_gate_panel_row> panel_rows() const;
     // The definition's "radar_type" (0 without a definition).
     [[nodiscard]] std::int32_t radar_type() const;
     [[nodiscard]] float definition_range() const;
@@ -128,9 +135,13 @@ private:
     void publish();
     void detect_lasers(c_vehicle_tick_context& context);
     [[nodiscard]] float next_random();
+    // The returns, strongest first, into m_sorted.
+    void sort_returns();
     // Safe values after a read.
     void sanitise();
 
     vx_ring_array<sensor_radar_contact> m_returns;
+    // Reused: sorting allocates nothing once grown.
+    std::vector<sensor_radar_contact> m_sorted;
     std::uint32_t m_random = 0;
 };

@@ -50,15 +50,6 @@ bool sensor_view_volume::contains(const vx_vec3d& point) const
     return true;
 }
 
-float sensor_radar_signature(std::int32_t owner_kind, std::uint32_t block_count)
-{
-    if (owner_kind == sensor_owner_vehicle_body)
-        return static_cast<float>(block_count);
-    if (owner_kind == sensor_owner_character || owner_kind == sensor_owner_creature)
-        return 1.0f;
-    return 0.0f;
-}
-
 std::int32_t sensor_owner_kind(const vx_physics_scene_object& object)
 {
     const void* owner = object.user_data.load();

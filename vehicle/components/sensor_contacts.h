@@ -60,8 +60,16 @@ inline constexpr std::int32_t sensor_owner_character = 2;
 inline constexpr std::int32_t sensor_owner_creature = 4;
 
 // What radar and sonar see of an object of the owner kind: a vehicle body its block count, a
-// character or a creature 1, anything else 0 (invisible).
-[[nodiscard]] float sensor_radar_signature(std::int32_t owner_kind, std::uint32_t block_count);
+// character or a creature 1, anything else 0 (invisible). Inline: the character and creature code
+// sets it without linking the components.
+[[nodiscard]] inline float sensor_radar_signature(std::int32_t owner_kind, std::uint32_t block_count)
+{
+    if (owner_kind == sensor_owner_vehicle_body)
+        return static_cast<float>(block_count);
+    if (owner_kind == sensor_owner_character || owner_kind == sensor_owner_creature)
+        return 1.0f;
+    return 0.0f;
+}
 
 // The kind of the object's owner record, or 0 without one.
 [[nodiscard]] std::int32_t sensor_owner_kind(const vx_physics_scene_object& object);

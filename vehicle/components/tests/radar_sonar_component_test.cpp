@@ -6,6 +6,7 @@
 #include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_radar.h"
 #include "vehicle/components/c_scene_vehicle_component_sonar.h"
 #include "vehicle/components/physics_owner_record.h"
@@ -249,6 +250,16 @@ TEST(radar_component, fov_sets_the_range_and_the_scan_interval)
         EXPECT_NEAR(rig.part.effective_range, c.range, c.range * 1e-5f);
         EXPECT_EQ(rig.part.scan_interval, c.interval);
     }
+    // The panel's "FOV X" slider edits fov_y and "FOV Y" fov_x; the detector shows only "Infrared".
+    radar_rig panel;
+    std::string fov_rows;
+    for (const logic_gate_panel_row& row : panel.part.panel_rows())
+        if (std::string(row.label).starts_with("FOV"))
+            fov_rows += std::string(row.label) + "=" + row.field + ";";
+    EXPECT_EQ(fov_rows, "FOV X=m_fov_y;FOV Y=m_fov_x;");
+    radar_rig detector(2);
+    ASSERT_EQ(detector.part.panel_rows().size(), 1u);
+    EXPECT_EQ(std::string(detector.part.panel_rows()[0].field), "is_infrared");
     // Scans come every scan_interval ticks: the counter returns to 0 on the tenth.
     radar_rig rig;
     for (int i = 0; i < 9; ++i)
