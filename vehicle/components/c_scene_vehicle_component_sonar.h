@@ -18,6 +18,7 @@
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -121,6 +122,7 @@ private:
     void add_heard(const vx_physics_scene_object* object, const vx_vec3d& position, float distance,
                    float strength);
     void merge(const vx_vec3d& origin);
+    void merge_into(std::size_t i);
     void list(c_vehicle_tick_context& context, const frame& axes);
     void steer(const frame& axes);
     void publish();
@@ -129,5 +131,12 @@ private:
     std::vector<sonar_echo> m_echoes;
     std::uint32_t m_echo_cursor = 0;
     std::vector<sonar_contact> m_heard;
+    // The merge's directions and strengths side by side; reused.
+    std::vector<float> m_dx;
+    std::vector<float> m_dy;
+    std::vector<float> m_dz;
+    std::vector<float> m_strength;
+    // Contacts past the merge's cap in this tick.
+    std::uint64_t m_dropped = 0;
     std::uint32_t m_random = 0;
 };

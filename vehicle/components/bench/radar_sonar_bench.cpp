@@ -3,10 +3,13 @@
 //
 // BM_RadarSonarTick: simulate_tick of 50 sweeping radars (default beam, a scan every 10 ticks,
 // their counters spread so that five scan each tick) over a real physics scene of 5,000 boxes
-// of other vehicles, and of 50 sonars in a scene of 2,000 boxes, each pinging once a second
-// (2,000 echoes a ping) and listening between pings to 500 noise points. budget_percent is the
-// mean time of a tick as a share of a 16.7 ms tick; worst_tick_us the slowest tick measured;
-// allocs_per_tick the heap allocations of one tick in steady state (the goal is none).
+// of other vehicles, and of 50 sonars in a scene of 2,000 boxes (2,000 echoes a ping) with 500
+// noise points around. Argument 0: the sonars hold their ping input on (one ping, then only the
+// echo front; a pinging sonar does not listen). Argument 1: each pings once a second and listens
+// in between, so every tick each of them merges 256 contacts (the merge's cap; the worst case).
+// budget_percent is the mean time of a tick as a share of a 16.7 ms tick; worst_tick_us the
+// slowest tick measured and worst_scan_us the slowest single radar scan; allocs_per_tick the
+// heap allocations of one tick in steady state (the goal is none).
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -165,6 +168,8 @@ void BM_RadarSonarTick(benchmark::State& state)
     context.settings.infinite_batteries = true;
     context.world_layers = &layers;
 
+    const bool listening = state.range(0) != 0;
+    std::chrono::nanoseconds worst_scan{0};
     const auto run_tick = [&](std::uint64_t tick)
     {
         context.physics_scene = &radar_scene;
@@ -172,13 +177,17 @@ void BM_RadarSonarTick(benchmark::State& state)
         {
             context.body_object = radar_bodies[i];
             context.vehicle_id = 1u + static_cast<std::uint32_t>(i);
+            const auto start = std::chrono::steady_clock::now();
             radars[i]->simulate_tick(context);
+            if (radars[i]->interval_counter == 0)
+                worst_scan = std::max(worst_scan, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                      std::chrono::steady_clock::now() - start));
         }
         context.physics_scene = &sonar_scene;
         for (std::size_t i = 0; i < sonars.size(); ++i)
         {
             // Each pings on its own tick of the second.
-            sonars[i]->ping_input.value = (tick + i) % bench_ping_period == 0;
+            sonars[i]->ping_input.value = listening ? (tick + i) % bench_ping_period == 0 : true;
             context.body_object = sonar_bodies[i];
             context.vehicle_id = 1000u + static_cast<std::uint32_t>(i);
             sonars[i]->simulate_tick(context);
@@ -187,6 +196,7 @@ void BM_RadarSonarTick(benchmark::State& state)
     // A second of ticks before measuring grows every list to its steady size.
     for (std::uint64_t t = 0; t < bench_ping_period; ++t)
         run_tick(t);
+    worst_scan = std::chrono::nanoseconds{0};
     std::uint64_t ticks = 0;
     std::uint64_t allocated = 0;
     std::chrono::nanoseconds total{0};
@@ -210,9 +220,10 @@ void BM_RadarSonarTick(benchmark::State& state)
     state.counters["budget_percent"] =
         100.0 * static_cast<double>(total.count()) / static_cast<double>(ticks) / sensor_tick_budget_ns;
     state.counters["worst_tick_us"] = static_cast<double>(worst.count()) / 1000.0;
+    state.counters["worst_scan_us"] = static_cast<double>(worst_scan.count()) / 1000.0;
     state.counters["echoes_per_ping"] = static_cast<double>(echoes) / static_cast<double>(sonars.size());
 }
 
 } // namespace
 
-BENCHMARK(BM_RadarSonarTick)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RadarSonarTick)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
