@@ -2,7 +2,6 @@
 // enters the scene, with their inverses.
 
 #include "definitions/c_component_definition.h"
-#include "vehicle/components/sensor_contacts.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/rate_limited_log.h"
@@ -22,6 +21,7 @@
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
+#include "vehicle/components/sensor_contacts.h"
 
 #include <atomic>
 #include <cmath>

@@ -383,8 +383,8 @@ void c_scene_vehicle_component_camera::cast_ray(const c_vehicle_tick_context& co
     if (length > 0.0)
         hit_point = hit.point - vx_vec3d{back.x / length * 0.1, back.y / length * 0.1, back.z / length * 0.1};
     if (laser_camera && context.world_layers != nullptr)
-        context.world_layers->add_laser_point(hit_point, channel_from_number(finite_or_zero(wavelength_input.value)),
-                                              ir_laser);
+        context.world_layers->add_laser_point(
+            hit_point, channel_from_number(finite_or_zero(wavelength_input.value)), ir_laser);
 }
 
 void c_scene_vehicle_component_camera::write_outputs(float power)

@@ -225,7 +225,8 @@ void c_scene_vehicle_component_radar::sanitise()
         sweep_mode = e_radar_sweep_mode::clockwise;
 }
 
-void c_scene_vehicle_component_radar::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_radar::serialise(std::uint32_t flags, vx_archive& archive,
+                                                vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     std::int32_t mode = static_cast<std::int32_t>(sweep_mode);
@@ -254,7 +255,8 @@ void c_scene_vehicle_component_radar::serialise(std::uint32_t flags, vx_archive&
         serialise_child_logic_slot(archive, context, element, "input_float_2", channel_input);
         serialise_child_electric_slot(archive, element, "input_electric", electric);
         serialise_child_composite_or_video_slot(archive, context, element, "output_composite", target_output);
-        serialise_child_composite_or_video_slot(archive, context, element, "output_composite_2", steering_output);
+        serialise_child_composite_or_video_slot(archive, context, element, "output_composite_2",
+                                                steering_output);
     }
     if (!archive.is_writing())
     {
@@ -278,7 +280,7 @@ bool c_scene_vehicle_component_radar::has_error() const
 }
 
 vx_string c_scene_vehicle_component_radar::format_value(float /*argument*/, std::int32_t detail,
-                                            const vehicle_game_settings& settings) const
+                                                        const vehicle_game_settings& settings) const
 {
     if (has_custom_name())
         return get_display_name();
@@ -320,7 +322,8 @@ std::vector<logic_gate_panel_row> c_scene_vehicle_component_radar::panel_rows() 
         add(kind::checkbox, "Infrared", "", 0.0f, 0.0f, 0.0f, 1.0f, "is_infrared");
         return rows;
     }
-    logic_gate_panel_row& mode = add(kind::dropdown, "Sweep Mode", "", 0.0f, 3.0f, 1.0f, 1.0f, "m_sweep_mode");
+    logic_gate_panel_row& mode =
+        add(kind::dropdown, "Sweep Mode", "", 0.0f, 3.0f, 1.0f, 1.0f, "m_sweep_mode");
     mode.options = {{"Static", 0}, {"Clockwise", 1}, {"Anticlockwise", 2}, {"Sweep", 3}};
     add(kind::value_slider, "Sweep Speed", "%.f%%", 1.0f, 100.0f, 1.0f, 0.01f, "m_sweep_speed");
     add(kind::value_slider, "Sweep Limit", "%1.2f%", 0.01f, 0.5f, 0.01f, 1.0f, "m_sweep_limit");
@@ -342,8 +345,8 @@ vx_mat4d c_scene_vehicle_component_radar::mount_transform(const c_vehicle_tick_c
 
 vx_mat4d c_scene_vehicle_component_radar::beam_transform(const vx_mat4d& mount) const
 {
-    const vx_mat4d sweep_turn =
-        radar_type() == 1 ? radar_turn_about_z(-static_cast<double>(sweep_angle)) : radar_turn_about_y(sweep_angle);
+    const vx_mat4d sweep_turn = radar_type() == 1 ? radar_turn_about_z(-static_cast<double>(sweep_angle))
+                                                  : radar_turn_about_y(sweep_angle);
     const vx_mat4d pitch_turn = radar_turn_about_x(-radar_two_pi * pitch_angle);
     return vx_mat4d::product(vx_mat4d::product(mount, sweep_turn), pitch_turn);
 }
@@ -359,10 +362,11 @@ sensor_view_volume c_scene_vehicle_component_radar::beam_volume(const vx_mat4d& 
     const double b = std::numbers::pi * fov_x;
     sensor_view_volume volume;
     const vx_vec3d back{-forward.x, -forward.y, -forward.z};
-    volume.planes[0] = {back.dot(apex) - effective_range, vx_vec3{static_cast<float>(back.x),
-                                                                  static_cast<float>(back.y),
-                                                                  static_cast<float>(back.z)}};
-    volume.planes[1] = radar_plane_through(radar_scaled_sum(forward, std::sin(a), across, -std::cos(a)), apex);
+    volume.planes[0] = {
+        back.dot(apex) - effective_range,
+        vx_vec3{static_cast<float>(back.x), static_cast<float>(back.y), static_cast<float>(back.z)}};
+    volume.planes[1] =
+        radar_plane_through(radar_scaled_sum(forward, std::sin(a), across, -std::cos(a)), apex);
     volume.planes[2] = radar_plane_through(radar_scaled_sum(forward, std::sin(a), across, std::cos(a)), apex);
     volume.planes[3] = radar_plane_through(radar_scaled_sum(forward, std::sin(b), axis, -std::cos(b)), apex);
     volume.planes[4] = radar_plane_through(radar_scaled_sum(forward, std::sin(b), axis, std::cos(b)), apex);
@@ -410,8 +414,8 @@ void c_scene_vehicle_component_radar::simulate_tick(c_vehicle_tick_context& cont
 {
     if (radar_type() == 2)
         return;
-    const bool active = electric.supply_factor(context.settings, false) != 0.0f && damage == 0 &&
-                        on_off_input.value;
+    const bool active =
+        electric.supply_factor(context.settings, false) != 0.0f && damage == 0 && on_off_input.value;
     if (!active)
     {
         clear_targets();
@@ -508,9 +512,9 @@ bool c_scene_vehicle_component_radar::visible(c_vehicle_tick_context& context,
     if (!context.physics_scene->ray_cast_first({apex, contact.position}, radar_ray_group, radar_ray_mask,
                                                &radar_visibility_stops_at, &filter, hit))
         return true;
-    return hit.object != nullptr && (hit.object == filter.target ||
-                                     (filter.target_owner != nullptr &&
-                                      hit.object->user_data.load() == filter.target_owner));
+    return hit.object != nullptr &&
+           (hit.object == filter.target ||
+            (filter.target_owner != nullptr && hit.object->user_data.load() == filter.target_owner));
 }
 
 void c_scene_vehicle_component_radar::add_target(sensor_radar_contact contact, const vx_vec3d& apex,
@@ -566,7 +570,8 @@ void c_scene_vehicle_component_radar::scan(c_vehicle_tick_context& context)
     steer(right, forward, up);
 }
 
-void c_scene_vehicle_component_radar::steer(const vx_vec3d& right, const vx_vec3d& forward, const vx_vec3d& up)
+void c_scene_vehicle_component_radar::steer(const vx_vec3d& right, const vx_vec3d& forward,
+                                            const vx_vec3d& up)
 {
     const float previous_az = stored_azimuth_change;
     const float previous_el = stored_elevation_change;
@@ -587,7 +592,8 @@ void c_scene_vehicle_component_radar::steer(const vx_vec3d& right, const vx_vec3
         const vx_vec3d before{previous_direction.x, previous_direction.y, previous_direction.z};
         const float daz = sensor_azimuth(now, right, forward) - sensor_azimuth(before, right, forward);
         const float del = sensor_elevation(now, up) - sensor_elevation(before, up);
-        azimuth_steering = std::clamp(finite_or_zero(daz * 10000.0f - (daz - previous_az) * 1000.0f), -1.0f, 1.0f);
+        azimuth_steering =
+            std::clamp(finite_or_zero(daz * 10000.0f - (daz - previous_az) * 1000.0f), -1.0f, 1.0f);
         elevation_steering =
             std::clamp(finite_or_zero(del * 10000.0f - (del - previous_el) * 1000.0f), -1.0f, 1.0f);
         stored_azimuth_change = finite_or_zero(daz);
@@ -620,8 +626,8 @@ void c_scene_vehicle_component_radar::post_tick(c_vehicle_tick_context& context)
 {
     if (radar_type() != 2)
         return;
-    const bool active = electric.supply_factor(context.settings, false) != 0.0f && damage == 0 &&
-                        on_off_input.value;
+    const bool active =
+        electric.supply_factor(context.settings, false) != 0.0f && damage == 0 && on_off_input.value;
     if (!active)
     {
         clear_targets();
@@ -670,8 +676,8 @@ void c_scene_vehicle_component_radar::detect_lasers(c_vehicle_tick_context& cont
             vx_physics_scene_object* hit_object = nullptr;
             ++last_scan_rays;
             if (context.physics_scene != nullptr &&
-                context.physics_scene->ray_cast_closest({sensor, point.position}, hit_point, hit_object, radar_ray_group,
-                                                        radar_ray_mask))
+                context.physics_scene->ray_cast_closest({sensor, point.position}, hit_point, hit_object,
+                                                        radar_ray_group, radar_ray_mask))
                 continue;
             sensor_radar_contact& contact = m_returns.emplace_back();
             contact = {};

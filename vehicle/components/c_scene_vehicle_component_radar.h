@@ -124,7 +124,8 @@ private:
     void clear_targets();
     void sweep(float speed);
     void scan(c_vehicle_tick_context& context);
-    void gather_returns(c_vehicle_tick_context& context, const sensor_view_volume& volume, const vx_vec3d& apex);
+    void gather_returns(c_vehicle_tick_context& context, const sensor_view_volume& volume,
+                        const vx_vec3d& apex);
     void gather_points(const vx_ring_array<vehicle_radar_point>& points, const sensor_view_volume& volume,
                        const vx_vec3d& apex, bool radar_point);
     [[nodiscard]] bool visible(c_vehicle_tick_context& context, const sensor_radar_contact& contact,

@@ -76,15 +76,16 @@ bool sonar_hides_contact(const vx_physics_scene_object* object, const void*)
 }
 
 template <typename List>
-void sonar_gather_echo_list(const List& objects, std::uint32_t own_vehicle, const vx_vec3d& origin, double range,
-                      double k, std::vector<sonar_echo>& out)
+void sonar_gather_echo_list(const List& objects, std::uint32_t own_vehicle, const vx_vec3d& origin,
+                            double range, double k, std::vector<sonar_echo>& out)
 {
     for (std::uint32_t i = 0; i < objects.size(); ++i)
     {
         const vx_physics_scene_object& object = *objects.at(i);
         if (!(object.radar_signature > 0.0f))
             continue;
-        if (sensor_owner_kind(object) == sensor_owner_vehicle_body && sensor_owner_vehicle_id(object) == own_vehicle)
+        if (sensor_owner_kind(object) == sensor_owner_vehicle_body &&
+            sensor_owner_vehicle_id(object) == own_vehicle)
             continue;
         if (sensor_seated_character(object))
             continue;
@@ -164,7 +165,8 @@ void c_scene_vehicle_component_sonar::reset_runtime()
     ping_state = false;
 }
 
-void c_scene_vehicle_component_sonar::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_sonar::serialise(std::uint32_t flags, vx_archive& archive,
+                                                vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     if ((flags & 4u) == 0)
@@ -190,7 +192,7 @@ bool c_scene_vehicle_component_sonar::has_error() const
 }
 
 vx_string c_scene_vehicle_component_sonar::format_value(float /*argument*/, std::int32_t detail,
-                                            const vehicle_game_settings& settings) const
+                                                        const vehicle_game_settings& settings) const
 {
     if (has_custom_name())
         return get_display_name();
@@ -255,8 +257,8 @@ void c_scene_vehicle_component_sonar::simulate_tick(c_vehicle_tick_context& cont
     }
     electric.draw_power(context.settings, definition_range() * sonar_standby_draw_scale);
     const vx_mat4d mount = mount_transform(context);
-    const frame axes{mount.translation(), sonar_unit_or_zero(mount.column3(0)), sonar_unit_or_zero(mount.column3(1)),
-                     sonar_unit_or_zero(mount.column3(2))};
+    const frame axes{mount.translation(), sonar_unit_or_zero(mount.column3(0)),
+                     sonar_unit_or_zero(mount.column3(1)), sonar_unit_or_zero(mount.column3(2))};
     const double surface = ocean_get_surface(context.ocean, axes.origin).point.y;
     const double submersion = std::clamp(2.0 * (0.25 - (axes.origin.y - surface)), 0.0, 1.0);
     if (ping_input.value != ping_state)
@@ -300,7 +302,8 @@ void c_scene_vehicle_component_sonar::ping(c_vehicle_tick_context& context, cons
         const std::uint32_t own = context.vehicle_id;
         sonar_gather_echo_list(lists.list<e_physics_list::boxes>(), own, origin, range, k, m_echoes);
         sonar_gather_echo_list(lists.list<e_physics_list::capsules>(), own, origin, range, k, m_echoes);
-        sonar_gather_echo_list(lists.list<e_physics_list::compound_shapes>(), own, origin, range, k, m_echoes);
+        sonar_gather_echo_list(lists.list<e_physics_list::compound_shapes>(), own, origin, range, k,
+                               m_echoes);
         sonar_gather_echo_list(lists.list<e_physics_list::convex_meshes>(), own, origin, range, k, m_echoes);
         sonar_gather_echo_list(lists.list<e_physics_list::cylinders>(), own, origin, range, k, m_echoes);
         sonar_gather_echo_list(lists.list<e_physics_list::spheres>(), own, origin, range, k, m_echoes);
@@ -327,14 +330,14 @@ void c_scene_vehicle_component_sonar::ping(c_vehicle_tick_context& context, cons
               [](const sonar_echo& a, const sonar_echo& b) { return a.distance < b.distance; });
 }
 
-void c_scene_vehicle_component_sonar::add_echo(const vx_physics_scene_object* object, const vx_vec3d& position,
-                                               double distance, double strength)
+void c_scene_vehicle_component_sonar::add_echo(const vx_physics_scene_object* object,
+                                               const vx_vec3d& position, double distance, double strength)
 {
     m_echoes.push_back({object, position, static_cast<float>(distance), static_cast<float>(strength)});
 }
 
-void c_scene_vehicle_component_sonar::add_heard(const vx_physics_scene_object* object, const vx_vec3d& position,
-                                                float distance, float strength)
+void c_scene_vehicle_component_sonar::add_heard(const vx_physics_scene_object* object,
+                                                const vx_vec3d& position, float distance, float strength)
 {
     if (m_heard.size() >= max_merged)
     {
@@ -479,8 +482,8 @@ void c_scene_vehicle_component_sonar::list(c_vehicle_tick_context& context, cons
         ++last_tick_rays;
         vx_physics_ray_hit hit;
         if (context.physics_scene != nullptr &&
-            context.physics_scene->ray_cast_first({axes.origin, contact.position}, sonar_ray_group, sonar_ray_mask,
-                                                  &sonar_hides_contact, nullptr, hit))
+            context.physics_scene->ray_cast_first({axes.origin, contact.position}, sonar_ray_group,
+                                                  sonar_ray_mask, &sonar_hides_contact, nullptr, hit))
             continue;
         const vx_vec3d d{contact.direction.x, contact.direction.y, contact.direction.z};
         const double distance = (contact.position - axes.origin).length();
@@ -504,7 +507,8 @@ void c_scene_vehicle_component_sonar::steer(const frame& axes)
     const sonar_contact* tracked = nullptr;
     for (const sonar_contact& contact : contacts)
     {
-        if (std::fabs(contact.azimuth) < sonar_tracked_angle && std::fabs(contact.elevation) < sonar_tracked_angle)
+        if (std::fabs(contact.azimuth) < sonar_tracked_angle &&
+            std::fabs(contact.elevation) < sonar_tracked_angle)
             tracked = &contact;
     }
     if (tracked == nullptr)
@@ -519,7 +523,8 @@ void c_scene_vehicle_component_sonar::steer(const frame& axes)
         const vx_vec3d before{previous_direction.x, previous_direction.y, previous_direction.z};
         const float daz = tracked->azimuth - sensor_azimuth(before, axes.right, axes.forward);
         const float del = sensor_elevation(now, axes.up) - sensor_elevation(before, axes.up);
-        azimuth_steering = std::clamp(finite_or_zero(daz * 10000.0f - (daz - previous_az) * 1000.0f), -1.0f, 1.0f);
+        azimuth_steering =
+            std::clamp(finite_or_zero(daz * 10000.0f - (daz - previous_az) * 1000.0f), -1.0f, 1.0f);
         elevation_steering =
             std::clamp(finite_or_zero(del * 10000.0f - (del - previous_el) * 1000.0f), -1.0f, 1.0f);
         stored_azimuth_change = finite_or_zero(daz);

@@ -1,7 +1,7 @@
 #include "vehicle/components/sensor_contacts.h"
 
-#include "engine/physics/vx_physics_scene_object.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/physics_owner_record.h"
 
 #include <algorithm>
@@ -24,7 +24,8 @@ bool sensor_owner_excluded(const vx_physics_scene_object& object, std::uint32_t 
     if (ranged && (kind == 7 || kind == 11))
         return true;
     if (kind == sensor_owner_vehicle_body)
-        return own_vehicle_id != 0 && static_cast<const physics_owner_record*>(owner)->vehicle_id == own_vehicle_id;
+        return own_vehicle_id != 0 &&
+               static_cast<const physics_owner_record*>(owner)->vehicle_id == own_vehicle_id;
     return kind == sensor_owner_character && sensor_seated_character(object);
 }
 

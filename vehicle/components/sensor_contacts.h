@@ -85,7 +85,8 @@ void sensor_consider_ranged(const vx_physics_scene_object& object, const sensor_
                             std::uint32_t own_vehicle_id);
 // One object of the logic sensor's gathering: appended when its signal is above 0.25.
 void sensor_consider(const vx_physics_scene_object& object, const sensor_view_volume& volume,
-                     const vx_vec3d& sensor, vx_ring_array<sensor_contact>& out, std::uint32_t own_vehicle_id);
+                     const vx_vec3d& sensor, vx_ring_array<sensor_contact>& out,
+                     std::uint32_t own_vehicle_id);
 
 template <typename T>
 void sensor_gather_contacts_ranged(const vx_physics_list<T>& objects, const sensor_view_volume& volume,

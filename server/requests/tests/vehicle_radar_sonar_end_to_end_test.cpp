@@ -101,7 +101,8 @@ protected:
             {
                 if (event->type_id != c_server_to_client_event_activate_radar_detector::kind_id)
                     continue;
-                const auto& seen = static_cast<const c_server_to_client_event_activate_radar_detector&>(*event);
+                const auto& seen =
+                    static_cast<const c_server_to_client_event_activate_radar_detector&>(*event);
                 if (seen.vehicle_id == id)
                     ++per_tick[static_cast<std::uint32_t>(update->tick)];
             }

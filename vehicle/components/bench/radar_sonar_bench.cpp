@@ -72,7 +72,10 @@ public:
     void add_noise_source(const vx_vec3d& /*position*/, float /*reach*/) override {}
     [[nodiscard]] float temperature_at(const vx_vec3d& /*position*/) const override { return 20.0f; }
     [[nodiscard]] float source_strength_at(const vx_vec3d& /*position*/) const override { return 0.0f; }
-    [[nodiscard]] const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const override { return noise; }
+    [[nodiscard]] const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const override
+    {
+        return noise;
+    }
     vx_ring_array<vehicle_sonar_noise> noise;
 };
 
@@ -90,7 +93,8 @@ void bench_strew(vx_physics_scene& scene, std::deque<physics_owner_record>& owne
     for (int i = 0; i < count; ++i)
     {
         const vx_vec3d at{centre.x + (next() - 0.5) * side, 0.0, centre.z + (next() - 0.5) * side};
-        vx_physics_scene_object_box* box = scene.create_box(at, {1.0f, 2.0f, 1.0f}, 0.0f, 1, -1, false, false);
+        vx_physics_scene_object_box* box =
+            scene.create_box(at, {1.0f, 2.0f, 1.0f}, 0.0f, 1, -1, false, false);
         physics_owner_record& owner = owners.emplace_back();
         owner.kind = physics_owner_record::kind_vehicle_body;
         owner.vehicle_id = 100u + static_cast<std::uint32_t>(i);

@@ -70,12 +70,13 @@ private:
     std::deque<physics_owner_record> m_vehicles;
     std::deque<physics_character_owner> m_characters;
     // Any non-null seat pointer marks a seated character.
-    c_scene_vehicle_component_seat* m_some_seat = reinterpret_cast<c_scene_vehicle_component_seat*>(&m_vehicles);
+    c_scene_vehicle_component_seat* m_some_seat =
+        reinterpret_cast<c_scene_vehicle_component_seat*>(&m_vehicles);
     c_scene_vehicle_component_seat* m_no_seat = nullptr;
 };
 
-vx_physics_scene_object_box* add_box(vx_physics_scene& scene, const vx_vec3d& at, float signature, void* owner,
-                                     const vx_vec3& half = {0.5f, 0.5f, 0.5f})
+vx_physics_scene_object_box* add_box(vx_physics_scene& scene, const vx_vec3d& at, float signature,
+                                     void* owner, const vx_vec3& half = {0.5f, 0.5f, 0.5f})
 {
     vx_physics_scene_object_box* box = scene.create_box(at, half, 0.0f, 1, -1, false, false);
     box->radar_signature = signature;
@@ -136,7 +137,8 @@ TEST(sensor_contacts, gathering_keeps_what_is_inside_in_range_and_not_excluded)
         vx_ring_array<sensor_contact> plain;
         sensor_gather_contacts_ranged(scene.registry().list<e_physics_list::boxes>(), volume, sensor, 50.0f,
                                       ranged, c.own_id);
-        sensor_gather_contacts(scene.registry().list<e_physics_list::boxes>(), volume, sensor, plain, c.own_id);
+        sensor_gather_contacts(scene.registry().list<e_physics_list::boxes>(), volume, sensor, plain,
+                               c.own_id);
         ASSERT_EQ(ranged.size(), c.ranged ? 1u : 0u);
         ASSERT_EQ(plain.size(), c.plain ? 1u : 0u);
         if (c.ranged)
@@ -339,7 +341,8 @@ TEST(radar_component, returns_are_ordered_placed_and_hidden)
         radar_rig rig;
         std::vector<const vx_physics_scene_object*> made;
         for (const auto& t : c.targets)
-            made.push_back(rig.target(t[0], t[1], static_cast<float>(t[2]), static_cast<std::uint32_t>(t[3])));
+            made.push_back(
+                rig.target(t[0], t[1], static_cast<float>(t[2]), static_cast<std::uint32_t>(t[3])));
         for (const auto& b : c.blockers)
         {
             // A slab across the line to the middle target only.
@@ -513,7 +516,10 @@ public:
         part.ping_input.value = true;
         tick();
     }
-    void noise(const vx_vec3d& offset, float radius) { services.sonar_noise.push_back({rig_at + offset, radius}); }
+    void noise(const vx_vec3d& offset, float radius)
+    {
+        services.sonar_noise.push_back({rig_at + offset, radius});
+    }
 
     owners records;
     c_component_definition definition;
@@ -573,6 +579,20 @@ TEST(sonar_component, listening_merges_lists_and_passes_over_the_surface)
     // Placed three quarters of the way toward the stronger.
     EXPECT_NEAR((merged.part.contacts.at(0).azimuth - az1) / (az2 - az1), 0.75, 0.02);
     EXPECT_NEAR(merged.part.contacts.at(0).strength, 0.4f * 400.0f / 100.0f, 0.01f);
+
+    // Twenty in one direction, across the blocks the merge tests at once, fold into the first; one
+    // listed among them elsewhere stays apart.
+    sonar_rig crowd;
+    for (int i = 0; i < 20; ++i)
+    {
+        crowd.noise({0.01 * i, 0.0, 100.0}, 50.0f);
+        if (i == 5)
+            crowd.noise({100.0, 0.0, 0.0}, 60.0f);
+    }
+    crowd.tick();
+    ASSERT_EQ(crowd.part.contacts.size(), 2u);
+    EXPECT_NEAR(crowd.part.contacts.at(0).strength, 20.0f * 0.4f * 50.0f / 100.0f, 1e-3f);
+    EXPECT_NEAR(crowd.part.contacts.at(1).strength, 0.4f * 60.0f / 100.0f, 1e-4f);
 
     struct surface_case
     {
@@ -719,8 +739,8 @@ TEST(radar_component, records_round_trip_and_read_safely)
          radar::e_radar_sweep_mode::clockwise},
         {"pitch and mode out of range", "<c m_pitch_angle=\"0.5\" m_sweep_mode=\"9\"/>", 0.02f, 0.02f, 0.125f,
          radar::e_radar_sweep_mode::clockwise},
-        {"negative pitch, negative mode", "<c m_pitch_angle=\"-inf\" m_sweep_mode=\"-1\"/>", 0.02f, 0.02f, 0.0f,
-         radar::e_radar_sweep_mode::clockwise},
+        {"negative pitch, negative mode", "<c m_pitch_angle=\"-inf\" m_sweep_mode=\"-1\"/>", 0.02f, 0.02f,
+         0.0f, radar::e_radar_sweep_mode::clockwise},
         {"the mode kept", "<c m_fov_x=\"0.25\" m_sweep_mode=\"2\"/>", 0.25f, 0.02f, 0.0f,
          radar::e_radar_sweep_mode::anticlockwise},
     };

@@ -1,6 +1,6 @@
 #include "world/characters/animals/c_scene_object_animal.h"
-#include "vehicle/components/sensor_contacts.h"
 #include "engine/core/math/vx_vec.h"
+#include "vehicle/components/sensor_contacts.h"
 
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/core/vx_log_output.h"

@@ -3,15 +3,14 @@
 // shaped bone (for rays only: hit ghosts form no pairs, so a crowd in one place stays cheap); the
 // body modes and their collision flags; moves and teleports; the limp ragdoll.
 
-#include "vehicle/components/sensor_contacts.h"
 #include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "world/characters/object/c_scene_object_character.h"
 #include "vehicle/components/sensor_contacts.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
 
