@@ -362,14 +362,15 @@ sensor_view_volume c_scene_vehicle_component_radar::beam_volume(const vx_mat4d& 
     const double b = std::numbers::pi * fov_x;
     sensor_view_volume volume;
     const vx_vec3d back{-forward.x, -forward.y, -forward.z};
-    volume.planes[0] = {
+    // The sides around the sweep axis first: they turn away most of the world.
+    volume.planes[0] =
+        radar_plane_through(radar_scaled_sum(forward, std::sin(a), across, -std::cos(a)), apex);
+    volume.planes[1] = radar_plane_through(radar_scaled_sum(forward, std::sin(a), across, std::cos(a)), apex);
+    volume.planes[2] = radar_plane_through(radar_scaled_sum(forward, std::sin(b), axis, -std::cos(b)), apex);
+    volume.planes[3] = radar_plane_through(radar_scaled_sum(forward, std::sin(b), axis, std::cos(b)), apex);
+    volume.planes[4] = {
         back.dot(apex) - effective_range,
         vx_vec3{static_cast<float>(back.x), static_cast<float>(back.y), static_cast<float>(back.z)}};
-    volume.planes[1] =
-        radar_plane_through(radar_scaled_sum(forward, std::sin(a), across, -std::cos(a)), apex);
-    volume.planes[2] = radar_plane_through(radar_scaled_sum(forward, std::sin(a), across, std::cos(a)), apex);
-    volume.planes[3] = radar_plane_through(radar_scaled_sum(forward, std::sin(b), axis, -std::cos(b)), apex);
-    volume.planes[4] = radar_plane_through(radar_scaled_sum(forward, std::sin(b), axis, std::cos(b)), apex);
     return volume;
 }
 

@@ -277,6 +277,15 @@ void c_scene_vehicle_component_sonar::simulate_tick(c_vehicle_tick_context& cont
         publish();
         return;
     }
+    if (m_heard.capacity() < max_merged)
+    {
+        // Room for the merge's cap once, so that no later tick allocates.
+        m_heard.reserve(max_merged);
+        m_dx.reserve(max_merged);
+        m_dy.reserve(max_merged);
+        m_dz.reserve(max_merged);
+        m_strength.reserve(max_merged);
+    }
     m_heard.clear();
     m_dropped = 0;
     arrive(axes.origin);

@@ -38,19 +38,6 @@ double sensor_distance_to(const vx_physics_scene_object& object, const vx_vec3d&
 
 } // namespace
 
-bool sensor_view_volume::contains(const vx_vec3d& point) const
-{
-    for (const sensor_plane& plane : planes)
-    {
-        const double side = static_cast<double>(plane.normal.x) * point.x +
-                            static_cast<double>(plane.normal.y) * point.y +
-                            static_cast<double>(plane.normal.z) * point.z;
-        if (!(side > plane.distance))
-            return false;
-    }
-    return true;
-}
-
 std::int32_t sensor_owner_kind(const vx_physics_scene_object& object)
 {
     const void* owner = object.user_data.load();

@@ -29,7 +29,19 @@ struct sensor_view_volume
 {
     std::array<sensor_plane, 5> planes;
 
-    [[nodiscard]] bool contains(const vx_vec3d& point) const;
+    // Inside all five; the planes are tested in order, so the one that rejects most goes first.
+    [[nodiscard]] bool contains(const vx_vec3d& point) const
+    {
+        for (const sensor_plane& plane : planes)
+        {
+            const double side = static_cast<double>(plane.normal.x) * point.x +
+                                static_cast<double>(plane.normal.y) * point.y +
+                                static_cast<double>(plane.normal.z) * point.z;
+            if (!(side > plane.distance))
+                return false;
+        }
+        return true;
+    }
 };
 
 // A radar return; the fields after `signal` are the radar's to fill.

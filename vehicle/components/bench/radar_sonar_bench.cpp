@@ -197,8 +197,10 @@ void BM_RadarSonarTick(benchmark::State& state)
             sonars[i]->simulate_tick(context);
         }
     };
-    // A second of ticks before measuring grows every list to its steady size.
-    for (std::uint64_t t = 0; t < bench_ping_period; ++t)
+    // Three seconds of ticks before measuring (the sweep turns once in about two) grow every list
+    // to its steady size.
+    constexpr std::uint64_t warm_up = 3 * bench_ping_period;
+    for (std::uint64_t t = 0; t < warm_up; ++t)
         run_tick(t);
     worst_scan = std::chrono::nanoseconds{0};
     std::uint64_t ticks = 0;
@@ -209,7 +211,7 @@ void BM_RadarSonarTick(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         const std::uint64_t before = bench_allocation_count();
-        run_tick(bench_ping_period + ticks);
+        run_tick(warm_up + ticks);
         allocated += bench_allocation_count() - before;
         const auto spent = std::chrono::steady_clock::now() - start;
         total += spent;
