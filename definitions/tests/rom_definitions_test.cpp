@@ -118,6 +118,8 @@ const expected_definition expected[] = {
     {"piston_top", 7, 0},
     {"propeller", 2, 0},
     {"propeller_air", 2, 0},
+    {"radar_laser_detector", 56, 0},
+    {"radar_small", 56, 0},
     {"rope_hook", 48, 0},
     {"rope_hook_winch", 48, 0},
     {"rotor_small", 2, 0},
@@ -135,6 +137,7 @@ const expected_definition expected[] = {
     {"solid_rocket_nozzle_small", 47, 0},
     {"solid_rocket_small", 47, 0},
     {"solid_rocket_small_fins", 47, 0},
+    {"sonar_small", 57, 0},
     {"steam_bin", 53, 0},
     {"steam_boiler", 53, 0},
     {"steam_condenser", 53, 0},
@@ -316,6 +319,16 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"steam_firebox", e_logic_node_type::on_off, true, 1},
         {"steam_oil_burner", e_logic_node_type::fluid, true, 5},
         {"steam_heater", e_logic_node_type::electric, true, 1},
+        {"radar_small", e_logic_node_type::electric, true, 1},
+        {"radar_small", e_logic_node_type::on_off, true, 1},
+        {"radar_small", e_logic_node_type::number, true, 1},
+        {"radar_small", e_logic_node_type::number, false, 1},
+        {"radar_small", e_logic_node_type::composite, false, 2},
+        {"radar_laser_detector", e_logic_node_type::number, true, 1},
+        {"radar_laser_detector", e_logic_node_type::composite, false, 2},
+        {"sonar_small", e_logic_node_type::electric, true, 1},
+        {"sonar_small", e_logic_node_type::on_off, true, 2},
+        {"sonar_small", e_logic_node_type::composite, false, 2},
     };
     vx_fair_mutex lock;
     for (const node_need& need : needs)

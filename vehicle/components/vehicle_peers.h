@@ -28,4 +28,7 @@ public:
     {
         (void)event;
     }
+    // A radar sees the vehicle: event 145 for every joined peer, at most once per vehicle a tick
+    // however many radars see it. Nothing where there are no peers.
+    virtual void push_radar_detection(std::uint32_t vehicle_id) { (void)vehicle_id; }
 };

@@ -500,3 +500,15 @@ vx_shared_ptr<world_steam_record> c_world_layers::add_steam_record(const vx_mat4
     steam_records.push_back(record);
     return record;
 }
+
+void c_world_layers::start_tick_lists()
+{
+    previous_tick_list.clear_keeping_storage();
+    for (const world_layer_source& point : tick_list)
+        previous_tick_list.push_back({point.position, point.strength});
+    previous_laser_points.clear_keeping_storage();
+    for (const world_laser_point& point : laser_points)
+        previous_laser_points.push_back({point.position, point.channel, point.infrared});
+    tick_list.clear_keeping_storage();
+    laser_points.clear_keeping_storage();
+}

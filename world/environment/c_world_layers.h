@@ -10,6 +10,7 @@
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/components/vehicle_tool_record.h"
+#include "vehicle/components/vehicle_world_layers.h"
 #include "vehicle/scene/vehicle_transponder_layers.h"
 #include "world/environment/fallout_point.h"
 #include "world/environment/heat_zone.h"
@@ -313,6 +314,15 @@ public:
     vx_ring_array<world_noise_point> noise_points;
     // One point per shining laser pointer; emptied once per world tick.
     vx_ring_array<world_laser_point> laser_points;
+    // The sonar noise and laser lists as the previous tick left them (what sensors read), and the
+    // world's radar points and reflectors (nothing fills these two yet).
+    vx_ring_array<vehicle_sonar_noise> previous_tick_list;
+    vx_ring_array<vehicle_laser_point> previous_laser_points;
+    vx_ring_array<vehicle_radar_point> radar_points;
+    vx_ring_array<vehicle_radar_point> reflectors;
+    // Keeps the sonar noise and laser lists of the tick that ended, then empties them (storage
+    // kept) for the new tick.
+    void start_tick_lists();
     vx_ring_array<vx_shared_ptr<drill_rod_data>> drill_rods;
     // Loose ore lumps; an entry its record let go of leaves in the next tick.
     vx_ring_array<vx_shared_ptr<c_world_item_tracker>> items;

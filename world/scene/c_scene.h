@@ -415,6 +415,8 @@ public:
     c_world_layers layers;
     // What vehicle components call each tick, filled by the vehicle step.
     scene_vehicle_component_services vehicle_services{layers, weather};
+    // The vehicles radars saw in the current tick (event 145 goes out once for each).
+    vx_ring_array<std::uint32_t> radar_detections;
     // The live flares' and glow sticks' records; swept at step 20.
     flare_effect_store flare_effects;
     explosion_effect_list explosion_effects;

@@ -271,7 +271,7 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
             });
     };
     // The bodies and components reach the peers of this tick through it.
-    scene_vehicle_peers peers(session, state.authority);
+    scene_vehicle_peers peers(session, state.authority, &radar_detections);
     context.body_args.host = &peers;
     vehicles.update(context);
 }
@@ -576,10 +576,9 @@ void c_scene::tick_tree_dousing(c_scene_tick_state&)
 
 void c_scene::tick_layer_list(c_scene_tick_state&)
 {
-    // The sonar noise list lives for one tick (its storage stays for the next fill); the world
-    // layers' own lists age at step 20.
-    layers.tick_list.clear_keeping_storage();
-    layers.laser_points.clear_keeping_storage();
+    // The sonar noise and laser lists live for one tick (their storage stays for the next fill);
+    // sensors read the copies of the tick that ended. The world layers' own lists age at step 20.
+    layers.start_tick_lists();
 }
 
 void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)

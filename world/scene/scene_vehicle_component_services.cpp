@@ -189,6 +189,26 @@ void scene_vehicle_component_services::add_laser_point(const vx_vec3d& position,
         m_layers.laser_points.push_back({position, channel, infrared});
 }
 
+const vx_ring_array<vehicle_sonar_noise>& scene_vehicle_component_services::sensor_sonar_noise() const
+{
+    return m_layers.previous_tick_list;
+}
+
+const vx_ring_array<vehicle_laser_point>& scene_vehicle_component_services::sensor_laser_points() const
+{
+    return m_layers.previous_laser_points;
+}
+
+const vx_ring_array<vehicle_radar_point>& scene_vehicle_component_services::sensor_radar_points() const
+{
+    return m_layers.radar_points;
+}
+
+const vx_ring_array<vehicle_radar_point>& scene_vehicle_component_services::sensor_reflectors() const
+{
+    return m_layers.reflectors;
+}
+
 void scene_vehicle_component_services::add_noise(const vx_vec3d& position, float loudness)
 {
     if (std::isfinite(loudness))

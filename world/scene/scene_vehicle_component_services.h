@@ -59,6 +59,11 @@ public:
     void add_contamination(const vx_vec3d& position, float amount) override;
     // Into the world layers' laser-point list (non-finite positions are dropped).
     void add_laser_point(const vx_vec3d& position, std::int32_t channel, bool infrared) override;
+    // The lists of the tick that ended, and the world's radar points and reflectors.
+    [[nodiscard]] const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const override;
+    [[nodiscard]] const vx_ring_array<vehicle_laser_point>& sensor_laser_points() const override;
+    [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_radar_points() const override;
+    [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_reflectors() const override;
     // Into the world layers' tool list.
     void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record) override;
     // The sonar noise list, which the layer-list step empties.

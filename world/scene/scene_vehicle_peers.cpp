@@ -88,3 +88,12 @@ void scene_vehicle_peers::push_to_every_peer(const c_server_to_client_event_vehi
                                                                                  copy.voxel = event.voxel;
                                                                              });
 }
+
+void scene_vehicle_peers::push_radar_detection(std::uint32_t vehicle_id)
+{
+    if (m_session == nullptr || m_detections == nullptr || m_detections->contains(vehicle_id))
+        return;
+    m_detections->push_back(vehicle_id);
+    announce_to_every_peer<c_server_to_client_event_activate_radar_detector>(
+        *m_session, [&](auto& copy) { copy.vehicle_id = vehicle_id; });
+}

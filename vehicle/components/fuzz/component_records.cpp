@@ -1,14 +1,14 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
 // handle with stand-in ports), by the steam component, by the weapon, the multibody and the winch, the wheel,
 // the rudder and the gyro, the indicator, the sign and the logic block. The first byte picks the class and
-// the layout version (0x4C-0x53: a pivoting laser gimbal camera and a monitor; 0x54-0x5F: a flare launcher, a
-// vehicle locker, a basic dynamic part; 0x60-0x7F: a weapon of one of eight kinds, from stores to a shell
-// rack; 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a rudder, a gyro,
-// a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with or without glow; from 0xC0
-// on: a logic block of one of 16 sub-types), the second the record flags (the two-part mechanisms also read
-// their owned physics state). Kinds 3 to 15 are a steam part of kind 0 to 12. Any input must read without
-// crashing or letting a count size memory beyond the limits; what was read must write out and read back
-// whole, and after one more round the written bytes must stay the same.
+// the layout version (0x44-0x4B: a radar and a sonar; 0x4C-0x53: a pivoting laser gimbal camera and a
+// monitor; 0x54-0x5F: a flare launcher, a vehicle locker, a basic dynamic part; 0x60-0x7F: a weapon of one
+// of eight kinds, from stores to a shell rack; 0x80-0x8F: a multibody, hinge or powered slider, then a winch;
+// 0x90-0x9F: a wheel, a rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
+// sign with or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
+// flags (the two-part mechanisms also read their owned physics state). Kinds 3 to 15 are a steam part of
+// kind 0 to 12. Any input must read without crashing or letting a count size memory beyond the limits; what
+// was read must write out and read back whole, and after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "definitions/inventory_item_table.h"
@@ -24,8 +24,10 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
+#include "vehicle/components/c_scene_vehicle_component_radar.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
+#include "vehicle/components/c_scene_vehicle_component_sonar.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
@@ -303,9 +305,46 @@ c_component_definition& fuzz_sensor_definition(std::uint32_t index)
     return definitions[index];
 }
 
+constexpr std::uint32_t fuzz_radar_kind = 17;
+constexpr std::uint32_t fuzz_sonar_kind = 18;
+
+// A radar with its six nodes and a sonar with its five.
+c_component_definition& fuzz_radar_sonar_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 2> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 2> made;
+        component_definition_builder radar(56);
+        radar.logic_node({0, 0, 0}, m::input, t::electric).logic_node({0, 0, 0}, m::input, t::on_off);
+        radar.logic_node({0, 0, 0}, m::output, t::number).logic_node({0, 0, 0}, m::input, t::number);
+        radar.logic_node({0, 0, 0}, m::output, t::composite).logic_node({0, 0, 0}, m::output, t::composite);
+        made[0] = radar.take();
+        component_definition_builder sonar(57);
+        sonar.logic_node({0, 0, 0}, m::input, t::electric).logic_node({0, 0, 0}, m::input, t::on_off);
+        sonar.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::output, t::composite);
+        sonar.logic_node({0, 0, 0}, m::output, t::composite);
+        made[1] = sonar.take();
+        return made;
+    }();
+    return definitions[index];
+}
+
 std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
+    if (kind == fuzz_radar_kind || kind == fuzz_sonar_kind)
+    {
+        if (kind == fuzz_radar_kind)
+            component = std::make_unique<c_scene_vehicle_component_radar>();
+        else
+            component = std::make_unique<c_scene_vehicle_component_sonar>();
+        component->set_definition(&fuzz_radar_sonar_definition(kind - fuzz_radar_kind));
+        component->as_dynamic_base()->bind_ports();
+        component->as_dynamic_base()->register_ports();
+        return component;
+    }
     if (kind == fuzz_camera_kind || kind == fuzz_monitor_kind)
     {
         if (kind == fuzz_camera_kind)
@@ -440,6 +479,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(std::isfinite(camera->yaw) && std::isfinite(camera->pitch));
         fuzz_require(std::isfinite(camera->pivot.x) && std::isfinite(camera->pivot.y));
         fuzz_require(std::isfinite(camera->distance_output.value));
+    }
+    if (c_scene_vehicle_component_radar* radar = first->as_radar())
+    {
+        // What the range and the scan interval are made of stays in the panel's ranges.
+        fuzz_require(radar->fov_x >= 0.01f && radar->fov_x <= 0.25f);
+        fuzz_require(radar->fov_y >= 0.01f && radar->fov_y <= 0.25f);
+        fuzz_require(radar->pitch_angle >= -0.125f && radar->pitch_angle <= 0.125f);
+        const auto mode = static_cast<std::int32_t>(radar->sweep_mode);
+        fuzz_require(mode >= 0 && mode <= 3);
+        fuzz_require(std::isfinite(radar->sweep_angle) && std::isfinite(radar->sweep_limit.value) &&
+                     std::isfinite(radar->sweep_speed.value));
     }
     if (const c_scene_vehicle_component_weapon* weapon = first->as_weapon())
     {

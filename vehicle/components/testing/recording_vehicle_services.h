@@ -167,6 +167,23 @@ public:
     {
         tool_records.push_back(record);
     }
+    // What sensors read: the lists below.
+    [[nodiscard]] const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const override
+    {
+        return sonar_noise;
+    }
+    [[nodiscard]] const vx_ring_array<vehicle_laser_point>& sensor_laser_points() const override
+    {
+        return laser_spots;
+    }
+    [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_radar_points() const override
+    {
+        return radar_points;
+    }
+    [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_reflectors() const override
+    {
+        return reflectors;
+    }
     // Peers.
     [[nodiscard]] bool is_authority() const override { return authority; }
     [[nodiscard]] std::uint32_t peer_count() const override { return peers; }
@@ -187,6 +204,7 @@ public:
     void add_timed_light(vx_shared_ptr<timed_light>& handle, const vx_vec3d& position, const vx_vec3& colour,
                          float range, std::uint32_t ticks) override;
     [[nodiscard]] std::shared_ptr<vehicle_particle_emitter> create_emitter(std::int32_t kind) override;
+    void push_radar_detection(std::uint32_t vehicle_id) override { radar_detections.push_back(vehicle_id); }
     // Requests to the server.
     void push(std::unique_ptr<c_client_to_server_request> request) override;
 
@@ -218,6 +236,12 @@ public:
     vx_ring_array<recorded_laser_point> laser_points;
     std::vector<std::weak_ptr<vehicle_heat_source>> heat_sources;
     std::vector<recorded_magnet_event> magnet_events;
+    std::vector<std::uint32_t> radar_detections;
+    // Read by sensors.
+    vx_ring_array<vehicle_sonar_noise> sonar_noise;
+    vx_ring_array<vehicle_laser_point> laser_spots;
+    vx_ring_array<vehicle_radar_point> radar_points;
+    vx_ring_array<vehicle_radar_point> reflectors;
     std::vector<vx_shared_ptr<c_vehicle_tool_record>> tool_records;
     std::vector<std::unique_ptr<c_client_to_server_request>> requests;
     // The world's lists as the weapons fill them.

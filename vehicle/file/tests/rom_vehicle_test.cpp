@@ -167,7 +167,11 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "modular_launch_dry.xml",
                                                        "tool_bench.xml",
                                                        "firing_raft.xml",
-                                                       "steam_plant.xml"};
+                                                       "steam_plant.xml",
+                                                       "radar_mast.xml",
+                                                       "radar_target.xml",
+                                                       "sonar_buoy_ping.xml",
+                                                       "sonar_buoy_listen.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
