@@ -137,6 +137,11 @@ public:
         record->radius = radius;
         record->intensity = intensity;
     }
+    void set_temperature(float temperature) override
+    {
+        if (std::isfinite(temperature))
+            record->temperature = temperature;
+    }
 
     vx_shared_ptr<world_heat_source> record;
 };
