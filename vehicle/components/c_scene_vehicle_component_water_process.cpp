@@ -527,11 +527,12 @@ void c_scene_vehicle_component_water::step_distillation_tap(c_vehicle_tick_conte
     if (!fluid_1.is_linked() || held == nullptr)
         return;
     const vx_vec3 point = component_local_point();
-    const double height = tick_context_world_position(context, voxel_position).y - held->bottom_height;
+    const auto height =
+        static_cast<float>(tick_context_world_position(context, voxel_position).y - held->bottom_height);
     e_fluid_type cut = e_fluid_type::crude_oil;
-    if (height > 7.9)
+    if (height > 7.9f)
         cut = e_fluid_type::jet_fuel;
-    else if (height > 1.9)
+    else if (height > 1.9f)
         cut = e_fluid_type::diesel;
     tap_mask = process_bit(cut);
     // The compartment's contents as the snapshot shows them; what moves is queued as changes.
