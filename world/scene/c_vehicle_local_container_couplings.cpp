@@ -250,7 +250,8 @@ bool c_vehicle_local_container::apply_create_connection(vx_physics_scene* physic
     if (auto* na = first->as_nuclear(); na != nullptr && second->as_nuclear() != nullptr)
     {
         auto& nb = *second->as_nuclear();
-        if (na->partner != nullptr || nb.partner != nullptr || !c_scene_vehicle_component_nuclear::joins(*na, nb))
+        if (na->partner != nullptr || nb.partner != nullptr ||
+            !c_scene_vehicle_component_nuclear::joins(*na, nb))
             return false;
         na->attach(physics, body_a.physics_object, body_a.centre_of_mass, nb, body_b.physics_object,
                    body_b.centre_of_mass, authority);
@@ -534,7 +535,8 @@ template <typename C, typename Engaged, typename Fits>
 void c_vehicle_local_container::couple_joins(const coupling_search& search,
                                              vx_ring_array<c_scene_vehicle_component_base*>& list,
                                              C* (c_scene_vehicle_component_base::*as)(), Engaged engaged,
-                                             Fits fits, std::span<const vx_vec3> offsets, bool flip, float join)
+                                             Fits fits, std::span<const vx_vec3> offsets, bool flip,
+                                             float join)
 {
     component_tree& tree = m_join_tree;
     tree.clear_keeping_storage();
