@@ -159,7 +159,7 @@ void c_scene_vehicle_component_nuclear::serialise(std::uint32_t flags, vx_archiv
     const vx_serialise_context context(nullptr, nullptr, flags);
     serialise_child_logic_slot(archive, context, element, "output_measure", output_measure);
     serialise_child_logic_slot(archive, context, element, "output_measure_2", output_measure_2);
-    archive.serialise_float(element, "temp", temp, 0.0f);
+    archive.serialise_float(element, "temp", temp, 20.0f);
     archive.serialise_float(element, "react", react, 0.0f);
     archive.serialise_float(element, "react_next", react_next, 0.0f);
     archive.serialise_float(element, "insert", insert, 0.0f);

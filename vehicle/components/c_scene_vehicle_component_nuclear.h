@@ -8,7 +8,7 @@
 //
 // Record, after the extended base's keys, run-time state only: children "output_measure" and
 // "output_measure_2", then "temp" (not finite reads 20), "react", "react_next" (0..50), "insert"
-// (0..1), "fuel_factor" (0..1) (not finite reads 0) and "fire".
+// (0..1), "fuel_factor" (0..1) (not finite reads 0) and "fire"; "temp" is left out at 20.
 
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"

@@ -166,7 +166,8 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "modular_launch.xml",
                                                        "modular_launch_dry.xml",
                                                        "tool_bench.xml",
-                                                       "firing_raft.xml"};
+                                                       "firing_raft.xml",
+                                                       "reactor_barge.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
