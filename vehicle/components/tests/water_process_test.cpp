@@ -243,11 +243,13 @@ TEST(WaterProcess, WaterJetThrustsThroughItsNozzles)
         float w1;
         float w2;
         std::array<bool, 3> spraying;
+        // Where the body goes: against the open nozzles.
+        vx_vec3 push;
     };
     const std::vector<jet_case> cases{
-        {"main nozzle only", 0.0f, 0.0f, {true, false, false}},
-        {"both side nozzles", 1.0f, 1.0f, {false, true, true}},
-        {"half", 0.5f, 0.0f, {true, true, false}},
+        {"main nozzle only", 0.0f, 0.0f, {true, false, false}, {0.0f, -1.0f, 0.0f}},
+        {"both side nozzles", 1.0f, 1.0f, {false, true, true}, {0.0f, 1.0f, 0.0f}},
+        {"half", 0.5f, 0.0f, {true, true, false}, {1.0f, 0.0f, 0.0f}},
     };
     for (const jet_case& c : cases)
     {
@@ -271,6 +273,10 @@ TEST(WaterProcess, WaterJetThrustsThroughItsNozzles)
         }
         EXPECT_NEAR(total, expected, 1e-3f);
         EXPECT_NEAR(rig.part.jet_speed, 100.0f * 0.8f, 1e-3f);
+        rig.physics.execute_events();
+        rig.physics.tick_synchronous(nullptr, 60, true);
+        const vx_vec3 velocity = rig.box->linear_velocity;
+        EXPECT_GT(velocity.dot(c.push), 0.01f) << velocity.x << " " << velocity.y << " " << velocity.z;
     }
 }
 

@@ -167,7 +167,9 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "modular_launch_dry.xml",
                                                        "tool_bench.xml",
                                                        "firing_raft.xml",
-                                                       "reactor_barge.xml"};
+                                                       "reactor_barge.xml",
+                                                       "water_jet_boat.xml",
+                                                       "water_jet_boat_idle.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
