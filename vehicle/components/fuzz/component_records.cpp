@@ -1,7 +1,8 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
 // handle with stand-in ports), by the weapon, the multibody and the winch, the wheel, the rudder and
 // the gyro, the indicator, the sign and the logic block. The first byte picks the class and the
-// layout version (0x4C-0x53: a pivoting laser gimbal camera and a monitor; 0x54-0x5F: a flare
+// layout version (0x40-0x4B: a fuel assembly, a fuel rod and a control rod; 0x4C-0x53: a pivoting
+// laser gimbal camera and a monitor; 0x54-0x5F: a flare
 // launcher, a vehicle locker, a basic dynamic part;
 // 0x60-0x7F: a weapon of one of eight kinds, from stores to a shell rack;
 // 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
@@ -25,6 +26,7 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
@@ -244,6 +246,30 @@ c_component_definition& fuzz_machine_definition(std::uint32_t index)
     return definitions[index];
 }
 
+// Kinds from this one up to the camera are the three reactor parts.
+constexpr std::uint32_t fuzz_nuclear_kind = 16;
+
+// The reactor parts with their two outputs and two inputs.
+c_component_definition& fuzz_nuclear_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 3> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 3> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(54);
+            builder.logic_node({0, 0, 0}, m::output, t::number).logic_node({0, 0, 0}, m::output, t::number);
+            builder.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::input, t::number);
+            made[i] = builder.take();
+            made[i].nuclear_component_type = static_cast<std::int32_t>(i);
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
 constexpr std::uint32_t fuzz_camera_kind = 19;
 constexpr std::uint32_t fuzz_monitor_kind = 20;
 
@@ -282,6 +308,14 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
         else
             component = std::make_unique<c_scene_vehicle_component_monitor>();
         component->set_definition(&fuzz_sensor_definition(kind - fuzz_camera_kind));
+        component->as_dynamic_base()->bind_ports();
+        component->as_dynamic_base()->register_ports();
+        return component;
+    }
+    if (kind >= fuzz_nuclear_kind && kind < fuzz_camera_kind)
+    {
+        component = std::make_unique<c_scene_vehicle_component_nuclear>();
+        component->set_definition(&fuzz_nuclear_definition(kind - fuzz_nuclear_kind));
         component->as_dynamic_base()->bind_ports();
         component->as_dynamic_base()->register_ports();
         return component;
@@ -426,6 +460,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(std::isfinite(locker->item.oxygen) && locker->item.oxygen >= 0.0f &&
                      locker->item.oxygen <=
                          std::max(inventory_item_get_definition(locker->item.item).max_charge, 0.0f));
+    }
+    if (const c_scene_vehicle_component_nuclear* reactor = first->as_nuclear())
+    {
+        // Levels from the record stay in their ranges and finite.
+        fuzz_require(reactor->get_logic_slot_count() == 4);
+        fuzz_require(std::isfinite(reactor->temp) && std::isfinite(reactor->react));
+        fuzz_require(reactor->react_next >= 0.0f && reactor->react_next <= 50.0f);
+        fuzz_require(reactor->insert >= 0.0f && reactor->insert <= 1.0f);
+        fuzz_require(reactor->fuel_factor >= 0.0f && reactor->fuel_factor <= 1.0f);
     }
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
         dynamic != nullptr && kind < fuzz_camera_kind)

@@ -19,6 +19,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -386,6 +388,47 @@ TEST(NuclearReactor, RecordReadsGuardedValuesAndRoundTrips)
             EXPECT_EQ(copy.insert, rod.insert);
             EXPECT_EQ(copy.fuel_factor, rod.fuel_factor);
             EXPECT_EQ(copy.fire, rod.fire);
+        }
+    }
+}
+
+// The records fuzz target reads the three kinds as kinds 16 to 18; with MV_WRITE_FUZZ_SEEDS set
+// their seeds are written afresh.
+TEST(NuclearReactor, FuzzSeedsReadBackWhole)
+{
+    const bool write_seeds = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+    const char* names[] = {"nuclear_assembly", "nuclear_fuel_rod", "nuclear_control_rod"};
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        reactor_parts f;
+        nuclear& part = f.make(static_cast<e_nuclear_kind>(i));
+        part.temp = 340.0f;
+        part.react = 0.2f;
+        part.react_next = 0.25f;
+        part.insert = 0.5f;
+        part.fuel_factor = 0.75f;
+        part.fire = i == 1;
+        part.output_measure.value = 12.0f;
+        vx_archive archive(e_archive_mode::binary, true);
+        part.serialise(5u, archive, archive.root());
+        vx_array<std::uint8_t> record;
+        ASSERT_TRUE(archive.copy_output(record));
+        nuclear& copy = f.make(static_cast<e_nuclear_kind>(i));
+        vx_archive reader(e_archive_mode::binary, false);
+        ASSERT_TRUE(reader.load_input(record));
+        copy.serialise(5u, reader, reader.root());
+        EXPECT_FALSE(reader.overrun());
+        EXPECT_EQ(copy.react_next, part.react_next);
+        EXPECT_EQ(copy.fire, part.fire);
+        if (write_seeds)
+        {
+            std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" +
+                                   names[i] + ".bin",
+                               std::ios::binary);
+            seed.put(static_cast<char>(((16 + i) << 2) | 3)).put(static_cast<char>(5));
+            seed.write(reinterpret_cast<const char*>(record.data()),
+                       static_cast<std::streamsize>(record.size()));
         }
     }
 }
