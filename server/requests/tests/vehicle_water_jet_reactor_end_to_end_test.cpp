@@ -180,7 +180,8 @@ TEST_F(ServerWaterJetReactor, JetBoatRunsAndTheBargeReactorSeatsReactsAndIsDampe
     const vx_vec3d idle_run = reactor_boat_position(state_file(idle)) - reactor_idle_boat_at;
     const double boat_distance = std::hypot(run.x, run.z);
     const double idle_distance = std::hypot(idle_run.x, idle_run.z);
-    EXPECT_GE(boat_distance, idle_distance + 20.0) << boat_distance << " against " << idle_distance << " at " << run.x << " " << run.z;
+    EXPECT_GE(boat_distance, idle_distance + 20.0)
+        << boat_distance << " against " << idle_distance << " at " << run.x << " " << run.z;
     EXPECT_GT(reactor_value(boat_state, "<torque_value mass=\"50\"", "flow"), 1.0) << boat_state;
 
     // The rod seated (the watcher heard it), reacts, heats above its room's water and irradiates
