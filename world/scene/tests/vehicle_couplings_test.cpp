@@ -12,6 +12,7 @@
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/components/testing/queued_physics_commands.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/tests/fake_scene_session.h"
 
@@ -387,10 +388,13 @@ TEST_F(VehicleCouplings, DockingDoorsNeedTheSameDefinitionAndNuclearJoinsTheirCl
             EXPECT_EQ(reactor->align_points.size(), c.couples ? 4u : (fits ? 8u : 0u));
             if (c.couples)
             {
-                // The released assembly lets go of its rod.
+                // The released assembly lets go of its rod; both bodies wake so that the rod falls
+                // free at once.
                 reactor->accepts_rod = false;
                 clear_sent();
+                physics.execute_events();
                 search();
+                EXPECT_EQ(queued_command_count<vx_physics_scene::event_set_activate>(physics), 2u);
                 EXPECT_EQ(reactor->partner, nullptr);
                 EXPECT_EQ(component<c_scene_vehicle_component_nuclear>(2)->partner, nullptr);
                 EXPECT_EQ(sent(), (std::vector<std::uint32_t>{47}));
