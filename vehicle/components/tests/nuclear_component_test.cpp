@@ -339,6 +339,27 @@ TEST(NuclearReactor, ControlRodStrokesOverTwoHundredTicksAndFreezesWhenDamaged)
     EXPECT_EQ(f.make(e_nuclear_kind::fuel_rod).get_coupling_count(), 0u);
 }
 
+TEST(NuclearReactor, HoverTextAndErrorsByKind)
+{
+    reactor_parts f;
+    nuclear& rod = f.make(e_nuclear_kind::fuel_rod);
+    rod.fuel_factor = 0.5f;
+    nuclear& assembly = f.make(e_nuclear_kind::assembly);
+    const vehicle_game_settings settings;
+    const std::string rod_text(rod.format_value(0.0f, 2, settings).view());
+    EXPECT_NE(rod_text.find("Fuel"), std::string::npos) << rod_text;
+    EXPECT_NE(rod_text.find("0.500000"), std::string::npos) << rod_text;
+    EXPECT_EQ(std::string(rod.format_value(0.0f, 1, settings).view()).find("Fuel"), std::string::npos);
+    EXPECT_EQ(std::string(assembly.format_value(0.0f, 2, settings).view()).find("Fuel"), std::string::npos);
+    // Both inputs of the test definition are unwired.
+    EXPECT_TRUE(assembly.has_error());
+    EXPECT_EQ(std::string(assembly.error_lines().view()), "Input not connected\nInput not connected");
+    assembly.on_off_input.editor_connected = 1;
+    assembly.number_input.editor_connected = 1;
+    EXPECT_FALSE(assembly.has_error());
+    EXPECT_TRUE(std::string(assembly.error_lines().view()).empty());
+}
+
 TEST(NuclearReactor, RecordReadsGuardedValuesAndRoundTrips)
 {
     struct record_case
