@@ -105,6 +105,29 @@ TEST(WaterProcess, UnpoweredCannonAimsBackToZeroAndStillFires)
     }
 }
 
+TEST(WaterProcess, SubmergedCannonNeedsPressureAboveItsDepth)
+{
+    // The nozzle sits 0.5 m above the part; the sea's surface is the network's pressure above it
+    // (no headroom) or 20 below that (headroom 20).
+    for (const float headroom : {0.0f, 20.0f})
+    {
+        SCOPED_TRACE(headroom);
+        process_rig rig(wkind::water_cannon);
+        rig.networks[0].add_slot(&rig.part.fluid_1);
+        hold(rig.networks[0].contents, e_fluid_type::fresh_water, 5.0f);
+        const float pressure = rig.part.fluid_1.pressure_at({0.0f, 0.5f, 0.0f});
+        rig.services.sea_level = 0.5 + static_cast<double>(pressure - headroom);
+        rig.part.fluid_1.flow = 1.0f;
+        rig.tick();
+        ASSERT_EQ(rig.services.bubbles.size(), 1u);
+        // The pressure factor is 0 at the depth: the droplets only fall out of the nozzle.
+        if (headroom > 0.0f)
+            EXPECT_GT(rig.services.bubbles.at(0).velocity.length(), 0.0f);
+        else
+            EXPECT_EQ(rig.services.bubbles.at(0).velocity.length(), 0.0f);
+    }
+}
+
 TEST(WaterProcess, RadiatorAndExchangersMoveHeat)
 {
     // Radiator still in a closed compartment, ambient 20, water at 80: one tick of drift.
