@@ -42,6 +42,7 @@ const expected_definition expected[] = {
     {"camera_fixed", 42, 0},
     {"camera_laser", 42, 0},
     {"camera_pivot", 42, 0},
+    {"compartment_filler", 24, 0},
     {"connector_ball", 17, 0},
     {"connector_block", 17, 0},
     {"connector_carriage", 17, 0},
@@ -76,6 +77,7 @@ const expected_definition expected[] = {
     {"generator_small", 31, 0},
     {"gyro", 14, 0},
     {"handle", 22, 0},
+    {"heat_exchanger", 24, 0},
     {"heater", 39, 0},
     {"hinge_arm", 7, 0},
     {"hinge_arm_top", 7, 0},
@@ -111,6 +113,9 @@ const expected_definition expected[] = {
     {"monitor_3x2", 43, 0},
     {"motor_small", 31, 0},
     {"no_sleep", 46, 0},
+    {"nuclear_assembly", 54, 0},
+    {"nuclear_control_rod", 54, 0},
+    {"nuclear_fuel_rod", 54, 0},
     {"parachute", 35, 0},
     {"pipe_corner", 6, 0},
     {"pipe_straight", 6, 0},
@@ -120,6 +125,7 @@ const expected_definition expected[] = {
     {"propeller_air", 2, 0},
     {"radar_laser_detector", 56, 0},
     {"radar_small", 56, 0},
+    {"radiator", 24, 0},
     {"rope_hook", 48, 0},
     {"rope_hook_winch", 48, 0},
     {"rotor_small", 2, 0},
@@ -151,7 +157,9 @@ const expected_definition expected[] = {
     {"torque_gearbox", 33, 0},
     {"torque_meter", 33, 0},
     {"train_wheels", 36, 0},
+    {"water_cannon", 24, 0},
     {"water_inlet", 24, 0},
+    {"water_jet", 24, 0},
     {"water_pump", 25, 0},
     {"weapon_ac_box", 44, 0},
     {"weapon_charge", 44, 0},
@@ -216,14 +224,15 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" ||
                  std::string_view(e.file) == "modular_drive_belt" ||
+                 std::string_view(e.file) == "nuclear_fuel_rod" ||
                  std::string_view(e.file) == "steam_hopper" || std::string_view(e.file) == "steam_bin" ||
                  e.type == 55 || e.type == 19 || e.type == 22 ||
                  (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
             // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain
-            // booster segment, an engine's drive belt, an ore hopper or bin, a friction pad, a ladder, a
-            // handle, an ammunition box and a belt link have no ports.
+            // booster segment, an engine's drive belt, a fuel rod, an ore hopper or bin, a friction pad, a
+            // ladder, a handle, an ammunition box and a belt link have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

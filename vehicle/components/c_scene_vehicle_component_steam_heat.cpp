@@ -384,7 +384,7 @@ void c_scene_vehicle_component_steam::step_burner(c_vehicle_tick_context& contex
     if (heat_source != nullptr && temperature > 100.0f)
     {
         heat_source->set(0, world, 5.0f, glow);
-        heat_source->set_heat(temperature * 0.25f);
+        heat_source->set_temperature(temperature * 0.25f);
         fire_flicker =
             0.75f + 0.0625f * gradient_noise_2d_seed0({4, 4}, static_cast<float>(context.game_tick), 1.0f);
     }

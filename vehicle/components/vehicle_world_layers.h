@@ -27,8 +27,8 @@ public:
     virtual ~vehicle_heat_source() = default;
     // Kind 0 is a sphere; `intensity` 0..1 scales the source's temperature.
     virtual void set(std::int32_t kind, const vx_vec3d& position, float radius, float intensity) = 0;
-    // The heat the source gives at its shape (the world's default where never set).
-    virtual void set_heat(float /*heat*/) {}
+    // The source's temperature (its falloff); a value that is not finite changes nothing.
+    virtual void set_temperature(float /*temperature*/) {}
 };
 
 // Rain and fog of the weather at a point, storms included, each 0..1.

@@ -142,10 +142,10 @@ public:
         record->radius = radius;
         record->intensity = intensity;
     }
-    void set_heat(float heat) override
+    void set_temperature(float temperature) override
     {
-        if (std::isfinite(heat))
-            record->temperature = heat;
+        if (std::isfinite(temperature))
+            record->temperature = temperature;
     }
 
     vx_shared_ptr<world_heat_source> record;

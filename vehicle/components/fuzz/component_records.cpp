@@ -1,7 +1,8 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
 // handle with stand-in ports), by the steam component, by the weapon, the multibody and the winch, the wheel,
 // the rudder and the gyro, the indicator, the sign and the logic block. The first byte picks the class and
-// the layout version (0x44-0x4B: a radar and a sonar; 0x4C-0x53: a pivoting laser gimbal camera and a
+// the layout version (0x40-0x43: a fuel assembly, a fuel rod or a control rod by the low bits; 0x44-0x4B: a
+// radar and a sonar; 0x4C-0x53: a pivoting laser gimbal camera and a
 // monitor; 0x54-0x5F: a flare launcher, a vehicle locker, a basic dynamic part; 0x60-0x7F: a weapon of one
 // of eight kinds, from stores to a shell rack; 0x80-0x8F: a multibody, hinge or powered slider, then a winch;
 // 0x90-0x9F: a wheel, a rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
@@ -24,6 +25,7 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_radar.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
@@ -277,6 +279,30 @@ c_component_definition& fuzz_steam_definition(std::uint32_t index)
     return definitions[index];
 }
 
+// The three reactor parts share this kind; the low bits of the first byte pick the part.
+constexpr std::uint32_t fuzz_nuclear_kind = 16;
+
+// The reactor parts with their two outputs and two inputs.
+c_component_definition& fuzz_nuclear_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 3> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 3> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(54);
+            builder.logic_node({0, 0, 0}, m::output, t::number).logic_node({0, 0, 0}, m::output, t::number);
+            builder.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::input, t::number);
+            made[i] = builder.take();
+            made[i].nuclear_component_type = static_cast<std::int32_t>(i);
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
 constexpr std::uint32_t fuzz_camera_kind = 19;
 constexpr std::uint32_t fuzz_monitor_kind = 20;
 
@@ -331,7 +357,7 @@ c_component_definition& fuzz_radar_sonar_definition(std::uint32_t index)
     return definitions[index];
 }
 
-std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
+std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind, std::uint32_t version)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
     if (kind == fuzz_radar_kind || kind == fuzz_sonar_kind)
@@ -360,6 +386,12 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
     {
         component = std::make_unique<c_scene_vehicle_component_steam>();
         component->set_definition(&fuzz_steam_definition(kind - fuzz_steam_kind));
+        return component;
+    }
+    if (kind == fuzz_nuclear_kind)
+    {
+        component = std::make_unique<c_scene_vehicle_component_nuclear>();
+        component->set_definition(&fuzz_nuclear_definition(version % 3));
         component->as_dynamic_base()->bind_ports();
         component->as_dynamic_base()->register_ports();
         return component;
@@ -452,7 +484,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t kind = data[0] >> 2;
     const bool mechanism = kind >= fuzz_multibody_kind && kind < fuzz_machine_kind;
     const std::uint32_t flags = data[1] & (mechanism ? 7u : 5u);
-    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
+    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind, data[0] & 3u);
     first->data_version = data[0] & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
@@ -516,6 +548,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      locker->item.oxygen <=
                          std::max(inventory_item_get_definition(locker->item.item).max_charge, 0.0f));
     }
+    if (const c_scene_vehicle_component_nuclear* reactor = first->as_nuclear())
+    {
+        // Levels from the record stay in their ranges and finite.
+        fuzz_require(reactor->get_logic_slot_count() == 4);
+        fuzz_require(std::isfinite(reactor->temp) && std::isfinite(reactor->react));
+        fuzz_require(reactor->react_next >= 0.0f && reactor->react_next <= 50.0f);
+        fuzz_require(reactor->insert >= 0.0f && reactor->insert <= 1.0f);
+        fuzz_require(reactor->fuel_factor >= 0.0f && reactor->fuel_factor <= 1.0f);
+    }
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
         dynamic != nullptr && kind < fuzz_camera_kind)
     {
@@ -567,6 +608,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(indicator->siren_intensity >= 0.0f && indicator->siren_intensity <= 1.0f);
     }
 
-    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind); });
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind, data[0] & 3u); });
     return 0;
 }

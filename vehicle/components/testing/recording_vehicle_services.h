@@ -282,10 +282,10 @@ public:
         radius = radius_;
         intensity = intensity_;
     }
-    void set_heat(float heat_) override { heat = heat_; }
+    void set_temperature(float temperature_) override { temperature = temperature_; }
     std::int32_t kind = -1;
+    float temperature = 0.0f;
     vx_vec3d position;
     float radius = 0.0f;
     float intensity = 0.0f;
-    float heat = 0.0f;
 };

@@ -531,10 +531,10 @@ TEST(SteamHeat, AHotBurnerHoldsAHeatSourceThatKeepsItsLastValuesOnceCool)
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->radius, 5.0f);
     EXPECT_NEAR(source->intensity, 1.0f, 1e-4f) << "glow at 250 degrees and above";
-    EXPECT_NEAR(source->heat, 75.0f, 0.1f);
+    EXPECT_NEAR(source->temperature, 75.0f, 0.1f);
     burner.part.temperature = 80.0f;
     burner.tick();
-    EXPECT_NEAR(source->heat, 75.0f, 0.1f) << "at or below 100 it keeps its last values";
+    EXPECT_NEAR(source->temperature, 75.0f, 0.1f) << "at or below 100 it keeps its last values";
     EXPECT_EQ(burner.services.heat_sources.size(), 1u);
 }
 

@@ -61,7 +61,7 @@ TEST_P(CouplingPairing, FacingCouplingsPairAsTheirDefinitionsAllow)
     fixture_vehicle f;
     auto define = [&](const coupling_side& side, std::int32_t face)
     {
-        c_component_definition& definition = f.define(e_vehicle_component_type::nuclear);
+        c_component_definition& definition = f.define(e_vehicle_component_type::handle);
         definition.mirror_flags = side.mirror;
         component_definition_builder::add_coupling(definition, {}, face, side.type, "", side.gender);
         c_definition_coupling& coupling = definition.couplings.back();
