@@ -271,8 +271,8 @@ TEST_F(ServerFiringRaftDefaults, UnderCeasefireTheBoxKeepsItsRounds)
 {
     ASSERT_TRUE(pump_all([&] { return admin().own_character() != 0; })) << m_server->output();
     spawn_raft();
-    // The gun would have fired some 75 rounds by now.
-    pump_until_since_spawn(std::chrono::seconds(6));
+    // Without the ceasefire all 200 rounds would have left in under 14 s.
+    pump_until_since_spawn(std::chrono::seconds(25));
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string state = state_file(raft());
     EXPECT_EQ(box_rounds(state), 200) << firing_part(state, box_index);
