@@ -32,7 +32,7 @@ function onTick(game_ticks)
         local column = spawned % columns
         local row = spawned // columns
         if mode == "creatures" then
-            local place = matrix.translation(x + (column - columns / 2) * 3, y + 1, z + 10 + row * 3)
+            local place = matrix.translation(x + (column - columns / 2) * 8, y + 1, z + 10 + row * 8)
             server.spawnCreature(place, spawned % 20, 1)
         else
             local place = matrix.translation(x + 300 + column * spacing, 0, z - 400 + row * spacing)
