@@ -1,9 +1,9 @@
 // The real server program with its default settings: an admin spawns the water jet boat, its idle
 // twin and the reactor barge beside them while a second player watches. The boat's motor spins its
-// jet, which throws the sea water of its port astern and runs the boat away from its twin; on the
-// barge the fuel rod seats in the assembly (every player hears of the join), reacts, heats above the
-// water of its flooded room and irradiates it, and the control rod drives fully in. After a
-// restart on the saves the rod seats again and reacts on, and the control rod still reads 1. No
+// jet, which throws the sea water of its port astern and runs the boat away from its twin, upright;
+// on the barge the fuel rod seats in the assembly (every player hears of the join), reacts, heats
+// above the water of its flooded room and irradiates it, and the control rod drives fully in. After
+// a restart on the saves the rod seats again and reacts on, and the control rod still reads 1. No
 // saved file holds "nan" or "inf".
 
 #include "game/session/testing/c_server_test_client.h"
@@ -99,6 +99,12 @@ vx_vec3d reactor_boat_position(const std::string& state)
             server_test::attribute_after(state, at, "transform", "32")};
 }
 
+// The world height of a boat's up axis: 1 level, below 0 capsized.
+double reactor_boat_upright(const std::string& state)
+{
+    return server_test::attribute_after(state, state.find("<vehicle_state"), "transform", "11");
+}
+
 class ServerWaterJetReactor : public server_test::boat_pair_server
 {
 protected:
@@ -171,6 +177,10 @@ TEST_F(ServerWaterJetReactor, JetBoatRunsAndTheBargeReactorSeatsReactsAndIsDampe
 
     ASSERT_TRUE(pump_both_ticks(5 * 60)) << m_server->output();
     ASSERT_TRUE(save_both()) << m_server->output();
+    // Its jet spun up, the boat rides level: a boat that flips over on its start wanders, and its
+    // run is no measure of its jet.
+    const std::string started_state = state_file(boat);
+    EXPECT_GT(reactor_boat_upright(started_state), 0.5) << started_state;
     ASSERT_TRUE(pump_both_ticks(30 * 60)) << m_server->output();
     ASSERT_TRUE(save_both()) << m_server->output();
 
