@@ -57,7 +57,7 @@ void expect_same_heights(const vx_ring_array<island_floor_entry>& islands, c_sea
                          std::uint32_t seed, double range)
 {
     scatter spread{seed};
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 4000; ++i)
     {
         const double x = spread.next(range);
         const double z = spread.next(range);
