@@ -283,7 +283,7 @@ float c_script_operators::get_ocean_floor(const vx_mat4d& position)
     if (world == nullptr || !world_finite_position(position))
         return 0.0f;
     const vx_vec3d at = position.translation();
-    return sea_floor_height_at(at.x, at.z, world->tiles.island_anchors);
+    return world->tiles.sea_floor_height(at.x, at.z);
 }
 
 std::int32_t c_script_operators::find_ocean_path(const vx_vec3d& start, const vx_vec3d& goal,

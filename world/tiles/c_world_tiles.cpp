@@ -650,3 +650,10 @@ void c_world_tiles::update_trade_rates()
         }
     }
 }
+
+float c_world_tiles::sea_floor_height(double x, double z)
+{
+    if (!sea_floor_heights.matches(island_anchors))
+        sea_floor_heights.assign(island_anchors);
+    return sea_floor_heights.height_at(x, z);
+}

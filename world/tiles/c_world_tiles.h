@@ -17,6 +17,7 @@
 #include "world/tiles/addon_node.h"
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_scene_tile_definition.h"
+#include "world/tiles/c_sea_floor_heights.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_tile_peer.h"
 #include "world/tiles/island_floor_entry.h"
@@ -482,6 +483,9 @@ public:
     // Every record of tile_map, in creation order.
     vx_ring_array<c_pseudo_data_tile*> tiles;
     vx_ring_array<island_anchor> island_anchors;
+    // The sea floor height at (x, z) for the islands as they are now (the query table is taken
+    // anew whenever the list differs from the one it was made for).
+    [[nodiscard]] float sea_floor_height(double x, double z);
     c_resource_handle island_mask_texture;
     vx_array<std::uint8_t> island_mask;
     vx_ring_array<vx_owned_ptr<tile_inventory>> tile_inventories;
@@ -509,4 +513,5 @@ public:
     std::uint32_t streaming_changed_countdown = 0;
     vx_ring_array<std::uint64_t> unload_queue;
     vx_fair_mutex unload_queue_lock;
+    c_sea_floor_heights sea_floor_heights;
 };

@@ -1,13 +1,14 @@
 // The oil map, the oil deposits and the sea floor query against the 16.7 ms tick: one tick of the
 // oil map's pass with a leaking fleet's 1,000 adds and 1,000 reads (and the tick's change report
 // taken), 200 deposit lookups among 4,096 deposits, 10,000 sea floor height queries among the
-// islands of a world, and apart one tile's four sea floor cells as the streaming worker builds
-// them. Heap allocations per tick in steady state are counted.
+// islands of a world (through the query table, and plainly), and apart one tile's four sea floor cells as the
+// streaming worker builds them. Heap allocations per tick in steady state are counted.
 
 #include "bench_allocation_counter.h"
 #include "world/environment/c_world_layers.h"
 #include "world/environment/c_world_oil_map.h"
 #include "world/tiles/c_sea_floor_cell.h"
+#include "world/tiles/c_sea_floor_heights.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,32 @@ void BM_SeaFloorHeightAt(benchmark::State& state)
     std::vector<vx_vec3d> points;
     for (int i = 0; i < 10000; ++i)
         points.push_back({spread.next(20000.0), 0.0, spread.next(20000.0)});
+    c_sea_floor_heights heights;
+    heights.assign(islands);
+    float sink = 0.0f;
+    std::uint64_t allocations = 0;
+    std::uint64_t runs = 0;
+    for (auto _ : state)
+    {
+        const std::uint64_t before = bench_allocation_count();
+        for (const vx_vec3d& at : points)
+            sink += heights.height_at(at.x, at.z);
+        allocations += bench_allocation_count() - before;
+        ++runs;
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(runs);
+}
+BENCHMARK(BM_SeaFloorHeightAt)->Unit(benchmark::kMicrosecond);
+
+// The same queries computed from the island list each time, as a tile load's cells are.
+void BM_SeaFloorHeightAtPlain(benchmark::State& state)
+{
+    const vx_ring_array<island_floor_entry> islands = world_islands();
+    bench_positions spread;
+    std::vector<vx_vec3d> points;
+    for (int i = 0; i < 10000; ++i)
+        points.push_back({spread.next(20000.0), 0.0, spread.next(20000.0)});
     float sink = 0.0f;
     for (auto _ : state)
     {
@@ -124,7 +151,7 @@ void BM_SeaFloorHeightAt(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sink);
 }
-BENCHMARK(BM_SeaFloorHeightAt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeaFloorHeightAtPlain)->Unit(benchmark::kMillisecond);
 
 // Apart: the streaming worker's share of a tile load.
 void BM_TileSeaFloorCells(benchmark::State& state)
