@@ -52,18 +52,6 @@ player_character find_player_character(server_event_context& context, std::uint1
     return found;
 }
 
-// The peer's character record is the local player's.
-bool is_local_player_peer(c_logic_peer_session& peers, std::uint16_t peer_id)
-{
-    for (std::uint32_t i = 0; i < peers.peer_count(); ++i)
-    {
-        c_logic_peer& peer = peers.peer_at(i);
-        if (peer.peer_id() == peer_id)
-            return peer.character_record() != nullptr && peer.character_record()->is_local_player;
-    }
-    return false;
-}
-
 void request_spawning_state(server_event_context& context)
 {
     if (context.state.state_switch != nullptr)
@@ -450,10 +438,11 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
     case c_server_to_client_event_use_wardrobe::kind_id:
         if (peers != nullptr)
         {
-            logic.apply_use_wardrobe(*peers,
-                                     server_event_as<c_server_to_client_event_use_wardrobe>(event).peer_id);
+            const std::uint16_t peer_id =
+                server_event_as<c_server_to_client_event_use_wardrobe>(event).peer_id;
+            logic.apply_use_wardrobe(*peers, peer_id);
             // The local player's wardrobe opens.
-            if (logic.wardrobe_mode == 2 && state.state_switch != nullptr)
+            if (peer_id == context.network.local_peer_id() && state.state_switch != nullptr)
                 state.state_switch->request(e_game_state_index::character_editor);
         }
         break;
@@ -461,7 +450,7 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         if (peers != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_leave_wardrobe>(event);
-            const bool local = is_local_player_peer(*peers, e.peer_id);
+            const bool local = e.peer_id == context.network.local_peer_id();
             logic.apply_leave_wardrobe(*peers, e.peer_id,
                                        std::span<const std::uint8_t>(e.data.data(), e.data.size()));
             // The local player leaves the wardrobe for the world.

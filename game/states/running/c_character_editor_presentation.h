@@ -27,6 +27,8 @@ public:
     {
     }
     virtual void release() {}
+    // The state becomes current (true) or stops being current (false).
+    virtual void set_shown(bool /*shown*/) {}
     // The UI's tick.
     virtual void update() {}
     // The frame: the world seen from `camera_position` towards the character, then the UI.

@@ -26,13 +26,14 @@ c_scene_object_character* live_local_character(const c_scene& world)
 
 c_character_visual_data* c_character_editor_scene_world::local_character_look()
 {
-    return live_local_character(m_world) != nullptr ? &m_world.local_player->visual_data : nullptr;
+    // The record is the look's store; its live object, when streamed in, wears it.
+    return m_world.local_player != nullptr ? &m_world.local_player->visual_data : nullptr;
 }
 
 void c_character_editor_scene_world::reload_meshes(std::uint32_t meshes)
 {
     // The meshes are built where the character is drawn, from the record's look.
-    if (meshes != 0 && m_world.local_player != nullptr)
+    if (meshes != 0 && live_local_character(m_world) != nullptr)
         m_world.local_player->visual_data.outfit_changed = true;
 }
 

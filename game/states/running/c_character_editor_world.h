@@ -44,7 +44,8 @@ class c_character_editor_world
 public:
     virtual ~c_character_editor_world() = default;
 
-    // The look of the live local player character's record (record state 4); null without one.
+    // The look of the local player character's record; null without one. The operations on its
+    // live object (meshes, turntable, simulation) do nothing while the record is not live.
     [[nodiscard]] virtual c_character_visual_data* local_character_look() = 0;
     // Builds these mesh groups of the character again from its look.
     virtual void reload_meshes(std::uint32_t meshes) = 0;

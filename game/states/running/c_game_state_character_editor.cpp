@@ -225,6 +225,7 @@ void c_game_state_character_editor::on_enter(vx_platform*, c_application_data* a
 {
     m_turntable_yaw = -std::numbers::pi_v<float>;
     m_turntable_drag = 0;
+    m_presentation->set_shown(true);
     if (app_data != nullptr)
         clear_out_of_season(app_data->preferences.character_look, m_seasonal_flags);
     (void)bind_character(app_data);
@@ -238,6 +239,7 @@ void c_game_state_character_editor::on_leave(vx_platform*, c_application_data*, 
         m_world->set_editor_pose(false);
     m_bound = false;
     m_presentation->close_picker();
+    m_presentation->set_shown(false);
 }
 
 void c_game_state_character_editor::update_frame(vx_platform*, c_application_data* app_data,
