@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -84,6 +85,45 @@ struct c_graphics_preferences
     std::uint32_t last_value = 10;
 };
 
+// Closes the benchmark report's file.
+struct benchmark_file_closer
+{
+    void operator()(std::FILE* file) const
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+};
+using benchmark_file_handle = std::unique_ptr<std::FILE, benchmark_file_closer>;
+
+// The graphics configuration a benchmark report records.
+struct c_benchmark_graphics
+{
+    // 0 windowed, 1 fullscreen.
+    std::uint32_t window_mode = 0;
+    std::uint32_t resolution_width = 1280;
+    std::uint32_t resolution_height = 720;
+    // 0 none, 1 FXAA, 2 TAA.
+    std::uint32_t antialiasing_mode = 0;
+    // Metres.
+    std::uint32_t graphics_view_distance = 8000;
+    // Quality levels 0 to 4: disabled, low, medium, high, ultra.
+    std::uint32_t shadow_quality = 3;
+    std::uint32_t shadow_resolution = 3;
+    std::uint32_t light_volume_quality = 3;
+    std::uint32_t ssao_quality = 2;
+    std::uint32_t tree_quality = 2;
+    std::uint32_t monitor_quality = 2;
+    // 0x2 VSync, 0x8 motion blur, 0x10 ocean reflections, 0x20 ocean foam, 0x40 bloom.
+    std::uint32_t graphics_flags = 0;
+    // 0x4 vehicle foam.
+    std::uint32_t settings_flags = 0;
+    // Degrees.
+    std::uint32_t fov_first_person = 90;
+    std::uint32_t fov_first_person_vehicle = 90;
+    std::uint32_t fov_third_person = 90;
+};
+
 // Offline characters kept beyond the player slots when the configuration names no number.
 inline constexpr std::uint32_t offline_character_spare = 64;
 // The caps the configuration gives, each 0 taking its default.
@@ -152,6 +192,17 @@ public:
     bool connection_failed = false;
     std::array<std::uint8_t, 2> further_flags{};
     bool benchmark_mode = false;
+    // The open benchmark report (closed when the next one starts) and the benchmark save's name.
+    benchmark_file_handle benchmark_file;
+    vx_string benchmark_name;
+    // The machine as the client found it at start; empty on the server.
+    vx_string os_text;
+    vx_string cpu_text;
+    vx_string gpu_vendor_text;
+    vx_string gpu_text;
+    vx_string gl_version_text;
+    std::uint32_t ram_mb = 0;
+    c_benchmark_graphics benchmark_graphics;
     // A mission is being tested from the mission editor; never on the server.
     bool mission_test = false;
     vx_ring_array<c_server_playlist> playlists;
