@@ -1,5 +1,7 @@
 #include "client/app/c_client_application.h"
 
+#include "client/app/client_hardware.h"
+
 #include "engine/core/clock.h"
 #include "engine/core/data_file.h"
 #include "engine/core/folders.h"
@@ -121,6 +123,7 @@ bool c_client_application::open_window()
         return false;
     }
     gl_install(&gl_epoxy_table());
+    client_fill_hardware_texts(m_game.application());
     m_window_layer = std::make_unique<c_client_window_layer>(*m_window);
     m_platform = std::make_unique<vx_platform_api>(*m_window_layer);
     if (!m_platform->create_line_resources(m_file_lock))

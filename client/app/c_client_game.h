@@ -60,6 +60,7 @@ public:
     // The wardrobe state is current.
     [[nodiscard]] bool in_wardrobe() const;
     [[nodiscard]] c_application_state_game* state() { return m_game.get(); }
+    [[nodiscard]] c_application_data& application() { return m_application; }
 
 private:
     console_log_output m_log;

@@ -134,12 +134,10 @@ TEST_F(BenchmarkReport, ASecondReportInTheSameSecondReplacesTheFirst)
 {
     const std::string first = write_benchmark_report_in(application, m_folder, time, &log);
     ASSERT_FALSE(first.empty());
-    std::FILE* const first_file = application.benchmark_file.get();
     application.ram_mb = 8192;
     const std::string second = write_benchmark_report_in(application, m_folder, time, &log);
     EXPECT_EQ(second, first);
     EXPECT_NE(application.benchmark_file.get(), nullptr);
-    (void)first_file;
     const std::string text = file_text(second);
     EXPECT_NE(text.find("RAM: 8192MB RAM\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("16384"), std::string::npos) << text;
