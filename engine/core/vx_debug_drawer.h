@@ -5,9 +5,14 @@
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 
+#include <cstdint>
+
 class vx_debug_drawer
 {
 public:
+    static constexpr std::int32_t circle_segments_min = 3;
+    static constexpr std::int32_t circle_segments_max = 64;
+
     virtual ~vx_debug_drawer() = default;
 
     // The four edges of the quad a-b-c-d (in that order) under the transform.
@@ -23,6 +28,17 @@ public:
                                       const vx_color&)
     {
     }
+    // The box [min, max] under the transform, filled.
+    virtual void draw_box_min_max_filled(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_color&)
+    {
+    }
+    // A circle of the radius about the centre in the transform's x-y plane, as `segments` lines
+    // (kept within circle_segments_min to circle_segments_max).
+    virtual void draw_circle(const vx_mat4d& transform, const vx_vec3d& centre, double radius,
+                             std::int32_t segments, const vx_color& colour);
+    // A sphere of the radius about the centre: three circles in the axis planes.
+    virtual void draw_sphere(const vx_mat4d& transform, const vx_vec3d& centre, double radius,
+                             std::int32_t segments, const vx_color& colour);
     // Clears the depth buffer.
     virtual void clear_depth() {}
     // Turns the depth test and depth writes on or off.
@@ -37,4 +53,6 @@ public:
     {
     }
     void draw_box_min_max(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_color&) override {}
+    void draw_circle(const vx_mat4d&, const vx_vec3d&, double, std::int32_t, const vx_color&) override {}
+    void draw_sphere(const vx_mat4d&, const vx_vec3d&, double, std::int32_t, const vx_color&) override {}
 };
