@@ -20,7 +20,7 @@ mv_label_suites(apart vehicle_scene VehicleTickPool SceneVehicleHostileLoad Vehi
 mv_label_suites(apart vehicle_bodies BodyFloating)
 mv_label_suites(apart world_tiles WorldGeneration OceanPathSearchLimit)
 mv_label_suites(apart world_scene SaveSupervisor SceneRudderLaunch SceneForceEmitters SceneJetBoat SceneVehicleFloating
-                SceneMotorLaunch)
+                SceneMotorLaunch SceneFleetThreads)
 mv_label_suites(apart world_objects ObjectRegistryLarge)
 mv_label_suites(apart net ConnectionObjects)
 mv_label_suites(apart game_logic VehicleUpload)
@@ -32,3 +32,4 @@ mv_label_suites(apart microcontroller_expression ExpressionThreads)
 mv_label_suites(soak server_requests ServerRadioUnattendedSoak)
 mv_label_suites(soak server_requests ServerSpawnHoardSoak)
 mv_label_suites(soak server_requests ServerLeftoversSoak ServerCrowdSoak)
+mv_label_suites(soak server_requests ServerFiringRaftFlareSoak)

@@ -9,6 +9,7 @@
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
 #include "settings/addon_spawn_caps.h"
+#include "settings/c_persistent_data_graphics.h"
 #include "settings/c_server_config.h"
 
 #include <array>
@@ -73,18 +74,6 @@ struct c_client_preferences
     std::uint32_t last_value = 1;
 };
 
-// Graphics preferences of the client.
-struct c_graphics_preferences
-{
-    std::uint32_t switch_bits = 0;
-    std::array<std::uint32_t, 6> levels{3, 3, 3, 2, 2, 2};
-    std::array<std::uint32_t, 3> distances{8000, 100, 1};
-    std::uint32_t resolution_width = 1280;
-    std::uint32_t resolution_height = 720;
-    std::array<std::uint32_t, 3> further_values{1, 0, 0};
-    std::uint32_t last_value = 10;
-};
-
 // Closes the benchmark report's file.
 struct benchmark_file_closer
 {
@@ -96,26 +85,9 @@ struct benchmark_file_closer
 };
 using benchmark_file_handle = std::unique_ptr<std::FILE, benchmark_file_closer>;
 
-// The graphics configuration a benchmark report records.
-struct c_benchmark_graphics
+// What a benchmark report records beside the graphics settings.
+struct c_benchmark_settings
 {
-    // 0 windowed, 1 fullscreen.
-    std::uint32_t window_mode = 0;
-    std::uint32_t resolution_width = 1280;
-    std::uint32_t resolution_height = 720;
-    // 0 none, 1 FXAA, 2 TAA.
-    std::uint32_t antialiasing_mode = 0;
-    // Metres.
-    std::uint32_t graphics_view_distance = 8000;
-    // Quality levels 0 to 4: disabled, low, medium, high, ultra.
-    std::uint32_t shadow_quality = 3;
-    std::uint32_t shadow_resolution = 3;
-    std::uint32_t light_volume_quality = 3;
-    std::uint32_t ssao_quality = 2;
-    std::uint32_t tree_quality = 2;
-    std::uint32_t monitor_quality = 2;
-    // 0x2 VSync, 0x8 motion blur, 0x10 ocean reflections, 0x20 ocean foam, 0x40 bloom.
-    std::uint32_t graphics_flags = 0;
     // 0x4 vehicle foam.
     std::uint32_t settings_flags = 0;
     // Degrees.
@@ -151,7 +123,7 @@ public:
     c_application_slot<vx_http_queue> http_queue{nullptr, nullptr};
     std::array<std::uint8_t, 4> view_flags{};
     c_client_preferences preferences;
-    c_graphics_preferences graphics;
+    c_persistent_data_graphics::data graphics;
     vx_string save_name;
     // The save the pause menu offers to resume, as the logic last named it.
     vx_string resume_save_name;
@@ -202,7 +174,7 @@ public:
     vx_string gpu_text;
     vx_string gl_version_text;
     std::uint32_t ram_mb = 0;
-    c_benchmark_graphics benchmark_graphics;
+    c_benchmark_settings benchmark_settings;
     // A mission is being tested from the mission editor; never on the server.
     bool mission_test = false;
     vx_ring_array<c_server_playlist> playlists;

@@ -370,10 +370,12 @@ TEST(RomResearchTree, EveryProjectDefinitionIsNamedByTheTree)
     ASSERT_FALSE(library.definitions.empty());
     // The tree table's items and those load_all appends for our own parts the table does not name
     // (pipe, pipe corner, shaft tee and twelve of the mechanism parts, the air surface, the ball
-    // connector, five of the door parts, the ladder, the swinging seat, the six weapon parts, the eleven
-    // engine pieces, the two tools, the three cameras, the monitor, the equipment locker and the
-    // ore hopper and bin).
-    EXPECT_EQ(library.tech_tree_items.size(), 764u) << "load_all appended items";
+    // connector, five of the door parts, the ladder, the swinging seat, the eight weapon parts, the eleven
+    // engine pieces, the two tools, the three cameras, the monitor, the equipment locker, the
+    // ore hopper and bin, the coal firebox, the electric boiler heater, the oil burner, the two radars,
+    // the sonar, the water cannon, radiator, heat exchanger and compartment filler and the three reactor
+    // parts).
+    EXPECT_EQ(library.tech_tree_items.size(), 779u) << "load_all appended items";
     for (const c_component_definition* definition : library.definitions)
     {
         EXPECT_NE(library.find_tech_by_component_name(definition->file_name), nullptr)

@@ -42,6 +42,7 @@ const expected_definition expected[] = {
     {"camera_fixed", 42, 0},
     {"camera_laser", 42, 0},
     {"camera_pivot", 42, 0},
+    {"compartment_filler", 24, 0},
     {"connector_ball", 17, 0},
     {"connector_block", 17, 0},
     {"connector_carriage", 17, 0},
@@ -76,6 +77,7 @@ const expected_definition expected[] = {
     {"generator_small", 31, 0},
     {"gyro", 14, 0},
     {"handle", 22, 0},
+    {"heat_exchanger", 24, 0},
     {"heater", 39, 0},
     {"hinge_arm", 7, 0},
     {"hinge_arm_top", 7, 0},
@@ -111,6 +113,9 @@ const expected_definition expected[] = {
     {"monitor_3x2", 43, 0},
     {"motor_small", 31, 0},
     {"no_sleep", 46, 0},
+    {"nuclear_assembly", 54, 0},
+    {"nuclear_control_rod", 54, 0},
+    {"nuclear_fuel_rod", 54, 0},
     {"parachute", 35, 0},
     {"pipe_corner", 6, 0},
     {"pipe_straight", 6, 0},
@@ -118,6 +123,9 @@ const expected_definition expected[] = {
     {"piston_top", 7, 0},
     {"propeller", 2, 0},
     {"propeller_air", 2, 0},
+    {"radar_laser_detector", 56, 0},
+    {"radar_small", 56, 0},
+    {"radiator", 24, 0},
     {"rope_hook", 48, 0},
     {"rope_hook_winch", 48, 0},
     {"rotor_small", 2, 0},
@@ -135,17 +143,27 @@ const expected_definition expected[] = {
     {"solid_rocket_nozzle_small", 47, 0},
     {"solid_rocket_small", 47, 0},
     {"solid_rocket_small_fins", 47, 0},
+    {"sonar_small", 57, 0},
     {"steam_bin", 53, 0},
+    {"steam_boiler", 53, 0},
+    {"steam_condenser", 53, 0},
+    {"steam_firebox", 53, 0},
+    {"steam_heater", 53, 0},
     {"steam_hopper", 53, 0},
+    {"steam_oil_burner", 53, 0},
     {"tool_interact", 58, 0},
     {"tool_repair", 58, 0},
     {"torque_clutch", 33, 0},
     {"torque_gearbox", 33, 0},
     {"torque_meter", 33, 0},
     {"train_wheels", 36, 0},
+    {"water_cannon", 24, 0},
     {"water_inlet", 24, 0},
+    {"water_jet", 24, 0},
     {"water_pump", 25, 0},
     {"weapon_ac_box", 44, 0},
+    {"weapon_charge", 44, 0},
+    {"weapon_launcher", 44, 0},
     {"weapon_mg", 44, 0},
     {"weapon_mg_belt", 44, 0},
     {"weapon_mg_box", 44, 0},
@@ -206,14 +224,15 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
                  (e.type == 34 && d.jet_engine_component_type == 5) ||
                  std::string_view(e.file) == "solid_rocket_small" ||
                  std::string_view(e.file) == "modular_drive_belt" ||
-                 std::string_view(e.file).starts_with("steam_") || e.type == 55 || e.type == 19 ||
-                 e.type == 22 ||
+                 std::string_view(e.file) == "nuclear_fuel_rod" ||
+                 std::string_view(e.file) == "steam_hopper" || std::string_view(e.file) == "steam_bin" ||
+                 e.type == 55 || e.type == 19 || e.type == 22 ||
                  (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
             // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain
-            // booster segment, an engine's drive belt, an ore hopper or bin, a friction pad, a ladder, a
-            // handle, an ammunition box and a belt link have no ports.
+            // booster segment, an engine's drive belt, a fuel rod, an ore hopper or bin, a friction pad, a
+            // ladder, a handle, an ammunition box and a belt link have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)
@@ -260,6 +279,9 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"flare_launcher", e_logic_node_type::on_off, true, 1},
         {"flare_launcher", e_logic_node_type::on_off, false, 1},
         {"inventory_locker", e_logic_node_type::electric, true, 1},
+        {"weapon_charge", e_logic_node_type::on_off, true, 1},
+        {"weapon_launcher", e_logic_node_type::on_off, true, 1},
+        {"weapon_launcher", e_logic_node_type::on_off, false, 2},
         {"battery_small", e_logic_node_type::number, false, 1},
         {"motor_small", e_logic_node_type::number, true, 1},
         {"motor_small", e_logic_node_type::power, true, 1},
@@ -300,6 +322,22 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"heater", e_logic_node_type::on_off, true, 1},
         {"heater", e_logic_node_type::electric, true, 1},
         {"solar", e_logic_node_type::electric, true, 1},
+        {"steam_boiler", e_logic_node_type::fluid, true, 4},
+        {"steam_boiler", e_logic_node_type::number, false, 3},
+        {"steam_firebox", e_logic_node_type::fluid, true, 4},
+        {"steam_firebox", e_logic_node_type::on_off, true, 1},
+        {"steam_oil_burner", e_logic_node_type::fluid, true, 5},
+        {"steam_heater", e_logic_node_type::electric, true, 1},
+        {"radar_small", e_logic_node_type::electric, true, 1},
+        {"radar_small", e_logic_node_type::on_off, true, 1},
+        {"radar_small", e_logic_node_type::number, true, 1},
+        {"radar_small", e_logic_node_type::number, false, 1},
+        {"radar_small", e_logic_node_type::composite, false, 2},
+        {"radar_laser_detector", e_logic_node_type::number, true, 1},
+        {"radar_laser_detector", e_logic_node_type::composite, false, 2},
+        {"sonar_small", e_logic_node_type::electric, true, 1},
+        {"sonar_small", e_logic_node_type::on_off, true, 2},
+        {"sonar_small", e_logic_node_type::composite, false, 2},
     };
     vx_fair_mutex lock;
     for (const node_need& need : needs)

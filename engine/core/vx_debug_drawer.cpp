@@ -40,11 +40,3 @@ void vx_debug_drawer::draw_circle(const vx_mat4d& transform, const vx_vec3d& cen
 {
     draw_ring(*this, transform, centre, radius, segments, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, colour);
 }
-
-void vx_debug_drawer::draw_sphere(const vx_mat4d& transform, const vx_vec3d& centre, double radius,
-                                  std::int32_t segments, const vx_color& colour)
-{
-    draw_ring(*this, transform, centre, radius, segments, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, colour);
-    draw_ring(*this, transform, centre, radius, segments, {1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, colour);
-    draw_ring(*this, transform, centre, radius, segments, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}, colour);
-}

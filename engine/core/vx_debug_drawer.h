@@ -36,9 +36,10 @@ public:
     // (kept within circle_segments_min to circle_segments_max).
     virtual void draw_circle(const vx_mat4d& transform, const vx_vec3d& centre, double radius,
                              std::int32_t segments, const vx_color& colour);
-    // A sphere of the radius about the centre: three circles in the axis planes.
-    virtual void draw_sphere(const vx_mat4d& transform, const vx_vec3d& centre, double radius,
-                             std::int32_t segments, const vx_color& colour);
+    // The outline of a cylinder around the local z axis, from -height / 2 to height / 2.
+    virtual void draw_cylinder(const vx_mat4d&, float, float, std::uint32_t, const vx_color&) {}
+    // The outline of a sphere: meridian circles of `rings` steps, each of `segments` lines.
+    virtual void draw_sphere(const vx_mat4d&, float, std::uint32_t, std::uint32_t, const vx_color&) {}
     // Clears the depth buffer.
     virtual void clear_depth() {}
     // Turns the depth test and depth writes on or off.
@@ -54,5 +55,4 @@ public:
     }
     void draw_box_min_max(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_color&) override {}
     void draw_circle(const vx_mat4d&, const vx_vec3d&, double, std::int32_t, const vx_color&) override {}
-    void draw_sphere(const vx_mat4d&, const vx_vec3d&, double, std::int32_t, const vx_color&) override {}
 };

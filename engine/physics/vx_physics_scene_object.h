@@ -97,6 +97,8 @@ public:
     std::int32_t collision_mask = 0;
     // Collision flags as last set by the game (Bullet's flags plus physics_no_forces_flag).
     std::int32_t collision_flags = 0;
+    // How strongly radar and sonar see the object; 0 or less: not at all.
+    float radar_signature = 0.0f;
     vx_ring_array<vx_physics_destroy_listener> destroy_listeners;
     // Bounds of the shape in the object's own frame, set when the body is made.
     vx_vec3d local_aabb_min;

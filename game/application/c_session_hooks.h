@@ -80,6 +80,9 @@ struct c_join_environment
     vx_array<std::uint8_t> oil_spill_states;
     // The world's two rope lists in binary form, for the environment state's ropes block.
     vx_array<std::uint8_t> rope_states;
+    // The world layers' saved lists and the oil map's pass state, binary, for the same event.
+    vx_array<std::uint8_t> layers_state;
+    vx_array<std::uint8_t> oil_map_state;
 };
 
 // A research in progress as a join snapshot sends it: its kind, tech id, component name and

@@ -343,8 +343,8 @@ void c_game_logic::apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& 
     meteor_record meteor;
     meteor.position = position;
     meteor.velocity = velocity;
-    meteor.size = size;
-    meteor.trail = has_trail;
+    meteor.scale = size;
+    meteor.tsunami_impact = has_trail;
     scene->layers.meteors.push_back(meteor);
 }
 

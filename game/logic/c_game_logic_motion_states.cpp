@@ -145,7 +145,9 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
     const auto present = [&](std::uint16_t id) { return peers.contains(id); };
     vx_ring_array<body_decision> decisions;
 
-    for (std::uint32_t v = 0; v < view.vehicle_count(); ++v)
+    // The view gathers its vehicles when counted: once for the whole pass.
+    const std::uint32_t vehicle_count = view.vehicle_count();
+    for (std::uint32_t v = 0; v < vehicle_count; ++v)
     {
         c_logic_vehicle& vehicle = view.vehicle_at(v);
         const std::uint32_t body_count = vehicle.body_count();

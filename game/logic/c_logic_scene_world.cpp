@@ -369,7 +369,21 @@ void c_logic_scene_world::world_tick(const logic_world_tick_args& args)
     arguments.reference_tick = args.last_tick;
     arguments.network_tick = args.network_tick;
     arguments.requests = links.requests;
+    arguments.script_operations = &m_oil_reports;
     m_scene.tick(arguments);
+}
+
+void c_logic_scene_world::oil_reports::handle_oil_request(const oil_spill_request& request, float x, float z,
+                                                          c_scene& scene)
+{
+    scene.oil.add_at({static_cast<double>(x), 0.0, static_cast<double>(z)}, request.amount, -1);
+}
+
+void c_logic_scene_world::oil_reports::report_oil_spill(const oil_spill_change& change)
+{
+    if (m_links.addons != nullptr)
+        m_links.addons->playlists_on_oil_spill(change.cell_x, change.cell_z, change.change, change.amount,
+                                               change.source_id);
 }
 
 void c_logic_scene_world::tile_activity_step()

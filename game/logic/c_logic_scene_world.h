@@ -17,6 +17,7 @@
 #include "net/messages/c_client_to_server_request.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene_character_attachments.h"
+#include "world/scene/c_scene_script_operations.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/scene_script_peers.h"
 
@@ -188,6 +189,20 @@ public:
     [[nodiscard]] logic_motion_source animal_at(std::uint32_t) override { return {}; }
 
 private:
+    // The oil map's queued requests (added to the map) and its changes of the tick (to the
+    // add-ons' onOilSpill).
+    class oil_reports final : public c_scene_script_operations
+    {
+    public:
+        explicit oil_reports(const logic_scene_links& links) : m_links(links) {}
+        void handle_oil_request(const oil_spill_request& request, float x, float z, c_scene& scene) override;
+        void report_oil_spill(const oil_spill_change& change) override;
+
+    private:
+        const logic_scene_links& m_links;
+    };
+    oil_reports m_oil_reports{links};
+
     // A ready entry of the vehicle container as the broadcasts see it.
     class entry_vehicle final : public c_logic_vehicle
     {

@@ -40,6 +40,18 @@ void c_platform_debug_drawer::draw_triangle_filled(const vx_mat4d& transform, co
                             transform.transform_point(c), m_camera, colour);
 }
 
+void c_platform_debug_drawer::draw_cylinder(const vx_mat4d& transform, float radius, float height,
+                                            std::uint32_t segments, const vx_color& colour)
+{
+    m_platform.draw_cylinder(m_camera, transform, radius, height, segments, colour);
+}
+
+void c_platform_debug_drawer::draw_sphere(const vx_mat4d& transform, float radius, std::uint32_t rings,
+                                          std::uint32_t segments, const vx_color& colour)
+{
+    m_platform.draw_sphere(m_camera, transform, radius, rings, segments, colour);
+}
+
 void c_platform_debug_drawer::clear_depth()
 {
     const vx_gl_table& g = gl();

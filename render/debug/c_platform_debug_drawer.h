@@ -24,6 +24,10 @@ public:
                                  const vx_color& colour) override;
     void draw_triangle_filled(const vx_mat4d& transform, const vx_vec3d& a, const vx_vec3d& b,
                               const vx_vec3d& c, const vx_color& colour) override;
+    void draw_cylinder(const vx_mat4d& transform, float radius, float height, std::uint32_t segments,
+                       const vx_color& colour) override;
+    void draw_sphere(const vx_mat4d& transform, float radius, std::uint32_t rings, std::uint32_t segments,
+                     const vx_color& colour) override;
     void clear_depth() override;
     void set_depth_state(bool test, bool write) override;
 

@@ -1,11 +1,16 @@
 #pragma once
-// c_material_depth_height_plane: a material of the renderer's frame; its program and uniforms come with the
-// renderer's setup. Until then it holds no program.
+// c_material_depth_height_plane: the height volume's cut plane ("depth_height_plane"), with the
+// names, bind and draw of c_material_depth_height.
 
-#include "engine/platform/ui/vx_material.h"
+#include "render/materials/c_material_depth_height.h"
 
-class c_material_depth_height_plane : public vx_material
+class c_material_depth_height_plane : public c_material_depth_height
 {
 public:
-    using vx_material::vx_material;
+    void init(vx_resource_manager& manager);
+    void draw(const vx_resource_geometry& geometry, std::uint32_t first, std::uint32_t count,
+              const vx_mat4& world, float clip_height) const
+    {
+        c_material_depth_height::draw(&geometry, first, count, world, clip_height);
+    }
 };

@@ -53,19 +53,26 @@ void c_script_operators::push_volcanos(lua_State* state)
     lua_newtable(state);
 }
 
-void c_script_operators::set_oil_spill(lua_State* /*state*/, const vx_vec3d& /*position*/, float /*amount*/)
+void c_script_operators::set_oil_spill(lua_State* /*state*/, const vx_vec3d& position, float amount)
 {
+    if (world != nullptr)
+        world->oil.set_at(position, amount);
 }
 
-float c_script_operators::get_oil_spill(lua_State* /*state*/, const vx_vec3d& /*position*/)
+float c_script_operators::get_oil_spill(lua_State* /*state*/, const vx_vec3d& position)
 {
-    return 0.0f;
+    return world != nullptr ? world->oil.get_at(position) : 0.0f;
 }
 
 bool c_script_operators::push_oil_deposits(lua_State* state)
 {
-    lua_pushnil(state);
-    return false;
+    if (world == nullptr)
+    {
+        lua_pushnil(state);
+        return false;
+    }
+    world->layers.push_oil_deposits_lua(state);
+    return true;
 }
 
 void c_script_operators::get_date(std::int32_t& out_day_value, std::int32_t& out_day, std::int32_t& out_month,

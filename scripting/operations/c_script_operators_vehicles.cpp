@@ -571,23 +571,11 @@ void c_script_operators::set_vehicle_transponder(std::uint32_t vehicle_id, bool 
     entry.is_transmitting = is_active;
     entry.position = record->transform.translation();
 
-    transponder_record* shared = nullptr;
-    for (const vx_shared_ptr<transponder_record>& candidate : world->layers.transponders)
-    {
-        if (candidate && candidate->vehicle_global_id == vehicle_id && candidate->body_id == unbound_body &&
-            candidate->voxel_position == vx_vec3i())
-        {
-            shared = candidate.get();
-            break;
-        }
-    }
-    if (shared == nullptr)
-    {
-        shared = world->layers.transponders.push_back(vx_make_shared<transponder_record>()).get();
-        shared->vehicle_global_id = vehicle_id;
-        shared->body_id = unbound_body;
+    const std::uint32_t listed = world->layers.transponders.size();
+    const vx_shared_ptr<transponder_record> shared =
+        world->layers.find_or_add_transponder(vehicle_id, unbound_body, vx_vec3i());
+    if (world->layers.transponders.size() != listed)
         shared->is_transmitting = is_active;
-    }
     shared->position = entry.position;
 }
 

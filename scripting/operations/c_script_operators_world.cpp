@@ -13,6 +13,7 @@
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
+#include "world/tiles/c_sea_floor_cell.h"
 #include "world/tiles/tile_cell.h"
 
 #include <lua.hpp>
@@ -33,8 +34,6 @@ constexpr double world_grid_last = 127.0;
 constexpr float start_tile_search_radius = 200000.0f;
 // The spawn point kind of the start position.
 constexpr std::uint32_t start_spawn_point_kind = 6;
-// The sea floor under a cell without a tile record: a tile's own default.
-constexpr float ocean_floor_without_tile = -6.0f;
 // Scripts see and give the tile inventory's amounts ten times larger than stored.
 constexpr float tile_amount_scale = 10.0f;
 
@@ -283,8 +282,8 @@ float c_script_operators::get_ocean_floor(const vx_mat4d& position)
 {
     if (world == nullptr || !world_finite_position(position))
         return 0.0f;
-    const c_pseudo_data_tile* tile = world->tiles.find_tile_at_position(position.translation());
-    return tile != nullptr ? tile->sea_floor_height : ocean_floor_without_tile;
+    const vx_vec3d at = position.translation();
+    return sea_floor_height_at(at.x, at.z, world->tiles.island_anchors);
 }
 
 std::int32_t c_script_operators::find_ocean_path(const vx_vec3d& start, const vx_vec3d& goal,

@@ -93,8 +93,10 @@ void queue_join_world_objects(c_server_to_client_event_list& events, const c_joi
         std::move(environment.tree_states);
     append_event<c_server_to_client_event_load_oil_spill_states>(events).oil_spill_states =
         std::move(environment.oil_spill_states);
-    append_event<c_server_to_client_event_load_env_state>(events).ropes_state =
-        std::move(environment.rope_states);
+    auto& env_state = append_event<c_server_to_client_event_load_env_state>(events);
+    env_state.ropes_state = std::move(environment.rope_states);
+    env_state.layers_state = std::move(environment.layers_state);
+    env_state.oil_map_state = std::move(environment.oil_map_state);
     if (world.objects)
     {
         for (c_join_object& object : world.objects())

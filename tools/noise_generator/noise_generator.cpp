@@ -1,9 +1,13 @@
-// mv_noise_generator: writes the weather's two noise images of our own into a folder.
+// mv_noise_generator: writes the noise images of our own into a folder, and the foam particle's
+// falloff into a second one when it is given.
 //
-//     mv_noise_generator rom/graphics/noise
+//     mv_noise_generator rom/graphics/noise [rom/graphics/effects/foam]
 //
 // "weather_1.txtr" holds warmth (R), rain (G) and fog (B), "weather_2.txtr" wind direction (R)
-// and wind strength (G); both 256 x 256 RGBA8, one frame, alpha 255. Each channel is fractal
+// and wind strength (G); "fractal_noise_0.txtr" and "fractal_noise_1.txtr" three independent
+// noises each (the renderer's materials read R); all 256 x 256 RGBA8, one frame, alpha 255.
+// "foam_particle.txtr" is 64 x 64: a smooth radial falloff from 1 at the centre to 0 at the edge
+// circle, in every channel. Each channel is fractal
 // gradient noise on lattices whose period divides the image, so the image tiles; the gradients
 // come from an integer hash of the corner and a fixed seed, and only additions, multiplications
 // and divisions of floats are used, so every machine writes the same bytes.
@@ -117,6 +121,8 @@ std::uint8_t channel_byte(const channel& c, std::uint32_t px, std::uint32_t py)
     return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
 }
 
+bool write_bytes(const std::string& path, vx_texture_image& image);
+
 // One RGBA8 frame of up to three noise channels; missing channels read 0, alpha 255.
 bool write_image(const std::string& path, const std::vector<channel>& channels)
 {
@@ -136,6 +142,11 @@ bool write_image(const std::string& path, const std::vector<channel>& channels)
             pixel[3] = 255;
         }
     }
+    return write_bytes(path, image);
+}
+
+bool write_bytes(const std::string& path, vx_texture_image& image)
+{
     std::vector<std::uint8_t> bytes;
     if (texture_file_write(image, bytes))
         return false;
@@ -144,13 +155,37 @@ bool write_image(const std::string& path, const std::vector<channel>& channels)
     return static_cast<bool>(out);
 }
 
+// (1 - r^2)^2 inside the circle touching the edges, 0 outside.
+bool write_falloff(const std::string& path)
+{
+    constexpr std::uint32_t side = 64;
+    vx_texture_image image;
+    image.format = texture_format_rgba8;
+    image.width = side;
+    image.height = side;
+    vx_byte_block& frame = image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(side * side * 4));
+    for (std::uint32_t y = 0; y < side; ++y)
+    {
+        for (std::uint32_t x = 0; x < side; ++x)
+        {
+            const float dx = (static_cast<float>(x) + 0.5f) / (side / 2.0f) - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / (side / 2.0f) - 1.0f;
+            const float inside = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+            const auto value = static_cast<std::uint8_t>(inside * inside * 255.0f + 0.5f);
+            std::uint8_t* pixel = frame->data() + (y * side + x) * 4;
+            pixel[0] = pixel[1] = pixel[2] = pixel[3] = value;
+        }
+    }
+    return write_bytes(path, image);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: mv_noise_generator <folder>\n");
+        std::fprintf(stderr, "usage: mv_noise_generator <noise folder> [<foam folder>]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -158,8 +193,16 @@ int main(int argc, char** argv)
     const std::vector<channel> first = {
         {0x5eed0001u, 0.5f, 0.5f}, {0x5eed0002u, 0.36f, 0.42f}, {0x5eed0003u, 0.33f, 0.33f}};
     const std::vector<channel> second = {{0x5eed0004u, 0.5f, 0.6f}, {0x5eed0005u, 0.3f, 0.35f}};
-    const bool ok =
-        write_image(folder + "/weather_1.txtr", first) && write_image(folder + "/weather_2.txtr", second);
+    // The renderer's fractal noises: three channels of their own seeds each.
+    const std::vector<channel> noise_0 = {
+        {0x5eed0010u, 0.5f, 0.5f}, {0x5eed0011u, 0.5f, 0.5f}, {0x5eed0012u, 0.5f, 0.5f}};
+    const std::vector<channel> noise_1 = {
+        {0x5eed0020u, 0.5f, 0.5f}, {0x5eed0021u, 0.5f, 0.5f}, {0x5eed0022u, 0.5f, 0.5f}};
+    const bool ok = write_image(folder + "/weather_1.txtr", first) &&
+                    write_image(folder + "/weather_2.txtr", second) &&
+                    write_image(folder + "/fractal_noise_0.txtr", noise_0) &&
+                    write_image(folder + "/fractal_noise_1.txtr", noise_1) &&
+                    (argc == 2 || write_falloff(std::string(argv[2]) + "/foam_particle.txtr"));
     if (!ok)
     {
         std::fprintf(stderr, "mv_noise_generator: cannot write into %s\n", folder.c_str());

@@ -21,6 +21,7 @@
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
+#include "vehicle/components/sensor_contacts.h"
 
 #include <atomic>
 #include <cmath>
@@ -439,6 +440,8 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     scene.set_transform(object, turned);
     // 7. Contacts name the vehicle and the body.
     object->user_data.store(&collision_identity);
+    object->radar_signature =
+        sensor_radar_signature(physics_owner_record::kind_vehicle_body, components.size());
     // 8. Components with bodies of their own.
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {

@@ -5,6 +5,7 @@
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_solid.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
@@ -60,6 +61,12 @@ vx_vec3d normalised_or_x(vx_vec3d v)
     if (!(length > 0.0) || !std::isfinite(length))
         return {1.0, 0.0, 0.0};
     return {v.x / length, v.y / length, v.z / length};
+}
+
+// The laser's ray stops at the first solid object other than the camera's own body (the context).
+bool camera_ray_stops_at(const vx_physics_scene_object* object, const void* own_body)
+{
+    return (own_body == nullptr || object != own_body) && vx_physics_is_solid(object);
 }
 
 vx_vec2 normalised_2d_or_x(double a, double b)
@@ -349,30 +356,35 @@ void c_scene_vehicle_component_camera::cast_ray(const c_vehicle_tick_context& co
     distance = reach;
     if (context.physics_scene == nullptr)
         return;
-    m_hits.clear_keeping_storage();
-    context.physics_scene->ray_cast_all_solid({start, end}, m_hits, ray_group, ray_mask);
-    for (const vx_physics_ray_hit& hit : m_hits)
+    if (!laser_input.value)
     {
-        if (hit.object != nullptr && hit.object == context.body_object)
-            continue;
-        hit_point = hit.point;
-        if (!laser_input.value)
+        // Without the laser the composite shows the farthest hit: every hit is needed.
+        m_hits.clear_keeping_storage();
+        context.physics_scene->ray_cast_all_solid({start, end}, m_hits, ray_group, ray_mask);
+        for (const vx_physics_ray_hit& hit : m_hits)
         {
+            if (hit.object != nullptr && hit.object == context.body_object)
+                continue;
+            hit_point = hit.point;
             distance = 0.0f;
-            continue;
         }
-        hit_flag = true;
-        const vx_vec3d back = hit.point - start;
-        const double length = back.length();
-        distance = static_cast<float>(length);
-        if (length > 0.0)
-            hit_point =
-                hit.point - vx_vec3d{back.x / length * 0.1, back.y / length * 0.1, back.z / length * 0.1};
-        if (laser_camera && context.world_layers != nullptr)
-            context.world_layers->add_laser_point(
-                hit_point, channel_from_number(finite_or_zero(wavelength_input.value)), ir_laser);
-        break;
+        return;
     }
+    // With it, only the nearest solid hit past the camera's own body.
+    vx_physics_ray_hit hit;
+    if (!context.physics_scene->ray_cast_first({start, end}, ray_group, ray_mask, &camera_ray_stops_at,
+                                               context.body_object, hit))
+        return;
+    hit_flag = true;
+    const vx_vec3d back = hit.point - start;
+    const double length = back.length();
+    distance = static_cast<float>(length);
+    hit_point = hit.point;
+    if (length > 0.0)
+        hit_point = hit.point - vx_vec3d{back.x / length * 0.1, back.y / length * 0.1, back.z / length * 0.1};
+    if (laser_camera && context.world_layers != nullptr)
+        context.world_layers->add_laser_point(
+            hit_point, channel_from_number(finite_or_zero(wavelength_input.value)), ir_laser);
 }
 
 void c_scene_vehicle_component_camera::write_outputs(float power)

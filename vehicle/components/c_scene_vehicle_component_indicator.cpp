@@ -103,7 +103,7 @@ void c_scene_vehicle_component_indicator::bind_ports()
     electric.node = find(0, e_logic_node_type::electric);
 
     if (std::isfinite(min_value.value) && std::isfinite(max_value.value) && min_value.value > max_value.value)
-        std::swap(min_value, max_value);
+        numeric_property::swap(min_value, max_value);
     tick_phase = c_scene_vehicle_component_logic_gate::compute_tick_phase(voxel_position);
     // A per-component seed keeps the speaker's variant draws repeatable and apart.
     variant_seed = 0x9E3779B9u ^ (static_cast<std::uint32_t>(voxel_position.x) * 73856093u) ^

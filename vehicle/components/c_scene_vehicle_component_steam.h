@@ -1,7 +1,21 @@
 #pragma once
-// c_scene_vehicle_component_steam: the steam component (type 53): boiler, coal and turbine state
-// with their ports, built with their start values. The ports are built empty; binding them is the
-// class's own step.
+// c_scene_vehicle_component_steam: the steam component (type 53). The definition's
+// "steam_component_type" picks one of thirteen kinds: boilers and condensers pass a water loop
+// through their secondary contents and boil or condense their primary; fireboxes, oil burners and
+// electric heaters warm a water jacket; hoppers, bins, dispensers, smelters and drills share the
+// vehicle's ore store through "coal" couplings; pistons share a crank through "steam_piston"
+// couplings; turbines and locomotive cylinders turn steam into shaft or train speed. Kinds above
+// 12 keep their record and do nothing.
+//
+// Record, after the extended base's keys:
+//   configuration  "fluid_fill", "coal_fill" (0..1; not finite reads 1), "starting_rotation"
+//                  (-0.5..0.5; not finite reads 0), "ore_filter", "convert_type"
+//   run-time       children "output_measure", "output_measure_2", "output_measure_3", "fluid_1",
+//                  "fluid_2", "input_electric", "torque_value_1", "torque_value_2", then
+//                  "fluid_spawner_pending", children "contained_volume" and
+//                  "contained_volume_secondary", then "coal_render_level", "coal_life" (0..1; not
+//                  finite reads 0), "ignition_counter" (0..3600), "temperature" (not finite reads
+//                  20), "fire"
 
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"
@@ -13,63 +27,90 @@
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class c_named_part_context;
 class c_vehicle_ore_island;
 class c_vehicle_piston_island;
 class c_vehicle_train_island;
+class vehicle_heat_source;
+class vehicle_particle_emitter;
 
-#include <array>
-#include <cstdint>
+enum class e_steam_component_type : std::int32_t
+{
+    boiler = 0,
+    condenser = 1,
+    turbine = 2,
+    piston = 3,
+    firebox = 4,
+    hopper = 5,
+    ore_dispenser = 6,
+    storage_bin = 7,
+    smelter = 8,
+    drill = 9,
+    locomotive_cylinders = 10,
+    electric_heater = 11,
+    oil_burner = 12,
+};
+
+// One coupling a kind binds: type, name and gender.
+struct steam_coupling
+{
+    const char* type;
+    const char* name;
+    std::int32_t gender;
+};
 
 class c_scene_vehicle_component_steam : public c_scene_vehicle_component_extended_base
 {
 public:
+    // A burner lit once burns this many ticks before it may go out.
+    static constexpr std::int32_t ignition_ticks = 3600;
+    // Over-pressure harm repeats every this many ticks.
+    static constexpr std::uint32_t burst_period = 300;
+    static constexpr float burst_pressure = 10.0f;
+    // Ore pieces (item 28, "uses" its ore type) go in and out by hand.
+    static constexpr std::int32_t ore_item = 28;
+    static constexpr std::int32_t ore_type_count = 12;
+    static constexpr std::uint32_t all_ore_types = (1u << ore_type_count) - 1u;
+
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_steam* as_steam() override;
 
     c_scene_vehicle_component_steam();
     ~c_scene_vehicle_component_steam() override;
 
-    std::array<c_vehicle_fluid_slot, 5> fluid_inputs;
-    c_vehicle_logic_slot_output_f32 output_measure;
-    c_vehicle_logic_slot_output_f32 output_measure_2;
-    c_vehicle_logic_slot_output_f32 output_measure_3;
-    c_vehicle_logic_slot_input_bool on_off_input;
-    c_vehicle_electric_slot input_electric;
-    c_vehicle_torque_slot torque_value_1;
-    c_vehicle_torque_slot torque_value_2;
-    float fluid_fill = 1.0f;
-    bool fluid_spawner_pending = true;
-    float coal_fill = 1.0f;
-    // -1: no filter.
-    std::int32_t ore_filter = -1;
-    float temperature = 20.0f;
-    float starting_rotation = 0.0f;
-    float coal_render_level = 0.0f;
-    float coal_life = 0.0f;
-    std::int32_t ignition_counter = 0;
-    c_fluid_contents contained_volume;
-    c_fluid_contents contained_volume_secondary;
-    double runtime_scale = 1.0;
-    // The fire effect stays detached on this headless build.
-    const void* fire_effect = nullptr;
-    c_math_blend_value<float> smoothed_temperature{20.0f, 16.0f, e_blend_mode_linear, e_blend_kind_power};
-    sound_source boiler_sound;
-    sound_source turbine_sound;
-    sound_source whistle_sound;
-    vx_string status_text;
-    std::array<float, 4> runtime_values{};
-    // Machine islands (not owned): the ore and piston islands of the vehicle, the train island of
-    // the body this part feeds; null until the island builds reach the part.
-    c_vehicle_ore_island* ore_island = nullptr;
-    c_vehicle_piston_island* piston_island = nullptr;
-    c_vehicle_train_island* fed_train_island = nullptr;
-    // Ore pieces (item 28, "uses" its ore type) go in and out by hand.
-    static constexpr std::int32_t ore_item = 28;
-    static constexpr std::int32_t ore_type_count = 12;
-    static constexpr std::uint32_t all_ore_types = (1u << ore_type_count) - 1u;
+    void bind_ports() override;
+    // Damage setter: see `set_clamped_level`.
+    std::uint32_t set_damage(std::uint32_t value) override;
+    [[nodiscard]] bool query_definition_flag() const override;
+    void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
+                               std::int32_t flags) override;
+    [[nodiscard]] bool has_error() const override;
+    void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
+    void register_in_vehicle(c_vehicle_tick_lists& lists) override;
+    void simulate_tick(c_vehicle_tick_context& context) override;
+    void post_tick(c_vehicle_tick_context& context) override;
+    void register_ports() override;
+    void reset_runtime() override;
+    void build_parts() override;
+    [[nodiscard]] bool has_animated_parts() const override;
+    [[nodiscard]] vx_string format_value(float argument, std::int32_t detail,
+                                         const vehicle_game_settings& settings) const override;
+    void bind_named_parts(c_named_part_context& context) override;
+    void unbind_named_parts() override;
+    int push_lua_data(lua_State* state, int table_index) override;
 
+    // damage = min(value, 50); for burners a non-zero value while above 150 degrees raises the
+    // damage event; 0 clears the event and the fire.
+    void set_clamped_level(std::uint32_t value);
     // The kind the definition gives (0 without one).
     [[nodiscard]] std::int32_t steam_kind() const;
+    // The couplings a kind binds by table (none for kind 10, whose links follow its definition,
+    // and for kinds outside 0..12).
+    [[nodiscard]] static const steam_coupling* kind_couplings(std::int32_t kind, std::uint32_t& count);
     // Fireboxes, hoppers and storage bins take ore by hand.
     [[nodiscard]] bool can_interact_at() const;
     // The allowed type (bit t of the mask allows type t) with the smallest positive amount below
@@ -82,4 +123,88 @@ public:
     };
     // Both false unless the part takes ore by hand and has a store.
     [[nodiscard]] fill_state get_fill_state() const;
+    // The error tooltip's lines joined by a line break; empty when nothing is wrong.
+    [[nodiscard]] vx_string error_lines() const;
+    // The definition's voxel count.
+    [[nodiscard]] float voxel_count() const;
+
+    // ---- ports --------------------------------------------------------------------------------
+    std::array<c_vehicle_fluid_slot, 5> fluid_inputs;
+    c_vehicle_logic_slot_output_f32 output_measure;
+    c_vehicle_logic_slot_output_f32 output_measure_2;
+    c_vehicle_logic_slot_output_f32 output_measure_3;
+    c_vehicle_logic_slot_input_bool on_off_input;
+    c_vehicle_electric_slot input_electric;
+    c_vehicle_torque_slot torque_value_1;
+    c_vehicle_torque_slot torque_value_2;
+
+    // ---- fields -------------------------------------------------------------------------------
+    float fluid_fill = 1.0f;
+    bool fluid_spawner_pending = true;
+    float coal_fill = 1.0f;
+    // -1: every ore type.
+    std::int32_t ore_filter = -1;
+    std::int32_t convert_type = 0;
+    float temperature = 20.0f;
+    float starting_rotation = 0.0f;
+    float coal_render_level = 0.0f;
+    float coal_life = 0.0f;
+    std::int32_t ignition_counter = 0;
+    c_fluid_contents contained_volume;
+    c_fluid_contents contained_volume_secondary;
+    bool fire = false;
+    // A damage event is due at the next post-tick.
+    bool raise_event = false;
+    // Turbines and drills.
+    float speed = 0.0f;
+    // Dispensers.
+    float dispense_timer = 0.0f;
+    float dispense_rate = 0.0f;
+    std::uint32_t smelting_counter = 0;
+    float drill_rotation = 0.0f;
+    float fire_flicker = 1.0f;
+    std::array<bool, 2> cylinder_phases{};
+    std::uint32_t explosion_beat = 0;
+    // Burners: this tick's glow (0..1) and whether the fire burns.
+    float glow = 0.0f;
+    bool burning = false;
+    // The fire effect stays detached on this headless build.
+    const void* fire_effect = nullptr;
+    c_math_blend_value<float> smoothed_temperature{20.0f, 16.0f, e_blend_mode_linear, e_blend_kind_power};
+    // Machine islands (not owned): the ore and piston islands of the vehicle, the train island of
+    // the body this part feeds; null until the island builds reach the part.
+    c_vehicle_ore_island* ore_island = nullptr;
+    c_vehicle_piston_island* piston_island = nullptr;
+    c_vehicle_train_island* fed_train_island = nullptr;
+
+    // ---- handles ------------------------------------------------------------------------------
+    std::shared_ptr<vehicle_heat_source> heat_source;
+    std::shared_ptr<vehicle_particle_emitter> leak_emitter;
+    sound_source steam_sound;
+    sound_source sfx2_sound;
+    c_named_part_context* audio_context = nullptr;
+
+private:
+    // c_scene_vehicle_component_steam_heat.cpp.
+    void pass_through_loop(const vx_vec3& point, float valve);
+    void step_boiler(c_vehicle_tick_context& context);
+    void step_condenser(c_vehicle_tick_context& context);
+    void step_burner(c_vehicle_tick_context& context);
+    // The kind's own burner step; returns the cooling factor a.
+    float step_firebox(c_vehicle_tick_context& context);
+    float step_oil_burner(c_vehicle_tick_context& context);
+    float step_electric_heater(c_vehicle_tick_context& context);
+    // Draws `amount` of air through fluid_3 and pushes it out as exhaust at `hot` through fluid_4;
+    // the fraction of the burn both allowed (0..1).
+    [[nodiscard]] float breathe(float amount, float hot);
+    void burst(c_vehicle_tick_context& context);
+    void leak(c_vehicle_tick_context& context, float fraction);
+    // The blend's value after this tick's step.
+    float follow_ambient(c_vehicle_tick_context& context);
+    // While switched off a lit burner's count-down runs; at 0 it burns on only while hot enough.
+    void burn_down();
+    [[nodiscard]] vx_vec3 local_point() const;
 };
+
+// The names of the ore types for hover lines and prompts ("Coal" outside 1..11).
+[[nodiscard]] vx_string steam_ore_type_name(std::int32_t type);

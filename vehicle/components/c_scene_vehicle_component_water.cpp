@@ -273,6 +273,8 @@ void c_scene_vehicle_component_water::reset_runtime()
     contained_volume.clear_volumes();
     contained_volume_secondary.clear_volumes();
     spawner_pending = true;
+    jet_speed = 0.0f;
+    end_jets();
 }
 
 void c_scene_vehicle_component_water::bind_named_parts(c_named_part_context& context)
@@ -287,6 +289,7 @@ void c_scene_vehicle_component_water::unbind_named_parts()
     named_parts = nullptr;
     sound_water.destroy();
     sound_steam.destroy();
+    end_jets();
 }
 
 bool c_scene_vehicle_component_water::set_tank_level(float amount, std::uint32_t fluid_index)

@@ -17,6 +17,7 @@
 //                  "input_activate", "spawner_pending", children "contained_volume",
 //                  "contained_volume_secondary"
 
+#include "effects_audio/effects/particle_strip_set.h"
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
@@ -27,10 +28,12 @@
 #include "vehicle/components/vehicle_world_layers.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 class c_named_part_context;
+class vehicle_particle_emitter;
 struct compartment_water_snapshot;
 struct compartment_level_snapshot;
 
@@ -175,6 +178,18 @@ public:
     float stroke_phase = 0.5f;
     // What the last exchange with the world moved (positive: out of the network).
     c_fluid_contents moved;
+    // The cannon's jet; the water jet's three nozzles with their strips and emitters. Strips live
+    // in the body's set, which frees them once ended.
+    particle_strip_handle cannon_strip;
+    std::array<particle_strip_handle, 3> jet_strips;
+    std::array<std::shared_ptr<vehicle_particle_emitter>, 3> jet_emitters;
+    // The water jet's last impulse, shared with the queued physics command.
+    vx_shared_ptr<vx_vec3> last_impulse;
+    // Impulses the water jet queued (all nozzles), for the tests and the benchmark.
+    std::uint64_t impulses_applied = 0;
+
+    // Ends and lets go of every strip and emitter.
+    void end_jets();
 
 private:
     // The voxel position x 0.25: the point the ports measure pressure at.
@@ -190,4 +205,21 @@ private:
     void step_hand_pump(c_vehicle_tick_context& context);
     void step_port_effects(c_vehicle_tick_context& context, const vx_vec3d& world, bool in_compartment);
     void step_steam_sound(c_vehicle_tick_context& context, const vx_vec3d& world);
+    // The processing sub-types (c_scene_vehicle_component_water_process.cpp).
+    void step_water_cannon(c_vehicle_tick_context& context);
+    void step_cannon_jet(c_vehicle_tick_context& context, const vx_vec3d& nozzle, float strength,
+                         float factor);
+    void step_radiator(c_vehicle_tick_context& context);
+    void step_water_jet(c_vehicle_tick_context& context);
+    void step_jet_nozzles(c_vehicle_tick_context& context, const vx_vec3d& nozzle, float thrust, float share);
+    void step_scrubber(c_vehicle_tick_context& context);
+    void step_heat_exchanger(c_vehicle_tick_context& context);
+    void step_desalinator(c_vehicle_tick_context& context);
+    void step_slurry_washer(c_vehicle_tick_context& context);
+    void step_distillation_tap(c_vehicle_tick_context& context);
+    void step_centrifuge(c_vehicle_tick_context& context);
+    // Both circuits' ambient drift of the radiator and the exchangers, every 16th tick retargeted.
+    void follow_ambient(c_vehicle_tick_context& context);
+    // Spins with the torque port: the speed decays by 1 % and follows the port's network.
+    void spin_with_shaft(float mass);
 };

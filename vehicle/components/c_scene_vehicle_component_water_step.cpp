@@ -1,6 +1,6 @@
 // The fluid component's step for the sub-types that move fluid without processing it: ports and
 // the whistle, the two sensors, tanks, pass-through valves and filters, the phase filter, and the
-// torque and hand pumps. The processing sub-types have no step yet.
+// torque and hand pumps. The processing sub-types step in c_scene_vehicle_component_water_process.cpp.
 #include "engine/core/math/vx_vec.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 
@@ -112,8 +112,37 @@ void c_scene_vehicle_component_water::simulate_tick(c_vehicle_tick_context& cont
     case step_kind::pump_hand:
         step_hand_pump(context);
         return;
+    case step_kind::water_cannon:
+        step_water_cannon(context);
+        return;
+    case step_kind::radiator:
+        step_radiator(context);
+        return;
+    case step_kind::water_jet:
+        step_water_jet(context);
+        return;
+    case step_kind::exhaust_scrubber:
+        step_scrubber(context);
+        return;
+    case step_kind::heat_exchanger_liquid:
+    case step_kind::heat_exchanger_air:
+    case step_kind::heat_exchanger_air_liquid:
+        step_heat_exchanger(context);
+        return;
+    case step_kind::desalinator:
+        step_desalinator(context);
+        return;
+    case step_kind::slurry_washer:
+        step_slurry_washer(context);
+        return;
+    case step_kind::distillation_tap:
+        step_distillation_tap(context);
+        return;
+    case step_kind::centrifuge:
+        step_centrifuge(context);
+        return;
     default:
-        // Compartment fillers and markers have no step; the processing sub-types none yet.
+        // Compartment fillers and markers have no step.
         return;
     }
 }

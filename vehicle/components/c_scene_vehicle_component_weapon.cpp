@@ -257,7 +257,7 @@ bool c_scene_vehicle_component_weapon::can_interact() const
 void c_scene_vehicle_component_weapon::register_in_vehicle(c_vehicle_tick_lists& lists)
 {
     // The guards of the feed walks end with each tick.
-    lists.post_tick.push_back(this);
+    lists.add_simulate_post_tick(this);
 }
 
 void c_scene_vehicle_component_weapon::post_tick(c_vehicle_tick_context&)
@@ -629,6 +629,14 @@ void c_scene_vehicle_component_weapon::serialise(std::uint32_t flags, vx_archive
         serialise_child_property_value(archive, element, "impact_sensor_threshold", impact_sensor_threshold);
         if (reading)
         {
+            const float threshold = impact_sensor_threshold.value;
+            const float bounded = std::isfinite(threshold) ? std::clamp(threshold, 0.0f, 50.0f) : 0.0f;
+            if (bounded != threshold)
+            {
+                report_read_correction("impact_sensor_threshold", std::to_string(threshold),
+                                       std::to_string(bounded));
+                impact_sensor_threshold.construct_from_value(bounded);
+            }
             if (property_ammo_damage < 0 || property_ammo_damage > damage_unloaded)
             {
                 report_read_correction("property_ammo_damage", std::to_string(property_ammo_damage), "5");

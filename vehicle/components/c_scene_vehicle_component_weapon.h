@@ -137,6 +137,7 @@ public:
     [[nodiscard]] bool has_error() const override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
+    void simulate_tick(c_vehicle_tick_context& context) override;
     void post_tick(c_vehicle_tick_context& context) override;
     void register_ports() override;
     void reset_runtime() override;
@@ -197,6 +198,22 @@ public:
     // it), so a store bursts the same number of times on every process.
     void start_cook_off();
 
+    // ---- firing (c_scene_vehicle_component_weapon_fire.cpp) ----------------------------------
+    // Events (152, 153, 161) the weapons of one vehicle send in one tick; past it a burst waits.
+    static constexpr std::uint32_t vehicle_event_budget = 32;
+    // Guns (a breech time unless the counters run or the breech already stands so); an empty
+    // breech closing under "infinite_ammo" loads a round.
+    void set_breech_target(bool target, const vehicle_game_settings& settings);
+    // The spent case out of the breech (recorded on the authority); the breech is then empty.
+    void eject_case(const c_vehicle_tick_context& context, const vx_mat4d& frame, const vx_vec3& signs);
+    // Once: charges explode or strike, a store holding rounds strikes and empties.
+    void detonate(c_vehicle_tick_context& context);
+    // The downward push of the rounds held (authority only).
+    void apply_ammo_weight(c_vehicle_tick_context& context);
+    // The component's own generator: one draw, 0 to 32767; a uniform value in [-m, m].
+    std::uint32_t draw();
+    float uniform(float m);
+
     // ---- the feed walks (c_scene_vehicle_component_weapon_feed.cpp) ---------------------------
     // False only for a splitter whose input is off and the name "b2", or on and the name "b1".
     [[nodiscard]] bool coupling_enabled(const vx_string& coupling_name) const;
@@ -246,6 +263,8 @@ public:
     c_scene_vehicle_component_weapon* linked_gun = nullptr;
     // Guns and launchers: the vehicle's eight counters (not owned).
     std::array<std::uint32_t, 8>* shot_counters = nullptr;
+    // Bursts and shots held back by the vehicle's event budget or a full list; logged.
+    std::uint64_t held_back = 0;
     bool linked_gun_flipped = false;
     std::uint32_t ammo_shift_counter = 0;
     vx_vec3 ammo_shift_offset;
@@ -283,6 +302,26 @@ public:
     std::uint32_t rng = 0;
 
 private:
+    struct tick_frame;
+    [[nodiscard]] tick_frame frame_of(const c_vehicle_tick_context& context) const;
+    void gun_step(c_vehicle_tick_context& context, const tick_frame& frame, bool active, bool& trigger,
+                  bool breech_input);
+    void gun_breech(c_vehicle_tick_context& context, const tick_frame& frame, bool breech_input);
+    void gun_fire(c_vehicle_tick_context& context, const tick_frame& frame, const vx_vec3d& muzzle);
+    void gun_heat(c_vehicle_tick_context& context, const tick_frame& frame, const vx_vec3d& muzzle);
+    void gun_barrel(bool trigger);
+    void gun_sounds(c_vehicle_tick_context& context, const vx_vec3d& muzzle, bool trigger, bool at_limit);
+    void feed_step(c_vehicle_tick_context& context, const tick_frame& frame, bool trigger);
+    void launcher_step(c_vehicle_tick_context& context, const tick_frame& frame, bool active, bool trigger);
+    void charge_step(c_vehicle_tick_context& context, const tick_frame& frame, bool trigger);
+    void authority_step(c_vehicle_tick_context& context);
+    void cook_off_step(c_vehicle_tick_context& context, const tick_frame& frame);
+    void cook_off_burst(c_vehicle_tick_context& context, const tick_frame& frame);
+    [[nodiscard]] bool at_shot_limit(std::size_t counter, std::uint32_t limit) const;
+    // Shot direction: the spread turn (z then x angle) of +y, in the mirror signs, by the frame.
+    [[nodiscard]] vx_vec3 shot_direction(const tick_frame& frame, float spread);
+    void recoil(c_vehicle_tick_context& context, const vx_vec3& impulse, const vx_vec3d& at) const;
+
     // The ammunition set-up shared by `bind_ports` and `reset_runtime`.
     void set_up_ammunition();
     void bind_couplings();

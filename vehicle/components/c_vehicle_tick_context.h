@@ -21,6 +21,7 @@ class vehicle_oil_map;
 class c_vehicle_compartment_set;
 class c_microprocessor_script_services;
 class vehicle_request_queue;
+class vehicle_projectile_sink;
 
 class c_vehicle_tick_context
 {
@@ -65,6 +66,11 @@ public:
     c_microprocessor_script_services* script_services = nullptr;
     // The process's own outgoing requests (on the server, peer 0's queue); null: none.
     vehicle_request_queue* requests = nullptr;
+    // The world's projectile list and explosion queue as the weapons see them; null: none.
+    vehicle_projectile_sink* projectiles = nullptr;
+    // The vehicle's count of weapon events sent this tick (zeroed by the vehicle each tick);
+    // null: no budget is kept.
+    std::uint32_t* weapon_events = nullptr;
     // A vehicle over its logic share steps each microcontroller once every `logic_interval`
     // ticks, the chips in turn: a chip steps when (logic_tick + its logic_phase) is a multiple of
     // the interval. Between, its outputs hold.

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 class c_server_to_client_event_update_magall_state;
+class c_server_to_client_event_spawn_projectile;
+class c_server_to_client_event_spawn_impact;
+class c_server_to_client_event_vehicle_weapon_detonate;
 
 class vehicle_peers
 {
@@ -18,4 +21,14 @@ public:
     {
         (void)event;
     }
+    // Copies of the weapons' events to every joined peer, the host's own client included.
+    virtual void push_to_every_peer(const c_server_to_client_event_spawn_projectile& event) { (void)event; }
+    virtual void push_to_every_peer(const c_server_to_client_event_spawn_impact& event) { (void)event; }
+    virtual void push_to_every_peer(const c_server_to_client_event_vehicle_weapon_detonate& event)
+    {
+        (void)event;
+    }
+    // A radar sees the vehicle: event 145 for every joined peer, at most once per vehicle a tick
+    // however many radars see it. Nothing where there are no peers.
+    virtual void push_radar_detection(std::uint32_t vehicle_id) { (void)vehicle_id; }
 };

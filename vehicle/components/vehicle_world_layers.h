@@ -2,6 +2,7 @@
 // The world layers as components read and feed them; the world implements it.
 
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/vehicle_headset_endpoints.h"
 #include "vehicle/components/vehicle_tool_record.h"
@@ -26,6 +27,8 @@ public:
     virtual ~vehicle_heat_source() = default;
     // Kind 0 is a sphere; `intensity` 0..1 scales the source's temperature.
     virtual void set(std::int32_t kind, const vx_vec3d& position, float radius, float intensity) = 0;
+    // The source's temperature (its falloff); a value that is not finite changes nothing.
+    virtual void set_temperature(float /*temperature*/) {}
 };
 
 // Rain and fog of the weather at a point, storms included, each 0..1.
@@ -33,6 +36,28 @@ struct vehicle_rain_and_fog
 {
     float rain = 0.0f;
     float fog = 0.0f;
+};
+
+// A point of the sonar noise list: where, and how loud (a radius in metres).
+struct vehicle_sonar_noise
+{
+    vx_vec3d position;
+    float strength = 0.0f;
+};
+
+// A laser spot: where, its wavelength channel and whether the laser is infrared.
+struct vehicle_laser_point
+{
+    vx_vec3d position;
+    std::int32_t channel = 0;
+    bool infrared = false;
+};
+
+// A point radar or sonar sees: where, and its size (entries with size above 0 count).
+struct vehicle_radar_point
+{
+    vx_vec3d position;
+    float size = 0.0f;
 };
 
 class vehicle_world_layers
@@ -43,6 +68,8 @@ public:
     [[nodiscard]] virtual bool accepts_noise_sources() const = 0;
     // Appends {position, reach, reach squared} to the noise-source list.
     virtual void add_noise_source(const vx_vec3d& position, float reach) = 0;
+    // The same on any tick, for a one-off noise (a burst); nothing where the world keeps none.
+    virtual void add_noise_point(const vx_vec3d& /*position*/, float /*reach*/) {}
     // The air or water temperature at the position, raised by heat sources and fires.
     [[nodiscard]] virtual float temperature_at(const vx_vec3d& position) const = 0;
     // The largest intensity x radius / distance over the point sources.
@@ -69,6 +96,13 @@ public:
     }
     // A laser point published this tick on a channel; the world empties the list every tick.
     virtual void add_laser_point(const vx_vec3d& /*position*/, std::int32_t /*channel*/, bool /*infrared*/) {}
+    // What sensors read: the sonar noise and laser lists as the previous tick completed them, so
+    // that what a sensor finds does not depend on the order the vehicles tick in; the radar
+    // points and the reflectors of the world. Empty where the world keeps none.
+    [[nodiscard]] virtual const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const;
+    [[nodiscard]] virtual const vx_ring_array<vehicle_laser_point>& sensor_laser_points() const;
+    [[nodiscard]] virtual const vx_ring_array<vehicle_radar_point>& sensor_radar_points() const;
+    [[nodiscard]] virtual const vx_ring_array<vehicle_radar_point>& sensor_reflectors() const;
     // Radioactive fluid let out at the position.
     virtual void add_contamination(const vx_vec3d& /*position*/, float /*amount*/) {}
     // A new headset endpoint shared with the layers; null where the world keeps none.

@@ -126,6 +126,8 @@ public:
     vx_ring_array<vx_owned_ptr<c_vehicle_piston_island>> piston_islands;
     // Shared by the weapons of types 2 and 6.
     std::array<std::uint32_t, 8> shot_counters{};
+    // The weapons' events (152, 153, 161) sent this tick, within their per-vehicle budget.
+    std::uint32_t weapon_events = 0;
     vx_ring_array<vx_owned_ptr<c_vehicle_rocket_fuel_island>> rocket_fuel_islands;
     vx_ring_array<vx_owned_ptr<c_vehicle_render_entry>> render_entries;
     // The vehicle's id in the world (0 until the container sets it).

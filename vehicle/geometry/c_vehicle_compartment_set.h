@@ -491,6 +491,8 @@ public:
     void prepare_tick(const compartment_water_prepare& in);
     // Worker: buoyancy, hull and air forces, damping values, then the compartment flow.
     void simulate_water(vehicle_oil_map* oil_map);
+    // The sea grid prepare_tick left to sample, made now (once a tick; later calls return).
+    void build_sea_grid();
     // Update thread, after the wait: damping, one impulse and one torque command (the impulse
     // wakes a sleeping body whose water force is off its weight by hull_rest_wake_share). Nothing
     // on a static body or off the authority; a non-finite sum queues nothing (logged once).
@@ -564,6 +566,9 @@ public:
     std::vector<std::uint32_t> flow_side_indices;
 
     sea_height_grid sea_grid;
+    // The ocean prepare_tick left for the grid: build_sea_grid samples it once, on the worker.
+    const vehicle_ocean* sea_grid_ocean = nullptr;
+    bool sea_grid_pending = false;
     // The sample trees in walk order, remade on the worker after the trees change.
     hull_sample_cache sample_cache;
     // The orientation entries' normals in world axes, this tick.

@@ -330,6 +330,7 @@ void flow_through_opening(c_vehicle_compartment_set& set, const prepared_opening
 
 void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
 {
+    build_sea_grid();
     // The levels for the snapshot are taken in the same walk as the heights; the flow then
     // changes only the sides of the openings that pass, taken again after it.
     flow_sides.clear();

@@ -82,6 +82,7 @@ void c_vehicle_compartment_set::prepare_tick(const compartment_water_prepare& in
 {
     assert_idle();
     flow_levels_ready = false;
+    sea_grid_pending = false;
     if (!last_impulse)
     {
         last_impulse = shared_vec3_create();
@@ -131,7 +132,9 @@ void c_vehicle_compartment_set::prepare_tick(const compartment_water_prepare& in
     }
     else
     {
-        sea_grid.build(in.ocean, vx_aabbd_transform(world_transform, local_bounds));
+        // Sampled where the water is simulated (the worker): the ocean holds still within a tick.
+        sea_grid_ocean = in.ocean;
+        sea_grid_pending = true;
     }
     fallback_sea_height = sea_grid.max_height;
 
@@ -225,8 +228,18 @@ void c_vehicle_compartment_set::apply_forces(vx_physics_scene& scene, vx_physics
 
 // ---- worker ----------------------------------------------------------------------------
 
+void c_vehicle_compartment_set::build_sea_grid()
+{
+    if (!sea_grid_pending)
+        return;
+    sea_grid_pending = false;
+    sea_grid.build(sea_grid_ocean, vx_aabbd_transform(world_transform, local_bounds));
+    fallback_sea_height = sea_grid.max_height;
+}
+
 void c_vehicle_compartment_set::simulate_water(vehicle_oil_map* oil_map)
 {
+    build_sea_grid();
     if (!simulate)
     {
         // 1. Without forces the body keeps a plain damping; the flow still runs.

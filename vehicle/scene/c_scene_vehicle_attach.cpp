@@ -600,22 +600,10 @@ void release_door_dock(c_scene_vehicle_component_door_dock& dock, vx_physics_sce
     dock.detach(physics);
 }
 
-// A reactor pair comes apart: one constraint joins the pair; whichever side holds it, it goes once.
+// A reactor pair comes apart: both bodies wake and the one joint goes.
 void release_reactor_pair(c_scene_vehicle_component_nuclear& nuclear, vx_physics_scene* physics)
 {
-    c_scene_vehicle_component_nuclear* partner = nuclear.partner;
-    if (partner == nullptr)
-        return;
-    attach_wake(physics, partner);
-    vx_physics_constraint* constraint =
-        nuclear.pair_constraint != nullptr ? nuclear.pair_constraint : partner->pair_constraint;
-    if (constraint != nullptr && physics != nullptr)
-        physics->destroy_constraint_fixed(constraint);
-    nuclear.pair_constraint = nullptr;
-    partner->pair_constraint = nullptr;
-    if (partner->partner == &nuclear)
-        partner->partner = nullptr;
-    nuclear.partner = nullptr;
+    nuclear.release(physics);
 }
 
 // One component lets go of its partner (waking it) and leaves its cross-vehicle list.

@@ -133,9 +133,11 @@ void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
 {
     // A class's shot limit bounds what the vehicle's guns and launchers fire in one tick.
     shot_counters.fill(0);
+    weapon_events = 0;
     // The fires are stepped after the bodies, within the vehicle's budget.
     vehicle_body_tick_args without_fires = args;
     without_fires.fires_within_budget = true;
+    without_fires.component_context.weapon_events = &weapon_events;
     for (std::uint32_t b = 0; b < bodies.size(); ++b)
     {
         c_scene_vehicle_body& body = *bodies.at(b);

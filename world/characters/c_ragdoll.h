@@ -9,6 +9,7 @@
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
+#include "world/characters/object/physics_owner_tag.h"
 
 #include <cstdint>
 #include <span>
@@ -18,7 +19,6 @@ class vx_log_output;
 class vx_physics_constraint;
 class vx_physics_scene;
 class vx_physics_scene_object_capsule;
-struct physics_owner_tag;
 
 class c_ragdoll
 {

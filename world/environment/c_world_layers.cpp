@@ -1,6 +1,9 @@
 #include "world/environment/c_world_layers.h"
 #include "effects_audio/effects/c_particle_manager.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/rate_limited_log.h"
+
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -36,24 +39,44 @@ namespace
 // The contamination index: centred on the world origin; items are the 200 m merge boxes.
 constexpr float contamination_root_size = 1048576.0f;
 constexpr float contamination_item_size = 200.0f;
+constexpr float oil_deposit_item_size = 100.0f;
 
 } // namespace
 
+rate_limited_log& world_layers_log()
+{
+    static console_log_output console;
+    static rate_limited_log log(console);
+    return log;
+}
+
 c_world_layers::c_world_layers()
-    : contamination_tree({0.0f, 0.0f, 0.0f}, contamination_root_size, contamination_item_size)
+    : contamination_tree({0.0f, 0.0f, 0.0f}, contamination_root_size, contamination_item_size),
+      m_oil_tree({0.0f, 0.0f, 0.0f}, contamination_root_size, oil_deposit_item_size)
 {
 }
 
 c_world_layers::~c_world_layers()
 {
-    // The list points into the index.
-    contamination.destroy();
-    contamination_tree.clear();
+    // The lists point into the indices.
+    clear_saved_lists();
 }
 
-vx_shared_ptr<world_fire_node> c_world_layers::add_fire()
+void c_world_layers::clear_saved_lists()
+{
+    contamination.destroy();
+    contamination_tree.clear();
+    m_oil_items.destroy();
+    m_oil_tree.clear();
+    oil_deposits.destroy();
+    meteors.destroy();
+    drill_rods.destroy();
+}
+
+vx_shared_ptr<world_fire_node> c_world_layers::add_fire(float radius)
 {
     vx_shared_ptr<world_fire_node> node = vx_make_shared<world_fire_node>();
+    node->radius = std::isfinite(radius) ? radius : 0.0f;
     if (particles != nullptr)
     {
         node->fire_effect.effect_list = &particles->fire_effects;
@@ -88,6 +111,12 @@ c_world_layers::add_radiation_source(const vx_vec3d& position, float strength, c
 
 vx_shared_ptr<c_world_layers::drill_rod_data> c_world_layers::add_drill_rod_data(std::uint32_t pseudo_id)
 {
+    if (drill_rods.size() >= drill_rod_limit)
+    {
+        world_layers_log().write("layer_caps",
+                                 "world layers: the drill rod list is full (4096); a rod is not listed");
+        return {};
+    }
     vx_shared_ptr<drill_rod_data> record = vx_make_shared<drill_rod_data>();
     record->pseudo_id = pseudo_id;
     drill_rods.push_back(record);
@@ -179,11 +208,11 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
                          contamination_merge_distance};
     m_contamination_found.clear();
     contamination_tree.query(m_contamination_found, vx_aabbd(position - reach, position + reach));
-    world_contamination_point* nearest = nullptr;
+    fallout_point* nearest = nullptr;
     double nearest_distance = contamination_merge_distance;
     for (contamination_index::item* item : m_contamination_found)
     {
-        world_contamination_point& point = *item->data;
+        fallout_point& point = *item->data;
         const double distance = (point.position - position).length();
         if (distance <= nearest_distance)
         {
@@ -194,13 +223,24 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
     m_contamination_found.clear();
     if (nearest != nullptr)
     {
-        nearest->amount += amount;
+        nearest->rad += amount;
         return;
     }
+    if (contamination.size() >= fallout_limit)
+    {
+        world_layers_log().write("layer_caps",
+                                 "world layers: the fallout list is full (16384); fallout is not added");
+        return;
+    }
+    insert_fallout({position, static_cast<float>(contamination_radius), amount});
+}
+
+void c_world_layers::insert_fallout(const fallout_point& point)
+{
+    // The box is as wide as the felt radius, whatever the point's own.
     const vx_vec3d felt{contamination_radius, contamination_radius, contamination_radius};
-    contamination.push_back(contamination_tree.insert(
-        position - felt, position + felt,
-        vx_make_owned<world_contamination_point>(world_contamination_point{position, amount})));
+    contamination.push_back(contamination_tree.insert(point.position - felt, point.position + felt,
+                                                      vx_make_owned<fallout_point>(point)));
 }
 
 float c_world_layers::radiation_at(const vx_vec3d& position, const void* asker, float asker_contamination)
@@ -233,11 +273,11 @@ float c_world_layers::radiation_at(const vx_vec3d& position, const void* asker, 
     contamination_tree.query(m_contamination_found, vx_aabbd(position, position));
     for (contamination_index::item* item : m_contamination_found)
     {
-        const world_contamination_point& point = *item->data;
-        if (!std::isfinite(point.amount))
+        const fallout_point& point = *item->data;
+        if (!std::isfinite(point.rad))
             continue;
         const double distance = (point.position - position).length();
-        level += point.amount * static_cast<float>(std::max(0.0, 1.0 - distance / contamination_radius));
+        level += point.rad * static_cast<float>(std::max(0.0, 1.0 - distance / contamination_radius));
     }
     m_contamination_found.clear();
     return level;
@@ -267,4 +307,208 @@ void c_world_layers::reset_presence_counts()
 {
     for (presence_zone& zone : presence_zones)
         zone.count = 0;
+}
+
+bool c_world_layers::add_meteor(const meteor_record& meteor)
+{
+    if (meteors.size() >= meteor_limit)
+    {
+        world_layers_log().write("layer_caps",
+                                 "world layers: the meteor list is full (1024); a meteor is dropped");
+        return false;
+    }
+    meteors.push_back(meteor);
+    return true;
+}
+
+void c_world_layers::insert_oil_deposit(const oil_deposit& deposit)
+{
+    const auto index = oil_deposits.size();
+    oil_deposits.push_back(vx_make_owned<oil_deposit>(deposit));
+    const double r = deposit.radius;
+    m_oil_items.push_back(m_oil_tree.insert(deposit.position - vx_vec3d{r, r, r},
+                                            deposit.position + vx_vec3d{r, r, r},
+                                            vx_make_owned<std::uint32_t>(index)));
+}
+
+void c_world_layers::add_oil_deposit(const vx_vec3d& position, float amount, float radius)
+{
+    if (!vx_vec3_is_finite(position) || !std::isfinite(amount) || !std::isfinite(radius) || amount < 0.0f ||
+        radius < 0.0f)
+        return;
+    m_oil_found.clear();
+    m_oil_tree.query(m_oil_found, vx_aabbd(position, position));
+    oil_deposit* nearest = nullptr;
+    double nearest_squared = oil_deposit_merge_distance * oil_deposit_merge_distance;
+    for (oil_deposit_index::item* item : m_oil_found)
+    {
+        oil_deposit& deposit = *oil_deposits.at(*item->data);
+        const double squared = (deposit.position - position).length_squared();
+        if (squared < nearest_squared)
+        {
+            nearest = &deposit;
+            nearest_squared = squared;
+        }
+    }
+    m_oil_found.clear();
+    if (nearest != nullptr)
+    {
+        nearest->oil += amount;
+        nearest->oil_max += amount;
+        return;
+    }
+    if (oil_deposits.size() >= oil_deposit_limit)
+    {
+        world_layers_log().write("layer_caps",
+                                 "world layers: the oil deposit list is full (4096); a deposit is not added");
+        return;
+    }
+    insert_oil_deposit({position, radius, amount, amount});
+}
+
+oil_deposit* c_world_layers::find_oil_deposit(const vx_vec3d& position)
+{
+    if (!vx_vec3_is_finite(position))
+        return nullptr;
+    m_oil_found.clear();
+    m_oil_tree.query(m_oil_found, vx_aabbd(position, position));
+    oil_deposit* best = nullptr;
+    for (oil_deposit_index::item* item : m_oil_found)
+    {
+        const std::uint32_t index = *item->data;
+        oil_deposit& deposit = *oil_deposits.at(index);
+        const double r = deposit.radius;
+        if ((deposit.position - position).length_squared() > r * r)
+            continue;
+        if (!(deposit.oil > 0.0f))
+        {
+            m_oil_tree.remove(item);
+            m_oil_items.at(index) = nullptr;
+            continue;
+        }
+        if (best == nullptr || deposit.oil > best->oil)
+            best = &deposit;
+    }
+    m_oil_found.clear();
+    return best;
+}
+
+void c_world_layers::push_oil_deposits_lua(lua_State* state) const
+{
+    lua_createtable(state, static_cast<int>(oil_deposits.size()), 0);
+    lua_Integer n = 1;
+    for (const vx_owned_ptr<oil_deposit>& deposit : oil_deposits)
+    {
+        lua_createtable(state, 0, 5);
+        lua_pushnumber(state, deposit->position.x);
+        lua_setfield(state, -2, "x");
+        lua_pushnumber(state, deposit->position.y);
+        lua_setfield(state, -2, "y");
+        lua_pushnumber(state, deposit->position.z);
+        lua_setfield(state, -2, "z");
+        lua_pushnumber(state, static_cast<lua_Number>(deposit->radius));
+        lua_setfield(state, -2, "r");
+        lua_pushnumber(state, static_cast<lua_Number>(deposit->oil * 10.0f));
+        lua_setfield(state, -2, "oil");
+        lua_rawseti(state, -2, n++);
+    }
+}
+
+vx_shared_ptr<transponder_record> c_world_layers::add_transponder(std::uint32_t owner_key)
+{
+    for (const vx_shared_ptr<transponder_record>& record : transponders)
+    {
+        if (record && record->vehicle_global_id == 0 && record->body_id == owner_key)
+            return record;
+    }
+    vx_shared_ptr<transponder_record> record = vx_make_shared<transponder_record>();
+    record->body_id = owner_key;
+    transponders.push_back(record);
+    return record;
+}
+
+vx_shared_ptr<transponder_record> c_world_layers::find_or_add_transponder(std::uint32_t vehicle_id,
+                                                                          std::uint32_t body_id,
+                                                                          const vx_vec3i& voxel)
+{
+    for (const vx_shared_ptr<transponder_record>& record : transponders)
+    {
+        if (record && record->vehicle_global_id == vehicle_id && record->body_id == body_id &&
+            record->voxel_position == voxel)
+            return record;
+    }
+    for (const vx_shared_ptr<transponder_record>& record : transponders)
+    {
+        if (record && record->vehicle_global_id == vehicle_id && record->body_id == unbound_body)
+        {
+            record->body_id = body_id;
+            record->voxel_position = voxel;
+            return record;
+        }
+    }
+    vx_shared_ptr<transponder_record> record = vx_make_shared<transponder_record>();
+    record->vehicle_global_id = vehicle_id;
+    record->body_id = body_id;
+    record->voxel_position = voxel;
+    transponders.push_back(record);
+    return record;
+}
+
+vx_shared_ptr<world_point_source> c_world_layers::add_point_source(const vx_vec3d& position, float strength,
+                                                                   float radius)
+{
+    vx_shared_ptr<world_point_source> source =
+        vx_make_shared<world_point_source>(world_point_source{position, strength, radius});
+    point_sources.push_back(source);
+    return source;
+}
+
+void c_world_layers::add_oil_rig_sphere(const vx_vec3d& position, float radius)
+{
+    if (!vx_vec3_is_finite(position) || !std::isfinite(radius))
+        return;
+    oil_rig_spheres.push_back({position, radius, radius * radius});
+}
+
+void c_world_layers::add_oil_rig_sphere_from_rod(const vx_vec3d* first_part, const vx_vec3d* second_part)
+{
+    if (first_part == nullptr || second_part == nullptr)
+        return;
+    add_oil_rig_sphere((*first_part + *second_part) * 0.5,
+                       static_cast<float>((*second_part - *first_part).length() * 0.5));
+}
+
+void c_world_layers::add_first_oil_rig_sphere(const vx_vec3d* first_part, const vx_vec3d* second_part)
+{
+    if (oil_rig_spheres.empty())
+        add_oil_rig_sphere_from_rod(first_part, second_part);
+}
+
+vx_shared_ptr<world_shaped_emitter> c_world_layers::add_shaped_emitter()
+{
+    vx_shared_ptr<world_shaped_emitter> emitter = vx_make_shared<world_shaped_emitter>();
+    shaped_emitters.push_back(emitter);
+    return emitter;
+}
+
+vx_shared_ptr<world_steam_record> c_world_layers::add_steam_record(const vx_mat4& transform,
+                                                                   const std::array<float, 6>& parameters,
+                                                                   std::int32_t id)
+{
+    vx_shared_ptr<world_steam_record> record =
+        vx_make_shared<world_steam_record>(world_steam_record{transform, parameters, id});
+    steam_records.push_back(record);
+    return record;
+}
+
+void c_world_layers::start_tick_lists()
+{
+    previous_tick_list.clear_keeping_storage();
+    for (const world_layer_source& point : tick_list)
+        previous_tick_list.push_back({point.position, point.strength});
+    previous_laser_points.clear_keeping_storage();
+    for (const world_laser_point& point : laser_points)
+        previous_laser_points.push_back({point.position, point.channel, point.infrared});
+    tick_list.clear_keeping_storage();
+    laser_points.clear_keeping_storage();
 }

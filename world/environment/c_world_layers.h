@@ -2,13 +2,20 @@
 // c_world_layers: transponders, fires, heat and radiation sources, oil deposits and tsunami
 // impacts ("env_data").
 
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/vx_bounds_tree.h"
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "engine/serialise/vx_archive.h"
 #include "vehicle/components/vehicle_tool_record.h"
+#include "vehicle/components/vehicle_world_layers.h"
 #include "vehicle/scene/vehicle_transponder_layers.h"
+#include "world/environment/fallout_point.h"
 #include "world/environment/heat_zone.h"
+#include "world/environment/meteor_record.h"
+#include "world/environment/oil_deposit.h"
 #include "world/environment/presence_zone.h"
 #include "world/environment/radio_record.h"
 #include "world/environment/transponder_record.h"
@@ -24,6 +31,8 @@
 
 class c_particle_manager;
 class c_tree_manager;
+class rate_limited_log;
+struct lua_State;
 
 struct world_layer_source
 {
@@ -50,13 +59,6 @@ struct world_radiation_source
     const void* compartment = nullptr;
 };
 
-// Radioactive contamination left in the world; it decays each tick.
-struct world_contamination_point
-{
-    vx_vec3d position;
-    float amount = 0.0f;
-};
-
 // A logic block's record in the world layers, held by its block.
 struct world_logic_record
 {
@@ -81,6 +83,51 @@ struct world_laser_point
 
 struct world_layers_tick_context;
 
+// A point that engines, volcanoes and the like announce: its strength falls off with distance
+// within its radius (source_strength_at).
+struct world_point_source
+{
+    vx_vec3d position;
+    float strength = 0.0f;
+    float radius = 0.0f;
+};
+
+// A shaped emitter of a sensor or logic block: the heat source's shape (0 a sphere, else a box),
+// its transform and inverse, radius 1, then the owner's mode and values.
+struct world_shaped_emitter
+{
+    std::uint64_t shape = 0;
+    vx_mat4d transform;
+    vx_mat4d inverse_transform;
+    float radius = 1.0f;
+    std::uint32_t mode = 0;
+    std::array<float, 4> values{};
+};
+
+// A steam component's record: its transform, six parameters and an id (-1 none).
+struct world_steam_record
+{
+    vx_mat4 transform;
+    std::array<float, 6> parameters{};
+    std::int32_t id = -1;
+};
+
+// The release operations of the handles the layers hand out: each drops the caller's reference
+// and clears the handle; the record goes with its last reference.
+template <typename T>
+void counted_handle_reset(vx_shared_ptr<T>& handle)
+{
+    handle.reset();
+}
+
+// A sphere where oil rigs drill this tick (and where an explosion shook them).
+struct oil_rig_sphere
+{
+    vx_vec3d position;
+    float radius = 0.0f;
+    float radius_squared = 0.0f;
+};
+
 // A tool component's reach into other vehicles (the record it shares with the layers' list).
 using interaction_segment = c_vehicle_tool_record;
 
@@ -104,27 +151,24 @@ struct drill_registration
     std::array<std::int32_t, ore_kind_count> hopper_counts{};
 };
 
-// A meteor in flight.
-struct meteor_record
-{
-    vx_vec3d position;
-    // Per tick.
-    vx_vec3d velocity;
-    float size = 0.0f;
-    bool trail = false;
-    // The two trail emitters and one further handle; -1 for none.
-    std::int32_t trail_emitter_a = -1;
-    std::int32_t trail_emitter_b = -1;
-    std::int32_t handle = -1;
-};
-
 class c_world_layers final : public vehicle_transponder_layers
 {
 public:
     // One drill-rod string of the world, shared with its record; the tick reads only the destroy
     // flag and the pseudo id.
     using drill_rod_data = c_drill_rod_state;
-    using contamination_index = vx_bounds_octree<world_contamination_point>;
+    using contamination_index = vx_bounds_octree<fallout_point>;
+    // Items are indices into the oil deposit list.
+    using oil_deposit_index = vx_bounds_octree<std::uint32_t>;
+
+    // Caps of the saved lists (their counts go out as 16 bits); an add beyond is refused and
+    // logged, and a read stops there.
+    static constexpr std::uint32_t fallout_limit = 16384;
+    static constexpr std::uint32_t oil_deposit_limit = 4096;
+    static constexpr std::uint32_t meteor_limit = 1024;
+    static constexpr std::uint32_t drill_rod_limit = 4096;
+    // Oil added within this distance of a deposit grows it.
+    static constexpr double oil_deposit_merge_distance = 100.0;
 
     // Periods of the two tick counters.
     static constexpr std::uint32_t fire_water_period = 61;
@@ -157,14 +201,56 @@ public:
     // after the caller's last handle is gone. Handles are taken and released on the tick thread
     // only (their counts are not atomic).
     // A fire node: intensity 0; ignited, spreading and emitting; threshold and explosion size 1.
-    // Its two effect holders are bound to the particle manager's fire and flare lists.
-    [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire();
+    // Its two effect holders are bound to the particle manager's fire and flare lists; its radius
+    // is the given one (0 when not finite).
+    [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire(float radius = 0.0f);
     [[nodiscard]] vx_shared_ptr<world_heat_source> add_heat_source();
     [[nodiscard]] vx_shared_ptr<world_logic_record> add_logic_record();
     [[nodiscard]] vx_shared_ptr<world_radiation_source>
     add_radiation_source(const vx_vec3d& position = {}, float strength = 0.0f,
                          const void* compartment = nullptr);
+    // A character item's transponder: the first one of no vehicle with the owner key, else a
+    // new one (transmitting).
+    [[nodiscard]] vx_shared_ptr<transponder_record> add_transponder(std::uint32_t owner_key);
+    // The first transponder of the vehicle, body and voxel; else one of the vehicle whose body is
+    // still unbound (read from a save before its body was known), completed with the body and
+    // voxel; else a new one (transmitting).
+    static constexpr std::uint32_t unbound_body = 0xffffffffu;
+    [[nodiscard]] vx_shared_ptr<transponder_record>
+    find_or_add_transponder(std::uint32_t vehicle_id, std::uint32_t body_id, const vx_vec3i& voxel);
+    // Null when the list is full (logged).
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
+    // Appends a meteor; false when the list is full (logged).
+    bool add_meteor(const meteor_record& meteor);
+    // A shaped emitter (a sphere of radius 1 at the origin until the owner sets it) and a steam
+    // record, each listed until its holder lets go.
+    [[nodiscard]] vx_shared_ptr<world_shaped_emitter> add_shaped_emitter();
+    [[nodiscard]] vx_shared_ptr<world_steam_record>
+    add_steam_record(const vx_mat4& transform, const std::array<float, 6>& parameters, std::int32_t id);
+    // A point source the caller holds; it leaves the list once the caller lets go.
+    [[nodiscard]] vx_shared_ptr<world_point_source> add_point_source(const vx_vec3d& position, float strength,
+                                                                     float radius);
+    // Oil rig spheres: one of the radius at the position; one around a rod piece (centred between
+    // its two parts, reaching both), nothing when either part is missing; the same only while the
+    // list is empty. Non-finite input adds nothing.
+    void add_oil_rig_sphere(const vx_vec3d& position, float radius);
+    void add_oil_rig_sphere_from_rod(const vx_vec3d* first_part, const vx_vec3d* second_part);
+    void add_first_oil_rig_sphere(const vx_vec3d* first_part, const vx_vec3d* second_part);
+    // Oil at the position: the nearest deposit within 100 m grows by the amount (oil and
+    // oil_max), else a new deposit of the radius. Non-finite or negative values and a full list
+    // add nothing (the latter logged).
+    void add_oil_deposit(const vx_vec3d& position, float amount, float radius);
+    // The deposit with the most oil whose sphere holds the position (the first found on a tie);
+    // null for none. An emptied deposit met on the way leaves the index, never the list.
+    [[nodiscard]] oil_deposit* find_oil_deposit(const vx_vec3d& position);
+    // "getOilDeposits": a table 1, 2, ... in list order of {x, y, z, r, oil = oil x 10}.
+    void push_oil_deposits_lua(lua_State* state) const;
+    [[nodiscard]] std::uint32_t oil_deposit_count() const { return oil_deposits.size(); }
+    [[nodiscard]] const oil_deposit& oil_deposit_at(std::uint32_t i) const { return *oil_deposits.at(i); }
+
+    // "env_data" (and event 62): meteors, fallout, oil deposits and drill rods, both archive
+    // modes (c_world_layers_sync.cpp). Reading empties the four lists first.
+    void sync(vx_archive& archive, vx_xml_node* node);
     // A loose ore lump's tracker at the position.
     [[nodiscard]] vx_shared_ptr<c_world_item_tracker> add_item_tracker(const vx_vec3d& position,
                                                                        std::int32_t ore_type);
@@ -202,7 +288,7 @@ public:
 
     // Contamination in the order it was added; each entry is its item in the index.
     [[nodiscard]] std::uint32_t contamination_count() const { return contamination.size(); }
-    [[nodiscard]] const world_contamination_point& contamination_at(std::uint32_t i) const
+    [[nodiscard]] const fallout_point& contamination_at(std::uint32_t i) const
     {
         return *contamination.at(i)->data;
     }
@@ -220,7 +306,6 @@ public:
     contamination_index contamination_tree;
     vx_ring_array<contamination_index::item*> contamination;
     vx_ring_array<vx_shared_ptr<world_radiation_source>> radiation_sources;
-    vx_ring_array<world_layer_source> oil_deposits;
     vx_ring_array<world_layer_source> tsunami_impacts;
     vx_ring_array<meteor_record> meteors;
     // The sonar noise list: emptied once per world tick.
@@ -229,6 +314,15 @@ public:
     vx_ring_array<world_noise_point> noise_points;
     // One point per shining laser pointer; emptied once per world tick.
     vx_ring_array<world_laser_point> laser_points;
+    // The sonar noise and laser lists as the previous tick left them (what sensors read), and the
+    // world's radar points and reflectors (nothing fills these two yet).
+    vx_ring_array<vehicle_sonar_noise> previous_tick_list;
+    vx_ring_array<vehicle_laser_point> previous_laser_points;
+    vx_ring_array<vehicle_radar_point> radar_points;
+    vx_ring_array<vehicle_radar_point> reflectors;
+    // Keeps the sonar noise and laser lists of the tick that ended, then empties them (storage
+    // kept) for the new tick.
+    void start_tick_lists();
     vx_ring_array<vx_shared_ptr<drill_rod_data>> drill_rods;
     // Loose ore lumps; an entry its record let go of leaves in the next tick.
     vx_ring_array<vx_shared_ptr<c_world_item_tracker>> items;
@@ -237,6 +331,12 @@ public:
     // Hand-held radios; each receiver takes the voices of its channel in the tick.
     vx_ring_array<vx_shared_ptr<radio_record>> radio_transmitters;
     vx_ring_array<vx_shared_ptr<radio_record>> radio_receivers;
+    // Entries nobody else holds leave in the tick.
+    vx_ring_array<vx_shared_ptr<world_point_source>> point_sources;
+    vx_ring_array<vx_shared_ptr<world_shaped_emitter>> shaped_emitters;
+    vx_ring_array<vx_shared_ptr<world_steam_record>> steam_records;
+    // Filled anew each tick by the oil rigs; explosions append theirs.
+    vx_ring_array<oil_rig_sphere> oil_rig_spheres;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
     // Set by the world when it is made; null: fire nodes show nothing.
@@ -248,6 +348,19 @@ public:
     void reset_presence_counts();
 
 private:
+    // Appends a fallout point and its item (the caller checked the cap).
+    void insert_fallout(const fallout_point& point);
+    void insert_oil_deposit(const oil_deposit& deposit);
+    void clear_saved_lists();
+
     // Candidates of a contamination merge, kept between calls.
     std::vector<contamination_index::item*> m_contamination_found;
+    std::vector<oil_deposit_index::item*> m_oil_found;
+    // The deposits in the order they were added; each one's item in the index (null once it left).
+    vx_ring_array<vx_owned_ptr<oil_deposit>> oil_deposits;
+    vx_ring_array<oil_deposit_index::item*> m_oil_items;
+    oil_deposit_index m_oil_tree;
 };
+
+// The layers' capped lines (full lists, reads cut short).
+rate_limited_log& world_layers_log();

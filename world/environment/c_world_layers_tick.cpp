@@ -83,6 +83,9 @@ void c_world_layers::tick(world_layers_tick_context& context)
     release_orphans(radio_transmitters);
     release_orphans(radio_receivers);
     release_orphans(items);
+    release_orphans(point_sources);
+    release_orphans(shaped_emitters);
+    release_orphans(steam_records);
     radio_records_update(radio_receivers, radio_transmitters);
 
     // 3. Fires.
@@ -163,9 +166,9 @@ void c_world_layers::tick(world_layers_tick_context& context)
     for (std::uint32_t i = 0; i < contamination.size();)
     {
         contamination_index::item* item = contamination.at(i);
-        world_contamination_point& point = *item->data;
-        point.amount *= contamination_decay;
-        if (!(point.amount >= contamination_minimum))
+        fallout_point& point = *item->data;
+        point.rad *= contamination_decay;
+        if (!(point.rad >= contamination_minimum))
         {
             contamination.erase_at(i);
             contamination_tree.remove(item);

@@ -218,6 +218,7 @@ void c_projectile_list::clear(vx_physics_scene* physics)
     }
     projectiles.destroy();
     spent_cases.destroy();
+    gunshots.destroy();
     impact_queue.destroy();
     hits.destroy();
     placement = {};
@@ -250,6 +251,37 @@ bool projectile_list_spawn(c_projectile_list& list, std::int32_t kind, std::int3
     p.velocity = velocity;
     p.direction = direction;
     p.owner_peer_id = owner_peer_id;
+    return true;
+}
+
+bool projectile_list_add_gunshot(c_projectile_list& list, const vx_vec3d& position, float range,
+                                 float loudness, std::int32_t sound_id)
+{
+    if (!finite_vec(position) || !std::isfinite(range) || !std::isfinite(loudness) ||
+        list.gunshots.size() >= c_projectile_list::max_gunshots)
+    {
+        ++list.gunshots_dropped;
+        (list.log != nullptr ? *list.log : console_spawn_log())
+            .write("gunshots", "gunshot dropped: the list is full or a value is not finite");
+        return false;
+    }
+    list.gunshots.push_back({position, range, loudness, sound_id});
+    return true;
+}
+
+bool projectile_list_add_spent_case(c_projectile_list& list, std::int32_t kind, const vx_mat4d& transform,
+                                    const vx_vec3& velocity)
+{
+    const bool finite = std::all_of(std::begin(transform.m), std::end(transform.m),
+                                    [](double v) { return std::isfinite(v); });
+    if (!finite || !finite_vec(velocity) || list.spent_cases.size() >= c_projectile_list::max_spent_cases)
+    {
+        ++list.spent_cases_refused;
+        (list.log != nullptr ? *list.log : console_spawn_log())
+            .write("spent_cases", "spent case dropped: the list is full or a value is not finite");
+        return false;
+    }
+    list.spent_cases.push_back({kind, transform, velocity, 1});
     return true;
 }
 
@@ -615,4 +647,12 @@ void projectile_list_tick(c_projectile_list& list, projectile_tick_context& cont
         target.previous_world_transform = target.world_transform;
         target.world_transform = vx_mat4d_multiply(target.object->transform, target.local_transform);
     }
+    // Characters hear the tick's shots.
+    for (std::uint32_t i = 0; i < list.gunshots.size(); ++i)
+    {
+        const c_projectile_list::gunshot& shot = list.gunshots.at(i);
+        if (context.layers != nullptr)
+            context.layers->add_noise(shot.position, shot.range);
+    }
+    list.gunshots.clear_keeping_storage();
 }

@@ -144,6 +144,9 @@ class c_projectile_list
 public:
     // Spawns refused past this many projectiles in flight.
     static constexpr std::uint32_t max_projectiles = 4096;
+    // Gunshots and spent cases one tick holds; further ones are counted and dropped.
+    static constexpr std::uint32_t max_gunshots = 256;
+    static constexpr std::uint32_t max_spent_cases = 1024;
     // Hits of one ray worked through per tick.
     static constexpr std::uint32_t max_ray_hits = 32;
 
@@ -176,6 +179,15 @@ public:
         vx_vec3 direction;
         vx_vec3 normal;
         float damage = 0.0f;
+    };
+
+    // A shot heard within `range` metres; the tick turns each into a noise point.
+    struct gunshot
+    {
+        vx_vec3d position;
+        float range = 0.0f;
+        float loudness = 0.0f;
+        std::int32_t sound_id = 0;
     };
 
     struct spent_case_request
@@ -211,6 +223,9 @@ public:
 
     vx_ring_array<projectile> projectiles;
     vx_ring_array<spent_case_request> spent_cases;
+    std::uint64_t spent_cases_refused = 0;
+    vx_ring_array<gunshot> gunshots;
+    std::uint64_t gunshots_dropped = 0;
     // Impacts for the world's explosion step (impact_queue_add).
     vx_ring_array<impact_request> impact_queue;
     std::uint64_t impacts_dropped = 0;
@@ -241,6 +256,14 @@ struct projectile_tick_context
 bool projectile_list_spawn(c_projectile_list& list, std::int32_t kind, std::int32_t ammo_type,
                            const vx_vec3d& position, const vx_vec3d& velocity, const vx_vec3& direction,
                            std::uint16_t owner_peer_id = projectile_no_owner);
+// Appends a gunshot; false, counted and logged (rate-limited), when the tick's list is full or a
+// value is not finite.
+bool projectile_list_add_gunshot(c_projectile_list& list, const vx_vec3d& position, float range,
+                                 float loudness, std::int32_t sound_id);
+// Appends a spent case; false, counted and logged, when the tick's list is full or the transform
+// or velocity is not finite.
+bool projectile_list_add_spent_case(c_projectile_list& list, std::int32_t kind, const vx_mat4d& transform,
+                                    const vx_vec3& velocity);
 // The share of the wind a kind of this drag feels: all at 0.91 or less, none at 1.01 or more.
 [[nodiscard]] float projectile_wind_factor(float drag);
 // The damage of a hit by the projectile (its speed as it is).
@@ -249,5 +272,6 @@ bool projectile_list_spawn(c_projectile_list& list, std::int32_t kind, std::int3
 void projectile_list_add_hit(c_projectile_list& list, const c_projectile_list::projectile& projectile,
                              vx_physics_scene_object* object, const vx_vec3d& position,
                              const vx_vec3& direction, const vx_vec3& normal);
-// Moves every projectile one tick, then refreshes the placement target's world transforms.
+// Moves every projectile one tick, refreshes the placement target's world transforms, and turns
+// the tick's gunshots into noise points of their range (the list is emptied).
 void projectile_list_tick(c_projectile_list& list, projectile_tick_context& context);

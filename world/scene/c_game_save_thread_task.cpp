@@ -4,6 +4,7 @@
 #include "engine/core/folder_replace.h"
 #include "engine/core/folders.h"
 #include "engine/core/safe_path.h"
+#include "engine/core/text_util.h"
 #include "settings/c_game_settings.h"
 #include "vehicle/scene/vehicle_file_paths.h"
 #include "world/scene/c_scene.h"
@@ -53,6 +54,18 @@ bool c_game_save_thread_task::write_file(const vx_string& path, const vx_array<s
         return true;
     return fail(e_save_task_result::write_failed,
                 vx_string("cannot write " + std::string(path.view()) + ": " + reason_of(errno)));
+}
+
+bool c_game_save_thread_task::write_oil_spill_file()
+{
+    // The compressed form, "oil_spill_state.bin".
+    vx_string bytes;
+    string_assign_bytes(bytes, oil_spill_state.data(), oil_spill_state.size());
+    errno = 0;
+    if (write_user_file_compressed(*file_system, vx_string("working_server/oil_spill_state"), bytes))
+        return true;
+    return fail(e_save_task_result::write_failed,
+                vx_string("cannot write working_server/oil_spill_state.bin: " + reason_of(errno)));
 }
 
 bool c_game_save_thread_task::copy_to_save_folder()
@@ -139,8 +152,7 @@ void c_game_save_thread_task::run()
 
     // 4: the scene and its side files.
     if (!write_file("working_server/scene.xml", scene_text) ||
-        !write_file("working_server/tree_state.bin", tree_state) ||
-        !write_file("working_server/oil_spill_state.bin", oil_spill_state))
+        !write_file("working_server/tree_state.bin", tree_state) || !write_oil_spill_file())
         return;
 
     // 6-7: each vehicle's definition text, stored compressed. A vehicle whose text is over what a

@@ -68,6 +68,7 @@ public:
     // The scene in binary snapshot form under "scene", flags 5.
     vx_array<std::uint8_t> scene_snapshot;
     vx_array<std::uint8_t> tree_state;
+    // The oil map's two buffers, raw; written in the compressed ".bin" form.
     vx_array<std::uint8_t> oil_spill_state;
     // Vehicle definition texts and state texts.
     vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> vehicle_snapshots;
@@ -101,5 +102,7 @@ public:
 
 private:
     bool write_file(const vx_string& path, const vx_array<std::uint8_t>& bytes);
+    // The oil map's two buffers, compressed.
+    bool write_oil_spill_file();
     bool fail(e_save_task_result why, const vx_string& text);
 };

@@ -171,6 +171,10 @@ void generate_tiles(c_save_supervisor_context& context, std::uint32_t seed, bool
     generation.log = context.log;
     generation.purchased_tiles = &scene.tiles.purchased_tiles;
     (void)scene.tiles.generate_world(parts, generation);
+    // A new world's deposits join the world layers, which save them.
+    for (const generated_oil_deposit& deposit : scene.tiles.oil_deposits.deposits)
+        scene.layers.add_oil_deposit(deposit.position, deposit.amount, deposit.radius);
+    scene.tiles.oil_deposits.deposits.destroy();
     if (!loaded)
         scene.tiles.scatter_loot(scene.objects);
     scene.trees.fit_tree_states();

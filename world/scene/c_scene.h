@@ -420,6 +420,8 @@ public:
     c_world_layers layers;
     // What vehicle components call each tick, filled by the vehicle step.
     scene_vehicle_component_services vehicle_services{layers, weather};
+    // The vehicles radars saw in the current tick (event 145 goes out once for each).
+    vx_ring_array<std::uint32_t> radar_detections;
     // The live flares' and glow sticks' records; swept at step 20.
     flare_effect_store flare_effects;
     explosion_effect_list explosion_effects;
@@ -554,6 +556,8 @@ private:
 
     vx_physics_contact_manifolds contact_manifolds;
     contact_pair_merge contact_pairs;
+    // The oil map's changes of one tick, kept between ticks for their storage.
+    vx_ring_array<oil_spill_change> m_oil_changes;
 
     // A record that the peer may take over, or null.
     [[nodiscard]] c_object_record* find_reusable_character(const c_scene_peer_session& session,

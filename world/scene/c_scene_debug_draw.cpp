@@ -2,6 +2,7 @@
 #include "engine/core/vx_debug_drawer.h"
 #include "world/scene/c_scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -23,6 +24,10 @@ constexpr vx_color debug_colour(std::uint32_t abgr)
 constexpr vx_color record_colour = debug_colour(0xffc080ffu);
 constexpr vx_color weather_colour = debug_colour(0xffff0000u);
 constexpr vx_color projectile_colour = debug_colour(0xff0080ffu);
+
+// The sphere's segments, within the drawer's bounds.
+constexpr std::uint32_t projectile_sphere_segments = static_cast<std::uint32_t>(
+    std::clamp(6, vx_debug_drawer::circle_segments_min, vx_debug_drawer::circle_segments_max));
 
 bool finite(const vx_vec3d& v)
 {
@@ -72,7 +77,9 @@ void c_scene::draw_debug(vx_debug_drawer& drawer, const vx_vec3d& camera_positio
         {
             if (!finite(projectile.position) || !finite(projectile.velocity))
                 continue;
-            drawer.draw_sphere(vx_mat4d(), projectile.position, 0.5, 6, projectile_colour);
+            vx_mat4d at;
+            at.set_translation(projectile.position);
+            drawer.draw_sphere(at, 0.5f, projectile_sphere_segments, projectile_sphere_segments, projectile_colour);
             const vx_vec3d end{projectile.position.x - projectile.velocity.x / 60.0,
                                projectile.position.y - projectile.velocity.y / 60.0,
                                projectile.position.z - projectile.velocity.z / 60.0};

@@ -1,4 +1,5 @@
 #include "definitions/research_entry.h"
+#include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
 #include "engine/core/vx_log_output.h"
 #include "settings/c_game_settings.h"
@@ -20,14 +21,6 @@ namespace
 {
 
 constexpr std::uint32_t scene_version = 4;
-constexpr std::uint32_t oil_array_bytes =
-    c_world_oil_map::cells_per_side * c_world_oil_map::cells_per_side * 4;
-
-void bind_layer_source(vx_archive& archive, world_layer_source& source, vx_xml_node* node)
-{
-    archive.serialise_vec3d(node, "pos", source.position, {});
-    archive.serialise_float(node, "strength", source.strength, 0.0f);
-}
 
 // The add-on lists of a world without add-ons: written empty. Reading passes XML entries over; a
 // binary entry (whose form is the add-ons') marks the stream overrun, as the rest cannot be placed.
@@ -47,37 +40,6 @@ void serialise_absent_addon_list(vx_archive& archive, vx_xml_node* parent, const
                                if (vx_binary_stream* stream = archive.get_stream())
                                    stream->mark_overrun();
                            });
-}
-
-// The layers' transponders as position and strength; read back as records of no vehicle until
-// the vehicle records relink them.
-void serialise_layer_transponders(vx_archive& archive, vx_xml_node* parent, c_world_layers& layers)
-{
-    vx_ring_array<world_layer_source> sources;
-    if (archive.is_writing())
-    {
-        for (const vx_shared_ptr<transponder_record>& record : layers.transponders)
-        {
-            if (record)
-            {
-                sources.push_back({record->position, record->is_transmitting ? 1.0f : 0.0f});
-            }
-        }
-    }
-    archive.serialise_list(parent, "transponders", "t", sources,
-                           [&](world_layer_source& source, vx_xml_node* item)
-                           { bind_layer_source(archive, source, item); });
-    if (!archive.is_writing())
-    {
-        layers.transponders.release_all();
-        for (const world_layer_source& source : sources)
-        {
-            vx_shared_ptr<transponder_record> record = vx_make_shared<transponder_record>();
-            record->position = source.position;
-            record->is_transmitting = source.strength > 0.0f;
-            layers.transponders.push_back(std::move(record));
-        }
-    }
 }
 
 template <typename T>
@@ -146,8 +108,8 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     // links yet.
     archive.serialise_child(node, "ropes",
                             [&](vx_xml_node* child) { ropes.sync_rope_lists(archive, child); });
-    archive.serialise_child(
-        node, "env_data", [&](vx_xml_node* child) { serialise_layer_transponders(archive, child, layers); });
+    // Meteors, fallout, oil deposits and drill rods; transponders are saved with their vehicles.
+    archive.serialise_child(node, "env_data", [&](vx_xml_node* child) { layers.sync(archive, child); });
     archive.serialise_child(node, "volcano_manager",
                             [&](vx_xml_node* child)
                             {
@@ -172,8 +134,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                                  archive.serialise_s32(item, "kind", fish.kind, 0);
                              });
     archive.serialise_child(node, "oil_spill",
-                            [&](vx_xml_node* child)
-                            { archive.serialise_u32(child, "oil_chunk_index", oil.update_counter, 0); });
+                            [&](vx_xml_node* child) { oil.sync_chunk_state(archive, child); });
     serialise_child_test_location(archive, node, test_location);
     archive.serialise_child(node, "scripts",
                             [&](vx_xml_node* child)
@@ -264,11 +225,32 @@ bool c_scene::load_tree_state(vx_fair_mutex& file_lock)
 
 bool c_scene::load_oil_spill_state(vx_fair_mutex& file_lock)
 {
+    vx_string text;
+    if (read_user_file_compressed(file_lock, vx_string("working_server/oil_spill_state"), text,
+                                  2 * c_world_oil_map::buffer_bytes))
+    {
+        if (text.length() == 0)
+            return false;
+        read_oil_spill_state(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(text.c_str()), text.length()));
+        return true;
+    }
+    // Earlier builds wrote the two buffers raw under the same name.
     vx_array<std::uint8_t> bytes;
-    if (!read_user_file(file_lock, vx_string("working_server/oil_spill_state.bin"), bytes))
-        return false;
-    read_oil_spill_state(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    return true;
+    if (read_user_file(file_lock, vx_string("working_server/oil_spill_state.bin"), bytes) &&
+        bytes.size() == 2 * c_world_oil_map::buffer_bytes)
+    {
+        read_oil_spill_state(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        return true;
+    }
+    // Present but neither form: the file stays untouched for the next save to replace.
+    if (read_user_file(file_lock, vx_string("working_server/oil_spill_state.bin"), bytes))
+    {
+        static console_log_output console;
+        vx_log_output& log = tile_log != nullptr ? *tile_log : console;
+        log.write("[WARNING] oil_spill_state.bin is damaged; the oil map starts empty\n");
+    }
+    return false;
 }
 
 void c_scene::relink_vehicle_transponders(const vehicle_registry_record& record)
@@ -340,26 +322,18 @@ bool c_scene::read_tree_states(std::span<const std::uint8_t> bytes)
 
 void c_scene::write_oil_spill_state(vx_array<std::uint8_t>& out)
 {
-    out.set_count(2 * oil_array_bytes);
-    std::memset(out.data(), 0, out.size());
-    for (std::uint32_t a = 0; a < 2; ++a)
+    std::vector<std::uint8_t> bytes;
     {
-        const vx_array<std::uint32_t>& cells = oil.cells[a];
-        if (!cells.empty())
-            std::memcpy(out.data() + a * oil_array_bytes, cells.data(),
-                        std::min(cells.size() * 4, oil_array_bytes));
+        vx_binary_stream stream(vx_binary_output{bytes});
+        oil.serialise_buffers(stream);
     }
+    out.set_count(static_cast<std::uint32_t>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(out.data(), bytes.data(), bytes.size());
 }
 
 void c_scene::read_oil_spill_state(std::span<const std::uint8_t> bytes)
 {
-    std::size_t at = 0;
-    for (vx_array<std::uint32_t>& cells : oil.cells)
-    {
-        if (bytes.size() - at < oil_array_bytes)
-            return;
-        cells.set_count(oil_array_bytes / 4);
-        std::memcpy(cells.data(), bytes.data() + at, oil_array_bytes);
-        at += oil_array_bytes;
-    }
+    vx_binary_stream stream(bytes);
+    oil.serialise_buffers(stream);
 }

@@ -9,6 +9,7 @@
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/vehicle_registry.h"
+#include "world/scene/vehicle_registry_index.h"
 #include "world/scene/vehicle_source_path.h"
 #include "world/scene/world_map_vehicles.h"
 
@@ -308,11 +309,12 @@ void seed_vehicle_loads(const streaming_context& context, const c_scene_streamin
 void seed_vehicle_unloads(const streaming_context& context, const c_scene_streaming& streaming,
                           vx_ring_array<vx_owned_ptr<streaming_group>>& unloads)
 {
+    const vehicle_registry_index index(context.registry);
     for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
     {
         if (entry->state != vehicle_state_ready || entry->no_sleep != 0 || !entry->vehicle)
             continue;
-        vehicle_registry_record* record = context.registry.find(entry->vehicle_id);
+        vehicle_registry_record* record = index.find(entry->vehicle_id);
         if (record == nullptr)
             continue;
         const float d = streaming_nearest_observer_distance_sq(context.peers, context.container,

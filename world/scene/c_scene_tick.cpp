@@ -21,6 +21,7 @@
 #include "world/scene/scene_object_upkeep.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
 #include "world/scene/scene_vehicle_peers.h"
+#include "world/scene/scene_vehicle_projectile_sink.h"
 #include "world/scene/scene_vehicle_request_queue.h"
 
 #include <algorithm>
@@ -229,6 +230,9 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     // Flare launchers ask the server for their flares through its own queue.
     scene_vehicle_request_queue vehicle_requests(state.arguments.requests);
     context.body_args.component_context.requests = &vehicle_requests;
+    // The weapons' rounds, cases, shots, impacts and explosions.
+    scene_vehicle_projectile_sink vehicle_projectiles(projectiles, &particles);
+    context.body_args.component_context.projectiles = &vehicle_projectiles;
     context.body_args.particles = &vehicle_services;
     context.islands.layers = &vehicle_services;
     // One source per engine island per tick; the layer list is emptied at step 24 of each tick.
@@ -267,7 +271,7 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
             });
     };
     // The bodies and components reach the peers of this tick through it.
-    scene_vehicle_peers peers(session, state.authority);
+    scene_vehicle_peers peers(session, state.authority, &radar_detections);
     context.body_args.host = &peers;
     vehicles.update(context);
 }
@@ -444,6 +448,18 @@ void c_scene::tick_oil_requests(c_scene_tick_state& state)
             state.arguments.script_operations->handle_oil_request(request, request.x, request.z, *this);
     }
     oil.pending_requests.destroy();
+    // The spread pass, then every change of the tick to the add-ons (at most the report limit;
+    // the rest are counted in the log).
+    if (state.arguments.paused)
+        return;
+    oil.tick(effect_resources);
+    oil.take_changes(m_oil_changes);
+    if (state.arguments.script_operations != nullptr)
+    {
+        for (const oil_spill_change& change : m_oil_changes)
+            state.arguments.script_operations->report_oil_spill(change);
+    }
+    m_oil_changes.clear_keeping_storage();
 }
 
 void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
@@ -560,10 +576,9 @@ void c_scene::tick_tree_dousing(c_scene_tick_state&)
 
 void c_scene::tick_layer_list(c_scene_tick_state&)
 {
-    // The sonar noise list lives for one tick (its storage stays for the next fill); the world
-    // layers' own lists age at step 20.
-    layers.tick_list.clear_keeping_storage();
-    layers.laser_points.clear_keeping_storage();
+    // The sonar noise and laser lists live for one tick (their storage stays for the next fill);
+    // sensors read the copies of the tick that ended. The world layers' own lists age at step 20.
+    layers.start_tick_lists();
 }
 
 void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
@@ -646,8 +661,9 @@ void c_scene::tick_meteors(c_scene_tick_state& state)
                                                                              {
                                                                                  event.position =
                                                                                      meteor.position;
-                                                                                 event.size = meteor.size;
-                                                                                 event.flag = meteor.trail;
+                                                                                 event.size = meteor.scale;
+                                                                                 event.flag =
+                                                                                     meteor.tsunami_impact;
                                                                              });
         }
         layers.meteors.erase_at(i);

@@ -151,13 +151,14 @@ void c_scene::tile_streaming_step(bool authority, c_scene_peer_session* session)
 {
     if (tile_file_lock == nullptr)
         return;
-    const tile_activation_context activation{physics,
-                                             ladders,
-                                             *this,
-                                             &tiles.tile_inventories,
-                                             game_settings_get().unlock_all_islands,
-                                             &audio_context.table.bank,
-                                             &audio_context};
+    tile_activation_context activation{physics,
+                                       ladders,
+                                       *this,
+                                       &tiles.tile_inventories,
+                                       game_settings_get().unlock_all_islands,
+                                       &audio_context.table.bank,
+                                       &audio_context};
+    activation.islands = &tiles.island_anchors;
     tile_streaming_context context{
         .authority = authority, .file_lock = *tile_file_lock, .activation = activation};
     context.worker = streaming_worker ? &*streaming_worker : nullptr;

@@ -323,9 +323,10 @@ public:
     bool apply_sync_vehicle_physics(std::uint32_t id, std::span<const std::uint8_t> block, std::int32_t tick);
     // ---- couplings (c_vehicle_local_container_couplings.cpp)
     // Couples the component at voxel A of vehicle A with the one at voxel B of vehicle B: both
-    // entries ready, both components connectors, docking doors or nuclear joins of one kind and
-    // neither coupled already. Connector constraints are made only with `authority`; docking
-    // constraints on every process. False when refused.
+    // entries ready, both components connectors, docking doors or nuclear joins of one kind (a
+    // fuel assembly with a fuel rod) and neither coupled already. Connector and fuel-rod
+    // constraints are made only with `authority`; docking constraints on every process. False
+    // when refused.
     bool apply_create_connection(vx_physics_scene* physics, std::uint32_t vehicle_a, const vx_vec3i& voxel_a,
                                  std::uint32_t vehicle_b, const vx_vec3i& voxel_b, bool authority = false);
     // Parts the coupled component at the voxel (first entry with the id that has a vehicle, any
@@ -409,10 +410,11 @@ private:
     void couple_connectors(const coupling_search& search);
     void couple_docking_doors(const coupling_search& search);
     void couple_nuclear(const coupling_search& search);
-    template <typename C, typename Engaged>
+    // `fits` decides which two engaged components may join.
+    template <typename C, typename Engaged, typename Fits>
     void couple_joins(const coupling_search& search, vx_ring_array<c_scene_vehicle_component_base*>& list,
-                      C* (c_scene_vehicle_component_base::*as)(), Engaged engaged,
-                      std::span<const vx_vec3> offsets, bool flip, bool same_definition, float join);
+                      C* (c_scene_vehicle_component_base::*as)(), Engaged engaged, Fits fits,
+                      std::span<const vx_vec3> offsets, bool flip, float join);
     // Couples the pair (authority) and announces it, also when refused.
     void couple(const coupling_search& search, c_scene_vehicle_component_base& a,
                 c_scene_vehicle_component_base& b);

@@ -250,11 +250,12 @@ bool c_vehicle_local_container::apply_create_connection(vx_physics_scene* physic
     if (auto* na = first->as_nuclear(); na != nullptr && second->as_nuclear() != nullptr)
     {
         auto& nb = *second->as_nuclear();
-        if (na->partner != nullptr || nb.partner != nullptr)
+        if (na->partner != nullptr || nb.partner != nullptr ||
+            !c_scene_vehicle_component_nuclear::joins(*na, nb))
             return false;
         na->attach(physics, body_a.physics_object, body_a.centre_of_mass, nb, body_b.physics_object,
-                   body_b.centre_of_mass);
-        return true;
+                   body_b.centre_of_mass, authority);
+        return na->partner != nullptr;
     }
     return false;
 }
@@ -325,18 +326,7 @@ bool c_vehicle_local_container::apply_destroy_connection(vx_physics_scene* physi
     }
     if (auto* nuclear = component->as_nuclear(); nuclear != nullptr && nuclear->partner != nullptr)
     {
-        c_scene_vehicle_component_nuclear* partner = nuclear->partner;
-        wake(physics, nuclear);
-        wake(physics, partner);
-        vx_physics_constraint* constraint =
-            nuclear->pair_constraint != nullptr ? nuclear->pair_constraint : partner->pair_constraint;
-        if (constraint != nullptr && physics != nullptr)
-            physics->destroy_constraint_fixed(constraint);
-        nuclear->pair_constraint = nullptr;
-        partner->pair_constraint = nullptr;
-        if (partner->partner == nuclear)
-            partner->partner = nullptr;
-        nuclear->partner = nullptr;
+        nuclear->release(physics);
         return true;
     }
     return false;
@@ -541,12 +531,12 @@ void c_vehicle_local_container::couple_connectors(const coupling_search& search)
     }
 }
 
-template <typename C, typename Engaged>
+template <typename C, typename Engaged, typename Fits>
 void c_vehicle_local_container::couple_joins(const coupling_search& search,
                                              vx_ring_array<c_scene_vehicle_component_base*>& list,
                                              C* (c_scene_vehicle_component_base::*as)(), Engaged engaged,
-                                             std::span<const vx_vec3> offsets, bool flip,
-                                             bool same_definition, float join)
+                                             Fits fits, std::span<const vx_vec3> offsets, bool flip,
+                                             float join)
 {
     component_tree& tree = m_join_tree;
     tree.clear_keeping_storage();
@@ -577,7 +567,7 @@ void c_vehicle_local_container::couple_joins(const coupling_search& search,
         {
             C* v = ((*item->data)->*as)();
             if (v == u || !engaged(*v) || v->partner != nullptr || v->body == u->body ||
-                u->partner != nullptr || (same_definition && v->definition != u->definition))
+                u->partner != nullptr || !fits(*u, *v))
             {
                 continue;
             }
@@ -603,16 +593,18 @@ void c_vehicle_local_container::couple_docking_doors(const coupling_search& sear
 {
     couple_joins(
         search, docking_doors, &c_scene_vehicle_component_base::as_door_dock,
-        [](const c_scene_vehicle_component_door_dock& door) { return door.is_attract; }, door_offsets, false,
-        true, 0.25f);
+        [](const c_scene_vehicle_component_door_dock& door) { return door.is_attract; },
+        [](const c_scene_vehicle_component_door_dock& a, const c_scene_vehicle_component_door_dock& b)
+        { return a.definition == b.definition; },
+        door_offsets, false, 0.25f);
 }
 
 void c_vehicle_local_container::couple_nuclear(const coupling_search& search)
 {
     couple_joins(
         search, nuclear_links, &c_scene_vehicle_component_base::as_nuclear,
-        [](const c_scene_vehicle_component_nuclear& join) { return join.accepts_rod; }, square_offsets, true,
-        false, 0.15f);
+        [](const c_scene_vehicle_component_nuclear& join) { return join.accepts_rod; },
+        &c_scene_vehicle_component_nuclear::joins, square_offsets, true, 0.15f);
 }
 
 void c_vehicle_local_container::clear_coupling_pulls()

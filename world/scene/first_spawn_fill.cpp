@@ -2,6 +2,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
@@ -189,6 +190,7 @@ first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const f
         c_scene_vehicle_component_water* water = nullptr;
         first_spawn_fill_target target;
         c_scene_vehicle_component_steam* steam = nullptr;
+        c_scene_vehicle_component_nuclear* rod = nullptr;
     };
     std::vector<fuel_part> parts;
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
@@ -205,6 +207,18 @@ first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const f
                     part.target.spawn_fill_fraction = steam->coal_fill;
                     part.target.capacity = static_cast<std::int32_t>(
                         std::min<std::uint32_t>(steam->definition->voxels.size(), INT32_MAX));
+                    parts.push_back(part);
+                }
+                continue;
+            }
+            if (c_scene_vehicle_component_nuclear* rod = component->as_nuclear())
+            {
+                if (rod->is_kind(e_nuclear_kind::fuel_rod))
+                {
+                    fuel_part part{body.get(), nullptr, {}, nullptr, rod};
+                    part.target.nuclear_component_type = static_cast<std::int32_t>(e_nuclear_kind::fuel_rod);
+                    part.target.capacity = static_cast<std::int32_t>(
+                        std::min<std::uint32_t>(rod->definition->voxels.size(), INT32_MAX));
                     parts.push_back(part);
                 }
                 continue;
@@ -247,6 +261,11 @@ first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const f
         if (part.steam != nullptr)
         {
             add_spawn_coal(*part.steam->ore_island, part.target.coal_count);
+            continue;
+        }
+        if (part.rod != nullptr)
+        {
+            part.rod->fuel_factor = std::clamp(part.target.fuel_rod_fill, 0.0f, 1.0f);
             continue;
         }
         const auto kind = static_cast<std::size_t>(part.target.fluid_kind);

@@ -103,7 +103,8 @@ first_spawn_shortages first_spawn_fill(std::span<first_spawn_fill_target* const>
 
 // The fill of a loaded vehicle's fuel: every fluid component that is a compartment filler (7) or a
 // tank (8) of diesel or jet fuel becomes a target; the amounts taken go back into the tank, or
-// into the filler's compartment through its change queue.
+// into the filler's compartment through its change queue. Each fuel rod's fuel factor becomes
+// the share of its voxels the stock covered (all of them without accounting).
 first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const first_spawn_fill_terms& terms,
                                                first_spawn_stock_list& stock);
 

@@ -67,6 +67,11 @@ void scene_vehicle_component_services::add_noise_source(const vx_vec3d& position
     m_layers.add_sound_point(position, reach);
 }
 
+void scene_vehicle_component_services::add_noise_point(const vx_vec3d& position, float reach)
+{
+    m_layers.add_noise(position, reach);
+}
+
 float scene_vehicle_component_services::heat_source_term(const vx_vec3d& position) const
 {
     return m_layers.strongest_heat_term(position);
@@ -137,6 +142,11 @@ public:
         record->radius = radius;
         record->intensity = intensity;
     }
+    void set_temperature(float temperature) override
+    {
+        if (std::isfinite(temperature))
+            record->temperature = temperature;
+    }
 
     vx_shared_ptr<world_heat_source> record;
 };
@@ -177,6 +187,26 @@ void scene_vehicle_component_services::add_laser_point(const vx_vec3d& position,
 {
     if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
         m_layers.laser_points.push_back({position, channel, infrared});
+}
+
+const vx_ring_array<vehicle_sonar_noise>& scene_vehicle_component_services::sensor_sonar_noise() const
+{
+    return m_layers.previous_tick_list;
+}
+
+const vx_ring_array<vehicle_laser_point>& scene_vehicle_component_services::sensor_laser_points() const
+{
+    return m_layers.previous_laser_points;
+}
+
+const vx_ring_array<vehicle_radar_point>& scene_vehicle_component_services::sensor_radar_points() const
+{
+    return m_layers.radar_points;
+}
+
+const vx_ring_array<vehicle_radar_point>& scene_vehicle_component_services::sensor_reflectors() const
+{
+    return m_layers.reflectors;
 }
 
 void scene_vehicle_component_services::add_noise(const vx_vec3d& position, float loudness)

@@ -44,6 +44,7 @@ public:
     // raised by the strongest heat source (`heat_source_term`); fires do not count yet.
     [[nodiscard]] bool accepts_noise_sources() const override;
     void add_noise_source(const vx_vec3d& position, float reach) override;
+    void add_noise_point(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
     // The sea has no temperature of its own yet: the weather's air temperature.
@@ -58,6 +59,11 @@ public:
     void add_contamination(const vx_vec3d& position, float amount) override;
     // Into the world layers' laser-point list (non-finite positions are dropped).
     void add_laser_point(const vx_vec3d& position, std::int32_t channel, bool infrared) override;
+    // The lists of the tick that ended, and the world's radar points and reflectors.
+    [[nodiscard]] const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const override;
+    [[nodiscard]] const vx_ring_array<vehicle_laser_point>& sensor_laser_points() const override;
+    [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_radar_points() const override;
+    [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_reflectors() const override;
     // Into the world layers' tool list.
     void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record) override;
     // The sonar noise list, which the layer-list step empties.

@@ -40,3 +40,60 @@ void scene_vehicle_peers::push_to_remote_peers(const c_server_to_client_event_up
                                                                                copy.value = event.value;
                                                                            });
 }
+
+void scene_vehicle_peers::push_to_every_peer(const c_server_to_client_event_spawn_projectile& event)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_every_peer<c_server_to_client_event_spawn_projectile>(*m_session,
+                                                                      [&](auto& copy)
+                                                                      {
+                                                                          copy.value_a = event.value_a;
+                                                                          copy.value_b = event.value_b;
+                                                                          copy.position = event.position;
+                                                                          copy.velocity = event.velocity;
+                                                                          copy.vector = event.vector;
+                                                                          copy.value_c = event.value_c;
+                                                                      });
+}
+
+void scene_vehicle_peers::push_to_every_peer(const c_server_to_client_event_spawn_impact& event)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_every_peer<c_server_to_client_event_spawn_impact>(*m_session,
+                                                                  [&](auto& copy)
+                                                                  {
+                                                                      copy.value_a = event.value_a;
+                                                                      copy.value_b = event.value_b;
+                                                                      copy.position = event.position;
+                                                                      copy.vector_a = event.vector_a;
+                                                                      copy.vector_b = event.vector_b;
+                                                                      copy.size = event.size;
+                                                                      copy.value_c = event.value_c;
+                                                                  });
+}
+
+void scene_vehicle_peers::push_to_every_peer(const c_server_to_client_event_vehicle_weapon_detonate& event)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_every_peer<c_server_to_client_event_vehicle_weapon_detonate>(*m_session,
+                                                                             [&](auto& copy)
+                                                                             {
+                                                                                 copy.vehicle_id =
+                                                                                     event.vehicle_id;
+                                                                                 copy.body_index =
+                                                                                     event.body_index;
+                                                                                 copy.voxel = event.voxel;
+                                                                             });
+}
+
+void scene_vehicle_peers::push_radar_detection(std::uint32_t vehicle_id)
+{
+    if (m_session == nullptr || m_detections == nullptr || m_detections->contains(vehicle_id))
+        return;
+    m_detections->push_back(vehicle_id);
+    announce_to_every_peer<c_server_to_client_event_activate_radar_detector>(
+        *m_session, [&](auto& copy) { copy.vehicle_id = vehicle_id; });
+}

@@ -10,6 +10,7 @@
 #include "net/messages/byte_array_compression.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/vehicle_placement.h"
+#include "world/scene/vehicle_registry_index.h"
 #include "world/scene/vehicle_source_path.h"
 #include "world/scene/world_state_lists.h"
 
@@ -268,11 +269,13 @@ void vehicle_registry::discard_vehicle(vx_fair_mutex& file_lock, vehicle_registr
 
 void vehicle_registry::update_from_vehicles(c_vehicle_local_container& container)
 {
+    // One walk of the list for the pass rather than one for each vehicle.
+    const vehicle_registry_index index(*this);
     for (const vx_owned_ptr<vehicle_local_entry>& entry : container.entries)
     {
         if (!entry->is_ready_with_bodies())
             continue;
-        vehicle_registry_record* record = find(entry->vehicle_id);
+        vehicle_registry_record* record = index.find(entry->vehicle_id);
         if (record == nullptr)
             continue;
         const c_scene_vehicle& vehicle = *entry->vehicle;

@@ -77,15 +77,14 @@ c_simulating_tile::c_simulating_tile(std::int32_t x_, std::int32_t z_)
 {
 }
 
-void c_simulating_tile::build_sea_floor()
+void c_simulating_tile::build_sea_floor(const vx_ring_array<island_floor_entry>& islands)
 {
     for (int i = 0; i < 2; ++i)
     {
         for (int j = 0; j < 2; ++j)
         {
-            // Terrain cells of 250 m: the quadrant's smaller corner.
-            patches[static_cast<std::size_t>(i + 2 * j)].build(4 * x - 2 + 2 * i, 4 * z - 2 + 2 * j,
-                                                               definition.sea_floor_height);
+            // Lattice cells of 250 m: the cell's smaller corner.
+            cells[static_cast<std::size_t>(i + 2 * j)].build(4 * x - 2 + 2 * i, 4 * z - 2 + 2 * j, islands);
         }
     }
 }
@@ -102,9 +101,10 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         return;
     }
     activated = true;
-    if (!patches[0].is_built())
+    if (!cells[0].is_built())
     {
-        build_sea_floor();
+        const vx_ring_array<island_floor_entry> none;
+        build_sea_floor(context.islands != nullptr ? *context.islands : none);
     }
     definition.place_objects(x, z, context.physics, context.ladders, nullptr, context.resources);
     definition.link_logic_objects(context.physics, context.sound_bank, context.audio_context);
@@ -164,7 +164,7 @@ void c_simulating_tile::activate(const tile_activation_context& context)
     }
     for (const std::size_t q : {0u, 2u, 1u, 3u})
     {
-        patches[q].enter(context.physics);
+        cells[q].enter(context.physics);
     }
     if (context.unlock_all_islands)
     {
@@ -234,9 +234,9 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
     mesh_index.clear();
     mesh_groups.destroy();
     context.world.remove_tile_weather_zones(make_tile_key(x, z));
-    for (sea_floor_patch& patch : patches)
+    for (c_sea_floor_cell& cell : cells)
     {
-        patch.release(context.physics);
+        cell.release(context.physics);
     }
     inventory = nullptr;
 }
@@ -331,33 +331,14 @@ float tile_terrain_height_at(const c_simulating_tile& tile, double px, double pz
     double v = (pz - static_cast<double>(tile.z) * 1000.0 + 500.0) / 1000.0;
     if (!std::isfinite(u) || !std::isfinite(v))
     {
-        return static_cast<float>(tile.patches[0].base_height);
+        return static_cast<float>(tile.cells[0].centre_offset);
     }
     u = std::clamp(u, 0.0, 1.0);
     v = std::clamp(v, 0.0, 1.0);
     const int c = std::min(static_cast<int>(std::floor(2.0 * u)), 1);
     const int r = std::min(static_cast<int>(std::floor(2.0 * v)), 1);
-    const sea_floor_patch& patch = tile.patches[static_cast<std::size_t>(c + 2 * r)];
-    const double s = 2.0 * (2.0 * u - c);
-    const double t = 2.0 * (2.0 * v - r);
-    const int i = std::min(static_cast<int>(std::floor(s)), 1);
-    const int j = std::min(static_cast<int>(std::floor(t)), 1);
-    const auto fx = static_cast<float>(s - i);
-    const auto fz = static_cast<float>(t - j);
-    float a = 0.0f;
-    float b = 0.0f;
-    float d = 0.0f;
-    float e = 0.0f;
-    if (patch.has_samples)
-    {
-        a = patch.heights[static_cast<std::size_t>(i + 3 * j)];
-        b = patch.heights[static_cast<std::size_t>(i + 1 + 3 * j)];
-        d = patch.heights[static_cast<std::size_t>(i + 3 * (j + 1))];
-        e = patch.heights[static_cast<std::size_t>(i + 1 + 3 * (j + 1))];
-    }
-    const float near = a + (b - a) * fx;
-    const float far = d + (e - d) * fx;
-    return near + (far - near) * fz + static_cast<float>(patch.base_height);
+    return tile.cells[static_cast<std::size_t>(c + 2 * r)].height_at(2.0 * (2.0 * u - c),
+                                                                     2.0 * (2.0 * v - r));
 }
 
 namespace

@@ -12,7 +12,7 @@
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "world/tiles/c_scene_tile_definition.h"
-#include "world/tiles/sea_floor_patch.h"
+#include "world/tiles/c_sea_floor_cell.h"
 #include "world/tiles/tile_cell.h"
 
 #include <array>
@@ -63,6 +63,8 @@ struct tile_activation_context
     // The render-resource manager of a side that draws; null on the dedicated server, where
     // nothing asks for render objects.
     c_resource_manager_deferred* resources = nullptr;
+    // The grid's island list, for a sea floor that loading did not build; empty: none.
+    const vx_ring_array<island_floor_entry>* islands = nullptr;
 };
 
 // An entry of the tile's static mesh index: the triangle-mesh group of one static physics mesh
@@ -81,14 +83,14 @@ struct tile_physics_mesh_group
 class c_simulating_tile
 {
 public:
-    // Empty path and definition, empty patches, the cell, both noise values, no inventory.
+    // Empty path and definition, empty sea-floor cells, the cell, both noise values, no inventory.
     c_simulating_tile(std::int32_t x, std::int32_t z);
     c_simulating_tile(const c_simulating_tile&) = delete;
     c_simulating_tile& operator=(const c_simulating_tile&) = delete;
 
-    // Builds the four sea-floor quadrants (column 0 rows 0 and 1, then column 1) flat at the
-    // definition's sea floor height; part of loading, off the world-tick thread.
-    void build_sea_floor();
+    // Builds the four sea-floor cells from a copy of the island list; part of loading, off the
+    // world-tick thread.
+    void build_sea_floor(const vx_ring_array<island_floor_entry>& islands);
     // Builds the collision of the definition's static physics objects (convex compounds) and
     // static physics meshes (one triangle-mesh body per piece) from their files ("file_name",
     // below "rom/"); part of loading, off the world-tick thread, touching only this tile. A file
@@ -119,7 +121,7 @@ public:
     vx_string path;
     c_scene_tile_definition definition;
     // Quadrant index = column + 2 × row (column 0 for the smaller x, row 0 for the smaller z).
-    std::array<sea_floor_patch, 4> patches;
+    std::array<c_sea_floor_cell, 4> cells;
     // The static mesh index: the bounds of each static mesh group in the world, relative to the
     // tile's centre (x × 1000, 0, z × 1000), holding the group's index in mesh_groups. Filled when
     // the groups enter the physics scene, emptied when they leave.

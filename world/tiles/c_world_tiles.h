@@ -19,6 +19,7 @@
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_tile_peer.h"
+#include "world/tiles/island_floor_entry.h"
 #include "world/tiles/ocean_path_graph.h"
 #include "world/tiles/oil_deposit_list.h"
 #include "world/tiles/tile_cell.h"
@@ -36,14 +37,8 @@ class vx_log_output;
 class c_resource_manager_deferred;
 class vx_physics_scene;
 
-// An island's place on the 250 m grid of the terrain quadrants.
-struct island_anchor
-{
-    std::uint64_t key = 0;
-    float x4 = 0.0f;
-    float z4 = 0.0f;
-    float sea_floor_height = 0.0f;
-};
+// An island's place on the 250 m grid of the terrain quadrants (the sea floor's island list).
+using island_anchor = island_floor_entry;
 
 struct tile_spawn_point
 {

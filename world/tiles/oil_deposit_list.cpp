@@ -7,9 +7,9 @@ void oil_deposit_list::add_deposit(const vx_vec3d& position, float amount, float
     if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
         !std::isfinite(amount) || !std::isfinite(radius))
         return;
-    oil_deposit* nearest = nullptr;
+    generated_oil_deposit* nearest = nullptr;
     double nearest_distance = 10000.0;
-    for (oil_deposit& deposit : deposits)
+    for (generated_oil_deposit& deposit : deposits)
     {
         const double dx = position.x - deposit.position.x;
         const double dy = position.y - deposit.position.y;

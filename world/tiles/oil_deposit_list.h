@@ -5,7 +5,7 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
-struct oil_deposit
+struct generated_oil_deposit
 {
     vx_vec3d position;
     float amount = 0.0f;
@@ -20,5 +20,5 @@ public:
     // values add nothing.
     void add_deposit(const vx_vec3d& position, float amount, float radius);
 
-    vx_ring_array<oil_deposit> deposits;
+    vx_ring_array<generated_oil_deposit> deposits;
 };

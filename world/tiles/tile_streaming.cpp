@@ -138,7 +138,7 @@ void c_pseudo_data_tile::thread_task_load_file_to_simulating::run()
     if (!state_path.is_empty() && !unwritten_state.empty())
         tile->definition.take_saved_state(unwritten_state, tile_path);
     tile->load_physics_meshes(file_lock);
-    tile->build_sea_floor();
+    tile->build_sea_floor(anchors);
 }
 
 c_pseudo_data_tile::thread_task_save_simulating_to_file::thread_task_save_simulating_to_file(

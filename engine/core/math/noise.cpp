@@ -31,6 +31,9 @@ float fade(float u)
 
 vx_vec2 corner_gradient(float cx, float cy, float s)
 {
+    // Unseeded, the hash is sin(0) at every finite corner: the gradient is (-1, -1).
+    if (s == 0.0f && std::isfinite(cx) && std::isfinite(cy))
+        return {-1.0f, -1.0f};
     const float hx = std::sin((cx * s) * 12.9898f + (cy * s) * 78.233f) * 43758.547f;
     const float hy = std::sin((cx * s) * 7.6931f + (cy * s) * 137.315f) * 43758.547f;
     return {2.0f * std::fmod(hx, 1.0f) - 1.0f, 2.0f * std::fmod(hy, 1.0f) - 1.0f};

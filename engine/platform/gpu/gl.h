@@ -135,6 +135,10 @@ inline constexpr gl_enum version = 0x1F02;
 inline constexpr gl_enum lines = 0x0001;
 inline constexpr gl_enum less = 0x0201;
 inline constexpr gl_enum modelview = 0x1700;
+inline constexpr gl_enum front_and_back = 0x0408;
+inline constexpr gl_enum fill = 0x1B02;
+inline constexpr gl_enum line = 0x1B01;
+inline constexpr gl_uint invalid_index = 0xFFFFFFFFu;
 inline constexpr gl_enum projection = 0x1701;
 } // namespace gl_const
 
@@ -223,12 +227,30 @@ struct vx_gl_table
     void (*uniform_matrix_4fv)(gl_int location, gl_sizei count, gl_boolean transpose, const gl_float* values);
     void (*draw_elements)(gl_enum mode, gl_sizei count, gl_enum type, const void* offset);
     void (*draw_arrays)(gl_enum mode, gl_int first, gl_sizei count);
+    void (*uniform_2f)(gl_int location, gl_float x, gl_float y);
+    void (*uniform_3f)(gl_int location, gl_float x, gl_float y, gl_float z);
+    void (*uniform_4fv)(gl_int location, gl_sizei count, const gl_float* values);
+    void (*draw_elements_instanced)(gl_enum mode, gl_sizei count, gl_enum type, const void* offset,
+                                    gl_sizei instances);
+    // Uniform blocks and the buffer ranges they read.
+    gl_uint (*get_uniform_block_index)(gl_uint program, const gl_char* name);
+    void (*uniform_block_binding)(gl_uint program, gl_uint block, gl_uint binding);
+    void (*bind_buffer_range)(gl_enum target, gl_uint index, gl_uint buffer, gl_intptr offset,
+                              gl_sizeiptr size);
+    // Fragment outputs bound by index before linking; fill or line drawing.
+    void (*bind_frag_data_location)(gl_uint program, gl_uint colour, const gl_char* name);
+    void (*polygon_mode)(gl_enum face, gl_enum mode);
 
     // Reading back: pixels of the read framebuffer (screenshots, tests) and the context's strings.
     void (*read_pixels)(gl_int x, gl_int y, gl_sizei width, gl_sizei height, gl_enum format, gl_enum type,
                         void* pixels);
     // The no-op table answers null.
     const std::uint8_t* (*get_string)(gl_enum name);
+    // A uniform's current value (tests); the no-op table writes nothing.
+    void (*get_uniformfv)(gl_uint program, gl_int location, gl_float* values);
+    void (*get_uniformiv)(gl_uint program, gl_int location, gl_int* values);
+    // The colour index an output was bound to; the no-op table answers -1.
+    gl_int (*get_frag_data_location)(gl_uint program, const gl_char* name);
 
     // Immediate mode of the compatibility context (filled debug triangles): matrix stacks, line
     // width, current colour and begin/end with vertices in double precision.

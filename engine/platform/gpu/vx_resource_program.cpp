@@ -5,6 +5,7 @@
 #include "engine/core/text_util.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace
@@ -41,6 +42,32 @@ vx_string include_name(const vx_string& line)
     }
     name.set_length(n);
     return name;
+}
+
+const char* stage_name(gl_enum stage)
+{
+    switch (stage)
+    {
+    case gl_const::vertex_shader:
+        return "vertex";
+    case gl_const::fragment_shader:
+        return "fragment";
+    default:
+        return "geometry";
+    }
+}
+
+// The log's first line, at most the printed length, with bytes outside printable ASCII as '?'.
+std::string first_log_line(const char* log)
+{
+    std::string line;
+    for (const char* c = log;
+         *c != '\0' && *c != '\n' && *c != '\r' && line.size() < vx_resource_program::max_log_line; ++c)
+    {
+        const auto byte = static_cast<unsigned char>(*c);
+        line.push_back(byte >= 0x20 && byte < 0x7F ? *c : '?');
+    }
+    return line;
 }
 
 } // namespace
@@ -89,6 +116,18 @@ vx_program_binding* vx_resource_program::add_attribute(const char* name)
     vx_program_binding& entry = m_attributes[m_attribute_count++];
     entry.name = name;
     return &entry;
+}
+
+bool vx_resource_program::add_output(std::uint32_t index, vx_string name)
+{
+    if (m_output_count == max_outputs)
+    {
+        console_log_format("shader %s: output %s refused, the program binds %u\n", m_base_path.c_str(),
+                           name.c_str(), max_outputs);
+        return false;
+    }
+    m_outputs[m_output_count++] = {index, std::move(name)};
+    return true;
 }
 
 bool vx_resource_program::compose_source(vx_fair_mutex& file_lock, std::uint8_t kind,
@@ -155,28 +194,76 @@ std::int32_t vx_resource_program::compile_shader(vx_fair_mutex& file_lock, const
     gl_sizei length = 0;
     g.get_shader_info_log(shader, compile_log_size, &length, log);
     log[compile_log_size - 1] = '\0';
-    console_log_format("shader %s: compile failed\n%s\n", stage_path.c_str(), log);
-    return 1;
+    console_log_format("shader %s: %s stage does not compile: %s\n", m_base_path.c_str(), stage_name(stage),
+                       first_log_line(log).c_str());
+    return 2;
 }
 
-void vx_resource_program::create_gpu_object(vx_fair_mutex& file_lock)
+bool vx_resource_program::compile_stages(vx_fair_mutex& file_lock)
 {
+    bool compiled = true;
     const vx_string geometry_path = vx_string_concat_text(m_base_path, ".glslg");
     if (!data_file_missing(file_lock, m_kind, geometry_path))
     {
         m_has_geometry_stage = true;
-        compile_shader(file_lock, geometry_path, gl_const::geometry_shader, m_geometry_shader, {});
+        compiled &=
+            compile_shader(file_lock, geometry_path, gl_const::geometry_shader, m_geometry_shader, {}) != 2;
     }
-    compile_shader(file_lock, vx_string_concat_text(m_base_path, ".glslv"), gl_const::vertex_shader,
-                   m_vertex_shader, m_vertex_defines);
-    compile_shader(file_lock, vx_string_concat_text(m_base_path, ".glslf"), gl_const::fragment_shader,
-                   m_fragment_shader, m_fragment_defines);
+    compiled &= compile_shader(file_lock, vx_string_concat_text(m_base_path, ".glslv"),
+                               gl_const::vertex_shader, m_vertex_shader, m_vertex_defines) != 2;
+    compiled &= compile_shader(file_lock, vx_string_concat_text(m_base_path, ".glslf"),
+                               gl_const::fragment_shader, m_fragment_shader, m_fragment_defines) != 2;
+    return compiled;
+}
 
+void vx_resource_program::forget_locations()
+{
+    m_usable = false;
+    for (vx_program_binding& entry : m_uniforms)
+    {
+        entry.location = -1;
+    }
+    for (vx_program_binding& entry : m_attributes)
+    {
+        entry.location = -1;
+    }
+}
+
+void vx_resource_program::look_up_locations()
+{
+    const vx_gl_table& g = gl();
+    for (std::uint32_t i = 0; i < m_uniform_count; ++i)
+    {
+        if (m_uniforms[i].name != nullptr)
+        {
+            m_uniforms[i].location = g.get_uniform_location(m_program, m_uniforms[i].name);
+        }
+    }
+    for (std::uint32_t i = 0; i < m_attribute_count; ++i)
+    {
+        if (m_attributes[i].name != nullptr)
+        {
+            m_attributes[i].location = g.get_attrib_location(m_program, m_attributes[i].name);
+        }
+    }
+}
+
+void vx_resource_program::create_gpu_object(vx_fair_mutex& file_lock)
+{
+    forget_locations();
+    if (!compile_stages(file_lock))
+    {
+        return;
+    }
     const vx_gl_table& g = gl();
     m_program = g.create_program();
     if (m_program == 0)
     {
         return;
+    }
+    for (std::uint32_t i = 0; i < m_output_count; ++i)
+    {
+        g.bind_frag_data_location(m_program, m_outputs[i].index, m_outputs[i].name.c_str());
     }
     // A stage without a shader object is left out rather than attaching name 0.
     for (const gl_uint shader :
@@ -196,34 +283,15 @@ void vx_resource_program::create_gpu_object(vx_fair_mutex& file_lock)
         gl_sizei length = 0;
         g.get_program_info_log(m_program, link_log_size, &length, log);
         log[link_log_size - 1] = '\0';
-        console_log_format("shader %s: link failed\n%s\n", m_base_path.c_str(), log);
+        console_log_format("shader %s: program does not link: %s\n", m_base_path.c_str(),
+                           first_log_line(log).c_str());
         g.delete_program(m_program);
         // The deleted name may be handed out again: forget it, and find no locations in it.
         m_program = 0;
-        for (vx_program_binding& entry : m_uniforms)
-        {
-            entry.location = -1;
-        }
-        for (vx_program_binding& entry : m_attributes)
-        {
-            entry.location = -1;
-        }
         return;
     }
-    for (std::uint32_t i = 0; i < m_uniform_count; ++i)
-    {
-        if (m_uniforms[i].name != nullptr)
-        {
-            m_uniforms[i].location = g.get_uniform_location(m_program, m_uniforms[i].name);
-        }
-    }
-    for (std::uint32_t i = 0; i < m_attribute_count; ++i)
-    {
-        if (m_attributes[i].name != nullptr)
-        {
-            m_attributes[i].location = g.get_attrib_location(m_program, m_attributes[i].name);
-        }
-    }
+    look_up_locations();
+    m_usable = true;
 }
 
 void vx_resource_program::release_gpu_object()
@@ -239,6 +307,7 @@ void vx_resource_program::release_gpu_object()
     // Deleted names are handed out again; a stage that fails to read on the next creation must not
     // attach a name that now belongs to another shader.
     m_program = 0;
+    m_usable = false;
     m_geometry_shader = 0;
     m_fragment_shader = 0;
     m_vertex_shader = 0;

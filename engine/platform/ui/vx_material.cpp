@@ -16,17 +16,61 @@ void vx_material::begin_program(const vx_camera& camera, const vx_program_bindin
     material_gl::set_matrix(view_projection, camera.view_projection);
 }
 
+bool vx_material::begin() const
+{
+    m_began = program != nullptr && program->usable();
+    if (!m_began)
+    {
+        return false;
+    }
+    const vx_gl_table& g = gl();
+    g.use_program(program->program());
+    for (std::uint32_t i = 0; i < program->attribute_count(); ++i)
+    {
+        if (program->attribute(i).location >= 0)
+        {
+            g.enable_vertex_attrib_array(static_cast<gl_uint>(program->attribute(i).location));
+        }
+    }
+    return true;
+}
+
 void vx_material::end() const
 {
     const vx_gl_table& g = gl();
-    for (std::uint32_t i = 0; i < m_attribute_count; ++i)
+    if (program != nullptr)
     {
-        if (m_attributes[i] != nullptr && m_attributes[i]->location >= 0)
+        for (std::uint32_t i = 0; i < program->attribute_count(); ++i)
         {
-            g.disable_vertex_attrib_array(static_cast<gl_uint>(m_attributes[i]->location));
+            if (program->attribute(i).location >= 0)
+            {
+                g.disable_vertex_attrib_array(static_cast<gl_uint>(program->attribute(i).location));
+            }
         }
     }
     g.use_program(0);
+    m_began = false;
+}
+
+void vx_material::end_textured() const
+{
+    end();
+    const vx_gl_table& g = gl();
+    g.active_texture(gl_const::texture0);
+    g.bind_texture(gl_const::texture_2d, 0);
+}
+
+void vx_material::bind_sampler(const vx_program_binding* sampler, std::int32_t unit, gl_uint texture)
+{
+    // A unit outside 0 to 10 is unit 0 for the sampler and the binding alike.
+    const std::int32_t used = unit >= 0 && unit <= 10 ? unit : 0;
+    const vx_gl_table& g = gl();
+    if (sampler != nullptr && sampler->location >= 0)
+    {
+        g.uniform_1i(sampler->location, used);
+    }
+    g.active_texture(gl_texture_unit(used));
+    g.bind_texture(gl_const::texture_2d, texture);
 }
 
 vx_program_binding* vx_material::add_attribute(const char* name)

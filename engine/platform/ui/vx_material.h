@@ -7,6 +7,7 @@
 
 #include "engine/platform/gpu/vx_camera.h"
 #include "engine/platform/gpu/vx_resource_program.h"
+#include "engine/platform/gpu/vx_resource_texture.h"
 
 #include <array>
 #include <cstdint>
@@ -24,8 +25,17 @@ public:
     // Releases nothing: the program belongs to the resource manager.
     virtual void destroy() {}
 
-    // Ends drawing: disables the attribute arrays of the registered attributes and uses no program.
+    // Starts a pass: uses the program and enables the attribute array of every attribute slot of
+    // it. A material without a usable program makes no GL call and reports false; its draws then
+    // return before any GL call (began() stays false until a begin succeeds).
+    bool begin() const;
+    [[nodiscard]] bool began() const { return m_began; }
+    // Ends drawing: disables the attribute arrays of the program's attributes and uses no program.
     void end() const;
+    // As end, then unit 0 active with no 2D texture bound.
+    void end_textured() const;
+    // The sampler uniform set to the unit (0 to 10), the unit made active and the texture bound there.
+    static void bind_sampler(const vx_program_binding* sampler, std::int32_t unit, gl_uint texture);
 
     vx_resource_program* program = nullptr;
 
@@ -37,6 +47,7 @@ protected:
 
     std::array<vx_program_binding*, max_attributes> m_attributes{};
     std::uint32_t m_attribute_count = 0;
+    mutable bool m_began = false;
 };
 
 // Draw helpers shared by the materials.

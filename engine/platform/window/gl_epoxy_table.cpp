@@ -97,9 +97,31 @@ const vx_gl_table epoxy_table = {
     .draw_elements = [](gl_enum mode, gl_sizei count, gl_enum type, const void* offset)
     { glDrawElements(mode, count, type, offset); },
     .draw_arrays = [](gl_enum mode, gl_int first, gl_sizei count) { glDrawArrays(mode, first, count); },
+    .uniform_2f = [](gl_int location, gl_float x, gl_float y) { glUniform2f(location, x, y); },
+    .uniform_3f = [](gl_int location, gl_float x, gl_float y, gl_float z) { glUniform3f(location, x, y, z); },
+    .uniform_4fv = [](gl_int location, gl_sizei count, const gl_float* values)
+    { glUniform4fv(location, count, values); },
+    .draw_elements_instanced =
+        [](gl_enum mode, gl_sizei count, gl_enum type, const void* offset, gl_sizei instances)
+    { glDrawElementsInstanced(mode, count, type, offset, instances); },
+    .get_uniform_block_index = [](gl_uint program, const gl_char* name) -> gl_uint
+    { return glGetUniformBlockIndex(program, name); },
+    .uniform_block_binding = [](gl_uint program, gl_uint block, gl_uint binding)
+    { glUniformBlockBinding(program, block, binding); },
+    .bind_buffer_range = [](gl_enum target, gl_uint index, gl_uint buffer, gl_intptr offset, gl_sizeiptr size)
+    { glBindBufferRange(target, index, buffer, offset, size); },
+    .bind_frag_data_location = [](gl_uint program, gl_uint colour, const gl_char* name)
+    { glBindFragDataLocation(program, colour, name); },
+    .polygon_mode = [](gl_enum face, gl_enum mode) { glPolygonMode(face, mode); },
     .read_pixels = [](gl_int x, gl_int y, gl_sizei width, gl_sizei height, gl_enum format, gl_enum type,
                       void* pixels) { glReadPixels(x, y, width, height, format, type, pixels); },
     .get_string = [](gl_enum name) -> const std::uint8_t* { return glGetString(name); },
+    .get_uniformfv = [](gl_uint program, gl_int location, gl_float* values)
+    { glGetUniformfv(program, location, values); },
+    .get_uniformiv = [](gl_uint program, gl_int location, gl_int* values)
+    { glGetUniformiv(program, location, values); },
+    .get_frag_data_location = [](gl_uint program, const gl_char* name) -> gl_int
+    { return glGetFragDataLocation(program, name); },
     .matrix_mode = [](gl_enum mode) { glMatrixMode(mode); },
     .load_matrixf = [](const gl_float* values) { glLoadMatrixf(values); },
     .line_width = [](gl_float width) { glLineWidth(width); },

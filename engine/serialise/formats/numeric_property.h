@@ -14,6 +14,7 @@
 #include "engine/serialise/vx_archive.h"
 
 #include <string_view>
+#include <utility>
 
 class numeric_property
 {
@@ -31,6 +32,13 @@ public:
     [[nodiscard]] static float read_text(std::string_view text);
     // The "%g" text of a number, independent of the process locale.
     [[nodiscard]] static vx_string format_value(float number);
+
+    // Exchanges the texts and the values of the two.
+    static void swap(numeric_property& a, numeric_property& b) noexcept
+    {
+        std::swap(a.text, b.text);
+        std::swap(a.value, b.value);
+    }
 
     [[nodiscard]] static numeric_property from_value(float new_value)
     {

@@ -346,7 +346,7 @@ TEST_F(WorldAppliers, MeteorsJoinTheListUpToItsLimit)
     rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 4.0f, true);
     ASSERT_EQ(scene.layers.meteors.size(), 1u);
     EXPECT_EQ(scene.layers.meteors.at(0).velocity, vx_vec3d(0.0, -3.0, 0.0));
-    EXPECT_TRUE(scene.layers.meteors.at(0).trail);
+    EXPECT_TRUE(scene.layers.meteors.at(0).tsunami_impact);
     rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(std::nan(""), -3.0, 0.0), 4.0f, true);
     for (std::uint32_t i = 0; i < c_game_logic::meteor_limit + 3; ++i)
         rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 1.0f, false);

@@ -70,17 +70,21 @@ void write_hardware(report_writer& out, const c_application_data& application)
     out.line(std::string("OpenGL"), application.gl_version_text.c_str());
 }
 
-void write_config(report_writer& out, const c_benchmark_graphics& g)
+void write_config(report_writer& out, const c_application_data& application)
 {
+    const c_persistent_data_graphics::data& g = application.graphics;
+    const c_benchmark_settings& settings = application.benchmark_settings;
+    using graphics = c_persistent_data_graphics::data;
     out.text += report_format("\n==========%s==========\n", report_text(1841).c_str());
-    out.line(465, report_text(g.window_mode != 0 ? 490 : 489));
+    out.line(465, report_text(g.window_mode == graphics::e_window_mode::windowed ? 489 : 490));
     out.text += report_format("%*s: %ux%u\n", out.width, report_text(466).c_str(), g.resolution_width,
                               g.resolution_height);
     constexpr std::array<text_id, 3> antialiasing{491, 492, 493};
-    out.line(467, g.antialiasing_mode < antialiasing.size() ? report_text(antialiasing[g.antialiasing_mode])
-                                                            : std::to_string(g.antialiasing_mode));
+    const auto mode = static_cast<std::size_t>(g.antialiasing_mode);
+    out.line(467, g.antialiasing_mode >= 0 && mode < antialiasing.size() ? report_text(antialiasing[mode])
+                                                                         : std::to_string(g.antialiasing_mode));
     out.flag(468, (g.graphics_flags & 0x2u) != 0);
-    out.amount(469, g.graphics_view_distance, 470);
+    out.amount(469, g.view_distance, 470);
     out.text += "\n";
     out.flag(471, (g.graphics_flags & 0x8u) != 0);
     out.flag(473, (g.graphics_flags & 0x40u) != 0);
@@ -89,15 +93,15 @@ void write_config(report_writer& out, const c_benchmark_graphics& g)
     out.quality(477, g.light_volume_quality);
     out.quality(479, g.ssao_quality);
     out.text += "\n";
-    out.flag(480, (g.settings_flags & 0x4u) != 0);
+    out.flag(480, (settings.settings_flags & 0x4u) != 0);
     out.flag(481, (g.graphics_flags & 0x20u) != 0);
     out.flag(472, (g.graphics_flags & 0x10u) != 0);
     out.quality(482, g.tree_quality);
     out.quality(483, g.monitor_quality);
     out.text += "\n";
-    out.amount(485, g.fov_first_person, 486);
-    out.amount(487, g.fov_first_person_vehicle, 486);
-    out.amount(488, g.fov_third_person, 486);
+    out.amount(485, settings.fov_first_person, 486);
+    out.amount(487, settings.fov_first_person_vehicle, 486);
+    out.amount(488, settings.fov_third_person, 486);
 }
 
 void report_line(vx_log_output* log, const std::string& line)
@@ -140,7 +144,7 @@ std::string benchmark_report_text(const c_application_data& application, const s
 {
     report_writer out{benchmark_label_width(), {}};
     write_hardware(out, application);
-    write_config(out, application.benchmark_graphics);
+    write_config(out, application);
     out.text += report_format("\n===========%s==========\n", report_text(577).c_str());
     out.text += report_format("\"%s\" %s: %02d-%02d-%04d %02d:%02d:%02d\n",
                               application.benchmark_name.c_str(), report_text(1838).c_str(), time.tm_mday,

@@ -408,6 +408,14 @@ c_join_environment c_scene_server_hooks::join_environment()
     {
         m_scene->write_tree_states(environment.tree_states);
         m_scene->write_oil_spill_state(environment.oil_spill_states);
+        vx_archive layers(e_archive_mode::binary, true);
+        m_scene->layers.sync(layers, layers.root());
+        if (!layers.copy_output(environment.layers_state))
+            environment.layers_state.destroy();
+        vx_archive oil(e_archive_mode::binary, true);
+        m_scene->oil.sync_chunk_state(oil, oil.root());
+        if (!oil.copy_output(environment.oil_map_state))
+            environment.oil_map_state.destroy();
     }
     // The rope lists need no built world.
     vx_archive ropes(e_archive_mode::binary, true);

@@ -137,8 +137,6 @@ std::vector<push_case> push_cases()
                         : std::string("differs");
          },
          "0.000000,8.000000,0.000000", "{name=data/tiles/island12.xml,x=0.0,y=8.0,z=0.0}"},
-        {"push_oil_deposits",
-         [](ops& o, lua_State* s, std::uint32_t) { return flag(o.push_oil_deposits(s)); }, "false", "nil"},
         {"push_weather",
          [](ops& o, lua_State* s, std::uint32_t) { return std::to_string(o.push_weather(s, vx_vec3d())); },
          "1", "nil"},
@@ -200,7 +198,7 @@ TEST(ScriptOperatorsPush, EachLeavesItsNotFoundValuesAndNothingElse)
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
     c_script_operators operators;
     const std::vector<push_case> cases = push_cases();
-    EXPECT_EQ(cases.size(), 32u);
+    EXPECT_EQ(cases.size(), 31u);
     for (c_scene* world : {static_cast<c_scene*>(nullptr), scene.get()})
     {
         operators.world = world;
@@ -219,6 +217,29 @@ TEST(ScriptOperatorsPush, EachLeavesItsNotFoundValuesAndNothingElse)
             }
         }
     }
+}
+
+// getOilDeposits: nothing without a world; with one, the world layers' deposits in list order.
+TEST(ScriptOperatorsPush, OilDepositsAreTheWorldsOwnList)
+{
+    c_script_operators operators;
+    const lua_owner none(luaL_newstate());
+    EXPECT_FALSE(operators.push_oil_deposits(none.get()));
+    EXPECT_EQ(stack_text(none.get(), 0), "nil");
+
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    scene->layers.add_oil_deposit({100.0, -200.0, 50.0}, 1.25f, 150.0f);
+    scene->layers.add_oil_deposit({9000.0, -250.0, 50.0}, 4.0f, 120.0f);
+    operators.world = scene.get();
+    const lua_owner state(luaL_newstate());
+    EXPECT_TRUE(operators.push_oil_deposits(state.get()));
+    ASSERT_TRUE(lua_istable(state.get(), -1));
+    EXPECT_EQ(luaL_len(state.get(), -1), 2);
+    lua_rawgeti(state.get(), -1, 1);
+    lua_getfield(state.get(), -1, "oil");
+    EXPECT_DOUBLE_EQ(lua_tonumber(state.get(), -1), 12.5);
+    lua_getfield(state.get(), -2, "x");
+    EXPECT_DOUBLE_EQ(lua_tonumber(state.get(), -1), 100.0);
 }
 
 // Map ids count on the world's counter: consecutive, 1 first in a new world, and on from the

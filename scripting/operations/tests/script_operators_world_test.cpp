@@ -257,7 +257,8 @@ TEST(ScriptOperatorsTiles, SearchesFindTilesByNameAndOpenOcean)
     EXPECT_EQ(out, vx_vec3d());
 }
 
-// Purchase, sea floor: the tile under the position decides; without one the defaults answer.
+// Purchase: the tile under the position decides. The sea floor: the island list shapes it; the
+// open sea lies about 300 m down.
 TEST(ScriptOperatorsTiles, PurchaseAndSeaFloorReadTheTileUnderThePosition)
 {
     world_rig rig;
@@ -276,8 +277,10 @@ TEST(ScriptOperatorsTiles, PurchaseAndSeaFloorReadTheTileUnderThePosition)
     EXPECT_FALSE(rig.operators.is_tile_purchased(world_at(9000.0, 0.0))) << "no tile";
     EXPECT_FALSE(rig.operators.is_tile_purchased(world_at(not_a_number, 1000.0)));
 
-    EXPECT_EQ(rig.operators.get_ocean_floor(world_at(1000.0, 0.0)), -40.0f);
-    EXPECT_EQ(rig.operators.get_ocean_floor(world_at(9000.0, 0.0)), -6.0f);
+    rig.scene->tiles.island_anchors.push_back({make_tile_key(1, 0), 4.0f, 0.0f, -40.0f});
+    EXPECT_NEAR(rig.operators.get_ocean_floor(world_at(1000.0, 0.0)), -40.0f, 1e-3f);
+    EXPECT_LT(rig.operators.get_ocean_floor(world_at(1000.0, 750.0)), -45.0f);
+    EXPECT_LT(rig.operators.get_ocean_floor(world_at(9000.0, 0.0)), -290.0f);
     EXPECT_EQ(rig.operators.get_ocean_floor(world_at(infinite, 0.0)), 0.0f);
 }
 

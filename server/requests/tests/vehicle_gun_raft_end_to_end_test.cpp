@@ -28,7 +28,8 @@ namespace
 
 constexpr std::chrono::milliseconds raft_answer_limit{30000};
 const vx_vec3d raft_at{312.0, 0.5, 40.0};
-// The raft's parts, by their place in its body's component list (96 deck blocks first).
+// The raft's parts, by their place in its body's component list (96 deck blocks first; the two
+// layers of blocks below the deck that carry the boxes' weight come after the parts).
 constexpr int belt_box_index = 96;
 constexpr int first_link_index = 97;
 constexpr int second_link_index = 98;

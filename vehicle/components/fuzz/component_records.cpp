@@ -1,15 +1,15 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
-// handle with stand-in ports), by the weapon, the multibody and the winch, the wheel, the rudder and
-// the gyro, the indicator, the sign and the logic block. The first byte picks the class and the
-// layout version (0x4C-0x53: a pivoting laser gimbal camera and a monitor; 0x54-0x5F: a flare
-// launcher, a vehicle locker, a basic dynamic part;
-// 0x60-0x7F: a weapon of one of eight kinds, from stores to a shell rack;
-// 0x80-0x8F: a multibody, hinge or powered slider, then a winch; 0x90-0x9F: a wheel, a
-// rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a sign with
-// or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
-// flags (the two-part mechanisms also read their owned physics state). Any input must read without crashing
-// or letting a count size memory beyond the limits; what was read must write out and read back whole, and
-// after one more round the written bytes must stay the same.
+// handle with stand-in ports), by the steam component, by the weapon, the multibody and the winch, the wheel,
+// the rudder and the gyro, the indicator, the sign and the logic block. The first byte picks the class and
+// the layout version (0x40-0x43: a fuel assembly, a fuel rod or a control rod by the low bits; 0x44-0x4B: a
+// radar and a sonar; 0x4C-0x53: a pivoting laser gimbal camera and a
+// monitor; 0x54-0x5F: a flare launcher, a vehicle locker, a basic dynamic part; 0x60-0x7F: a weapon of one
+// of eight kinds, from stores to a shell rack; 0x80-0x8F: a multibody, hinge or powered slider, then a winch;
+// 0x90-0x9F: a wheel, a rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
+// sign with or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
+// flags (the two-part mechanisms also read their owned physics state). Kinds 3 to 15 are a steam part of
+// kind 0 to 12. Any input must read without crashing or letting a count size memory beyond the limits; what
+// was read must write out and read back whole, and after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "definitions/inventory_item_table.h"
@@ -25,8 +25,12 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+#include "vehicle/components/c_scene_vehicle_component_radar.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
+#include "vehicle/components/c_scene_vehicle_component_sonar.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_winch.h"
@@ -244,6 +248,61 @@ c_component_definition& fuzz_machine_definition(std::uint32_t index)
     return definitions[index];
 }
 
+// Kinds from this one to 15 are steam parts, one per steam kind.
+constexpr std::uint32_t fuzz_steam_kind = 3;
+constexpr std::uint32_t fuzz_steam_kind_count = 13;
+
+// Every port a steam part binds, of each kind.
+c_component_definition& fuzz_steam_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, fuzz_steam_kind_count> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, fuzz_steam_kind_count> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(53);
+            for (int k = 0; k < 5; ++k)
+                builder.logic_node({k, 0, 0}, m::input, t::fluid, 0);
+            for (int k = 0; k < 3; ++k)
+                builder.logic_node({k, 1, 0}, m::output, t::number);
+            builder.logic_node({0, 2, 0}, m::input, t::on_off).logic_node({1, 2, 0}, m::input, t::electric);
+            builder.logic_node({2, 2, 0}, m::input, t::power).logic_node({3, 2, 0}, m::input, t::power);
+            builder.coupling({0, 0, 0}, 1, "coal", "in", 2).coupling({0, 0, 0}, 0, "coal", "x+", 0);
+            builder.coupling({0, 0, 0}, 2, "steam_piston", "a", 0);
+            made[i] = builder.take();
+            made[i].steam_component_type = static_cast<std::int32_t>(i);
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
+// The three reactor parts share this kind; the low bits of the first byte pick the part.
+constexpr std::uint32_t fuzz_nuclear_kind = 16;
+
+// The reactor parts with their two outputs and two inputs.
+c_component_definition& fuzz_nuclear_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 3> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 3> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(54);
+            builder.logic_node({0, 0, 0}, m::output, t::number).logic_node({0, 0, 0}, m::output, t::number);
+            builder.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::input, t::number);
+            made[i] = builder.take();
+            made[i].nuclear_component_type = static_cast<std::int32_t>(i);
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
 constexpr std::uint32_t fuzz_camera_kind = 19;
 constexpr std::uint32_t fuzz_monitor_kind = 20;
 
@@ -272,9 +331,46 @@ c_component_definition& fuzz_sensor_definition(std::uint32_t index)
     return definitions[index];
 }
 
-std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
+constexpr std::uint32_t fuzz_radar_kind = 17;
+constexpr std::uint32_t fuzz_sonar_kind = 18;
+
+// A radar with its six nodes and a sonar with its five.
+c_component_definition& fuzz_radar_sonar_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 2> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 2> made;
+        component_definition_builder radar(56);
+        radar.logic_node({0, 0, 0}, m::input, t::electric).logic_node({0, 0, 0}, m::input, t::on_off);
+        radar.logic_node({0, 0, 0}, m::output, t::number).logic_node({0, 0, 0}, m::input, t::number);
+        radar.logic_node({0, 0, 0}, m::output, t::composite).logic_node({0, 0, 0}, m::output, t::composite);
+        made[0] = radar.take();
+        component_definition_builder sonar(57);
+        sonar.logic_node({0, 0, 0}, m::input, t::electric).logic_node({0, 0, 0}, m::input, t::on_off);
+        sonar.logic_node({0, 0, 0}, m::input, t::on_off).logic_node({0, 0, 0}, m::output, t::composite);
+        sonar.logic_node({0, 0, 0}, m::output, t::composite);
+        made[1] = sonar.take();
+        return made;
+    }();
+    return definitions[index];
+}
+
+std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind, std::uint32_t version)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
+    if (kind == fuzz_radar_kind || kind == fuzz_sonar_kind)
+    {
+        if (kind == fuzz_radar_kind)
+            component = std::make_unique<c_scene_vehicle_component_radar>();
+        else
+            component = std::make_unique<c_scene_vehicle_component_sonar>();
+        component->set_definition(&fuzz_radar_sonar_definition(kind - fuzz_radar_kind));
+        component->as_dynamic_base()->bind_ports();
+        component->as_dynamic_base()->register_ports();
+        return component;
+    }
     if (kind == fuzz_camera_kind || kind == fuzz_monitor_kind)
     {
         if (kind == fuzz_camera_kind)
@@ -282,6 +378,20 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
         else
             component = std::make_unique<c_scene_vehicle_component_monitor>();
         component->set_definition(&fuzz_sensor_definition(kind - fuzz_camera_kind));
+        component->as_dynamic_base()->bind_ports();
+        component->as_dynamic_base()->register_ports();
+        return component;
+    }
+    if (kind >= fuzz_steam_kind && kind < fuzz_steam_kind + fuzz_steam_kind_count)
+    {
+        component = std::make_unique<c_scene_vehicle_component_steam>();
+        component->set_definition(&fuzz_steam_definition(kind - fuzz_steam_kind));
+        return component;
+    }
+    if (kind == fuzz_nuclear_kind)
+    {
+        component = std::make_unique<c_scene_vehicle_component_nuclear>();
+        component->set_definition(&fuzz_nuclear_definition(version % 3));
         component->as_dynamic_base()->bind_ports();
         component->as_dynamic_base()->register_ports();
         return component;
@@ -374,7 +484,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t kind = data[0] >> 2;
     const bool mechanism = kind >= fuzz_multibody_kind && kind < fuzz_machine_kind;
     const std::uint32_t flags = data[1] & (mechanism ? 7u : 5u);
-    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
+    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind, data[0] & 3u);
     first->data_version = data[0] & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
@@ -402,6 +512,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(std::isfinite(camera->pivot.x) && std::isfinite(camera->pivot.y));
         fuzz_require(std::isfinite(camera->distance_output.value));
     }
+    if (c_scene_vehicle_component_radar* radar = first->as_radar())
+    {
+        // What the range and the scan interval are made of stays in the panel's ranges.
+        fuzz_require(radar->fov_x >= 0.01f && radar->fov_x <= 0.25f);
+        fuzz_require(radar->fov_y >= 0.01f && radar->fov_y <= 0.25f);
+        fuzz_require(radar->pitch_angle >= -0.125f && radar->pitch_angle <= 0.125f);
+        const auto mode = static_cast<std::int32_t>(radar->sweep_mode);
+        fuzz_require(mode >= 0 && mode <= 3);
+        fuzz_require(std::isfinite(radar->sweep_angle) && std::isfinite(radar->sweep_limit.value) &&
+                     std::isfinite(radar->sweep_speed.value));
+    }
     if (const c_scene_vehicle_component_weapon* weapon = first->as_weapon())
     {
         // Counts and damage types from the record stay within what the weapon can hold.
@@ -427,10 +548,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      locker->item.oxygen <=
                          std::max(inventory_item_get_definition(locker->item.item).max_charge, 0.0f));
     }
+    if (const c_scene_vehicle_component_nuclear* reactor = first->as_nuclear())
+    {
+        // Levels from the record stay in their ranges and finite.
+        fuzz_require(reactor->get_logic_slot_count() == 4);
+        fuzz_require(std::isfinite(reactor->temp) && std::isfinite(reactor->react));
+        fuzz_require(reactor->react_next >= 0.0f && reactor->react_next <= 50.0f);
+        fuzz_require(reactor->insert >= 0.0f && reactor->insert <= 1.0f);
+        fuzz_require(reactor->fuel_factor >= 0.0f && reactor->fuel_factor <= 1.0f);
+    }
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
         dynamic != nullptr && kind < fuzz_camera_kind)
     {
         fuzz_require(dynamic->get_logic_slot_count() <= fuzz_definition().logic_nodes.size());
+    }
+    if (const c_scene_vehicle_component_steam* steam = first->as_steam())
+    {
+        // Settings and run-time values from the record stay within their ranges and finite.
+        fuzz_require(steam->fluid_fill >= 0.0f && steam->fluid_fill <= 1.0f);
+        fuzz_require(steam->coal_fill >= 0.0f && steam->coal_fill <= 1.0f);
+        fuzz_require(steam->starting_rotation >= -0.5f && steam->starting_rotation <= 0.5f);
+        fuzz_require(steam->coal_life >= 0.0f && steam->coal_life <= 1.0f);
+        fuzz_require(steam->ignition_counter >= 0 && steam->ignition_counter <= 3600);
+        fuzz_require(std::isfinite(steam->temperature) && std::isfinite(steam->coal_render_level));
+        for (const c_fluid_contents* contents :
+             {&steam->contained_volume, &steam->contained_volume_secondary})
+            fuzz_require(std::isfinite(contents->vol_total) && contents->vol_total >= 0.0f &&
+                         std::isfinite(contents->temp));
+        fuzz_require(steam->get_logic_slot_count() <= 4 && steam->get_coupling_count() <= 6);
     }
     if (c_scene_vehicle_component_logic_gate* block = first->as_logic_gate())
     {
@@ -463,6 +608,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(indicator->siren_intensity >= 0.0f && indicator->siren_intensity <= 1.0f);
     }
 
-    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind); });
+    component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind, data[0] & 3u); });
     return 0;
 }

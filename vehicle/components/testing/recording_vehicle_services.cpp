@@ -21,6 +21,7 @@ c_vehicle_tick_context recording_vehicle_services::context(vx_physics_scene* sce
     result.peers = this;
     result.component_events = this;
     result.requests = this;
+    result.projectiles = this;
     result.settings = settings;
     return result;
 }
@@ -41,6 +42,11 @@ vx_vec3 recording_vehicle_services::wind_at(const vx_vec3d&) const
 }
 
 void recording_vehicle_services::add_noise_source(const vx_vec3d& position, float reach)
+{
+    noise_sources.push_back(recorded_noise{position, reach});
+}
+
+void recording_vehicle_services::add_noise_point(const vx_vec3d& position, float reach)
 {
     noise_sources.push_back(recorded_noise{position, reach});
 }
@@ -116,4 +122,70 @@ void recording_vehicle_services::push_to_remote_peers(
 void recording_vehicle_services::push(std::unique_ptr<c_client_to_server_request> request)
 {
     requests.push_back(std::move(request));
+}
+
+void recording_vehicle_services::push_to_every_peer(const c_server_to_client_event_spawn_projectile& event)
+{
+    projectile_events.push_back({static_cast<std::int32_t>(event.value_a),
+                                 static_cast<std::int32_t>(event.value_b), event.position, event.velocity,
+                                 event.vector, event.value_c});
+}
+
+void recording_vehicle_services::push_to_every_peer(const c_server_to_client_event_spawn_impact& event)
+{
+    impact_events.push_back({static_cast<std::int32_t>(event.value_a),
+                             static_cast<std::int32_t>(event.value_b), event.position, event.size});
+}
+
+void recording_vehicle_services::push_to_every_peer(
+    const c_server_to_client_event_vehicle_weapon_detonate& event)
+{
+    detonate_events.push_back(event.voxel);
+}
+
+bool recording_vehicle_services::spawn_projectile(std::int32_t projectile_type, std::int32_t damage_type,
+                                                  const vx_vec3d& position, const vx_vec3& velocity,
+                                                  const vx_vec3& direction, std::uint16_t owner)
+{
+    projectiles.push_back({projectile_type, damage_type, position, velocity, direction, owner});
+    return true;
+}
+
+void recording_vehicle_services::add_spent_case(std::int32_t projectile_type, const vx_mat4d& transform,
+                                                const vx_vec3& velocity)
+{
+    spent_cases.push_back({projectile_type, transform, velocity});
+}
+
+void recording_vehicle_services::add_gunshot(const vx_vec3d& position, float range, float loudness,
+                                             std::int32_t sound_id)
+{
+    gunshots.push_back({position, range, loudness, sound_id});
+}
+
+void recording_vehicle_services::add_explosion(const vx_vec3d& position, float size, float magnitude,
+                                               std::int32_t ticks)
+{
+    explosions.push_back({position, size, magnitude, ticks});
+}
+
+void recording_vehicle_services::add_impact(std::int32_t kind, std::int32_t variant, const vx_vec3d& position,
+                                            const vx_vec3& /*normal*/, float size)
+{
+    impacts.push_back({kind, variant, position, size});
+}
+
+void recording_vehicle_services::add_timed_light(vx_shared_ptr<timed_light>& handle, const vx_vec3d& position,
+                                                 const vx_vec3& colour, float range, std::uint32_t ticks)
+{
+    vehicle_particle_sink::add_timed_light(handle, position, colour, range, ticks);
+    timed_lights.push_back(handle);
+}
+
+std::shared_ptr<vehicle_particle_emitter> recording_vehicle_services::create_emitter(std::int32_t kind)
+{
+    auto emitter = vehicle_particle_sink::create_emitter(kind);
+    if (emitter != nullptr)
+        emitters.push_back(emitter);
+    return emitter;
 }

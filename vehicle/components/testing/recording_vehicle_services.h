@@ -13,6 +13,7 @@
 #include "vehicle/components/vehicle_ocean.h"
 #include "vehicle/components/vehicle_particle_sink.h"
 #include "vehicle/components/vehicle_peers.h"
+#include "vehicle/components/vehicle_projectile_sink.h"
 #include "vehicle/components/vehicle_request_queue.h"
 #include "vehicle/components/vehicle_weather.h"
 #include "vehicle/components/vehicle_world_layers.h"
@@ -61,6 +62,49 @@ struct recorded_magnet_event
     std::int32_t force = 0;
 };
 
+// A round handed to the world or to the peers (event 152).
+struct recorded_projectile
+{
+    std::int32_t type = 0;
+    std::int32_t damage_type = 0;
+    vx_vec3d position;
+    vx_vec3 velocity;
+    vx_vec3 direction;
+    std::uint16_t owner = 0;
+};
+
+// An impact handed to the world or to the peers (event 153).
+struct recorded_impact
+{
+    std::int32_t kind = 0;
+    std::int32_t variant = 0;
+    vx_vec3d position;
+    float size = 0.0f;
+};
+
+struct recorded_gunshot
+{
+    vx_vec3d position;
+    float range = 0.0f;
+    float loudness = 0.0f;
+    std::int32_t sound_id = 0;
+};
+
+struct recorded_explosion
+{
+    vx_vec3d position;
+    float size = 0.0f;
+    float magnitude = 0.0f;
+    std::int32_t ticks = 0;
+};
+
+struct recorded_spent_case
+{
+    std::int32_t type = 0;
+    vx_mat4d transform;
+    vx_vec3 velocity;
+};
+
 struct recorded_component_event
 {
     c_scene_vehicle_component_base* component = nullptr;
@@ -75,7 +119,8 @@ class recording_vehicle_services final : public vehicle_ocean,
                                          public vehicle_noise_sink,
                                          public vehicle_component_event_sink,
                                          public vehicle_peers,
-                                         public vehicle_request_queue
+                                         public vehicle_request_queue,
+                                         public vehicle_projectile_sink
 {
 public:
     // A context with every service pointing here (noise included), the given scene and object.
@@ -89,6 +134,8 @@ public:
     // World layers.
     [[nodiscard]] bool accepts_noise_sources() const override { return accepting_noise; }
     void add_noise_source(const vx_vec3d& position, float reach) override;
+    // Kept with the noise sources, whatever `accepting_noise` says.
+    void add_noise_point(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
     [[nodiscard]] float water_temperature_at(const vx_vec3d& position) const override;
@@ -120,10 +167,44 @@ public:
     {
         tool_records.push_back(record);
     }
+    // What sensors read: the lists below.
+    [[nodiscard]] const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const override
+    {
+        return sonar_noise;
+    }
+    [[nodiscard]] const vx_ring_array<vehicle_laser_point>& sensor_laser_points() const override
+    {
+        return laser_spots;
+    }
+    [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_radar_points() const override
+    {
+        return radar_points;
+    }
+    [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_reflectors() const override
+    {
+        return reflectors;
+    }
     // Peers.
     [[nodiscard]] bool is_authority() const override { return authority; }
     [[nodiscard]] std::uint32_t peer_count() const override { return peers; }
     void push_to_remote_peers(const c_server_to_client_event_update_magall_state& event) override;
+    void push_to_every_peer(const c_server_to_client_event_spawn_projectile& event) override;
+    void push_to_every_peer(const c_server_to_client_event_spawn_impact& event) override;
+    void push_to_every_peer(const c_server_to_client_event_vehicle_weapon_detonate& event) override;
+    // The world's projectile list and explosion queue.
+    bool spawn_projectile(std::int32_t projectile_type, std::int32_t damage_type, const vx_vec3d& position,
+                          const vx_vec3& velocity, const vx_vec3& direction, std::uint16_t owner) override;
+    void add_spent_case(std::int32_t projectile_type, const vx_mat4d& transform,
+                        const vx_vec3& velocity) override;
+    void add_gunshot(const vx_vec3d& position, float range, float loudness, std::int32_t sound_id) override;
+    void add_explosion(const vx_vec3d& position, float size, float magnitude, std::int32_t ticks) override;
+    void add_impact(std::int32_t kind, std::int32_t variant, const vx_vec3d& position, const vx_vec3& normal,
+                    float size) override;
+    // Lights and emitters, kept.
+    void add_timed_light(vx_shared_ptr<timed_light>& handle, const vx_vec3d& position, const vx_vec3& colour,
+                         float range, std::uint32_t ticks) override;
+    [[nodiscard]] std::shared_ptr<vehicle_particle_emitter> create_emitter(std::int32_t kind) override;
+    void push_radar_detection(std::uint32_t vehicle_id) override { radar_detections.push_back(vehicle_id); }
     // Requests to the server.
     void push(std::unique_ptr<c_client_to_server_request> request) override;
 
@@ -155,8 +236,26 @@ public:
     vx_ring_array<recorded_laser_point> laser_points;
     std::vector<std::weak_ptr<vehicle_heat_source>> heat_sources;
     std::vector<recorded_magnet_event> magnet_events;
+    std::vector<std::uint32_t> radar_detections;
+    // Read by sensors.
+    vx_ring_array<vehicle_sonar_noise> sonar_noise;
+    vx_ring_array<vehicle_laser_point> laser_spots;
+    vx_ring_array<vehicle_radar_point> radar_points;
+    vx_ring_array<vehicle_radar_point> reflectors;
     std::vector<vx_shared_ptr<c_vehicle_tool_record>> tool_records;
     std::vector<std::unique_ptr<c_client_to_server_request>> requests;
+    // The world's lists as the weapons fill them.
+    std::vector<recorded_projectile> projectiles;
+    std::vector<recorded_spent_case> spent_cases;
+    std::vector<recorded_gunshot> gunshots;
+    std::vector<recorded_explosion> explosions;
+    std::vector<recorded_impact> impacts;
+    std::vector<vx_shared_ptr<timed_light>> timed_lights;
+    std::vector<std::shared_ptr<vehicle_particle_emitter>> emitters;
+    // The events to every peer: 152, 153 and 161 (as its voxel).
+    std::vector<recorded_projectile> projectile_events;
+    std::vector<recorded_impact> impact_events;
+    std::vector<vx_vec3i> detonate_events;
 };
 
 // A radiation source as recorded: where and how strong it was set last.
@@ -183,7 +282,9 @@ public:
         radius = radius_;
         intensity = intensity_;
     }
+    void set_temperature(float temperature_) override { temperature = temperature_; }
     std::int32_t kind = -1;
+    float temperature = 0.0f;
     vx_vec3d position;
     float radius = 0.0f;
     float intensity = 0.0f;

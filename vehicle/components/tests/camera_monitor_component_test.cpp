@@ -128,6 +128,25 @@ TEST(camera_component, ray_measures_the_first_hit_or_the_farthest)
     }
 }
 
+TEST(camera_component, laser_passes_over_objects_without_contact_response)
+{
+    for (const bool laser : {true, false})
+    {
+        SCOPED_TRACE(laser ? "laser on" : "laser off");
+        camera_rig rig(camera::flag_laser);
+        rig.add_wall(10.0);
+        // A box without contact response between the camera and the wall (collision flag 4).
+        vx_physics_scene_object_box* soft =
+            rig.scene.create_box({0.0, 5.0, 0.0}, {2.0f, 0.5f, 2.0f}, 0.0f, 1, -1, false, false);
+        rig.scene.set_collision_flags(soft, 4);
+        rig.part.laser_input.value = laser;
+        rig.tick();
+        EXPECT_NEAR(rig.part.distance_output.value, laser ? 9.5f : 0.0f, 1e-3f);
+        // The laser's spot sits 0.1 m short of the face; without it the hit is the face itself.
+        EXPECT_NEAR(rig.part.hit_point.y, laser ? 9.4 : 9.5, 1e-3);
+    }
+}
+
 TEST(camera_component, head_modes_turn_as_told)
 {
     struct mode_case

@@ -155,10 +155,10 @@ TEST(ComponentFactoryDefaults, SteamAndNuclearStartAtTwentyDegrees)
     EXPECT_FLOAT_EQ(nuclear->temp, 20.0f);
     EXPECT_FLOAT_EQ(nuclear->react, 0.0f);
     EXPECT_FLOAT_EQ(nuclear->fuel_factor, 0.0f);
-    EXPECT_EQ(nuclear->runtime_index, -1);
-    EXPECT_TRUE(nuclear->runtime_flag);
-    EXPECT_FLOAT_EQ(nuclear->smoothed_temperature.get(), 20.0f);
-    EXPECT_FLOAT_EQ(nuclear->smoothed_temperature.duration, 16.0f);
+    EXPECT_TRUE(nuclear->accepts_rod);
+    EXPECT_EQ(nuclear->partner, nullptr);
+    EXPECT_FLOAT_EQ(nuclear->ambient_temperature.get(), 20.0f);
+    EXPECT_FLOAT_EQ(nuclear->ambient_temperature.duration, 16.0f);
 }
 
 TEST(ComponentFactoryDefaults, InventoryHoldsNoItemAndDockIsUndocked)

@@ -454,6 +454,30 @@ TEST(WeaponRecord, ReadingBoundsWhatDataSays)
     }
 }
 
+TEST(WeaponRecord, AChargesImpactThresholdReadsWithin0To50)
+{
+    struct threshold_case
+    {
+        const char* child;
+        float value;
+    };
+    const threshold_case cases[] = {
+        {R"(<impact_sensor_threshold text="12" value="12"/>)", 12.0f},
+        {R"(<impact_sensor_threshold text="80" value="80"/>)", 50.0f},
+        {R"(<impact_sensor_threshold text="-3" value="-3"/>)", 0.0f},
+        {R"(<impact_sensor_threshold text="inf"/>)", 0.0f},
+    };
+    for (const threshold_case& c : cases)
+    {
+        SCOPED_TRACE(c.child);
+        weapon_rig rig;
+        auto& charge = rig.make(e_weapon_type::charge_impact, 0);
+        const std::string text = std::string("<c>") + c.child + "</c>";
+        ASSERT_TRUE(read_record(e_archive_mode::xml, component_test::bytes_of(text), charge, 7));
+        EXPECT_EQ(charge.impact_sensor_threshold.value, c.value);
+    }
+}
+
 TEST(WeaponRecord, StoreCountersAreReadWithinTheCapacity)
 {
     weapon_rig rig;

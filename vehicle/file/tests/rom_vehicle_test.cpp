@@ -166,7 +166,15 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "modular_launch.xml",
                                                        "modular_launch_dry.xml",
                                                        "tool_bench.xml",
-                                                       "firing_raft.xml"};
+                                                       "firing_raft.xml",
+                                                       "steam_plant.xml",
+                                                       "radar_mast.xml",
+                                                       "radar_target.xml",
+                                                       "sonar_buoy_ping.xml",
+                                                       "sonar_buoy_listen.xml",
+                                                       "reactor_barge.xml",
+                                                       "water_jet_boat.xml",
+                                                       "water_jet_boat_idle.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));

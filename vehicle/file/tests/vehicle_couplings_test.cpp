@@ -61,7 +61,7 @@ TEST_P(CouplingPairing, FacingCouplingsPairAsTheirDefinitionsAllow)
     fixture_vehicle f;
     auto define = [&](const coupling_side& side, std::int32_t face)
     {
-        c_component_definition& definition = f.define(e_vehicle_component_type::nuclear);
+        c_component_definition& definition = f.define(e_vehicle_component_type::handle);
         definition.mirror_flags = side.mirror;
         component_definition_builder::add_coupling(definition, {}, face, side.type, "", side.gender);
         c_definition_coupling& coupling = definition.couplings.back();
@@ -382,7 +382,9 @@ TEST(MachineIslands, TrainCouplingsOfEqualNameJoinOneIslandAndFeedASteamPart)
         c_component_definition& second = g.define(e_vehicle_component_type::train);
         component_definition_builder::add_coupling(second, {}, face_nx, "train", "a");
         component_definition_builder::add_coupling(second, {}, face_px, "train", same_name ? "a" : "b");
+        // Locomotive cylinders link every coupling of their definition.
         c_component_definition& boiler = g.define(e_vehicle_component_type::steam);
+        boiler.steam_component_type = 10;
         component_definition_builder::add_coupling(boiler, {}, face_nx, "train", "a");
         auto& t0 = g.place<c_scene_vehicle_component_train>(0, first, {0, 0, 0});
         auto& t1b = g.place<c_scene_vehicle_component_train>(0, second, {1, 0, 0});
@@ -396,23 +398,70 @@ TEST(MachineIslands, TrainCouplingsOfEqualNameJoinOneIslandAndFeedASteamPart)
     }
 }
 
-TEST(MachineIslands, ACoalCouplingGivesThePistonPartTheOreIslandToo)
+TEST(MachineIslands, ACoalCouplingJoinsAHopperAndABinInOneStoreAndPistonsShareACrank)
 {
     fixture_vehicle f;
-    const auto parts = build_line(f, {{e_vehicle_component_type::steam, 3, {{"coal", ""}}, {}},
-                                      {e_vehicle_component_type::steam, 4, {}, {{"coal", ""}}}});
+    const auto parts = build_line(f, {{e_vehicle_component_type::steam, 5, {{"coal", "x+"}}, {}},
+                                      {e_vehicle_component_type::steam, 7, {}, {{"coal", "x-"}}},
+                                      {e_vehicle_component_type::steam, 3, {{"steam_piston", "b"}}, {}},
+                                      {e_vehicle_component_type::steam, 3, {}, {{"steam_piston", "a"}}}});
 
     build_steam_islands(f.body(0), f.vehicle.ore_islands, f.vehicle.piston_islands);
 
     ASSERT_EQ(f.vehicle.ore_islands.size(), 1u);
     ASSERT_EQ(f.vehicle.piston_islands.size(), 1u);
-    c_scene_vehicle_component_steam* piston = parts[0]->as_steam();
-    c_scene_vehicle_component_steam* hopper = parts[1]->as_steam();
-    EXPECT_EQ(piston->piston_island, f.vehicle.piston_islands.at(0).get());
-    EXPECT_EQ(piston->ore_island, f.vehicle.ore_islands.at(0).get());
+    c_scene_vehicle_component_steam* hopper = parts[0]->as_steam();
+    c_scene_vehicle_component_steam* bin = parts[1]->as_steam();
     EXPECT_EQ(hopper->ore_island, f.vehicle.ore_islands.at(0).get());
+    EXPECT_EQ(bin->ore_island, f.vehicle.ore_islands.at(0).get());
     EXPECT_EQ(hopper->piston_island, nullptr);
-    EXPECT_EQ(f.vehicle.ore_islands.at(0)->capacity, 10u);
+    // Two voxels each.
+    EXPECT_EQ(f.vehicle.ore_islands.at(0)->capacity, 4u);
+    for (int i : {2, 3})
+    {
+        EXPECT_EQ(parts[static_cast<std::size_t>(i)]->as_steam()->piston_island,
+                  f.vehicle.piston_islands.at(0).get());
+        EXPECT_EQ(parts[static_cast<std::size_t>(i)]->as_steam()->ore_island, nullptr);
+    }
+}
+
+// Hopper - hopper - firebox along x through the hoppers' "x-" and "x+" and the firebox's "in": one
+// store of 8 + 8 + 10 pieces; a store of dispensers, smelters and drills only holds nothing.
+TEST(MachineIslands, TwoHoppersAndAFireboxShareAStoreOfTheirCapacities)
+{
+    fixture_vehicle f;
+    c_component_definition& hopper =
+        f.define(e_vehicle_component_type::steam,
+                 {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}});
+    hopper.steam_component_type = 5;
+    component_definition_builder::add_coupling(hopper, {0, 0, 0}, face_nx, "coal", "x-", 0);
+    component_definition_builder::add_coupling(hopper, {1, 0, 0}, face_px, "coal", "x+", 0);
+    c_component_definition& firebox = f.define(e_vehicle_component_type::steam);
+    firebox.steam_component_type = 4;
+    component_definition_builder::add_coupling(firebox, {0, 0, 0}, face_nx, "coal", "in", 2);
+    auto& first = f.place<c_scene_vehicle_component_steam>(0, hopper, {-2, 0, 0});
+    auto& second = f.place<c_scene_vehicle_component_steam>(0, hopper, {0, 0, 0});
+    auto& fire = f.place<c_scene_vehicle_component_steam>(0, firebox, {2, 0, 0});
+    c_component_definition& drill = f.define(e_vehicle_component_type::steam);
+    drill.steam_component_type = 9;
+    c_component_definition& dispenser = f.define(e_vehicle_component_type::steam);
+    dispenser.steam_component_type = 6;
+    component_definition_builder::add_coupling(drill, {0, 0, 0}, face_px, "coal", "out", 1);
+    component_definition_builder::add_coupling(dispenser, {0, 0, 0}, face_nx, "coal", "in", 2);
+    auto& digger = f.place<c_scene_vehicle_component_steam>(0, drill, {0, 5, 0});
+    auto& chute = f.place<c_scene_vehicle_component_steam>(0, dispenser, {1, 5, 0});
+    pair_couplings(f.body(0));
+
+    build_steam_islands(f.body(0), f.vehicle.ore_islands, f.vehicle.piston_islands);
+
+    ASSERT_EQ(f.vehicle.ore_islands.size(), 2u);
+    EXPECT_EQ(first.ore_island, second.ore_island);
+    EXPECT_EQ(second.ore_island, fire.ore_island);
+    ASSERT_NE(fire.ore_island, nullptr);
+    EXPECT_EQ(fire.ore_island->capacity, 26u);
+    ASSERT_NE(digger.ore_island, nullptr);
+    EXPECT_EQ(digger.ore_island, chute.ore_island);
+    EXPECT_EQ(digger.ore_island->capacity, 0u);
 }
 
 // A long chain of coupled parts: the gather must not use the thread's stack per part.

@@ -24,7 +24,7 @@ protected:
     c_scene_vehicle_component_base& part(std::uint32_t body, const vx_vec3i& at,
                                          e_logic_node_type type = e_logic_node_type::electric)
     {
-        c_component_definition& definition = f.define(e_vehicle_component_type::nuclear);
+        c_component_definition& definition = f.define(e_vehicle_component_type::handle);
         component_definition_builder::add_logic_node(definition, {}, e_logic_node_mode::input, type);
         return f.place(body, definition, at);
     }
@@ -185,7 +185,7 @@ TEST_F(LinkNetworks, PortsNoWireReachesHaveNoNetworkAfterARebuild)
 
 TEST_F(LinkNetworks, PortLookupTurnsTheVoxelIntoTheComponentFrame)
 {
-    c_component_definition& definition = f.define(e_vehicle_component_type::nuclear, {{0, 0, 0}, {1, 0, 0}});
+    c_component_definition& definition = f.define(e_vehicle_component_type::handle, {{0, 0, 0}, {1, 0, 0}});
     component_definition_builder::add_logic_node(definition, {1, 0, 0}, e_logic_node_mode::input,
                                                  e_logic_node_type::electric);
     // A quarter turn about z: local +x lies along body +y.

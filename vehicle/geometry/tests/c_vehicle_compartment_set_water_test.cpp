@@ -457,6 +457,8 @@ TEST(HullWaterForces, HostCompartmentGivesAFlatSeaAtItsLevel)
         in.host_water_level = c.host_level;
         set.prepare_tick(in);
         EXPECT_EQ(set.sea_grid.flat, c.inside_host) << c.name;
+        // The worker's first step samples the ocean; the sum below is one of its parts.
+        set.build_sea_grid();
         double volume = 0.0;
         vx_vec3d centre;
         set.accumulate_submerged_volume(set.volume_tree.root(), set.volume_tree.edge(), 0, 10, volume,

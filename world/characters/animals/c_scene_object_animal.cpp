@@ -1,5 +1,6 @@
 #include "world/characters/animals/c_scene_object_animal.h"
 #include "engine/core/math/vx_vec.h"
+#include "vehicle/components/sensor_contacts.h"
 
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/core/vx_log_output.h"
@@ -230,6 +231,7 @@ void c_scene_object_animal::create_body(vx_physics_scene& physics, bool authorit
         physics.set_transform_kinematic(body, transform);
     }
     body->user_data.store(&physics_owner_tag);
+    body->radar_signature = sensor_radar_signature(animal_owner_kind, 0);
     if (on_perch != 0)
     {
         physics.set_angular_factor(body, 0.0f);

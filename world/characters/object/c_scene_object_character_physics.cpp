@@ -9,6 +9,7 @@
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/components/sensor_contacts.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
@@ -198,11 +199,13 @@ void c_scene_object_character::create_physics(vx_physics_scene& physics, bool re
     const vx_vec3d position = transform.translation();
     if (!finite_position(position))
         return;
+    owner_tag.seat = &seat;
     void* const tag = &owner_tag;
 
     auto* capsule = physics.create_capsule(position, capsule_radius, capsule_height, walking_capsule_mass,
                                            body_group, body_mask, false, true, axis_y);
     capsule->user_data.store(tag);
+    capsule->radar_signature = sensor_radar_signature(physics_owner_tag::kind_character, 0);
     physics.set_angular_factor(capsule, 0.0f);
     physics.set_friction(capsule, 0.0f);
     capsule_body = capsule;

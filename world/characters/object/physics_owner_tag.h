@@ -1,15 +1,8 @@
 #pragma once
 // physics_owner_tag: what a physics object belongs to, as the projectile and contact code read it:
-// the kind first, then the owner's record.
+// the kind first, then the owner's record (and, for a character, its seat reference, which the
+// vehicle sensors read to pass over seated characters).
 
-#include <cstdint>
+#include "vehicle/components/physics_owner_record.h"
 
-class c_object_record;
-
-struct physics_owner_tag
-{
-    static constexpr std::int32_t kind_character = 2;
-
-    std::int32_t kind = 0;
-    c_object_record* owner = nullptr;
-};
+using physics_owner_tag = physics_character_owner;

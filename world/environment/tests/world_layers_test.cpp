@@ -16,7 +16,7 @@ TEST(WorldLayers, ContaminationMergesWithTheNearestPointWithin100Metres)
     layers.add_contamination({100.0, 0.0, 0.0}, 0.5f);
     layers.add_contamination({250.0, 0.0, 0.0}, 4.0f);
     ASSERT_EQ(layers.contamination_count(), 2u);
-    EXPECT_FLOAT_EQ(layers.contamination_at(0).amount, 3.5f);
+    EXPECT_FLOAT_EQ(layers.contamination_at(0).rad, 3.5f);
     EXPECT_EQ(layers.contamination_at(1).position, (vx_vec3d{250.0, 0.0, 0.0}));
 
     // Amounts and places that are not finite or not positive are dropped.
@@ -25,7 +25,7 @@ TEST(WorldLayers, ContaminationMergesWithTheNearestPointWithin100Metres)
     layers.add_contamination({0.0, 0.0, 0.0}, -1.0f);
     layers.add_contamination({std::numeric_limits<double>::infinity(), 0.0, 0.0}, 1.0f);
     ASSERT_EQ(layers.contamination_count(), 2u);
-    EXPECT_FLOAT_EQ(layers.contamination_at(0).amount, 3.5f);
+    EXPECT_FLOAT_EQ(layers.contamination_at(0).rad, 3.5f);
 }
 
 TEST(WorldLayers, RadiationSourcesLeaveOnceTheirHolderLetsGo)
@@ -91,6 +91,52 @@ TEST(WorldLayers, RadiationAddsTheSiteTheSourcesInReachAndTheFalloutAround)
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(layers.radiation_at(c.position, c.asker, c.asker_contamination), c.level, 1e-4f);
     }
+}
+
+TEST(WorldLayers, CountedRecordsLeaveOnceTheirHolderLetsGoAndRigSpheresNeedBothParts)
+{
+    c_world_layers layers;
+    world_layers_tick_context context;
+    auto held = layers.add_point_source({1.0, 2.0, 3.0}, 0.25f, 40.0f);
+    auto released = layers.add_point_source({}, 1.0f, 1.0f);
+    auto emitter = layers.add_shaped_emitter();
+    auto steam = layers.add_steam_record(vx_mat4(), {1, 2, 3, 4, 5, 6}, 9);
+    auto gone = layers.add_steam_record(vx_mat4(), {}, 10);
+    EXPECT_EQ(emitter.count(), 2u);
+    EXPECT_EQ(emitter->radius, 1.0f);
+    EXPECT_EQ(steam->parameters[5], 6.0f);
+    counted_handle_reset(released);
+    counted_handle_reset(gone);
+    EXPECT_FALSE(gone);
+    layers.tick(context);
+    ASSERT_EQ(layers.point_sources.size(), 1u);
+    EXPECT_EQ(layers.point_sources.at(0).get(), held.get());
+    EXPECT_EQ(layers.shaped_emitters.size(), 1u);
+    ASSERT_EQ(layers.steam_records.size(), 1u);
+    EXPECT_EQ(layers.steam_records.at(0)->id, 9);
+
+    const vx_vec3d a{0.0, -10.0, 0.0};
+    const vx_vec3d b{0.0, 30.0, 0.0};
+    layers.add_first_oil_rig_sphere(&a, nullptr);
+    layers.add_oil_rig_sphere_from_rod(nullptr, &b);
+    EXPECT_TRUE(layers.oil_rig_spheres.empty());
+    layers.add_first_oil_rig_sphere(&a, &b);
+    layers.add_first_oil_rig_sphere(&b, &a);
+    ASSERT_EQ(layers.oil_rig_spheres.size(), 1u);
+    EXPECT_EQ(layers.oil_rig_spheres.at(0).position, (vx_vec3d{0.0, 10.0, 0.0}));
+    EXPECT_EQ(layers.oil_rig_spheres.at(0).radius, 20.0f);
+    EXPECT_EQ(layers.oil_rig_spheres.at(0).radius_squared, 400.0f);
+    layers.add_oil_rig_sphere({5.0, 0.0, 5.0}, 500.0f);
+    layers.add_oil_rig_sphere({std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0}, 500.0f);
+    EXPECT_EQ(layers.oil_rig_spheres.size(), 2u);
+}
+
+TEST(WorldLayers, AFireNodeTakesItsRadius)
+{
+    c_world_layers layers;
+    EXPECT_EQ(layers.add_fire(3.5f)->radius, 3.5f);
+    EXPECT_EQ(layers.add_fire(std::numeric_limits<float>::infinity())->radius, 0.0f);
+    EXPECT_EQ(layers.fires.size(), 2u);
 }
 
 } // namespace

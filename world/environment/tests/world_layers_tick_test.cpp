@@ -273,7 +273,7 @@ TEST(WorldLayersTick, ContaminationDecaysOutOfTheListAndTheIndex)
     // Gone from the index too: a new amount there makes a new point rather than merging.
     f.layers.add_contamination({1.0, 0.0, 0.0}, 0.5f);
     ASSERT_EQ(f.layers.contamination_count(), 2u);
-    EXPECT_FLOAT_EQ(f.layers.contamination_at(1).amount, 0.5f);
+    EXPECT_FLOAT_EQ(f.layers.contamination_at(1).rad, 0.5f);
 }
 
 TEST(WorldLayersTick, RadiationSourceCompartmentFollowsTheVehicles)

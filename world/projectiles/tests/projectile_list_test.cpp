@@ -195,6 +195,40 @@ TEST(ProjectileSpawn, TheListIsCapped)
     EXPECT_FALSE(output.lines.empty());
 }
 
+TEST(ProjectileSpawn, AnEmptyListGrowsTo32)
+{
+    c_projectile_list list;
+    ASSERT_EQ(list.projectiles.capacity(), 0u);
+    ASSERT_TRUE(projectile_list_spawn(list, 6, 0, {0, 0, 0}, {800, 0, 0}, {1, 0, 0}));
+    EXPECT_EQ(list.projectiles.capacity(), 32u);
+}
+
+TEST(ProjectileSpawn, GunshotsAndSpentCasesAreBoundedPerTick)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    recording_output output;
+    rate_limited_log log(output);
+    c_projectile_list list;
+    list.log = &log;
+    for (std::uint32_t i = 0; i < c_projectile_list::max_gunshots; ++i)
+        ASSERT_TRUE(projectile_list_add_gunshot(list, {0, 0, 0}, 100.0f, 1.0f, 499));
+    EXPECT_FALSE(projectile_list_add_gunshot(list, {0, 0, 0}, 100.0f, 1.0f, 499));
+    list.gunshots.clear_keeping_storage();
+    EXPECT_FALSE(projectile_list_add_gunshot(list, {nan, 0, 0}, 100.0f, 1.0f, 499));
+    EXPECT_FALSE(
+        projectile_list_add_gunshot(list, {0, 0, 0}, std::numeric_limits<float>::infinity(), 1.0f, 499));
+    EXPECT_EQ(list.gunshots_dropped, 3u);
+    for (std::uint32_t i = 0; i < c_projectile_list::max_spent_cases; ++i)
+        ASSERT_TRUE(projectile_list_add_spent_case(list, 6, vx_mat4d{}, {1, 0, 0}));
+    EXPECT_FALSE(projectile_list_add_spent_case(list, 6, vx_mat4d{}, {1, 0, 0}));
+    vx_mat4d broken;
+    broken.m[13] = nan;
+    list.spent_cases.clear_keeping_storage();
+    EXPECT_FALSE(projectile_list_add_spent_case(list, 6, broken, {1, 0, 0}));
+    EXPECT_EQ(list.spent_cases_refused, 2u);
+    EXPECT_FALSE(output.lines.empty());
+}
+
 TEST(ProjectileWind, FactorFollowsTheDrag)
 {
     struct wind_case
@@ -508,6 +542,17 @@ TEST_F(ProjectileFlight, NewProjectilesAreHeard)
     EXPECT_FLOAT_EQ(layers.noise_points.at(0).reach, 300.0f);
     tick();
     EXPECT_EQ(layers.noise_points.size(), 1u) << "only on the first tick";
+}
+
+TEST_F(ProjectileFlight, GunshotsAreHeardOverTheirRangeOnce)
+{
+    ASSERT_TRUE(projectile_list_add_gunshot(list, {10, 0, 0}, 1000.0f * std::log(3.0f), 2.8f, 57));
+    tick();
+    ASSERT_EQ(layers.noise_points.size(), 1u);
+    EXPECT_NEAR(layers.noise_points.at(0).reach, 1000.0f * std::log(3.0f), 1e-2f);
+    EXPECT_TRUE(list.gunshots.empty());
+    tick();
+    EXPECT_EQ(layers.noise_points.size(), 1u);
 }
 
 TEST(ProjectileTeardown, ClearingWithLiveGhostsLeavesNothingBehind)

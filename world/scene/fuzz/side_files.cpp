@@ -1,13 +1,15 @@
 // Fuzz target: the save's side files, "tree_state.bin" and "oil_spill_state.bin", read into a scene
 // whose trees stand on three tiles. The tree stream never changes how many trees a tile has, a
 // stream that reads writes one that reads again to the same bytes; the oil map takes each of its
-// two cell arrays exactly when the bytes hold it, and writes both back as they were read.
+// two buffers exactly when the bytes hold it, and writes both back as they were read, amounts that
+// are not finite or below 0 as 0 and those above the cell maximum as that maximum.
 
 #include "world/scene/c_scene.h"
 
 #include "cmake/fuzz_require.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -40,8 +42,8 @@ c_scene& scene_with_trees(int which)
         }
         scene.trees.groups.push_back(std::move(group));
     }
-    for (vx_array<std::uint32_t>& cells : scene.oil.cells)
-        cells.destroy();
+    for (oil_map_buffer& buffer : scene.oil.buffers)
+        buffer.values.destroy();
     return scene;
 }
 
@@ -93,9 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_require(written.size() == 2 * oil_array_bytes);
     for (std::size_t a = 0; a < 2; ++a)
     {
-        if (oil.size() >= (a + 1) * oil_array_bytes)
-            fuzz_require(std::memcmp(written.data() + a * oil_array_bytes, oil.data() + a * oil_array_bytes,
-                                     oil_array_bytes) == 0);
+        const bool taken = oil.size() >= (a + 1) * oil_array_bytes;
+        for (std::size_t at = a * oil_array_bytes; at < (a + 1) * oil_array_bytes; at += 4)
+        {
+            float out = 0.0f;
+            std::memcpy(&out, written.data() + at, 4);
+            fuzz_require(std::isfinite(out) && out >= 0.0f && out <= c_world_oil_map::cell_maximum);
+            float in = 0.0f;
+            if (taken)
+                std::memcpy(&in, oil.data() + at, 4);
+            const bool storable = std::isfinite(in) && in >= 0.0f && in <= c_world_oil_map::cell_maximum;
+            fuzz_require(!storable || out == in);
+        }
     }
     return 0;
 }

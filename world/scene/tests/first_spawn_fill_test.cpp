@@ -1,6 +1,7 @@
 #include "world/scene/first_spawn_fill.h"
 
 #include "definitions/c_component_definition.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/scene/c_scene_vehicle.h"
@@ -230,8 +231,22 @@ struct fill_vehicle_rig
         return part;
     }
 
+    c_scene_vehicle_component_nuclear& add_reactor_part(e_nuclear_kind kind, std::uint32_t voxels)
+    {
+        c_component_definition& definition =
+            *definitions.emplace_back(std::make_unique<c_component_definition>());
+        definition.nuclear_component_type = static_cast<std::int32_t>(kind);
+        for (std::uint32_t i = 0; i < voxels; ++i)
+            definition.voxels.push_back(c_definition_voxel{});
+        auto& part = *reactor_parts.emplace_back(std::make_unique<c_scene_vehicle_component_nuclear>());
+        part.set_definition(&definition);
+        body->dynamic_components.push_back(&part);
+        return part;
+    }
+
     std::vector<std::unique_ptr<c_component_definition>> definitions;
     std::vector<std::unique_ptr<c_scene_vehicle_component_water>> parts;
+    std::vector<std::unique_ptr<c_scene_vehicle_component_nuclear>> reactor_parts;
     c_scene_vehicle vehicle;
     c_scene_vehicle_body* body = nullptr;
     c_vehicle_compartment* room = nullptr;
@@ -282,6 +297,36 @@ TEST(FirstSpawnFillVehicle, AWorkbenchSpawnTakesWhatTheTileHolds)
                               *session.peers.at(0).events[0])
                               .text.view()),
               "Missing required diesel to fill tanks to requested level");
+}
+
+TEST(FirstSpawnFillVehicle, FuelRodsTakeTheUraniumTheyWereGiven)
+{
+    {
+        // Without accounting every rod is full; assemblies take nothing.
+        fill_vehicle_rig rig;
+        auto& rod = rig.add_reactor_part(e_nuclear_kind::fuel_rod, 4);
+        auto& assembly = rig.add_reactor_part(e_nuclear_kind::assembly, 12);
+        first_spawn_stock_list stock;
+        EXPECT_FALSE(first_spawn_fill_vehicle(rig.vehicle, first_spawn_fill_terms{}, stock).any());
+        EXPECT_EQ(rod.fuel_factor, 1.0f);
+        EXPECT_EQ(assembly.fuel_factor, 0.0f);
+    }
+    {
+        // A workbench spawn on a tile holding 6 ingots: the first 4-voxel rod is full, the second
+        // half full, and the players are told.
+        fill_vehicle_rig rig;
+        auto& first = rig.add_reactor_part(e_nuclear_kind::fuel_rod, 4);
+        auto& second = rig.add_reactor_part(e_nuclear_kind::fuel_rod, 4);
+        first_spawn_stock_list stock;
+        const vx_vec2i tile = first_spawn_stock_tile(workbench_terms().edit_grid_position);
+        stock.find_or_add(tile.x, tile.y).uranium = 6;
+        const first_spawn_shortages shortages =
+            first_spawn_fill_vehicle(rig.vehicle, workbench_terms(), stock);
+        EXPECT_TRUE(shortages.uranium);
+        EXPECT_EQ(first.fuel_factor, 1.0f);
+        EXPECT_EQ(second.fuel_factor, 0.5f);
+        EXPECT_EQ(stock.records.at(0)->uranium, 0);
+    }
 }
 
 } // namespace

@@ -152,18 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
                     name_case{"RogueNameWithASlash", true, "a/b", "", std::nullopt, true}),
     [](const testing::TestParamInfo<name_case>& info) { return std::string(info.param.name); });
 
-// The oil file always holds both whole cell arrays (its reader needs them): empty arrays save zeros.
+// The oil file always holds both whole buffers (its reader needs them), compressed: buffers that
+// were never built save zeros.
 TEST_F(SaveStart, AnEmptyWorldGivesTheSceneAFourByteTreeStateAndZeroOil)
 {
-    for (vx_array<std::uint32_t>& cells : scene->oil.cells)
-        cells.destroy();
+    for (oil_map_buffer& buffer : scene->oil.buffers)
+        buffer.values.destroy();
     ASSERT_TRUE(save(""));
     const auto saved = tree("saves/autosave_server");
     ASSERT_TRUE(saved.contains("scene.xml"));
     EXPECT_FALSE(saved.at("scene.xml").empty());
     EXPECT_EQ(saved.at("tree_state.bin").size(), 4u);
-    EXPECT_EQ(saved.at("oil_spill_state.bin"),
-              std::string(2 * 4 * c_world_oil_map::cells_per_side * c_world_oil_map::cells_per_side, '\0'));
+    ASSERT_TRUE(saved.contains("oil_spill_state.bin"));
+    vx_string oil;
+    ASSERT_TRUE(read_user_file_compressed(lock, vx_string("saves/autosave_server/oil_spill_state"), oil));
+    EXPECT_EQ(std::string(oil.view()), std::string(2 * c_world_oil_map::buffer_bytes, '\0'));
     EXPECT_FALSE(saved.contains("tiles/tile_0000_0000.bin"));
 }
 

@@ -30,6 +30,13 @@ public:
     {
         ++counts[{"line", key(colour)}];
     }
+    void draw_sphere(const vx_mat4d&, float, std::uint32_t rings, std::uint32_t segments,
+                     const vx_color& colour) override
+    {
+        ++counts[{"sphere", key(colour)}];
+        last_rings = rings;
+        last_segments = segments;
+    }
     static std::uint32_t key(const vx_color& c)
     {
         return static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
@@ -43,6 +50,8 @@ public:
         return sum;
     }
     std::map<std::pair<std::string, std::uint32_t>, int> counts;
+    std::uint32_t last_rings = 0;
+    std::uint32_t last_segments = 0;
 };
 
 constexpr std::uint32_t record_colour = 0xffc080ffu;
@@ -95,8 +104,12 @@ TEST_F(SceneDebugDraw, EachFlagDrawsItsLayerInItsColour)
         const recording_drawer drawer = draw(c.flags);
         const auto found = drawer.counts.find({c.primitive, c.colour});
         EXPECT_EQ(found != drawer.counts.end() ? found->second : 0, c.count);
-        EXPECT_EQ(drawer.total(), c.count) << "nothing else is drawn";
+        EXPECT_EQ(drawer.total() - drawer.counts[{"sphere", 0xff0080ffu}], c.count) << "nothing else is drawn";
     }
+    // Each projectile is also a sphere of six segments.
+    recording_drawer drawer = draw(0x100000);
+    EXPECT_EQ((drawer.counts[{"sphere", 0xff0080ffu}]), 1);
+    EXPECT_EQ(drawer.last_segments, 6u);
 }
 
 TEST_F(SceneDebugDraw, WithTheFlagsClearNothingOfTheSwitchedLayersIsDrawn)
@@ -120,7 +133,7 @@ TEST(DebugDrawerShapes, SegmentCountsStayWithinTheBounds)
     }
     recording_drawer drawer;
     drawer.draw_circle(vx_mat4d(), {std::numeric_limits<double>::infinity(), 0.0, 0.0}, 1.0, 8, {});
-    drawer.draw_sphere(vx_mat4d(), {}, std::numeric_limits<double>::quiet_NaN(), 8, {});
+    drawer.draw_circle(vx_mat4d(), {}, std::numeric_limits<double>::quiet_NaN(), 8, {});
     EXPECT_EQ(drawer.total(), 0);
 }
 

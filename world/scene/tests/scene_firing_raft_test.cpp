@@ -6,6 +6,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_flare_launcher.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -64,6 +66,56 @@ TEST_F(SceneFiringRaft, TheLauncherAsksOnceAndTheLockerHoldsAFullDefibrillator)
         EXPECT_FALSE(flare.flag_c);
         EXPECT_GT(flare.velocity.y, 50.0f);
     }
+    EXPECT_EQ(flares, 1u);
+}
+
+TEST_F(SceneFiringRaft, WithoutCeasefireTheGunFiresEveryFourTicksAndTheBoxFallsARoundAShot)
+{
+    game_settings_get().ceasefire = false;
+    game_settings_get().infinite_ammo = false;
+    c_client_to_server_request_queue requests;
+    arguments.requests = &requests;
+    c_scene_vehicle& raft = add(1, firing_raft_text(), {0.0, 0.5, 0.0}, false, 1);
+    c_scene_vehicle_component_weapon* gun = nullptr;
+    c_scene_vehicle_component_weapon* box = nullptr;
+    for (const auto& owned : raft.bodies.at(0)->components)
+    {
+        if (auto* weapon = owned->as_weapon(); weapon != nullptr && weapon->is_kind(e_weapon_type::gun))
+            gun = weapon;
+        else if (weapon != nullptr && weapon->is_kind(e_weapon_type::ammo_store))
+            box = weapon;
+    }
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->store_total(), 200u);
+    std::vector<int> shots;
+    std::uint32_t spawned = 0;
+    for (int t = 0; t < 120; ++t)
+    {
+        tick();
+        if (scene.projectiles.projectiles.size() > spawned)
+            shots.push_back(t);
+        spawned = scene.projectiles.projectiles.size();
+    }
+    arguments.requests = nullptr;
+    ASSERT_GE(shots.size(), 20u);
+    for (std::size_t i = 1; i < shots.size(); ++i)
+        EXPECT_EQ(shots[i] - shots[i - 1], 4) << i;
+    // The rounds in flight, the box and the rounds on their way along the belt make up the 200.
+    std::uint64_t in_belt = 0;
+    for (const auto& owned : raft.bodies.at(0)->components)
+    {
+        if (auto* weapon = owned->as_weapon(); weapon != nullptr && weapon->is_kind(e_weapon_type::ammo_feed))
+            in_belt += weapon->ammo_loaded;
+    }
+    const std::uint64_t in_gun = gun->is_detonated ? 0 : gun->ammo_loaded;
+    EXPECT_EQ(box->store_total() + in_belt + in_gun + shots.size(), 200u);
+    EXPECT_EQ(scene.projectiles.projectiles.at(0).kind, 6);
+    EXPECT_EQ(scene.projectiles.gunshots.size(), shots.size()) << "heard until the projectile tick";
+    std::uint32_t flares = 0;
+    vx_owned_ptr<c_client_to_server_request> request;
+    while (requests.pop(request))
+        flares += request->type == c_client_to_server_request_launch_flare::kind_id ? 1 : 0;
     EXPECT_EQ(flares, 1u);
 }
 

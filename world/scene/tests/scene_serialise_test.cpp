@@ -1,4 +1,6 @@
+#include "engine/core/bin_file.h"
 #include "engine/core/tests/temp_user_folder.h"
+#include "engine/core/text_util.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,35 +303,47 @@ TEST_F(SceneLoad, ASavedWildAnimalGoesWhenItsTileLoadsButAScriptsFreshOneStays)
 struct oil_case
 {
     const char* name;
+    // A raw file of this size, or (0) the compressed form of both buffers.
     std::uint32_t size;
-    bool first;
-    bool second;
+    bool loaded;
 };
 
 class OilSpillFile : public SceneLoad, public testing::WithParamInterface<oil_case>
 {
 };
 
-TEST_P(OilSpillFile, CopiesTheArraysTheFileHoldsWhole)
+TEST_P(OilSpillFile, ReadsTheCompressedFormOrTheRawOneOfEarlierBuilds)
 {
-    std::string bytes(GetParam().size, '\x01');
-    put(user("working_server/oil_spill_state.bin"), bytes);
-    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
-    for (auto& cells : scene->oil.cells)
+    std::string bytes(GetParam().size == 0 ? 2 * c_world_oil_map::buffer_bytes : GetParam().size, '\x01');
+    // One cell that is not a number, one below 0: both read 0.
+    std::memset(bytes.data(), 0xff, 4);
+    const float negative = -3.0f;
+    std::memcpy(bytes.data() + 4, &negative, 4);
+    if (GetParam().size == 0)
     {
-        cells.set_count(65536);
-        std::memset(cells.data(), 0, 65536 * 4);
+        vx_string text;
+        string_assign_bytes(text, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_TRUE(write_user_file_compressed(lock, vx_string("working_server/oil_spill_state"), text));
     }
-    EXPECT_TRUE(scene->load_oil_spill_state(lock));
-    EXPECT_EQ(scene->oil.cells[0].at(65535) == 0x01010101u, GetParam().first);
-    EXPECT_EQ(scene->oil.cells[1].at(0) == 0x01010101u, GetParam().second);
+    else
+        put(user("working_server/oil_spill_state.bin"), bytes);
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    for (oil_map_buffer& buffer : scene->oil.buffers)
+        buffer.construct();
+    EXPECT_EQ(scene->load_oil_spill_state(lock), GetParam().loaded);
+    const float cell = std::bit_cast<float>(0x01010101u);
+    EXPECT_EQ(scene->oil.buffers[0].values.at(65535) == cell, GetParam().loaded);
+    EXPECT_EQ(scene->oil.buffers[1].values.at(0) == cell, GetParam().loaded);
+    EXPECT_EQ(scene->oil.buffers[0].values.at(0), 0.0f);
+    EXPECT_EQ(scene->oil.buffers[0].values.at(1), 0.0f);
+    // A file that is neither form is left where it is for the next save to replace.
+    EXPECT_TRUE(std::filesystem::exists(user("working_server/oil_spill_state.bin")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OilSpillFile,
-                         testing::Values(oil_case{"Both", 524288, true, true},
-                                         oil_case{"FirstOnly", 262144, true, false},
-                                         oil_case{"Short", 262143, false, false}),
-                         [](const testing::TestParamInfo<oil_case>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OilSpillFile,
+    testing::Values(oil_case{"Compressed", 0, true}, oil_case{"RawOfEarlierBuilds", 524288, true},
+                    oil_case{"RawFirstOnly", 262144, false}, oil_case{"RawShort", 262143, false}),
+    [](const testing::TestParamInfo<oil_case>& info) { return std::string(info.param.name); });
 
 } // namespace

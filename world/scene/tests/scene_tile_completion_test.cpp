@@ -587,8 +587,8 @@ struct wildlife_world
         c_pseudo_data_tile record(x, z);
         record.data = vx_make_owned<c_simulating_tile>(x, z);
         record.data->definition.is_island = island;
-        for (sea_floor_patch& patch : record.data->patches)
-            patch.base_height = floor;
+        for (c_sea_floor_cell& cell : record.data->cells)
+            cell.centre_offset = floor;
         tile_completion_context context{registry, objects, lock};
         context.sharks = sharks;
         context.megalodon = megalodon;

@@ -190,11 +190,8 @@ TEST_F(SceneVehicleInputs, AVehicleSeesTheScenesWindOceanOilRailsAndClock)
 {
     const weather_settings_guard guard;
     set_wind(scene.weather, std::numbers::pi_v<float> / 2, 0.5f);
-    for (vx_array<std::uint32_t>& cells : scene.oil.cells)
-    {
-        cells.set_count(c_world_oil_map::cells_per_side * c_world_oil_map::cells_per_side);
-        std::fill(cells.begin(), cells.end(), 0u);
-    }
+    for (oil_map_buffer& buffer : scene.oil.buffers)
+        buffer.construct();
     const vx_vec3d at{1500.0, 20.0, -2500.0};
     scene.oil.add_at(at, 40.0f, 7);
     const std::uint32_t a = scene.paths.add_node({0.0, 0.0, 0.0});

@@ -12,6 +12,7 @@
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/components/testing/queued_physics_commands.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/tests/fake_scene_session.h"
 
@@ -59,9 +60,12 @@ c_component_definition_library& coupling_library()
             builder.file_name(name);
             add(*made, builder);
         }
+        for (const auto& [name, kind] :
+             {std::pair{"reactor", 0}, std::pair{"fuel_rod", 1}, std::pair{"control_rod", 2}})
         {
             component_definition_builder builder(54);
-            builder.file_name("reactor");
+            builder.file_name(name);
+            builder.get().nuclear_component_type = kind;
             add(*made, builder);
         }
         {
@@ -346,8 +350,10 @@ TEST_F(VehicleCouplings, DockingDoorsNeedTheSameDefinitionAndNuclearJoinsTheirCl
     const std::vector<join_case> cases{
         {"doors of one definition", "dock_a", "dock_a", 0.1, true},
         {"doors of two definitions", "dock_a", "dock_b", 0.1, false},
-        {"reactors at 0.05 m", "reactor", "reactor", 0.05, true},
-        {"reactors at 0.16 m", "reactor", "reactor", 0.16, false},
+        {"a rod at 0.05 m", "reactor", "fuel_rod", 0.05, true},
+        {"a rod at 0.16 m", "reactor", "fuel_rod", 0.16, false},
+        {"two assemblies", "reactor", "reactor", 0.05, false},
+        {"an assembly and a control rod", "reactor", "control_rod", 0.05, false},
     };
     for (const join_case& c : cases)
     {
@@ -375,14 +381,48 @@ TEST_F(VehicleCouplings, DockingDoorsNeedTheSameDefinitionAndNuclearJoinsTheirCl
             auto* reactor = component<c_scene_vehicle_component_nuclear>(1);
             ASSERT_NE(reactor, nullptr);
             EXPECT_TRUE(reactor->accepts_rod);
+            const bool fits = std::string(c.b) == "fuel_rod";
             search();
             EXPECT_EQ(reactor->partner != nullptr, c.couples);
-            EXPECT_FALSE(reactor->attract_points.empty());
-            EXPECT_EQ(reactor->align_points.size(), c.couples ? 4u : 8u);
+            EXPECT_EQ(reactor->attract_points.empty(), !fits) << "only a rod is pulled in";
+            EXPECT_EQ(reactor->align_points.size(), c.couples ? 4u : (fits ? 8u : 0u));
+            if (c.couples)
+            {
+                // The released assembly lets go of its rod; both bodies wake so that the rod falls
+                // free at once.
+                reactor->accepts_rod = false;
+                clear_sent();
+                physics.execute_events();
+                search();
+                EXPECT_EQ(queued_command_count<vx_physics_scene::event_set_activate>(physics), 2u);
+                EXPECT_EQ(reactor->partner, nullptr);
+                EXPECT_EQ(component<c_scene_vehicle_component_nuclear>(2)->partner, nullptr);
+                EXPECT_EQ(sent(), (std::vector<std::uint32_t>{47}));
+            }
         }
         vehicles.remove_all(physics);
         physics.execute_events();
     }
+}
+
+TEST_F(VehicleCouplings, JoinedRodLeavingTheSceneLetsGoFirst)
+{
+    add(1, vehicle_text(body_text("reactor")), {0.0, 5.0, 0.0});
+    add(2, vehicle_text(body_text("fuel_rod")), {0.05, 5.0, 0.0});
+    auto* assembly = component<c_scene_vehicle_component_nuclear>(1);
+    ASSERT_NE(assembly, nullptr);
+    search();
+    ASSERT_NE(assembly->partner, nullptr);
+    ASSERT_NE(assembly->pair_constraint, nullptr);
+    ASSERT_TRUE(vehicles.remove_vehicle(2, physics));
+    physics.execute_events();
+    EXPECT_EQ(assembly->partner, nullptr);
+    EXPECT_EQ(assembly->pair_constraint, nullptr);
+    c_vehicle_tick_context context;
+    assembly->simulate_tick(context);
+    assembly->post_tick(context);
+    EXPECT_TRUE(assembly->accepts_rod);
+    EXPECT_EQ(assembly->output_measure.value, 0.0f);
 }
 
 TEST_F(VehicleCouplings, BeltFedWeaponsPairForOneTick)

@@ -9,6 +9,7 @@
 #include "world/scene/scene_elements.h"
 #include "world/scene/tests/archive_helpers.h"
 #include "world/scene/tests/vehicle_fixtures.h"
+#include "world/scene/vehicle_registry_index.h"
 #include "world/scene/vehicle_source_path.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,35 @@ public:
 } // namespace
 
 // ---- saved form -----------------------------------------------------------------------------
+
+// The index made for a pass over many vehicles answers as find() does, for every id asked, on
+// lists in any order, with an id given twice (the first in the list) and ids that are not there.
+TEST(VehicleRegistryIndex, AnswersAsFindDoes)
+{
+    struct index_case
+    {
+        const char* name;
+        std::vector<std::uint32_t> ids;
+    };
+    const index_case cases[] = {
+        {"empty", {}},
+        {"one", {7}},
+        {"in_order", {1, 2, 3, 4, 5}},
+        {"out_of_order", {9, 3, 12, 1, 40000, 5}},
+        {"an_id_twice", {4, 2, 4, 9, 2}},
+    };
+    for (const index_case& c : cases)
+    {
+        vehicle_registry registry;
+        for (const std::uint32_t id : c.ids)
+            registry.records.push_back(vx_make_owned<vehicle_registry_record>())->id = id;
+        const vehicle_registry_index index(registry);
+        for (std::uint32_t id = 0; id <= 13; ++id)
+            EXPECT_EQ(index.find(id), registry.find(id)) << c.name << " id " << id;
+        EXPECT_EQ(index.find(40000), registry.find(40000)) << c.name;
+        EXPECT_EQ(index.find(0xffffffffu), nullptr) << c.name;
+    }
+}
 
 TEST(VehicleRegistrySerialise, NewRecordDiffersFromAbsentValues)
 {

@@ -88,7 +88,7 @@ void BM_ActivateIsland12(benchmark::State& state)
                                         tile_load_settings{0, true});
         // The ground and the sea floor are built while loading, off the tick.
         tile->load_physics_meshes(lock);
-        tile->build_sea_floor();
+        tile->build_sea_floor({});
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         tile->activate(context);

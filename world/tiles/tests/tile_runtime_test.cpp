@@ -793,15 +793,17 @@ TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
     tile_physics_mesh_group& group = tile.mesh_groups.at(0);
     ASSERT_NE(group.created, nullptr);
 
-    // Each quadrant is ground at the sea floor height; the corners of the tile are covered.
+    // Each quadrant is ground at the sea floor's height there (open sea: the noise 300 m down);
+    // the corners of the tile are covered.
     for (const auto& [px, pz] : {std::pair{1200.0, -2100.0}, std::pair{501.0, -2499.0},
                                  std::pair{1499.0, -1501.0}, std::pair{700.0, -1700.0}})
     {
         vx_vec3d point;
         vx_physics_scene_object* hit = nullptr;
-        ASSERT_TRUE(physics.ray_cast_closest({{px, 100.0, pz}, {px, -100.0, pz}}, point, hit, 127, 255))
+        ASSERT_TRUE(physics.ray_cast_closest({{px, -100.0, pz}, {px, -500.0, pz}}, point, hit, 127, 255))
             << px << " " << pz;
-        EXPECT_NEAR(point.y, -30.0, 1e-6);
+        EXPECT_NEAR(point.y, tile_terrain_height_at(tile, px, pz), 1e-3);
+        EXPECT_LT(point.y, -290.0);
         EXPECT_TRUE(hit->body->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT);
     }
     // The group's square stands at its transform, with friction 0.8.
@@ -817,7 +819,7 @@ TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
     physics.execute_events();
     EXPECT_EQ(meshes.size(), 0u);
     EXPECT_EQ(tile.mesh_groups.size(), 0u);
-    EXPECT_FALSE(tile.patches[0].is_built());
+    EXPECT_FALSE(tile.cells[0].is_built());
 }
 
 struct mesh_index_case
@@ -1099,11 +1101,11 @@ TEST_P(TileTerrainHeight, InterpolatesTheQuadrant)
     c_simulating_tile tile(1, 0);
     for (int q = 0; q < 4; ++q)
     {
-        tile.patches[q].base_height = -10.0;
-        tile.patches[q].has_samples = q != 2;
-        for (int s = 0; s < 9; ++s)
+        tile.cells[q].centre_offset = -10.0;
+        // Quadrant 2 keeps its heights at 0.
+        for (int s = 0; s < 9 && q != 2; ++s)
         {
-            tile.patches[q].heights[s] = static_cast<float>(100 * q + s);
+            tile.cells[q].heights[s] = static_cast<float>(100 * q + s);
         }
     }
     const height_case& c = GetParam();

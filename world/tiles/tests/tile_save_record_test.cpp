@@ -307,7 +307,7 @@ TEST(OilDeposits, IslandCellsGetNoneAndTheSeedRepeats)
     for (std::uint32_t i = 0; i < a.deposits.size(); ++i)
         EXPECT_EQ(a.deposits.at(i).position, again.deposits.at(i).position);
     EXPECT_GE(a.deposits.size(), 5u);
-    for (const oil_deposit& deposit : a.deposits)
+    for (const generated_oil_deposit& deposit : a.deposits)
     {
         EXPECT_GE(deposit.radius, 100.0f);
         EXPECT_LE(deposit.radius, 300.0f);
@@ -329,7 +329,7 @@ TEST(OilDeposits, IslandCellsGetNoneAndTheSeedRepeats)
     oil_deposit_list b;
     land.place_oil_deposits(b, {0, -30}, {0, 0});
     std::uint32_t scattered = 0;
-    for (const oil_deposit& deposit : b.deposits)
+    for (const generated_oil_deposit& deposit : b.deposits)
     {
         const bool fixed = deposit.position.z < -26000.0 && deposit.position.x < 0.0;
         const bool base = deposit.position.x == 0.0 && deposit.position.z == 0.0;

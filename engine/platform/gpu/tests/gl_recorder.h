@@ -32,6 +32,8 @@ public:
     gl_int compile_status = 1;
     gl_int link_status = 1;
     gl_uint next_name = 1;
+    // The text glGetShaderInfoLog hands out.
+    std::string info_log;
     // glGetError reports this many errors before GL_NO_ERROR.
     int pending_errors = 0;
 
@@ -159,8 +161,12 @@ private:
             .get_shader_info_log =
                 [](gl_uint shader, gl_sizei capacity, gl_sizei* length, gl_char* log)
             {
-                *length = 0;
-                log[0] = '\0';
+                const std::string& text = s_current->info_log;
+                const std::size_t n =
+                    capacity > 0 ? std::min(text.size(), static_cast<std::size_t>(capacity - 1)) : 0;
+                text.copy(log, n);
+                log[n] = '\0';
+                *length = static_cast<gl_sizei>(n);
                 add("glGetShaderInfoLog", {shader, capacity});
             },
             .create_program = []() -> gl_uint
@@ -312,6 +318,50 @@ private:
                 [](gl_enum mode, gl_int first, gl_sizei count) {
                     add("glDrawArrays", {mode, first, count});
                 },
+            .uniform_2f =
+                [](gl_int location, gl_float x, gl_float y) {
+                    add("glUniform2f", {location, std::lround(x * 1000.0f), std::lround(y * 1000.0f)});
+                },
+            .uniform_3f =
+                [](gl_int location, gl_float x, gl_float y, gl_float z)
+            {
+                add("glUniform3f",
+                    {location, std::lround(x * 1000.0f), std::lround(y * 1000.0f), std::lround(z * 1000.0f)});
+            },
+            .uniform_4fv =
+                [](gl_int location, gl_sizei count, const gl_float* values)
+            {
+                add("glUniform4fv", {location, count});
+                s_current->calls.back().values.assign(values, values + 4 * count);
+            },
+            .draw_elements_instanced =
+                [](gl_enum mode, gl_sizei count, gl_enum type, const void* offset, gl_sizei instances)
+            {
+                add("glDrawElementsInstanced",
+                    {mode, count, type, static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(offset)),
+                     instances});
+            },
+            .get_uniform_block_index = [](gl_uint program, const gl_char* name) -> gl_uint
+            {
+                add("glGetUniformBlockIndex", {program}, name);
+                return 7;
+            },
+            .uniform_block_binding =
+                [](gl_uint program, gl_uint block, gl_uint binding) {
+                    add("glUniformBlockBinding", {program, block, binding});
+                },
+            .bind_buffer_range =
+                [](gl_enum target, gl_uint index, gl_uint buffer, gl_intptr offset, gl_sizeiptr size) {
+                    add("glBindBufferRange", {target, index, buffer, offset, size});
+                },
+            .bind_frag_data_location =
+                [](gl_uint program, gl_uint colour, const gl_char* name) {
+                    add("glBindFragDataLocation", {program, colour}, name);
+                },
+            .polygon_mode =
+                [](gl_enum face, gl_enum mode) {
+                    add("glPolygonMode", {face, mode});
+                },
             .read_pixels =
                 [](gl_int x, gl_int y, gl_sizei w, gl_sizei h, gl_enum format, gl_enum type, void*) {
                     add("glReadPixels", {x, y, w, h, format, type});
@@ -320,6 +370,19 @@ private:
             {
                 add("glGetString", {name});
                 return nullptr;
+            },
+            .get_uniformfv =
+                [](gl_uint program, gl_int location, gl_float*) {
+                    add("glGetUniformfv", {program, location});
+                },
+            .get_uniformiv =
+                [](gl_uint program, gl_int location, gl_int*) {
+                    add("glGetUniformiv", {program, location});
+                },
+            .get_frag_data_location = [](gl_uint program, const gl_char* name) -> gl_int
+            {
+                add("glGetFragDataLocation", {program}, name);
+                return -1;
             },
             .matrix_mode = [](gl_enum mode) { add("glMatrixMode", {mode}); },
             .load_matrixf =

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -164,17 +165,71 @@ TEST_F(ShaderProgram, CreateCompilesLinksAndFindsLocations)
     EXPECT_EQ(gl_calls.only("glCreateShader")[0].args[0], gl_const::geometry_shader);
 }
 
-TEST_F(ShaderProgram, MissingStageIsLeftOutAndFailuresAreNotFatal)
+TEST_F(ShaderProgram, MissingStageIsLeftOutOfTheLink)
 {
     put("graphics/shaders/half.glslf", "f");
-    gl_calls.compile_status = 0;
     vx_resource_program* program = manager.create_program(2, path("graphics/shaders/half"));
     manager.load_pending(lock);
     EXPECT_EQ(program->vertex_shader(), 0u);
     EXPECT_EQ(gl_calls.count("glCreateShader"), 1u);
-    EXPECT_EQ(gl_calls.count("glGetShaderInfoLog"), 1u);
     EXPECT_EQ(gl_calls.count("glAttachShader"), 1u);
     EXPECT_NE(program->program(), 0u);
+    EXPECT_TRUE(program->usable());
+}
+
+// A stage that does not compile: one line with the program, the stage and the log's first line cut
+// to 200 bytes; nothing is linked, no location is looked up, and the program is not usable.
+TEST_F(ShaderProgram, CompileFailurePrintsOneLineAndLinksNothing)
+{
+    put("graphics/shaders/bad.glslv", "v");
+    put("graphics/shaders/bad.glslf", "f");
+    gl_calls.compile_status = 0;
+    gl_calls.info_log = "0:3(1): error: " + std::string(300, 'x') + "\nsecond line";
+    vx_resource_program* program = manager.create_program(2, path("graphics/shaders/bad"));
+    vx_program_binding* alpha = program->add_uniform("alpha");
+    ::testing::internal::CaptureStdout();
+    manager.load_pending(lock);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    // Both stages fail: one line each, nothing else.
+    const std::string expected_line =
+        "shader " + std::string(path("graphics/shaders/bad").view()) +
+        ": vertex stage does not compile: " + gl_calls.info_log.substr(0, vx_resource_program::max_log_line) +
+        "\n";
+    EXPECT_EQ(out.substr(0, expected_line.size()), expected_line);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+    EXPECT_EQ(out.find("second line"), std::string::npos);
+    EXPECT_EQ(gl_calls.count("glCreateProgram"), 0u);
+    EXPECT_EQ(gl_calls.count("glLinkProgram"), 0u);
+    EXPECT_EQ(gl_calls.count("glGetUniformLocation"), 0u);
+    EXPECT_EQ(alpha->location, -1);
+    EXPECT_FALSE(program->usable());
+}
+
+// Outputs are bound by index before the link; a sixth is refused with one line.
+TEST_F(ShaderProgram, OutputsAreBoundBeforeLinkingAndASixthIsRefused)
+{
+    put("graphics/shaders/o.glslv", "v");
+    put("graphics/shaders/o.glslf", "f");
+    vx_resource_program* program = manager.create_program(2, path("graphics/shaders/o"));
+    const char* names[] = {"gnormal_light_factor_out", "gcolor_out", "gvelocity_out", "d", "e"};
+    for (std::uint32_t i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE(program->add_output(i, names[i]));
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(program->add_output(5, "sixth"));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("output sixth refused"), std::string::npos);
+    EXPECT_EQ(program->output_count(), 5u);
+    manager.load_pending(lock);
+    const auto bound = gl_calls.only("glBindFragDataLocation");
+    ASSERT_EQ(bound.size(), 5u);
+    EXPECT_EQ(bound[2].args[1], 2);
+    EXPECT_EQ(bound[2].text, "gvelocity_out");
+    const auto order = gl_calls.names();
+    const auto link = std::find(order.begin(), order.end(), "glLinkProgram");
+    const auto last_bind = std::find(order.rbegin(), order.rend(), "glBindFragDataLocation");
+    EXPECT_LT(std::distance(order.begin(), last_bind.base()), std::distance(order.begin(), link) + 1);
+    EXPECT_TRUE(program->usable());
 }
 
 TEST_F(ShaderProgram, FailedLinkDeletesTheProgramOnceAndFindsNoLocations)

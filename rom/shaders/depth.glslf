@@ -1,0 +1,4 @@
+// Depth only: no colour is written.
+void main()
+{
+}

@@ -1,0 +1,26 @@
+// Fire: the 32-byte vertex with its uv, and the three clip positions.
+in vec3 vertex_position_in;
+in vec3 vertex_normal_in;
+in vec2 vertex_uv_in;
+
+uniform mat4 mat_view_proj;
+uniform mat4 mat_view_proj_prev;
+uniform mat4 mat_view_proj_next;
+uniform mat4 mat_world;
+
+out vec3 particle_normal;
+out vec2 particle_uv;
+out vec4 particle_tint;
+out vec4 clip_previous;
+out vec4 clip_next;
+
+void main()
+{
+    vec4 world = mat_world * vec4(vertex_position_in, 1.0);
+    particle_normal = mat3(mat_world) * vertex_normal_in;
+    particle_uv = vertex_uv_in;
+    particle_tint = vec4(1.0);
+    clip_previous = mat_view_proj_prev * world;
+    clip_next = mat_view_proj_next * world;
+    gl_Position = mat_view_proj * world;
+}

@@ -1,0 +1,27 @@
+// Dissolving smoke: the 36-byte particle vertex with its colour and coordinates.
+in vec3 vertex_position_in;
+in vec3 vertex_normal_in;
+in vec4 vertex_color_in;
+in vec2 vertex_coord_in;
+
+uniform mat4 mat_view_proj;
+uniform mat4 mat_view_proj_prev;
+uniform mat4 mat_view_proj_next;
+uniform mat4 mat_world;
+
+out vec3 particle_normal;
+out vec4 particle_colour;
+out vec2 particle_coord;
+out vec4 clip_previous;
+out vec4 clip_next;
+
+void main()
+{
+    vec4 world = mat_world * vec4(vertex_position_in, 1.0);
+    particle_normal = mat3(mat_world) * vertex_normal_in;
+    particle_colour = vertex_color_in;
+    particle_coord = vertex_coord_in;
+    clip_previous = mat_view_proj_prev * world;
+    clip_next = mat_view_proj_next * world;
+    gl_Position = mat_view_proj * world;
+}

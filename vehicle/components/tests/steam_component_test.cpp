@@ -1,0 +1,578 @@
+#include "definitions/text_table.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_vehicle_link_network.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/tests/byte_text.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace
+{
+
+constexpr std::uint32_t steam_record_flags = 1u | 4u;
+using sk = e_steam_component_type;
+
+// A steam part of the kind with `voxels` voxels, five fluid nodes, three number outputs, an on/off
+// input, an electric node (unless left out) and two power nodes.
+c_component_definition steam_test_definition(sk kind, std::uint32_t voxels = 8, bool electric = true)
+{
+    using m = e_logic_node_mode;
+    using t = e_logic_node_type;
+    component_definition_builder builder(53);
+    builder.file_name("steam_test");
+    for (int i = 0; i < 5; ++i)
+        builder.logic_node({0, 0, 0}, m::input, t::fluid);
+    for (int i = 0; i < 3; ++i)
+        builder.logic_node({0, 0, 0}, m::output, t::number);
+    builder.logic_node({0, 0, 0}, m::input, t::on_off);
+    if (electric)
+        builder.logic_node({0, 0, 0}, m::input, t::electric);
+    builder.logic_node({0, 0, 0}, m::input, t::power).logic_node({0, 0, 0}, m::input, t::power);
+    c_component_definition definition = builder.take();
+    definition.steam_component_type = static_cast<std::int32_t>(kind);
+    for (std::uint32_t i = 0; i < voxels; ++i)
+    {
+        c_definition_voxel& voxel = definition.voxels.push_back(c_definition_voxel{});
+        voxel.position = {static_cast<std::int32_t>(i % 2), static_cast<std::int32_t>(i / 2 % 2),
+                          static_cast<std::int32_t>(i / 4)};
+    }
+    return definition;
+}
+
+// A steam part with its own store and networks; `tick` stands in for the vehicle's network step by
+// granting air in and exhaust out in full, diesel and feed water in.
+struct steam_rig
+{
+    explicit steam_rig(sk kind, std::uint32_t voxels = 8) : definition(steam_test_definition(kind, voxels))
+    {
+        part.set_definition(&definition);
+        part.bind_ports();
+        part.register_ports();
+        part.ore_island = &store;
+        store.capacity = 10;
+        electric_store.capacity = 1000.0f;
+        electric_store.charge = 1000.0f;
+        electric_network.store = &electric_store;
+        part.on_off_input.value = true;
+    }
+
+    // fluid_3 air, fluid_4 exhaust, fluid_5 diesel.
+    void breathe()
+    {
+        air.contents.vol(e_fluid_type::air) = 0.5f;
+        air.contents.recompute_total();
+        air.add_slot(&part.fluid_inputs[2]);
+        exhaust.add_slot(&part.fluid_inputs[3]);
+    }
+    void fuel(float diesel)
+    {
+        tank.contents.vol(e_fluid_type::diesel) = diesel;
+        tank.contents.recompute_total();
+        tank.add_slot(&part.fluid_inputs[4]);
+    }
+
+    void tick(std::uint32_t count = 1)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            for (int p : {2, 4})
+                part.fluid_inputs[p].flow = part.fluid_inputs[p].is_linked() ? 1.0f : 0.0f;
+            part.fluid_inputs[3].flow = part.fluid_inputs[3].is_linked() ? -1.0f : 0.0f;
+            // Keep the air and the room for exhaust from running out.
+            air.contents.vol(e_fluid_type::air) = 0.5f;
+            air.contents.recompute_total();
+            exhaust.contents.clear_volumes();
+            c_vehicle_tick_context context = services.context();
+            context.game_tick = game_tick++;
+            context.settings = services.settings;
+            part.simulate_tick(context);
+            part.post_tick(context);
+        }
+    }
+
+    c_component_definition definition;
+    c_scene_vehicle_component_steam part;
+    c_vehicle_ore_island store;
+    recording_vehicle_services services;
+    c_vehicle_fluid_network air;
+    c_vehicle_fluid_network exhaust;
+    c_vehicle_fluid_network tank;
+    c_vehicle_charge_store electric_store;
+    c_vehicle_link_network electric_network;
+    std::uint32_t game_tick = 1;
+};
+
+TEST(SteamComponent, RecordKeepsEveryKeyOfAnyKindInBothForms)
+{
+    for (e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        // Kind 13 does nothing, yet keeps what it was given.
+        steam_rig written(static_cast<sk>(13));
+        written.part.fluid_fill = 0.25f;
+        written.part.coal_fill = 0.5f;
+        written.part.starting_rotation = -0.25f;
+        written.part.ore_filter = -2;
+        written.part.convert_type = 4;
+        written.part.fluid_spawner_pending = false;
+        written.part.contained_volume.vol(e_fluid_type::steam) = 2.0f;
+        written.part.contained_volume.recompute_total();
+        written.part.contained_volume_secondary.vol(e_fluid_type::diesel) = 0.5f;
+        written.part.contained_volume_secondary.recompute_total();
+        written.part.coal_life = 0.75f;
+        written.part.ignition_counter = 1200;
+        written.part.temperature = 321.0f;
+        written.part.fire = true;
+        written.part.output_measure_3.value = 7.0f;
+        written.tick(10);
+        EXPECT_EQ(written.part.temperature, 321.0f) << "kind 13 steps nothing";
+        const vx_array<std::uint8_t> bytes =
+            component_test::write_record(mode, written.part, steam_record_flags);
+        steam_rig read(static_cast<sk>(13));
+        ASSERT_TRUE(component_test::read_record(mode, bytes, read.part, steam_record_flags));
+        EXPECT_EQ(read.part.fluid_fill, 0.25f);
+        EXPECT_EQ(read.part.coal_fill, 0.5f);
+        EXPECT_EQ(read.part.starting_rotation, -0.25f);
+        EXPECT_EQ(read.part.ore_filter, -2);
+        EXPECT_EQ(read.part.convert_type, 4);
+        EXPECT_FALSE(read.part.fluid_spawner_pending);
+        EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::steam), 2.0f);
+        EXPECT_EQ(read.part.contained_volume_secondary.vol_total, 0.5f);
+        EXPECT_EQ(read.part.coal_life, 0.75f);
+        EXPECT_EQ(read.part.ignition_counter, 1200);
+        EXPECT_EQ(read.part.temperature, 321.0f);
+        EXPECT_TRUE(read.part.fire);
+        EXPECT_EQ(read.part.output_measure_3.value, 7.0f);
+        EXPECT_EQ(read.part.get_coupling_count(), 0u);
+    }
+}
+
+// Each heat kind's record in the wire form reads back whole. With MV_WRITE_FUZZ_SEEDS set, they
+// are the component records fuzz target's seeds: the class byte (steam kind + 3, shifted left by
+// 2), the flags, then the record.
+TEST(SteamComponent, WireRecordsOfTheHeatKindsReadBack)
+{
+    const bool write_seeds = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::pair<const char*, sk> kinds[] = {{"steam_boiler", sk::boiler},
+                                                {"steam_firebox", sk::firebox},
+                                                {"steam_hopper", sk::hopper},
+                                                {"steam_oil_burner", sk::oil_burner}};
+    for (const auto& [name, kind] : kinds)
+    {
+        SCOPED_TRACE(name);
+        steam_rig part(kind);
+        part.part.contained_volume.vol(e_fluid_type::steam) = 1.5f;
+        part.part.contained_volume.recompute_total();
+        part.part.temperature = 250.0f;
+        part.part.ignition_counter = 3000;
+        part.part.coal_life = 0.5f;
+        vx_archive archive(e_archive_mode::binary, true, e_binary_format::wire);
+        part.part.serialise(5u, archive, archive.root());
+        vx_array<std::uint8_t> record;
+        ASSERT_TRUE(archive.copy_output(record));
+        steam_rig read(kind);
+        vx_archive input(e_archive_mode::binary, false, e_binary_format::wire);
+        ASSERT_TRUE(input.load_input(record));
+        read.part.serialise(5u, input, input.root());
+        EXPECT_FALSE(input.overrun());
+        EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::steam), 1.5f);
+        EXPECT_EQ(read.part.temperature, 250.0f);
+        EXPECT_EQ(read.part.ignition_counter, 3000);
+        EXPECT_EQ(read.part.coal_life, 0.5f);
+        if (!write_seeds)
+            continue;
+        std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name +
+                               ".bin",
+                           std::ios::binary);
+        seed.put(static_cast<char>((static_cast<std::uint32_t>(kind) + 3u) << 2)).put(static_cast<char>(5u));
+        seed.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+}
+
+TEST(SteamComponent, ValuesFromFilesReadSafely)
+{
+    struct record_case
+    {
+        const char* attributes;
+        float fluid_fill;
+        float coal_fill;
+        float rotation;
+        float temperature;
+        float coal_life;
+        std::int32_t ignition;
+    };
+    const record_case cases[] = {
+        {"", 1.0f, 1.0f, 0.0f, 20.0f, 0.0f, 0},
+        {"fluid_fill=\"1.5\" coal_fill=\"-2\"", 1.0f, 0.0f, 0.0f, 20.0f, 0.0f, 0},
+        {"fluid_fill=\"nan\" coal_fill=\"inf\" starting_rotation=\"nan\"", 1.0f, 1.0f, 0.0f, 20.0f, 0.0f, 0},
+        {"starting_rotation=\"3\" temperature=\"nan\"", 1.0f, 1.0f, 0.5f, 20.0f, 0.0f, 0},
+        {"starting_rotation=\"-0.75\" coal_life=\"4\" ignition_counter=\"99999\"", 1.0f, 1.0f, -0.5f, 20.0f,
+         1.0f, 3600},
+        {"coal_life=\"nan\" ignition_counter=\"-5\" temperature=\"-inf\"", 1.0f, 1.0f, 0.0f, 20.0f, 0.0f, 0},
+    };
+    for (const record_case& c : cases)
+    {
+        steam_rig read(sk::firebox);
+        ASSERT_TRUE(component_test::read_record(
+            e_archive_mode::xml, component_test::bytes_of(std::string("<c ") + c.attributes + "/>"),
+            read.part, steam_record_flags));
+        EXPECT_EQ(read.part.fluid_fill, c.fluid_fill) << c.attributes;
+        EXPECT_EQ(read.part.coal_fill, c.coal_fill) << c.attributes;
+        EXPECT_EQ(read.part.starting_rotation, c.rotation) << c.attributes;
+        EXPECT_EQ(read.part.temperature, c.temperature) << c.attributes;
+        EXPECT_EQ(read.part.coal_life, c.coal_life) << c.attributes;
+        EXPECT_EQ(read.part.ignition_counter, c.ignition) << c.attributes;
+    }
+    steam_rig read(sk::boiler);
+    ASSERT_TRUE(component_test::read_record(
+        e_archive_mode::xml,
+        component_test::bytes_of(
+            "<c><contained_volume vol_0=\"-3\" vol_7=\"nan\" vol_1=\"2\" vol_total=\"9\"/></c>"),
+        read.part, steam_record_flags));
+    EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::fresh_water), 0.0f);
+    EXPECT_EQ(read.part.contained_volume.vol(e_fluid_type::steam), 0.0f);
+    EXPECT_EQ(read.part.contained_volume.vol_total, 2.0f) << "the total is the sum of what was kept";
+    ASSERT_TRUE(component_test::read_record(
+        e_archive_mode::xml,
+        component_test::bytes_of("<c><contained_volume_secondary vol_0=\"3e38\" vol_1=\"3e38\"/></c>"),
+        read.part, steam_record_flags));
+    EXPECT_EQ(read.part.contained_volume_secondary.vol_total, 0.0f) << "a sum past the float range";
+}
+
+TEST(SteamComponent, CouplingsPortsErrorsAndTexts)
+{
+    // The hopper's five coal couplings by name; a firebox's one; a boiler none.
+    steam_rig hopper(sk::hopper);
+    for (const char* name : {"x+", "x-", "y-", "z+", "z-"})
+        component_definition_builder::add_coupling(hopper.definition, {0, 0, 0}, 0, "coal", name, 0);
+    component_definition_builder::add_coupling(hopper.definition, {0, 0, 0}, 0, "coal", "y+", 0);
+    hopper.part.build_parts();
+    ASSERT_EQ(hopper.part.get_coupling_count(), 5u);
+    EXPECT_NE(hopper.part.get_coupling(2)->definition, nullptr);
+    EXPECT_EQ(steam_rig(sk::boiler).part.get_coupling_count(), 0u);
+    steam_rig firebox(sk::firebox);
+    ASSERT_EQ(firebox.part.get_coupling_count(), 1u);
+    EXPECT_EQ(firebox.part.get_coupling(0)->definition, nullptr) << "missing from the definition: empty";
+
+    // A turbine's shafts pass through each other with the large third factor.
+    steam_rig turbine(sk::turbine);
+    EXPECT_EQ(turbine.part.torque_value_1.partner, &turbine.part.torque_value_2);
+    EXPECT_EQ(turbine.part.torque_value_1.coupling_limit, 1000000.0f);
+    EXPECT_EQ(hopper.part.torque_value_1.partner, nullptr);
+
+    // Errors: no electric node never reports the electric line.
+    EXPECT_TRUE(firebox.part.has_error());
+    EXPECT_EQ(std::string(firebox.part.error_lines().view()), "Electric not connected\nInput not connected");
+    c_component_definition quiet = steam_test_definition(sk::firebox, 8, false);
+    c_scene_vehicle_component_steam unwired;
+    unwired.set_definition(&quiet);
+    unwired.bind_ports();
+    EXPECT_EQ(std::string(unwired.error_lines().view()), "Input not connected");
+
+    // Hover text: one line per ore type held.
+    text_table_set(text_table_get_instance(), 1976, "Coal");
+    text_table_set(text_table_get_instance(), 2208, "Iron Ore");
+    steam_rig bin(sk::storage_bin);
+    bin.store.amounts[0] = 3;
+    const std::string text(bin.part.format_value(0.0f, 1, {}).view());
+    EXPECT_NE(text.find("Coal"), std::string::npos) << text;
+    EXPECT_NE(text.find('3'), std::string::npos) << text;
+    EXPECT_EQ(text.find("Iron"), std::string::npos) << text;
+    bin.part.ore_island = nullptr;
+    EXPECT_EQ(std::string(bin.part.format_value(0.0f, 1, {}).view()).find("Coal"), std::string::npos);
+}
+
+TEST(SteamComponent, ScriptDataListsTheStoreOnlyWithOne)
+{
+    std::unique_ptr<lua_State, decltype(&lua_close)> owner(luaL_newstate(), &lua_close);
+    lua_State* state = owner.get();
+    ASSERT_NE(state, nullptr);
+    steam_rig hopper(sk::hopper);
+    hopper.store.capacity = 18;
+    hopper.store.amounts[0] = 5;
+    hopper.store.amounts[11] = 2;
+    lua_newtable(state);
+    const int table = hopper.part.push_lua_data(state, -1);
+    lua_getfield(state, table, "capacity");
+    EXPECT_EQ(lua_tointeger(state, -1), 18);
+    lua_pop(state, 1);
+    ASSERT_EQ(lua_getfield(state, table, "values"), LUA_TTABLE);
+    for (lua_Integer t = 0; t < 12; ++t)
+    {
+        lua_rawgeti(state, -1, t);
+        EXPECT_EQ(lua_tointeger(state, -1), t == 0 ? 5 : t == 11 ? 2 : 0) << t;
+        lua_pop(state, 1);
+    }
+    lua_settop(state, 0);
+    hopper.part.ore_island = nullptr;
+    lua_newtable(state);
+    const int bare = hopper.part.push_lua_data(state, -1);
+    EXPECT_EQ(lua_getfield(state, bare, "values"), LUA_TNIL);
+    lua_settop(state, 0);
+}
+
+TEST(SteamComponent, DamageRaisesTheEventOfAHotBurnerAndARepairPutsOutTheFire)
+{
+    steam_rig burner(sk::oil_burner);
+    burner.part.temperature = 200.0f;
+    burner.part.set_damage(3);
+    EXPECT_TRUE(burner.part.raise_event);
+    burner.services.settings.vehicle_damage = true;
+    burner.services.settings.engine_overheating = true;
+    burner.tick();
+    EXPECT_TRUE(burner.part.fire);
+    EXPECT_FALSE(burner.part.raise_event);
+    EXPECT_EQ(burner.services.component_events.size(), 1u);
+    burner.part.set_damage(70);
+    EXPECT_EQ(burner.part.damage, 50u);
+    burner.part.set_damage(0);
+    EXPECT_FALSE(burner.part.fire);
+    steam_rig cold(sk::oil_burner);
+    cold.part.set_damage(3);
+    EXPECT_FALSE(cold.part.raise_event) << "a burner at or below 150 degrees";
+}
+
+// The boiler's steam volume above 3.2 (8 voxels) is pressure 10.
+TEST(SteamHeat, BoilersBurstOnlyWhenBothSettingsAllowAndOnlyOnce)
+{
+    struct burst_case
+    {
+        const char* name;
+        bool overheating;
+        bool damage_on;
+        std::uint32_t damage;
+        float steam;
+        std::uint32_t ticks;
+        std::uint32_t damage_after;
+        std::uint32_t explosions;
+    };
+    const burst_case cases[] = {
+        {"bursts past 3.2", true, true, 0, 3.3f, 1, 10, 1},
+        {"holds at 3.2", true, true, 0, 3.19f, 1, 0, 0},
+        {"no overheating", false, true, 0, 8.0f, 900, 0, 0},
+        {"no vehicle damage", true, false, 0, 8.0f, 900, 0, 0},
+        {"damaged: one a beat", true, true, 1, 50.0f, 601, 4, 0},
+        {"burst: one a beat", true, true, 10, 50.0f, 301, 12, 0},
+    };
+    for (const burst_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig boiler(sk::boiler);
+        // A burst is heard whether or not the layers sample noise this tick.
+        boiler.services.accepting_noise = false;
+        boiler.services.settings.engine_overheating = c.overheating;
+        boiler.services.settings.vehicle_damage = c.damage_on;
+        if (c.damage != 0)
+            boiler.part.set_damage(c.damage);
+        for (std::uint32_t t = 0; t < c.ticks; ++t)
+        {
+            // Hold the steam against the leak of a damaged boiler.
+            boiler.part.contained_volume.vol(e_fluid_type::steam) = c.steam;
+            boiler.part.contained_volume.recompute_total();
+            boiler.tick();
+        }
+        EXPECT_EQ(boiler.part.damage, c.damage_after);
+        EXPECT_EQ(boiler.services.particles.size(), c.explosions);
+        EXPECT_EQ(boiler.services.noise_sources.size(), c.explosions);
+        EXPECT_TRUE(std::isfinite(boiler.part.output_measure_3.value));
+    }
+    steam_rig empty(sk::boiler, 0);
+    empty.part.contained_volume.vol(e_fluid_type::steam) = 1.0f;
+    empty.tick();
+    EXPECT_EQ(empty.part.output_measure_3.value, 0.0f) << "no voxels, no capacity: pressure 0";
+}
+
+TEST(SteamHeat, BurnersHeatByFuelUpTo600)
+{
+    struct heat_case
+    {
+        const char* name;
+        sk kind;
+        float temperature;
+        bool infinite_fuel;
+        float diesel;
+        float supply;
+        bool gains;
+        bool burning;
+    };
+    const heat_case cases[] = {
+        {"oil at 100", sk::oil_burner, 100.0f, false, 1.0f, 0.0f, true, true},
+        {"oil at 600", sk::oil_burner, 600.0f, false, 1.0f, 0.0f, false, true},
+        {"oil, endless fuel, no diesel", sk::oil_burner, 100.0f, true, 0.0f, 0.0f, false, true},
+        {"heater at 600", sk::electric_heater, 600.0f, false, 0.0f, 1.0f, false, true},
+        {"heater unpowered", sk::electric_heater, 100.0f, false, 0.0f, 0.0f, false, true},
+    };
+    for (const heat_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig burner(c.kind);
+        burner.services.settings.infinite_fuel = c.infinite_fuel;
+        burner.breathe();
+        if (c.diesel > 0.0f)
+            burner.fuel(c.diesel);
+        burner.electric_network.add_slot(&burner.part.input_electric);
+        burner.part.input_electric.charge_fraction = c.supply;
+        burner.services.temperature = c.temperature;
+        burner.part.temperature = c.temperature;
+        burner.part.smoothed_temperature = {c.temperature, 16.0f, e_blend_mode_linear, e_blend_kind_power};
+        burner.tick(3);
+        if (c.gains)
+            EXPECT_GT(burner.part.temperature, c.temperature + 0.5f);
+        else
+            EXPECT_NEAR(burner.part.temperature, c.temperature, 1e-3f);
+        EXPECT_EQ(burner.part.burning, c.burning);
+    }
+}
+
+TEST(SteamHeat, AHeaterAtHalfSupplyHeatsAtHalfRate)
+{
+    float gain[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        steam_rig heater(sk::electric_heater);
+        heater.electric_network.add_slot(&heater.part.input_electric);
+        heater.part.input_electric.charge_fraction = i == 0 ? 1.0f : 0.5f;
+        heater.part.temperature = 20.0f;
+        heater.tick();
+        gain[i] = heater.part.temperature - 20.0f;
+    }
+    EXPECT_GT(gain[0], 0.0f);
+    EXPECT_NEAR(gain[1], gain[0] * 0.5f, gain[0] * 0.01f);
+}
+
+TEST(SteamHeat, AFireboxLightsFromItsOnlyCoalAndStokesOnceCoalComes)
+{
+    steam_rig firebox(sk::firebox, 27);
+    firebox.breathe();
+    firebox.store.amounts[0] = 1;
+    firebox.tick();
+    EXPECT_EQ(firebox.store.amounts[0], 0) << "the one coal lit it";
+    EXPECT_EQ(firebox.part.ignition_counter, 3600);
+    EXPECT_EQ(firebox.part.coal_life, 0.0f) << "nothing left to stoke";
+    EXPECT_TRUE(firebox.part.burning);
+    firebox.part.on_off_input.value = false;
+    firebox.tick(10);
+    firebox.store.amounts[0] = 1;
+    const float before = firebox.part.temperature;
+    firebox.tick(30);
+    EXPECT_EQ(firebox.store.amounts[0], 0) << "stoked while still lit, switched off";
+    EXPECT_GT(firebox.part.coal_life, 0.0f);
+    EXPECT_GT(firebox.part.temperature, before);
+
+    // Without air it takes coal and burns none of it.
+    steam_rig stifled(sk::firebox, 27);
+    stifled.store.amounts[0] = 5;
+    stifled.tick(30);
+    EXPECT_EQ(stifled.store.amounts[0], 3);
+    EXPECT_EQ(stifled.part.coal_life, 1.0f);
+}
+
+TEST(SteamHeat, ABurnerSwitchedOffGoesOutUnlessItIsStillHotWithFuel)
+{
+    struct off_case
+    {
+        float temperature;
+        bool burns_after;
+    };
+    for (const off_case& c : {off_case{100.0f, false}, off_case{300.0f, true}})
+    {
+        SCOPED_TRACE(c.temperature);
+        steam_rig burner(sk::oil_burner);
+        burner.breathe();
+        burner.fuel(5.0f);
+        burner.tick();
+        ASSERT_EQ(burner.part.ignition_counter, 3600);
+        burner.part.on_off_input.value = false;
+        // Hold it at its temperature while the count-down runs.
+        burner.services.temperature = c.temperature;
+        for (int t = 0; t < 3600; ++t)
+        {
+            burner.part.temperature = c.temperature;
+            burner.tick();
+        }
+        EXPECT_EQ(burner.part.ignition_counter, 0);
+        burner.part.temperature = c.temperature;
+        const auto diesel = [&]
+        {
+            return burner.tank.contents.vol(e_fluid_type::diesel) +
+                   burner.part.contained_volume_secondary.vol(e_fluid_type::diesel);
+        };
+        const float before = diesel();
+        burner.tick(5);
+        EXPECT_EQ(burner.part.burning, c.burns_after);
+        if (c.burns_after)
+            EXPECT_LT(diesel(), before - 0.004f);
+        else
+            EXPECT_NEAR(diesel(), before, 1e-5f);
+    }
+}
+
+TEST(SteamHeat, AHotBurnerHoldsAHeatSourceThatKeepsItsLastValuesOnceCool)
+{
+    steam_rig burner(sk::electric_heater);
+    burner.part.on_off_input.value = false;
+    burner.services.temperature = 300.0f;
+    burner.part.smoothed_temperature = {300.0f, 16.0f, e_blend_mode_linear, e_blend_kind_power};
+    burner.part.temperature = 300.0f;
+    burner.tick();
+    ASSERT_EQ(burner.services.heat_sources.size(), 1u);
+    const auto source =
+        std::static_pointer_cast<recorded_heat_source>(burner.services.heat_sources[0].lock());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->radius, 5.0f);
+    EXPECT_NEAR(source->intensity, 1.0f, 1e-4f) << "glow at 250 degrees and above";
+    EXPECT_NEAR(source->temperature, 75.0f, 0.1f);
+    burner.part.temperature = 80.0f;
+    burner.tick();
+    EXPECT_NEAR(source->temperature, 75.0f, 0.1f) << "at or below 100 it keeps its last values";
+    EXPECT_EQ(burner.services.heat_sources.size(), 1u);
+}
+
+TEST(SteamHeat, ACondenserTurnsSteamIntoWaterWithItsCoolingLoop)
+{
+    steam_rig condenser(sk::condenser);
+    condenser.part.contained_volume.vol(e_fluid_type::steam) = 50.0f;
+    condenser.part.contained_volume.temp = 100.0f;
+    condenser.part.contained_volume.recompute_total();
+    condenser.part.contained_volume_secondary.vol(e_fluid_type::fresh_water) = 8.0f;
+    condenser.part.contained_volume_secondary.recompute_total();
+    for (int t = 0; t < 120; ++t)
+    {
+        condenser.part.contained_volume_secondary.temp = 10.0f;
+        condenser.tick();
+    }
+    EXPECT_LT(condenser.part.contained_volume.temp, 100.0f);
+    EXPECT_LT(condenser.part.contained_volume.vol(e_fluid_type::steam), 50.0f);
+    EXPECT_GT(condenser.part.contained_volume.vol(e_fluid_type::fresh_water), 0.0f);
+    EXPECT_GT(condenser.part.output_measure.value, 0.0f) << "its water level in litres";
+}
+
+TEST(SteamHeat, ALoopHeatsTheBoilerWhichBoilsAndStaysFinite)
+{
+    steam_rig boiler(sk::boiler);
+    boiler.part.contained_volume.vol(e_fluid_type::fresh_water) = 0.8f;
+    boiler.part.contained_volume.recompute_total();
+    boiler.part.contained_volume_secondary.vol(e_fluid_type::fresh_water) = 8.0f;
+    boiler.part.contained_volume_secondary.recompute_total();
+    for (int t = 0; t < 600; ++t)
+    {
+        boiler.part.contained_volume_secondary.temp = 400.0f;
+        boiler.tick();
+    }
+    EXPECT_GT(boiler.part.contained_volume.temp, 100.0f);
+    EXPECT_GT(boiler.part.contained_volume.vol(e_fluid_type::steam), 0.0f);
+    EXPECT_GT(boiler.part.output_measure_3.value, 0.0f);
+    EXPECT_TRUE(std::isfinite(boiler.part.output_measure.value));
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// A fleet on a real ocean, run twice from the same start: once with the vehicle tick's body tasks
+// spread over several "vehicle_tick" threads, once on one. Motor launches burn their own diesel
+// with creatures dropped on their decks, through whole world ticks and the physics step; after
+// 600 ticks the vehicles' saved states and the creatures' bodies must be the same to the bit.
+#include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/scene/c_game_save_thread_task.h"
+#include "world/scene/first_spawn_fill.h"
+#include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
+#include "world/scene/vehicle_save_snapshots.h"
+
+#include "engine/core/random.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t fleet_size = 50;
+constexpr int fleet_ticks = 600;
+constexpr std::int32_t fleet_ocean_seed = 4242;
+
+std::string fleet_launch_text()
+{
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/motor_launch.xml",
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+vx_vec3d fleet_place(std::uint32_t index)
+{
+    return {static_cast<double>(index % 10) * 25.0 + 40.0, 0.0, static_cast<double>(index / 10) * 25.0};
+}
+
+// What one run leaves: each vehicle's saved state and each creature's body, as bytes.
+struct fleet_outcome
+{
+    std::vector<std::string> vehicle_states;
+    std::vector<std::string> creature_bodies;
+    // How far the first launch went: a fleet that did not move shows nothing.
+    double first_launch_travel = 0.0;
+};
+
+std::string body_bytes(const vx_physics_scene_object& body)
+{
+    std::string bytes(sizeof(body.transform) + 2 * sizeof(body.linear_velocity), '\0');
+    std::memcpy(bytes.data(), &body.transform, sizeof(body.transform));
+    std::memcpy(bytes.data() + sizeof(body.transform), &body.linear_velocity, sizeof(body.linear_velocity));
+    std::memcpy(bytes.data() + sizeof(body.transform) + sizeof(body.linear_velocity), &body.angular_velocity,
+                sizeof(body.angular_velocity));
+    return bytes;
+}
+
+class SceneFleetThreads : public scene_spent_supplies_fixture
+{
+protected:
+    // Loads the fleet into `world` and drops a creature over each deck.
+    bool load_fleet(c_scene& world, std::vector<std::unique_ptr<c_object_record>>& records,
+                    std::vector<std::unique_ptr<c_scene_object_creature>>& creatures)
+    {
+        const std::string text = fleet_launch_text();
+        vx_array<std::uint8_t> plain;
+        plain.set_count(static_cast<std::uint32_t>(text.size()));
+        std::memcpy(plain.data(), text.data(), text.size());
+        vx_array<std::uint8_t> block;
+        if (!byte_array_compress(plain, block))
+            return false;
+        for (std::uint32_t id = 1; id <= fleet_size; ++id)
+        {
+            vehicle_add_arguments add;
+            add.vehicle_id = id;
+            add.is_first_spawn = 1;
+            add.transform.set_translation(fleet_place(id - 1));
+            if (world.vehicles.add_vehicle(add) == nullptr ||
+                !world.vehicles.post_load_task(id, block, {}, &world.physics, nullptr, library.get(), 1, 0))
+                return false;
+        }
+        // Every load ends before any vehicle enters the world, then they enter in id order: no
+        // vehicle ticks while another still loads, whatever order the loading worker takes.
+        std::vector<bool> requested(fleet_size + 1, false);
+        std::uint32_t asked = 0;
+        for (int i = 0; i < 20000 && asked < fleet_size; ++i)
+        {
+            world.vehicles.request_vehicle_states(false,
+                                                  [&](std::uint32_t id)
+                                                  {
+                                                      if (id <= fleet_size && !requested[id])
+                                                      {
+                                                          requested[id] = true;
+                                                          ++asked;
+                                                      }
+                                                  });
+            world.vehicles.update({&world.physics, false, {}});
+            if (asked < fleet_size)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (std::uint32_t id = 1; id <= fleet_size; ++id)
+        {
+            if (!world.vehicles.apply_initial_vehicle_state(id, {}, world.physics))
+                return false;
+        }
+        world.physics.execute_events();
+        first_spawn_stock_list stock;
+        for (std::uint32_t id = 1; id <= fleet_size; ++id)
+        {
+            vehicle_local_entry* entry = world.vehicles.get_entry(id);
+            if (entry == nullptr || !entry->is_ready())
+                return false;
+            (void)first_spawn_fill_vehicle(*entry->vehicle, {}, stock);
+        }
+        for (std::uint32_t i = 0; i < fleet_size; ++i)
+        {
+            auto& record = records.emplace_back(
+                std::make_unique<c_object_record>(1000 + i, vx_mat4d(), dynamic_object_type_creature));
+            vx_mat4d at;
+            at.set_translation(fleet_place(i) + vx_vec3d{0.0, 3.0, 0.0});
+            auto& creature = creatures.emplace_back(std::make_unique<c_scene_object_creature>(
+                record.get(), at, static_cast<c_scene_object_creature::e_creature_type>(i % 20), 1.0f,
+                1000 + i));
+            creature->create_physics(world.physics);
+        }
+        world.physics.execute_events();
+        return true;
+    }
+
+    fleet_outcome run_fleet(std::uint32_t tick_threads)
+    {
+        fleet_outcome outcome;
+        random_seed(1);
+        auto world = std::make_unique<c_scene>();
+        world->physics.init_world();
+        world->physics.execute_events();
+        world->ocean.start(fleet_ocean_seed, &world->tiles.island_mask);
+        world->vehicles.set_tick_threads(tick_threads);
+        std::vector<std::unique_ptr<c_object_record>> records;
+        std::vector<std::unique_ptr<c_scene_object_creature>> creatures;
+        EXPECT_TRUE(load_fleet(*world, records, creatures)) << load_log.lines;
+        const vx_vec3d start = world->vehicles.get_entry(1) != nullptr
+                                   ? world->vehicles.get_entry(1)->vehicle->transform.translation()
+                                   : vx_vec3d{};
+        c_scene_tick_arguments tick_arguments;
+        for (int t = 0; t < fleet_ticks && !HasFatalFailure(); ++t)
+        {
+            tick_arguments.network_tick = static_cast<std::uint64_t>(t + 1);
+            world->tick(tick_arguments);
+            world->physics.tick_synchronous(nullptr, 60, true);
+            world->apply_physics_results();
+        }
+        if (const vehicle_local_entry* first = world->vehicles.get_entry(1))
+            outcome.first_launch_travel = (first->vehicle->transform.translation() - start).length();
+
+        vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> snapshots;
+        vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> states;
+        vx_string reason;
+        EXPECT_TRUE(take_vehicle_save_snapshots(world->vehicles, library.get(), snapshots, states, reason))
+            << reason.view();
+        for (const vx_owned_ptr<vehicle_snapshot_record>& state : states)
+        {
+            outcome.vehicle_states.push_back(
+                std::to_string(state->vehicle_id) + ":" +
+                std::string(reinterpret_cast<const char*>(state->bytes.data()), state->bytes.size()));
+        }
+        for (const auto& creature : creatures)
+        {
+            if (creature->main_body != nullptr)
+                outcome.creature_bodies.push_back(body_bytes(*creature->main_body));
+            creature->destroy_physics(world->physics);
+        }
+        world->vehicles.remove_all(world->physics);
+        world->physics.execute_events();
+        return outcome;
+    }
+};
+
+TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
+{
+    const fleet_outcome spread = run_fleet(4);
+    const fleet_outcome single = run_fleet(1);
+    ASSERT_EQ(spread.vehicle_states.size(), fleet_size);
+    ASSERT_EQ(spread.creature_bodies.size(), fleet_size);
+    EXPECT_GT(spread.first_launch_travel, 2.0) << "the launches run under their own engines";
+    ASSERT_EQ(single.vehicle_states.size(), spread.vehicle_states.size());
+    for (std::size_t i = 0; i < spread.vehicle_states.size(); ++i)
+        EXPECT_TRUE(spread.vehicle_states[i] == single.vehicle_states[i]) << "vehicle " << i + 1;
+    ASSERT_EQ(single.creature_bodies.size(), spread.creature_bodies.size());
+    for (std::size_t i = 0; i < spread.creature_bodies.size(); ++i)
+        EXPECT_TRUE(spread.creature_bodies[i] == single.creature_bodies[i]) << "creature " << i;
+}
+
+} // namespace
