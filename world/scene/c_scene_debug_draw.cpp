@@ -79,7 +79,8 @@ void c_scene::draw_debug(vx_debug_drawer& drawer, const vx_vec3d& camera_positio
                 continue;
             vx_mat4d at;
             at.set_translation(projectile.position);
-            drawer.draw_sphere(at, 0.5f, projectile_sphere_segments, projectile_sphere_segments, projectile_colour);
+            drawer.draw_sphere(at, 0.5f, projectile_sphere_segments, projectile_sphere_segments,
+                               projectile_colour);
             const vx_vec3d end{projectile.position.x - projectile.velocity.x / 60.0,
                                projectile.position.y - projectile.velocity.y / 60.0,
                                projectile.position.z - projectile.velocity.z / 60.0};

@@ -81,8 +81,9 @@ void write_config(report_writer& out, const c_application_data& application)
                               g.resolution_height);
     constexpr std::array<text_id, 3> antialiasing{491, 492, 493};
     const auto mode = static_cast<std::size_t>(g.antialiasing_mode);
-    out.line(467, g.antialiasing_mode >= 0 && mode < antialiasing.size() ? report_text(antialiasing[mode])
-                                                                         : std::to_string(g.antialiasing_mode));
+    out.line(467, g.antialiasing_mode >= 0 && mode < antialiasing.size()
+                      ? report_text(antialiasing[mode])
+                      : std::to_string(g.antialiasing_mode));
     out.flag(468, (g.graphics_flags & 0x2u) != 0);
     out.amount(469, g.view_distance, 470);
     out.text += "\n";

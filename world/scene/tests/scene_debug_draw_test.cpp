@@ -104,7 +104,8 @@ TEST_F(SceneDebugDraw, EachFlagDrawsItsLayerInItsColour)
         const recording_drawer drawer = draw(c.flags);
         const auto found = drawer.counts.find({c.primitive, c.colour});
         EXPECT_EQ(found != drawer.counts.end() ? found->second : 0, c.count);
-        EXPECT_EQ(drawer.total() - drawer.counts[{"sphere", 0xff0080ffu}], c.count) << "nothing else is drawn";
+        EXPECT_EQ(drawer.total() - drawer.counts[{"sphere", 0xff0080ffu}], c.count)
+            << "nothing else is drawn";
     }
     // Each projectile is also a sphere of six segments.
     recording_drawer drawer = draw(0x100000);
