@@ -97,15 +97,15 @@ TEST_F(SceneDebugDraw, EachFlagDrawsItsLayerInItsColour)
          {layer_case{0x1000, "box", record_colour, 2}, // the NaN record is skipped
           layer_case{0x200, "box", record_colour, 1}, layer_case{0x1200, "box", record_colour, 2},
           layer_case{0x400, "line", 0xffff0000u, 1},
-          // Three rings of six segments and the velocity line.
-          layer_case{0x100000, "line", 0xff0080ffu, 3 * 6 + 1}})
+          // The velocity line; the sphere is counted apart.
+          layer_case{0x100000, "line", 0xff0080ffu, 1}})
     {
         SCOPED_TRACE(c.flags);
-        const recording_drawer drawer = draw(c.flags);
-        const auto found = drawer.counts.find({c.primitive, c.colour});
-        EXPECT_EQ(found != drawer.counts.end() ? found->second : 0, c.count);
-        EXPECT_EQ(drawer.total() - drawer.counts[{"sphere", 0xff0080ffu}], c.count)
-            << "nothing else is drawn";
+        recording_drawer drawer = draw(c.flags);
+        const int drawn = drawer.counts[{c.primitive, c.colour}];
+        const int spheres = drawer.counts[{"sphere", 0xff0080ffu}];
+        EXPECT_EQ(drawn, c.count);
+        EXPECT_EQ(drawer.total() - spheres, c.count) << "nothing else is drawn";
     }
     // Each projectile is also a sphere of six segments.
     recording_drawer drawer = draw(0x100000);
