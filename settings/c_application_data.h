@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -71,6 +72,28 @@ struct c_client_preferences
     std::array<std::uint8_t, 8> further_bytes{};
     vx_string last_text;
     std::uint32_t last_value = 1;
+};
+
+// Closes the benchmark report's file.
+struct benchmark_file_closer
+{
+    void operator()(std::FILE* file) const
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+};
+using benchmark_file_handle = std::unique_ptr<std::FILE, benchmark_file_closer>;
+
+// What a benchmark report records beside the graphics settings.
+struct c_benchmark_settings
+{
+    // 0x4 vehicle foam.
+    std::uint32_t settings_flags = 0;
+    // Degrees.
+    std::uint32_t fov_first_person = 90;
+    std::uint32_t fov_first_person_vehicle = 90;
+    std::uint32_t fov_third_person = 90;
 };
 
 // Offline characters kept beyond the player slots when the configuration names no number.
@@ -141,6 +164,17 @@ public:
     bool connection_failed = false;
     std::array<std::uint8_t, 2> further_flags{};
     bool benchmark_mode = false;
+    // The open benchmark report (closed when the next one starts) and the benchmark save's name.
+    benchmark_file_handle benchmark_file;
+    vx_string benchmark_name;
+    // The machine as the client found it at start; empty on the server.
+    vx_string os_text;
+    vx_string cpu_text;
+    vx_string gpu_vendor_text;
+    vx_string gpu_text;
+    vx_string gl_version_text;
+    std::uint32_t ram_mb = 0;
+    c_benchmark_settings benchmark_settings;
     // A mission is being tested from the mission editor; never on the server.
     bool mission_test = false;
     vx_ring_array<c_server_playlist> playlists;

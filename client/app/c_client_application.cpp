@@ -1,5 +1,7 @@
 #include "client/app/c_client_application.h"
 
+#include "client/app/client_hardware.h"
+
 #include "engine/core/clock.h"
 #include "engine/core/data_file.h"
 #include "engine/core/folders.h"
@@ -121,6 +123,7 @@ bool c_client_application::open_window()
         return false;
     }
     gl_install(&gl_epoxy_table());
+    client_fill_hardware_texts(m_game.application());
     m_window_layer = std::make_unique<c_client_window_layer>(*m_window);
     m_platform = std::make_unique<vx_platform_api>(*m_window_layer);
     if (!m_platform->create_line_resources(m_file_lock))
@@ -239,6 +242,8 @@ std::string c_client_application::status_text() const
     case e_client_connection_state::connecting:
         return "Connecting to " + address;
     case e_client_connection_state::joined:
+        if (m_game.in_wardrobe())
+            return "Wardrobe " + address;
         return (m_game.in_world() ? "In world " : "Joined ") + address;
     case e_client_connection_state::refused:
         return "Refused: " + m_connection.failure_text();
@@ -260,6 +265,7 @@ void c_client_application::draw_frame()
     g.color_mask(1, 1, 1, 1);
     g.clear_color(32.0f / 255.0f, 48.0f / 255.0f, 64.0f / 255.0f, 1.0f);
     g.clear(gl_const::color_buffer_bit | gl_const::depth_buffer_bit);
+    m_game.draw_state_frame();
 
     // The layout box is the window, centred on the origin: the line starts at its top-left corner.
     const std::string text = status_text();

@@ -42,6 +42,14 @@ void c_client_game::build(c_client_connection& connection, vx_platform_api* wind
             m_screens = presentation.get();
             return presentation;
         });
+    provider->set_wardrobe_presentation_maker(
+        [this, window_platform, resources, target = hooks.get()]
+        {
+            auto presentation = std::make_unique<c_wardrobe_presentation>(window_platform, resources);
+            m_wardrobe = presentation.get();
+            target->wardrobe = m_wardrobe;
+            return presentation;
+        });
 
     c_application_state_game_parts parts;
     parts.scene = std::move(world);
@@ -86,6 +94,18 @@ void c_client_game::draw_screens()
         m_screens->draw();
 }
 
+void c_client_game::draw_state_frame()
+{
+    if (m_wardrobe != nullptr && in_wardrobe())
+        m_wardrobe->draw();
+}
+
+bool c_client_game::in_wardrobe() const
+{
+    return m_game &&
+           m_game->current_state_index() == static_cast<std::int32_t>(e_game_state_index::character_editor);
+}
+
 bool c_client_game::in_world() const
 {
     return m_game &&
@@ -106,6 +126,7 @@ void c_client_game::release()
     m_game->shutdown();
     m_game.reset();
     m_screens = nullptr;
+    m_wardrobe = nullptr;
     m_states = nullptr;
     m_entered = false;
     m_events.reset();

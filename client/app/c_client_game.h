@@ -23,6 +23,7 @@ class c_client_event_application;
 class c_scene_peer_session;
 class c_logic_state_provider;
 class c_simulation_presentation;
+class c_wardrobe_presentation;
 class vx_platform_api;
 class vx_resource_manager;
 
@@ -43,6 +44,8 @@ public:
     void update();
     // Draws the simulation state's screens over the frame while it is current.
     void draw_screens();
+    // The current state's own frame under the status line: the wardrobe's.
+    void draw_state_frame();
     // Ids pressed in order when the simulation state is first entered.
     void queue_ui_actions(std::vector<std::uint32_t> ids) { m_first_actions = std::move(ids); }
     // The window's queues and the pads' button events of this frame; the pointer is in window
@@ -54,7 +57,10 @@ public:
     [[nodiscard]] bool built() const { return m_game != nullptr; }
     // The simulation state is current.
     [[nodiscard]] bool in_world() const;
+    // The wardrobe state is current.
+    [[nodiscard]] bool in_wardrobe() const;
     [[nodiscard]] c_application_state_game* state() { return m_game.get(); }
+    [[nodiscard]] c_application_data& application() { return m_application; }
 
 private:
     console_log_output m_log;
@@ -68,6 +74,7 @@ private:
     c_input_forwarder m_forwarder;
     c_logic_state_provider* m_states = nullptr;
     c_simulation_presentation* m_screens = nullptr;
+    c_wardrobe_presentation* m_wardrobe = nullptr;
     std::vector<std::uint32_t> m_first_actions;
     bool m_entered = false;
 };

@@ -14,11 +14,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace client_end_to_end
 {
@@ -133,6 +140,7 @@ protected:
     }
     void TearDown() override
     {
+        stop_wardrobe_leavers();
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }
@@ -154,15 +162,70 @@ protected:
         return server;
     }
 
+    // The client; a joining client that lands in the wardrobe (a fresh player) leaves it with
+    // "Complete" unless `stay_in_wardrobe`.
     std::unique_ptr<client_test_process> run_client(const std::vector<std::string>& arguments,
-                                                    const std::string& log)
+                                                    const std::string& log, bool stay_in_wardrobe = false)
     {
-        return std::make_unique<client_test_process>(
+        auto client = std::make_unique<client_test_process>(
             MV_CLIENT_BINARY, arguments, m_root + "/" + log,
             std::vector<std::string>{"XDG_DATA_HOME=" + m_root + "/xdg", "LIBGL_ALWAYS_SOFTWARE=1"});
+        bool joins = false;
+        for (const std::string& argument : arguments)
+            joins = joins || argument == "--join" || argument == "--host";
+        if (joins && !stay_in_wardrobe)
+            m_wardrobe_leavers.emplace_back(
+                [log_file = m_root + "/" + log, stop = m_stop]
+                {
+                    if (wait_for_text(log_file, "marlinvale: Wardrobe ", *stop))
+                        (void)click_complete();
+                });
+        return client;
+    }
+
+    // The pixel centre of the wardrobe's "Complete" button in the 1280 x 720 window, from the top.
+    static constexpr int complete_x = 1200;
+    static constexpr int complete_y = 675;
+
+    // Runs an xdotool command line; its exit status.
+    static int xdotool(const std::string& arguments)
+    {
+        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
+    }
+    static int click_complete()
+    {
+        return xdotool("search --sync --name '^Marlinvale$' windowfocus --sync mousemove --sync " +
+                       std::to_string(complete_x) + " " + std::to_string(complete_y) + " click 1");
+    }
+    // Waits up to 60 s for the text in the file; false when stopped or out of time.
+    static bool wait_for_text(const std::string& file, const std::string& text, const std::atomic<bool>& stop)
+    {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (!stop && std::chrono::steady_clock::now() < end)
+        {
+            std::ifstream in(file);
+            std::stringstream content;
+            content << in.rdbuf();
+            if (content.str().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
 
     std::string m_root;
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::jthread> m_wardrobe_leavers;
+
+protected:
+    // Lets the wardrobe watchers go (before the folder does).
+    void stop_wardrobe_leavers()
+    {
+        *m_stop = true;
+        m_wardrobe_leavers.clear();
+    }
 };
 
 } // namespace client_end_to_end

@@ -58,12 +58,6 @@ protected:
         m_observer.rings().server_updates.destroy();
     }
 
-    // Runs an xdotool command line; its exit status.
-    static int xdotool(const std::string& arguments)
-    {
-        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
-    }
-
     c_server_test_client m_observer;
     std::vector<std::uint64_t> m_buttons;
 };

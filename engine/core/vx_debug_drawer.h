@@ -10,6 +10,9 @@
 class vx_debug_drawer
 {
 public:
+    static constexpr std::int32_t circle_segments_min = 3;
+    static constexpr std::int32_t circle_segments_max = 64;
+
     virtual ~vx_debug_drawer() = default;
 
     // The four edges of the quad a-b-c-d (in that order) under the transform.
@@ -25,6 +28,14 @@ public:
                                       const vx_color&)
     {
     }
+    // The box [min, max] under the transform, filled.
+    virtual void draw_box_min_max_filled(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_color&)
+    {
+    }
+    // A circle of the radius about the centre in the transform's x-y plane, as `segments` lines
+    // (kept within circle_segments_min to circle_segments_max).
+    virtual void draw_circle(const vx_mat4d& transform, const vx_vec3d& centre, double radius,
+                             std::int32_t segments, const vx_color& colour);
     // The outline of a cylinder around the local z axis, from -height / 2 to height / 2.
     virtual void draw_cylinder(const vx_mat4d&, float, float, std::uint32_t, const vx_color&) {}
     // The outline of a sphere: meridian circles of `rings` steps, each of `segments` lines.
@@ -43,4 +54,5 @@ public:
     {
     }
     void draw_box_min_max(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_color&) override {}
+    void draw_circle(const vx_mat4d&, const vx_vec3d&, double, std::int32_t, const vx_color&) override {}
 };

@@ -437,15 +437,27 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         break;
     case c_server_to_client_event_use_wardrobe::kind_id:
         if (peers != nullptr)
-            logic.apply_use_wardrobe(*peers,
-                                     server_event_as<c_server_to_client_event_use_wardrobe>(event).peer_id);
+        {
+            const std::uint16_t peer_id =
+                server_event_as<c_server_to_client_event_use_wardrobe>(event).peer_id;
+            logic.apply_use_wardrobe(*peers, peer_id);
+            // The local player's wardrobe opens.
+            if (peer_id == context.network.local_peer_id() && state.state_switch != nullptr)
+                state.state_switch->request(e_game_state_index::character_editor);
+        }
         break;
     case c_server_to_client_event_leave_wardrobe::kind_id:
         if (peers != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_leave_wardrobe>(event);
+            const bool local = e.peer_id == context.network.local_peer_id();
             logic.apply_leave_wardrobe(*peers, e.peer_id,
                                        std::span<const std::uint8_t>(e.data.data(), e.data.size()));
+            // The local player leaves the wardrobe for the world.
+            if (local && state.state_switch != nullptr &&
+                state.state_switch->current ==
+                    static_cast<std::int32_t>(e_game_state_index::character_editor))
+                state.state_switch->request(e_game_state_index::simulation);
         }
         break;
     case c_server_to_client_event_set_inventory::kind_id:

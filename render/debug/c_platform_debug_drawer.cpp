@@ -20,6 +20,12 @@ void c_platform_debug_drawer::draw_box_min_max(const vx_mat4d& transform, const 
     m_platform.draw_box_min_max(m_camera, transform, min, max, colour);
 }
 
+void c_platform_debug_drawer::draw_box_min_max_filled(const vx_mat4d& transform, const vx_vec3d& min,
+                                                      const vx_vec3d& max, const vx_color& colour)
+{
+    m_platform.draw_box_min_max_filled(m_camera, transform, min, max, colour);
+}
+
 void c_platform_debug_drawer::draw_line(const vx_mat4d& transform, const vx_vec3d& a, const vx_vec3d& b,
                                         const vx_color& colour)
 {

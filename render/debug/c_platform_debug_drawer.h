@@ -20,6 +20,8 @@ public:
                           const vx_color& colour) override;
     void draw_line(const vx_mat4d& transform, const vx_vec3d& a, const vx_vec3d& b,
                    const vx_color& colour) override;
+    void draw_box_min_max_filled(const vx_mat4d& transform, const vx_vec3d& min, const vx_vec3d& max,
+                                 const vx_color& colour) override;
     void draw_triangle_filled(const vx_mat4d& transform, const vx_vec3d& a, const vx_vec3d& b,
                               const vx_vec3d& c, const vx_color& colour) override;
     void draw_cylinder(const vx_mat4d& transform, float radius, float height, std::uint32_t segments,

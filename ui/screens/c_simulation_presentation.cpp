@@ -104,6 +104,8 @@ bool c_simulation_ui_hooks::mouse_move(float x, float y)
     const float dy = y - m_y;
     m_x = x;
     m_y = y;
+    if (wardrobe != nullptr && wardrobe->shown())
+        return wardrobe->pointer_moved(x, y);
     if (presentation == nullptr || presentation->window_platform() == nullptr)
         return false;
     return presentation->overlay_root().on_cursor(*presentation->window_platform(), x, y, dx, dy);
@@ -111,6 +113,8 @@ bool c_simulation_ui_hooks::mouse_move(float x, float y)
 
 bool c_simulation_ui_hooks::mouse_button(std::int32_t button, std::int32_t action)
 {
+    if (wardrobe != nullptr && wardrobe->shown())
+        return wardrobe->mouse_button(button, action);
     if (presentation == nullptr || presentation->window_platform() == nullptr)
         return false;
     return presentation->overlay_root().on_mouse_button(*presentation->window_platform(), button, action);

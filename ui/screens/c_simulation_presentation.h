@@ -10,6 +10,7 @@
 #include "game/application/c_application_ui_hooks.h"
 #include "game/states/c_game_state.h"
 #include "game/states/running/c_state_presentation.h"
+#include "ui/screens/c_wardrobe_presentation.h"
 #include "ui/screens/simulation_dev_overlay.h"
 
 #include <memory>
@@ -69,6 +70,8 @@ public:
 
     // Set and cleared by the presentation.
     c_simulation_presentation* presentation = nullptr;
+    // The wardrobe's buttons take the pointer while the wardrobe shows; set by its maker.
+    c_wardrobe_presentation* wardrobe = nullptr;
 
 private:
     float m_x = 0.0f;

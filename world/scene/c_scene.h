@@ -95,6 +95,7 @@
 #include <string_view>
 #include <unordered_map>
 
+class vx_debug_drawer;
 class c_microprocessor_script_services;
 class vx_platform;
 class c_resource_manager_deferred;
@@ -291,6 +292,10 @@ public:
 
     // The live object of the local player's record, or null.
     [[nodiscard]] c_scene_object* get_local_player_character() const;
+    // The developer view's layers over the frame, in their order, each switched by its bit of the
+    // view flags (some always drawn). Never called on the dedicated server.
+    void draw_debug(vx_debug_drawer& drawer, const vx_vec3d& camera_position, std::uint32_t view_flags,
+                    std::uint32_t component_flags) const;
     [[nodiscard]] bool has_workers() const { return physics_worker.has_value(); }
 
     // Members, in construction order.

@@ -1,5 +1,7 @@
 #include "game/states/running/c_game_state_simulation.h"
 
+#include "game/states/running/benchmark_report.h"
+
 #include "engine/core/folders.h"
 #include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
@@ -132,7 +134,7 @@ void c_game_state_simulation::release(vx_platform* platform, c_application_data*
     m_presentation->release(platform, data);
 }
 
-void c_game_state_simulation::on_enter(vx_platform*, c_application_data* data,
+void c_game_state_simulation::on_enter(vx_platform* platform, c_application_data* data,
                                        game_state_switch& state_switch)
 {
     {
@@ -175,6 +177,8 @@ void c_game_state_simulation::on_enter(vx_platform*, c_application_data* data,
             sound->state_flag = 0;
         }
     }
+    if (data != nullptr && data->benchmark_mode)
+        write_benchmark_report(*this, platform, *data);
 }
 
 void c_game_state_simulation::on_leave(vx_platform*, c_application_data*, game_state_switch&)

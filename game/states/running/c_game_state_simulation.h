@@ -124,6 +124,8 @@ public:
 
     [[nodiscard]] c_game_logic& logic() { return m_logic; }
     [[nodiscard]] c_state_presentation& presentation() { return *m_presentation; }
+    // Where the state's console lines go; null for none.
+    [[nodiscard]] vx_log_output* log() const { return m_log; }
 
     // ---- events of the logic and UI actions (main thread; c_game_state_simulation_events.cpp,
     // c_game_state_simulation_actions.cpp)

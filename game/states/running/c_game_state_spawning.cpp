@@ -83,13 +83,11 @@ void c_game_state_spawning::update_tick(vx_platform*, c_application_data*, game_
         break;
     case e_spawn_phase::done:
         // A dedicated server's own client never chooses a look: it goes to the simulation, and
-        // the game data's look flag is left as it is. A player who has not chosen one yet gets
-        // the default look (the wardrobe is not there yet) and goes to the simulation too.
-        if (!m_dedicated_server && !m_world->local_look_chosen())
-        {
-            m_world->give_default_look();
-        }
-        state_switch.request(e_game_state_index::simulation);
+        // the game data's look flag is left as it is. A player who has not chosen one yet goes
+        // to the wardrobe first.
+        state_switch.request(!m_dedicated_server && !m_world->local_look_chosen()
+                                 ? e_game_state_index::character_editor
+                                 : e_game_state_index::simulation);
         break;
     }
 }

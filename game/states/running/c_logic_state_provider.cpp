@@ -90,6 +90,19 @@ c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_
         m_spawning = state.get();
         return state;
     }
+    case e_game_state_index::character_editor:
+    {
+        c_character_editor_state_parts parts;
+        parts.dedicated_server = is_dedicated_server();
+        parts.requests = m_requests;
+        parts.seasonal_flags = game_settings_get().seasonal_flags;
+        if (m_wardrobe_presentation_maker)
+            parts.presentation = m_wardrobe_presentation_maker();
+        auto state =
+            std::make_unique<c_game_state_character_editor>(&deferred_events, nullptr, std::move(parts));
+        m_character_editor = state.get();
+        return state;
+    }
     default:
         return m_states.make_state(index, deferred_events, deferred_events_b);
     }

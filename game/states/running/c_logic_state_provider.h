@@ -1,7 +1,7 @@
 #pragma once
 // c_logic_state_provider: the server process's game states and logic. States 0 (the simulation,
-// which owns the game logic over the process's world) and 3 (spawning) are real; 1, 2 and 4 are
-// base states. Every server tick runs the logic through the simulation state, with the session's
+// which owns the game logic over the process's world), 2 (the wardrobe) and 3 (spawning) are real;
+// 1 and 4 are base states. Every server tick runs the logic through the simulation state, with the session's
 // peers for its broadcasts and the world tick's events. Every game-to-logic event goes to the
 // logic's dispatch; its requests go on the local client's queue. The simulation state's build
 // starts the world (from its save or new); the provider supervises saves: the logic's saves (the
@@ -15,6 +15,7 @@
 #include "game/logic/c_server_request_work.h"
 #include "game/logic/character_vital_reports.h"
 #include "game/logic/vehicle_upload.h"
+#include "game/states/running/c_game_state_character_editor.h"
 #include "game/states/running/c_game_state_simulation.h"
 #include "game/states/running/c_game_state_spawning.h"
 #include "game/states/running/c_scene_server_hooks.h"
@@ -82,6 +83,12 @@ public:
     {
         m_presentation_maker = std::move(maker);
     }
+    // What makes the wardrobe's presentation where a window exists; the base form without.
+    void
+    set_wardrobe_presentation_maker(std::function<std::unique_ptr<c_character_editor_presentation>()> maker)
+    {
+        m_wardrobe_presentation_maker = std::move(maker);
+    }
     // The script operations the simulation's logic acts through; plugged in before the states are
     // made, they outlive the provider. Without them the scripts act on nothing.
     void bind_script_operations(logic_script_operations& operations) { m_script_operations = &operations; }
@@ -100,6 +107,7 @@ public:
     [[nodiscard]] c_logic_peer_session* logic_peers() { return m_logic_peers.get(); }
     [[nodiscard]] c_game_state_simulation* simulation() { return m_simulation; }
     [[nodiscard]] c_game_state_spawning* spawning() { return m_spawning; }
+    [[nodiscard]] c_game_state_character_editor* character_editor() { return m_character_editor; }
 
 private:
     c_game_state_stand_in_provider m_states;
@@ -121,6 +129,8 @@ private:
     c_application_ui_hooks* m_ui = nullptr;
     std::function<std::unique_ptr<c_state_presentation>()> m_presentation_maker;
     c_game_state_spawning* m_spawning = nullptr;
+    c_game_state_character_editor* m_character_editor = nullptr;
+    std::function<std::unique_ptr<c_character_editor_presentation>()> m_wardrobe_presentation_maker;
     // Set by start_world; the save context needs both.
     vx_platform* m_platform = nullptr;
     c_application_data* m_application = nullptr;

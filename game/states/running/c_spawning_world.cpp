@@ -53,11 +53,3 @@ void c_spawning_scene_world::hold_environment_audio()
         sound->state_flag = 1;
     }
 }
-
-void c_spawning_scene_world::give_default_look()
-{
-    // Until the wardrobe exists the player wears the appearance tables' defaults.
-    c_character_visual_data& look = m_world.game_data.character_visual_data;
-    look = c_character_visual_data::construct_player_default();
-    look.is_generated = true;
-}

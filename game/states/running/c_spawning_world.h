@@ -26,8 +26,6 @@ public:
     virtual void place_characters() = 0;
     // The environment-audio records' flag (set while spawning).
     virtual void hold_environment_audio() = 0;
-    // Gives the local player who never chose a look the default one, marked as chosen.
-    virtual void give_default_look() = 0;
 };
 
 class c_spawning_scene_world final : public c_spawning_world
@@ -42,7 +40,6 @@ public:
     [[nodiscard]] bool local_look_chosen() const override;
     void place_characters() override;
     void hold_environment_audio() override;
-    void give_default_look() override;
 
 private:
     c_scene& m_world;

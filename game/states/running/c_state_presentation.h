@@ -196,6 +196,10 @@ public:
     virtual void update_popup_element(world_popup& /*popup*/) {}
     virtual void release_popup_element(world_popup& /*popup*/) {}
 
+    // ---- the benchmark overlay: the bar, title and the report's path show (an empty path when
+    // none was written); the interaction ring, its dot and the crosshair dot hide.
+    virtual void show_benchmark_overlay(std::string_view /*path*/) {}
+
     // ---- the developer overlay
     // The selector's value (0 when it has no options), the edit box's text, the toggle's state.
     [[nodiscard]] virtual std::int32_t dev_selector(e_dev_selector /*selector*/) const { return 0; }

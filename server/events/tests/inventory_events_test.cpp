@@ -220,10 +220,15 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
         {"93 opens the wardrobe of the local player",
          [](auto& w)
          { w.rig.template add<c_server_to_client_event_use_wardrobe>().peer_id = inventory_local_peer; },
-         [](auto& w) { EXPECT_EQ(w.rig.characters.logic.wardrobe_mode, 2); }},
+         [](auto& w)
+         {
+             EXPECT_EQ(w.rig.characters.logic.wardrobe_mode, 2);
+             EXPECT_EQ(w.rig.state_switch.requested, 2) << "the wardrobe state is asked for";
+         }},
         {"94 dresses the peer's character",
          [](auto& w)
          {
+             w.rig.state_switch = {2, 2};
              auto& e = w.rig.template add<c_server_to_client_event_leave_wardrobe>();
              e.peer_id = inventory_remote_peer;
              e.data = inventory_outfit();
@@ -233,6 +238,20 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
              EXPECT_TRUE(w.rig.characters.record_of(w.remote).visual_data.outfit_changed);
              EXPECT_EQ(w.rig.characters.record_of(w.remote).visual_data.is_male,
                        !c_character_visual_data{}.is_male);
+             EXPECT_EQ(w.rig.state_switch.requested, 2) << "another peer's answer keeps the wardrobe";
+         }},
+        {"94 of the local player in the wardrobe returns to the world",
+         [](auto& w)
+         {
+             w.rig.state_switch = {2, 2};
+             auto& e = w.rig.template add<c_server_to_client_event_leave_wardrobe>();
+             e.peer_id = inventory_local_peer;
+             e.data = inventory_outfit();
+         },
+         [](auto& w)
+         {
+             EXPECT_EQ(w.rig.characters.record_of(w.local).visual_data.is_male, !c_character_visual_data{}.is_male);
+             EXPECT_EQ(w.rig.state_switch.requested, 0);
          }},
         {"125 replaces the unlocks",
          [](auto& w)

@@ -23,7 +23,6 @@ struct spawning_world_answers
     int client_streaming_steps = 0;
     int placements = 0;
     int audio_holds = 0;
-    int default_looks = 0;
 };
 
 class answering_world final : public c_spawning_world
@@ -38,11 +37,6 @@ public:
     [[nodiscard]] bool local_look_chosen() const override { return m_answers.look_chosen; }
     void place_characters() override { ++m_answers.placements; }
     void hold_environment_audio() override { ++m_answers.audio_holds; }
-    void give_default_look() override
-    {
-        ++m_answers.default_looks;
-        m_answers.look_chosen = true;
-    }
 
 private:
     spawning_world_answers& m_answers;
@@ -181,7 +175,7 @@ TEST_F(SpawningState, PhaseOneLastsThirtyTicksAndHoldsWhileTheWorldLoads)
     }
 }
 
-TEST_F(SpawningState, TheLastPhaseGivesAPlayerWithoutALookTheDefaultOneAndRequestsTheSimulation)
+TEST_F(SpawningState, TheLastPhaseSendsAPlayerWithoutALookToTheWardrobeAndOthersToTheSimulation)
 {
     struct handover_case
     {
@@ -189,14 +183,13 @@ TEST_F(SpawningState, TheLastPhaseGivesAPlayerWithoutALookTheDefaultOneAndReques
         bool dedicated;
         bool look_chosen;
         e_game_state_index requested;
-        int default_looks;
     };
-    for (const handover_case& c : {handover_case{true, true, false, e_game_state_index::simulation, 0},
-                                   handover_case{true, true, true, e_game_state_index::simulation, 0},
-                                   handover_case{true, false, true, e_game_state_index::simulation, 0},
-                                   handover_case{true, false, false, e_game_state_index::simulation, 1},
-                                   handover_case{false, false, true, e_game_state_index::simulation, 0},
-                                   handover_case{false, false, false, e_game_state_index::simulation, 1}})
+    for (const handover_case& c : {handover_case{true, true, false, e_game_state_index::simulation},
+                                   handover_case{true, true, true, e_game_state_index::simulation},
+                                   handover_case{true, false, true, e_game_state_index::simulation},
+                                   handover_case{true, false, false, e_game_state_index::character_editor},
+                                   handover_case{false, false, true, e_game_state_index::simulation},
+                                   handover_case{false, false, false, e_game_state_index::character_editor}})
     {
         SCOPED_TRACE(std::to_string(c.authority) + std::to_string(c.dedicated) +
                      std::to_string(c.look_chosen));
@@ -215,7 +208,6 @@ TEST_F(SpawningState, TheLastPhaseGivesAPlayerWithoutALookTheDefaultOneAndReques
         tick();
         EXPECT_EQ(state_switch.requested, static_cast<std::int32_t>(c.requested)) << "written every tick";
         EXPECT_EQ(answers.placements, 1);
-        EXPECT_EQ(answers.default_looks, c.default_looks) << "given once, then the look counts as chosen";
     }
 }
 
