@@ -59,7 +59,9 @@ TEST_F(ServerPeriodicSaveFailure, IsToldToAdminsKeepsTheLastSaveAndIsRetried)
         },
         save_failure_answer_limit))
         << test_output();
-    EXPECT_NE(test_output().find("[ERROR] Save \"autosave_server\" failed: "), std::string::npos)
+    // The console line may reach the pipe after the chat reaches the client.
+    EXPECT_TRUE(
+        m_server->wait_for_output("[ERROR] Save \"autosave_server\" failed: ", save_failure_answer_limit))
         << test_output();
     EXPECT_EQ(server_test::chat_count(diver, told), 0u);
     EXPECT_EQ(file_text(scene), before);
