@@ -33,15 +33,16 @@ private:
     bool m_solid_only;
 };
 
-// Keeps the nearest hit on an object the filter accepts. Refused objects are dropped before the
-// narrow phase, and each hit taken shortens the ray for the objects still to come. Boxes are cut
-// here exactly (see vx_ray_cut_box) instead of by Bullet's iterative convex cast.
+// Keeps the nearest hit on an object the filter accepts, or with `farthest` the farthest one.
+// Refused objects are dropped before the narrow phase; for the nearest, each hit taken shortens
+// the ray for the objects still to come. Boxes are cut here exactly (see vx_ray_cut_box) instead
+// of by Bullet's iterative convex cast.
 class vx_ray_first_callback final : public btCollisionWorld::RayResultCallback
 {
 public:
     vx_ray_first_callback(const vx_physics_segment& segment, vx_physics_ray_filter filter,
-                          const void* context)
-        : m_segment(segment), m_filter(filter), m_context(context)
+                          const void* context, bool farthest)
+        : m_segment(segment), m_filter(filter), m_context(context), m_farthest(farthest)
     {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override;
@@ -57,6 +58,7 @@ private:
     const vx_physics_segment& m_segment;
     vx_physics_ray_filter m_filter;
     const void* m_context;
+    bool m_farthest;
 };
 
 namespace
@@ -150,6 +152,20 @@ bool cast_all(btCollisionWorld& world, const vx_physics_segment& segment,
     vx_ray_hit_list_callback callback(segment, hits, solid_only);
     return cast(world, segment, callback, group, mask);
 }
+
+// The nearest or the farthest hit the filter accepts into `hit`; true when one was taken.
+bool cast_filtered(btCollisionWorld& world, const vx_physics_segment& segment, std::int32_t group,
+                   std::int32_t mask, vx_physics_ray_filter filter, const void* context, bool farthest,
+                   vx_physics_ray_hit& hit)
+{
+    vx_ray_first_callback callback(segment, filter, context, farthest);
+    if (!cast(world, segment, callback, group, mask))
+    {
+        return false;
+    }
+    hit = callback.hit;
+    return true;
+}
 } // namespace
 
 btScalar vx_ray_hit_list_callback::addSingleResult(btCollisionWorld::LocalRayResult& result,
@@ -238,8 +254,11 @@ btScalar vx_ray_first_callback::addSingleResult(btCollisionWorld::LocalRayResult
     const double oy = point.y - start.y;
     const double oz = point.z - start.z;
     const auto distance_squared = static_cast<float>(ox * ox + oy * oy + oz * oz);
-    // An equal distance keeps the hit found first, as the sorted list does.
-    if (m_collisionObject != nullptr && !(distance_squared < hit.distance_squared))
+    // Equal distances keep the order found in the sorted list: the nearest takes the first of
+    // them, the farthest the last.
+    const bool better =
+        m_farthest ? !(distance_squared < hit.distance_squared) : distance_squared < hit.distance_squared;
+    if (m_collisionObject != nullptr && !better)
     {
         return m_closestHitFraction;
     }
@@ -251,7 +270,10 @@ btScalar vx_ray_first_callback::addSingleResult(btCollisionWorld::LocalRayResult
     hit.point = point;
     hit.normal = vx_vec3_from_bt(normal);
     hit.distance_squared = distance_squared;
-    m_closestHitFraction = result.m_hitFraction;
+    if (!m_farthest)
+    {
+        m_closestHitFraction = result.m_hitFraction;
+    }
     return m_closestHitFraction;
 }
 
@@ -303,13 +325,20 @@ bool vx_physics_query::ray_cast_first(const vx_physics_segment& segment, std::in
     {
         return false;
     }
-    vx_ray_first_callback callback(segment, filter, context);
-    if (!cast(world, segment, callback, group, mask))
+    return cast_filtered(world, segment, group, mask, filter, context, false, hit);
+}
+
+bool vx_physics_query::ray_cast_last(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
+                                     vx_physics_ray_filter filter, const void* context,
+                                     vx_physics_ray_hit& hit)
+{
+    m_simulation.assert_no_step();
+    btCollisionWorld& world = m_simulation.world();
+    if (filter == nullptr || !is_castable(segment))
     {
         return false;
     }
-    hit = callback.hit;
-    return true;
+    return cast_filtered(world, segment, group, mask, filter, context, true, hit);
 }
 
 bool vx_physics_query::overlap_sphere(const vx_vec3d& centre, float radius,

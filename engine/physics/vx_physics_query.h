@@ -58,6 +58,13 @@ public:
     // convex cast ray_cast_all runs. False, `hit` untouched, when there is none.
     bool ray_cast_first(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
                         vx_physics_ray_filter filter, const void* context, vx_physics_ray_hit& hit);
+    // The farthest hit on an object the filter accepts: the same hit as the last of
+    // ray_cast_all's list that the filter accepts (of equal distances, the one found last), with
+    // the same exact cut of boxes as ray_cast_first and no list kept. The exact cut also drops the
+    // rare hit Bullet's iterative cast reports for a ray grazing a box's edge, on the face's plane
+    // beside the box. False, `hit` untouched, when there is none.
+    bool ray_cast_last(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
+                       vx_physics_ray_filter filter, const void* context, vx_physics_ray_hit& hit);
     // Appends the scene objects whose bounds overlap the sphere's box (filtered as a static
     // object); true when the list holds anything afterwards.
     bool overlap_sphere(const vx_vec3d& centre, float radius,

@@ -375,6 +375,11 @@ public:
     {
         return m_query.ray_cast_first(segment, group, mask, filter, context, hit);
     }
+    bool ray_cast_last(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
+                       vx_physics_ray_filter filter, const void* context, vx_physics_ray_hit& hit)
+    {
+        return m_query.ray_cast_last(segment, group, mask, filter, context, hit);
+    }
     bool overlap_sphere(const vx_vec3d& centre, float radius,
                         vx_ring_array<vx_physics_scene_object*>& objects)
     {

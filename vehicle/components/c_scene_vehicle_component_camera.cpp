@@ -358,14 +358,12 @@ void c_scene_vehicle_component_camera::cast_ray(const c_vehicle_tick_context& co
         return;
     if (!laser_input.value)
     {
-        // Without the laser the composite shows the farthest hit: every hit is needed.
-        m_hits.clear_keeping_storage();
-        context.physics_scene->ray_cast_all_solid({start, end}, m_hits, ray_group, ray_mask);
-        for (const vx_physics_ray_hit& hit : m_hits)
+        // Without the laser the composite shows the farthest solid hit past the own body.
+        vx_physics_ray_hit farthest;
+        if (context.physics_scene->ray_cast_last({start, end}, ray_group, ray_mask, &camera_ray_stops_at,
+                                                 context.body_object, farthest))
         {
-            if (hit.object != nullptr && hit.object == context.body_object)
-                continue;
-            hit_point = hit.point;
+            hit_point = farthest.point;
             distance = 0.0f;
         }
         return;

@@ -14,7 +14,6 @@
 // Angles and pivot that are not finite read 0.
 
 #include "engine/core/math/vx_mat_types.h"
-#include "engine/core/vx_ring_array.h"
 #include "engine/physics/vx_physics_query.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
@@ -131,7 +130,4 @@ private:
     [[nodiscard]] new_angles steer(const vx_mat4d& mount, const vx_mat4d& head, bool powered);
     void cast_ray(const c_vehicle_tick_context& context, const vx_mat4d& head, bool powered);
     void write_outputs(float power);
-
-    // Reused by every ray: no allocation per tick once grown.
-    vx_ring_array<vx_physics_ray_hit> m_hits;
 };

@@ -2,6 +2,8 @@
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/random.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
@@ -10,6 +12,17 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+// A press past the two held touches: dropped, and said at most a few times an interval.
+void log_dropped_touch()
+{
+    static console_log_output console;
+    static rate_limited_log log(console);
+    (void)log.write("monitor_touches", "monitor: a third touch dropped, two are held at most");
+}
+} // namespace
 
 monitor_resolution_info monitor_resolution(const c_component_definition* definition)
 {
@@ -198,6 +211,7 @@ void c_scene_vehicle_component_monitor::press(bool pressed, const vx_vec3& hit_p
             return;
         }
     }
+    log_dropped_touch();
 }
 
 void c_scene_vehicle_component_monitor::release_press()

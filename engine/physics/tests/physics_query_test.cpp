@@ -1,10 +1,14 @@
 #include "engine/physics/tests/physics_test_util.h"
 #include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_query.h"
+#include "engine/physics/vx_physics_solid.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -263,6 +267,150 @@ TEST_F(QueryFixture, FirstCastHonoursGroupsAndRefusesNothingToCast)
         scene.ray_cast_first({{5, 10, 0}, {5, 10, 0}}, all_groups, all_masks, refuse_listed, none, hit));
     EXPECT_FALSE(scene.ray_cast_first({{0, 10, 0}, {20, 10, 0}}, all_groups, all_masks, nullptr, none, hit));
     EXPECT_EQ(hit.object, nullptr);
+}
+
+// Solid objects other than the one in the context, as a camera's ray sees them.
+bool stops_past_own(const vx_physics_scene_object* object, const void* own)
+{
+    return object != own && vx_physics_is_solid(object);
+}
+
+// Whether a hit on a box lies on the box. Bullet's iterative cast can report a ray grazing an
+// edge as hitting the face's plane centimetres beside the box; the exact cut takes no such hit.
+bool on_its_box(const vx_physics_ray_hit& hit)
+{
+    const btCollisionObject* object = hit.object != nullptr ? hit.object->collision_object() : nullptr;
+    if (object == nullptr || object->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return true;
+    const btVector3 local = object->getWorldTransform().invXform(to_bt(hit.point));
+    const btVector3 extent =
+        static_cast<const btBoxShape*>(object->getCollisionShape())->getHalfExtentsWithMargin();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (std::fabs(local[axis]) > extent[axis] + 1e-6)
+            return false;
+    }
+    return true;
+}
+
+// The farthest solid hit past `own` on its object by walking the whole sorted list; counts the
+// hits passed over as off their box.
+const vx_physics_ray_hit* last_of_walk(const vx_ring_array<vx_physics_ray_hit>& hits,
+                                       const vx_physics_scene_object* own, int& off_box)
+{
+    const vx_physics_ray_hit* last = nullptr;
+    for (const vx_physics_ray_hit& each : hits)
+    {
+        if (each.object != nullptr && each.object == own)
+            continue;
+        if (!on_its_box(each))
+        {
+            ++off_box;
+            continue;
+        }
+        last = &each;
+    }
+    return last;
+}
+
+// A scene of turned boxes of every size, spheres and boxes without contact response, overlapping
+// at random, crossed by random segments (some starting inside objects), each with one object
+// taken for the caster's own.
+TEST(LastCast, MatchesTheWalkOverEverySolidHitOnRandomScenes)
+{
+    int compared = 0;
+    int off_box = 0;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> place(-10.0, 10.0);
+        std::uniform_real_distribution<float> size(0.1f, 2.5f);
+        std::uniform_real_distribution<double> turn(0.0, 6.28);
+        vx_physics_scene scene;
+        (void)scene.init_world();
+        std::vector<vx_physics_scene_object*> objects;
+        for (int i = 0; i < 40; ++i)
+        {
+            const vx_vec3d at{place(random), place(random), place(random)};
+            if (i % 5 == 0)
+            {
+                objects.push_back(scene.create_sphere(at, size(random), 0.0f, 1, -1, false));
+                continue;
+            }
+            auto* box =
+                scene.create_box(at, {size(random), size(random), size(random)}, 0.0f, 1, -1, false, false);
+            vx_mat4d transform;
+            vx_vec3d axis(place(random), place(random), place(random) + 0.01);
+            axis.normalise();
+            transform.set_rotation_axis_angle(turn(random), axis);
+            transform.set_translation(at);
+            scene.set_transform(box, transform);
+            if (i % 5 == 1)
+                scene.set_collision_flags(box, btCollisionObject::CF_STATIC_OBJECT |
+                                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            objects.push_back(box);
+        }
+        scene.execute_events();
+        for (int ray = 0; ray < 60; ++ray)
+        {
+            SCOPED_TRACE(ray);
+            const vx_physics_segment segment{{place(random), place(random), place(random)},
+                                             {place(random) * 2.0, place(random) * 2.0, place(random) * 2.0}};
+            const vx_physics_scene_object* own = objects[random() % objects.size()];
+            vx_ring_array<vx_physics_ray_hit> hits;
+            (void)scene.ray_cast_all_solid(segment, hits, all_groups, all_masks);
+            const vx_physics_ray_hit* walked = last_of_walk(hits, own, off_box);
+
+            vx_physics_ray_hit hit;
+            const bool taken = scene.ray_cast_last(segment, all_groups, all_masks, stops_past_own, own, hit);
+            ASSERT_EQ(taken, walked != nullptr);
+            if (!taken)
+                continue;
+            ++compared;
+            EXPECT_EQ(hit.object, walked->object);
+            // Bullet's iterative cast stops within its tolerance of the exact cut.
+            EXPECT_LT(hit.point.distance(walked->point), 1e-6);
+            EXPECT_NEAR(hit.normal.x, walked->normal.x, 1e-6f);
+            EXPECT_NEAR(hit.normal.y, walked->normal.y, 1e-6f);
+            EXPECT_NEAR(hit.normal.z, walked->normal.z, 1e-6f);
+            EXPECT_NEAR(hit.distance_squared, walked->distance_squared,
+                        1e-5f * (1.0f + walked->distance_squared));
+        }
+    }
+    // Most segments hit something: the comparison is not empty; Bullet's off-box hits are rare.
+    EXPECT_GT(compared, 80);
+    EXPECT_LT(off_box, compared / 20) << compared;
+}
+
+TEST_F(QueryFixture, LastCastTakesTheLastOfEqualDistancesAndRefusesNothingToCast)
+{
+    // A twin of the farthest box: both hit at the same distance.
+    (void)scene.create_box({15, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    scene.execute_events();
+    const vx_physics_segment segment{{0, 10, 0}, {20, 10, 0}};
+    vx_ring_array<vx_physics_ray_hit> hits;
+    ASSERT_TRUE(scene.ray_cast_all(segment, hits, all_groups, all_masks));
+    ASSERT_EQ(hits.size(), 4u);
+    vx_physics_scene_object* none[] = {nullptr};
+    vx_physics_ray_hit hit;
+    ASSERT_TRUE(scene.ray_cast_last(segment, all_groups, all_masks, refuse_listed, none, hit));
+    EXPECT_EQ(hit.object, hits.at(3).object);
+    EXPECT_NE(hit.object, hits.at(2).object);
+
+    // Refusing the farthest two leaves the middle box.
+    vx_physics_scene_object* refused[] = {hits.at(2).object, hits.at(3).object, nullptr};
+    ASSERT_TRUE(scene.ray_cast_last(segment, all_groups, all_masks, refuse_listed, refused, hit));
+    EXPECT_EQ(hit.object, box_at(10));
+    EXPECT_NEAR(hit.point.x, 9.5, 1e-8);
+
+    vx_physics_ray_hit untouched;
+    untouched.distance_squared = -1.0f;
+    EXPECT_FALSE(scene.ray_cast_last(segment, all_groups, 0, refuse_listed, none, untouched));
+    EXPECT_FALSE(
+        scene.ray_cast_last({{5, 10, 0}, {5, 10, 0}}, all_groups, all_masks, refuse_listed, none, untouched));
+    EXPECT_FALSE(scene.ray_cast_last(segment, all_groups, all_masks, nullptr, none, untouched));
+    EXPECT_EQ(untouched.distance_squared, -1.0f);
 }
 
 TEST_F(QueryFixture, NothingToCastLeavesTheOutputsAlone)

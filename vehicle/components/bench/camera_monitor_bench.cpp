@@ -116,7 +116,7 @@ void BM_CameraMonitorTick(benchmark::State& state)
     context.physics_scene = &scene;
     context.world_layers = &layers;
 
-    // One tick before measuring grows every camera's hit list.
+    // One tick before measuring: the steady state is what counts.
     const auto run_tick = [&](std::uint64_t tick)
     {
         for (std::size_t i = 0; i < cameras.size(); ++i)

@@ -532,6 +532,27 @@ TEST(monitor_component, touches_follow_presses_and_releases)
     }
 }
 
+TEST(monitor_component, a_dropped_third_touch_is_logged)
+{
+    monitor_rig rig;
+    rig.part.active_input.value = true;
+    rig.part.press(true, rig.pixel(10, 10));
+    rig.part.press(true, rig.pixel(20, 10));
+    testing::internal::CaptureStdout();
+    rig.part.press(true, rig.pixel(30, 10));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("monitor: a third touch dropped"), std::string::npos) << out;
+    rig.tick();
+    EXPECT_EQ(rig.channel(3), 10.0f);
+    EXPECT_EQ(rig.channel(5), 20.0f);
+
+    // Presses at held pixels and releases are no drops.
+    testing::internal::CaptureStdout();
+    rig.part.press(true, rig.pixel(20, 10));
+    rig.part.press(false, rig.pixel(30, 10));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST(monitor_component, switching_and_missing_nodes)
 {
     monitor_rig rig;
