@@ -8,9 +8,9 @@
 #include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
-#include "vehicle/components/component_flicker.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
+#include "vehicle/components/component_flicker.h"
 #include "vehicle/components/component_slot_forms.h"
 
 #include <algorithm>

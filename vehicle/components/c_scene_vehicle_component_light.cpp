@@ -115,7 +115,8 @@ void c_scene_vehicle_component_light::serialise(std::uint32_t flags, vx_archive&
 void c_scene_vehicle_component_light::bind_compartment(const vehicle_compartment_voxel_map& map,
                                                        const vehicle_compartment_list& list, std::uint32_t)
 {
-    compartment = definition != nullptr ? find_compartment(map, list, definition->compartment_sample_pos) : nullptr;
+    compartment =
+        definition != nullptr ? find_compartment(map, list, definition->compartment_sample_pos) : nullptr;
 }
 
 void c_scene_vehicle_component_light::register_in_vehicle(c_vehicle_tick_lists& lists)

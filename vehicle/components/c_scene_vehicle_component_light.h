@@ -72,5 +72,4 @@ public:
     std::uint32_t damage_counter = 0;
     std::uint32_t flicker_phase = 0;
     c_vehicle_compartment* compartment = nullptr;
-
 };

@@ -37,10 +37,10 @@ float c_scene_vehicle_component_light_dynamic::angle_for(float input) const
 void c_scene_vehicle_component_light_dynamic::bind_ports()
 {
     c_scene_vehicle_component_light::bind_ports();
-    number_input.node = definition != nullptr
-                            ? definition->find_logic_node_by_index(0, e_logic_node_mode::input,
-                                                                   e_logic_node_type::number)
-                            : nullptr;
+    number_input.node =
+        definition != nullptr
+            ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::number)
+            : nullptr;
     rotation = angle_for(input_rotation);
     previous_rotation = rotation;
 }

@@ -1,6 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
-#include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/component_flicker.h"
+#include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
