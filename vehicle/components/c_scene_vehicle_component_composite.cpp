@@ -211,8 +211,8 @@ void c_scene_vehicle_component_composite::serialise(std::uint32_t flags, vx_arch
         for (std::uint32_t i = 0; i < 4; ++i)
         {
             instrument_data& instrument = instruments[i];
-            archive.serialise_child(element, display_names[i], [&](vx_xml_node* child)
-                                    { instrument.serialise(flags, archive, child); });
+            archive.serialise_child(element, display_names[i],
+                                    [&](vx_xml_node* child) { instrument.serialise(flags, archive, child); });
             if (!archive.is_writing() && (flags & 1u) != 0)
                 instrument.resize_col_extra();
         }
@@ -242,9 +242,11 @@ bool c_scene_vehicle_component_composite::has_custom_name() const
 }
 
 void c_scene_vehicle_component_composite::bind_compartment(const vehicle_compartment_voxel_map& map,
-                                                           const vehicle_compartment_list& list, std::uint32_t)
+                                                           const vehicle_compartment_list& list,
+                                                           std::uint32_t)
 {
-    compartment = definition != nullptr ? find_compartment(map, list, definition->compartment_sample_pos) : nullptr;
+    compartment =
+        definition != nullptr ? find_compartment(map, list, definition->compartment_sample_pos) : nullptr;
 }
 
 void c_scene_vehicle_component_composite::register_in_vehicle(c_vehicle_tick_lists& lists)
@@ -364,7 +366,8 @@ void c_scene_vehicle_component_composite::release_press()
 
 bool c_scene_vehicle_component_composite::get_press_state() const
 {
-    return std::any_of(instruments.begin(), instruments.end(), [](const instrument_data& instrument)
+    return std::any_of(instruments.begin(), instruments.end(),
+                       [](const instrument_data& instrument)
                        { return instrument.is_button() && instrument.val_bool; });
 }
 
@@ -405,7 +408,8 @@ void c_scene_vehicle_component_composite::tick_lamp(c_vehicle_tick_context& cont
     const float c = composite_number(in, static_cast<std::uint32_t>(input_ch_3));
     if (color_mode == e_color_mode::rgb)
     {
-        lamp_color = {colour_byte(clamped_unit(a)), colour_byte(clamped_unit(b)), colour_byte(clamped_unit(c)), 255};
+        lamp_color = {colour_byte(clamped_unit(a)), colour_byte(clamped_unit(b)),
+                      colour_byte(clamped_unit(c)), 255};
         backlight_on = clamped_unit(a) + clamped_unit(b) + clamped_unit(c) > 0.01f;
     }
     else if (color_mode == e_color_mode::hsv)
@@ -469,8 +473,9 @@ void c_scene_vehicle_component_composite::tick_panel(c_vehicle_tick_context& con
     }
     backlight_on = input_on_off.value && damage == 0;
     powered = electric.supply_factor(context.settings, false) > 0.0f;
-    const bool has_instruments = std::any_of(instruments.begin(), instruments.end(), [](const instrument_data& i)
-                                             { return i.type != e_instrument_type::none; });
+    const bool has_instruments =
+        std::any_of(instruments.begin(), instruments.end(),
+                    [](const instrument_data& i) { return i.type != e_instrument_type::none; });
     if (backlight_on && has_instruments)
         (void)electric.draw_power(context.settings, power_draw);
     if (click_pending)

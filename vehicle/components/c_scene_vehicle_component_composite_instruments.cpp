@@ -118,7 +118,7 @@ vx_string c_scene_vehicle_component_composite::instrument_data::shown_name() con
 }
 
 vx_string c_scene_vehicle_component_composite::instrument_data::value_text(std::int32_t detail,
-                                                                            bool has_name) const
+                                                                           bool has_name) const
 {
     std::string value;
     const bool reads_float = type == e_instrument_type::dial || type == e_instrument_type::gauge;

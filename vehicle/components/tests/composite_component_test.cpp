@@ -24,8 +24,8 @@ constexpr float composite_nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float composite_inf = std::numeric_limits<float>::infinity();
 
 // Points in each quarter of the panel (component space, x and z).
-const vx_vec3 quarter_points[4] = {{0.06f, 0.0f, 0.06f}, {0.06f, 0.0f, -0.06f}, {-0.06f, 0.0f, 0.06f},
-                                   {-0.06f, 0.0f, -0.06f}};
+const vx_vec3 quarter_points[4] = {
+    {0.06f, 0.0f, 0.06f}, {0.06f, 0.0f, -0.06f}, {-0.06f, 0.0f, 0.06f}, {-0.06f, 0.0f, -0.06f}};
 
 // A composite block of the sub-type on a network with a full store, bound and registered.
 struct composite_rig
@@ -88,7 +88,13 @@ TEST(CompositeLamp, ColourFromThreeChannels)
     const colour_case cases[] = {
         {"rgb clamped", composite::e_color_mode::rgb, 1.5f, 0.5f, -1.0f, {255, 127, 0, 255}, true},
         {"rgb dark", composite::e_color_mode::rgb, 0.0f, 0.005f, 0.0f, {0, 1, 0, 255}, false},
-        {"rgb non-finite", composite::e_color_mode::rgb, composite_nan, composite_inf, 1e30f, {0, 0, 255, 255}, true},
+        {"rgb non-finite",
+         composite::e_color_mode::rgb,
+         composite_nan,
+         composite_inf,
+         1e30f,
+         {0, 0, 255, 255},
+         true},
         {"hsv", composite::e_color_mode::hsv, 1.25f, 1.0f, 0.5f, vx_color_from_hsv(0.25f, 1.0f, 0.5f), true},
         {"hsv non-finite", composite::e_color_mode::hsv, composite_nan, -composite_inf, composite_nan,
          vx_color_from_hsv(0.0f, 0.0f, 0.0f), false},
@@ -309,7 +315,8 @@ TEST(CompositePanel, NamesAndValueTexts)
     EXPECT_TRUE(rig.part.has_custom_name());
     EXPECT_EQ(std::string(rig.part.display_name_at(quarter_points[1]).c_str()), "Toggle Button");
     EXPECT_EQ(std::string(rig.part.format_value_at(quarter_points[0], 1, {}).c_str()), "Depth\n<1>0.75");
-    EXPECT_EQ(std::string(rig.part.format_value_at(quarter_points[1], 1, {}).c_str()), "Toggle Button\n<1><2>On");
+    EXPECT_EQ(std::string(rig.part.format_value_at(quarter_points[1], 1, {}).c_str()),
+              "Toggle Button\n<1><2>On");
     EXPECT_EQ(std::string(rig.part.format_value_at(quarter_points[2], 1, {}).c_str()), "");
     const std::string long_form = rig.part.format_value_at(quarter_points[0], 2, {}).c_str();
     EXPECT_NE(long_form.find("Value"), std::string::npos) << long_form;
@@ -326,11 +333,11 @@ TEST(CompositePanel, PaintSlotsAtTheEnds)
         std::int32_t slot;
     };
     const slot_case cases[] = {
-        {e_type::bar_segment, -1.0f, 0.0f, 0},   {e_type::bar_segment, 1.0f, 0.0f, 7},
-        {e_type::bar_segment, 0.0f, 0.0f, 4},    {e_type::radial_segment, 0.0f, 0.0f, 0},
-        {e_type::radial_segment, 0.05f, 0.0f, 0}, {e_type::radial_segment, 0.05f, -0.0001f, 0},
+        {e_type::bar_segment, -1.0f, 0.0f, 0},     {e_type::bar_segment, 1.0f, 0.0f, 7},
+        {e_type::bar_segment, 0.0f, 0.0f, 4},      {e_type::radial_segment, 0.0f, 0.0f, 0},
+        {e_type::radial_segment, 0.05f, 0.0f, 0},  {e_type::radial_segment, 0.05f, -0.0001f, 0},
         {e_type::radial_segment, 0.0f, -0.05f, 2}, {e_type::radial_segment, -0.05f, 0.0001f, 4},
-        {e_type::dial, 0.05f, 0.0f, -1},         {e_type::bar_segment, composite_nan, 0.0f, -1},
+        {e_type::dial, 0.05f, 0.0f, -1},           {e_type::bar_segment, composite_nan, 0.0f, -1},
     };
     for (const slot_case& c : cases)
         EXPECT_EQ(instrument_paint_slot(c.type, c.x, c.y), c.slot) << c.x << "," << c.y;
@@ -355,7 +362,8 @@ TEST(CompositeRecord, RoundTripsInBothModes)
         source.part.backlight_on = true;
         source.part.damage_counter = 12;
         source.part.output_composite.value.bools = 8;
-        const vx_array<std::uint8_t> bytes = component_test::write_record(mode, source.part, composite_record_flags);
+        const vx_array<std::uint8_t> bytes =
+            component_test::write_record(mode, source.part, composite_record_flags);
 
         composite_rig back(composite::type_panel);
         ASSERT_TRUE(component_test::read_record(mode, bytes, back.part, composite_record_flags));
@@ -389,10 +397,8 @@ TEST(CompositeRecord, OldKindsAndBadValuesRead)
         std::uint8_t mode2;
     };
     const legacy_case cases[] = {
-        {"7", e_type::arrow_button, 1, 0},
-        {"9", e_type::arrow_button, 2, 0},
-        {"6", e_type::arrow_button, 3, 0},
-        {"10", e_type::seven_segment, 0, 1},
+        {"7", e_type::arrow_button, 1, 0},     {"9", e_type::arrow_button, 2, 0},
+        {"6", e_type::arrow_button, 3, 0},     {"10", e_type::seven_segment, 0, 1},
         {"77", static_cast<e_type>(77), 0, 0},
     };
     for (const legacy_case& c : cases)
