@@ -84,6 +84,7 @@ const expected_definition expected[] = {
     {"hinge_turntable", 7, 0},
     {"hinge_turntable_top", 7, 0},
     {"indicator", 21, 0},
+    {"instrument_panel", 38, 0},
     {"inventory_equipment_fire_extinguisher", 0, 0},
     {"inventory_equipment_underwater_welding_torch", 0, 0},
     {"inventory_equipment_welding_torch", 0, 0},
@@ -97,6 +98,8 @@ const expected_definition expected[] = {
     {"jet_engine_turbine_small", 34, 0},
     {"ladder", 19, 0},
     {"laser_beacon", 21, 0},
+    {"light_dynamic_small", 11, 0},
+    {"light_rgb", 38, 0},
     {"magnet", 27, 0},
     {"microprocessor", 37, 0},
     {"modular_air_intake", 52, 0},
@@ -265,6 +268,10 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
     };
     const node_need needs[] = {
         {"train_wheels", e_logic_node_type::power, true, 1},
+        {"light_dynamic_small", e_logic_node_type::number, true, 1},
+        {"light_rgb", e_logic_node_type::composite, true, 1},
+        {"instrument_panel", e_logic_node_type::composite, true, 1},
+        {"instrument_panel", e_logic_node_type::composite, false, 1},
         {"train_wheels", e_logic_node_type::number, true, 1},
         {"train_wheels", e_logic_node_type::on_off, false, 1},
         {"ski", e_logic_node_type::number, true, 1},

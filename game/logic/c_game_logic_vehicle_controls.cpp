@@ -17,10 +17,10 @@ void c_game_logic::apply_use_vehicle_button(const c_server_to_client_event_use_v
         dynamic->release_press();
         return;
     }
-    if (!dynamic->accepts_press())
-        return;
     const vx_vec3 point(event.vector[0].as<float>(), event.vector[1].as<float>(),
                         event.vector[2].as<float>());
+    if (!dynamic->accepts_press_at(point))
+        return;
     dynamic->press(event.flag_a, point);
 }
 

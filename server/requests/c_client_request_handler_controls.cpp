@@ -103,9 +103,9 @@ void c_client_request_handler::handle_use_vehicle_button(
         return;
     }
     c_scene_vehicle_component_dynamic_base* control = component->as_dynamic_base();
-    if (control == nullptr || !control->accepts_press())
+    if (control == nullptr || !control->accepts_press_at(request.position))
     {
-        drop_control(sender, "vehicle button use", "the component takes no press");
+        drop_control(sender, "vehicle button use", "the component takes no press there");
         return;
     }
     if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)

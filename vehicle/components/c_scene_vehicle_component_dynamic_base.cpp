@@ -217,6 +217,11 @@ bool c_scene_vehicle_component_dynamic_base::accepts_press() const
     return false;
 }
 
+bool c_scene_vehicle_component_dynamic_base::accepts_press_at(const vx_vec3& /*point*/) const
+{
+    return accepts_press();
+}
+
 void c_scene_vehicle_component_dynamic_base::press(bool, const vx_vec3&) {}
 
 void c_scene_vehicle_component_dynamic_base::release_press() {}

@@ -113,6 +113,8 @@ public:
     virtual void bind_named_parts(c_named_part_context& context);
     virtual void unbind_named_parts();
     [[nodiscard]] virtual bool accepts_press() const;
+    // A press at a point of component space; accepts_press unless a class needs the point.
+    [[nodiscard]] virtual bool accepts_press_at(const vx_vec3& point) const;
     virtual void press(bool pressed, const vx_vec3& hit_point);
     virtual void release_press();
     [[nodiscard]] virtual bool get_press_state() const;

@@ -6,11 +6,11 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "vehicle/components/c_scene_vehicle_component_heater.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
+#include "vehicle/components/component_flicker.h"
 #include "vehicle/components/component_slot_forms.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ void c_scene_vehicle_component_gyro::bind_ports()
     input_bool_value.node = find(0, e_logic_node_mode::input, e_logic_node_type::on_off);
     electric.node = find(0, e_logic_node_mode::input, e_logic_node_type::electric);
     zero_outputs();
-    fault_phase = heater_flicker_phase(voxel_position);
+    fault_phase = component_flicker_phase(voxel_position);
 }
 
 void c_scene_vehicle_component_gyro::register_ports()

@@ -4,20 +4,13 @@
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
+#include "vehicle/components/component_flicker.h"
 #include "vehicle/components/component_slot_forms.h"
 #include "vehicle/components/vehicle_world_layers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-std::uint32_t heater_flicker_phase(const vx_vec3i& voxel)
-{
-    const std::uint32_t x = static_cast<std::uint32_t>(voxel.x);
-    const std::uint32_t y = static_cast<std::uint32_t>(voxel.y);
-    const std::uint32_t z = static_cast<std::uint32_t>(voxel.z);
-    return (7u * x + 11u * y + 13u * z + 31744u) % 30u;
-}
 
 c_scene_vehicle_component_heater::c_scene_vehicle_component_heater()
 {
@@ -40,7 +33,7 @@ void c_scene_vehicle_component_heater::bind_ports()
     { return definition != nullptr ? definition->find_logic_node_by_index(n, mode, type) : nullptr; };
     input_on_off.node = find(0, e_logic_node_mode::input, e_logic_node_type::on_off);
     electric.node = find(0, e_logic_node_mode::input, e_logic_node_type::electric);
-    flicker_phase = heater_flicker_phase(voxel_position);
+    flicker_phase = component_flicker_phase(voxel_position);
 }
 
 void c_scene_vehicle_component_heater::register_ports()
@@ -102,16 +95,7 @@ void c_scene_vehicle_component_heater::reset_runtime()
 
 void c_scene_vehicle_component_heater::simulate_tick(c_vehicle_tick_context& context)
 {
-    bool forced_off = false;
-    if (damage == 1)
-    {
-        ++damage_counter;
-        forced_off = damage_counter > flicker_phase + 5;
-        if (damage_counter > flicker_phase + (flicker_phase % 5) * 5 + 10)
-            damage_counter = 0;
-    }
-    else if (damage >= 2)
-        forced_off = true;
+    const bool forced_off = component_flicker_step(damage, damage_counter, flicker_phase);
 
     is_on = !forced_off && input_on_off.value;
     const float target = is_on ? electric.draw_power(context.settings, power_draw) : 0.0f;

@@ -61,6 +61,3 @@ public:
     // Held exactly while the heat level is above the threshold.
     std::shared_ptr<vehicle_heat_source> heat_source;
 };
-
-// (7x + 11y + 13z + 31744) mod 30 in unsigned 32-bit arithmetic.
-[[nodiscard]] std::uint32_t heater_flicker_phase(const vx_vec3i& voxel);

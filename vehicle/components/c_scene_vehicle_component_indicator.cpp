@@ -6,6 +6,7 @@
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
+#include "vehicle/components/component_flicker.h"
 #include "vehicle/components/component_slot_forms.h"
 #include "vehicle/components/vehicle_world_layers.h"
 #include "vehicle/microcontroller/expression/logic_number_conversions.h"
@@ -104,7 +105,7 @@ void c_scene_vehicle_component_indicator::bind_ports()
 
     if (std::isfinite(min_value.value) && std::isfinite(max_value.value) && min_value.value > max_value.value)
         numeric_property::swap(min_value, max_value);
-    tick_phase = c_scene_vehicle_component_logic_gate::compute_tick_phase(voxel_position);
+    tick_phase = component_flicker_phase(voxel_position);
     // A per-component seed keeps the speaker's variant draws repeatable and apart.
     variant_seed = 0x9E3779B9u ^ (static_cast<std::uint32_t>(voxel_position.x) * 73856093u) ^
                    (static_cast<std::uint32_t>(voxel_position.y) * 19349663u) ^

@@ -1,6 +1,104 @@
 #include "vehicle/components/c_scene_vehicle_component_light_dynamic.h"
 
+#include "definitions/c_component_definition.h"
+#include "engine/core/math/finite_or.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+c_scene_vehicle_component_light_dynamic::~c_scene_vehicle_component_light_dynamic()
+{
+    sound.destroy();
+}
+
 e_vehicle_component_type c_scene_vehicle_component_light_dynamic::get_type() const
 {
     return e_vehicle_component_type::light_dynamic;
+}
+
+float c_scene_vehicle_component_light_dynamic::min_rotation() const
+{
+    return definition != nullptr ? finite_or(definition->dynamic_min_rotation, 0.0f) : 0.0f;
+}
+
+float c_scene_vehicle_component_light_dynamic::max_rotation() const
+{
+    return definition != nullptr ? finite_or(definition->dynamic_max_rotation, 0.0f) : 0.0f;
+}
+
+float c_scene_vehicle_component_light_dynamic::angle_for(float input) const
+{
+    const float low = min_rotation();
+    const float high = max_rotation();
+    return low + (high - low) * (input + 1.0f) * 0.5f;
+}
+
+void c_scene_vehicle_component_light_dynamic::bind_ports()
+{
+    c_scene_vehicle_component_light::bind_ports();
+    number_input.node =
+        definition != nullptr
+            ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, e_logic_node_type::number)
+            : nullptr;
+    rotation = angle_for(input_rotation);
+    previous_rotation = rotation;
+}
+
+void c_scene_vehicle_component_light_dynamic::register_ports()
+{
+    c_scene_vehicle_component_light::register_ports();
+    slot_lists.logic.push_back(&number_input);
+}
+
+void c_scene_vehicle_component_light_dynamic::reset_runtime()
+{
+    c_scene_vehicle_component_light::reset_runtime();
+    input_rotation = 0.0f;
+    rotation = (min_rotation() + max_rotation()) * 0.5f;
+    previous_rotation = rotation;
+}
+
+void c_scene_vehicle_component_light_dynamic::serialise(std::uint32_t flags, vx_archive& archive,
+                                                        vx_xml_node* element)
+{
+    c_scene_vehicle_component_light::serialise(flags, archive, element);
+    if ((flags & 4u) == 0)
+        return;
+    archive.serialise_float(element, "light_rotation", rotation, 0.0f);
+    archive.serialise_float(element, "input_rotation", input_rotation, 0.0f);
+    archive.serialise_float(element, "input_light_pivot", number_input.value, 0.0f);
+    if (archive.is_writing())
+        return;
+    const float low = std::min(min_rotation(), max_rotation());
+    const float high = std::max(min_rotation(), max_rotation());
+    rotation = std::clamp(finite_or(rotation, 0.0f), low, high);
+    previous_rotation = rotation;
+    input_rotation = std::clamp(finite_or(input_rotation, 0.0f), -1.0f, 1.0f);
+    number_input.value = finite_or(number_input.value, 0.0f);
+}
+
+void c_scene_vehicle_component_light_dynamic::bind_named_parts(c_named_part_context& /*context*/)
+{
+    sound.bind(definition != nullptr ? definition->find_sfx_data(vx_string("light_dynamic")) : nullptr);
+}
+
+void c_scene_vehicle_component_light_dynamic::unbind_named_parts()
+{
+    sound.destroy();
+}
+
+void c_scene_vehicle_component_light_dynamic::simulate_tick(c_vehicle_tick_context& context)
+{
+    c_scene_vehicle_component_light::simulate_tick(context);
+    input_rotation = std::clamp(finite_or(number_input.value, 0.0f), -1.0f, 1.0f);
+    const float target = angle_for(input_rotation);
+    const float step = std::clamp(target - rotation, -max_step, max_step);
+    const float factor = electric.supply_factor(context.settings, false);
+    rotation += step * finite_or(factor, 0.0f);
+    is_moving = std::fabs(rotation - previous_rotation) > moving_threshold;
+    previous_rotation = rotation;
+    const vx_vec3d position = tick_context_world_position(context, voxel_position);
+    sound.set_playing(is_moving, position);
+    sound.set_levels(is_moving ? 1.0f : 0.0f, sound_pitch, 0.0f);
 }

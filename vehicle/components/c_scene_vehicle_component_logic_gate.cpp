@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
+#include "vehicle/components/component_flicker.h"
 
 #include "definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
@@ -67,14 +68,6 @@ bool c_scene_vehicle_component_logic_gate::has_definition_flag(std::uint32_t fla
     return definition != nullptr && (definition->flags & flag) != 0;
 }
 
-std::uint32_t c_scene_vehicle_component_logic_gate::compute_tick_phase(const vx_vec3i& position)
-{
-    const auto x = static_cast<std::uint32_t>(position.x);
-    const auto y = static_cast<std::uint32_t>(position.y);
-    const auto z = static_cast<std::uint32_t>(position.z);
-    return (7u * x + 11u * y + 13u * z + 31744u) % 30u;
-}
-
 bool c_scene_vehicle_component_logic_gate::query_definition_flag() const
 {
     if (has_definition_flag(logic_gate_flag_panel))
@@ -113,7 +106,7 @@ void c_scene_vehicle_component_logic_gate::bind_ports()
     output_audio.node = find(0, mode::output, type::audio);
 
     publish_initial_outputs(sub_type());
-    tick_phase = compute_tick_phase(voxel_position);
+    tick_phase = component_flicker_phase(voxel_position);
 }
 
 void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t kind)

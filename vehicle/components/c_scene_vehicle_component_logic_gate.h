@@ -164,8 +164,6 @@ public:
     // The definition's radar variant (0..3 meaningful).
     [[nodiscard]] std::uint32_t radar_variant() const;
     [[nodiscard]] bool has_definition_flag(std::uint32_t flag) const;
-    // (7x + 11y + 13z + 31744) mod 30 of a voxel position, in unsigned 32-bit arithmetic.
-    [[nodiscard]] static std::uint32_t compute_tick_phase(const vx_vec3i& position);
     // The common frame and the sub-type's rule; `simulate_tick` is this.
     void step();
     // The error tooltip's lines joined by "\n"; empty when every bound port is linked.

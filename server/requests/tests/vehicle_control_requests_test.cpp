@@ -6,6 +6,7 @@
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/request_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
+#include "vehicle/components/c_scene_vehicle_component_composite.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "world/objects/c_object_record.h"
 
@@ -21,6 +22,7 @@ constexpr std::uint32_t desk_vehicle = 12;
 const vx_vec3i switch_voxel{1, 2, 3};
 const vx_vec3i keypad_voxel{2, 2, 3};
 const vx_vec3i locker_voxel{3, 2, 3};
+const vx_vec3i panel_voxel{4, 2, 3};
 
 // Vehicle 12's body 0 holds a toggle switch and a keypad, both 10 m along x.
 class desk_controls final : public c_vehicle_control_access
@@ -34,6 +36,11 @@ public:
         toggle.set_definition(&switch_definition);
         toggle.custom_name = "Main Switch";
         keypad.set_definition(&keypad_definition);
+        // A panel: a dial in the quarter at +x +z, a flip switch in the one at -x -z.
+        panel_definition.composite_type = c_scene_vehicle_component_composite::type_panel;
+        panel.set_definition(&panel_definition);
+        panel.instruments[0].type = c_scene_vehicle_component_composite::e_instrument_type::dial;
+        panel.instruments[3].type = c_scene_vehicle_component_composite::e_instrument_type::flip_switch;
     }
 
     c_scene_vehicle_component_base* find_control(std::uint32_t vehicle_id, std::uint32_t body_index,
@@ -50,6 +57,8 @@ public:
         }
         if (voxel == locker_voxel)
             return &locker;
+        if (voxel == panel_voxel)
+            return &panel;
         return voxel == keypad_voxel ? &keypad : nullptr;
     }
 
@@ -58,6 +67,8 @@ public:
     c_scene_vehicle_component_button toggle;
     c_scene_vehicle_component_button keypad;
     c_scene_vehicle_component_inventory locker;
+    c_component_definition panel_definition;
+    c_scene_vehicle_component_composite panel;
 };
 
 class VehicleControlRequests : public RequestSession
@@ -140,6 +151,22 @@ TEST_F(VehicleControlRequests, APressInReachReachesEveryPeerAndTheScriptsGetTheW
     send(plain_peer, press(desk_vehicle, 0, switch_voxel, true));
     EXPECT_EQ(control_events(other_peer).size(), 2u);
     EXPECT_EQ(addons.presses.size(), 1u);
+}
+
+TEST_F(VehicleControlRequests, APanelPressIsRelayedOnlyOnAButtonQuarterAtAFinitePoint)
+{
+    const vx_vec3 points[3] = {{-0.06f, 0.0f, -0.06f}, {0.06f, 0.0f, 0.06f}, {std::nanf(""), 0.0f, -0.06f}};
+    for (const vx_vec3& point : points)
+    {
+        auto request = press(desk_vehicle, 0, panel_voxel);
+        request->position = point;
+        send(plain_peer, std::move(request));
+    }
+    const auto events = control_events(plain_peer);
+    ASSERT_EQ(events.size(), 1u) << "the switch's quarter only";
+    const auto& use = dynamic_cast<const c_server_to_client_event_use_vehicle_button&>(*events[0]);
+    EXPECT_EQ(use.voxel, panel_voxel);
+    EXPECT_LT(use.vector[0].as<float>(), 0.0f);
 }
 
 TEST_F(VehicleControlRequests, AKeypadValueReachesEveryPeer)

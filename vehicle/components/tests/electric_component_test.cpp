@@ -6,6 +6,7 @@
 #include "vehicle/components/c_scene_vehicle_component_heater.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
+#include "vehicle/components/component_flicker.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
 #include "vehicle/components/tests/byte_text.h"
@@ -544,7 +545,7 @@ TEST(HeaterComponent, FlickerPhaseUsesUnsignedArithmetic)
     for (const phase_case& c : cases)
     {
         SCOPED_TRACE(c.voxel.x);
-        EXPECT_EQ(heater_flicker_phase(c.voxel), c.phase);
+        EXPECT_EQ(component_flicker_phase(c.voxel), c.phase);
         heater_rig rig(c.voxel);
         EXPECT_EQ(rig.part.flicker_phase, c.phase);
     }

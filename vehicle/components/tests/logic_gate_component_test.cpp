@@ -1,4 +1,5 @@
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
+#include "vehicle/components/component_flicker.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/tests/byte_text.h"
 
@@ -615,8 +616,8 @@ TEST(LogicGateComponent, PanelFlagAndPhase)
     logic_block a(0, {}, 0, {5, -7, 9});
     logic_block b(33, {}, 0, {5, -7, 9});
     EXPECT_EQ(a.block.tick_phase, b.block.tick_phase);
-    EXPECT_EQ(c_scene_vehicle_component_logic_gate::compute_tick_phase({0, 0, 0}), 4u);
-    EXPECT_LT(c_scene_vehicle_component_logic_gate::compute_tick_phase({-100000, 3, -77}), 30u);
+    EXPECT_EQ(component_flicker_phase({0, 0, 0}), 4u);
+    EXPECT_LT(component_flicker_phase({-100000, 3, -77}), 30u);
 }
 
 TEST(LogicGateComponent, PortsRegisterInOrderWhetherBoundOrNot)
