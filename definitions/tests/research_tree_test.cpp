@@ -373,9 +373,9 @@ TEST(RomResearchTree, EveryProjectDefinitionIsNamedByTheTree)
     // connector, five of the door parts, the ladder, the swinging seat, the eight weapon parts, the eleven
     // engine pieces, the two tools, the three cameras, the monitor, the equipment locker, the
     // ore hopper and bin, the coal firebox, the electric boiler heater, the oil burner, the two radars,
-    // the sonar, the water cannon, radiator, heat exchanger and compartment filler and the three reactor
-    // parts).
-    EXPECT_EQ(library.tech_tree_items.size(), 779u) << "load_all appended items";
+    // the sonar, the water cannon, radiator, heat exchanger and compartment filler, the three reactor
+    // parts, the swivel lamp, the colour lamp and the instrument panel).
+    EXPECT_EQ(library.tech_tree_items.size(), 782u) << "load_all appended items";
     for (const c_component_definition* definition : library.definitions)
     {
         EXPECT_NE(library.find_tech_by_component_name(definition->file_name), nullptr)
