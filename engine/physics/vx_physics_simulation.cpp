@@ -327,6 +327,11 @@ int vx_physics_simulation::step(std::uint32_t rate, std::uint32_t tick_count, bo
     return m_last_step_substeps;
 }
 
+bool vx_physics_simulation::at_rest() const
+{
+    return m_world && !step_pending() && m_world->at_rest();
+}
+
 bool vx_physics_simulation::post_step(vx_worker_thread& worker, std::uint32_t rate, bool authority)
 {
     if (!m_world)

@@ -75,6 +75,9 @@ public:
     // builds; in every build a touch while a step may run ends the wait first, so the world is
     // never used from two threads.
     void assert_no_step();
+    // True when the world holds only static bodies and no pair, so that a step moves nothing
+    // (vx_physics_world::at_rest); false before init_world or while a step may run.
+    [[nodiscard]] bool at_rest() const;
     // Substeps run by the last step that finished.
     [[nodiscard]] int last_substeps() const { return m_last_step_substeps; }
 

@@ -16,6 +16,27 @@ vx_physics_rigid_body* vx_physics_world::scene_body(btCollisionObject* object)
     return dynamic_cast<vx_physics_rigid_body*>(object);
 }
 
+bool vx_physics_world::at_rest() const
+{
+    if (m_nonStaticRigidBodies.size() != 0 || getSoftBodyArray().size() != 0 || m_constraints.size() != 0 ||
+        m_actions.size() != 0 ||
+        m_broadphasePairCache->getOverlappingPairCache()->getNumOverlappingPairs() != 0 ||
+        m_dispatcher1->getNumManifolds() != 0)
+    {
+        return false;
+    }
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+    {
+        const btCollisionObject* object = m_collisionObjects[i];
+        if (object->getInternalType() != btCollisionObject::CO_RIGID_BODY || !object->isStaticObject() ||
+            object->isKinematicObject())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 void vx_physics_world::saveKinematicState(btScalar time_step)
 {
     btSoftRigidDynamicsWorld::saveKinematicState(time_step);

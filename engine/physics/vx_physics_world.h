@@ -38,6 +38,10 @@ public:
     // The body of a collision object when it is one of the scene's rigid bodies, else null.
     static vx_physics_rigid_body* scene_body(btCollisionObject* object);
 
+    // True when a step can move nothing and report nothing: every object is a static rigid body,
+    // and there is no soft body, constraint, action, broadphase pair or contact manifold.
+    [[nodiscard]] bool at_rest() const;
+
 protected:
     // Once per stepSimulation with n * h, before the substeps.
     void saveKinematicState(btScalar time_step) override;

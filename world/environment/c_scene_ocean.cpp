@@ -160,43 +160,64 @@ void c_scene_ocean::tick(std::uint32_t new_ocean_time)
     if (std::isfinite(da))
         amplitude += std::clamp(da, -amplitude_step, amplitude_step);
     // 7. The spectrum follows them; the Gaussians stay, so the field changes smoothly. A deferred
-    // field was due with the spectrum before.
+    // field was due with the spectrum before. While nobody reads the fields, the spectrum is built
+    // when a field asked for with it is computed.
     const bool rebuild = !vertices.empty() &&
                          (amplitude != built_amplitude || wind_x != built_wind_x || wind_z != built_wind_z);
+    const bool noted = thread_running != 0 && next_field_noted();
     if (rebuild)
     {
-        compute_deferred();
         built_amplitude = amplitude;
         built_wind_x = wind_x;
         built_wind_z = wind_z;
-        build_spectrum(false);
         ++spectrum_rebuilds;
+        if (!noted)
+        {
+            compute_deferred();
+            use_spectrum(built_spectrum());
+        }
     }
     // 8. The next field.
     if (thread_running != 0)
-        request_next(static_cast<float>(ocean_time % field_period_ticks) / ocean_ticks_per_second, rebuild);
+        request_next(static_cast<float>(ocean_time % field_period_ticks) / ocean_ticks_per_second, noted);
 }
 
-void c_scene_ocean::request_next(float seconds, bool rebuilt)
+bool c_scene_ocean::next_field_noted()
 {
     if (m_read.exchange(false, std::memory_order_relaxed))
         m_unread_ticks = 0;
     else if (m_unread_ticks < unread_ticks_before_deferral)
         ++m_unread_ticks;
-    if (m_deferral && !rebuilt && m_unread_ticks >= unread_ticks_before_deferral)
+    return m_deferral && m_unread_ticks >= unread_ticks_before_deferral;
+}
+
+void c_scene_ocean::request_next(float seconds, bool noted)
+{
+    if (noted)
     {
-        m_noted = {seconds, m_last_seconds};
+        m_noted = {seconds, m_last_seconds, built_spectrum(), m_last_spectrum};
         m_next_noted = true;
     }
     else
     {
         // The thread's velocities need the current field's positions.
         compute_deferred();
+        use_spectrum(built_spectrum());
         wave_thread->request(seconds, current_grid == grid_1.get() ? *grid_0 : *grid_1);
         m_thread_seconds = seconds;
         ++m_fields_computed;
     }
     m_last_seconds = seconds;
+    m_last_spectrum = built_spectrum();
+}
+
+void c_scene_ocean::use_spectrum(const ocean_spectrum_values& values) const
+{
+    if (values == m_vertex_spectrum)
+        return;
+    // The vertices are the wave thread's input, written only while it is idle (as its own
+    // computations are), also from a query's first read.
+    const_cast<c_scene_ocean*>(this)->build_spectrum(values, false);
 }
 
 void c_scene_ocean::compute_now(float seconds, ocean_lookup_grid& grid) const
@@ -216,7 +237,11 @@ void c_scene_ocean::compute_deferred() const
         return;
     // The field before it again when the thread has moved on (or never computed it).
     if (m_thread_seconds != m_deferred.previous_seconds)
+    {
+        use_spectrum(m_deferred.previous_spectrum);
         compute_now(m_deferred.previous_seconds, *current_grid);
+    }
+    use_spectrum(m_deferred.spectrum);
     compute_now(m_deferred.seconds, *current_grid);
     m_stale.store(false, std::memory_order_release);
 }
@@ -226,6 +251,7 @@ void c_scene_ocean::reset_deferral()
     m_next_noted = false;
     m_unread_ticks = 0;
     m_last_seconds = 0.0f;
+    m_last_spectrum = built_spectrum();
     m_noted = {};
     m_deferred = {};
     m_stale.store(false, std::memory_order_relaxed);

@@ -88,6 +88,8 @@ public:
     // h0 and conj(h0(-k)) of every vertex from the Gaussians and the spectrum values; with reset
     // also the rest positions, upright normals and no foam.
     void build_spectrum(bool reset);
+    // The same from other values (the ocean's own stay as they are).
+    void build_spectrum(const ocean_spectrum_values& values, bool reset);
     // ocean_field_checksum of the vertices; 0 before they exist. Only while the thread is idle.
     [[nodiscard]] std::uint32_t field_checksum() const;
     // The checksum of the first field (time 0) the last start computed.
@@ -149,7 +151,20 @@ private:
     {
         float seconds = 0.0f;
         float previous_seconds = 0.0f;
+        // The spectra both were asked for with.
+        ocean_spectrum_values spectrum;
+        ocean_spectrum_values previous_spectrum;
     };
+
+    [[nodiscard]] ocean_spectrum_values built_spectrum() const
+    {
+        return {built_amplitude, built_wind_x, built_wind_z};
+    }
+    // Builds the spectrum of `values` into the vertices when they hold another. Only while the
+    // thread is idle.
+    void use_spectrum(const ocean_spectrum_values& values) const;
+    // The read check of step 8: true when the next field is only noted.
+    bool next_field_noted();
 
     // Steps 1, 3 and 4 of start: the values of a new world and the spectrum from the seed.
     void prepare_field(std::uint32_t world_seed);
@@ -158,7 +173,7 @@ private:
     // A deferred current field computed (under the deferral mutex); nothing when it is not deferred.
     void compute_deferred() const;
     // Step 8: the next field asked for ahead, or only noted while nothing reads the fields.
-    void request_next(float seconds, bool rebuilt);
+    void request_next(float seconds, bool noted);
     void reset_deferral();
 
     c_resource_manager_deferred* m_resources = nullptr;
@@ -171,8 +186,11 @@ private:
     bool m_next_noted = false;
     // Ticks since the last read of a field.
     std::uint32_t m_unread_ticks = 0;
-    // The last field asked for or noted.
+    // The last field asked for or noted, and its spectrum.
     float m_last_seconds = 0.0f;
+    ocean_spectrum_values m_last_spectrum;
+    // The spectrum the vertices hold; one nobody reads the fields of waits until a field needs it.
+    mutable ocean_spectrum_values m_vertex_spectrum;
     field_request m_noted;
     // The current grid's field, while it waits to be computed.
     field_request m_deferred;

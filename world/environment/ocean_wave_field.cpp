@@ -382,14 +382,18 @@ float ocean_wave_number(std::uint32_t index, float patch_size)
 
 float ocean_phillips_amplitude(const c_scene_ocean& ocean, float kx, float kz)
 {
+    return ocean_phillips_amplitude({ocean.amplitude, ocean.wind_x, ocean.wind_z}, ocean.gravity, kx, kz);
+}
+
+float ocean_phillips_amplitude(const ocean_spectrum_values& values, float g, float kx, float kz)
+{
     const float k2 = kx * kx + kz * kz;
     const float k = std::sqrt(k2);
     if (!(k >= tiny_length))
         return 0.0f;
-    const float a = ocean.amplitude;
-    const float wx = ocean.wind_x;
-    const float wz = ocean.wind_z;
-    const float g = ocean.gravity;
+    const float a = values.amplitude;
+    const float wx = values.wind_x;
+    const float wz = values.wind_z;
     if (!std::isfinite(a) || a < 0.0f || !std::isfinite(wx) || !std::isfinite(wz) || !std::isfinite(g) ||
         !(g > 0.0f))
         return 0.0f;
@@ -426,6 +430,12 @@ void c_scene_ocean::generate_gaussians(std::uint32_t& seed)
 
 void c_scene_ocean::build_spectrum(bool reset)
 {
+    build_spectrum(ocean_spectrum_values{amplitude, wind_x, wind_z}, reset);
+}
+
+void c_scene_ocean::build_spectrum(const ocean_spectrum_values& values, bool reset)
+{
+    m_vertex_spectrum = values;
     const std::span<ocean_vertex, ocean_vertex_count> field = vertex_array();
     // The wave number of index 64 - i is exactly minus that of i, so the amplitude at -k of a
     // vertex is the one at k of the vertex mirrored through the centre: each is computed once.
@@ -435,7 +445,7 @@ void c_scene_ocean::build_spectrum(bool reset)
         const float kz = ocean_wave_number(row, patch_size);
         for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
             amplitudes[vertex_index(row, column)] =
-                ocean_phillips_amplitude(*this, ocean_wave_number(column, patch_size), kz);
+                ocean_phillips_amplitude(values, gravity, ocean_wave_number(column, patch_size), kz);
     }
     constexpr std::uint32_t last = ocean_vertex_side - 1;
     for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)

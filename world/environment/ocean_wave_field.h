@@ -22,6 +22,15 @@
 
 class c_scene_ocean;
 
+// What a spectrum is built from besides the Gaussians, the patch and the gravity.
+struct ocean_spectrum_values
+{
+    float amplitude = 0.0f;
+    float wind_x = 0.0f;
+    float wind_z = 0.0f;
+    bool operator==(const ocean_spectrum_values&) const = default;
+};
+
 inline constexpr std::uint32_t ocean_vertex_side = 65;
 inline constexpr std::uint32_t ocean_vertex_count = ocean_vertex_side * ocean_vertex_side;
 inline constexpr float ocean_patch_size = 208.0f;
@@ -222,6 +231,9 @@ private:
 // below 1e-6 m/s, values that are not finite, a negative amplitude): the flat sea the formula
 // tends to as the wind dies.
 [[nodiscard]] float ocean_phillips_amplitude(const c_scene_ocean& ocean, float kx, float kz);
+// The same from the values a spectrum is built from and the gravity.
+[[nodiscard]] float ocean_phillips_amplitude(const ocean_spectrum_values& values, float g, float kx,
+                                             float kz);
 
 // The wave number of grid index i (0..64) for the patch size: (i - 32) * 2 pi / size.
 [[nodiscard]] float ocean_wave_number(std::uint32_t index, float patch_size);

@@ -259,8 +259,11 @@ public:
     [[nodiscard]] vehicle_tick_world vehicle_tick_inputs(bool authority);
     // Runs the queued commands and posts the next step with the rate. False, with nothing posted,
     // without a "physics" worker or world, while a step is still pending or while a
-    // finished one is not yet read back.
+    // finished one is not yet read back. A world at rest (only static bodies, no pair) is stepped
+    // here on the tick thread instead: the same call, without waking "physics".
     bool post_physics_step(std::uint32_t rate);
+    // False posts every step to "physics", a world at rest too (a test aid).
+    bool step_rest_inline = true;
 
     // Steps run by the last world tick: bit n - 1 for step n.
     std::uint64_t last_tick_steps = 0;

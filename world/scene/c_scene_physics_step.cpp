@@ -111,7 +111,12 @@ bool c_scene::post_physics_step(std::uint32_t rate)
     physics.execute_events();
     update_task.rate = static_cast<float>(rate);
     update_task.step_count = 1;
-    if (!physics.post_step(*physics_worker, rate, network_is_authority()))
+    vx_physics_simulation& simulation = physics.simulation();
+    if (step_rest_inline && simulation.at_rest())
+    {
+        simulation.step(rate, 1, network_is_authority());
+    }
+    else if (!physics.post_step(*physics_worker, rate, network_is_authority()))
     {
         return false;
     }

@@ -316,6 +316,69 @@ TEST(SceneOceanDeferral, AFieldAskedForAfterAnIdleStretchIsTheWatchedOne)
     EXPECT_EQ(watched->spectrum_rebuilds, deferred->spectrum_rebuilds);
 }
 
+// While nobody reads the sea, a wind and an amplitude that move every tick rebuild no spectrum and
+// compute no field; the field a query then asks for, and the one before it that its velocities
+// come from, are each built with the spectrum of their own tick.
+TEST(SceneOceanDeferral, ASpectrumNobodyReadsIsBuiltForTheFieldAskedFor)
+{
+    struct stretch
+    {
+        const char* what;
+        std::uint32_t moving_ticks;
+        std::uint32_t still_ticks;
+    };
+    const stretch stretches[] = {
+        {"wind turning up to the read", 40, 0},
+        {"wind turned, then still", 40, 5},
+        {"one change on the tick before the read", 1, 0},
+        {"one change two ticks before the read", 1, 1},
+    };
+    for (const stretch& s : stretches)
+    {
+        const auto watched = running_ocean();
+        const auto deferred = std::make_unique<c_scene_ocean>();
+        deferred->set_deferral(true);
+        deferred->start(12345);
+        std::uint32_t t = 1;
+        const auto tick_both = [&]
+        {
+            watched->tick(t);
+            deferred->tick(t);
+            ++t;
+        };
+        for (std::uint32_t i = 0; i < 100; ++i)
+            tick_both();
+        const std::uint32_t computed_before = deferred->fields_computed();
+        for (std::uint32_t i = 0; i < s.moving_ticks; ++i)
+        {
+            // A wind that turns by more than its step each tick, so that every tick moves it.
+            const float angle = static_cast<float>(t) * 0.7f;
+            for (c_scene_ocean* ocean : {watched.get(), deferred.get()})
+            {
+                ocean->target_wind_x = 9.0f * std::cos(angle);
+                ocean->target_wind_z = 9.0f * std::sin(angle);
+                ocean->target_amplitude = (t % 2 == 0) ? 0.5f : 0.0f;
+            }
+            tick_both();
+        }
+        for (std::uint32_t i = 0; i < s.still_ticks; ++i)
+            tick_both();
+        EXPECT_EQ(deferred->fields_computed(), computed_before) << s.what;
+        EXPECT_EQ(watched->spectrum_rebuilds, deferred->spectrum_rebuilds) << s.what;
+        EXPECT_GE(watched->spectrum_rebuilds, s.moving_ticks) << s.what;
+        EXPECT_TRUE(deferred->field_deferred()) << s.what;
+        expect_same_field(*watched, *deferred, s.what);
+        // Read every tick from here on, with the wind still turning.
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            for (c_scene_ocean* ocean : {watched.get(), deferred.get()})
+                ocean->target_wind_x = static_cast<float>(i) * 4.0f;
+            tick_both();
+            expect_same_field(*watched, *deferred, s.what);
+        }
+    }
+}
+
 // The first queries after an idle stretch come from several vehicle workers at once: one of them
 // computes the field, all read the same surface.
 TEST(SceneOceanDeferral, ConcurrentFirstQueriesComputeTheFieldOnce)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -113,6 +114,74 @@ TEST(ScenePhysicsStep, AWorldWithoutWorkersPostsNothing)
     scene.physics.init_world();
     EXPECT_FALSE(scene.post_physics_step(60));
     EXPECT_FALSE(scene.wait_physics_step().has_value());
+}
+
+// One tick of the logic's physics protocol: wait, read back, post at `rate`.
+void tick_physics(c_scene& scene, std::uint32_t rate)
+{
+    scene.wait_physics_step();
+    scene.read_back_physics_step();
+    ASSERT_TRUE(scene.post_physics_step(rate));
+}
+
+// The steps of a world at rest run on the tick thread; a step with something to move goes to
+// "physics" again.
+TEST(ScenePhysicsStep, AWorldAtRestStepsOnTheTickThreadUntilABodyCanMove)
+{
+    network_roles_reset_for_tests();
+    set_network_roles(true, true);
+    c_scene scene;
+    scene.physics.init_world();
+    scene.physics.create_box({0, 0, 0}, {10, 1, 10}, 0.0f, 0, 0, false, false);
+    for (int i = 0; i < 3; ++i)
+    {
+        tick_physics(scene, 120);
+        EXPECT_TRUE(scene.physics.simulation().at_rest());
+        EXPECT_FALSE(scene.physics.step_pending()) << "tick " << i;
+        EXPECT_EQ(scene.physics.last_substeps(), 2);
+    }
+    vx_physics_scene_object_box* falling =
+        scene.physics.create_box({0, 5, 0}, {1, 1, 1}, 1.0f, 0, 0, false, true);
+    tick_physics(scene, 120);
+    EXPECT_TRUE(scene.physics.step_pending());
+    scene.wait_physics_step();
+    EXPECT_FALSE(scene.physics.simulation().at_rest());
+    EXPECT_TRUE(scene.read_back_physics_step());
+    EXPECT_LT(falling->get_transform().translation().y, 5.0);
+    network_roles_reset_for_tests();
+}
+
+// A world that idled with its steps on the tick thread moves a body dropped into it bit for bit
+// as one whose every step ran on "physics".
+TEST(ScenePhysicsStep, StepsAtRestOnTheTickThreadLeaveTheLaterMotionUnchanged)
+{
+    network_roles_reset_for_tests();
+    set_network_roles(true, true);
+    const auto run = [](bool inline_at_rest)
+    {
+        c_scene scene;
+        scene.step_rest_inline = inline_at_rest;
+        scene.physics.init_world();
+        scene.physics.create_box({0, 0, 0}, {10, 1, 10}, 0.0f, 0, 0, false, false);
+        scene.physics.create_box({3, 0.5, 0}, {1, 1, 1}, 0.0f, 0, 0, false, false);
+        for (int i = 0; i < 47; ++i)
+            tick_physics(scene, 90);
+        vx_physics_scene_object_box* body =
+            scene.physics.create_box({2, 4, 0.5}, {0.5, 0.5, 0.5}, 2.0f, 0, 0, false, false);
+        for (int i = 0; i < 240; ++i)
+            tick_physics(scene, 90);
+        scene.wait_physics_step();
+        scene.read_back_physics_step();
+        return body->get_transform();
+    };
+    const vx_mat4d with = run(true);
+    const vx_mat4d without = run(false);
+    // The body landed on the ground and stays within the floor's reach.
+    EXPECT_LT(with.translation().y, 3.0);
+    EXPECT_EQ(std::memcmp(&with, &without, sizeof(vx_mat4d)), 0)
+        << with.translation().x << " " << with.translation().y << " against " << without.translation().x
+        << " " << without.translation().y;
+    network_roles_reset_for_tests();
 }
 
 } // namespace
