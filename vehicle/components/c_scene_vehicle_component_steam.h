@@ -204,7 +204,19 @@ private:
     // While switched off a lit burner's count-down runs; at 0 it burns on only while hot enough.
     void burn_down();
     [[nodiscard]] vx_vec3 local_point() const;
+    // c_scene_vehicle_component_steam_power.cpp.
+    void step_turbine(c_vehicle_tick_context& context);
+    void step_piston();
+    void step_cylinders();
+    // One cylinder of the pair; its push.
+    float step_cylinder(std::uint32_t index, float wheel_turns);
 };
+
+// One exchange between the port's network and a tank; nothing without a network. A limit or tank
+// pressure that is not finite reads 0.
+void steam_tank_exchange(c_vehicle_fluid_slot& port, const vx_vec3& point, c_fluid_contents& contents,
+                         float limit, float tank_pressure, float valve, bool in_only, bool out_only,
+                         std::uint32_t mask);
 
 // The names of the ore types for hover lines and prompts ("Coal" outside 1..11).
 [[nodiscard]] vx_string steam_ore_type_name(std::int32_t type);

@@ -1,6 +1,9 @@
 #include "definitions/text_table.h"
+#include "effects_audio/records/sfx_data.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -573,6 +577,297 @@ TEST(SteamHeat, ALoopHeatsTheBoilerWhichBoilsAndStaysFinite)
     EXPECT_GT(boiler.part.contained_volume.vol(e_fluid_type::steam), 0.0f);
     EXPECT_GT(boiler.part.output_measure_3.value, 0.0f);
     EXPECT_TRUE(std::isfinite(boiler.part.output_measure.value));
+}
+
+// ---- power -------------------------------------------------------------------------------------
+
+// One step of the part alone: the caller grants the fluid ports their flows.
+void steam_step(steam_rig& rig)
+{
+    c_vehicle_tick_context context = rig.services.context();
+    context.game_tick = rig.game_tick++;
+    context.settings = rig.services.settings;
+    rig.part.simulate_tick(context);
+}
+
+// A network of the one fluid, linked to the port, granting it `flow` (positive takes out of it).
+void steam_link(c_vehicle_fluid_network& network, c_vehicle_fluid_slot& port, float steam, float flow)
+{
+    network.contents.vol(e_fluid_type::steam) = steam;
+    network.contents.recompute_total();
+    network.add_slot(&port);
+    port.flow = flow;
+}
+
+TEST(SteamPower, TurbinesGainSpeedFromSteamThatPassesOneWay)
+{
+    struct turbine_case
+    {
+        const char* name;
+        float flow_in;
+        std::uint32_t damage;
+        float speed_before;
+        float speed_after;
+        float steam_out;
+    };
+    // 1 volume of steam on the inlet side; the pass grants 0.01 of it.
+    const turbine_case cases[] = {
+        {"steam drives it", 0.01f, 0, 0.0f, 0.01f * 200.0f * 0.985f, 0.01f},
+        {"damaged it gains 60 %", 0.01f, 5, 0.0f, 0.01f * 200.0f * 0.6f * 0.985f, 0.01f},
+        {"at damage 20 steam passes but drives nothing", 0.01f, 20, 0.0f, 0.0f, 0.01f},
+        {"steam never flows back", -0.01f, 0, 0.0f, 0.0f, 0.0f},
+        {"a dry turbine slows 1.5 %", 0.0f, 0, 2.0f, 2.0f * 0.985f, 0.0f},
+    };
+    for (const turbine_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig turbine(sk::turbine);
+        c_vehicle_fluid_network in;
+        c_vehicle_fluid_network out;
+        steam_link(in, turbine.part.fluid_inputs[0], 1.0f, c.flow_in);
+        steam_link(out, turbine.part.fluid_inputs[1], 0.0f, -c.flow_in);
+        turbine.part.set_damage(c.damage);
+        turbine.part.speed = c.speed_before;
+        steam_step(turbine);
+        EXPECT_NEAR(turbine.part.speed, c.speed_after, 1e-5f);
+        EXPECT_NEAR(out.contents.vol(e_fluid_type::steam), c.steam_out, 1e-6f);
+        EXPECT_NEAR(in.contents.vol(e_fluid_type::steam) + out.contents.vol(e_fluid_type::steam), 1.0f, 1e-6f)
+            << "steam is moved, never made";
+    }
+}
+
+TEST(SteamPower, ATurbineFollowsItsShaftAndFallsQuietBelowATenth)
+{
+    sfx_data entry;
+    steam_rig turbine(sk::turbine);
+    turbine.part.steam_sound.bind(&entry);
+    turbine.part.speed = 0.1005f;
+    steam_step(turbine);
+    EXPECT_EQ(turbine.part.steam_sound.state, e_sound_source_state::idle) << "0.099 is below a tenth";
+    turbine.part.speed = 5.0f;
+    steam_step(turbine);
+    EXPECT_EQ(turbine.part.steam_sound.state, e_sound_source_state::playing);
+    EXPECT_NEAR(turbine.part.steam_sound.volume, 0.4925f, 1e-5f);
+
+    c_vehicle_torque_network shaft;
+    shaft.add_slot(&turbine.part.torque_value_1);
+    turbine.part.torque_value_1.flow = 3.0f;
+    turbine.part.speed = 10.0f;
+    steam_step(turbine);
+    EXPECT_EQ(turbine.part.torque_value_1.mass, 65.0f);
+    EXPECT_NEAR(turbine.part.torque_value_1.demand, 9.85f, 1e-5f);
+    EXPECT_EQ(turbine.part.speed, 3.0f) << "the shaft's speed is the turbine's";
+    turbine.part.torque_value_1.flow = std::numeric_limits<float>::quiet_NaN();
+    steam_step(turbine);
+    EXPECT_EQ(turbine.part.speed, 0.0f) << "a shaft speed that is no number reads 0";
+}
+
+TEST(SteamPower, PistonsPushTheCrankByTheChamberDifferenceAndTheirPhase)
+{
+    struct piston_case
+    {
+        const char* name;
+        float start;
+        float cam;
+        float a;
+        float b;
+        std::uint32_t damage;
+        float force;
+        float phase;
+    };
+    const piston_case cases[] = {
+        {"equal chambers add nothing", 0.0f, 0.25f, 2.0f, 2.0f, 0, 0.0f, 0.25f},
+        {"one more in B at a quarter turn", 0.0f, 0.25f, 1.0f, 2.0f, 0, 0.4f, 0.25f},
+        {"damaged it adds 60 %", 0.0f, 0.25f, 1.0f, 2.0f, 3, 0.24f, 0.25f},
+        {"the phase wraps once", 0.5f, 0.75f, 1.0f, 2.0f, 0, 0.4f, 0.25f},
+        {"below 0 it wraps up", -0.5f, 0.25f, 1.0f, 2.0f, 0, -0.4f, 0.75f},
+        {"at damage 10 it adds nothing", 0.0f, 0.25f, 1.0f, 2.0f, 10, 0.0f, 0.25f},
+    };
+    for (const piston_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig piston(sk::piston);
+        c_vehicle_piston_island crank;
+        crank.cam_rotation = c.cam;
+        crank.force = 1.0f;
+        piston.part.piston_island = &crank;
+        piston.part.starting_rotation = c.start;
+        piston.part.contained_volume.vol(e_fluid_type::steam) = c.a;
+        piston.part.contained_volume.recompute_total();
+        piston.part.contained_volume_secondary.vol(e_fluid_type::steam) = c.b;
+        piston.part.contained_volume_secondary.recompute_total();
+        piston.part.set_damage(c.damage);
+        steam_step(piston);
+        EXPECT_NEAR(crank.force - 1.0f, c.force, 1e-5f);
+        EXPECT_NEAR(piston.part.output_measure_2.value, c.phase, 1e-6f);
+    }
+}
+
+TEST(SteamPower, PistonValvesFollowTheHalfTurnAndABrokenPistonBlowsThrough)
+{
+    struct valve_case
+    {
+        const char* name;
+        float cam;
+        // Whether fluid_1..4 ask their networks for steam (each holds 1, the chambers none).
+        std::array<bool, 4> asks;
+    };
+    const valve_case cases[] = {
+        {"first half: fluid_2 feeds A, fluid_3 feeds B", 0.1f, {false, true, true, false}},
+        {"second half: fluid_1 and fluid_4", 0.6f, {true, false, false, true}},
+    };
+    for (const valve_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig piston(sk::piston);
+        c_vehicle_piston_island crank;
+        crank.cam_rotation = c.cam;
+        piston.part.piston_island = &crank;
+        std::array<c_vehicle_fluid_network, 4> networks;
+        for (std::size_t i = 0; i < 4; ++i)
+            steam_link(networks[i], piston.part.fluid_inputs[i], 1.0f, 0.0f);
+        steam_step(piston);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(piston.part.fluid_inputs[i].demand > 0.0f, c.asks[i]) << "fluid_" << i + 1;
+    }
+
+    // Granted in full, a chamber takes at most 0.0015 a voxel a tick.
+    steam_rig feeding(sk::piston);
+    c_vehicle_piston_island feeding_crank;
+    feeding.part.piston_island = &feeding_crank;
+    c_vehicle_fluid_network supply;
+    steam_link(supply, feeding.part.fluid_inputs[1], 1.0f, 1.0f);
+    steam_step(feeding);
+    EXPECT_NEAR(feeding.part.contained_volume.vol(e_fluid_type::steam), 8.0f * 0.0015f, 1e-6f);
+
+    steam_rig broken(sk::piston);
+    c_vehicle_piston_island crank;
+    broken.part.piston_island = &crank;
+    broken.part.set_damage(10);
+    std::array<c_vehicle_fluid_network, 4> networks;
+    steam_link(networks[0], broken.part.fluid_inputs[0], 1.0f, 0.5f);
+    steam_link(networks[2], broken.part.fluid_inputs[2], 0.0f, -0.5f);
+    steam_step(broken);
+    EXPECT_NEAR(networks[2].contents.vol(e_fluid_type::steam), 0.5f, 1e-6f)
+        << "fluid_1 straight into fluid_3";
+    EXPECT_EQ(broken.part.contained_volume.vol_total, 0.0f);
+
+    steam_rig alone(sk::piston);
+    c_vehicle_fluid_network feed;
+    steam_link(feed, alone.part.fluid_inputs[1], 1.0f, 1.0f);
+    alone.part.output_measure.value = 7.0f;
+    steam_step(alone);
+    EXPECT_EQ(feed.contents.vol(e_fluid_type::steam), 1.0f) << "outside a piston island it does nothing";
+    EXPECT_EQ(alone.part.output_measure.value, 7.0f);
+}
+
+TEST(SteamPower, PistonsTurnTheShaftAtTheCranksSpeed)
+{
+    steam_rig piston(sk::piston);
+    c_vehicle_piston_island crank;
+    crank.rotations_per_second = 4.0f;
+    piston.part.piston_island = &crank;
+    c_vehicle_torque_network shaft;
+    shaft.add_slot(&piston.part.torque_value_2);
+    piston.part.torque_value_2.flow = 2.5f;
+    steam_step(piston);
+    EXPECT_EQ(piston.part.torque_value_2.mass, 8.0f * 20.0f);
+    EXPECT_EQ(piston.part.torque_value_2.demand, 4.0f);
+    EXPECT_EQ(crank.rotations_per_second, 2.5f) << "the shaft's speed goes back to the crank";
+    EXPECT_EQ(piston.part.output_measure.value, 2.5f);
+}
+
+// Locomotive cylinders coupled to a one-truck train: size factor 1 and 8 voxels make admit 0.24
+// and expand 0.96.
+struct cylinder_rig
+{
+    cylinder_rig() : cylinders(sk::locomotive_cylinders)
+    {
+        cylinders.definition.force_emitter_max_force = 1.0f;
+        island.first_member = &truck;
+        truck.consist = &group;
+        cylinders.part.fed_train_island = &island;
+        cylinders.part.on_off_input.value = false;
+        // Both cylinders in their first half already: no stroke change this tick.
+        cylinders.part.cylinder_phases = {true, true};
+        cylinders.part.contained_volume.vol(e_fluid_type::steam) = 0.5f;
+        cylinders.part.contained_volume.recompute_total();
+    }
+
+    steam_rig cylinders;
+    c_scene_vehicle_component_train truck;
+    c_vehicle_train_island island;
+    vehicle_train_group_state group;
+};
+
+TEST(SteamPower, LocomotiveCylindersPushTheirTrainLessAtSpeed)
+{
+    struct drive_case
+    {
+        const char* name;
+        float speed;
+        bool reverse;
+        std::uint32_t damage;
+        float drive;
+    };
+    // At wheel turn 0 cylinder 1 is at a dead centre and cylinder 2 pushes with all 0.5: drive
+    // 2 x 0.5 x 0.8.
+    const drive_case cases[] = {
+        {"standing", 0.0f, false, 0, 0.8f},
+        {"at speed 4 in full", 4.0f, false, 0, 0.8f},
+        {"at speed 8 a quarter", 8.0f, false, 0, 0.2f},
+        {"backwards at speed -8 a quarter", -8.0f, false, 0, 0.2f},
+        {"above 17.9 at 5 %", 30.0f, false, 0, 0.04f},
+        {"the enable input reverses", 0.0f, true, 0, -0.8f},
+        {"damaged 60 %", 0.0f, false, 2, 0.48f},
+        {"at damage 10 nothing", 0.0f, false, 10, 0.0f},
+        {"a speed that is no number pushes in full", std::numeric_limits<float>::quiet_NaN(), false, 0, 0.8f},
+        {"an endless speed at 5 %", std::numeric_limits<float>::infinity(), false, 0, 0.04f},
+    };
+    for (const drive_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cylinder_rig rig;
+        rig.group.speed = c.speed;
+        rig.group.gathered_input = 1.0f;
+        rig.cylinders.part.on_off_input.value = c.reverse;
+        rig.cylinders.part.set_damage(c.damage);
+        steam_step(rig.cylinders);
+        EXPECT_NEAR(rig.group.gathered_input - 1.0f, c.drive, 1e-5f);
+    }
+}
+
+TEST(SteamPower, LocomotiveCylindersMoveSteamAtEachStrokeAndBlowThroughWhenBroken)
+{
+    // A half turn on, cylinder 1 starts its second stroke: the admitted steam moves to the
+    // expanding side, up to expand less what is there.
+    cylinder_rig stroke;
+    stroke.group.angle = 0.6f;
+    stroke.cylinders.part.contained_volume_secondary.vol(e_fluid_type::steam) = 0.7f;
+    stroke.cylinders.part.contained_volume_secondary.recompute_total();
+    steam_step(stroke.cylinders);
+    EXPECT_FALSE(stroke.cylinders.part.cylinder_phases[0]);
+    EXPECT_FALSE(stroke.cylinders.part.cylinder_phases[1]) << "cylinder 2 at 0.85";
+    EXPECT_NEAR(stroke.cylinders.part.contained_volume.vol_total, 0.5f - 0.26f, 1e-5f);
+    EXPECT_NEAR(stroke.cylinders.part.contained_volume_secondary.vol_total, 0.96f, 1e-5f);
+
+    cylinder_rig broken;
+    broken.cylinders.part.set_damage(10);
+    c_vehicle_fluid_network inlet;
+    c_vehicle_fluid_network exhaust;
+    steam_link(inlet, broken.cylinders.part.fluid_inputs[1], 1.0f, 0.25f);
+    steam_link(exhaust, broken.cylinders.part.fluid_inputs[3], 0.0f, -0.25f);
+    steam_step(broken.cylinders);
+    EXPECT_NEAR(exhaust.contents.vol(e_fluid_type::steam), 0.25f, 1e-6f)
+        << "cylinder 2's inlet to its exhaust";
+    EXPECT_EQ(broken.cylinders.part.contained_volume.vol_total, 0.5f) << "nothing is admitted";
+
+    steam_rig loose(sk::locomotive_cylinders);
+    loose.part.contained_volume.vol(e_fluid_type::steam) = 0.5f;
+    loose.part.contained_volume.recompute_total();
+    steam_step(loose);
+    EXPECT_EQ(loose.part.contained_volume.vol_total, 0.5f) << "without a train it does nothing";
+    EXPECT_FALSE(loose.part.cylinder_phases[0]);
 }
 
 } // namespace
