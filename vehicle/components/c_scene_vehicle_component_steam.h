@@ -127,6 +127,14 @@ public:
     [[nodiscard]] vx_string error_lines() const;
     // The definition's voxel count.
     [[nodiscard]] float voxel_count() const;
+    // The sum of the store's twelve amounts (0 without a store).
+    [[nodiscard]] std::int64_t store_total() const;
+    // On the authority every stock change goes through here, in the order made: the store takes
+    // the amount at once (clamped to 0..capacity) and the remote peers are told the new amount.
+    // Nothing without a store or for a type outside 0..11.
+    void apply_store_change(c_vehicle_tick_context& context, std::int32_t type, std::int32_t amount);
+    // A smelter's counter stops here.
+    static constexpr std::uint32_t smelting_counter_limit = 32000;
 
     // ---- ports --------------------------------------------------------------------------------
     std::array<c_vehicle_fluid_slot, 5> fluid_inputs;
@@ -210,6 +218,11 @@ private:
     void step_cylinders();
     // One cylinder of the pair; its push.
     float step_cylinder(std::uint32_t index, float wheel_turns);
+    // c_scene_vehicle_component_steam_ore.cpp.
+    void apply_store_weight(c_vehicle_tick_context& context);
+    void step_hopper(c_vehicle_tick_context& context);
+    void step_storage_bin(c_vehicle_tick_context& context);
+    void step_smelter(c_vehicle_tick_context& context);
 };
 
 // One exchange between the port's network and a tank; nothing without a network. A limit or tank

@@ -96,6 +96,15 @@ void c_scene_vehicle_component_steam::simulate_tick(c_vehicle_tick_context& cont
     case sk::locomotive_cylinders:
         step_cylinders();
         break;
+    case sk::hopper:
+        step_hopper(context);
+        break;
+    case sk::storage_bin:
+        step_storage_bin(context);
+        break;
+    case sk::smelter:
+        step_smelter(context);
+        break;
     default:
         break;
     }

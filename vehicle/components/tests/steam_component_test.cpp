@@ -871,3 +871,96 @@ TEST(SteamPower, LocomotiveCylindersMoveSteamAtEachStrokeAndBlowThroughWhenBroke
 }
 
 } // namespace
+
+namespace
+{
+
+// ---- ore ---------------------------------------------------------------------------------------
+
+TEST(SteamOre, SmeltersMakeABatchOnceTheCounterAndTheInputsAreThere)
+{
+    struct smelt_case
+    {
+        const char* name;
+        std::int32_t convert_type;
+        std::int32_t type;
+        std::int32_t amount;
+        std::uint32_t counter;
+        std::uint32_t ticks;
+        std::int32_t left;
+        std::int32_t made_type;
+        std::int32_t made;
+    };
+    const smelt_case cases[] = {
+        {"24 uranium never smelts", 5, 5, 24, 0, 4000, 24, 11, 0},
+        {"25 uranium waits 1801 ticks", 5, 5, 25, 0, 1800, 25, 11, 0},
+        {"and smelts on the 1801st", 5, 5, 25, 0, 1801, 0, 11, 1},
+        {"iron after 301", 0, 1, 10, 0, 301, 0, 6, 1},
+        {"gold dirt into gold ore", 2, 4, 12, 0, 301, 2, 3, 1},
+        {"impure ingots wait 601", 4, 9, 10, 0, 600, 10, 10, 0},
+        {"a full counter smelts at once", 1, 2, 10, 32000, 1, 0, 8, 1},
+        {"an unknown recipe makes nothing", 9, 1, 10, 32000, 5, 10, 6, 0},
+    };
+    for (const smelt_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig smelter(sk::smelter);
+        smelter.store.capacity = 40;
+        smelter.part.convert_type = c.convert_type;
+        smelter.part.smelting_counter = c.counter;
+        smelter.store.amounts[static_cast<std::size_t>(c.type)] = c.amount;
+        for (std::uint32_t t = 0; t < c.ticks; ++t)
+            steam_step(smelter);
+        EXPECT_EQ(smelter.store.amounts[static_cast<std::size_t>(c.type)], c.left);
+        EXPECT_EQ(smelter.store.amounts[static_cast<std::size_t>(c.made_type)], c.made);
+        EXPECT_LE(smelter.part.smelting_counter, c_scene_vehicle_component_steam::smelting_counter_limit);
+    }
+
+    steam_rig steel(sk::smelter);
+    steel.store.capacity = 40;
+    steel.part.convert_type = 6;
+    steel.part.smelting_counter = 300;
+    steel.store.amounts[0] = 10;
+    steel.store.amounts[6] = 1;
+    steam_step(steel);
+    EXPECT_EQ(steel.store.amounts[0], 0);
+    EXPECT_EQ(steel.store.amounts[6], 0);
+    EXPECT_EQ(steel.store.amounts[7], 1) << "coal and an iron ingot make steel";
+}
+
+TEST(SteamOre, ACatchAndABatchInOneTickBothCount)
+{
+    steam_rig smelter(sk::smelter);
+    smelter.store.capacity = 27;
+    smelter.part.smelting_counter = 300;
+    smelter.store.amounts[1] = 10;
+    steam_step(smelter);
+    // A lump caught in the same tick reads the store as the batch left it.
+    c_vehicle_tick_context context = smelter.services.context();
+    smelter.part.apply_store_change(context, 1, smelter.store.amounts[1] + 1);
+    EXPECT_EQ(smelter.store.amounts[1], 1);
+    EXPECT_EQ(smelter.store.amounts[6], 1);
+    smelter.part.apply_store_change(context, 6, 99);
+    EXPECT_EQ(smelter.store.amounts[6], 27) << "clamped to the capacity";
+    smelter.part.apply_store_change(context, 12, 1);
+    smelter.part.apply_store_change(context, -1, 1);
+}
+
+TEST(SteamOre, HoppersAndBinsShowTheirFillAndAnEmptyStoreIsSafe)
+{
+    steam_rig hopper(sk::hopper);
+    hopper.store.capacity = 27;
+    hopper.store.amounts[1] = 9;
+    steam_step(hopper);
+    EXPECT_NEAR(hopper.part.coal_render_level, 9.0f / 27.0f, 1e-6f);
+    EXPECT_EQ(hopper.part.output_measure.value, 9.0f);
+    hopper.store.capacity = 0;
+    steam_step(hopper);
+    EXPECT_EQ(hopper.part.coal_render_level, 0.0f) << "no capacity divides nothing";
+    steam_rig bin(sk::storage_bin);
+    bin.store.amounts[3] = 4;
+    steam_step(bin);
+    EXPECT_EQ(bin.part.output_measure.value, 4.0f);
+}
+
+} // namespace
