@@ -223,6 +223,13 @@ private:
     void step_hopper(c_vehicle_tick_context& context);
     void step_storage_bin(c_vehicle_tick_context& context);
     void step_smelter(c_vehicle_tick_context& context);
+    void step_dispenser(c_vehicle_tick_context& context);
+    // On the authority: one piece of the type out along the axis, taken from the store only once
+    // its request is queued.
+    void dispense_piece(c_vehicle_tick_context& context, std::int32_t type, const vx_vec3& axis,
+                        const vx_vec3& point_velocity);
+    // The component's local +y axis (negated for a y-mirrored definition) in world space.
+    [[nodiscard]] vx_vec3 world_up_axis(const c_vehicle_tick_context& context) const;
 };
 
 // One exchange between the port's network and a tank; nothing without a network. A limit or tank

@@ -105,6 +105,9 @@ void c_scene_vehicle_component_steam::simulate_tick(c_vehicle_tick_context& cont
     case sk::smelter:
         step_smelter(context);
         break;
+    case sk::ore_dispenser:
+        step_dispenser(context);
+        break;
     default:
         break;
     }

@@ -2,14 +2,21 @@
 // turn ore into ingots on a counter.
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
+#include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "net/messages/client_to_server_requests_53_104.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
+#include "vehicle/components/vehicle_particle_emitter.h"
+#include "vehicle/components/vehicle_particle_sink.h"
 #include "vehicle/components/vehicle_peers.h"
+#include "vehicle/components/vehicle_request_queue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -31,6 +38,14 @@ constexpr ore_recipe ore_recipes[] = {
     {1, 10, 0, 0, 6, 301},  {2, 10, 0, 0, 8, 301},   {4, 10, 0, 0, 3, 301}, {3, 10, 0, 0, 9, 301},
     {9, 10, 0, 0, 10, 601}, {5, 25, 0, 0, 11, 1801}, {0, 10, 6, 1, 7, 301},
 };
+
+constexpr std::int32_t ore_dust_effect = 27;
+
+// Uniform in 0..1.
+float ore_draw()
+{
+    return static_cast<float>(random_next() & 0x7FFFu) / 32767.0f;
+}
 
 bool ore_authority(const c_vehicle_tick_context& context)
 {
@@ -120,4 +135,82 @@ void c_scene_vehicle_component_steam::step_smelter(c_vehicle_tick_context& conte
         }
     }
     apply_store_weight(context);
+}
+
+vx_vec3 c_scene_vehicle_component_steam::world_up_axis(const c_vehicle_tick_context& context) const
+{
+    const bool mirrored = definition != nullptr && definition->get_mirror_scale().y < 0;
+    const vx_vec3i column = orientation.column(1);
+    const vx_vec3 local = mirrored ? -column.to_vec3() : column.to_vec3();
+    if (context.body_object == nullptr)
+        return local;
+    const vx_vec3 turned = context.body_object->get_transform().to_mat3() * local;
+    return vx_vec3_is_finite(turned) ? turned : local;
+}
+
+void c_scene_vehicle_component_steam::dispense_piece(c_vehicle_tick_context& context, std::int32_t type,
+                                                     const vx_vec3& axis, const vx_vec3& point_velocity)
+{
+    const bool endless = context.settings.infinite_fuel;
+    const std::int32_t amount = ore_island->amounts[static_cast<std::size_t>(type)];
+    if (amount < 1 && !endless)
+        return;
+    if (dispense_timer > 0.0f)
+    {
+        dispense_timer -= dispense_rate;
+        return;
+    }
+    const vx_vec3d centre = tick_context_world_position(context, voxel_position);
+    const vx_vec3 out = axis * 0.1875f - point_velocity * (1.0f / 60.0f);
+    const vx_vec3d at{centre.x + out.x, centre.y + out.y, centre.z + out.z};
+    const vx_vec3 velocity = point_velocity + axis * (dispense_rate * (0.25f + 0.5f * ore_draw()));
+    dispense_timer = 10.0f + 20.0f * ore_draw();
+    if (context.requests == nullptr || !vx_vec3_is_finite(at) || !vx_vec3_is_finite(velocity))
+        return;
+    auto request = std::make_unique<c_client_to_server_request_spawn_coal>();
+    request->position = at;
+    request->velocity = velocity;
+    request->amount = static_cast<std::uint32_t>(type);
+    context.requests->push(std::move(request));
+    if (!endless)
+        apply_store_change(context, type, amount - 1);
+}
+
+void c_scene_vehicle_component_steam::step_dispenser(c_vehicle_tick_context& context)
+{
+    if (coupling_entries.empty() || coupling_entries[0].linked_component == nullptr || ore_island == nullptr)
+        return;
+    const std::int32_t type = pick_ore_type(static_cast<std::uint32_t>(ore_filter) & all_ore_types);
+    if (type < 0)
+    {
+        dispense_rate = 0.0f;
+        return;
+    }
+    const bool feeding = damage == 0 && on_off_input.value &&
+                         coupling_entries[0].linked_component->as_steam() != nullptr &&
+                         ore_island->amounts[static_cast<std::size_t>(type)] > 0;
+    dispense_rate = std::clamp(finite_or_zero(dispense_rate) + (feeding ? 0.01f : -0.01f), 0.0f, 1.0f);
+    const vx_vec3d centre = tick_context_world_position(context, voxel_position);
+    if (dispense_rate > 0.0f)
+    {
+        const vx_vec3 axis = world_up_axis(context);
+        const vx_vec3 velocity = tick_context_world_velocity(context, voxel_position);
+        if (context.particles != nullptr &&
+            (leak_emitter == nullptr || !leak_emitter->alive() || leak_emitter->kind() != ore_dust_effect))
+            leak_emitter = context.particles->create_emitter(ore_dust_effect);
+        if (leak_emitter != nullptr)
+        {
+            const vx_vec3 out = axis * 0.0625f - velocity * (1.0f / 60.0f);
+            const float size = dispense_rate * 0.5f;
+            leak_emitter->emit({centre.x + out.x, centre.y + out.y, centre.z + out.z}, velocity, {}, {}, size,
+                               size, 0.25f, 0.0f, 0.0f);
+        }
+        if (ore_authority(context))
+            dispense_piece(context, type, axis, velocity);
+    }
+    if (steam_sound.is_bound())
+    {
+        steam_sound.set_playing(dispense_rate > 0.015f, centre);
+        steam_sound.set_levels(dispense_rate, 1.0f, dispense_rate);
+    }
 }

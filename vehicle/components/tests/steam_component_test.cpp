@@ -1,5 +1,6 @@
 #include "definitions/text_table.h"
 #include "effects_audio/records/sfx_data.h"
+#include "net/messages/client_to_server_requests_53_104.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
@@ -961,6 +962,77 @@ TEST(SteamOre, HoppersAndBinsShowTheirFillAndAnEmptyStoreIsSafe)
     bin.store.amounts[3] = 4;
     steam_step(bin);
     EXPECT_EQ(bin.part.output_measure.value, 4.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
+{
+    struct dispense_case
+    {
+        const char* name;
+        // ore_filter; the store holds 5 iron ore (type 1).
+        std::int32_t filter;
+        bool endless;
+        bool authority;
+        bool queue;
+        std::uint32_t damage;
+        float rate_before;
+        float rate_after;
+        std::size_t requests;
+        std::int32_t iron_left;
+        bool emits;
+    };
+    const dispense_case cases[] = {
+        {"a piece of iron", -1, false, true, true, 0, 0.0f, 0.01f, 1, 4, true},
+        {"nothing of its filter: it stops", 1 << 3, false, true, true, 0, 0.5f, 0.0f, 0, 5, false},
+        {"endless fuel throws without taking", 1 << 1, true, true, true, 0, 0.0f, 0.01f, 1, 5, true},
+        {"a client shows dust, throws nothing", -1, false, false, true, 0, 0.0f, 0.01f, 0, 5, true},
+        {"no queue: nothing taken", -1, false, true, false, 0, 0.0f, 0.01f, 0, 5, true},
+        {"damaged it winds down", -1, false, true, true, 1, 0.5f, 0.49f, 1, 4, true},
+        {"wound down it throws nothing", -1, false, true, true, 1, 0.005f, 0.0f, 0, 5, false},
+    };
+    for (const dispense_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig dispenser(sk::ore_dispenser);
+        steam_rig hopper(sk::hopper);
+        ASSERT_FALSE(dispenser.part.coupling_entries.empty());
+        dispenser.part.coupling_entries[0].linked_component = &hopper.part;
+        dispenser.store.amounts[1] = 5;
+        dispenser.part.ore_filter = c.filter;
+        dispenser.part.dispense_rate = c.rate_before;
+        dispenser.part.set_damage(c.damage);
+        dispenser.services.settings.infinite_fuel = c.endless;
+        dispenser.services.authority = c.authority;
+        c_vehicle_tick_context context = dispenser.services.context();
+        context.settings = dispenser.services.settings;
+        if (!c.queue)
+            context.requests = nullptr;
+        dispenser.part.simulate_tick(context);
+        EXPECT_NEAR(dispenser.part.dispense_rate, c.rate_after, 1e-6f);
+        ASSERT_EQ(dispenser.services.requests.size(), c.requests);
+        EXPECT_EQ(dispenser.store.amounts[1], c.iron_left);
+        EXPECT_EQ(dispenser.part.leak_emitter != nullptr && dispenser.part.leak_emitter->emitted > 0,
+                  c.emits);
+        if (c.requests == 0)
+            continue;
+        const auto* piece =
+            dynamic_cast<const c_client_to_server_request_spawn_coal*>(dispenser.services.requests[0].get());
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->amount, 1u) << "the piece is of the type chosen";
+        EXPECT_GE(dispenser.part.dispense_timer, 10.0f) << "the timer is drawn anew";
+        EXPECT_LE(dispenser.part.dispense_timer, 30.0f);
+    }
+
+    steam_rig alone(sk::ore_dispenser);
+    alone.store.amounts[1] = 5;
+    alone.part.dispense_rate = 0.5f;
+    steam_step(alone);
+    EXPECT_EQ(alone.part.dispense_rate, 0.5f) << "without a partner it does nothing";
 }
 
 } // namespace
