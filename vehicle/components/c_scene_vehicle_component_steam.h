@@ -19,11 +19,13 @@
 
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/drill_registration.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
@@ -169,7 +171,10 @@ public:
     float dispense_timer = 0.0f;
     float dispense_rate = 0.0f;
     std::uint32_t smelting_counter = 0;
+    // Drills: turns, for drawing; the working segment in the world (kept for the debug line).
     float drill_rotation = 0.0f;
+    vx_vec3d drill_start;
+    vx_vec3d drill_end;
     float fire_flicker = 1.0f;
     std::array<bool, 2> cylinder_phases{};
     std::uint32_t explosion_beat = 0;
@@ -186,6 +191,8 @@ public:
     c_vehicle_train_island* fed_train_island = nullptr;
 
     // ---- handles ------------------------------------------------------------------------------
+    // A drill's entry in the world layers' mining list.
+    vx_shared_ptr<drill_registration> mining_record;
     std::shared_ptr<vehicle_heat_source> heat_source;
     std::shared_ptr<vehicle_particle_emitter> leak_emitter;
     sound_source steam_sound;
@@ -228,6 +235,9 @@ private:
     // its request is queued.
     void dispense_piece(c_vehicle_tick_context& context, std::int32_t type, const vx_vec3& axis,
                         const vx_vec3& point_velocity);
+    void step_drill(c_vehicle_tick_context& context);
+    // The working segment from the body's current place, into the mining record.
+    void place_drill_segment(c_vehicle_tick_context& context);
     // The component's local +y axis (negated for a y-mirrored definition) in world space.
     [[nodiscard]] vx_vec3 world_up_axis(const c_vehicle_tick_context& context) const;
 };

@@ -108,6 +108,9 @@ void c_scene_vehicle_component_steam::simulate_tick(c_vehicle_tick_context& cont
     case sk::ore_dispenser:
         step_dispenser(context);
         break;
+    case sk::drill:
+        step_drill(context);
+        break;
     default:
         break;
     }

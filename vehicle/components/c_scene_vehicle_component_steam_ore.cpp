@@ -12,6 +12,7 @@
 #include "vehicle/components/vehicle_particle_sink.h"
 #include "vehicle/components/vehicle_peers.h"
 #include "vehicle/components/vehicle_request_queue.h"
+#include "vehicle/components/vehicle_world_layers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,4 +214,72 @@ void c_scene_vehicle_component_steam::step_dispenser(c_vehicle_tick_context& con
         steam_sound.set_playing(dispense_rate > 0.015f, centre);
         steam_sound.set_levels(dispense_rate, 1.0f, dispense_rate);
     }
+}
+
+void c_scene_vehicle_component_steam::place_drill_segment(c_vehicle_tick_context& context)
+{
+    vx_vec3 axis = world_up_axis(context);
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    axis = length > 0.0f && std::isfinite(length) ? axis * (1.0f / length) : vx_vec3{1.0f, 0.0f, 0.0f};
+    const vx_vec3d centre = tick_context_world_position(context, voxel_position);
+    drill_start = {centre.x + 0.25 * axis.x, centre.y + 0.25 * axis.y, centre.z + 0.25 * axis.z};
+    drill_end = {drill_start.x + axis.x, drill_start.y + axis.y, drill_start.z + axis.z};
+    if (mining_record == nullptr)
+        return;
+    mining_record->base = drill_start;
+    mining_record->tip = drill_end;
+}
+
+void c_scene_vehicle_component_steam::step_drill(c_vehicle_tick_context& context)
+{
+    if (mining_record == nullptr && context.world_layers != nullptr)
+    {
+        mining_record = context.world_layers->add_drill_registration();
+        if (mining_record != nullptr)
+        {
+            mining_record->vehicle_id = context.vehicle_id;
+            mining_record->body_id = context.body_index;
+            mining_record->voxel = voxel_position;
+        }
+    }
+    speed = finite_or_zero(speed);
+    if (torque_value_1.network != nullptr && definition != nullptr)
+        torque_value_1.exchange(finite_or_zero(definition->force_emitter_max_force), speed, speed);
+    speed = finite_or_zero(speed);
+    float drag = std::min(0.025f, std::abs(speed) / 560.0f);
+    speed *= 0.99f;
+    const vx_vec3d centre = tick_context_world_position(context, voxel_position);
+    const float loud = std::clamp(speed / 10.0f, 0.0f, 1.0f);
+    const bool in_rock = mining_record != nullptr && mining_record->in_rock;
+    if (steam_sound.is_bound())
+    {
+        steam_sound.set_playing(speed > 0.0f, centre);
+        steam_sound.set_levels(loud, loud, loud);
+        add_sound_source_point(context, steam_sound, false);
+    }
+    if (sfx2_sound.is_bound())
+    {
+        sfx2_sound.set_playing(in_rock, centre);
+        sfx2_sound.set_levels(loud, 1.0f, loud);
+        add_sound_source_point(context, sfx2_sound, false);
+    }
+    if (in_rock)
+    {
+        mining_record->in_rock = false;
+        drag = std::clamp(drag + 0.01f, 0.0f, 0.035f);
+    }
+    speed = finite_or_zero(speed * (1.0f - drag));
+    const float turned = drill_rotation + speed / 60.0f;
+    drill_rotation = finite_or_zero(turned - std::floor(turned));
+    apply_store_weight(context);
+    place_drill_segment(context);
+    if (mining_record == nullptr)
+        return;
+    mining_record->drill_speed = speed;
+    mining_record->hopper_capacity =
+        ore_island != nullptr ? static_cast<std::int32_t>(std::min<std::uint32_t>(
+                                    ore_island->capacity, std::numeric_limits<std::int32_t>::max()))
+                              : 0;
+    if (ore_island != nullptr)
+        mining_record->hopper_counts = ore_island->amounts;
 }

@@ -1036,3 +1036,68 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SteamOre, DrillsSlowByTheirDragAndMoreSoInRock)
+{
+    struct drill_case
+    {
+        const char* name;
+        float speed;
+        bool in_rock;
+        float after;
+    };
+    const drill_case cases[] = {
+        {"turning freely", 1.0f, false, 0.99f * (1.0f - 1.0f / 560.0f)},
+        {"grinding adds 1 %", 10.0f, true, 9.9f * (1.0f - (10.0f / 560.0f + 0.01f))},
+        {"drag stops at 3.5 %", 40.0f, true, 39.6f * (1.0f - 0.035f)},
+        {"free drag stops at 2.5 %", 40.0f, false, 39.6f * (1.0f - 0.025f)},
+        {"a speed that is no number reads 0", std::numeric_limits<float>::quiet_NaN(), false, 0.0f},
+    };
+    for (const drill_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig drill(sk::drill);
+        drill.store.capacity = 27;
+        drill.store.amounts[1] = 3;
+        drill.part.speed = c.speed;
+        steam_step(drill);
+        ASSERT_EQ(drill.services.drill_records.size(), 1u);
+        drill_registration& record = *drill.services.drill_records[0];
+        record.in_rock = c.in_rock;
+        drill.part.speed = c.speed;
+        steam_step(drill);
+        EXPECT_NEAR(drill.part.speed, c.after, 1e-5f);
+        EXPECT_FALSE(record.in_rock) << "the drill clears the flag";
+        EXPECT_EQ(record.drill_speed, drill.part.speed);
+        EXPECT_EQ(record.hopper_capacity, 27);
+        EXPECT_EQ(record.hopper_counts[1], 3);
+        EXPECT_EQ(drill.services.drill_records.size(), 1u) << "one record for the drill's life";
+    }
+}
+
+TEST(SteamOre, ADrillsSegmentRunsAMetreAlongItsAxisFromAQuarterOut)
+{
+    steam_rig drill(sk::drill);
+    drill.part.voxel_position = {4, 0, 0};
+    steam_step(drill);
+    EXPECT_NEAR(drill.part.drill_start.x, 1.0, 1e-9);
+    EXPECT_NEAR(drill.part.drill_start.y, 0.25, 1e-9);
+    EXPECT_NEAR(drill.part.drill_end.y, 1.25, 1e-9);
+    ASSERT_EQ(drill.services.drill_records.size(), 1u);
+    EXPECT_EQ(drill.services.drill_records[0]->tip.y, drill.part.drill_end.y);
+    EXPECT_EQ(drill.services.drill_records[0]->base.x, drill.part.drill_start.x);
+
+    c_vehicle_torque_network shaft;
+    shaft.add_slot(&drill.part.torque_value_1);
+    drill.part.torque_value_1.flow = 5.0f;
+    drill.definition.force_emitter_max_force = 30.0f;
+    drill.part.speed = 1.0f;
+    steam_step(drill);
+    EXPECT_EQ(drill.part.torque_value_1.mass, 30.0f);
+    EXPECT_NEAR(drill.part.speed, 5.0f * 0.99f * (1.0f - 5.0f / 560.0f), 1e-5f) << "the shaft drives it";
+}
+
+} // namespace
