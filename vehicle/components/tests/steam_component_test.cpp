@@ -1,5 +1,8 @@
 #include "definitions/text_table.h"
 #include "effects_audio/records/sfx_data.h"
+#include "engine/physics/vx_physics_commands_state.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
@@ -7,6 +10,7 @@
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
 #include "vehicle/components/tests/byte_text.h"
 
@@ -1098,6 +1102,59 @@ TEST(SteamOre, ADrillsSegmentRunsAMetreAlongItsAxisFromAQuarterOut)
     steam_step(drill);
     EXPECT_EQ(drill.part.torque_value_1.mass, 30.0f);
     EXPECT_NEAR(drill.part.speed, 5.0f * 0.99f * (1.0f - 5.0f / 560.0f), 1e-5f) << "the shaft drives it";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(SteamOre, TheStoreWeighsOnTheBodyOnlyOnTheAuthorityAndWithCapacity)
+{
+    using impulse = vx_physics_scene::event_set_impulse;
+    struct weight_case
+    {
+        const char* name;
+        sk kind;
+        std::uint32_t capacity;
+        std::int32_t iron;
+        bool authority;
+        // Expected downward impulse (0: none queued).
+        float weight;
+    };
+    // 8 voxels: 10 x total x 8 / capacity.
+    const weight_case cases[] = {
+        {"a hopper a third full", sk::hopper, 27, 9, true, 10.0f * 9.0f * 8.0f / 27.0f},
+        {"a bin", sk::storage_bin, 16, 4, true, 20.0f},
+        {"a smelter", sk::smelter, 16, 4, true, 20.0f},
+        {"a drill", sk::drill, 16, 4, true, 20.0f},
+        {"clamped to 100", sk::hopper, 1, 2, true, 100.0f},
+        {"an empty store", sk::hopper, 27, 0, true, 0.0f},
+        {"no capacity", sk::hopper, 0, 5, true, 0.0f},
+        {"a client", sk::hopper, 27, 9, false, 0.0f},
+        {"a dispenser weighs nothing", sk::ore_dispenser, 16, 4, true, 0.0f},
+    };
+    for (const weight_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        steam_rig part(c.kind);
+        part.store.capacity = c.capacity;
+        part.store.amounts[1] = c.iron;
+        part.services.authority = c.authority;
+        vx_physics_scene scene;
+        vx_physics_scene_object_box* body =
+            scene.create_box({0.0, 5.0, 0.0}, {1.0f, 1.0f, 1.0f}, 100.0f, 1, -1, false, false);
+        const std::uint32_t before = queued_command_count<impulse>(scene);
+        c_vehicle_tick_context context = part.services.context(&scene, body);
+        part.part.simulate_tick(context);
+        const std::uint32_t queued = queued_command_count<impulse>(scene) - before;
+        ASSERT_EQ(queued, c.weight > 0.0f ? 1u : 0u);
+        if (queued == 0)
+            continue;
+        const vx_vec3 force = queued_command<impulse>(scene, before)->force;
+        EXPECT_NEAR(force.y, -c.weight, 1e-3f);
+        EXPECT_EQ(force.x, 0.0f);
+    }
 }
 
 } // namespace
