@@ -26,6 +26,7 @@
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/drill_registration.h"
+#include "vehicle/components/hopper_zone.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
@@ -193,6 +194,8 @@ public:
     // ---- handles ------------------------------------------------------------------------------
     // A drill's entry in the world layers' mining list.
     vx_shared_ptr<drill_registration> mining_record;
+    // A hopper's catching box in the world layers' list.
+    vx_shared_ptr<hopper_zone> catch_zone;
     std::shared_ptr<vehicle_heat_source> heat_source;
     std::shared_ptr<vehicle_particle_emitter> leak_emitter;
     sound_source steam_sound;
@@ -228,6 +231,8 @@ private:
     // c_scene_vehicle_component_steam_ore.cpp.
     void apply_store_weight(c_vehicle_tick_context& context);
     void step_hopper(c_vehicle_tick_context& context);
+    // Lists the hopper's catching box once; keeps its body transform current.
+    void keep_catch_zone(c_vehicle_tick_context& context);
     void step_storage_bin(c_vehicle_tick_context& context);
     void step_smelter(c_vehicle_tick_context& context);
     void step_dispenser(c_vehicle_tick_context& context);

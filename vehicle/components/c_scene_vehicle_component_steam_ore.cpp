@@ -102,7 +102,41 @@ void c_scene_vehicle_component_steam::step_hopper(c_vehicle_tick_context& contex
     const float capacity = ore_island != nullptr ? static_cast<float>(ore_island->capacity) : 0.0f;
     coal_render_level = capacity > 0.0f ? std::clamp(total / capacity, 0.0f, 1.0f) : 0.0f;
     output_measure.value = total;
+    keep_catch_zone(context);
     apply_store_weight(context);
+}
+
+void c_scene_vehicle_component_steam::keep_catch_zone(c_vehicle_tick_context& context)
+{
+    if (catch_zone == nullptr && context.world_layers != nullptr && definition != nullptr)
+    {
+        catch_zone = context.world_layers->add_hopper_zone();
+        if (catch_zone == nullptr)
+            return;
+        // The hopper's full width and the one-voxel layer above its top, in voxel units.
+        const vx_vec3i low = definition->voxel_min;
+        const vx_vec3i high = definition->voxel_max;
+        const auto corner = [this, &context](double x, double y, double z)
+        {
+            // Half-voxel corners turn exactly when doubled first.
+            const vx_vec3i doubled = vx_mat3i_transform(orientation, {static_cast<std::int32_t>(x * 2.0),
+                                                                      static_cast<std::int32_t>(y * 2.0),
+                                                                      static_cast<std::int32_t>(z * 2.0)});
+            const vx_vec3 offset = tick_context_body_offset(context, voxel_position);
+            return vx_vec3d{doubled.x * 0.125 + offset.x, doubled.y * 0.125 + offset.y,
+                            doubled.z * 0.125 + offset.z};
+        };
+        const vx_vec3d a = corner(low.x - 0.5, high.y + 0.5, low.z - 0.5);
+        const vx_vec3d b = corner(high.x + 0.5, high.y + 1.5, high.z + 0.5);
+        catch_zone->box_min = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        catch_zone->box_max = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        catch_zone->ore_filter = ore_filter;
+        catch_zone->component = this;
+        catch_zone->vehicle_id = context.vehicle_id;
+        catch_zone->body_index = context.body_index;
+    }
+    if (catch_zone != nullptr && context.body_object != nullptr)
+        catch_zone->body_transform = context.body_object->get_transform();
 }
 
 void c_scene_vehicle_component_steam::step_storage_bin(c_vehicle_tick_context& context)

@@ -237,6 +237,8 @@ public:
                                                                        std::int32_t ore_type);
     [[nodiscard]] vx_shared_ptr<interaction_segment> add_interaction_segment();
     [[nodiscard]] vx_shared_ptr<drill_registration> add_drill_registration();
+    // A hopper's catching box; the tick drops it once only the list holds it.
+    [[nodiscard]] vx_shared_ptr<hopper_zone> add_hopper_zone();
     // A hand-held radio's transmitter or receiver (off, at the origin).
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_transmitter();
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_receiver();
@@ -309,6 +311,7 @@ public:
     vx_ring_array<vx_shared_ptr<c_world_item_tracker>> items;
     vx_ring_array<vx_shared_ptr<interaction_segment>> interaction_segments;
     vx_ring_array<vx_shared_ptr<drill_registration>> drill_registrations;
+    vx_ring_array<vx_shared_ptr<hopper_zone>> hopper_zones;
     // Hand-held radios; each receiver takes the voices of its channel in the tick.
     vx_ring_array<vx_shared_ptr<radio_record>> radio_transmitters;
     vx_ring_array<vx_shared_ptr<radio_record>> radio_receivers;

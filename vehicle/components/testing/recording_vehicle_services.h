@@ -173,6 +173,12 @@ public:
         drill_records.push_back(record);
         return record;
     }
+    [[nodiscard]] vx_shared_ptr<hopper_zone> add_hopper_zone() override
+    {
+        vx_shared_ptr<hopper_zone> record = vx_make_shared<hopper_zone>();
+        hopper_zones.push_back(record);
+        return record;
+    }
     // What sensors read: the lists below.
     [[nodiscard]] const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const override
     {
@@ -250,6 +256,7 @@ public:
     vx_ring_array<vehicle_radar_point> reflectors;
     std::vector<vx_shared_ptr<c_vehicle_tool_record>> tool_records;
     std::vector<vx_shared_ptr<drill_registration>> drill_records;
+    std::vector<vx_shared_ptr<hopper_zone>> hopper_zones;
     std::vector<std::unique_ptr<c_client_to_server_request>> requests;
     // The world's lists as the weapons fill them.
     std::vector<recorded_projectile> projectiles;

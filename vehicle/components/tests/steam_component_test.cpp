@@ -1158,3 +1158,52 @@ TEST(SteamOre, TheStoreWeighsOnTheBodyOnlyOnTheAuthorityAndWithCapacity)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SteamOre, AHoppersZoneIsTheLayerAboveItsTopAndTakesItsFilter)
+{
+    steam_rig hopper(sk::hopper);
+    // 2 x 2 x 2 voxels from the origin: the box spans x and z -0.5..1.5 and y 1.5..2.5 voxels.
+    hopper.definition.compute_voxel_bounds();
+    hopper.part.ore_filter = ~1;
+    vx_physics_scene scene;
+    vx_physics_scene_object_box* body =
+        scene.create_box({10.0, 5.0, 0.0}, {1.0f, 1.0f, 1.0f}, 100.0f, 1, -1, false, false);
+    c_vehicle_tick_context context = hopper.services.context(&scene, body);
+    hopper.part.simulate_tick(context);
+    hopper.part.simulate_tick(context);
+    ASSERT_EQ(hopper.services.hopper_zones.size(), 1u) << "one zone for the hopper's life";
+    const hopper_zone& zone = *hopper.services.hopper_zones[0];
+    EXPECT_EQ(zone.component, &hopper.part);
+    struct point_case
+    {
+        const char* name;
+        vx_vec3d at;
+        bool inside;
+    };
+    const point_case points[] = {
+        {"just inside the top layer", {10.1, 5.0 + 0.624, 0.1}, true},
+        {"just above it", {10.1, 5.0 + 0.626, 0.1}, false},
+        {"just above the hopper's top", {10.1, 5.0 + 0.376, 0.1}, true},
+        {"inside the hopper itself", {10.1, 5.0 + 0.2, 0.1}, false},
+        {"beside it", {10.0 + 0.38, 5.5, 0.1}, false},
+        {"a corner within", {10.0 - 0.124, 5.5, 0.374}, true},
+    };
+    for (const point_case& p : points)
+        EXPECT_EQ(zone.contains(p.at), p.inside) << p.name;
+    EXPECT_FALSE(zone.takes(0)) << "coal lets it lie";
+    EXPECT_TRUE(zone.takes(1));
+    EXPECT_FALSE(zone.takes(-1));
+    auto gone = std::make_unique<c_scene_vehicle_component_steam>();
+    gone->set_definition(&hopper.definition);
+    gone->ore_island = &hopper.store;
+    gone->simulate_tick(context);
+    ASSERT_EQ(hopper.services.hopper_zones.size(), 2u);
+    const vx_shared_ptr<hopper_zone> kept = hopper.services.hopper_zones[1];
+    gone.reset();
+    EXPECT_EQ(kept->component, nullptr) << "a zone outliving its hopper names no part";
+}
+
+} // namespace
