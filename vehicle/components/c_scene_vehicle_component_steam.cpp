@@ -87,8 +87,13 @@ c_scene_vehicle_component_steam::c_scene_vehicle_component_steam()
     keeps_record_keys = false;
 }
 
-// Members go in reverse order: sounds and handles, contents, ports, then the extended base.
-c_scene_vehicle_component_steam::~c_scene_vehicle_component_steam() = default;
+// Members go in reverse order: sounds and handles, contents, ports, then the extended base. The
+// world's zone list may hold the catching box a while longer: it no longer names this part.
+c_scene_vehicle_component_steam::~c_scene_vehicle_component_steam()
+{
+    if (catch_zone != nullptr)
+        catch_zone->component = nullptr;
+}
 
 std::int32_t c_scene_vehicle_component_steam::steam_kind() const
 {

@@ -19,11 +19,14 @@
 
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/drill_registration.h"
+#include "vehicle/components/hopper_zone.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
@@ -127,6 +130,14 @@ public:
     [[nodiscard]] vx_string error_lines() const;
     // The definition's voxel count.
     [[nodiscard]] float voxel_count() const;
+    // The sum of the store's twelve amounts (0 without a store).
+    [[nodiscard]] std::int64_t store_total() const;
+    // On the authority every stock change goes through here, in the order made: the store takes
+    // the amount at once (clamped to 0..capacity) and the remote peers are told the new amount.
+    // Nothing without a store or for a type outside 0..11.
+    void apply_store_change(c_vehicle_tick_context& context, std::int32_t type, std::int32_t amount);
+    // A smelter's counter stops here.
+    static constexpr std::uint32_t smelting_counter_limit = 32000;
 
     // ---- ports --------------------------------------------------------------------------------
     std::array<c_vehicle_fluid_slot, 5> fluid_inputs;
@@ -161,7 +172,10 @@ public:
     float dispense_timer = 0.0f;
     float dispense_rate = 0.0f;
     std::uint32_t smelting_counter = 0;
+    // Drills: turns, for drawing; the working segment in the world (kept for the debug line).
     float drill_rotation = 0.0f;
+    vx_vec3d drill_start;
+    vx_vec3d drill_end;
     float fire_flicker = 1.0f;
     std::array<bool, 2> cylinder_phases{};
     std::uint32_t explosion_beat = 0;
@@ -178,6 +192,10 @@ public:
     c_vehicle_train_island* fed_train_island = nullptr;
 
     // ---- handles ------------------------------------------------------------------------------
+    // A drill's entry in the world layers' mining list.
+    vx_shared_ptr<drill_registration> mining_record;
+    // A hopper's catching box in the world layers' list.
+    vx_shared_ptr<hopper_zone> catch_zone;
     std::shared_ptr<vehicle_heat_source> heat_source;
     std::shared_ptr<vehicle_particle_emitter> leak_emitter;
     sound_source steam_sound;
@@ -204,7 +222,36 @@ private:
     // While switched off a lit burner's count-down runs; at 0 it burns on only while hot enough.
     void burn_down();
     [[nodiscard]] vx_vec3 local_point() const;
+    // c_scene_vehicle_component_steam_power.cpp.
+    void step_turbine(c_vehicle_tick_context& context);
+    void step_piston();
+    void step_cylinders();
+    // One cylinder of the pair; its push.
+    float step_cylinder(std::uint32_t index, float wheel_turns);
+    // c_scene_vehicle_component_steam_ore.cpp.
+    void apply_store_weight(c_vehicle_tick_context& context);
+    void step_hopper(c_vehicle_tick_context& context);
+    // Lists the hopper's catching box once; keeps its body transform current.
+    void keep_catch_zone(c_vehicle_tick_context& context);
+    void step_storage_bin(c_vehicle_tick_context& context);
+    void step_smelter(c_vehicle_tick_context& context);
+    void step_dispenser(c_vehicle_tick_context& context);
+    // On the authority: one piece of the type out along the axis, taken from the store only once
+    // its request is queued.
+    void dispense_piece(c_vehicle_tick_context& context, std::int32_t type, const vx_vec3& axis,
+                        const vx_vec3& point_velocity);
+    void step_drill(c_vehicle_tick_context& context);
+    // The working segment from the body's current place, into the mining record.
+    void place_drill_segment(c_vehicle_tick_context& context);
+    // The component's local +y axis (negated for a y-mirrored definition) in world space.
+    [[nodiscard]] vx_vec3 world_up_axis(const c_vehicle_tick_context& context) const;
 };
+
+// One exchange between the port's network and a tank; nothing without a network. A limit or tank
+// pressure that is not finite reads 0.
+void steam_tank_exchange(c_vehicle_fluid_slot& port, const vx_vec3& point, c_fluid_contents& contents,
+                         float limit, float tank_pressure, float valve, bool in_only, bool out_only,
+                         std::uint32_t mask);
 
 // The names of the ore types for hover lines and prompts ("Coal" outside 1..11).
 [[nodiscard]] vx_string steam_ore_type_name(std::int32_t type);

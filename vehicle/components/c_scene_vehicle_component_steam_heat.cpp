@@ -41,18 +41,6 @@ float steam_liquids(const c_fluid_contents& c)
            c.vol(t::sea_water);
 }
 
-// One exchange with the port's network; nothing without one.
-void steam_exchange(c_vehicle_fluid_slot& port, const vx_vec3& point, c_fluid_contents& contents, float limit,
-                    float tank_pressure, float valve, bool in_only, bool out_only, std::uint32_t mask)
-{
-    if (!port.is_linked())
-        return;
-    c_fluid_contents record;
-    record.init();
-    port.exchange_with_tank(point, contents, std::max(0.0f, finite_or_zero(limit)), tank_pressure, valve,
-                            in_only, out_only, mask, record);
-}
-
 // The two temperatures move toward each other, each by the other side's share of the volume.
 void steam_trade_heat(float& a, float& b, float volume_a, float volume_b, float k)
 {
@@ -72,6 +60,18 @@ float steam_heat_gain(float temperature)
 
 } // namespace
 
+void steam_tank_exchange(c_vehicle_fluid_slot& port, const vx_vec3& point, c_fluid_contents& contents,
+                         float limit, float tank_pressure, float valve, bool in_only, bool out_only,
+                         std::uint32_t mask)
+{
+    if (!port.is_linked())
+        return;
+    c_fluid_contents record;
+    record.init();
+    port.exchange_with_tank(point, contents, std::max(0.0f, finite_or_zero(limit)),
+                            finite_or_zero(tank_pressure), valve, in_only, out_only, mask, record);
+}
+
 void c_scene_vehicle_component_steam::simulate_tick(c_vehicle_tick_context& context)
 {
     switch (static_cast<sk>(steam_kind()))
@@ -86,6 +86,30 @@ void c_scene_vehicle_component_steam::simulate_tick(c_vehicle_tick_context& cont
     case sk::electric_heater:
     case sk::oil_burner:
         step_burner(context);
+        break;
+    case sk::turbine:
+        step_turbine(context);
+        break;
+    case sk::piston:
+        step_piston();
+        break;
+    case sk::locomotive_cylinders:
+        step_cylinders();
+        break;
+    case sk::hopper:
+        step_hopper(context);
+        break;
+    case sk::storage_bin:
+        step_storage_bin(context);
+        break;
+    case sk::smelter:
+        step_smelter(context);
+        break;
+    case sk::ore_dispenser:
+        step_dispenser(context);
+        break;
+    case sk::drill:
+        step_drill(context);
         break;
     default:
         break;
@@ -118,10 +142,10 @@ void c_scene_vehicle_component_steam::pass_through_loop(const vx_vec3& point, fl
     const bool forward = p1 > p2;
     c_vehicle_fluid_slot& high_side = forward ? a : b;
     c_vehicle_fluid_slot& low_side = forward ? b : a;
-    steam_exchange(high_side, point, pipe, v - pipe.vol_total, forward ? p2 : p1, valve, false, false,
-                   fluid_type_mask_all);
-    steam_exchange(low_side, point, pipe, v - pipe.vol_total, forward ? p1 : p2,
-                   pipe.vol_total * 0.5f * valve, false, false, fluid_type_mask_all);
+    steam_tank_exchange(high_side, point, pipe, v - pipe.vol_total, forward ? p2 : p1, valve, false, false,
+                        fluid_type_mask_all);
+    steam_tank_exchange(low_side, point, pipe, v - pipe.vol_total, forward ? p1 : p2,
+                        pipe.vol_total * 0.5f * valve, false, false, fluid_type_mask_all);
 }
 
 void c_scene_vehicle_component_steam::step_boiler(c_vehicle_tick_context& context)
@@ -149,15 +173,15 @@ void c_scene_vehicle_component_steam::step_boiler(c_vehicle_tick_context& contex
         }
         explosion_beat = (explosion_beat + 1) % burst_period;
     }
-    steam_exchange(fluid_inputs[2], point, boiler, c - boiler.vol(e_fluid_type::fresh_water), 0.0f, 1.0f,
-                   true, false, steam_fresh_mask);
+    steam_tank_exchange(fluid_inputs[2], point, boiler, c - boiler.vol(e_fluid_type::fresh_water), 0.0f, 1.0f,
+                        true, false, steam_fresh_mask);
     steam_trade_heat(boiler.temp, loop.temp, steam_liquids(boiler), steam_liquids(loop), h * 0.1f);
     boiler.boil_condense(0.001f, c, c);
     boiler.recompute_total();
     if (d > 0.0f)
         leak(context, d);
-    steam_exchange(fluid_inputs[3], point, boiler, c - boiler.vol(e_fluid_type::fresh_water), pressure, 1.0f,
-                   false, true, steam_only_mask);
+    steam_tank_exchange(fluid_inputs[3], point, boiler, c - boiler.vol(e_fluid_type::fresh_water), pressure,
+                        1.0f, false, true, steam_only_mask);
     const float ambient = follow_ambient(context);
     boiler.temp = finite_or(boiler.temp + (ambient - boiler.temp) * 0.0001f, 20.0f);
     loop.temp = finite_or(loop.temp + (ambient - loop.temp) * 0.0001f, 20.0f);
@@ -216,13 +240,13 @@ void c_scene_vehicle_component_steam::step_condenser(c_vehicle_tick_context& con
     pass_through_loop(point, h);
     const float q3 = fluid_inputs[2].pressure_at(point);
     const float q4 = fluid_inputs[3].pressure_at(point);
-    steam_exchange(fluid_inputs[2], point, inner, c - inner.vol_total, q4, 1.0f, true, false,
-                   steam_only_mask);
+    steam_tank_exchange(fluid_inputs[2], point, inner, c - inner.vol_total, q4, 1.0f, true, false,
+                        steam_only_mask);
     steam_trade_heat(inner.temp, loop.temp, inner.vol_total, steam_liquids(loop), h * 0.1f);
     inner.boil_condense(0.001f, c, c);
     inner.recompute_total();
-    steam_exchange(fluid_inputs[3], point, inner, c - inner.vol_total, q3, 1.0f, false, true,
-                   steam_fresh_mask);
+    steam_tank_exchange(fluid_inputs[3], point, inner, c - inner.vol_total, q3, 1.0f, false, true,
+                        steam_fresh_mask);
     const float ambient = follow_ambient(context);
     inner.temp = finite_or(inner.temp + (ambient - inner.temp) * 0.0001f, 20.0f);
     loop.temp = finite_or(loop.temp + (ambient - loop.temp) * 0.0001f, 20.0f);
@@ -241,7 +265,7 @@ float c_scene_vehicle_component_steam::breathe(float amount, float hot)
     const vx_vec3 point = local_point();
     c_fluid_contents air;
     air.init();
-    steam_exchange(fluid_inputs[2], point, air, amount, -10.0f, 1.0f, true, false, fluid_type_mask_all);
+    steam_tank_exchange(fluid_inputs[2], point, air, amount, -10.0f, 1.0f, true, false, fluid_type_mask_all);
     const float taken = std::clamp(finite_or_zero(air.vol_total / amount), 0.0f, 1.0f);
     const float exhaust = amount * taken;
     if (!(exhaust > 0.0f))
@@ -251,7 +275,8 @@ float c_scene_vehicle_component_steam::breathe(float amount, float hot)
     smoke.vol(e_fluid_type::exhaust) = exhaust;
     smoke.vol_total = exhaust;
     smoke.temp = hot;
-    steam_exchange(fluid_inputs[3], point, smoke, exhaust, 10.0f, 1.0f, false, true, fluid_type_mask_all);
+    steam_tank_exchange(fluid_inputs[3], point, smoke, exhaust, 10.0f, 1.0f, false, true,
+                        fluid_type_mask_all);
     const float left = std::clamp(finite_or_zero((exhaust - smoke.vol_total) / exhaust), 0.0f, 1.0f);
     return taken * left;
 }
@@ -302,8 +327,8 @@ float c_scene_vehicle_component_steam::step_oil_burner(c_vehicle_tick_context& c
     c_fluid_contents& tank = contained_volume_secondary;
     float& diesel = tank.vol(e_fluid_type::diesel);
     burn_down();
-    steam_exchange(fluid_inputs[4], local_point(), tank, c - tank.vol_total, -10.0f, 1.0f, true, false,
-                   steam_diesel_mask);
+    steam_tank_exchange(fluid_inputs[4], local_point(), tank, c - tank.vol_total, -10.0f, 1.0f, true, false,
+                        steam_diesel_mask);
     tank.recompute_total();
     if (on_off_input.value && ignition_counter == 0 && (endless || diesel > 0.0005f))
     {
@@ -358,10 +383,10 @@ void c_scene_vehicle_component_steam::step_burner(c_vehicle_tick_context& contex
         const float r1 = fluid_inputs[0].pressure_at(point) * 0.9f + boost;
         const float r2 = fluid_inputs[1].pressure_at(point) * 0.9f - boost;
         const bool forward = r1 > r2;
-        steam_exchange(forward ? fluid_inputs[0] : fluid_inputs[1], point, jacket, c - jacket.vol_total,
-                       forward ? r2 : r1, 1.0f, false, false, fluid_type_mask_all);
-        steam_exchange(forward ? fluid_inputs[1] : fluid_inputs[0], point, jacket, c - jacket.vol_total,
-                       forward ? r1 : r2, 0.5f, false, false, fluid_type_mask_all);
+        steam_tank_exchange(forward ? fluid_inputs[0] : fluid_inputs[1], point, jacket, c - jacket.vol_total,
+                            forward ? r2 : r1, 1.0f, false, false, fluid_type_mask_all);
+        steam_tank_exchange(forward ? fluid_inputs[1] : fluid_inputs[0], point, jacket, c - jacket.vol_total,
+                            forward ? r1 : r2, 0.5f, false, false, fluid_type_mask_all);
     }
     float a = 0.0f;
     switch (static_cast<sk>(steam_kind()))

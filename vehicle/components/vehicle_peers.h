@@ -1,6 +1,8 @@
 #pragma once
 // The session's peers as components see them; the world implements it over the session.
 
+#include "engine/core/math/vx_vec_types.h"
+
 #include <cstdint>
 
 class c_server_to_client_event_update_magall_state;
@@ -31,4 +33,15 @@ public:
     // A radar sees the vehicle: event 145 for every joined peer, at most once per vehicle a tick
     // however many radars see it. Nothing where there are no peers.
     virtual void push_radar_detection(std::uint32_t vehicle_id) { (void)vehicle_id; }
+    // An ore store's new amount of one type (event 27) for every joined peer except the host's
+    // own client, whose store already holds it. Nothing where there are no peers.
+    virtual void push_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                                   std::int32_t amount, std::uint32_t type)
+    {
+        (void)vehicle_id;
+        (void)body_index;
+        (void)voxel;
+        (void)amount;
+        (void)type;
+    }
 };

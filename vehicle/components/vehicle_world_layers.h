@@ -4,6 +4,8 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "vehicle/components/drill_registration.h"
+#include "vehicle/components/hopper_zone.h"
 #include "vehicle/components/vehicle_headset_endpoints.h"
 #include "vehicle/components/vehicle_tool_record.h"
 
@@ -109,6 +111,10 @@ public:
     [[nodiscard]] virtual std::shared_ptr<vehicle_headset_source> obtain_headset_source() { return nullptr; }
     // Lists a tool's record for the authority's tool pass; nothing where the world keeps none.
     virtual void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& /*record*/) {}
+    // A new entry in the mining list for a drill; null where the world keeps none.
+    [[nodiscard]] virtual vx_shared_ptr<drill_registration> add_drill_registration() { return {}; }
+    // A new entry in the hopper zone list; null where the world keeps none.
+    [[nodiscard]] virtual vx_shared_ptr<hopper_zone> add_hopper_zone() { return {}; }
     [[nodiscard]] virtual std::shared_ptr<vehicle_headset_listener> obtain_headset_listener()
     {
         return nullptr;

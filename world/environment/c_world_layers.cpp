@@ -147,6 +147,13 @@ vx_shared_ptr<drill_registration> c_world_layers::add_drill_registration()
     return record;
 }
 
+vx_shared_ptr<hopper_zone> c_world_layers::add_hopper_zone()
+{
+    vx_shared_ptr<hopper_zone> record = vx_make_shared<hopper_zone>();
+    hopper_zones.push_back(record);
+    return record;
+}
+
 vx_shared_ptr<radio_record> c_world_layers::add_radio_transmitter()
 {
     vx_shared_ptr<radio_record> record = vx_make_shared<radio_record>();

@@ -9,6 +9,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/serialise/vx_archive.h"
+#include "vehicle/components/drill_registration.h"
 #include "vehicle/components/vehicle_tool_record.h"
 #include "vehicle/components/vehicle_world_layers.h"
 #include "vehicle/scene/vehicle_transponder_layers.h"
@@ -131,26 +132,6 @@ struct oil_rig_sphere
 // A tool component's reach into other vehicles (the record it shares with the layers' list).
 using interaction_segment = c_vehicle_tool_record;
 
-// A drilling component's head: base and tip in the world, and what the component exposes of
-// itself, kept up to date by the component. The in-rock flag is set by the drilling pass.
-struct drill_registration
-{
-    static constexpr std::uint32_t ore_kind_count = 12;
-
-    vx_vec3d base;
-    vx_vec3d tip;
-    bool in_rock = false;
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_id = 0;
-    vx_vec3i voxel;
-    // Its magnitude is used; a value that is not finite counts as 0.
-    float drill_speed = 0.0f;
-    std::int32_t hopper_capacity = 0;
-    // The store's amount of each ore type (0 coal to 11 uranium ingot), as the hopper events, the
-    // ore items' uses and request 93 number them.
-    std::array<std::int32_t, ore_kind_count> hopper_counts{};
-};
-
 class c_world_layers final : public vehicle_transponder_layers
 {
 public:
@@ -256,6 +237,8 @@ public:
                                                                        std::int32_t ore_type);
     [[nodiscard]] vx_shared_ptr<interaction_segment> add_interaction_segment();
     [[nodiscard]] vx_shared_ptr<drill_registration> add_drill_registration();
+    // A hopper's catching box; the tick drops it once only the list holds it.
+    [[nodiscard]] vx_shared_ptr<hopper_zone> add_hopper_zone();
     // A hand-held radio's transmitter or receiver (off, at the origin).
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_transmitter();
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_receiver();
@@ -328,6 +311,7 @@ public:
     vx_ring_array<vx_shared_ptr<c_world_item_tracker>> items;
     vx_ring_array<vx_shared_ptr<interaction_segment>> interaction_segments;
     vx_ring_array<vx_shared_ptr<drill_registration>> drill_registrations;
+    vx_ring_array<vx_shared_ptr<hopper_zone>> hopper_zones;
     // Hand-held radios; each receiver takes the voices of its channel in the tick.
     vx_ring_array<vx_shared_ptr<radio_record>> radio_transmitters;
     vx_ring_array<vx_shared_ptr<radio_record>> radio_receivers;

@@ -86,6 +86,7 @@ void c_world_layers::tick(world_layers_tick_context& context)
     release_orphans(point_sources);
     release_orphans(shaped_emitters);
     release_orphans(steam_records);
+    release_orphans(hopper_zones);
     radio_records_update(radio_receivers, radio_transmitters);
 
     // 3. Fires.

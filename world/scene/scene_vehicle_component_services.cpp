@@ -182,6 +182,16 @@ void scene_vehicle_component_services::add_tool_record(const vx_shared_ptr<c_veh
         m_layers.interaction_segments.push_back(record);
 }
 
+vx_shared_ptr<drill_registration> scene_vehicle_component_services::add_drill_registration()
+{
+    return m_layers.add_drill_registration();
+}
+
+vx_shared_ptr<hopper_zone> scene_vehicle_component_services::add_hopper_zone()
+{
+    return m_layers.add_hopper_zone();
+}
+
 void scene_vehicle_component_services::add_laser_point(const vx_vec3d& position, std::int32_t channel,
                                                        bool infrared)
 {

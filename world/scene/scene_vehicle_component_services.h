@@ -66,6 +66,10 @@ public:
     [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_reflectors() const override;
     // Into the world layers' tool list.
     void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record) override;
+    // Into the world layers' mining list.
+    [[nodiscard]] vx_shared_ptr<drill_registration> add_drill_registration() override;
+    // Into the world layers' hopper zone list.
+    [[nodiscard]] vx_shared_ptr<hopper_zone> add_hopper_zone() override;
     // The sonar noise list, which the layer-list step empties.
     void add_noise(const vx_vec3d& position, float loudness) override;
     // Nothing is drawn on a server: emissions are counted.

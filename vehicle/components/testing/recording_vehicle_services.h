@@ -167,6 +167,18 @@ public:
     {
         tool_records.push_back(record);
     }
+    [[nodiscard]] vx_shared_ptr<drill_registration> add_drill_registration() override
+    {
+        vx_shared_ptr<drill_registration> record = vx_make_shared<drill_registration>();
+        drill_records.push_back(record);
+        return record;
+    }
+    [[nodiscard]] vx_shared_ptr<hopper_zone> add_hopper_zone() override
+    {
+        vx_shared_ptr<hopper_zone> record = vx_make_shared<hopper_zone>();
+        hopper_zones.push_back(record);
+        return record;
+    }
     // What sensors read: the lists below.
     [[nodiscard]] const vx_ring_array<vehicle_sonar_noise>& sensor_sonar_noise() const override
     {
@@ -243,6 +255,8 @@ public:
     vx_ring_array<vehicle_radar_point> radar_points;
     vx_ring_array<vehicle_radar_point> reflectors;
     std::vector<vx_shared_ptr<c_vehicle_tool_record>> tool_records;
+    std::vector<vx_shared_ptr<drill_registration>> drill_records;
+    std::vector<vx_shared_ptr<hopper_zone>> hopper_zones;
     std::vector<std::unique_ptr<c_client_to_server_request>> requests;
     // The world's lists as the weapons fill them.
     std::vector<recorded_projectile> projectiles;

@@ -102,11 +102,14 @@ TEST(WorldLayers, CountedRecordsLeaveOnceTheirHolderLetsGoAndRigSpheresNeedBothP
     auto emitter = layers.add_shaped_emitter();
     auto steam = layers.add_steam_record(vx_mat4(), {1, 2, 3, 4, 5, 6}, 9);
     auto gone = layers.add_steam_record(vx_mat4(), {}, 10);
+    auto zone = layers.add_hopper_zone();
+    auto dropped_zone = layers.add_hopper_zone();
     EXPECT_EQ(emitter.count(), 2u);
     EXPECT_EQ(emitter->radius, 1.0f);
     EXPECT_EQ(steam->parameters[5], 6.0f);
     counted_handle_reset(released);
     counted_handle_reset(gone);
+    counted_handle_reset(dropped_zone);
     EXPECT_FALSE(gone);
     layers.tick(context);
     ASSERT_EQ(layers.point_sources.size(), 1u);
@@ -114,6 +117,8 @@ TEST(WorldLayers, CountedRecordsLeaveOnceTheirHolderLetsGoAndRigSpheresNeedBothP
     EXPECT_EQ(layers.shaped_emitters.size(), 1u);
     ASSERT_EQ(layers.steam_records.size(), 1u);
     EXPECT_EQ(layers.steam_records.at(0)->id, 9);
+    ASSERT_EQ(layers.hopper_zones.size(), 1u);
+    EXPECT_EQ(layers.hopper_zones.at(0).get(), zone.get());
 
     const vx_vec3d a{0.0, -10.0, 0.0};
     const vx_vec3d b{0.0, 30.0, 0.0};
