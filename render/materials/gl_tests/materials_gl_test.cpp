@@ -6,8 +6,8 @@
 #include "engine/platform/gpu/instanced_batches.h"
 #include "engine/platform/root/vx_platform_api.h"
 #include "render/materials/gl_tests/materials_gl_context.h"
-#include "render/materials/tests/issue_materials.h"
 #include "render/materials/tests/material_test_geometry.h"
+#include "render/materials/tests/test_material_families.h"
 
 #include <gtest/gtest.h>
 
@@ -143,14 +143,14 @@ class MaterialsGl : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_materials = std::make_unique<issue_materials>();
+        s_materials = std::make_unique<test_material_families>();
         s_materials->init(materials_gl::manager(), graphics_settings(2, true, true));
         s_cells.make();
         materials_gl::process_resources();
     }
     static void TearDownTestSuite() { s_materials.reset(); }
 
-    static inline std::unique_ptr<issue_materials> s_materials;
+    static inline std::unique_ptr<test_material_families> s_materials;
     static inline cell_program s_cells;
 };
 
@@ -160,10 +160,10 @@ protected:
 // index; the velocity-off variants build too.
 TEST_F(MaterialsGl, ShadersAndMaterialsAgree)
 {
-    auto off = std::make_unique<issue_materials>();
+    auto off = std::make_unique<test_material_families>();
     off->init(materials_gl::manager(), graphics_settings(0, false, false));
     materials_gl::process_resources();
-    for (issue_materials* set : {s_materials.get(), off.get()})
+    for (test_material_families* set : {s_materials.get(), off.get()})
     {
         for (const auto& [name, material] : set->all())
         {
@@ -191,7 +191,7 @@ TEST_F(MaterialsGl, ShadersAndMaterialsAgree)
 
 TEST_F(MaterialsGl, UniformValuesReadBackAfterBind)
 {
-    issue_materials& m = *s_materials;
+    test_material_families& m = *s_materials;
     const vx_camera_orthographic camera = screen_camera();
     vx_resource_geometry* quad = make_test_geometry<12>(materials_gl::manager(), materials_gl::file_lock(),
                                                         {test_rectangle(-1, -1, 1, 1, 0)});
@@ -365,7 +365,7 @@ TEST_F(MaterialsGl, InstancedCellsOnePerInstance)
 // into the 32-byte layout, whole geometry, end.
 TEST_F(MaterialsGl, WaterMeshDrawsAfterBind)
 {
-    issue_materials& m = *s_materials;
+    test_material_families& m = *s_materials;
     test_quad surface = test_rectangle(-1, -1, 1, 1, 0.0f);
     surface.normal_y = {1.0f, 1.0f, 1.0f, 1.0f};
     vx_resource_geometry* mesh =

@@ -4,8 +4,8 @@
 
 #include "engine/core/random.h"
 #include "engine/platform/gpu/tests/gl_recorder.h"
-#include "render/materials/tests/issue_materials.h"
 #include "render/materials/tests/material_test_geometry.h"
+#include "render/materials/tests/test_material_families.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST(MaterialInit, EveryMaterialInitialisesWithoutAGlCall)
 {
     gl_recorder recorder;
     vx_resource_manager manager;
-    auto materials = std::make_unique<issue_materials>();
+    auto materials = std::make_unique<test_material_families>();
     materials->init(manager, graphics_settings(2, true, true));
     EXPECT_TRUE(recorder.calls.empty()) << recorder.calls.front().name;
     std::set<const vx_resource_program*> programs;
@@ -91,7 +91,7 @@ TEST(MaterialInit, VelocityRuleGivesTheDefineAndTheOutputs)
     for (const row& r : rows)
     {
         vx_resource_manager manager;
-        issue_materials m;
+        test_material_families m;
         m.init(manager, graphics_settings(r.antialiasing, r.blur));
         const std::vector<std::string> two = {"0 gnormal_light_factor_out", "1 gcolor_out"};
         std::vector<std::string> three = two;
@@ -135,7 +135,7 @@ TEST(MaterialInit, ReflectionDefineFollowsBitFour)
 TEST(MaterialInit, CheapVariantsShareTheNamesAndEachInitMakesItsOwnProgram)
 {
     vx_resource_manager manager;
-    issue_materials m;
+    test_material_families m;
     m.init(manager, graphics_settings(0, false));
     const std::pair<vx_material*, vx_material*> pairs[] = {{&m.depth, &m.depth_cheap},
                                                            {&m.depth_anim, &m.depth_anim_cheap},

@@ -36,7 +36,7 @@ inline c_persistent_data_graphics::data graphics_settings(std::int32_t antialias
     return settings;
 }
 
-struct issue_materials
+struct test_material_families
 {
     c_material_depth depth;
     c_material_depth depth_cheap;
