@@ -250,7 +250,8 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
          },
          [](auto& w)
          {
-             EXPECT_EQ(w.rig.characters.record_of(w.local).visual_data.is_male, !c_character_visual_data{}.is_male);
+             EXPECT_EQ(w.rig.characters.record_of(w.local).visual_data.is_male,
+                       !c_character_visual_data{}.is_male);
              EXPECT_EQ(w.rig.state_switch.requested, 0);
          }},
         {"125 replaces the unlocks",
