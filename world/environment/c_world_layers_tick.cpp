@@ -68,6 +68,57 @@ float particle_offset()
            particle_point_spread;
 }
 
+// One fire's tick: water puts it out, it spreads or dies down, shows its effects and may go off.
+template <typename fire_list>
+void tick_fire(const fire_list& fires, world_fire_node& node, world_layers_tick_context& context,
+               bool water_tick)
+{
+    if (water_tick && water_above(context, node.position))
+        node.intensity -= fire_water_loss;
+    if (node.intensity <= fire_spread_threshold && node.spreads)
+    {
+        if (fire_reached(fires, node))
+        {
+            node.ignition = std::clamp(node.ignition + fire_ignition_step, 0.0f, 1.0f);
+            if (node.ignition >= 1.0f)
+            {
+                node.ignited = true;
+                node.intensity += fire_intensity_step;
+            }
+        }
+        else
+        {
+            node.intensity -= fire_intensity_step;
+        }
+    }
+    else
+    {
+        node.intensity += fire_intensity_step;
+    }
+    // A NaN written by an owner ends up at 0 rather than spreading.
+    node.intensity = node.intensity > 0.0f ? std::min(node.intensity, 1.0f) : 0.0f;
+    if (node.intensity > 0.0f && node.emits_particles && context.effects != nullptr)
+        context.effects->emit_fire(node);
+    const bool warns =
+        node.explosive && node.ignited && !node.exploded && node.intensity >= node.explosion_threshold - 0.1f;
+    if (warns && context.effects != nullptr)
+        context.effects->show_flare(node);
+    else if (node.flare_effect.effect != nullptr)
+    {
+        // Its warning smoke is no longer fed: the manager lets it go once it died out.
+        node.flare_effect.effect->active = false;
+    }
+    if (node.explosive && node.ignited && !node.exploded)
+    {
+        if (node.intensity >= node.explosion_threshold)
+        {
+            node.exploded = true;
+            if (context.explosions != nullptr)
+                context.explosions->pending.push_back({node.position, 1.0f, node.explosion_size, 1});
+        }
+    }
+}
+
 } // namespace
 
 void c_world_layers::tick(world_layers_tick_context& context)
@@ -100,50 +151,7 @@ void c_world_layers::tick(world_layers_tick_context& context)
         }
         world_fire_node& node = *fires.at(i);
         ++i;
-        if (water_tick && water_above(context, node.position))
-            node.intensity -= fire_water_loss;
-        if (node.intensity <= fire_spread_threshold && node.spreads)
-        {
-            if (fire_reached(fires, node))
-            {
-                node.ignition = std::clamp(node.ignition + fire_ignition_step, 0.0f, 1.0f);
-                if (node.ignition >= 1.0f)
-                {
-                    node.ignited = true;
-                    node.intensity += fire_intensity_step;
-                }
-            }
-            else
-            {
-                node.intensity -= fire_intensity_step;
-            }
-        }
-        else
-        {
-            node.intensity += fire_intensity_step;
-        }
-        // A NaN written by an owner ends up at 0 rather than spreading.
-        node.intensity = node.intensity > 0.0f ? std::min(node.intensity, 1.0f) : 0.0f;
-        if (node.intensity > 0.0f && node.emits_particles && context.effects != nullptr)
-            context.effects->emit_fire(node);
-        const bool warns = node.explosive && node.ignited && !node.exploded &&
-                           node.intensity >= node.explosion_threshold - 0.1f;
-        if (warns && context.effects != nullptr)
-            context.effects->show_flare(node);
-        else if (node.flare_effect.effect != nullptr)
-        {
-            // Its warning smoke is no longer fed: the manager lets it go once it died out.
-            node.flare_effect.effect->active = false;
-        }
-        if (node.explosive && node.ignited && !node.exploded)
-        {
-            if (node.intensity >= node.explosion_threshold)
-            {
-                node.exploded = true;
-                if (context.explosions != nullptr)
-                    context.explosions->pending.push_back({node.position, 1.0f, node.explosion_size, 1});
-            }
-        }
+        tick_fire(fires, node, context, water_tick);
     }
 
     // 4. Particle points.
