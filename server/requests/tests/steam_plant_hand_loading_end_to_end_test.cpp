@@ -17,8 +17,8 @@
 #include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/admin_vehicle_end_to_end_server.h"
 #include "server/requests/tests/saved_scene_text.h"
-#include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>
 
@@ -124,10 +124,10 @@ double state_number(const std::string& element, const std::string& tag, const ch
     return std::strtod(element.c_str() + at + std::strlen(key) + 3, nullptr);
 }
 
-class ServerSteamPlant : public server_test::vehicle_end_to_end_server
+class ServerSteamPlant : public server_test::admin_vehicle_end_to_end_server
 {
 protected:
-    ServerSteamPlant() : vehicle_end_to_end_server(plant_answer_limit) {}
+    ServerSteamPlant() : admin_vehicle_end_to_end_server(plant_answer_limit) {}
 
     void SetUp() override
     {
@@ -136,75 +136,6 @@ protected:
         write_config(admin().player_id());
         start();
         join(admin(), "Keeper");
-    }
-
-    c_server_test_client& admin() { return *m_admin; }
-
-    // Pumps both players until `done` holds; the admin, once on the deck, keeps reporting itself
-    // there.
-    bool pump_all(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + plant_answer_limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (m_stand && std::chrono::steady_clock::now() >= m_next_claim)
-            {
-                server_test::queue_position_claim(admin(), *m_stand);
-                m_next_claim = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-            }
-            admin().pump();
-            if (m_watcher)
-                m_watcher->pump();
-            (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(0));
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
-    void pump_all_for(std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)pump_all([&] { return std::chrono::steady_clock::now() >= end; });
-    }
-
-    bool save_all()
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = server_test::chat_count(admin(), done);
-        admin().say("?save");
-        return pump_all([&] { return server_test::chat_count(admin(), done) > before; });
-    }
-
-    // Saves until the plant's state and the saved scene pass the check.
-    bool save_until(const std::function<bool(const std::string& state, const std::string& scene)>& holds)
-    {
-        for (int i = 0; i < 20; ++i)
-        {
-            if (!save_all())
-                return false;
-            if (holds(state_file(plant()), saved_scene()))
-                return true;
-            pump_all_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    }
-
-    std::string saved_scene() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }
-
-    // The saved slot of the admin's character ("character_item_N"); empty when the slot is empty.
-    static std::string keeper_slot(const std::string& scene, std::uint32_t slot)
-    {
-        const std::size_t name = scene.find(" network_name=\"Keeper\"");
-        if (name == std::string::npos)
-            return {};
-        const std::size_t record_start = scene.rfind("<object", name);
-        const std::size_t record_end = scene.find("</object>", name);
-        const std::string tag = "<character_item_" + std::to_string(slot) + " ";
-        const std::size_t at = scene.find(tag, record_start);
-        if (at == std::string::npos || at > record_end)
-            return {};
-        return scene.substr(at, scene.find("/>", at) - at + 2);
     }
 
     std::uint32_t plant() const { return spawned_id(0); }
@@ -254,11 +185,6 @@ protected:
             });
         pump_all_for(std::chrono::seconds(1));
     }
-
-    std::unique_ptr<c_server_test_client> m_admin;
-    std::unique_ptr<c_server_test_client> m_watcher;
-    std::optional<vx_vec3d> m_stand;
-    std::chrono::steady_clock::time_point m_next_claim{};
 };
 
 TEST_F(ServerSteamPlant, CoalMovesByHandOnlyForTheItemHeldWithinReachAndStaysAcrossARestart)

@@ -11,8 +11,8 @@
 #include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/admin_vehicle_end_to_end_server.h"
 #include "server/requests/tests/chat_lines.h"
-#include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>
 
@@ -76,11 +76,11 @@ int box_rounds(const std::string& state)
     return at == std::string::npos ? 0 : std::stoi(box.substr(at + key.size()));
 }
 
-class ServerFiringRaft : public server_test::vehicle_end_to_end_server
+class ServerFiringRaft : public server_test::admin_vehicle_end_to_end_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    ServerFiringRaft() : vehicle_end_to_end_server(firing_answer_limit) {}
+    ServerFiringRaft() : admin_vehicle_end_to_end_server(firing_answer_limit) {}
 
     void SetUp() override
     {
@@ -95,8 +95,6 @@ protected:
         start();
         join(admin(), "Keeper");
     }
-
-    c_server_test_client& admin() { return *m_admin; }
 
     void spawn_raft()
     {
@@ -119,39 +117,6 @@ protected:
             pump_all_for(std::chrono::duration_cast<std::chrono::milliseconds>(left));
     }
 
-    bool pump_all(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + firing_answer_limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (m_stand && std::chrono::steady_clock::now() >= m_next_claim)
-            {
-                server_test::queue_position_claim(admin(), *m_stand);
-                m_next_claim = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-            }
-            admin().pump();
-            if (m_watcher)
-                m_watcher->pump();
-            (void)m_server->wait_for_output("\x01", std::chrono::milliseconds(0));
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
-    void pump_all_for(std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)pump_all([&] { return std::chrono::steady_clock::now() >= end; });
-    }
-    bool save_all()
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = server_test::chat_count(admin(), done);
-        admin().say("?save");
-        return pump_all([&] { return server_test::chat_count(admin(), done) > before; });
-    }
-    std::string saved_scene() const { return file_text(m_folder + "saves/autosave_server/scene.xml"); }
     std::uint32_t raft() const { return spawned_id(0); }
 
     void take_from_locker(c_server_test_client& client)
@@ -167,10 +132,6 @@ protected:
             });
     }
 
-    std::unique_ptr<c_server_test_client> m_admin;
-    std::unique_ptr<c_server_test_client> m_watcher;
-    std::optional<vx_vec3d> m_stand;
-    std::chrono::steady_clock::time_point m_next_claim{};
     std::chrono::steady_clock::time_point m_spawned_at{};
     bool m_default_settings = false;
 };
