@@ -211,6 +211,11 @@ private:
     [[nodiscard]] c_scene_vehicle_component_base*
     find_usable_control(const c_network_peer& sender, std::uint32_t vehicle_id, std::uint32_t body_index,
                         const vx_vec3i& voxel, const char* what);
+    // The same for a request that names one of the sender's inventory slots: a slot past the
+    // character's slots is refused first.
+    [[nodiscard]] c_scene_vehicle_component_base*
+    find_slot_control(const c_network_peer& sender, std::uint32_t slot_index, std::uint32_t vehicle_id,
+                      std::uint32_t body_index, const vx_vec3i& voxel, const char* what);
     void drop_control(const c_network_peer& sender, const char* what, const char* reason);
     // The slot of the sender's character when it holds the claimed item there (the claim itself for
     // the server's own client, which has no character); null (logged) otherwise.

@@ -93,6 +93,19 @@ c_scene_vehicle_component_base* c_client_request_handler::find_usable_control(co
     return component;
 }
 
+c_scene_vehicle_component_base*
+c_client_request_handler::find_slot_control(const c_network_peer& sender, std::uint32_t slot_index,
+                                            std::uint32_t vehicle_id, std::uint32_t body_index,
+                                            const vx_vec3i& voxel, const char* what)
+{
+    if (slot_index >= c_character_inventory::slot_count)
+    {
+        drop_control(sender, what, "a slot above 10");
+        return nullptr;
+    }
+    return find_usable_control(sender, vehicle_id, body_index, voxel, what);
+}
+
 void c_client_request_handler::handle_use_vehicle_button(
     c_network_peer& sender, c_client_to_server_request_use_vehicle_button& request)
 {
@@ -245,13 +258,8 @@ void c_client_request_handler::handle_use_vehicle_inventory(
     c_network_peer& sender, c_client_to_server_request_use_vehicle_inventory& request)
 {
     constexpr const char* what = "vehicle locker";
-    if (request.slot_index >= c_character_inventory::slot_count)
-    {
-        drop_control(sender, what, "a slot above 10");
-        return;
-    }
-    c_scene_vehicle_component_base* component =
-        find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, what);
+    c_scene_vehicle_component_base* component = find_slot_control(
+        sender, request.slot_index, request.vehicle_id, request.body_index, request.voxel, what);
     if (component == nullptr)
         return;
     if (component->as_inventory() == nullptr)
@@ -284,13 +292,8 @@ void c_client_request_handler::handle_reload_ammo_belt(c_network_peer& sender,
                                                        c_client_to_server_request_reload_ammo_belt& request)
 {
     constexpr const char* what = "weapon reload";
-    if (request.slot_index >= c_character_inventory::slot_count)
-    {
-        drop_control(sender, what, "a slot above 10");
-        return;
-    }
-    c_scene_vehicle_component_base* component =
-        find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, what);
+    c_scene_vehicle_component_base* component = find_slot_control(
+        sender, request.slot_index, request.vehicle_id, request.body_index, request.voxel, what);
     if (component == nullptr)
         return;
     c_scene_vehicle_component_weapon* weapon = component->as_weapon();
@@ -315,13 +318,8 @@ void c_client_request_handler::handle_load_coal(c_network_peer& sender,
                                                 c_client_to_server_request_load_coal& request)
 {
     constexpr const char* what = "ore hand-loading";
-    if (request.slot_index >= c_character_inventory::slot_count)
-    {
-        drop_control(sender, what, "a slot above 10");
-        return;
-    }
-    c_scene_vehicle_component_base* component =
-        find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, what);
+    c_scene_vehicle_component_base* component = find_slot_control(
+        sender, request.slot_index, request.vehicle_id, request.body_index, request.voxel, what);
     if (component == nullptr)
         return;
     c_scene_vehicle_component_steam* part = component->as_steam();
