@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -273,4 +274,308 @@ TEST_F(SolidLightGl, SkinnedStripBentByItsPalette)
     EXPECT_NEAR(high_y, max_y, 1.0f);
     // The unbent strip's top end would be at (32, 42).
     EXPECT_EQ(picture.at(32, 40)[3], 0);
+}
+
+namespace
+{
+
+constexpr int lit_side = 128;
+
+// The lighting scene: a floor and a box in a 128 x 128 g-buffer seen from above and in front, the sun
+// travelling down toward -x with one shadow cascade drawn by the depth material, an omni light beside
+// the box on its sunny side, a tube light across the floor in front of it and the sky above the
+// horizon.
+struct lighting_scene
+{
+    vx_resource_target_multiple* gbuffer = nullptr;
+    vx_resource_target* output = nullptr;
+    vx_resource_target* atlas = nullptr;
+    vx_resource_target* water = nullptr;
+    vx_resource_target* ssao = nullptr;
+    vx_resource_geometry* floor = nullptr;
+    vx_resource_geometry* box = nullptr;
+    vx_resource_geometry* sphere = nullptr;
+    vx_resource_geometry* tube_mesh = nullptr;
+    vx_drawable_geometry_quad<vx_vf_pos_uv> quad;
+    c_material_depth depth;
+    vx_camera_perspective camera;
+    vx_camera_orthographic screen;
+    vx_camera_orthographic sun;
+    vx_mat4 sun_view_projection;
+
+    static constexpr vx_vec3 horizon{0.75f, 0.82f, 0.9f};
+    static constexpr vx_vec3 zenith{0.25f, 0.45f, 0.8f};
+    static constexpr vx_vec3 omni_position{2.5f, 0.8f, -4.0f};
+    static constexpr float omni_radius = 3.0f;
+    static constexpr vx_vec3 tube_a{-6.0f, 0.3f, -1.0f};
+    static constexpr vx_vec3 tube_b{0.5f, 0.3f, -1.0f};
+    static constexpr float tube_radius = 1.5f;
+
+    void make()
+    {
+        vx_resource_manager& manager = materials_gl::manager();
+        gbuffer = manager.create_target_multiple(lit_side, lit_side, "lit g-buffer");
+        gbuffer->add_attachment(render_target_format_rgba8);
+        gbuffer->add_attachment(render_target_format_rgba8);
+        gbuffer->add_attachment(render_target_format_rg16f);
+        output = manager.create_target(lit_side, lit_side, render_target_format_rgba8,
+                                       render_target_format_depth, "lit output");
+        atlas = manager.create_target(2 * lit_side, 2 * lit_side, render_target_format_rgba8,
+                                      render_target_format_depth, "shadow atlas");
+        water = manager.create_target(lit_side, lit_side, render_target_format_rgba8,
+                                      render_target_format_depth, "water depth");
+        ssao = manager.create_target(lit_side, lit_side, render_target_format_rgba8,
+                                     render_target_format_depth, "ssao");
+        depth.init(manager, true);
+        quad.create_buffers(manager);
+        const std::array<std::array<float, 5>, 4> corners{
+            {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}}};
+        for (std::size_t i = 0; i < 4; ++i)
+            quad.vertex_buffer->vertices()[i] = {{corners[i][0], corners[i][1], corners[i][2]},
+                                                 {corners[i][3], corners[i][4]}};
+        scene_mesh_28 floor_mesh;
+        floor_mesh.add_floor(-60.0f, -150.0f, 60.0f, 12.0f, 0.0f, {160, 160, 160, 255});
+        floor = floor_mesh.upload();
+        scene_mesh_28 box_mesh;
+        const pixel_colour paint{0, 0, 0, 1};
+        box_mesh.add_box({0.0f, 1.0f, -5.0f}, {1.0f, 1.0f, 1.0f}, {paint, paint, paint, paint, paint, paint});
+        box = box_mesh.upload();
+        scene_mesh_28 sphere_mesh;
+        sphere_mesh.add_sphere(1.0f, 8, 16);
+        sphere = sphere_mesh.upload();
+        // The tube's mesh: a box around the segment grown by the range.
+        scene_mesh_28 tube_box;
+        const pixel_colour white{255, 255, 255, 255};
+        tube_box.add_box({(tube_a.x + tube_b.x) * 0.5f, tube_a.y, tube_a.z},
+                         {(tube_b.x - tube_a.x) * 0.5f + tube_radius, tube_radius, tube_radius},
+                         {white, white, white, white, white, white});
+        tube_mesh = tube_box.upload();
+        materials_gl::process_resources();
+
+        camera.field_of_view = 1.0471976f;
+        camera.near_plane = 0.5f;
+        camera.far_plane = 300.0f;
+        scene_place_camera(camera, {0.0f, 5.0f, 8.0f}, {0.0f, -4.5f, -14.0f}, 1.0f);
+        screen.view_projection = vx_mat4();
+        sun.near_plane = 1.0f;
+        sun.far_plane = 80.0f;
+        sun.set_extents(-12.0f, 12.0f, -12.0f, 12.0f);
+        const vx_vec3 travel = scene_math::normalise({-1.0f, -1.0f, 0.0f});
+        scene_place_camera(sun, {30.0f * -travel.x, 30.0f * -travel.y, -5.0f}, travel, 1.0f);
+        sun_view_projection = sun.view_projection;
+    }
+
+    void release() { quad.release_buffers(materials_gl::manager()); }
+
+    // The g-buffer: floor and box; the shadow atlas: the box's depth in cascade 0 (its lower-left
+    // quarter); water depth 1 everywhere, no occlusion.
+    void fill(const test_solid_light_materials& m) const
+    {
+        const vx_gl_table& g = gl();
+        gbuffer->bind_and_clear(0, true);
+        g.enable(gl_const::depth_test);
+        g.depth_func(gl_const::less);
+        g.disable(gl_const::blend);
+        g.disable(gl_const::cull_face);
+        m.opaque.bind(camera, camera.view_projection, camera.view_projection);
+        const vx_mat4 identity;
+        m.opaque.draw(*floor, 0, 0, identity, identity, identity, 1.0f, 0, 0, 0, false, false, false, false);
+        m.opaque.draw(*box, 0, 0, identity, identity, identity, 1.0f, 0xFF2848C8u, 0, 0, false, false, false,
+                      false);
+        m.opaque.end();
+        atlas->bind_and_clear(0, true);
+        g.viewport(0, 0, lit_side, lit_side);
+        depth.bind(sun_view_projection);
+        depth.draw(*box, 0, 0, identity);
+        depth.end();
+        water->bind_and_clear(0, true);
+        ssao->bind_and_clear(0xFFFFFFFFu, true);
+    }
+
+    [[nodiscard]] directional_light_inputs sun_inputs() const
+    {
+        directional_light_inputs in;
+        in.screen_camera = &screen;
+        in.frame_camera = &camera;
+        in.main_light_camera = &sun;
+        for (light_shadow_cascade& cascade : in.cascades)
+        {
+            cascade.far_distance = 1000.0f;
+            cascade.world_to_shadow = sun_view_projection;
+        }
+        in.cascades[0].far_distance = 200.0f;
+        in.shadow_atlas = atlas;
+        in.sky_horizon = horizon;
+        in.sky_zenith = zenith;
+        in.ambient_low = 0xFF322828u;
+        in.ambient_high = 0xFF6E5A5Au;
+        in.light_colour = {1.0f, 0.95f, 0.85f};
+        in.light_intensity = 0.7f;
+        in.fog_density = 0.002f;
+        in.underwater_colour = {0.1f, 0.3f, 0.4f};
+        in.ash_colour = {0.3f, 0.3f, 0.3f};
+        in.gbuffer = gbuffer;
+        in.ssao = ssao;
+        in.water_depth = water;
+        in.camera_world = {0.0f, 5.0f, 8.0f};
+        in.ssao_flag = 1;
+        return in;
+    }
+
+    // The sun over the cleared output; with the omni and the tube light added when asked.
+    [[nodiscard]] material_picture light(const test_solid_light_materials& m, bool omni, bool tube) const
+    {
+        const vx_gl_table& g = gl();
+        output->bind_and_clear(0xFFFF00FFu, true);
+        g.disable(gl_const::depth_test);
+        g.disable(gl_const::blend);
+        EXPECT_TRUE(m.light.bind(sun_inputs()));
+        m.light.draw(quad);
+        m.light.end();
+        g.enable(gl_const::blend);
+        g.blend_func(gl_const::one, gl_const::one);
+        g.enable(gl_const::cull_face);
+        g.cull_face(gl_const::front);
+        if (omni)
+        {
+            c_render_queue::omni_light_entry entry;
+            entry.color = {1.6f, 1.3f, 0.9f};
+            entry.radius = omni_radius;
+            const vx_mat4 world = scene_math::multiply(
+                scene_math::translation(omni_position.x, omni_position.y, omni_position.z),
+                scene_math::scale(omni_radius * 1.15f));
+            EXPECT_TRUE(
+                m.omni.bind(&camera, &camera, gbuffer, water, {0.1f, 0.3f, 0.4f}, horizon, zenith, 0));
+            m.omni.draw(*sphere, world, omni_position, entry);
+            m.omni.end();
+        }
+        if (tube)
+        {
+            c_render_queue::tube_light_entry entry;
+            entry.end_a = tube_a;
+            entry.end_b = tube_b;
+            entry.radius = tube_radius;
+            entry.color = {0.6f, 1.2f, 1.6f};
+            EXPECT_TRUE(m.tube.bind(&camera, &camera, gbuffer));
+            m.tube.draw(*tube_mesh, vx_mat4(), entry);
+            m.tube.end();
+        }
+        g.disable(gl_const::cull_face);
+        g.disable(gl_const::blend);
+        return scene_read_colour(*output, 0, lit_side);
+    }
+
+    // Mean luminance of the 3 x 3 pixels around a floor point.
+    [[nodiscard]] double floor_luminance(const material_picture& picture, const vx_vec3& point) const
+    {
+        const std::array<int, 2> at = scene_pixel(camera, point, lit_side);
+        double sum = 0.0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                sum += scene_luminance(picture.at(at[0] + dx, at[1] + dy));
+        return sum / 9.0;
+    }
+
+    // The sky's expected colour at a pixel: horizon to zenith by the view ray's height.
+    [[nodiscard]] std::array<int, 3> sky_at(int x, int y) const
+    {
+        const vx_mat4 inverse = camera.view_projection.inverse();
+        const vx_vec3 ndc{(static_cast<float>(x) + 0.5f) / lit_side * 2.0f - 1.0f,
+                          (static_cast<float>(y) + 0.5f) / lit_side * 2.0f - 1.0f, 1.0f};
+        const float* m = inverse.m;
+        const float w = m[3] * ndc.x + m[7] * ndc.y + m[11] * ndc.z + m[15];
+        const vx_vec3 far{(m[0] * ndc.x + m[4] * ndc.y + m[8] * ndc.z + m[12]) / w,
+                          (m[1] * ndc.x + m[5] * ndc.y + m[9] * ndc.z + m[13]) / w,
+                          (m[2] * ndc.x + m[6] * ndc.y + m[10] * ndc.z + m[14]) / w};
+        const vx_vec3 ray = scene_math::normalise({far.x, far.y - 5.0f, far.z - 8.0f});
+        const float t = std::clamp(ray.y, 0.0f, 1.0f);
+        return {static_cast<int>(std::lround((horizon.x + (zenith.x - horizon.x) * t) * 255.0f)),
+                static_cast<int>(std::lround((horizon.y + (zenith.y - horizon.y) * t) * 255.0f)),
+                static_cast<int>(std::lround((horizon.z + (zenith.z - horizon.z) * t) * 255.0f))};
+    }
+};
+
+double luminance_difference(const material_picture& a, const material_picture& b, int x, int y)
+{
+    return scene_luminance(a.at(x, y)) - scene_luminance(b.at(x, y));
+}
+
+} // namespace
+
+// The lighting sampler: sun with one shadow cascade, omni light and tube light over a hand-made
+// g-buffer, the sky above the horizon. Written as render_lighting_sampler.png.
+TEST_F(SolidLightGl, LightingSampler)
+{
+    lighting_scene scene;
+    scene.make();
+    scene.fill(*s_materials);
+    const material_picture sun = scene.light(*s_materials, false, false);
+    const material_picture with_omni = scene.light(*s_materials, true, false);
+    const material_picture frame = scene.light(*s_materials, true, true);
+    materials_gl::write_png("render_lighting_sampler", frame);
+    materials_gl::write_png("solid_lighting_sun_only", sun);
+    const std::vector<float> depth = scene_read_depth(*scene.gbuffer, lit_side);
+
+    // The floor in the box's shadow against the open floor.
+    const double shadow = scene.floor_luminance(frame, {-2.0f, 0.0f, -5.0f});
+    const double open = (scene.floor_luminance(frame, {-2.0f, 0.0f, -10.0f}) +
+                         scene.floor_luminance(frame, {-6.0f, 0.0f, -6.0f}) +
+                         scene.floor_luminance(frame, {4.0f, 0.0f, -10.0f})) /
+                        3.0;
+    EXPECT_LE(shadow, 0.6 * open) << shadow << " against " << open;
+
+    // The omni pool: its centre at least 1.5 times the floor 30 pixels away, the light's own share
+    // largest at the centre and gone at the radius.
+    const std::array<int, 2> pool =
+        scene_pixel(scene.camera, {scene.omni_position.x, 0.0f, scene.omni_position.z}, lit_side);
+    const double centre = scene_luminance(frame.at(pool[0], pool[1]));
+    EXPECT_GE(centre, 1.5 * scene_luminance(frame.at(pool[0] + 30, pool[1]))) << centre;
+    EXPECT_GE(centre, 1.5 * scene_luminance(frame.at(pool[0], pool[1] - 30))) << centre;
+    EXPECT_GT(luminance_difference(with_omni, sun, pool[0], pool[1]), 60.0);
+    for (const vx_vec3& edge : {vx_vec3{scene.omni_position.x + 3.05f, 0.0f, scene.omni_position.z},
+                                vx_vec3{scene.omni_position.x, 0.0f, scene.omni_position.z - 3.05f}})
+    {
+        const std::array<int, 2> at = scene_pixel(scene.camera, edge, lit_side);
+        EXPECT_LE(std::abs(luminance_difference(with_omni, sun, at[0], at[1])), 1.5) << at[0] << " " << at[1];
+    }
+    for (int step = 1; step <= 6; ++step)
+    {
+        const vx_vec3 nearer{scene.omni_position.x + 0.5f * static_cast<float>(step - 1), 0.0f,
+                             scene.omni_position.z};
+        const vx_vec3 farther{scene.omni_position.x + 0.5f * static_cast<float>(step), 0.0f,
+                              scene.omni_position.z};
+        const std::array<int, 2> a = scene_pixel(scene.camera, nearer, lit_side);
+        const std::array<int, 2> b = scene_pixel(scene.camera, farther, lit_side);
+        EXPECT_GE(luminance_difference(with_omni, sun, a[0], a[1]) + 1.0,
+                  luminance_difference(with_omni, sun, b[0], b[1]))
+            << "the pool falls off away from its centre, step " << step;
+    }
+
+    // The tube's band along its axis, brighter than the floor 20 pixels off it.
+    for (const float x : {-5.0f, -3.5f, -2.0f})
+    {
+        const std::array<int, 2> on = scene_pixel(scene.camera, {x, 0.0f, scene.tube_a.z}, lit_side);
+        const double band = scene_luminance(frame.at(on[0], on[1]));
+        EXPECT_GT(band, scene_luminance(frame.at(on[0], on[1] + 20)) + 20.0) << x;
+        EXPECT_GT(band, scene_luminance(frame.at(on[0], on[1] - 20)) + 20.0) << x;
+    }
+
+    // The sky and the clear colour.
+    int sky_pixels = 0;
+    for (int y = 0; y < lit_side; ++y)
+        for (int x = 0; x < lit_side; ++x)
+        {
+            const rgba_pixel p = frame.at(x, y);
+            EXPECT_FALSE(p[0] == 255 && p[1] == 0 && p[2] == 255) << "clear colour at " << x << " " << y;
+            if (depth[static_cast<std::size_t>(y * lit_side + x)] < 1.0f)
+                continue;
+            ++sky_pixels;
+            const std::array<int, 3> expected = scene.sky_at(x, y);
+            EXPECT_TRUE(solid_near(p, expected, 3))
+                << "sky at " << x << " " << y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2])
+                << " expected " << expected[0] << " " << expected[1] << " " << expected[2];
+        }
+    EXPECT_GT(sky_pixels, lit_side * 10);
+    EXPECT_LT(sky_pixels, lit_side * lit_side / 2);
+    scene.release();
 }
