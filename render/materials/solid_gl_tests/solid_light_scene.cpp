@@ -1,4 +1,4 @@
-#include "render/materials/gl_tests/solid_light_scene.h"
+#include "render/materials/solid_gl_tests/solid_light_scene.h"
 
 #include "engine/platform/gpu/gl.h"
 #include "engine/platform/gpu/vx_geometry_data.h"

@@ -6,7 +6,7 @@
 #include "engine/platform/gpu/gl.h"
 #include "render/materials/c_material_depth.h"
 #include "render/materials/gl_tests/materials_gl_context.h"
-#include "render/materials/gl_tests/solid_light_scene.h"
+#include "render/materials/solid_gl_tests/solid_light_scene.h"
 #include "render/materials/tests/material_test_geometry.h"
 #include "render/materials/tests/test_material_families.h"
 #include "render/materials/tests/test_solid_light_materials.h"
