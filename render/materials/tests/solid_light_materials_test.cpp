@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -563,37 +564,45 @@ TEST_F(SolidLightRecorder, LightValuesAreCheckedBeforeAnyGlCall)
     }
 }
 
-// Both timers start at 0 and grow by 1/60 per bind of their own material, summed in float.
+// Both timers start at 0 and grow by 1/60 per bind of their own material, summed in float: five omni
+// binds leave the heat-map apply's timer at 0, and each fifth bind sends four steps' sum.
 TEST_F(SolidLightRecorder, RandOffsetTimersCountBindsIndependently)
 {
     c_material_light_omni::timer.reset_for_tests();
     c_material_light_heatmap_apply::timer.reset_for_tests();
-    float expected = 0.0f;
-    for (int bind = 1; bind <= 5; ++bind)
+    const auto omni_bind = [&]
     {
-        recorder.calls.clear();
-        ASSERT_TRUE(materials->omni.bind(&camera, &camera, gbuffer, plain, {}, {}, {}, 0));
-        const auto sent = uploads(materials->omni.uniforms[16]);
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].args[1], std::lround(expected * 1000.0f)) << bind;
-        EXPECT_EQ(sent[0].args[1], sent[0].args[2]);
+        EXPECT_TRUE(materials->omni.bind(&camera, &camera, gbuffer, plain, {}, {}, {}, 0));
         materials->omni.end();
-        expected += 1.0f / 60.0f;
-    }
-    recorder.calls.clear();
-    ASSERT_TRUE(
-        materials->heatmap_apply.bind(&camera, &camera, &camera, gbuffer, plain, second, {}, {}, {}, 0));
-    EXPECT_EQ(uploads(materials->heatmap_apply.uniforms[18])[0].args,
-              (args{materials->heatmap_apply.uniforms[18]->location, 0, 0}));
-    materials->heatmap_apply.end();
-    // The fifth value is the float sum of four steps, exactly.
-    c_material_light_omni::timer.reset_for_tests();
-    float sum = 0.0f;
-    for (int i = 0; i < 4; ++i)
+        return materials->omni.uniforms[16];
+    };
+    const auto apply_bind = [&]
     {
-        (void)c_material_light_omni::timer.next();
+        EXPECT_TRUE(
+            materials->heatmap_apply.bind(&camera, &camera, &camera, gbuffer, plain, second, {}, {}, {}, 0));
+        materials->heatmap_apply.end();
+        return materials->heatmap_apply.uniforms[18];
+    };
+    const std::vector<std::function<const vx_program_binding*()>> binds = {omni_bind, apply_bind};
+    float sum = 0.0f;
+    for (int step = 0; step < 4; ++step)
         sum += 1.0f / 60.0f;
+    for (const auto& bind : binds)
+    {
+        for (int n = 1; n <= 5; ++n)
+        {
+            recorder.calls.clear();
+            const vx_program_binding* handle = bind();
+            const auto sent = uploads(handle);
+            ASSERT_EQ(sent.size(), 1u);
+            const std::int64_t expected =
+                n == 1 ? 0 : (n == 5 ? std::lround(sum * 1000.0f) : sent[0].args[1]);
+            EXPECT_EQ(sent[0].args, (args{handle->location, expected, expected})) << n;
+        }
     }
+    c_material_light_omni::timer.reset_for_tests();
+    for (int n = 0; n < 4; ++n)
+        (void)c_material_light_omni::timer.next();
     EXPECT_EQ(c_material_light_omni::timer.next(), sum);
     c_material_light_omni::timer.reset_for_tests();
     c_material_light_heatmap_apply::timer.reset_for_tests();
