@@ -579,3 +579,58 @@ TEST_F(SolidLightGl, LightingSampler)
     EXPECT_LT(sky_pixels, lit_side * lit_side / 2);
     scene.release();
 }
+
+// A heat source drawn from above into a heat map is hottest at its centre and cold at its radius; a
+// lava quad's heat follows its vertex colour times the intensity.
+TEST_F(SolidLightGl, HeatMapWriters)
+{
+    vx_camera_orthographic above;
+    above.near_plane = 1.0f;
+    above.far_plane = 100.0f;
+    above.set_extents(-8.0f, 8.0f, -8.0f, 8.0f);
+    scene_place_camera(above, {0.0f, 50.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 1.0f);
+    scene_mesh_28 sphere;
+    sphere.add_sphere(1.0f, 8, 16);
+    vx_resource_geometry* sphere_mesh = sphere.upload();
+    scene_mesh_28 lava;
+    lava.add_floor(-8.0f, 4.0f, 8.0f, 8.0f, 0.0f, {128, 0, 0, 255});
+    vx_resource_geometry* lava_mesh = lava.upload();
+
+    materials_gl::begin(materials_gl::depth_target(), 0);
+    const vx_gl_table& g = gl();
+    g.disable(gl_const::depth_test);
+    g.enable(gl_const::blend);
+    g.blend_func(gl_const::one, gl_const::one);
+    g.enable(gl_const::cull_face);
+    g.cull_face(gl_const::front);
+    c_render_queue::heat_source_entry source;
+    source.radius = 4.0f;
+    ASSERT_TRUE(s_materials->omni_heatmap.bind(&above, &materials_gl::gbuffer()));
+    s_materials->omni_heatmap.draw(*sphere_mesh, scene_math::scale(4.6f), source);
+    s_materials->omni_heatmap.end();
+    g.disable(gl_const::cull_face);
+    ASSERT_TRUE(s_materials->lava_heatmap.bind(&above, &materials_gl::gbuffer()));
+    s_materials->lava_heatmap.draw(*lava_mesh, 0, 0, vx_mat4(), 1.5f);
+    s_materials->lava_heatmap.end();
+    g.disable(gl_const::blend);
+    const material_picture heat = materials_gl::read_colour(materials_gl::depth_target(), 0);
+    materials_gl::write_png("solid_heat_map", heat);
+
+    const std::array<int, 2> centre = scene_pixel(above, {0.0f, 0.0f, 0.0f}, 64);
+    EXPECT_GE(heat.at(centre[0], centre[1])[0], 250);
+    // Four metres away (16 pixels) in x, and toward -z, the heat is gone.
+    for (const vx_vec3& edge : {vx_vec3{4.1f, 0.0f, 0.0f}, vx_vec3{0.0f, 0.0f, -4.1f}})
+    {
+        const std::array<int, 2> at = scene_pixel(above, edge, 64);
+        EXPECT_LE(heat.at(at[0], at[1])[0], 2) << at[0] << " " << at[1];
+    }
+    // Halfway, the smooth falloff (1 - d^2 / r^2)^2 at the pixel centre's distance.
+    const std::array<int, 2> half = scene_pixel(above, {2.0f, 0.0f, 0.0f}, 64);
+    const double dx = (half[0] + 0.5) / 64.0 * 16.0 - 8.0;
+    const double dz = (half[1] + 0.5) / 64.0 * 16.0 - 8.0;
+    const double falloff = std::pow(1.0 - (dx * dx + dz * dz) / 16.0, 2.0);
+    EXPECT_NEAR(heat.at(half[0], half[1])[0], falloff * 255.0, 2.0) << dx << " " << dz;
+    // The lava strip: red 128 / 255 x 1.5, facing up.
+    const std::array<int, 2> on_lava = scene_pixel(above, {-6.0f, 0.0f, 6.0f}, 64);
+    EXPECT_NEAR(heat.at(on_lava[0], on_lava[1])[0], 192, 2);
+}
