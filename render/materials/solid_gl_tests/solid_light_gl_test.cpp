@@ -1,7 +1,7 @@
 // The opaque, skinned, instanced, editor and light materials on a real context: our shaders and the
 // materials agree on every name, and pixels of an opaque box with its wireframe, a skinned strip bent
 // by its palette, the sun with one shadow cascade over a hand-made g-buffer, an omni light's pool, a
-// tube light's band and the lighting sampler frame.
+// tube light's band, the lighting sampler frame and the two heat-map writers.
 
 #include "engine/platform/gpu/gl.h"
 #include "render/materials/c_material_depth.h"
