@@ -78,6 +78,7 @@ public:
     [[nodiscard]] const c_math_blend_value<float>& zoom() const { return m_zoom; }
     [[nodiscard]] float turntable_yaw() const { return m_turntable_yaw; }
     [[nodiscard]] const vx_vec3d& camera_position() const { return m_camera_position; }
+    [[nodiscard]] const vx_vec3d& camera_target() const { return m_camera_target; }
     [[nodiscard]] const c_character_visual_data& entry_look() const { return m_entry_look; }
     // The live local player character is bound and still there.
     [[nodiscard]] bool editing() { return edited() != nullptr; }
