@@ -70,6 +70,12 @@ public:
     void handle_ui_action(vx_platform* platform, c_application_data* app_data,
                           game_state_switch& state_switch, game_to_logic_queue& game_events,
                           std::uint32_t action) override;
+    // The two navigation axes bound to the pad go to the UI's stick navigation.
+    void on_gamepad_axes(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                         const vx_gamepad_state& pad) override;
+    // The five navigation actions bound to the button become the flags of a UI key event.
+    void on_action(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                   const vx_gamepad_state& pad, std::int32_t button, std::int32_t action) override;
     [[nodiscard]] bool is_mouse_look_active() override { return false; }
 
     // Loads preset look 12, 20 or 21; false for any other key.
