@@ -2,6 +2,8 @@
 #include "engine/core/vx_debug_drawer.h"
 #include "world/tiles/c_scene_tile_definition.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -30,6 +32,30 @@ void draw_tile_filled_units(vx_debug_drawer& drawer, const tile_object_list<C>& 
                                            colour);
 }
 
+// Mission zones: the inner box filled, the outer box (scaled and moved from it) outlined, in the
+// colour of the zone's kind; kinds past the table are not drawn.
+void draw_tile_zones(vx_debug_drawer& drawer, c_scene_tile_definition& tile)
+{
+    constexpr std::array<vx_color, 5> zone_colours{vx_color{0, 128, 255, 75}, vx_color{0, 255, 128, 75},
+                                                   vx_color{0, 255, 220, 75}, vx_color{50, 240, 85, 75},
+                                                   vx_color{255, 129, 45, 75}};
+    for (const vx_owned_ptr<c_scene_object_tile_zone>& zone : tile.mission_zones)
+    {
+        if (zone->zone_type < 0 || zone->zone_type >= static_cast<std::int32_t>(zone_colours.size()) ||
+            !transform_is_finite(zone->transform))
+            continue;
+        const vx_color& colour = zone_colours[static_cast<std::size_t>(zone->zone_type)];
+        const vx_vec3d half{zone->size.x * 0.5, zone->size.y * 0.5, zone->size.z * 0.5};
+        drawer.draw_box_min_max_filled(zone->transform, {-half.x, -half.y, -half.z}, {half.x, half.y, half.z},
+                                       colour);
+        const vx_vec3d outer{half.x * zone->outer_scale.x, half.y * zone->outer_scale.y,
+                             half.z * zone->outer_scale.z};
+        const vx_vec3& at = zone->outer_offset;
+        drawer.draw_box_min_max(zone->transform, {at.x - outer.x, at.y - outer.y, at.z - outer.z},
+                                {at.x + outer.x, at.y + outer.y, at.z + outer.z}, colour);
+    }
+}
+
 void draw_tile_boxes(vx_debug_drawer& drawer, c_scene_tile_definition& tile)
 {
     for (const vx_owned_ptr<c_scene_object_edit_grid>& area : tile.edit_areas)
@@ -47,6 +73,19 @@ void draw_tile_boxes(vx_debug_drawer& drawer, c_scene_tile_definition& tile)
     draw_tile_filled_units(drawer, tile.rotation_logic_nodes, vx_color{130, 0, 65, 255});
     draw_tile_filled_units(drawer, tile.light_logic_nodes, vx_color{150, 150, 15, 255});
     draw_tile_filled_units(drawer, tile.audio_logic_nodes, vx_color{0, 0, 255, 255});
+    for (const vx_owned_ptr<c_scene_object_screen>& screen : tile.screens)
+    {
+        const vx_vec4& c = screen->background_color;
+        if (!transform_is_finite(screen->transform) || !std::isfinite(c.x) || !std::isfinite(c.y) ||
+            !std::isfinite(c.z))
+            continue;
+        const auto byte = [](float v)
+        { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
+        drawer.draw_box_min_max(screen->transform, {-screen->width * 0.5, -screen->height * 0.5, -0.05},
+                                {screen->width * 0.5, screen->height * 0.5, 0.05},
+                                vx_color{byte(c.x), byte(c.y), byte(c.z), 255});
+    }
+    draw_tile_zones(drawer, tile);
     for (const vx_owned_ptr<c_scene_object_perch>& perch : tile.perches)
         if (transform_is_finite(perch->transform))
             drawer.draw_box_min_max_filled(perch->transform, {-0.5, 0.0, -0.5}, {0.5, 1.0, 0.5},

@@ -86,6 +86,15 @@ void fill(c_scene_tile_definition& tile)
     volcano.radius = 40.0f;
     volcano.height = 10.0f;
     add_at(tile.mineral_rocks, {40.0, 0.0, 0.0});
+    c_scene_object_screen& screen = add_at(tile.screens, {50.0, 0.0, 0.0});
+    screen.width = 2.0f;
+    screen.height = 1.0f;
+    screen.background_color = {1.0f, 0.5f, 0.0f, 1.0f};
+    c_scene_object_tile_zone& zone = add_at(tile.mission_zones, {60.0, 0.0, 0.0});
+    zone.size = {4.0f, 4.0f, 4.0f};
+    zone.outer_scale = {2.0f, 2.0f, 2.0f};
+    zone.zone_type = 4;
+    add_at(tile.mission_zones, {70.0, 0.0, 0.0}).zone_type = 5; // no colour: not drawn
     // Not finite: skipped in every list that draws a shape of its own.
     add_at(tile.fires, {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0});
     add_at(tile.perches, {0.0, std::numeric_limits<double>::infinity(), 0.0});
@@ -121,11 +130,14 @@ TEST(TileDebugDraw, EachListInItsShapeAndColourWithTheObjectsFlag)
                             {"line", {127, 63, 255, 255}, 1}, // the unlinked one is not drawn
                             {"cylinder", {255, 192, 0, 255}, 1},
                             {"sphere", {222, 222, 222, 255}, 1},
-                            {"line", {222, 222, 222, 255}, 1}})
+                            {"line", {222, 222, 222, 255}, 1},
+                            {"box", {255, 127, 0, 255}, 1},
+                            {"filled", {255, 129, 45, 75}, 1},
+                            {"box", {255, 129, 45, 75}, 1}})
     {
         EXPECT_EQ((drawer.counts[{d.primitive, d.colour}]), d.count) << d.primitive;
     }
-    EXPECT_EQ(drawer.total(), 15);
+    EXPECT_EQ(drawer.total(), 18);
     EXPECT_EQ(drawer.cylinder_segments, 16u);
     EXPECT_EQ(drawer.radii, (std::vector<float>{2.5f, 0.8f, 0.8f, 2.8f}));
 }
