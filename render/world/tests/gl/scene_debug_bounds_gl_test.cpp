@@ -1,13 +1,13 @@
 // The scene's developer layers on a real context: an in-process world with the buoy of our own
-// data loaded through the real vehicle pipeline 20 m in front of the camera, drawn by
-// c_scene::draw_debug through the platform's drawer into 256 x 256 pixels. With the bounds flag
+// data loaded through the real vehicle pipeline 20 m in front of the camera, drawn by the scene's
+// debug pass through the platform's drawer into 256 x 256 pixels. With the bounds flag
 // its registry box (entry ready: pure green) lies inside the buoy's projected square; the picture
 // stays in the output folder as scene_debug_bounds.png. With the flags clear nothing is green.
 
 #include "engine/platform/gpu/vx_camera.h"
-#include "render/debug/c_platform_debug_drawer.h"
 #include "render/debug/tests/gl/debug_gl_context.h"
 #include "render/debug/tests/physics_debug_scene.h"
+#include "render/world/scene_debug_pass.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +70,7 @@ protected:
     [[nodiscard]] debug_picture draw(std::uint32_t flags)
     {
         debug_gl::begin_target(bounds_side, bounds_clear);
-        c_platform_debug_drawer drawer(debug_gl::platform(), camera);
-        scene.draw_debug(drawer, eye, flags, 0);
+        draw_scene_debug(scene, debug_gl::platform(), camera, flags, 0);
         return debug_gl::read_target(bounds_side);
     }
 
