@@ -71,6 +71,11 @@ struct composite_rig
     c_vehicle_link_network network;
 };
 
+std::string composite_seed_path(const char* name)
+{
+    return std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name + ".bin";
+}
+
 // ---- lamps ----------------------------------------------------------------------------------------
 
 TEST(CompositeLamp, ColourFromThreeChannels)
@@ -503,3 +508,26 @@ TEST(CompositeRecord, CutBinaryStopsAtTheEnd)
 }
 
 } // namespace
+
+// The records fuzz target reads a colour lamp and an instrument panel as its lamp kind with low
+// bits 2 and 3; with MV_WRITE_FUZZ_SEEDS set their seeds are written afresh.
+TEST(CompositeRecord, FuzzSeedsReadBackWhole)
+{
+    composite_rig lamp(composite::type_lamp_lit);
+    lamp.part.color_mode = composite::e_color_mode::hsv;
+    lamp.part.input_ch_1 = -1;
+    lamp.part.input_ch_3 = 40;
+    lamp.part.backlight_on = true;
+    lamp.part.input_composite.value.channels[31] = 0.5f;
+    component_test::check_fuzz_seed(composite_seed_path("composite_lamp"), (47u << 2) | 2u, 3u, lamp.part,
+                                    [] { return std::make_unique<composite_rig>(composite::type_lamp_lit); });
+    composite_rig panel(composite::type_panel);
+    panel.set(0, e_type::dial, 3).val_float = 0.75f;
+    panel.set(1, e_type::radial_segment, 4).val_bits = 5;
+    panel.part.instruments[1].col_extra.at(3) = {10, 20, 30, 255};
+    panel.set(2, e_type::button, 2).name = vx_string("Horn");
+    panel.set(3, e_type::flip_switch, 3).val_bool = true;
+    panel.part.output_composite.value.set_bool(3, true);
+    component_test::check_fuzz_seed(composite_seed_path("composite_panel"), (47u << 2) | 3u, 3u, panel.part,
+                                    [] { return std::make_unique<composite_rig>(composite::type_panel); });
+}

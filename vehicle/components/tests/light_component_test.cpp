@@ -80,6 +80,11 @@ bool lamp_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, Lamp& p
     return component_test::read_record(mode, input, part, lamp_record_flags);
 }
 
+std::string lamp_seed_path(const char* name)
+{
+    return std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name + ".bin";
+}
+
 // ---- switching, flicker, power ------------------------------------------------------------------
 
 TEST(LightComponent, SwitchesFlickersAndDrawsOnlyWhileLit)
@@ -545,3 +550,27 @@ TEST(LightRecord, CutBinaryStopsAtTheEnd)
 }
 
 } // namespace
+
+// The records fuzz target reads an aimed lamp and a swivel lamp as its lamp kind with low bits 0
+// and 1; with MV_WRITE_FUZZ_SEEDS set their seeds are written afresh.
+TEST(LightRecord, FuzzSeedsReadBackWhole)
+{
+    lamp_rig<c_scene_vehicle_component_light> lamp(c_scene_vehicle_component_light::flag_aim, {3, 1, 2});
+    lamp.part.is_on = true;
+    lamp.part.pivot = {0.5f, -0.25f};
+    lamp.part.damage_counter = 7;
+    lamp.part.input_composite.value.channels[0] = 0.5f;
+    component_test::check_fuzz_seed(lamp_seed_path("lamp_aimed"), (47u << 2) | 0u, 3u, lamp.part,
+                                    [&]
+                                    {
+                                        return std::make_unique<lamp_rig<c_scene_vehicle_component_light>>(
+                                            c_scene_vehicle_component_light::flag_aim);
+                                    });
+    lamp_rig<c_scene_vehicle_component_light_dynamic> swivel;
+    swivel.part.rotation = 1.0f;
+    swivel.part.input_rotation = 0.5f;
+    swivel.part.number_input.value = 0.5f;
+    component_test::check_fuzz_seed(
+        lamp_seed_path("lamp_swivel"), (47u << 2) | 1u, 3u, swivel.part,
+        [&] { return std::make_unique<lamp_rig<c_scene_vehicle_component_light_dynamic>>(); });
+}
