@@ -182,7 +182,16 @@ TEST_F(ServerLampRaft, LampsPanelAndPressesAsSavedAndAfterARestart)
     const std::string first = state_file(spawned_id(0));
     ASSERT_TRUE(pump_until_tick(900)) << m_server->output();
     ASSERT_TRUE(save_all()) << m_server->output();
-    const std::string second = state_file(spawned_id(0));
+    std::string second = state_file(spawned_id(0));
+    // The counter runs a cycle of 33 ticks: saves landing a whole number of cycles apart read the
+    // same value, so a later save decides.
+    if (lamp_value(lamp_part(first, lamp_b_index), "", "damage_counter", 0.0) ==
+        lamp_value(lamp_part(second, lamp_b_index), "", "damage_counter", 0.0))
+    {
+        ASSERT_TRUE(pump_until_tick(907)) << m_server->output();
+        ASSERT_TRUE(save_all()) << m_server->output();
+        second = state_file(spawned_id(0));
+    }
 
     EXPECT_NE(lamp_part(second, lamp_a_index).find("light_is_on=\"true\""), std::string::npos)
         << lamp_part(second, lamp_a_index);
