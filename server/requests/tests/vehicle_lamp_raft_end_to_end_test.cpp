@@ -183,7 +183,7 @@ TEST_F(ServerLampRaft, LampsPanelAndPressesAsSavedAndAfterARestart)
     ASSERT_TRUE(pump_until_tick(900)) << m_server->output();
     ASSERT_TRUE(save_all()) << m_server->output();
     std::string second = state_file(spawned_id(0));
-    // The counter runs a cycle of 33 ticks: saves landing a whole number of cycles apart read the
+    // The counter runs in a short cycle: saves landing a whole number of cycles apart read the
     // same value, so a later save decides.
     if (lamp_value(lamp_part(first, lamp_b_index), "", "damage_counter", 0.0) ==
         lamp_value(lamp_part(second, lamp_b_index), "", "damage_counter", 0.0))
