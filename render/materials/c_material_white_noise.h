@@ -5,6 +5,7 @@
 #include "engine/platform/ui/vx_material.h"
 
 #include <array>
+#include <cstdint>
 
 class vx_resource_manager;
 
@@ -23,4 +24,6 @@ public:
     std::array<vx_program_binding*, 8> uniforms{};
     vx_resource_texture* noise_texture = nullptr;
     vx_resource_texture* fractal_texture = nullptr;
+    // The renderer record's value for the noise's offsets; starts at 0.
+    std::uint32_t seed = 0;
 };
