@@ -26,9 +26,9 @@ void blended_draw_drawable_24(const vx_drawable_geometry<vx_vf_pos_uv_clr>& draw
     const vx_gl_table& g = gl();
     g.bind_buffer(gl_const::array_buffer, drawable.vertex_buffer->name());
     g.bind_buffer(gl_const::element_array_buffer, drawable.index_buffer->name());
-    material_point_attributes(blended_layouts::pos_clr_uv_24, {{position, e_vertex_role::position},
-                                                              {coord0, e_vertex_role::uv},
-                                                              {colour, e_vertex_role::colour}});
+    material_point_attributes(
+        blended_layouts::pos_clr_uv_24,
+        {{position, e_vertex_role::position}, {coord0, e_vertex_role::uv}, {colour, e_vertex_role::colour}});
     g.draw_elements(gl_const::triangles, static_cast<gl_sizei>(drawable.index_buffer->uploaded_count()),
                     gl_const::unsigned_short, nullptr);
     if (vertex_first)

@@ -15,8 +15,8 @@ class c_material_additive : public vx_material
 {
 public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_color_in"};
-    static constexpr std::array<const char*, 5> uniform_names{"mat_world", "mat_view_proj", "is_override_color",
-                                                              "override_color", "additive_factor"};
+    static constexpr std::array<const char*, 5> uniform_names{
+        "mat_world", "mat_view_proj", "is_override_color", "override_color", "additive_factor"};
 
     void init(vx_resource_manager& manager);
     void bind(const vx_camera& camera) const;

@@ -16,8 +16,8 @@ class c_material_additive_lava : public vx_material
 public:
     static constexpr std::array<const char*, 3> attribute_names{"vertex_position_in", "vertex_color_in",
                                                                 "vertex_normal_in"};
-    static constexpr std::array<const char*, 6> uniform_names{"mat_world",   "mat_view_proj", "additive_factor",
-                                                              "time",        "ash_density",   "fog_density"};
+    static constexpr std::array<const char*, 6> uniform_names{"mat_world", "mat_view_proj", "additive_factor",
+                                                              "time",      "ash_density",   "fog_density"};
 
     void init(vx_resource_manager& manager);
     void bind(const vx_camera& camera) const;

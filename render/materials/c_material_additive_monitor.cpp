@@ -10,8 +10,10 @@ void monitor_bind_nearest(std::int32_t unit, const vx_resource_target& target)
     const vx_gl_table& g = gl();
     g.active_texture(gl_const::texture0 + static_cast<gl_enum>(unit));
     g.bind_texture(gl_const::texture_2d, target.colour().texture);
-    g.tex_parameteri(gl_const::texture_2d, gl_const::texture_mag_filter, static_cast<gl_int>(gl_const::nearest));
-    g.tex_parameteri(gl_const::texture_2d, gl_const::texture_min_filter, static_cast<gl_int>(gl_const::nearest));
+    g.tex_parameteri(gl_const::texture_2d, gl_const::texture_mag_filter,
+                     static_cast<gl_int>(gl_const::nearest));
+    g.tex_parameteri(gl_const::texture_2d, gl_const::texture_min_filter,
+                     static_cast<gl_int>(gl_const::nearest));
 }
 } // namespace
 

@@ -19,7 +19,8 @@ public:
     static constexpr std::array<const char*, 3> attribute_names{"vertexPosition_in", "vertexCoord0_in",
                                                                 "vertexColor_in"};
     static constexpr std::array<const char*, 7> uniform_names{
-        "mat_view_proj", "mat_world", "texture_video", "texture_overlay", "alpha_video", "alpha", "multiply_color"};
+        "mat_view_proj", "mat_world", "texture_video", "texture_overlay",
+        "alpha_video",   "alpha",     "multiply_color"};
 
     void init(vx_resource_manager& manager);
     void bind(const vx_camera& camera) const;

@@ -16,8 +16,9 @@ class c_material_additive_textured : public vx_material
 public:
     static constexpr std::array<const char*, 3> attribute_names{"vertex_position_in", "vertex_color_in",
                                                                 "vertex_coord0_in"};
-    static constexpr std::array<const char*, 6> uniform_names{
-        "camera_position", "mat_world", "mat_view_proj", "override_color", "additive_factor", "texture_diffuse"};
+    static constexpr std::array<const char*, 6> uniform_names{"camera_position", "mat_world",
+                                                              "mat_view_proj",   "override_color",
+                                                              "additive_factor", "texture_diffuse"};
 
     void init(vx_resource_manager& manager);
     void bind(const vx_camera& camera) const;

@@ -12,7 +12,8 @@ void glass_bind_uniforms(const std::array<vx_program_binding*, 12>& uniforms, st
     material_upload::vec3(uniforms[5], pass.sky_colour_down);
     material_upload::rand_offset(uniforms[7]);
     material_upload::scalar(uniforms[6], blended_finite(pass.fog_density));
-    vx_material::bind_sampler(uniforms[9], 0, pass.water_depth != nullptr ? pass.water_depth->depth().texture : 0);
+    vx_material::bind_sampler(uniforms[9], 0,
+                              pass.water_depth != nullptr ? pass.water_depth->depth().texture : 0);
     material_upload::vec2(uniforms[8], static_cast<float>(width), static_cast<float>(height));
     material_upload::boolean(uniforms[10], pass.underwater);
     material_upload::matrix(uniforms[11], material_inverse(camera.view_projection));

@@ -29,9 +29,9 @@ class c_material_glass : public vx_material
 public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_normal_in"};
     static constexpr std::array<const char*, 12> uniform_names{
-        "mat_world",        "mat_view_proj", "camera_position",     "override_color",
-        "sky_color_up",     "sky_color_down", "fog_density",        "rand_offset",
-        "screen_size",      "texture_water_depth", "is_underwater", "mat_view_proj_inverse"};
+        "mat_world",    "mat_view_proj",       "camera_position", "override_color",
+        "sky_color_up", "sky_color_down",      "fog_density",     "rand_offset",
+        "screen_size",  "texture_water_depth", "is_underwater",   "mat_view_proj_inverse"};
 
     void init(vx_resource_manager& manager);
     // Takes two values of the thread's generator. Without a water-depth target unit 0 is left empty.

@@ -9,8 +9,9 @@ void c_material_map_environment::init(vx_resource_manager& manager)
     material_register_uniforms(*program, uniform_names, uniforms);
 }
 
-void c_material_map_environment::draw(const vx_resource_geometry& geometry, const vx_resource_texture* texture,
-                                      const vx_mat4& world, const map_environment_values& values) const
+void c_material_map_environment::draw(const vx_resource_geometry& geometry,
+                                      const vx_resource_texture* texture, const vx_mat4& world,
+                                      const map_environment_values& values) const
 {
     if (!began() || texture == nullptr || material_range_count(geometry, 0, 0) == 0)
     {

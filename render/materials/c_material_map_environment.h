@@ -27,7 +27,7 @@ public:
     static constexpr std::array<const char*, 3> attribute_names{"vertexPosition_in", "vertexCoord0_in",
                                                                 "vertexColor_in"};
     static constexpr std::array<const char*, 8> uniform_names{
-        "mat_view_proj", "mat_world",      "textureDiffuse", "render_mode",
+        "mat_view_proj", "mat_world",     "textureDiffuse", "render_mode",
         "time_factor",   "season_factor", "daytime_factor", "sample_pos"};
 
     void init(vx_resource_manager& manager);

@@ -23,8 +23,9 @@ void c_material_microprocessor_editor::draw_geometry(const vx_drawable_geometry<
                                                      const vx_resource_texture* texture, const vx_mat4& world,
                                                      std::uint32_t multiply_colour, float alpha) const
 {
-    if (program == nullptr || !program->usable() || texture == nullptr || drawable.vertex_buffer == nullptr || drawable.index_buffer == nullptr ||
-        drawable.vertex_buffer->name() == 0 || drawable.index_buffer->uploaded_count() == 0)
+    if (program == nullptr || !program->usable() || texture == nullptr || drawable.vertex_buffer == nullptr ||
+        drawable.index_buffer == nullptr || drawable.vertex_buffer->name() == 0 ||
+        drawable.index_buffer->uploaded_count() == 0)
     {
         return;
     }
@@ -37,7 +38,8 @@ void c_material_microprocessor_editor::draw_mesh(const vx_resource_geometry& geo
                                                  const vx_resource_texture* texture, const vx_mat4& world,
                                                  std::uint32_t multiply_colour, float alpha) const
 {
-    if (program == nullptr || !program->usable() || texture == nullptr || material_range_count(geometry, 0, 0) == 0)
+    if (program == nullptr || !program->usable() || texture == nullptr ||
+        material_range_count(geometry, 0, 0) == 0)
     {
         return;
     }

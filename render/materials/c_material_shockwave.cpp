@@ -19,7 +19,8 @@ void c_material_shockwave::bind(const vx_camera& camera) const
     }
 }
 
-void c_material_shockwave::draw(const vx_resource_geometry& geometry, const vx_mat4& world, float intensity) const
+void c_material_shockwave::draw(const vx_resource_geometry& geometry, const vx_mat4& world,
+                                float intensity) const
 {
     if (!began() || material_range_count(geometry, 0, 0) == 0)
     {

@@ -28,7 +28,8 @@ public:
     static constexpr std::array<const char*, 4> attribute_names{"vertex_position_in", "vertex_color_in",
                                                                 "vertex_coord0_in", "vertex_normal_in"};
     static constexpr std::array<const char*, 8> uniform_names{
-        "mat_view_proj",    "color", "time", "tornado_base_pos", "tornado_top_pos", "tornado_base_radius",
+        "mat_view_proj",         "color",           "time",
+        "tornado_base_pos",      "tornado_top_pos", "tornado_base_radius",
         "tornado_active_factor", "texture_noise"};
 
     // The program, then "graphics/noise/fractal_noise_1.txtr", then the names, then outputs 0 and 1.

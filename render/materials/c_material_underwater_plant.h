@@ -15,8 +15,8 @@ public:
     static constexpr std::array<const char*, 3> attribute_names{"vertex_position_in", "vertex_color_in",
                                                                 "vertex_normal_in"};
     static constexpr std::array<const char*, 9> uniform_names{
-        "mat_view_proj", "mat_view_proj_prev", "mat_view_proj_next", "mat_world",      "mat_world_prev",
-        "mat_world_next", "light_factor",      "animation_tick",     "camera_position"};
+        "mat_view_proj",  "mat_view_proj_prev", "mat_view_proj_next", "mat_world",      "mat_world_prev",
+        "mat_world_next", "light_factor",       "animation_tick",     "camera_position"};
 
     // The names, "VELOCITY_ENABLED" by the velocity rule and the g-buffer outputs (the third with
     // velocity).

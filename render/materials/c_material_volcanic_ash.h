@@ -28,7 +28,7 @@ public:
     static constexpr std::array<const char*, 3> attribute_names{"vertex_position_in", "vertex_color_in",
                                                                 "vertex_normal_in"};
     static constexpr std::array<const char*, 9> uniform_names{
-        "texture_heightmap", "texture_noise", "mat_view_proj", "mat_world", "anim",
+        "texture_heightmap", "texture_noise", "mat_view_proj",  "mat_world",      "anim",
         "heightmap_min",     "heightmap_max", "volcano_height", "eruption_radius"};
 
     void init(vx_resource_manager& manager);

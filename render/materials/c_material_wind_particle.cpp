@@ -26,7 +26,8 @@ void c_material_wind_particle::bind(const vx_camera& camera, float wind_factor, 
 void c_material_wind_particle::draw(const vx_resource_geometry& geometry, const vx_resource_texture* texture,
                                     std::uint32_t index_count) const
 {
-    if (!began() || texture == nullptr || index_count == 0 || material_range_count(geometry, 0, index_count) == 0)
+    if (!began() || texture == nullptr || index_count == 0 ||
+        material_range_count(geometry, 0, index_count) == 0)
     {
         return;
     }

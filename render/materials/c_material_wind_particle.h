@@ -17,8 +17,8 @@ class c_material_wind_particle : public vx_material
 public:
     static constexpr std::array<const char*, 4> attribute_names{"vertex_position_in", "vertex_coord0_in",
                                                                 "vertex_normal_in", "vertex_binormal_in"};
-    static constexpr std::array<const char*, 6> uniform_names{"mat_view_proj", "texture_diffuse", "wind_factor",
-                                                              "sky_color",     "max_tick",        "graphics_offset"};
+    static constexpr std::array<const char*, 6> uniform_names{
+        "mat_view_proj", "texture_diffuse", "wind_factor", "sky_color", "max_tick", "graphics_offset"};
 
     void init(vx_resource_manager& manager);
     void bind(const vx_camera& camera, float wind_factor, const vx_vec3& sky_colour, std::int32_t max_tick,

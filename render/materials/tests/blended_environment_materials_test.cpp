@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -36,7 +36,8 @@ std::vector<std::string> blended_outputs(const vx_resource_program& program)
 {
     std::vector<std::string> out;
     for (std::uint32_t i = 0; i < program.output_count(); ++i)
-        out.push_back(std::to_string(program.output(i).index) + " " + std::string(program.output(i).name.view()));
+        out.push_back(std::to_string(program.output(i).index) + " " +
+                      std::string(program.output(i).name.view()));
     return out;
 }
 
@@ -51,10 +52,12 @@ protected:
         materials = std::make_unique<test_blended_materials>();
         materials->init(manager, graphics_settings(0, false));
         video = manager.create_target(8, 8, render_target_format_rgba8, render_target_format_none, "video");
-        overlay = manager.create_target(8, 8, render_target_format_rgba8, render_target_format_none, "overlay");
+        overlay =
+            manager.create_target(8, 8, render_target_format_rgba8, render_target_format_none, "overlay");
         texture = manager.get_texture(1, "graphics/noise/fractal_noise_0.txtr", 1, 2, 0);
         manager.load_pending(lock);
-        mesh = make_test_geometry<28>(manager, lock, {test_rectangle(0, 0, 1, 1, 0), test_rectangle(1, 0, 2, 1, 0)});
+        mesh = make_test_geometry<28>(manager, lock,
+                                      {test_rectangle(0, 0, 1, 1, 0), test_rectangle(1, 0, 2, 1, 0)});
         quad.create_buffers(manager);
         manager.load_pending(lock);
         recorder.calls.clear();
@@ -65,7 +68,8 @@ protected:
     {
         std::vector<gl_call> out;
         for (const gl_call& call : recorder.calls)
-            if (call.name.rfind("glUniform", 0) == 0 && !call.args.empty() && call.args[0] == handle->location)
+            if (call.name.rfind("glUniform", 0) == 0 && !call.args.empty() &&
+                call.args[0] == handle->location)
                 out.push_back(call);
         return out;
     }
@@ -232,7 +236,8 @@ TEST_F(BlendedRecorder, IndexRangesOfEveryRangedDraw)
             draw(r.first, r.count);
             const auto elements = recorder.only("glDrawElements");
             ASSERT_EQ(elements.size(), 1u) << label << " first " << r.first << " count " << r.count;
-            EXPECT_EQ(elements[0].args, (args{gl_const::triangles, r.drawn, gl_const::unsigned_short, r.first * 2}))
+            EXPECT_EQ(elements[0].args,
+                      (args{gl_const::triangles, r.drawn, gl_const::unsigned_short, r.first * 2}))
                 << label << " first " << r.first << " count " << r.count;
         }
         // A first index at the end draws nothing and makes no GL call after the bind.
@@ -258,7 +263,9 @@ TEST_F(BlendedRecorder, AbsentInputsMakeNoGlCall)
     };
     const row rows[] = {
         {"textured without texture", [&] { m.additive_textured.bind(camera); },
-         [&] { m.additive_textured.draw(*mesh, 0, 0, world, nullptr, {1, 1, 1}, 1.0f); }},
+         [&] {
+             m.additive_textured.draw(*mesh, 0, 0, world, nullptr, {1, 1, 1}, 1.0f);
+         }},
         {"ash without noise", [&] { m.ash.bind(camera); },
          [&] { m.ash.draw(nullptr, texture, *mesh, 0, 0, world, {}); }},
         {"ash without height map", [&] { m.ash.bind(camera); },
@@ -271,9 +278,15 @@ TEST_F(BlendedRecorder, AbsentInputsMakeNoGlCall)
          [&] { m.microprocessor_editor.draw_geometry(quad, nullptr, world, 0xFFFFFFFFu, 1.0f); }},
         {"editor quad without buffers", [&] { m.microprocessor_editor.begin(camera); },
          [&] { m.microprocessor_editor.draw_geometry(empty_quad, texture, world, 0xFFFFFFFFu, 1.0f); }},
-        {"wind without texture", [&] { m.wind.bind(camera, 1.0f, {1, 1, 1}, 60, {}); },
+        {"wind without texture",
+         [&] {
+             m.wind.bind(camera, 1.0f, {1, 1, 1}, 60, {});
+         },
          [&] { m.wind.draw(*mesh, nullptr, 12); }},
-        {"wind with count 0", [&] { m.wind.bind(camera, 1.0f, {1, 1, 1}, 60, {}); },
+        {"wind with count 0",
+         [&] {
+             m.wind.bind(camera, 1.0f, {1, 1, 1}, 60, {});
+         },
          [&] { m.wind.draw(*mesh, texture, 0); }},
         {"additive on an unmade mesh", [&] { m.additive.bind(camera); },
          [&] { m.additive.draw(*unmade, 0, 0, world, false, 0, 1.0f); }},
@@ -308,7 +321,8 @@ TEST_F(BlendedRecorder, MonitorNeedsBothTargetsAndLeavesThemNearest)
     EXPECT_EQ(uploads(monitor.uniforms[1]).size(), 1u);
     EXPECT_EQ(uploads(monitor.uniforms[4]).back().args, (args{monitor.uniforms[4]->location, 500}));
     EXPECT_EQ(uploads(monitor.uniforms[5]).back().args, (args{monitor.uniforms[5]->location, 250}));
-    EXPECT_EQ(uploads(monitor.uniforms[6]).back().args, (args{monitor.uniforms[6]->location, 1000, 0, 0, 1000}));
+    EXPECT_EQ(uploads(monitor.uniforms[6]).back().args,
+              (args{monitor.uniforms[6]->location, 1000, 0, 0, 1000}));
     EXPECT_EQ(recorder.count("glBindBuffer"), 0u);
     EXPECT_EQ(recorder.count("glBindTexture"), 0u);
     EXPECT_EQ(recorder.count("glDrawElements"), 0u);
@@ -359,7 +373,8 @@ TEST_F(BlendedRecorder, GlassBindValuesAndNonFiniteFactors)
     materials->glass.bind(platform, camera, glass_pass{});
     materials->glass_clip.bind(platform, camera, glass_pass{});
     EXPECT_EQ(static_cast<int>(random_next() & 0x7FFF), e);
-    const auto milli = [](int v) { return static_cast<std::int64_t>(std::lround(static_cast<float>(v) / 32767.0f * 1000.0f)); };
+    const auto milli = [](int v)
+    { return static_cast<std::int64_t>(std::lround(static_cast<float>(v) / 32767.0f * 1000.0f)); };
     const auto& glass = materials->glass.uniforms;
     EXPECT_EQ(uploads(glass[7]).back().args, (args{glass[7]->location, milli(b), milli(a)}));
     const auto& clip = materials->glass_clip.uniforms;
@@ -371,14 +386,16 @@ TEST_F(BlendedRecorder, GlassBindValuesAndNonFiniteFactors)
     const float inf = std::numeric_limits<float>::infinity();
     materials->additive.bind(camera);
     materials->additive.draw(*mesh, 0, 0, vx_mat4(), false, 0, nan);
-    EXPECT_EQ(uploads(materials->additive.uniforms[4]).back().args, (args{materials->additive.uniforms[4]->location, 0}));
+    EXPECT_EQ(uploads(materials->additive.uniforms[4]).back().args,
+              (args{materials->additive.uniforms[4]->location, 0}));
     materials->shockwave.bind(camera);
     materials->shockwave.draw(*mesh, vx_mat4(), inf);
     EXPECT_EQ(uploads(materials->shockwave.uniforms[4]).back().args,
               (args{materials->shockwave.uniforms[4]->location, 0}));
     materials->lava.bind(camera);
     materials->lava.draw(*mesh, 0, 0, vx_mat4(), 1.0f, 0.0f, 0.0f, -inf);
-    EXPECT_EQ(uploads(materials->lava.uniforms[3]).back().args, (args{materials->lava.uniforms[3]->location, 0}));
+    EXPECT_EQ(uploads(materials->lava.uniforms[3]).back().args,
+              (args{materials->lava.uniforms[3]->location, 0}));
 }
 
 // After the ash's draw units 1 and 0 hold no texture and unit 0 is active; the tornado's noise goes to
@@ -417,7 +434,8 @@ TEST_F(BlendedRecorder, WindCountIsCutToTheGeometry)
     {
         recorder.calls.clear();
         materials->wind.draw(*mesh, texture, asked);
-        EXPECT_EQ(recorder.only("glDrawElements").at(0).args, (args{gl_const::triangles, drawn, gl_const::unsigned_short, 0}));
+        EXPECT_EQ(recorder.only("glDrawElements").at(0).args,
+                  (args{gl_const::triangles, drawn, gl_const::unsigned_short, 0}));
         EXPECT_EQ(recorder.count("glVertexAttribPointer"), 4u);
     }
 }
