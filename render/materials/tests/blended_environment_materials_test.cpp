@@ -4,6 +4,7 @@
 
 #include "engine/core/random.h"
 #include "engine/platform/gpu/tests/gl_recorder.h"
+#include "engine/platform/gpu/texture_file.h"
 #include "engine/platform/root/vx_platform_api.h"
 #include "render/materials/tests/material_test_geometry.h"
 #include "render/materials/tests/test_blended_materials.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -438,4 +440,83 @@ TEST_F(BlendedRecorder, WindCountIsCutToTheGeometry)
                   (args{gl_const::triangles, drawn, gl_const::unsigned_short, 0}));
         EXPECT_EQ(recorder.count("glVertexAttribPointer"), 4u);
     }
+}
+
+// The map screen begins the environment material; its draw sends only the six values and the
+// texture. The microcontroller editor's two draws send world, alpha and multiply colour, bind the
+// texture on unit 0 and unbind the buffers in their orders.
+TEST_F(BlendedRecorder, MapEnvironmentAndMicrocontrollerEditorDraws)
+{
+    c_material_map_environment& map = materials->map_environment;
+    ASSERT_TRUE(map.begin());
+    recorder.calls.clear();
+    map.draw(*mesh, texture, vx_mat4(),
+             {3, 0.5f, std::numeric_limits<float>::quiet_NaN(), 1.0f, {0.25f, 0.75f}});
+    std::set<std::int64_t> set;
+    for (const gl_call& call : recorder.calls)
+        if (call.name.rfind("glUniform", 0) == 0)
+            set.insert(call.args[0]);
+    std::set<std::int64_t> expected;
+    for (std::size_t i : {1u, 3u, 4u, 5u, 6u, 7u})
+        expected.insert(map.uniforms[i]->location);
+    EXPECT_EQ(set, expected);
+    EXPECT_EQ(uploads(map.uniforms[3]).back().args, (args{map.uniforms[3]->location, 3}));
+    EXPECT_EQ(uploads(map.uniforms[5]).back().args, (args{map.uniforms[5]->location, 0}));
+    EXPECT_EQ(uploads(map.uniforms[7]).back().args, (args{map.uniforms[7]->location, 250, 750}));
+    EXPECT_EQ(recorder.only("glBindTexture").at(0).args[1], texture->name());
+    EXPECT_EQ(recorder.only("glDrawElements").at(0).args[1], 12);
+    map.end();
+
+    c_material_microprocessor_editor& editor = materials->microprocessor_editor;
+    editor.begin(camera);
+    const auto unbinds = [&]
+    {
+        std::vector<std::int64_t> targets;
+        for (const gl_call& call : recorder.only("glBindBuffer"))
+            if (call.args[1] == 0)
+                targets.push_back(call.args[0]);
+        return targets;
+    };
+    recorder.calls.clear();
+    editor.draw_geometry(quad, texture, vx_mat4(), 0xFFFFFFFFu, 0.5f);
+    EXPECT_EQ(unbinds(), (args{gl_const::element_array_buffer, gl_const::array_buffer}));
+    EXPECT_EQ(recorder.only("glDrawElements").at(0).args[1], 6);
+    EXPECT_EQ(uploads(&editor.program->uniform(3)).back().args,
+              (args{editor.program->uniform(3).location, 500}));
+    recorder.calls.clear();
+    editor.draw_mesh(*mesh, texture, vx_mat4(), 0xFFFFFFFFu, 1.0f);
+    EXPECT_EQ(unbinds(), (args{gl_const::array_buffer, gl_const::element_array_buffer}));
+    EXPECT_EQ(recorder.only("glDrawElements").at(0).args[1], 12);
+    EXPECT_EQ(recorder.only("glBindTexture").at(0).args[1], texture->name());
+    editor.end();
+}
+
+// The white noise image is uniform: every byte value of each colour channel turns up about equally
+// often (256 of the 65536 pixels each on average), and the channels differ.
+TEST(BlendedTextures, WhiteNoiseIsUniform)
+{
+    vx_fair_mutex lock;
+    vx_texture_image image;
+    const std::string path = std::string(MV_SOURCE_DIR) + "/rom/graphics/noise/white_noise.txtr";
+    ASSERT_FALSE(texture_file_read(image, lock, 2, vx_string(path.c_str())));
+    ASSERT_EQ(image.width, 256u);
+    ASSERT_EQ(image.height, 256u);
+    const std::uint8_t* pixels = (*image.blocks.begin())->data();
+    for (std::size_t c = 0; c < 3; ++c)
+    {
+        std::array<int, 256> counts{};
+        double sum = 0.0;
+        for (std::size_t i = 0; i < 256u * 256u; ++i)
+        {
+            ++counts[pixels[i * 4 + c]];
+            sum += pixels[i * 4 + c];
+        }
+        EXPECT_NEAR(sum / 65536.0, 127.5, 1.5) << c;
+        EXPECT_GT(*std::min_element(counts.begin(), counts.end()), 180) << c;
+        EXPECT_LT(*std::max_element(counts.begin(), counts.end()), 340) << c;
+    }
+    int same = 0;
+    for (std::size_t i = 0; i < 256u * 256u; ++i)
+        same += pixels[i * 4] == pixels[i * 4 + 1] ? 1 : 0;
+    EXPECT_LT(same, 600);
 }
