@@ -93,7 +93,8 @@ TEST_F(BlendedGl, ShadersAndMaterialsAgree)
     }
 }
 
-// Colour (0.5, 0.25, 0) with factor 2 over grey 0.2, blended (source alpha, one): (1.0, 0.7, 0.2).
+// Colour (0.5, 0.25, 0) with factor 2 over grey 0.2, blended (source alpha, one): (1.0, 0.7, 0.2);
+// the clipped variant draws only above its plane.
 TEST_F(BlendedGl, AdditiveQuadAddsOverTheBackground)
 {
     vx_resource_target& target = materials_gl::depth_target();
@@ -106,6 +107,16 @@ TEST_F(BlendedGl, AdditiveQuadAddsOverTheBackground)
     const material_picture picture = blended_read(target);
     EXPECT_TRUE(blended_near(picture.at(32, 32), {255, 179, 51}, 2)) << blended_text(picture.at(32, 32));
     EXPECT_TRUE(blended_near(picture.at(8, 8), {51, 51, 51}, 0)) << blended_text(picture.at(8, 8));
+
+    // The clipped variant keeps only what lies above the plane y = 32.
+    blended_begin(target, 0xFF333333u, gl_const::src_alpha, gl_const::one);
+    s_materials->additive_clip.bind(camera);
+    s_materials->additive_clip.draw(*quad, 0, 0, vx_mat4(), true, 0xFF004080u, 2.0f,
+                                    vx_plane(32.0, {0.0f, 1.0f, 0.0f}));
+    s_materials->additive_clip.end();
+    const material_picture clipped = blended_read(target);
+    EXPECT_TRUE(blended_near(clipped.at(32, 40), {255, 179, 51}, 2)) << blended_text(clipped.at(32, 40));
+    EXPECT_TRUE(blended_near(clipped.at(32, 24), {51, 51, 51}, 0)) << blended_text(clipped.at(32, 24));
     materials_gl::manager().release(e_resource_store::geometries, quad);
 }
 
