@@ -6,7 +6,8 @@
 // "weather_1.txtr" holds warmth (R), rain (G) and fog (B), "weather_2.txtr" wind direction (R)
 // and wind strength (G); "fractal_noise_0.txtr" and "fractal_noise_1.txtr" three independent
 // noises each (the renderer's materials read R); all 256 x 256 RGBA8, one frame, alpha 255.
-// "foam_particle.txtr" is 64 x 64: a smooth radial falloff from 1 at the centre to 0 at the edge
+// "white_noise.txtr" is uniform noise: every byte of R, G and B on its own, each value 0 to 255 equally
+// likely. "foam_particle.txtr" is 64 x 64: a smooth radial falloff from 1 at the centre to 0 at the edge
 // circle, in every channel. Each channel is fractal
 // gradient noise on lattices whose period divides the image, so the image tiles; the gradients
 // come from an integer hash of the corner and a fixed seed, and only additions, multiplications
@@ -155,6 +156,28 @@ bool write_bytes(const std::string& path, vx_texture_image& image)
     return static_cast<bool>(out);
 }
 
+// Uniform noise: each colour byte the top byte of the pixel's hash under the channel's seed.
+bool write_white_noise(const std::string& path)
+{
+    vx_texture_image image;
+    image.format = texture_format_rgba8;
+    image.width = image_width;
+    image.height = image_width;
+    vx_byte_block& frame =
+        image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(image_width * image_width * 4));
+    for (std::uint32_t y = 0; y < image_width; ++y)
+    {
+        for (std::uint32_t x = 0; x < image_width; ++x)
+        {
+            std::uint8_t* pixel = frame->data() + (y * image_width + x) * 4;
+            for (std::uint32_t c = 0; c < 3; ++c)
+                pixel[c] = static_cast<std::uint8_t>(hash_corner(x, y, 0x5eed0030u + c) >> 24);
+            pixel[3] = 255;
+        }
+    }
+    return write_bytes(path, image);
+}
+
 // (1 - r^2)^2 inside the circle touching the edges, 0 outside.
 bool write_falloff(const std::string& path)
 {
@@ -202,6 +225,7 @@ int main(int argc, char** argv)
                     write_image(folder + "/weather_2.txtr", second) &&
                     write_image(folder + "/fractal_noise_0.txtr", noise_0) &&
                     write_image(folder + "/fractal_noise_1.txtr", noise_1) &&
+                    write_white_noise(folder + "/white_noise.txtr") &&
                     (argc == 2 || write_falloff(std::string(argv[2]) + "/foam_particle.txtr"));
     if (!ok)
     {
