@@ -1,5 +1,5 @@
-// The bloom's bright pass: the part of each colour above a brightness threshold of 1, eased in over
-// a soft knee of 0.5 so the edge of the kept region does not flicker.
+// The bloom's bright pass: of each colour, the part above a brightness of 1 (its largest channel),
+// the hue kept; colours at or below the threshold go black.
 in vec2 uv;
 
 uniform sampler2D texture_diffuse;
@@ -7,14 +7,11 @@ uniform sampler2D texture_diffuse;
 out vec4 colour_out;
 
 const float threshold = 1.0;
-const float knee = 0.5;
 
 void main()
 {
-    vec3 colour = texture(texture_diffuse, uv).rgb;
+    vec3 colour = max(texture(texture_diffuse, uv).rgb, vec3(0.0));
     float brightness = max(colour.r, max(colour.g, colour.b));
-    float soft = clamp(brightness - threshold + knee, 0.0, 2.0 * knee);
-    soft = soft * soft / (4.0 * knee + 1e-5);
-    float kept = max(soft, brightness - threshold) / max(brightness, 1e-5);
+    float kept = max(brightness - threshold, 0.0) / max(brightness, 1e-5);
     colour_out = vec4(colour * kept, 1.0);
 }

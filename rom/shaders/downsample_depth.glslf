@@ -13,7 +13,7 @@ void main()
 {
     int level = max(previous_mip_level, 0);
     ivec2 size = textureSize(texture_diffuse, level);
-    ivec2 base = ivec2(gl_FragCoord.xy) * 2;
+    ivec2 base = ivec2(floor(uv * vec2(size) * 0.5)) * 2;
     float farthest = 0.0;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)

@@ -52,7 +52,7 @@ void main()
         vec2 at = clip.xy / clip.w * 0.5 + 0.5;
         float surface = view_at(at).z;
         float near = smoothstep(0.0, 1.0, radius / max(abs(origin.z - surface), 1e-4));
-        occluded += (surface >= sample_view.z + 0.02 ? 1.0 : 0.0) * near;
+        occluded += (surface >= sample_view.z + 0.05 ? 1.0 : 0.0) * near;
     }
     occlusion_out = vec4(vec3(1.0 - occluded / float(count)), 1.0);
 }
