@@ -1,7 +1,7 @@
 #include "render/materials/c_material_blur.h"
 
-#include "render/materials/material_shared_draws.h"
 #include "render/materials/light_material_common.h"
+#include "render/materials/material_shared_draws.h"
 #include "render/materials/post_material_common.h"
 
 #include <cmath>

@@ -25,9 +25,9 @@ bool c_material_debug::bind(const vx_camera& camera, std::uint8_t buffer_index) 
     return true;
 }
 
-void c_material_debug::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target_multiple* gbuffer,
-                            const vx_resource_target* ssao, const vx_resource_target* water_depth,
-                            const vx_vec3& override_colour) const
+void c_material_debug::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
+                            const vx_resource_target_multiple* gbuffer, const vx_resource_target* ssao,
+                            const vx_resource_target* water_depth, const vx_vec3& override_colour) const
 {
     if (!began() || gbuffer == nullptr || ssao == nullptr || water_depth == nullptr)
     {

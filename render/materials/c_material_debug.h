@@ -15,7 +15,7 @@ class c_material_debug : public vx_material
 public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_coord0_in"};
     static constexpr std::array<const char*, 9> uniform_names{
-        "mat_view_proj",    "gdepth",      "gnormal", "gcolor", "texture_ssao", "texture_velocity",
+        "mat_view_proj",       "gdepth",         "gnormal",      "gcolor", "texture_ssao", "texture_velocity",
         "texture_water_depth", "color_override", "texture_index"};
 
     void init(vx_resource_manager& manager);

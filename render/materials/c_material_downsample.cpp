@@ -1,6 +1,5 @@
 #include "render/materials/c_material_downsample.h"
 
-
 void c_material_downsample::init(vx_resource_manager& manager)
 {
     program = material_create_program(manager, "downsample");

@@ -40,7 +40,8 @@ void c_material_downsample_depth::draw_from_gbuffer(const vx_drawable_geometry<v
     }
 }
 
-void c_material_downsample_depth::draw_depth(const vx_drawable_geometry<vx_vf_pos_uv>& quad, gl_uint depth) const
+void c_material_downsample_depth::draw_depth(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
+                                             gl_uint depth) const
 {
     material_upload::integer(uniforms[3], -1);
     light_bind_unit(0, depth);

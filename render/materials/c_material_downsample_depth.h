@@ -19,7 +19,8 @@ public:
     void init(vx_resource_manager& manager);
     bool bind(const vx_camera& camera, const vx_camera& frame_camera) const;
     // "previous_mip_level" -1 and unit 0 the target's depth texture; nothing without a target.
-    void draw_from_target(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target* target) const;
+    void draw_from_target(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
+                          const vx_resource_target* target) const;
     void draw_from_gbuffer(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
                            const vx_resource_target_multiple* gbuffer) const;
 

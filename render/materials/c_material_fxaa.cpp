@@ -16,13 +16,15 @@ bool c_material_fxaa::bind(const vx_camera& camera) const
     return post_bind_diffuse(*this, camera, uniforms[0], uniforms[1]);
 }
 
-void c_material_fxaa::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target* source) const
+void c_material_fxaa::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
+                           const vx_resource_target* source) const
 {
     if (!began() || source == nullptr)
     {
         return;
     }
-    material_upload::vec2(uniforms[2], post_inverse_side(source->width()), post_inverse_side(source->height()));
+    material_upload::vec2(uniforms[2], post_inverse_side(source->width()),
+                          post_inverse_side(source->height()));
     light_bind_unit(0, source->colour().texture);
     material_draw_screen_quad(quad, attributes[0], attributes[1]);
 }

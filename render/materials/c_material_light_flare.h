@@ -14,8 +14,9 @@ class c_material_light_flare : public vx_material
 public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_coord0_in"};
     static constexpr std::array<const char*, 11> uniform_names{
-        "texture_depth", "texture_water_depth", "mat_world",       "mat_view",    "mat_proj",     "mat_view_proj_inverse",
-        "color",         "flare_world_position", "camera_position", "fog_density", "is_underwater"};
+        "texture_depth",   "texture_water_depth",   "mat_world",    "mat_view",
+        "mat_proj",        "mat_view_proj_inverse", "color",        "flare_world_position",
+        "camera_position", "fog_density",           "is_underwater"};
 
     void init(vx_resource_manager& manager);
     // Units: 0 the g-buffer's depth, 1 the water target's depth. False, before any GL call, without

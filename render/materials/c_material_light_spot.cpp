@@ -14,8 +14,9 @@ void c_material_light_spot::init(vx_resource_manager& manager)
 }
 
 bool c_material_light_spot::bind(const vx_camera& camera, float fog_density,
-                                 const vx_resource_target_multiple* gbuffer, const vx_resource_target* water_depth,
-                                 const vx_vec3& underwater_colour, std::uint8_t underwater) const
+                                 const vx_resource_target_multiple* gbuffer,
+                                 const vx_resource_target* water_depth, const vx_vec3& underwater_colour,
+                                 std::uint8_t underwater) const
 {
     if (gbuffer == nullptr || water_depth == nullptr)
     {
@@ -44,7 +45,8 @@ bool c_material_light_spot::bind(const vx_camera& camera, float fog_density,
 }
 
 void c_material_light_spot::draw(const vx_resource_geometry& cone, const vx_mat4& world,
-                                 const c_render_queue::spot_light_entry& light, const vx_mat4& world_to_shadow) const
+                                 const c_render_queue::spot_light_entry& light,
+                                 const vx_mat4& world_to_shadow) const
 {
     if (!began() || !spot_light_drawable("spot", light, world))
     {

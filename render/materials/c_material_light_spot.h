@@ -13,10 +13,10 @@ class c_material_light_spot : public vx_material
 public:
     static constexpr std::array<const char*, 1> attribute_names{"vertex_position_in"};
     static constexpr std::array<const char*, 16> uniform_names{
-        "mat_world",       "mat_view_proj", "mat_view_proj_inverse", "mat_world_to_shadow",
-        "gcolor",          "gnormal",       "gdepth",                "texture_shadow",
-        "texture_ies",     "water_depth",   "light_pos_range",       "light_color",
-        "is_underwater",   "underwater_color", "fog_density",        "camera_position"};
+        "mat_world",       "mat_view_proj", "mat_view_proj_inverse", "mat_world_to_shadow", "gcolor",
+        "gnormal",         "gdepth",        "texture_shadow",        "texture_ies",         "water_depth",
+        "light_pos_range", "light_color",   "is_underwater",         "underwater_color",    "fog_density",
+        "camera_position"};
 
     // Registers and makes the white profile (no GL call until the manager's processing).
     void init(vx_resource_manager& manager);
@@ -27,8 +27,8 @@ public:
               std::uint8_t underwater) const;
     // Unit 3 the shadow target's depth, unit 4 the profile (white when the holder holds none). A light
     // whose shadow target is gone, or of bad values, draws nothing and makes no GL call.
-    void draw(const vx_resource_geometry& cone, const vx_mat4& world, const c_render_queue::spot_light_entry& light,
-              const vx_mat4& world_to_shadow) const;
+    void draw(const vx_resource_geometry& cone, const vx_mat4& world,
+              const c_render_queue::spot_light_entry& light, const vx_mat4& world_to_shadow) const;
 
     std::array<vx_program_binding*, 1> attributes{};
     std::array<vx_program_binding*, 16> uniforms{};

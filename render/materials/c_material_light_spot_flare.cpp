@@ -11,7 +11,8 @@ void c_material_light_spot_flare::init(vx_resource_manager& manager)
     material_register_uniforms(*program, uniform_names, uniforms);
 }
 
-bool c_material_light_spot_flare::bind(const vx_camera& camera, const vx_resource_target_multiple* gbuffer) const
+bool c_material_light_spot_flare::bind(const vx_camera& camera,
+                                       const vx_resource_target_multiple* gbuffer) const
 {
     if (gbuffer == nullptr)
     {
@@ -28,7 +29,8 @@ bool c_material_light_spot_flare::bind(const vx_camera& camera, const vx_resourc
 }
 
 void c_material_light_spot_flare::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_vec3& colour,
-                                       const vx_vec3& point, float distance_factor, const vx_mat4& world) const
+                                       const vx_vec3& point, float distance_factor,
+                                       const vx_mat4& world) const
 {
     if (!began())
     {

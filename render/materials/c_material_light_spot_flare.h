@@ -13,8 +13,9 @@ class c_material_light_spot_flare : public vx_material
 {
 public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_coord0_in"};
-    static constexpr std::array<const char*, 6> uniform_names{"texture_depth", "mat_world", "mat_view_proj",
-                                                              "color", "flare_world_point", "camera_distance_factor"};
+    static constexpr std::array<const char*, 6> uniform_names{"texture_depth",     "mat_world",
+                                                              "mat_view_proj",     "color",
+                                                              "flare_world_point", "camera_distance_factor"};
 
     void init(vx_resource_manager& manager);
     // Unit 0 the g-buffer's depth; false, before any GL call, without the g-buffer.

@@ -12,8 +12,9 @@ void c_material_light_spot_volume::init(vx_resource_manager& manager)
     white_profile = spot_make_white_profile(manager);
 }
 
-bool c_material_light_spot_volume::bind(const vx_camera& camera, const vx_camera& water_camera, float fog_density,
-                                        const vx_resource_target* depth, const vx_resource_target* water_depth,
+bool c_material_light_spot_volume::bind(const vx_camera& camera, const vx_camera& water_camera,
+                                        float fog_density, const vx_resource_target* depth,
+                                        const vx_resource_target* water_depth,
                                         const vx_vec3& underwater_colour, std::int32_t sample_steps) const
 {
     if (depth == nullptr || water_depth == nullptr)
@@ -44,7 +45,8 @@ bool c_material_light_spot_volume::bind(const vx_camera& camera, const vx_camera
 }
 
 void c_material_light_spot_volume::draw(const vx_resource_geometry& cone, const vx_mat4& world,
-                                        const vx_vec3& direction, const c_render_queue::spot_light_entry& light,
+                                        const vx_vec3& direction,
+                                        const c_render_queue::spot_light_entry& light,
                                         const vx_mat4& world_to_shadow, std::uint8_t camera_inside) const
 {
     if (!began() || !spot_light_drawable("spot volume", light, world))

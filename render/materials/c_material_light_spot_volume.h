@@ -14,12 +14,25 @@ class c_material_light_spot_volume : public vx_material
 {
 public:
     static constexpr std::array<const char*, 1> attribute_names{"vertex_position_in"};
-    static constexpr std::array<const char*, 19> uniform_names{
-        "mat_world",           "mat_view_proj",   "mat_world_to_shadow", "mat_world_to_water_camera",
-        "texture_depth",       "texture_ies",     "texture_shadow",      "texture_water_depth",
-        "light_pos_range",     "light_direction", "light_fov",           "light_color",
-        "camera_position",     "camera_direction", "fog_density",        "rand_offset",
-        "is_camera_inside_volume", "num_sample_steps", "underwater_color"};
+    static constexpr std::array<const char*, 19> uniform_names{"mat_world",
+                                                               "mat_view_proj",
+                                                               "mat_world_to_shadow",
+                                                               "mat_world_to_water_camera",
+                                                               "texture_depth",
+                                                               "texture_ies",
+                                                               "texture_shadow",
+                                                               "texture_water_depth",
+                                                               "light_pos_range",
+                                                               "light_direction",
+                                                               "light_fov",
+                                                               "light_color",
+                                                               "camera_position",
+                                                               "camera_direction",
+                                                               "fog_density",
+                                                               "rand_offset",
+                                                               "is_camera_inside_volume",
+                                                               "num_sample_steps",
+                                                               "underwater_color"};
 
     // Grows by 1/60 on every bind; "rand_offset" is (t, t).
     static inline light_rand_timer timer;

@@ -35,14 +35,16 @@ bool c_material_motion_blur::bind(const vx_camera& camera)
     return true;
 }
 
-void c_material_motion_blur::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target* source,
+void c_material_motion_blur::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
+                                  const vx_resource_target* source,
                                   const vx_resource_target_multiple* gbuffer) const
 {
     if (!began() || source == nullptr || gbuffer == nullptr)
     {
         return;
     }
-    material_upload::vec2(uniforms[4], static_cast<float>(source->width()), static_cast<float>(source->height()));
+    material_upload::vec2(uniforms[4], static_cast<float>(source->width()),
+                          static_cast<float>(source->height()));
     light_bind_unit(0, source->colour().texture);
     light_bind_unit(1, post_velocity_texture(*gbuffer));
     light_bind_unit(3, gbuffer->depth().texture);

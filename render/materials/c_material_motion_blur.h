@@ -28,8 +28,8 @@ class c_material_motion_blur : public vx_material
 {
 public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_coord0_in"};
-    static constexpr std::array<const char*, 6> uniform_names{"mat_view_proj", "texture_color", "texture_velocity",
-                                                              "texture_depth", "screen_size",   "rand_offset"};
+    static constexpr std::array<const char*, 6> uniform_names{
+        "mat_view_proj", "texture_color", "texture_velocity", "texture_depth", "screen_size", "rand_offset"};
 
     static inline motion_blur_jitter jitter;
 

@@ -112,8 +112,8 @@ bool c_material_ssao::bind(const vx_camera& camera, const vx_camera& frame_camer
     return true;
 }
 
-void c_material_ssao::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target_multiple* gbuffer,
-                           const vx_resource_target* depth) const
+void c_material_ssao::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
+                           const vx_resource_target_multiple* gbuffer, const vx_resource_target* depth) const
 {
     if (!began() || gbuffer == nullptr || depth == nullptr)
     {

@@ -16,7 +16,7 @@ class c_material_ssao : public vx_material
 public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_coord0_in"};
     static constexpr std::array<const char*, 10> uniform_names{
-        "mat_view_proj",       "mat_view",      "mat_proj",      "mat_proj_inverse", "gdepth",
+        "mat_view_proj",        "mat_view",      "mat_proj",      "mat_proj_inverse", "gdepth",
         "gnormal_light_factor", "texture_noise", "sample_kernel", "kernel_size",      "screen_size"};
     static constexpr std::array<std::uint32_t, 3> kernel_sizes{7, 10, 15};
     // The sample-length factor's growth, the float of bits 0x3ECCCCCC (just under 0.4).

@@ -27,7 +27,8 @@ bool c_material_temporal_aa::bind(const vx_camera& camera) const
     return true;
 }
 
-void c_material_temporal_aa::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target* current,
+void c_material_temporal_aa::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
+                                  const vx_resource_target* current,
                                   const vx_resource_target_multiple* gbuffer,
                                   const vx_resource_target* history) const
 {
@@ -40,7 +41,8 @@ void c_material_temporal_aa::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad
     light_bind_unit(2, gbuffer->depth().texture);
     light_bind_unit(3, history->colour().texture);
     light_bind_unit(4, noise_texture != nullptr ? noise_texture->name() : 0);
-    material_upload::vec2(uniforms[6], static_cast<float>(current->width()), static_cast<float>(current->height()));
+    material_upload::vec2(uniforms[6], static_cast<float>(current->width()),
+                          static_cast<float>(current->height()));
     const float noise_width = noise_texture != nullptr ? static_cast<float>(noise_texture->width()) : 1.0f;
     const float noise_height = noise_texture != nullptr ? static_cast<float>(noise_texture->height()) : 1.0f;
     material_upload::vec2(uniforms[7], noise_width, noise_height);

@@ -14,7 +14,7 @@ class c_material_temporal_aa : public vx_material
 public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_coord0_in"};
     static constexpr std::array<const char*, 9> uniform_names{
-        "mat_view_proj", "texture_color", "texture_velocity", "texture_depth",     "texture_color_last_frame",
+        "mat_view_proj", "texture_color", "texture_velocity",   "texture_depth", "texture_color_last_frame",
         "texture_noise", "screen_size",   "noise_texture_size", "rand_offset"};
 
     void init(vx_resource_manager& manager);

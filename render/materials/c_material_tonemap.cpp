@@ -73,11 +73,13 @@ bool c_material_tonemap::bind(const vx_camera& camera, const render_tonemap_para
     material_upload::scalar(uniforms[slot_contrast], post_finite_or("contrast", p.contrast, d.contrast));
     material_upload::scalar(uniforms[slot_exposure], post_finite_or("exposure", p.exposure, d.exposure));
     material_upload::rand_offset(uniforms[slot_noise_offset]);
-    material_upload::scalar(uniforms[slot_screen_aspect], post_finite_or("screen_aspect", aspect, d.screen_aspect));
+    material_upload::scalar(uniforms[slot_screen_aspect],
+                            post_finite_or("screen_aspect", aspect, d.screen_aspect));
     return true;
 }
 
-void c_material_tonemap::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target* source,
+void c_material_tonemap::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
+                              const vx_resource_target* source,
                               const vx_ring_array<const vx_resource_target*>& bloom) const
 {
     if (!began() || source == nullptr)
@@ -91,7 +93,8 @@ void c_material_tonemap::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, co
         const vx_resource_target* level = bloom.at(i);
         if (level != nullptr)
         {
-            post_bind_sampler(uniforms[slot_bloom + i], static_cast<std::int32_t>(i + 1), level->colour().texture);
+            post_bind_sampler(uniforms[slot_bloom + i], static_cast<std::int32_t>(i + 1),
+                              level->colour().texture);
             any = true;
         }
     }

@@ -18,9 +18,11 @@ public:
     static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_coord0_in"};
     // After "mat_view_proj", "texture_diffuse" and the five bloom samplers.
     static constexpr std::array<const char*, 13> parameter_names{
-        "color_mode",     "color_mode_factor", "has_film_grain", "vignette_mode", "vignette_color",
-        "vignette_distance_threshold", "vignette_strength", "grain_strength", "contrast", "noise_offset",
-        "screen_aspect",  "exposure",          "is_bloom_enabled"};
+        "color_mode",        "color_mode_factor", "has_film_grain",
+        "vignette_mode",     "vignette_color",    "vignette_distance_threshold",
+        "vignette_strength", "grain_strength",    "contrast",
+        "noise_offset",      "screen_aspect",     "exposure",
+        "is_bloom_enabled"};
     static constexpr std::uint32_t bloom_levels = 5;
     static constexpr std::size_t uniform_count = 2 + bloom_levels + 13;
 

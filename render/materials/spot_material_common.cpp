@@ -41,7 +41,8 @@ const vx_resource_target* spot_shadow_target(const c_render_queue::spot_light_en
     return object != nullptr ? object->resource : nullptr;
 }
 
-bool spot_light_drawable(const char* kind, const c_render_queue::spot_light_entry& light, const vx_mat4& world)
+bool spot_light_drawable(const char* kind, const c_render_queue::spot_light_entry& light,
+                         const vx_mat4& world)
 {
     if (spot_shadow_target(light) == nullptr)
     {

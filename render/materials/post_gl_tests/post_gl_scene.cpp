@@ -15,9 +15,9 @@ hdr_image post_flat_image(int width, int height, float value)
 
 vx_resource_target* post_hdr_target(int width, int height, const char* name)
 {
-    vx_resource_target* target =
-        materials_gl::manager().create_target(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                                              render_target_format_rgba16f, render_target_format_depth, name);
+    vx_resource_target* target = materials_gl::manager().create_target(
+        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), render_target_format_rgba16f,
+        render_target_format_depth, name);
     materials_gl::process_resources();
     return target;
 }

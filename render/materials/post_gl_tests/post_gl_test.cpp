@@ -55,9 +55,11 @@ TEST_F(PostGl, ShadersAndMaterialsAgree)
         const vx_resource_program& program = *entry.material->program;
         ASSERT_TRUE(program.usable()) << entry.label;
         for (std::uint32_t i = 0; i < program.uniform_count(); ++i)
-            EXPECT_GE(program.uniform(i).location, 0) << entry.label << " uniform " << program.uniform(i).name;
+            EXPECT_GE(program.uniform(i).location, 0)
+                << entry.label << " uniform " << program.uniform(i).name;
         for (std::uint32_t i = 0; i < program.attribute_count(); ++i)
-            EXPECT_GE(program.attribute(i).location, 0) << entry.label << " attribute " << program.attribute(i).name;
+            EXPECT_GE(program.attribute(i).location, 0)
+                << entry.label << " attribute " << program.attribute(i).name;
         EXPECT_EQ(program.output_count(), 0u) << entry.label;
     }
     EXPECT_EQ(gl().get_error(), gl_const::no_error);
@@ -133,8 +135,8 @@ TEST_F(PostGl, BrightPassKeepsOnlyAboveTheThreshold)
 TEST_F(PostGl, TonemapFollowsOurCurve)
 {
     vx_resource_target* source = post_hdr_target(64, 64, "flat");
-    vx_resource_target* out =
-        materials_gl::manager().create_target(64, 64, render_target_format_rgba8, render_target_format_depth, "ldr");
+    vx_resource_target* out = materials_gl::manager().create_target(64, 64, render_target_format_rgba8,
+                                                                    render_target_format_depth, "ldr");
     materials_gl::process_resources();
     const vx_ring_array<const vx_resource_target*> no_bloom;
     struct row
@@ -143,8 +145,8 @@ TEST_F(PostGl, TonemapFollowsOurCurve)
         float exposure;
         double expected_exposure;
     };
-    const row rows[] = {{0.05f, 3.0f, 3.0},  {0.2f, 3.0f, 3.0}, {1.0f, 3.0f, 3.0},
-                        {5.0f, 3.0f, 3.0},   {0.2f, 1.0f, 1.0}, {0.2f, NAN, 3.0}};
+    const row rows[] = {{0.05f, 3.0f, 3.0}, {0.2f, 3.0f, 3.0}, {1.0f, 3.0f, 3.0},
+                        {5.0f, 3.0f, 3.0},  {0.2f, 1.0f, 1.0}, {0.2f, NAN, 3.0}};
     for (const row& r : rows)
     {
         post_upload(*source, post_flat_image(64, 64, r.value));
@@ -206,7 +208,8 @@ TEST_F(PostGl, SsaoDarkensTheCorner)
     const std::array<std::uint8_t, 4> grey{160, 160, 160, 255};
     mesh.add_box({0.0f, 3.0f, -6.5f}, {6.0f, 3.0f, 0.5f}, {grey, grey, grey, grey, grey, grey});
     vx_resource_geometry* scene = mesh.upload();
-    vx_resource_target_multiple* gbuffer = materials_gl::manager().create_target_multiple(64, 64, "corner g-buffer");
+    vx_resource_target_multiple* gbuffer =
+        materials_gl::manager().create_target_multiple(64, 64, "corner g-buffer");
     gbuffer->add_attachment(render_target_format_rgba8);
     gbuffer->add_attachment(render_target_format_rgba8);
     vx_resource_target* depth = post_hdr_target(32, 32, "corner depth");
@@ -225,7 +228,8 @@ TEST_F(PostGl, SsaoDarkensTheCorner)
     g.disable(gl_const::blend);
     g.disable(gl_const::cull_face);
     solid->opaque.bind(camera, camera.view_projection, camera.view_projection);
-    solid->opaque.draw(*scene, 0, 0, vx_mat4(), vx_mat4(), vx_mat4(), 1.0f, 0, 0, 0, false, false, false, false);
+    solid->opaque.draw(*scene, 0, 0, vx_mat4(), vx_mat4(), vx_mat4(), 1.0f, 0, 0, 0, false, false, false,
+                       false);
     solid->opaque.end();
     // The depth at half size into the depth target's colour, as the frame does.
     depth->bind_and_clear(0, true);
@@ -260,7 +264,8 @@ TEST_F(PostGl, SsaoDarkensTheCorner)
 // pass draws, raises no GL error, and a history equal to the image gives the image back.
 TEST_F(PostGl, TemporalAaWithoutVelocity)
 {
-    vx_resource_target_multiple* gbuffer = materials_gl::manager().create_target_multiple(64, 64, "two attachments");
+    vx_resource_target_multiple* gbuffer =
+        materials_gl::manager().create_target_multiple(64, 64, "two attachments");
     gbuffer->add_attachment(render_target_format_rgba8);
     gbuffer->add_attachment(render_target_format_rgba8);
     vx_resource_target* current = post_hdr_target(64, 64, "taa current");
@@ -303,8 +308,8 @@ TEST_F(PostGl, DebugViewByIndex)
     {
         post_begin_pass(*out);
         ASSERT_TRUE(s_materials->debug.bind(s_screen.camera, r.index));
-        s_materials->debug.draw(s_screen.quad, &gbuffer, &materials_gl::depth_target(), &materials_gl::depth_target(),
-                                {0.25f, 0.5f, 0.75f});
+        s_materials->debug.draw(s_screen.quad, &gbuffer, &materials_gl::depth_target(),
+                                &materials_gl::depth_target(), {0.25f, 0.5f, 0.75f});
         s_materials->debug.end();
         const hdr_image shown = post_read(*out);
         for (int c = 0; c < 3; ++c)

@@ -55,11 +55,12 @@ struct spot_scene
         gbuffer = manager.create_target_multiple(spot_side, spot_side, "spot g-buffer");
         gbuffer->add_attachment(render_target_format_rgba8);
         gbuffer->add_attachment(render_target_format_rgba8);
-        output = manager.create_target(spot_side, spot_side, render_target_format_rgba8, render_target_format_depth,
-                                       "spot output");
-        shadow = manager.create_target(128, 128, render_target_format_rgba8, render_target_format_depth, "spot shadow");
-        water = manager.create_target(spot_side, spot_side, render_target_format_rgba8, render_target_format_depth,
-                                      "spot water");
+        output = manager.create_target(spot_side, spot_side, render_target_format_rgba8,
+                                       render_target_format_depth, "spot output");
+        shadow = manager.create_target(128, 128, render_target_format_rgba8, render_target_format_depth,
+                                       "spot shadow");
+        water = manager.create_target(spot_side, spot_side, render_target_format_rgba8,
+                                      render_target_format_depth, "spot water");
         scene_mesh_28 floor_mesh;
         floor_mesh.add_floor(-20.0f, -20.0f, 20.0f, 20.0f, 0.0f, {160, 160, 160, 255});
         floor = floor_mesh.upload();
@@ -93,8 +94,8 @@ struct spot_scene
         g.disable(gl_const::cull_face);
         solid->opaque.bind(camera, camera.view_projection, camera.view_projection);
         for (const vx_resource_geometry* mesh : {floor, box})
-            solid->opaque.draw(*mesh, 0, 0, vx_mat4(), vx_mat4(), vx_mat4(), 1.0f, 0, 0, 0, false, false, false,
-                               false);
+            solid->opaque.draw(*mesh, 0, 0, vx_mat4(), vx_mat4(), vx_mat4(), 1.0f, 0, 0, 0, false, false,
+                               false, false);
         solid->opaque.end();
         shadow->bind_and_clear(0, true);
         depth.bind(light_camera.view_projection);
@@ -124,8 +125,8 @@ struct spot_scene
         g.enable(gl_const::cull_face);
         g.cull_face(gl_const::front);
         EXPECT_TRUE(post->spot.bind(camera, 0.0f, gbuffer, water, {0.1f, 0.3f, 0.4f}, 0));
-        post->spot.draw(*cone, scene_math::translation(light_position.x, light_position.y, light_position.z), light,
-                        light_camera.view_projection);
+        post->spot.draw(*cone, scene_math::translation(light_position.x, light_position.y, light_position.z),
+                        light, light_camera.view_projection);
         post->spot.end();
         g.disable(gl_const::cull_face);
         g.disable(gl_const::blend);
@@ -186,9 +187,10 @@ TEST(SpotGl, SpotSampler)
 
     const vx_vec3 centre{scene.light_position.x, 0.0f, scene.light_position.z};
     const float radius = cone_radius();
-    const double lit = (scene.at(picture, {centre.x + 1.0f, 0.0f, 0.0f}) + scene.at(picture, {centre.x, 0.0f, 1.5f}) +
-                        scene.at(picture, {centre.x, 0.0f, -1.5f})) /
-                       3.0;
+    const double lit =
+        (scene.at(picture, {centre.x + 1.0f, 0.0f, 0.0f}) + scene.at(picture, {centre.x, 0.0f, 1.5f}) +
+         scene.at(picture, {centre.x, 0.0f, -1.5f})) /
+        3.0;
     // Five pixels (1.25 m) outside the cone, all round but where the box stands.
     const float ring = radius + 1.25f + 0.2f;
     for (int step = 0; step < 12; ++step)
@@ -229,7 +231,8 @@ TEST(SpotGl, EmptyHolders)
     const material_picture white = scene.light(light);
     holder.texture.object = &holder.texture_object;
     const material_picture halved = scene.light(light);
-    for (const vx_vec3& point : {vx_vec3{3.0f, 0.0f, 0.0f}, vx_vec3{2.0f, 0.0f, 2.0f}, vx_vec3{4.0f, 0.0f, -1.0f}})
+    for (const vx_vec3& point :
+         {vx_vec3{3.0f, 0.0f, 0.0f}, vx_vec3{2.0f, 0.0f, 2.0f}, vx_vec3{4.0f, 0.0f, -1.0f}})
     {
         const double full = scene.at(white, point) - ambient_level;
         const double part = scene.at(halved, point) - ambient_level;
@@ -274,10 +277,10 @@ TEST(SpotGl, VolumeInsideTheConeAndComposite)
     g.enable(gl_const::cull_face);
     g.cull_face(gl_const::back);
     ASSERT_TRUE(scene.post->spot_volume.bind(scene.camera, scene.camera, 0.2f, depth, scene.water, {}, 32));
-    scene.post->spot_volume.draw(*scene.cone,
-                                 scene_math::translation(scene.light_position.x, scene.light_position.y,
-                                                         scene.light_position.z),
-                                 {0.0f, -1.0f, 0.0f}, light, scene.light_camera.view_projection, 0);
+    scene.post->spot_volume.draw(
+        *scene.cone,
+        scene_math::translation(scene.light_position.x, scene.light_position.y, scene.light_position.z),
+        {0.0f, -1.0f, 0.0f}, light, scene.light_camera.view_projection, 0);
     scene.post->spot_volume.end();
     g.disable(gl_const::cull_face);
     const hdr_image air = post_read(*volumes);
@@ -320,9 +323,9 @@ TEST(SpotGl, FlaresHideBehindGeometry)
         g.enable(gl_const::blend);
         g.blend_func(gl_const::one, gl_const::one);
         // A 2 m quad facing up at the point.
-        const vx_mat4 world = scene_math::multiply(scene_math::translation(point.x, point.y, point.z),
-                                                   scene_math::multiply(scene_math::rotation_x(-1.5707964f),
-                                                                        scene_math::scale(1.0f)));
+        const vx_mat4 world = scene_math::multiply(
+            scene_math::translation(point.x, point.y, point.z),
+            scene_math::multiply(scene_math::rotation_x(-1.5707964f), scene_math::scale(1.0f)));
         if (spot)
         {
             EXPECT_TRUE(scene.post->spot_flare.bind(scene.camera, scene.gbuffer));

@@ -58,9 +58,12 @@ protected:
         materials->init(manager);
         gbuffer = make_gbuffer(3);
         gbuffer_two = make_gbuffer(2);
-        plain = manager.create_target(64, 32, render_target_format_rgba8, render_target_format_depth, "plain");
-        second = manager.create_target(64, 64, render_target_format_rgba8, render_target_format_depth, "second");
-        third = manager.create_target(64, 64, render_target_format_rgba8, render_target_format_depth, "third");
+        plain =
+            manager.create_target(64, 32, render_target_format_rgba8, render_target_format_depth, "plain");
+        second =
+            manager.create_target(64, 64, render_target_format_rgba8, render_target_format_depth, "second");
+        third =
+            manager.create_target(64, 64, render_target_format_rgba8, render_target_format_depth, "third");
         quad.create_buffers(manager);
         manager.load_pending(lock);
         scene_mesh = manager.create_geometry();
@@ -82,7 +85,8 @@ protected:
         if (handle == nullptr)
             return out;
         for (const gl_call& call : recorder.calls)
-            if (call.name.rfind("glUniform", 0) == 0 && !call.args.empty() && call.args[0] == handle->location)
+            if (call.name.rfind("glUniform", 0) == 0 && !call.args.empty() &&
+                call.args[0] == handle->location)
                 out.push_back(call);
         return out;
     }
@@ -265,7 +269,8 @@ TEST_F(PostSpotRecorder, TonemapBloomChain)
     EXPECT_EQ(run({nullptr, nullptr, nullptr}), 0);
     EXPECT_EQ(units(), (units_list{{0, plain->colour().texture}}));
     EXPECT_EQ(run({second, nullptr, third}), 1);
-    EXPECT_EQ(units(), (units_list{{0, plain->colour().texture}, {1, second->colour().texture},
+    EXPECT_EQ(units(), (units_list{{0, plain->colour().texture},
+                                   {1, second->colour().texture},
                                    {3, third->colour().texture}}));
     EXPECT_TRUE(uploads(tonemap.uniforms[3]).empty());
     EXPECT_EQ(uploads(tonemap.uniforms[4]).at(0).args[1], 3);
@@ -304,7 +309,8 @@ TEST_F(PostSpotRecorder, TonemapParameters)
 TEST_F(PostSpotRecorder, SsaoKernelByQuality)
 {
     c_material_ssao& ssao = materials->ssao;
-    const std::pair<std::int32_t, std::int64_t> rows[] = {{0, 7}, {1, 7}, {5, 7}, {-1, 7}, {2, 10}, {3, 15}, {4, 15}};
+    const std::pair<std::int32_t, std::int64_t> rows[] = {{0, 7},  {1, 7},  {5, 7}, {-1, 7},
+                                                          {2, 10}, {3, 15}, {4, 15}};
     for (const auto& [quality, samples] : rows)
     {
         recorder.calls.clear();
@@ -432,7 +438,8 @@ TEST_F(PostSpotRecorder, VelocityAttachmentAbsentOrPresent)
         ASSERT_TRUE(materials->motion_blur.bind(camera));
         recorder.calls.clear();
         materials->motion_blur.draw(quad, plain, g);
-        EXPECT_EQ(units(), (units_list{{0, plain->colour().texture}, {1, velocity}, {3, g->depth().texture}}));
+        EXPECT_EQ(units(),
+                  (units_list{{0, plain->colour().texture}, {1, velocity}, {3, g->depth().texture}}));
         EXPECT_EQ(recorder.count("glDrawElements"), 1u);
         materials->motion_blur.end();
 
@@ -475,7 +482,8 @@ TEST_F(PostSpotRecorder, FxaaResolutionAndComposite)
     recorder.calls.clear();
     materials->fxaa.draw(quad, plain);
     EXPECT_EQ(uploads(materials->fxaa.uniforms[2]).at(0).args,
-              (args{materials->fxaa.uniforms[2]->location, std::lround(1000.0 / 64.0), std::lround(1000.0 / 32.0)}));
+              (args{materials->fxaa.uniforms[2]->location, std::lround(1000.0 / 64.0),
+                    std::lround(1000.0 / 32.0)}));
     materials->fxaa.end();
     recorder.calls.clear();
     EXPECT_FALSE(materials->spot_volume_composite.bind(camera, nullptr));
@@ -543,7 +551,8 @@ TEST_F(PostSpotRecorder, SpotUnitOrdersAndMatrices)
     const auto view_projection = recorder.only("glUniformMatrix4fv");
     ASSERT_EQ(view_projection.size(), 2u);
     const vx_mat4 inverse = material_inverse(eye.view_projection);
-    EXPECT_EQ(view_projection[0].values, std::vector<double>(eye.view_projection.m, eye.view_projection.m + 16));
+    EXPECT_EQ(view_projection[0].values,
+              std::vector<double>(eye.view_projection.m, eye.view_projection.m + 16));
     EXPECT_EQ(view_projection[1].values, std::vector<double>(inverse.m, inverse.m + 16));
     recorder.calls.clear();
     materials->spot.draw(*scene_mesh, world, holders.entry, vx_mat4());
@@ -582,7 +591,8 @@ TEST_F(PostSpotRecorder, SpotEmptyHolders)
         ASSERT_TRUE(materials->spot_volume.bind(camera, camera, 0.0f, second, plain, {}, 4));
         recorder.calls.clear();
         materials->spot_volume.draw(*scene_mesh, vx_mat4(), {0.0f, -1.0f, 0.0f}, holders.entry, vx_mat4(), 0);
-        EXPECT_EQ(units(), (units_list{{1, materials->spot_volume.white_profile->name()}, {2, third->depth().texture}}));
+        EXPECT_EQ(units(), (units_list{{1, materials->spot_volume.white_profile->name()},
+                                       {2, third->depth().texture}}));
         materials->spot_volume.end();
     }
     spot_holders no_shadow(nullptr, nullptr);
@@ -600,7 +610,8 @@ TEST_F(PostSpotRecorder, SpotEmptyHolders)
         ASSERT_TRUE(materials->spot_volume.bind(camera, camera, 0.0f, second, plain, {}, 4));
         recorder.calls.clear();
         materials->spot.draw(*scene_mesh, vx_mat4(), holders->entry, vx_mat4());
-        materials->spot_volume.draw(*scene_mesh, vx_mat4(), {0.0f, -1.0f, 0.0f}, holders->entry, vx_mat4(), 0);
+        materials->spot_volume.draw(*scene_mesh, vx_mat4(), {0.0f, -1.0f, 0.0f}, holders->entry, vx_mat4(),
+                                    0);
         EXPECT_TRUE(recorder.calls.empty());
         materials->spot_volume.end();
     }
