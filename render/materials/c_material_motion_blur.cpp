@@ -23,11 +23,14 @@ bool c_material_motion_blur::bind(const vx_camera& camera)
     material_upload::integer(uniforms[2], 1);
     material_upload::integer(uniforms[3], 3);
     material_upload::matrix(uniforms[0], camera.view_projection);
-    std::uint32_t x = jitter.counter & 1u;
-    if (jitter.refresh)
+    const bool fresh = jitter.refresh;
+    if (fresh)
     {
         last_random = static_cast<float>(random_next() & 0x7FFFu) / 32767.0f;
-        x = jitter.counter & 1u;
+    }
+    const std::uint32_t x = jitter.counter & 1u;
+    if (fresh)
+    {
         ++jitter.counter;
     }
     material_upload::vec2(uniforms[5], static_cast<float>(x), last_random);

@@ -6,6 +6,7 @@
 #include "render/materials/light_material_common.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 vx_resource_texture* spot_make_white_profile(vx_resource_manager& manager)
@@ -49,6 +50,13 @@ bool spot_light_drawable(const char* kind, const c_render_queue::spot_light_entr
         static console_log_output sink;
         static rate_limited_log log(sink);
         log.write("lights", std::string(kind) + " light not drawn: its shadow target is gone");
+        return false;
+    }
+    if (!std::isfinite(light.angle))
+    {
+        static console_log_output sink;
+        static rate_limited_log log(sink);
+        log.write("lights", std::string(kind) + " light not drawn: its angle is not finite");
         return false;
     }
     return light_values_drawable(kind, world.translation(), light.range, light.color);

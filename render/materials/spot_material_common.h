@@ -19,7 +19,7 @@
 // The entry's shadow target; null when the holder is absent, empty or holds no target.
 [[nodiscard]] const vx_resource_target* spot_shadow_target(const c_render_queue::spot_light_entry& light);
 
-// Whether the light is drawn: a shadow target held (a rate-limited line when it is not) and finite,
-// non-negative values (the light values check).
+// Whether the light is drawn: a shadow target held, a finite angle (a rate-limited line when either
+// fails) and finite, non-negative values (the light values check).
 [[nodiscard]] bool spot_light_drawable(const char* kind, const c_render_queue::spot_light_entry& light,
                                        const vx_mat4& world);

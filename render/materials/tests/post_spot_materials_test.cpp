@@ -573,7 +573,8 @@ TEST_F(PostSpotRecorder, SpotUnitOrdersAndMatrices)
 }
 
 // An empty profile holder (or one whose texture is not loaded) binds the white 1 x 1 profile; an
-// entry whose shadow holder holds no target draws nothing and makes no GL call.
+// entry whose shadow holder holds no target, or whose angle, range or colour cannot be drawn, draws
+// nothing and makes no GL call.
 TEST_F(PostSpotRecorder, SpotEmptyHolders)
 {
     const gl_uint white = materials->spot.white_profile->name();
@@ -604,7 +605,15 @@ TEST_F(PostSpotRecorder, SpotEmptyHolders)
     spot_holders null_holder(nullptr, nullptr);
     null_holder.entry.shadow_target = nullptr;
     null_holder.entry.ies_texture = nullptr;
-    for (const spot_holders* holders : {&no_shadow, &wrong_shadow, &null_holder})
+    // Held targets but values that cannot be drawn: a non-finite angle or range, a negative colour.
+    spot_holders bad_angle(nullptr, third);
+    bad_angle.entry.angle = std::numeric_limits<float>::quiet_NaN();
+    spot_holders bad_range(nullptr, third);
+    bad_range.entry.range = std::numeric_limits<float>::infinity();
+    spot_holders bad_colour(nullptr, third);
+    bad_colour.entry.color = {1.0f, -1.0f, 0.0f};
+    for (const spot_holders* holders :
+         {&no_shadow, &wrong_shadow, &null_holder, &bad_angle, &bad_range, &bad_colour})
     {
         ASSERT_TRUE(materials->spot.bind(camera, 0.0f, gbuffer, plain, {}, 0));
         ASSERT_TRUE(materials->spot_volume.bind(camera, camera, 0.0f, second, plain, {}, 4));
