@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "engine/platform/gpu/tests/gl_recorder.h"
+#include "engine/platform/gpu/texture_file.h"
 #include "render/materials/post_material_common.h"
 #include "render/materials/tests/test_post_spot_materials.h"
 
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
@@ -667,4 +670,42 @@ TEST_F(PostSpotRecorder, FlareUnits)
     EXPECT_FALSE(materials->spot_volume.bind(camera, camera, 0.0f, nullptr, plain, {}, 4));
     materials->light_flare.draw(quad, {}, {}, vx_mat4());
     EXPECT_TRUE(recorder.calls.empty());
+}
+
+// The blue noise the temporal smoothing reads: 64 x 64, every value 0 to 255 on 16 pixels, and the
+// darkest sixteenth spread out: no two of its pixels nearer than 2.5 pixels on the torus.
+TEST(PostSpotTextures, BlueNoiseIsEvenAndSpread)
+{
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/graphics/noise/blue_noise.txtr",
+                     std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    vx_texture_image image;
+    // The parser answers true on failure.
+    ASSERT_FALSE(texture_file_parse(image, bytes));
+    ASSERT_EQ(image.width, 64u);
+    ASSERT_EQ(image.height, 64u);
+    ASSERT_EQ(image.format, texture_format_rgba8);
+    const std::uint8_t* pixels = image.blocks.at(0)->data();
+    std::array<int, 256> counts{};
+    std::vector<std::pair<int, int>> darkest;
+    for (int i = 0; i < 64 * 64; ++i)
+    {
+        const std::uint8_t value = pixels[i * 4];
+        EXPECT_EQ(pixels[i * 4 + 1], value);
+        ++counts[value];
+        if (value < 16)
+            darkest.emplace_back(i % 64, i / 64);
+    }
+    for (const int count : counts)
+        EXPECT_EQ(count, 16);
+    ASSERT_EQ(darkest.size(), 256u);
+    for (std::size_t a = 0; a < darkest.size(); ++a)
+        for (std::size_t b = a + 1; b < darkest.size(); ++b)
+        {
+            const int dx = std::min(std::abs(darkest[a].first - darkest[b].first),
+                                    64 - std::abs(darkest[a].first - darkest[b].first));
+            const int dy = std::min(std::abs(darkest[a].second - darkest[b].second),
+                                    64 - std::abs(darkest[a].second - darkest[b].second));
+            EXPECT_GE(dx * dx + dy * dy, 7) << a << " " << b;
+        }
 }
