@@ -316,3 +316,44 @@ TEST_F(PostGl, DebugViewByIndex)
             EXPECT_NEAR(shown.at(10, 50, c), r.expected[static_cast<std::size_t>(c)], 2e-3f) << int(r.index);
     }
 }
+
+// Motion blur along a velocity of a tenth of the screen to the right: a bright stripe spreads over
+// the pixels beside it along the motion and keeps its total; pixels far from it stay black. Where
+// the depth is the sky's nothing moves.
+TEST_F(PostGl, MotionBlurAlongTheVelocity)
+{
+    vx_resource_target_multiple& gbuffer = materials_gl::gbuffer();
+    // Velocity (0.102, 0) everywhere, depth 0.5.
+    gbuffer.bind_and_clear(0xFF00001Au, true);
+    const std::vector<std::uint32_t> half_depth(64 * 64, 0x80000000u);
+    const vx_gl_table& g = gl();
+    g.active_texture(gl_const::texture0);
+    g.bind_texture(gl_const::texture_2d, gbuffer.depth().texture);
+    g.pixel_storei(gl_const::unpack_alignment, 4);
+    g.tex_sub_image_2d(gl_const::texture_2d, 0, 0, 0, 64, 64, gl_const::depth_stencil,
+                       gl_const::unsigned_int_24_8, half_depth.data());
+    g.bind_texture(gl_const::texture_2d, 0);
+    vx_resource_target* source = post_hdr_target(64, 64, "stripe");
+    vx_resource_target* out = post_hdr_target(64, 64, "stripe blurred");
+    hdr_image stripe = post_flat_image(64, 64, 0.0f);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 30; x < 34; ++x)
+            stripe.set(x, y, 1.0f, 1.0f, 1.0f);
+    post_upload(*source, stripe);
+    post_begin_pass(*out);
+    ASSERT_TRUE(s_materials->motion_blur.bind(s_screen.camera));
+    s_materials->motion_blur.draw(s_screen.quad, source, &gbuffer);
+    s_materials->motion_blur.end();
+    const hdr_image blurred = post_read(*out);
+    materials_gl::write_png("post_motion_blur", post_read_bytes(*out));
+    double row = 0.0;
+    for (int x = 0; x < 64; ++x)
+        row += blurred.at(x, 20, 0);
+    EXPECT_NEAR(row, 4.0, 0.6);
+    EXPECT_GT(blurred.at(28, 20, 0), 0.1f);
+    EXPECT_GT(blurred.at(35, 20, 0), 0.1f);
+    EXPECT_LT(blurred.at(31, 20, 0), 0.9f);
+    EXPECT_NEAR(blurred.at(20, 20, 0), 0.0f, 1e-3f);
+    EXPECT_NEAR(blurred.at(44, 20, 0), 0.0f, 1e-3f);
+    EXPECT_EQ(g.get_error(), gl_const::no_error);
+}
