@@ -1,11 +1,25 @@
 #pragma once
-// c_material_ssao_blur: a material of the renderer's frame; its program and uniforms come with the
-// renderer's setup. Until then it holds no program.
+// c_material_ssao_blur: one direction of the small blur over the ambient occlusion.
+// "ssao_blur" with "BLUR_HORIZONTAL" or "BLUR_VERTICAL".
 
+#include "engine/platform/gpu/vertex_formats.h"
+#include "engine/platform/gpu/vx_camera.h"
+#include "engine/platform/gpu/vx_drawable_geometry.h"
+#include "engine/platform/gpu/vx_resource_target.h"
 #include "engine/platform/ui/vx_material.h"
+#include "render/materials/material_common.h"
 
 class c_material_ssao_blur : public vx_material
 {
 public:
-    using vx_material::vx_material;
+    static constexpr std::array<const char*, 2> attribute_names{"vertex_position_in", "vertex_coord0_in"};
+    static constexpr std::array<const char*, 2> uniform_names{"mat_view_proj", "texture_diffuse"};
+
+    void init(vx_resource_manager& manager, bool horizontal);
+    bool bind(const vx_camera& camera) const;
+    // Unit 0 the source's colour; nothing without a source.
+    void draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target* source) const;
+
+    std::array<vx_program_binding*, 2> attributes{};
+    std::array<vx_program_binding*, 2> uniforms{};
 };

@@ -19,9 +19,10 @@ c_renderer_material_set::~c_renderer_material_set()
     second_view_targets.target_groups.destroy();
     view_targets.targets.destroy();
     view_targets.target_groups.destroy();
-    material_ssao.kernel.destroy();
-    material_ssao.noise.destroy();
-    material_ssao.samples.destroy();
+    for (vx_ring_array<vx_vec3>& kernel : material_ssao.kernels)
+    {
+        kernel.destroy();
+    }
     for (vx_string& text : material_tonemap.strings)
     {
         text.clear();

@@ -118,6 +118,14 @@ void vec4(const vx_program_binding* handle, float x, float y, float z, float w)
     }
 }
 
+void vec3_array(const vx_program_binding* handle, const float* values, std::int32_t count)
+{
+    if (usable(handle) && count > 0)
+    {
+        gl().uniform_3fv(handle->location, count, values);
+    }
+}
+
 void rand_offset(const vx_program_binding* handle)
 {
     // Drawn even when the program dropped the name, so the generator advances the same way.

@@ -72,6 +72,8 @@ void vec3(const vx_program_binding* handle, const vx_vec3& value);
 // A double triple narrowed to floats.
 void vec3d(const vx_program_binding* handle, const vx_vec3d& value);
 void vec4(const vx_program_binding* handle, float x, float y, float z, float w);
+// `count` three-float vectors from `values` (3 x count floats) to an array uniform.
+void vec3_array(const vx_program_binding* handle, const float* values, std::int32_t count);
 // Two fresh values, each (r AND 0x7FFF) / 32767 of the calling thread's generator: the second draw
 // goes first.
 void rand_offset(const vx_program_binding* handle);

@@ -7,7 +7,10 @@
 // and wind strength (G); "fractal_noise_0.txtr" and "fractal_noise_1.txtr" three independent
 // noises each (the renderer's materials read R); all 256 x 256 RGBA8, one frame, alpha 255.
 // "white_noise.txtr" is uniform noise: every byte of R, G and B on its own, each value 0 to 255 equally
-// likely. "foam_particle.txtr" is 64 x 64: a smooth radial falloff from 1 at the centre to 0 at the edge
+// likely. "blue_noise.txtr" is 64 x 64: every value 0 to 255 sixteen times, ranked so that each threshold
+// of it scatters its pixels evenly (void-and-cluster: seeded points, then each next pixel where the
+// pattern's energy, a bell around every set pixel on the torus, is lowest), the same in R, G and B.
+// "foam_particle.txtr" is 64 x 64: a smooth radial falloff from 1 at the centre to 0 at the edge
 // circle, in every channel. Each channel is fractal
 // gradient noise on lattices whose period divides the image, so the image tiles; the gradients
 // come from an integer hash of the corner and a fixed seed, and only additions, multiplications
@@ -202,6 +205,100 @@ bool write_falloff(const std::string& path)
     return write_bytes(path, image);
 }
 
+constexpr int blue_side = 64;
+constexpr int blue_reach = 8;
+
+// The energy field of the set pixels, kept up to date as pixels are set and cleared.
+struct blue_field
+{
+    std::vector<float> energy = std::vector<float>(blue_side * blue_side, 0.0f);
+    std::vector<std::uint8_t> set = std::vector<std::uint8_t>(blue_side * blue_side, 0);
+
+    void change(int index, float sign)
+    {
+        const int px = index % blue_side;
+        const int py = index / blue_side;
+        for (int dy = -blue_reach; dy <= blue_reach; ++dy)
+            for (int dx = -blue_reach; dx <= blue_reach; ++dx)
+            {
+                const float d2 = static_cast<float>(dx * dx + dy * dy);
+                const float weight = 1.0f / (1.0f + d2 * d2 / 16.0f);
+                const int x = (px + dx + blue_side) % blue_side;
+                const int y = (py + dy + blue_side) % blue_side;
+                energy[static_cast<std::size_t>(y * blue_side + x)] += sign * weight;
+            }
+        set[static_cast<std::size_t>(index)] = sign > 0.0f ? 1 : 0;
+    }
+    // The set pixel of highest energy (want_set) or the clear one of lowest; the first on ties.
+    [[nodiscard]] int extreme(bool want_set) const
+    {
+        int best = -1;
+        for (int i = 0; i < blue_side * blue_side; ++i)
+        {
+            if ((set[static_cast<std::size_t>(i)] != 0) != want_set)
+                continue;
+            const float e = energy[static_cast<std::size_t>(i)];
+            if (best < 0 || (want_set ? e > energy[static_cast<std::size_t>(best)]
+                                      : e < energy[static_cast<std::size_t>(best)]))
+                best = i;
+        }
+        return best;
+    }
+};
+
+bool write_blue_noise(const std::string& path)
+{
+    constexpr int count = blue_side * blue_side;
+    blue_field field;
+    // Seed points by hash, then swap the tightest cluster into the largest void until it settles.
+    for (int i = 0; i < count; ++i)
+        if (hash_corner(static_cast<std::uint32_t>(i % blue_side), static_cast<std::uint32_t>(i / blue_side),
+                        0x5eed0030u) %
+                10 ==
+            0)
+            field.change(i, 1.0f);
+    for (int guard = 0; guard < count; ++guard)
+    {
+        const int cluster = field.extreme(true);
+        field.change(cluster, -1.0f);
+        const int void_at = field.extreme(false);
+        field.change(void_at, 1.0f);
+        if (void_at == cluster)
+            break;
+    }
+    std::vector<int> rank(count, 0);
+    blue_field seeds = field;
+    int seeded = 0;
+    for (const std::uint8_t s : field.set)
+        seeded += s;
+    // The seeds ranked by removing the tightest cluster, the rest by filling the largest void.
+    for (int r = seeded - 1; r >= 0; --r)
+    {
+        const int cluster = seeds.extreme(true);
+        seeds.change(cluster, -1.0f);
+        rank[static_cast<std::size_t>(cluster)] = r;
+    }
+    for (int r = seeded; r < count; ++r)
+    {
+        const int void_at = field.extreme(false);
+        field.change(void_at, 1.0f);
+        rank[static_cast<std::size_t>(void_at)] = r;
+    }
+    vx_texture_image image;
+    image.format = texture_format_rgba8;
+    image.width = blue_side;
+    image.height = blue_side;
+    vx_byte_block& frame = image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(count * 4));
+    for (int i = 0; i < count; ++i)
+    {
+        const auto value = static_cast<std::uint8_t>(rank[static_cast<std::size_t>(i)] * 256 / count);
+        std::uint8_t* pixel = frame->data() + i * 4;
+        pixel[0] = pixel[1] = pixel[2] = value;
+        pixel[3] = 255;
+    }
+    return write_bytes(path, image);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -226,6 +323,7 @@ int main(int argc, char** argv)
                     write_image(folder + "/fractal_noise_0.txtr", noise_0) &&
                     write_image(folder + "/fractal_noise_1.txtr", noise_1) &&
                     write_white_noise(folder + "/white_noise.txtr") &&
+                    write_blue_noise(folder + "/blue_noise.txtr") &&
                     (argc == 2 || write_falloff(std::string(argv[2]) + "/foam_particle.txtr"));
     if (!ok)
     {

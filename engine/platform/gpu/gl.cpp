@@ -106,6 +106,7 @@ constexpr vx_gl_table no_op_table = {
     .uniform_2f = [](gl_int, gl_float, gl_float) {},
     .uniform_3f = [](gl_int, gl_float, gl_float, gl_float) {},
     .uniform_4fv = [](gl_int, gl_sizei, const gl_float*) {},
+    .uniform_3fv = [](gl_int, gl_sizei, const gl_float*) {},
     .draw_elements_instanced = [](gl_enum, gl_sizei, gl_enum, const void*, gl_sizei) {},
     .get_uniform_block_index = [](gl_uint, const gl_char*) -> gl_uint { return gl_const::invalid_index; },
     .uniform_block_binding = [](gl_uint, gl_uint, gl_uint) {},

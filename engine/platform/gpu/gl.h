@@ -230,6 +230,7 @@ struct vx_gl_table
     void (*uniform_2f)(gl_int location, gl_float x, gl_float y);
     void (*uniform_3f)(gl_int location, gl_float x, gl_float y, gl_float z);
     void (*uniform_4fv)(gl_int location, gl_sizei count, const gl_float* values);
+    void (*uniform_3fv)(gl_int location, gl_sizei count, const gl_float* values);
     void (*draw_elements_instanced)(gl_enum mode, gl_sizei count, gl_enum type, const void* offset,
                                     gl_sizei instances);
     // Uniform blocks and the buffer ranges they read.

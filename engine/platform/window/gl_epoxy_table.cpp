@@ -101,6 +101,8 @@ const vx_gl_table epoxy_table = {
     .uniform_3f = [](gl_int location, gl_float x, gl_float y, gl_float z) { glUniform3f(location, x, y, z); },
     .uniform_4fv = [](gl_int location, gl_sizei count, const gl_float* values)
     { glUniform4fv(location, count, values); },
+    .uniform_3fv = [](gl_int location, gl_sizei count, const gl_float* values)
+    { glUniform3fv(location, count, values); },
     .draw_elements_instanced =
         [](gl_enum mode, gl_sizei count, gl_enum type, const void* offset, gl_sizei instances)
     { glDrawElementsInstanced(mode, count, type, offset, instances); },

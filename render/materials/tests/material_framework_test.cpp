@@ -469,6 +469,7 @@ TEST(MaterialTextures, TheGeneratorMakesTheCommittedImagesAgain)
     for (const auto& [made, committed] : {std::pair{"fractal_noise_0.txtr", "noise/fractal_noise_0.txtr"},
                                           std::pair{"fractal_noise_1.txtr", "noise/fractal_noise_1.txtr"},
                                           std::pair{"white_noise.txtr", "noise/white_noise.txtr"},
+                                          std::pair{"blue_noise.txtr", "noise/blue_noise.txtr"},
                                           std::pair{"foam_particle.txtr", "effects/foam/foam_particle.txtr"}})
     {
         const std::vector<char> ours = bytes(folder / made);

@@ -334,6 +334,12 @@ private:
                 add("glUniform4fv", {location, count});
                 s_current->calls.back().values.assign(values, values + 4 * count);
             },
+            .uniform_3fv =
+                [](gl_int location, gl_sizei count, const gl_float* values)
+            {
+                add("glUniform3fv", {location, count});
+                s_current->calls.back().values.assign(values, values + 3 * count);
+            },
             .draw_elements_instanced =
                 [](gl_enum mode, gl_sizei count, gl_enum type, const void* offset, gl_sizei instances)
             {

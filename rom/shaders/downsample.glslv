@@ -1,0 +1,2 @@
+// The screen quad.
+#include screen_quad.glsl
