@@ -108,7 +108,8 @@ TEST_F(DrillRig, GrindsTheBaseIslandsIronRockIntoItsHopperAndSmeltsAnIngot)
     ASSERT_GE(ingot_at, 0) << "top speed " << top_speed << ", ore " << store.amounts[1];
     EXPECT_GE(ingot_at, 301) << "the smelter's counter runs from the first piece";
     EXPECT_EQ(store.amounts[6], 1);
-    ASSERT_GE(ore_seen.size(), 12u);
+    // 0, one piece at a time up to at least 9, then the batch.
+    ASSERT_GE(ore_seen.size(), 11u);
     for (std::size_t i = 1; i + 1 < ore_seen.size(); ++i)
         EXPECT_EQ(ore_seen[i], static_cast<std::int32_t>(i)) << "one piece at a time";
     // The batch took ten (a piece ground in the same tick counts on from there).

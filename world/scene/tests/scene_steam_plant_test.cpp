@@ -135,8 +135,9 @@ TEST_F(SceneSteamPlant, BurnsCoalAndDieselAndBoilsItsFeedWater)
 }
 
 // The same plant with its boiler's steam led out through a turbine, whose shaft runs through a
-// torque meter, into a condenser cooled by a loop of sea water: over ninety seconds the turbine
-// spins its shaft and the condenser holds the fresh water it made.
+// torque meter, into a condenser cooled by sea water that a pump on its own battery draws up through
+// pipes from below the surface and lets back down: over ninety seconds the turbine spins its shaft,
+// the loop stays near the sea's temperature and the condenser holds the fresh water it made.
 TEST_F(SceneSteamPlant, TheTurbinePlantsSteamSpinsItsShaftAndCondensesIntoFreshWater)
 {
     c_scene_vehicle& vehicle = add(1, plant_file_text("steam_turbine_plant.xml"), {40.0, 0.5, 0.0}, true, true);
@@ -171,9 +172,15 @@ TEST_F(SceneSteamPlant, TheTurbinePlantsSteamSpinsItsShaftAndCondensesIntoFreshW
     std::printf("turbine speed %.3f flow %.3f (top %.3f), condenser fresh water %.3f steam %.3f temp %.1f\n",
                 turbine->speed, turbine->torque_value_1.flow, top_flow, fresh,
                 condenser->contained_volume.vol(e_fluid_type::steam), condenser->contained_volume.temp);
+    const c_fluid_contents& loop = condenser->contained_volume_secondary;
+    std::printf("loop total %.3f temp %.1f fresh %.3f sea %.3f air %.3f; ports %.3f %.3f\n", loop.vol_total, loop.temp,
+                loop.vol(e_fluid_type::fresh_water), loop.vol(e_fluid_type::sea_water), loop.vol(e_fluid_type::air),
+                condenser->fluid_inputs[0].pressure_at({}), condenser->fluid_inputs[1].pressure_at({}));
     EXPECT_TRUE(finite);
     EXPECT_GT(turbine->torque_value_1.flow, 1.0f);
     EXPECT_GT(fresh, 0.0f);
+    EXPECT_GT(loop.vol(e_fluid_type::sea_water), 0.0f) << "the pump keeps sea water in the loop";
+    EXPECT_LT(loop.temp, 50.0f);
 }
 
 } // namespace
