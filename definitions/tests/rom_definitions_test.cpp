@@ -236,14 +236,15 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
                  std::string_view(e.file) == "modular_drive_belt" ||
                  std::string_view(e.file) == "nuclear_fuel_rod" ||
                  std::string_view(e.file) == "steam_hopper" || std::string_view(e.file) == "steam_bin" ||
-                 std::string_view(e.file) == "steam_hopper_large" || std::string_view(e.file) == "steam_smelter" ||
-                 e.type == 55 || e.type == 19 || e.type == 22 ||
+                 std::string_view(e.file) == "steam_hopper_large" ||
+                 std::string_view(e.file) == "steam_smelter" || e.type == 55 || e.type == 19 ||
+                 e.type == 22 ||
                  (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
             // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain
-            // booster segment, an engine's drive belt, a fuel rod, an ore hopper, bin or smelter, a friction pad, a
-            // ladder, a handle, an ammunition box and a belt link have no ports.
+            // booster segment, an engine's drive belt, a fuel rod, an ore hopper, bin or smelter, a friction
+            // pad, a ladder, a handle, an ammunition box and a belt link have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

@@ -77,7 +77,8 @@ bool store_mined_unit(drill_registration& drill, std::int32_t kind, drilling_pee
     if (total >= drill.hopper_capacity)
         return false;
     const std::int32_t count = ++drill.hopper_counts[static_cast<std::size_t>(kind)];
-    peers.push_hopper_level(drill.vehicle_id, drill.body_id, drill.voxel, count, static_cast<std::uint32_t>(kind));
+    peers.push_hopper_level(drill.vehicle_id, drill.body_id, drill.voxel, count,
+                            static_cast<std::uint32_t>(kind));
     return true;
 }
 

@@ -37,7 +37,8 @@ budget_text text_of(e_request_budget budget)
                                                      " flares, glow sticks, bombs, grenades or ore in one "
                                                      "tick; the rest are dropped"};
     case e_request_budget::machine_ore:
-        return {"request budget: machine ore", "sent more than " + std::to_string(machine_ore_requests_per_tick) +
+        return {"request budget: machine ore", "sent more than " +
+                                                   std::to_string(machine_ore_requests_per_tick) +
                                                    " machine ore pieces in one tick; the rest are dropped"};
     case e_request_budget::projectiles:
         return {"request budget: projectiles", "sent more than " + std::to_string(projectiles_per_tick) +

@@ -19,8 +19,8 @@
 
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"
-#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
@@ -295,7 +295,8 @@ private:
     void place_drill_segment(c_vehicle_tick_context& context);
     // The drill ghost's place: the body transform, then the part's place and turn on the body,
     // then half a metre along its +y axis.
-    [[nodiscard]] vx_mat4d drill_ghost_transform(const vx_mat4d& body_transform, const vx_vec3& body_centre) const;
+    [[nodiscard]] vx_mat4d drill_ghost_transform(const vx_mat4d& body_transform,
+                                                 const vx_vec3& body_centre) const;
     // Uniform in 0..1 from the dispenser's own generator, seeded from the part's voxel on first use.
     [[nodiscard]] float dispense_draw();
     // The part's local +y axis, negated for a y-mirrored definition.

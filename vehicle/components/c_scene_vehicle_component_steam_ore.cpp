@@ -58,9 +58,10 @@ float c_scene_vehicle_component_steam::dispense_draw()
     {
         // Parts of one vehicle draw apart: the seed mixes the voxel.
         const auto mix = [](std::int32_t v) { return static_cast<std::uint32_t>(v) & 0x3FFu; };
-        dispense_random = (mix(voxel_position.x) | mix(voxel_position.y) << 10 | mix(voxel_position.z) << 20) *
-                              2654435761u |
-                          1u;
+        dispense_random =
+            (mix(voxel_position.x) | mix(voxel_position.y) << 10 | mix(voxel_position.z) << 20) *
+                2654435761u |
+            1u;
     }
     return static_cast<float>(random_lcg_next(dispense_random) & 0x7FFFu) / 32767.0f;
 }
@@ -91,7 +92,8 @@ void c_scene_vehicle_component_steam::apply_store_change(vehicle_peers* peers, s
     const std::int32_t kept = std::clamp(amount, 0, capacity);
     ore_island->amounts[static_cast<std::size_t>(type)] = kept;
     if (peers != nullptr)
-        peers->push_hopper_level(vehicle_id, body_index, voxel_position, kept, static_cast<std::uint32_t>(type));
+        peers->push_hopper_level(vehicle_id, body_index, voxel_position, kept,
+                                 static_cast<std::uint32_t>(type));
 }
 
 bool c_scene_vehicle_component_steam::take_into_store(vehicle_peers* peers, std::uint32_t vehicle_id,
@@ -358,20 +360,21 @@ void c_scene_vehicle_component_steam::step_drill(c_vehicle_tick_context& context
 }
 
 vx_mat4d c_scene_vehicle_component_steam::drill_ghost_transform(const vx_mat4d& body_transform,
-                                                               const vx_vec3& body_centre) const
+                                                                const vx_vec3& body_centre) const
 {
     const vx_vec3 up = local_up_axis();
-    const vx_vec3 at = vx_vec3{static_cast<float>(voxel_position.x) * 0.25f,
-                               static_cast<float>(voxel_position.y) * 0.25f,
-                               static_cast<float>(voxel_position.z) * 0.25f} -
-                       body_centre + up * 0.5f;
+    const vx_vec3 at =
+        vx_vec3{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f} -
+        body_centre + up * 0.5f;
     vx_mat4d local;
     local.set_rotation(orientation.to_mat3());
     local.set_translation(vx_vec3d_from_vec3(at));
     return vx_mat4d::product(body_transform, local);
 }
 
-void c_scene_vehicle_component_steam::create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_steam::create_physics(vx_physics_scene& scene,
+                                                     vx_physics_scene_object* body_object,
                                                      const vx_vec3& body_centre)
 {
     if (steam_kind() != static_cast<std::int32_t>(e_steam_component_type::drill) || body_object == nullptr)
@@ -409,7 +412,8 @@ void c_scene_vehicle_component_steam::release_physics(vx_physics_scene& scene)
     drill_contacts.clear_keeping_storage();
 }
 
-void c_scene_vehicle_component_steam::step_physics_effects(vx_physics_scene& scene, const vx_mat4d& body_transform,
+void c_scene_vehicle_component_steam::step_physics_effects(vx_physics_scene& scene,
+                                                           const vx_mat4d& body_transform,
                                                            const vx_vec3& body_centre)
 {
     drill_contacts.clear_keeping_storage();

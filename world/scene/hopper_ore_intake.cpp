@@ -15,7 +15,8 @@ namespace
 // transform or the box is not finite.
 bool zone_world_bounds(const hopper_zone& zone, vx_vec3d& low, vx_vec3d& high)
 {
-    const vx_vec3d centre_local{(zone.box_min.x + zone.box_max.x) * 0.5, (zone.box_min.y + zone.box_max.y) * 0.5,
+    const vx_vec3d centre_local{(zone.box_min.x + zone.box_max.x) * 0.5,
+                                (zone.box_min.y + zone.box_max.y) * 0.5,
                                 (zone.box_min.z + zone.box_max.z) * 0.5};
     const vx_vec3d half{(zone.box_max.x - zone.box_min.x) * 0.5, (zone.box_max.y - zone.box_min.y) * 0.5,
                         (zone.box_max.z - zone.box_min.z) * 0.5};
@@ -26,7 +27,8 @@ bool zone_world_bounds(const hopper_zone& zone, vx_vec3d& low, vx_vec3d& high)
     for (int row = 0; row < 3; ++row)
     {
         // Column-major: element (row, column) at column * 4 + row.
-        *out[row] = std::fabs(m[row]) * half.x + std::fabs(m[4 + row]) * half.y + std::fabs(m[8 + row]) * half.z;
+        *out[row] =
+            std::fabs(m[row]) * half.x + std::fabs(m[4 + row]) * half.y + std::fabs(m[8 + row]) * half.z;
     }
     low = {centre.x - reach.x, centre.y - reach.y, centre.z - reach.z};
     high = {centre.x + reach.x, centre.y + reach.y, centre.z + reach.z};
@@ -68,10 +70,10 @@ void hopper_ore_intake::run(c_world_layers& layers, vehicle_peers* peers, rate_l
             {
                 ++m_cap_hits;
                 if (log != nullptr)
-                    log->write("hopper intake",
-                               "[WARNING] a hopper of vehicle " + std::to_string(zone.vehicle_id) + " took " +
-                                   std::to_string(lumps_per_zone_per_tick) +
-                                   " ore lumps in one tick; the rest wait for the next");
+                    log->write("hopper intake", "[WARNING] a hopper of vehicle " +
+                                                    std::to_string(zone.vehicle_id) + " took " +
+                                                    std::to_string(lumps_per_zone_per_tick) +
+                                                    " ore lumps in one tick; the rest wait for the next");
                 break;
             }
             if (!hopper->take_into_store(peers, zone.vehicle_id, zone.body_index, lump.ore_type))

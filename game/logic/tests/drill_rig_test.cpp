@@ -39,7 +39,8 @@ protected:
     void add_base_island()
     {
         vx_xml_document document(false);
-        ASSERT_TRUE(document.parse_text(file_text(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/island12.xml")));
+        ASSERT_TRUE(
+            document.parse_text(file_text(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/island12.xml")));
         serialise_child_definition(document, document.root(), tile);
         const tile_add_context parts = scene.tile_add_parts(true);
         ASSERT_NE(scene.tiles.add_tile(parts, 0, 0, "data/tiles/island12.xml", &tile, true), nullptr);
@@ -114,7 +115,8 @@ TEST_F(DrillRig, GrindsTheBaseIslandsIronRockIntoItsHopperAndSmeltsAnIngot)
         EXPECT_EQ(ore_seen[i], static_cast<std::int32_t>(i)) << "one piece at a time";
     // The batch took ten (a piece ground in the same tick counts on from there).
     const std::int32_t before = ore_seen[ore_seen.size() - 2];
-    EXPECT_TRUE(ore_seen.back() == before - 10 || ore_seen.back() == before - 9) << before << " " << ore_seen.back();
+    EXPECT_TRUE(ore_seen.back() == before - 10 || ore_seen.back() == before - 9)
+        << before << " " << ore_seen.back();
     EXPECT_EQ(lumps, 0) << "the store had room for every piece";
     EXPECT_LT(iron->count, 100);
 }

@@ -4,11 +4,11 @@
 #include "engine/core/math/vx_mat.h"
 #include "game/logic/mineral_drilling.h"
 
+#include "definitions/c_component_definition.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "net/messages/server_to_client_events_1_86.h"
-#include "definitions/c_component_definition.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "world/environment/c_world_layers.h"

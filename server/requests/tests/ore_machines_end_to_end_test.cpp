@@ -37,8 +37,8 @@ const vx_vec3d ore_plant_at{312.0, 0.5, 40.0};
 constexpr std::uint32_t ore_type_iron_ore = 1;
 constexpr std::uint32_t ore_type_iron_ingot = 6;
 constexpr std::int32_t ore_rig_capacity = 27;
-const char* const ore_store_keys[] = {"content", "iron",    "alu",         "gold",   "gold_dirt", "uran",
-                                  "i_iron",  "i_steel", "i_alu", "i_gold_dirt", "i_gold",    "i_uran"};
+const char* const ore_store_keys[] = {"content", "iron",    "alu",   "gold",        "gold_dirt", "uran",
+                                      "i_iron",  "i_steel", "i_alu", "i_gold_dirt", "i_gold",    "i_uran"};
 
 // One level heard: the update's tick, the type and the amount.
 struct ore_heard_level
@@ -95,7 +95,8 @@ std::size_t ore_component_index(const char* file, const char* definition)
 }
 
 // A number attribute of the first `tag` element within component `index`'s state; NaN without.
-double ore_component_number(const std::string& state, std::size_t index, const std::string& tag, const char* key)
+double ore_component_number(const std::string& state, std::size_t index, const std::string& tag,
+                            const char* key)
 {
     const std::string name = "<c_" + std::to_string(index);
     std::size_t at = state.find(name + " ");
@@ -202,7 +203,8 @@ TEST_F(ServerOreMachines, TheRigMinesAndSmeltsTheTurbineTurnsAndBothKeepTheirSta
 
     // A save 90 s after the spawn.
     const std::uint32_t so_far = static_cast<std::uint32_t>(heard_tick(admin()) - spawned_tick);
-    ASSERT_TRUE(pump_server_ticks(admin(), ticks_in(std::chrono::seconds(90)) - so_far)) << m_server->output();
+    ASSERT_TRUE(pump_server_ticks(admin(), ticks_in(std::chrono::seconds(90)) - so_far))
+        << m_server->output();
     ASSERT_TRUE(save(admin())) << m_server->output();
     const std::vector<std::int32_t> saved = ore_stored_amounts(state_file(rig));
     ASSERT_EQ(saved.size(), 12u) << state_file(rig);
@@ -214,11 +216,13 @@ TEST_F(ServerOreMachines, TheRigMinesAndSmeltsTheTurbineTurnsAndBothKeepTheirSta
     const std::string plant_state = state_file(plant);
     const double flow =
         ore_component_number(plant_state, ore_component_index("steam_turbine_plant.xml", "steam_turbine"),
-                         "torque_value_1", "flow");
-    const double fresh = ore_component_number(
-        plant_state, ore_component_index("steam_turbine_plant.xml", "steam_condenser"), "contained_volume", "vol_0");
-    std::printf("saved store total %d (iron ore %d, ingots %d), turbine flow %.3f, condenser fresh water %.4f\n",
-                total, saved[ore_type_iron_ore], saved[ore_type_iron_ingot], flow, fresh);
+                             "torque_value_1", "flow");
+    const double fresh =
+        ore_component_number(plant_state, ore_component_index("steam_turbine_plant.xml", "steam_condenser"),
+                             "contained_volume", "vol_0");
+    std::printf(
+        "saved store total %d (iron ore %d, ingots %d), turbine flow %.3f, condenser fresh water %.4f\n",
+        total, saved[ore_type_iron_ore], saved[ore_type_iron_ingot], flow, fresh);
     EXPECT_GT(flow, 1.0) << plant_state;
     EXPECT_GT(fresh, 0.0) << plant_state;
 
@@ -257,10 +261,12 @@ TEST_F(ServerOreMachines, TheRigMinesAndSmeltsTheTurbineTurnsAndBothKeepTheirSta
     EXPECT_TRUE(rising) << "first level after the restart: type " << after[0].type << " amount "
                         << after[0].amount << ", saved ore " << saved[ore_type_iron_ore];
     if (after[0].type == ore_type_iron_ore)
-        EXPECT_TRUE(after[0].amount == saved[ore_type_iron_ore] + 1 || after[0].amount == saved[ore_type_iron_ore] - 10)
+        EXPECT_TRUE(after[0].amount == saved[ore_type_iron_ore] + 1 ||
+                    after[0].amount == saved[ore_type_iron_ore] - 10)
             << after[0].amount << " after " << saved[ore_type_iron_ore];
     ASSERT_TRUE(save(admin())) << m_server->output();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder + "saves/autosave_server"))
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(m_folder + "saves/autosave_server"))
     {
         if (entry.is_regular_file() && entry.path().extension() == ".xml")
             EXPECT_FALSE(server_test::holds_nan(file_text(entry.path().string()))) << entry.path();

@@ -140,7 +140,8 @@ TEST_F(SceneSteamPlant, BurnsCoalAndDieselAndBoilsItsFeedWater)
 // the loop stays near the sea's temperature and the condenser holds the fresh water it made.
 TEST_F(SceneSteamPlant, TheTurbinePlantsSteamSpinsItsShaftAndCondensesIntoFreshWater)
 {
-    c_scene_vehicle& vehicle = add(1, plant_file_text("steam_turbine_plant.xml"), {40.0, 0.5, 0.0}, true, true);
+    c_scene_vehicle& vehicle =
+        add(1, plant_file_text("steam_turbine_plant.xml"), {40.0, 0.5, 0.0}, true, true);
     first_spawn_stock_list stock;
     (void)first_spawn_fill_vehicle(vehicle, {}, stock);
     c_scene_vehicle_component_steam* turbine = nullptr;
@@ -148,9 +149,11 @@ TEST_F(SceneSteamPlant, TheTurbinePlantsSteamSpinsItsShaftAndCondensesIntoFreshW
     for (const auto& owned : vehicle.bodies.at(0)->components)
     {
         c_scene_vehicle_component_steam* steam = owned->as_steam();
-        if (steam != nullptr && steam->steam_kind() == static_cast<std::int32_t>(e_steam_component_type::turbine))
+        if (steam != nullptr &&
+            steam->steam_kind() == static_cast<std::int32_t>(e_steam_component_type::turbine))
             turbine = steam;
-        if (steam != nullptr && steam->steam_kind() == static_cast<std::int32_t>(e_steam_component_type::condenser))
+        if (steam != nullptr &&
+            steam->steam_kind() == static_cast<std::int32_t>(e_steam_component_type::condenser))
             condenser = steam;
     }
     ASSERT_NE(turbine, nullptr);
@@ -173,9 +176,10 @@ TEST_F(SceneSteamPlant, TheTurbinePlantsSteamSpinsItsShaftAndCondensesIntoFreshW
                 turbine->speed, turbine->torque_value_1.flow, top_flow, fresh,
                 condenser->contained_volume.vol(e_fluid_type::steam), condenser->contained_volume.temp);
     const c_fluid_contents& loop = condenser->contained_volume_secondary;
-    std::printf("loop total %.3f temp %.1f fresh %.3f sea %.3f air %.3f; ports %.3f %.3f\n", loop.vol_total, loop.temp,
-                loop.vol(e_fluid_type::fresh_water), loop.vol(e_fluid_type::sea_water), loop.vol(e_fluid_type::air),
-                condenser->fluid_inputs[0].pressure_at({}), condenser->fluid_inputs[1].pressure_at({}));
+    std::printf("loop total %.3f temp %.1f fresh %.3f sea %.3f air %.3f; ports %.3f %.3f\n", loop.vol_total,
+                loop.temp, loop.vol(e_fluid_type::fresh_water), loop.vol(e_fluid_type::sea_water),
+                loop.vol(e_fluid_type::air), condenser->fluid_inputs[0].pressure_at({}),
+                condenser->fluid_inputs[1].pressure_at({}));
     EXPECT_TRUE(finite);
     EXPECT_GT(turbine->torque_value_1.flow, 1.0f);
     EXPECT_GT(fresh, 0.0f);
