@@ -208,6 +208,51 @@ TEST(SteamComponent, WireRecordsOfTheHeatKindsReadBack)
     }
 }
 
+// The same for the power and ore kinds, each with the settings it reads: a piston's crank offset, a
+// dispenser's filter, a smelter's recipe, a turbine's and a drill's shaft state.
+TEST(SteamComponent, WireRecordsOfThePowerAndOreKindsReadBack)
+{
+    const bool write_seeds = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::pair<const char*, sk> kinds[] = {
+        {"steam_turbine", sk::turbine},      {"steam_piston", sk::piston},
+        {"steam_dispenser", sk::ore_dispenser}, {"steam_bin", sk::storage_bin},
+        {"steam_smelter", sk::smelter},      {"steam_drill", sk::drill},
+        {"steam_loco_cylinders", sk::locomotive_cylinders}};
+    for (const auto& [name, kind] : kinds)
+    {
+        SCOPED_TRACE(name);
+        steam_rig part(kind);
+        part.part.starting_rotation = 0.25f;
+        part.part.ore_filter = 0x0F2;
+        part.part.convert_type = 5;
+        part.part.coal_fill = 0.5f;
+        part.part.torque_value_1.flow = 3.5f;
+        part.part.output_measure.value = 12.0f;
+        vx_archive archive(e_archive_mode::binary, true, e_binary_format::wire);
+        part.part.serialise(5u, archive, archive.root());
+        vx_array<std::uint8_t> record;
+        ASSERT_TRUE(archive.copy_output(record));
+        steam_rig read(kind);
+        vx_archive input(e_archive_mode::binary, false, e_binary_format::wire);
+        ASSERT_TRUE(input.load_input(record));
+        read.part.serialise(5u, input, input.root());
+        EXPECT_FALSE(input.overrun());
+        EXPECT_EQ(read.part.starting_rotation, 0.25f);
+        EXPECT_EQ(read.part.ore_filter, 0x0F2);
+        EXPECT_EQ(read.part.convert_type, 5);
+        EXPECT_EQ(read.part.coal_fill, 0.5f);
+        EXPECT_EQ(read.part.torque_value_1.flow, 3.5f);
+        EXPECT_EQ(read.part.output_measure.value, 12.0f);
+        if (!write_seeds)
+            continue;
+        std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name +
+                               ".bin",
+                           std::ios::binary);
+        seed.put(static_cast<char>((static_cast<std::uint32_t>(kind) + 3u) << 2)).put(static_cast<char>(5u));
+        seed.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+}
+
 TEST(SteamComponent, ValuesFromFilesReadSafely)
 {
     struct record_case
