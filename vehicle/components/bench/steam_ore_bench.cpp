@@ -4,12 +4,14 @@
 // BM_SteamOreTick/N: N vehicles, each a turbine between a steam supply and a condenser network on a
 // shaft spinning at 5, two pistons on one crank fed from the same steam, and a hopper, a smelter
 // (iron) and a drill sharing one ore store of 27 cells, the drill on a shaft spinning at 12.
-// Between ticks, untimed, each port is granted what it asked (a stand-in for the vehicle's network
-// step), the steam is topped up, the crank turns (the piston network step) and the store is kept
-// between 10 and 20 iron ore so the smelter keeps working. After 600 warm ticks one tick of
-// simulate_tick and post_tick of every part is timed. budget_percent is the time as a share of a
-// 16.7 ms tick; allocs_per_tick the heap allocations of one tick (the goal is none). The hopper
-// intake against the loose lumps is the world's and has its own benchmark (hopper_intake_bench).
+// Between ticks, untimed, each port is granted what it asked and each shaft turns at its
+// network's speed (a stand-in for the vehicle's network step), the steam is topped up, the crank
+// turns (the piston network step) and the store is kept between 10 and 20 iron ore so the smelter
+// keeps working. After 600 warm ticks one tick of simulate_tick and post_tick of every part is
+// timed. budget_percent is the time as a share of a 16.7 ms tick; allocs_per_tick the heap
+// allocations of one tick (the goal is none). The hopper intake against the loose lumps is the
+// world's and has its own benchmark (world/scene/bench/hopper_intake_bench.cpp); the goal is at
+// most 2 % of the tick for both together.
 
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
@@ -85,7 +87,8 @@ struct bench_ore_vehicle
         spent.contents.clear_volumes();
         turbine_shaft.speed = 5.0f;
         drill_shaft.speed = 12.0f;
-        crank.rotations_per_second = std::clamp((crank.rotations_per_second + crank.force) * 0.99f, -10.0f, 10.0f);
+        crank.rotations_per_second =
+            std::clamp((crank.rotations_per_second + crank.force) * 0.99f, -10.0f, 10.0f);
         crank.force = 0.0f;
         const float turned = crank.cam_rotation + crank.rotations_per_second / 60.0f;
         crank.cam_rotation = turned - std::floor(turned);
@@ -93,8 +96,13 @@ struct bench_ore_vehicle
             store.amounts[1] = 20;
         store.amounts[6] = 0;
         for (auto& part : parts)
+        {
             for (c_vehicle_fluid_slot& port : part->fluid_inputs)
                 port.flow = port.is_linked() ? port.demand : 0.0f;
+            // The shafts turn at their network's speed.
+            for (c_vehicle_torque_slot* port : {&part->torque_value_1, &part->torque_value_2})
+                port->flow = port->network != nullptr ? port->network->speed : 0.0f;
+        }
     }
 };
 
@@ -154,9 +162,9 @@ void BM_SteamOreTick(benchmark::State& state)
     recording_vehicle_services services;
     services.accepting_noise = false;
     std::array<c_component_definition, 6> definitions = {
-        bench_ore_definition(sk::turbine, 8),   bench_ore_definition(sk::piston, 8),
-        bench_ore_definition(sk::piston, 8),    bench_ore_definition(sk::hopper, 27),
-        bench_ore_definition(sk::smelter, 1),   bench_ore_definition(sk::drill, 1)};
+        bench_ore_definition(sk::turbine, 8), bench_ore_definition(sk::piston, 8),
+        bench_ore_definition(sk::piston, 8),  bench_ore_definition(sk::hopper, 27),
+        bench_ore_definition(sk::smelter, 1), bench_ore_definition(sk::drill, 1)};
     std::vector<std::unique_ptr<bench_ore_vehicle>> vehicles;
     for (int i = 0; i < state.range(0); ++i)
         vehicles.push_back(make_vehicle(definitions, i));

@@ -14,6 +14,7 @@
 #include "vehicle/components/testing/recording_vehicle_services.h"
 #include "vehicle/components/tests/byte_text.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -213,11 +214,13 @@ TEST(SteamComponent, WireRecordsOfTheHeatKindsReadBack)
 TEST(SteamComponent, WireRecordsOfThePowerAndOreKindsReadBack)
 {
     const bool write_seeds = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::pair<const char*, sk> kinds[] = {
-        {"steam_turbine", sk::turbine},      {"steam_piston", sk::piston},
-        {"steam_dispenser", sk::ore_dispenser}, {"steam_bin", sk::storage_bin},
-        {"steam_smelter", sk::smelter},      {"steam_drill", sk::drill},
-        {"steam_loco_cylinders", sk::locomotive_cylinders}};
+    const std::pair<const char*, sk> kinds[] = {{"steam_turbine", sk::turbine},
+                                                {"steam_piston", sk::piston},
+                                                {"steam_dispenser", sk::ore_dispenser},
+                                                {"steam_bin", sk::storage_bin},
+                                                {"steam_smelter", sk::smelter},
+                                                {"steam_drill", sk::drill},
+                                                {"steam_loco_cylinders", sk::locomotive_cylinders}};
     for (const auto& [name, kind] : kinds)
     {
         SCOPED_TRACE(name);
@@ -976,6 +979,53 @@ TEST(SteamOre, SmeltersMakeABatchOnceTheCounterAndTheInputsAreThere)
     EXPECT_EQ(steel.store.amounts[0], 0);
     EXPECT_EQ(steel.store.amounts[6], 0);
     EXPECT_EQ(steel.store.amounts[7], 1) << "coal and an iron ingot make steel";
+}
+
+// A drill's ghost: a box of half a metre, half a metre along the drill's +y axis, carrying the
+// body's record marked kind 5; contacts only while the drill spins faster than 1, at most 64 kept;
+// released by one queued destruction. Other kinds make no ghost.
+TEST(SteamOre, ADrillsGhostListsWhatItTouchesOnlyWhileSpinning)
+{
+    steam_rig other(sk::hopper);
+    vx_physics_scene scene;
+    vx_physics_scene_object_box* body =
+        scene.create_box({0.0, 5.0, 0.0}, {1.0f, 1.0f, 1.0f}, 100.0f, 1, -1, false, false);
+    other.part.create_physics(scene, body, {});
+    EXPECT_EQ(other.part.drill_ghost, nullptr);
+
+    steam_rig drill(sk::drill);
+    drill.part.voxel_position = {4, 0, 0};
+    drill.part.create_physics(scene, body, {});
+    ASSERT_NE(drill.part.drill_ghost, nullptr);
+    const auto* box = static_cast<const btBoxShape*>(drill.part.drill_ghost->shape.get());
+    EXPECT_NEAR(box->getHalfExtentsWithMargin().x(), 0.5, 1e-6);
+    const vx_vec3d centre = drill.part.drill_ghost->get_transform().translation();
+    EXPECT_NEAR(centre.x, 1.0, 1e-6);
+    EXPECT_NEAR(centre.y, 5.5, 1e-6);
+    EXPECT_EQ(drill.part.drill_ghost->user_data.load(), &drill.part.drill_ghost_record);
+    EXPECT_EQ(drill.part.drill_ghost_record.kind, 5);
+    EXPECT_EQ(drill.part.drill_ghost_record.owner, &drill.part);
+
+    for (std::uint32_t i = 0; i < c_scene_vehicle_component_steam::drill_contact_limit + 3; ++i)
+        drill.part.drill_ghost->contacts.push_back({{1.0, 6.0, 0.0}, {}, body});
+    drill.part.speed = 1.0f;
+    drill.part.step_physics_effects(scene, body->get_transform(), {});
+    EXPECT_TRUE(drill.part.drill_contacts.empty()) << "at speed 1 nothing is collected";
+    drill.part.speed = 4.0f;
+    drill.part.step_physics_effects(scene, body->get_transform(), {});
+    ASSERT_EQ(drill.part.drill_contacts.size(), c_scene_vehicle_component_steam::drill_contact_limit);
+    EXPECT_EQ(drill.part.dropped_drill_contacts, 3u);
+    EXPECT_EQ(drill.part.drill_contacts.at(0).lifetime, 120);
+    EXPECT_EQ(drill.part.drill_contacts.at(0).other, body);
+    EXPECT_NEAR(drill.part.drill_contacts.at(0).distance, 0.5f, 1e-5f);
+    drill.part.speed = 0.5f;
+    drill.part.step_physics_effects(scene, body->get_transform(), {});
+    EXPECT_TRUE(drill.part.drill_contacts.empty()) << "emptied when it slows";
+
+    drill.part.release_physics(scene);
+    EXPECT_EQ(drill.part.drill_ghost, nullptr);
+    drill.part.release_physics(scene);
+    EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_ghost>(scene), 1u);
 }
 
 TEST(SteamOre, ACatchAndABatchInOneTickBothCount)

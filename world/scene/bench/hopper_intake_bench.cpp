@@ -9,6 +9,7 @@
 // heap allocations of one run (the goal is none). Goal with the steam ore steps of
 // BM_SteamOreTick: at most 2 % of the tick together.
 
+#include "definitions/c_component_definition.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/vehicle_peers.h"
@@ -37,7 +38,8 @@ class counting_peers final : public vehicle_peers
 public:
     [[nodiscard]] bool is_authority() const override { return true; }
     [[nodiscard]] std::uint32_t peer_count() const override { return 1; }
-    void push_hopper_level(std::uint32_t, std::uint32_t, const vx_vec3i&, std::int32_t, std::uint32_t) override
+    void push_hopper_level(std::uint32_t, std::uint32_t, const vx_vec3i&, std::int32_t,
+                           std::uint32_t) override
     {
         ++heard;
     }
@@ -129,7 +131,8 @@ void BM_HopperIntake(benchmark::State& state)
     }
     const double per_run = static_cast<double>(std::max<std::uint64_t>(runs, 1));
     state.counters["allocs_per_tick"] = static_cast<double>(allocations) / per_run;
-    state.counters["budget_percent"] = 100.0 * static_cast<double>(total.count()) / per_run / intake_tick_budget_ns;
+    state.counters["budget_percent"] =
+        100.0 * static_cast<double>(total.count()) / per_run / intake_tick_budget_ns;
     state.counters["caught_per_tick"] = static_cast<double>(caught) / per_run;
 }
 

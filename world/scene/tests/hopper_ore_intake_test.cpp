@@ -2,6 +2,7 @@
 // those of its filter inside its box (in the body's frame) while the store has room, at most a
 // named number per zone and tick (the rest wait, logged); each taken lump leaves the world at once
 // and its new amount goes to the remote peers. Also the machines' ore budget.
+#include "definitions/c_component_definition.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "net/messages/client_to_server_requests_53_104.h"
