@@ -59,12 +59,22 @@ void hopper_ore_intake::run(c_world_layers& layers, vehicle_peers* peers, rate_l
         if (hopper == nullptr || !zone_world_bounds(zone, low, high))
             continue;
         std::uint32_t taken = 0;
+        // The body's inverse, made for the first lump within the zone's world box.
+        bool inverted = false;
+        vx_mat4d inverse;
         for (std::uint32_t i = 0; i < lumps.size(); ++i)
         {
             c_world_item_tracker& lump = *lumps.at(i);
             c_object_record* record = lump.record;
             if (record == nullptr || record->is_removed_or_transient() || !zone.takes(lump.ore_type) ||
-                !inside(lump.position, low, high) || !zone.contains(lump.position))
+                !inside(lump.position, low, high))
+                continue;
+            if (!inverted)
+            {
+                inverse = zone.body_transform.inverse();
+                inverted = true;
+            }
+            if (!inside(inverse.transform_point(lump.position), zone.box_min, zone.box_max))
                 continue;
             if (taken >= lumps_per_zone_per_tick)
             {

@@ -1078,6 +1078,8 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
         bool endless;
         bool authority;
         bool queue;
+        // Machine ore pieces the queue grants this tick.
+        std::int32_t budget;
         std::uint32_t damage;
         float rate_before;
         float rate_after;
@@ -1086,13 +1088,14 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
         bool emits;
     };
     const dispense_case cases[] = {
-        {"a piece of iron", -1, false, true, true, 0, 0.0f, 0.01f, 1, 4, true},
-        {"nothing of its filter: it stops", 1 << 3, false, true, true, 0, 0.5f, 0.0f, 0, 5, false},
-        {"endless fuel throws without taking", 1 << 1, true, true, true, 0, 0.0f, 0.01f, 1, 5, true},
-        {"a client shows dust, throws nothing", -1, false, false, true, 0, 0.0f, 0.01f, 0, 5, true},
-        {"no queue: nothing taken", -1, false, true, false, 0, 0.0f, 0.01f, 0, 5, true},
-        {"damaged it winds down", -1, false, true, true, 1, 0.5f, 0.49f, 1, 4, true},
-        {"wound down it throws nothing", -1, false, true, true, 1, 0.005f, 0.0f, 0, 5, false},
+        {"a piece of iron", -1, false, true, true, 9, 0, 0.0f, 0.01f, 1, 4, true},
+        {"nothing of its filter: it stops", 1 << 3, false, true, true, 9, 0, 0.5f, 0.0f, 0, 5, false},
+        {"endless fuel throws without taking", 1 << 1, true, true, true, 9, 0, 0.0f, 0.01f, 1, 5, true},
+        {"a client shows dust, throws nothing", -1, false, false, true, 9, 0, 0.0f, 0.01f, 0, 5, true},
+        {"no queue: nothing taken", -1, false, true, false, 9, 0, 0.0f, 0.01f, 0, 5, true},
+        {"the ore budget spent: nothing taken", -1, false, true, true, 0, 0, 0.0f, 0.01f, 0, 5, true},
+        {"damaged it winds down", -1, false, true, true, 9, 1, 0.5f, 0.49f, 1, 4, true},
+        {"wound down it throws nothing", -1, false, true, true, 9, 1, 0.005f, 0.0f, 0, 5, false},
     };
     for (const dispense_case& c : cases)
     {
@@ -1107,6 +1110,7 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
         dispenser.part.set_damage(c.damage);
         dispenser.services.settings.infinite_fuel = c.endless;
         dispenser.services.authority = c.authority;
+        dispenser.services.ore_budget = c.budget;
         c_vehicle_tick_context context = dispenser.services.context();
         context.settings = dispenser.services.settings;
         if (!c.queue)
@@ -1118,7 +1122,17 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
         EXPECT_EQ(dispenser.part.leak_emitter != nullptr && dispenser.part.leak_emitter->emitted > 0,
                   c.emits);
         if (c.requests == 0)
+        {
+            if (c.queue && c.authority && c.rate_after > 0.0f)
+            {
+                EXPECT_LE(dispenser.part.dispense_timer, 0.0f) << "a refused piece is tried again next tick";
+                dispenser.services.ore_budget = 1;
+                dispenser.part.simulate_tick(context);
+                EXPECT_EQ(dispenser.services.requests.size(), 1u);
+                EXPECT_EQ(dispenser.store.amounts[1], 4);
+            }
             continue;
+        }
         const auto* piece =
             dynamic_cast<const c_client_to_server_request_spawn_coal*>(dispenser.services.requests[0].get());
         ASSERT_NE(piece, nullptr);
