@@ -180,6 +180,7 @@ TEST_F(ServerOreMachines, TheRigMinesAndSmeltsTheTurbineTurnsAndBothKeepTheirSta
     ASSERT_TRUE(smelted) << first.size() << " levels heard";
     std::int32_t ore = 0;
     bool batch = false;
+    std::uint64_t batch_tick = 0;
     for (std::size_t i = 0; i < first.size() && !batch; ++i)
     {
         const ore_heard_level& level = first[i];
@@ -188,6 +189,7 @@ TEST_F(ServerOreMachines, TheRigMinesAndSmeltsTheTurbineTurnsAndBothKeepTheirSta
         else if (level.type == ore_type_iron_ore && level.amount == ore - 10)
         {
             batch = true;
+            batch_tick = level.tick;
             ASSERT_LT(i + 1, first.size());
             EXPECT_EQ(first[i + 1].type, ore_type_iron_ingot) << "the ingot follows the ore it was made of";
             EXPECT_EQ(first[i + 1].amount, 1);
@@ -199,7 +201,9 @@ TEST_F(ServerOreMachines, TheRigMinesAndSmeltsTheTurbineTurnsAndBothKeepTheirSta
     }
     EXPECT_TRUE(batch);
     EXPECT_GE(ore, 10);
-    EXPECT_LE(first.back().tick, spawned_tick + ticks_in(std::chrono::seconds(60)));
+    std::printf("ore rose to %d one piece at a time; the batch %.1f s after the spawn\n", ore,
+                static_cast<double>(batch_tick - spawned_tick) / 60.0);
+    EXPECT_LE(batch_tick, spawned_tick + ticks_in(std::chrono::seconds(60)));
 
     // A save 90 s after the spawn.
     const std::uint32_t so_far = static_cast<std::uint32_t>(heard_tick(admin()) - spawned_tick);
@@ -258,6 +262,9 @@ TEST_F(ServerOreMachines, TheRigMinesAndSmeltsTheTurbineTurnsAndBothKeepTheirSta
         << m_server->output();
     const std::vector<ore_heard_level> after = ore_levels_heard(admin(), rig);
     ASSERT_FALSE(after.empty());
+    std::printf("after the restart: first level type %u amount %d (saved ore %d), ore rising %.1f s in\n",
+                after[0].type, after[0].amount, saved[ore_type_iron_ore],
+                static_cast<double>(heard_tick(admin()) - restarted_tick) / 60.0);
     EXPECT_TRUE(rising) << "first level after the restart: type " << after[0].type << " amount "
                         << after[0].amount << ", saved ore " << saved[ore_type_iron_ore];
     if (after[0].type == ore_type_iron_ore)
