@@ -569,18 +569,19 @@ endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/tsan_suites.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/per_test_suites.cmake)
 
-# mv_gl_tests(<library> [DIR <folder>] [LIBS <extra>...])
+# mv_gl_tests(<library> [DIR <folder>] [NAME <executable>] [LIBS <extra>...])
 # One GoogleTest executable of gl_tests/*.cpp (or <folder>/*.cpp) drawing on a real OpenGL context, registered as one
 # ctest entry labelled "gl". It needs a display: tools/dev.sh test runs the "gl" entries under one
 # Xvfb with Mesa's software rasteriser. Leaks inside the system's GL and X libraries are suppressed
-# by library name (cmake/gl_leak_suppressions.txt); ours never are. Pictures that differ are written
+# by library name (cmake/gl_leak_suppressions.txt); ours never are. NAME gives a second executable of
+# the same library another name (default <library>_gl_tests). Pictures that differ are written
 # to the build folder's gl_test_output/.
 set(MV_GL_LEAK_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/gl_leak_suppressions.txt)
 function(mv_gl_tests library)
   if(NOT MV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "DIR;NAME" "LIBS" ${ARGN})
   if(NOT arg_DIR)
     set(arg_DIR gl_tests)
   endif()
@@ -589,6 +590,9 @@ function(mv_gl_tests library)
     return()
   endif()
   set(target ${library}_gl_tests)
+  if(arg_NAME)
+    set(target ${arg_NAME})
+  endif()
   add_executable(${target} ${sources})
   mv_unity_exclusions(${sources})
   mv_defer_finish(${target})

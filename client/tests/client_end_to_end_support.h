@@ -36,15 +36,18 @@ using rgb = std::array<std::uint8_t, 3>;
 constexpr rgb clear_colour{32, 48, 64};
 constexpr rgb white{255, 255, 255};
 
-// The white pixels of the text drawn with the regular font at 16 px from the top-left corner,
-// computed from the font's description and glyph texture; (x, y) with y from the top.
-inline std::set<std::pair<int, int>> text_mask(const std::string& text)
+// The white pixels of the text drawn with the font ("regular" or "small") at 16 px from the
+// top-left corner, computed from the font's description and glyph texture; (x, y) with y from
+// the top.
+inline std::set<std::pair<int, int>> text_mask(const std::string& text,
+                                               const std::string& font_name = "regular")
 {
     vx_fair_mutex lock;
     vx_font font;
-    font.read_xml(lock, data_location_rom, "graphics/fonts/regular.xml");
+    font.read_xml(lock, data_location_rom, vx_string(("graphics/fonts/" + font_name + ".xml").c_str()));
     vx_texture_image image;
-    EXPECT_FALSE(texture_file_read(image, lock, data_location_rom, "graphics/fonts/regular_0.txtr"));
+    EXPECT_FALSE(texture_file_read(image, lock, data_location_rom,
+                                   vx_string(("graphics/fonts/" + font_name + "_0.txtr").c_str())));
     const vx_array<std::uint8_t>& texels = *image.first_block();
     std::set<std::pair<int, int>> mask;
     int pen = 16;

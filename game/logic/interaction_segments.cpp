@@ -32,6 +32,23 @@ bool segment_finite3(const vx_vec3d& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// A point of the body's voxel space (voxel x 0.25) in the component's own space: less the
+// component's voxel position, turned back by its orientation (an orientation's inverse is its
+// transpose).
+vx_vec3 component_space_point(const c_scene_vehicle_component_base& component, const vx_vec3d& local)
+{
+    const vx_vec3d offset(local.x - component.voxel_position.x * 0.25,
+                          local.y - component.voxel_position.y * 0.25,
+                          local.z - component.voxel_position.z * 0.25);
+    double turned[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const vx_vec3i axis = component.orientation.column(i);
+        turned[i] = axis.x * offset.x + axis.y * offset.y + axis.z * offset.z;
+    }
+    return {static_cast<float>(turned[0]), static_cast<float>(turned[1]), static_cast<float>(turned[2])};
+}
+
 std::uint32_t body_index_of(const c_scene_vehicle& vehicle, const c_scene_vehicle_body* body)
 {
     for (std::uint32_t i = 0; i < vehicle.bodies.size(); ++i)
@@ -51,13 +68,8 @@ vx_vec3d voxel_world_point(const c_scene_vehicle& vehicle, std::uint32_t body_in
             vx_vec3d(voxel.x * 0.25 - centre.x, voxel.y * 0.25 - centre.y, voxel.z * 0.25 - centre.z));
 }
 
-vx_vec3 to_float(const vx_vec3d& v)
-{
-    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
-}
-
 void push_button(interaction_segment_context& context, std::uint32_t vehicle_id, std::uint32_t body_index,
-                 const vx_vec3i& voxel, bool pressed, const vx_vec3d& point, bool moved_away,
+                 const vx_vec3i& voxel, bool pressed, const vx_vec3& point, bool moved_away,
                  const c_scene_vehicle_component_base* component)
 {
     if (!context.push_request)
@@ -67,7 +79,7 @@ void push_button(interaction_segment_context& context, std::uint32_t vehicle_id,
     request->body_index = body_index;
     request->voxel = voxel;
     request->is_pressed = pressed;
-    request->position = to_float(point);
+    request->position = point;
     request->flag_b = moved_away;
     if (component != nullptr)
         request->button_name = component->get_display_name();
@@ -306,6 +318,7 @@ std::optional<segment_contact> find_segment_contact(const interaction_segment& s
                 contact.world_point = voxel_world_point(*vehicle, body_index, hit.voxel);
                 contact.local_point = vx_vec3d(hit.voxel.x * 0.25, hit.voxel.y * 0.25, hit.voxel.z * 0.25);
             }
+            contact.component_point = component_space_point(*component, contact.local_point);
             best = contact;
             best_distance = distance;
         }
@@ -339,7 +352,7 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
         if (!release)
             continue;
         push_button(context, segment.held_vehicle_id, segment.held_body_index, segment.held_voxel, false,
-                    segment.contact_point, true, nullptr);
+                    segment.held_point, true, nullptr);
         segment.has_held = false;
     }
 
@@ -360,7 +373,7 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
             if (segment.has_held)
             {
                 push_button(context, segment.held_vehicle_id, segment.held_body_index, segment.held_voxel,
-                            false, segment.contact_point, false, nullptr);
+                            false, segment.held_point, false, nullptr);
                 segment.has_held = false;
             }
             continue;
@@ -389,16 +402,17 @@ void update_interaction_segments(interaction_segment_pass& pass, interaction_seg
         c_scene_vehicle_component_dynamic_base* part = contact->component->as_dynamic_base();
         if (part == nullptr)
             continue;
-        if (part->accepts_press())
+        if (part->accepts_press_at(contact->component_point))
         {
             segment.has_held = true;
             segment.held_vehicle_id = contact->vehicle_id;
             segment.held_body_index = contact->body_index;
             segment.held_voxel = contact->component->voxel_position;
             segment.contact_point = contact->world_point;
+            segment.held_point = contact->component_point;
             if (!held_without_press(*contact->component))
                 push_button(context, contact->vehicle_id, contact->body_index,
-                            contact->component->voxel_position, true, contact->world_point, false,
+                            contact->component->voxel_position, true, contact->component_point, false,
                             contact->component);
             continue;
         }

@@ -38,6 +38,9 @@ struct segment_contact
     vx_vec3i voxel;
     vx_vec3d world_point;
     vx_vec3d local_point;
+    // The point in the component's own space: from its voxel position, turned back by its
+    // orientation; what a press asks of the component and what request 10 carries.
+    vx_vec3 component_point;
 };
 
 // What the pass reaches; the scratch lists are kept between ticks.

@@ -1,11 +1,11 @@
 #pragma once
-// c_material_basic_texture: a material of the renderer's frame; its program and uniforms come with the
-// renderer's setup. Until then it holds no program.
+// c_material_basic_texture: the frame's textured overlay quads; begun and drawn as the UI's basic
+// textured material (the same names in the same order), with its own program "basic_texture".
 
-#include "engine/platform/ui/vx_material.h"
+#include "engine/platform/ui/vx_material_basic_texture.h"
 
-class c_material_basic_texture : public vx_material
+class c_material_basic_texture : public vx_material_basic_texture
 {
 public:
-    using vx_material::vx_material;
+    void init(vx_resource_manager& manager);
 };

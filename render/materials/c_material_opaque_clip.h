@@ -1,11 +1,29 @@
 #pragma once
-// c_material_opaque_clip: a material of the renderer's frame; its program and uniforms come with the
-// renderer's setup. Until then it holds no program.
+// c_material_opaque_clip: opaque meshes cut by a plane (the part below it is not drawn).
+// "opaque" with "CLIP_PLANE" "1", "DITHER" "0".
 
-#include "engine/platform/ui/vx_material.h"
+#include "engine/core/math/geometry.h"
+#include "render/materials/opaque_family.h"
 
 class c_material_opaque_clip : public vx_material
 {
 public:
-    using vx_material::vx_material;
+    static constexpr std::array<const char*, 3> attribute_names{"vertex_position_in", "vertex_color_in",
+                                                                "vertex_normal_in"};
+    static constexpr std::array<const char*, 12> uniform_names{
+        "mat_view_proj",  "mat_view_proj_prev",       "mat_view_proj_next", "mat_world",
+        "mat_world_prev", "mat_world_next",           "override_color",     "is_preview",
+        "is_force_color", "is_disable_color_replace", "light_factor",       "clip_plane"};
+
+    void init(vx_resource_manager& manager, const c_persistent_data_graphics::data& settings);
+    void bind(const vx_camera& camera, const vx_mat4& previous, const vx_mat4& next) const;
+    // "clip_plane" = (normal x, y, z, distance narrowed to float).
+    void draw(const vx_resource_geometry& geometry, std::uint32_t first, std::uint32_t count,
+              const vx_mat4& world, const vx_mat4& world_previous, const vx_mat4& world_next,
+              float light_factor, std::uint32_t colour, bool preview, bool force_colour,
+              bool disable_colour_replace, const vx_plane& plane) const;
+
+    std::array<vx_program_binding*, 3> attributes{};
+    std::array<vx_program_binding*, 12> uniforms{};
+    bool velocity_enabled = false;
 };

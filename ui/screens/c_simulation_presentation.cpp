@@ -29,6 +29,7 @@ void c_simulation_presentation::build(vx_platform*, vx_render_context*, c_applic
         m_loaded = true;
     }
     m_overlay.populate(*m_root);
+    m_benchmark.populate(*m_root);
     if (m_loaded)
         m_root->layout_and_build();
 }
@@ -45,6 +46,7 @@ void c_simulation_presentation::release(vx_platform*, c_application_data*)
     // The elements' meshes go with the root; a new root stays empty until the next build.
     m_root = std::make_unique<vx_dev_ui>();
     m_overlay = {};
+    m_benchmark = {};
     m_loaded = false;
 }
 
@@ -96,6 +98,11 @@ void c_simulation_presentation::set_dev_pause_label(std::string_view label)
 void c_simulation_presentation::show_dev_panels(bool tabs, std::uint32_t panel)
 {
     m_overlay.show(tabs, panel);
+}
+
+void c_simulation_presentation::show_benchmark_overlay(std::string_view path)
+{
+    m_benchmark.show(path);
 }
 
 bool c_simulation_ui_hooks::mouse_move(float x, float y)

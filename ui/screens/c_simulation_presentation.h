@@ -11,6 +11,7 @@
 #include "game/states/c_game_state.h"
 #include "game/states/running/c_state_presentation.h"
 #include "ui/screens/c_wardrobe_presentation.h"
+#include "ui/screens/simulation_benchmark_overlay.h"
 #include "ui/screens/simulation_dev_overlay.h"
 
 #include <memory>
@@ -45,9 +46,11 @@ public:
     void set_dev_record_toggle(bool on) override;
     void set_dev_pause_label(std::string_view label) override;
     void show_dev_panels(bool tabs, std::uint32_t panel) override;
+    void show_benchmark_overlay(std::string_view path) override;
 
     [[nodiscard]] vx_dev_ui& overlay_root() { return *m_root; }
     [[nodiscard]] simulation_dev_overlay& overlay() { return m_overlay; }
+    [[nodiscard]] simulation_benchmark_overlay& benchmark() { return m_benchmark; }
     [[nodiscard]] vx_platform_api* window_platform() const { return m_platform; }
 
 private:
@@ -56,6 +59,7 @@ private:
     c_simulation_ui_hooks* m_hooks;
     std::unique_ptr<vx_dev_ui> m_root;
     simulation_dev_overlay m_overlay;
+    simulation_benchmark_overlay m_benchmark;
     bool m_loaded = false;
 };
 

@@ -54,16 +54,22 @@ void c_wardrobe_presentation::take_actions(ui_action_queue& actions)
     m_root->action_queue.destroy();
 }
 
-void c_wardrobe_presentation::draw()
+void c_wardrobe_presentation::draw(const vx_vec3d& eye, const vx_vec3d& target)
 {
     if (!m_shown)
         return;
-    const vx_gl_table& g = gl();
-    g.clear_color(100.0f / 255.0f, 100.0f / 255.0f, 100.0f / 255.0f, 1.0f);
-    g.clear(gl_const::color_buffer_bit | gl_const::depth_buffer_bit);
-    if (!m_loaded || m_platform == nullptr)
+    if (m_platform == nullptr)
+    {
+        m_view.render(0, 0, eye, target);
         return;
+    }
     m_platform->get_window_size();
+    m_view.render(static_cast<std::int32_t>(m_platform->get_framebuffer_width()),
+                  static_cast<std::int32_t>(m_platform->get_framebuffer_height()), eye, target);
+    if (!m_loaded)
+        return;
+    const vx_gl_table& g = gl();
+    g.disable(gl_const::depth_test);
     g.enable(gl_const::blend);
     g.blend_func(gl_const::src_alpha, gl_const::one_minus_src_alpha);
     m_root->draw(*m_platform);

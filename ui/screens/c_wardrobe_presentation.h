@@ -1,12 +1,13 @@
 #pragma once
 // c_wardrobe_presentation: the wardrobe's presentation in the client. Until the creator panel
 // exists it shows two developer-overlay buttons in a column at the bottom right, "Complete"
-// (action 2) and "Exit" (action 1), whose ids go to the state's UI actions. Its frame clears to
-// grey with depth, then draws the buttons on top.
+// (action 2) and "Exit" (action 1), whose ids go to the state's UI actions. Its frame is the
+// editor's view (grey with depth, the camera on the character), then the buttons on top.
 
 #include "game/states/running/c_character_editor_presentation.h"
 
 #include "engine/platform/dev_ui/vx_dev_ui.h"
+#include "render/states/c_character_editor_view.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ class vx_resource_manager;
 class c_wardrobe_presentation final : public c_character_editor_presentation
 {
 public:
-    static constexpr std::uint32_t clear_colour = 0xff646464u;
+    static constexpr std::uint32_t clear_colour = c_character_editor_view::clear_colour;
     static constexpr std::int32_t anchor_bottom_right = 8;
     static constexpr std::int32_t column_x = -5;
     static constexpr std::int32_t column_y = 5;
@@ -32,8 +33,8 @@ public:
     void set_shown(bool shown) override { m_shown = shown; }
     void take_actions(ui_action_queue& actions) override;
 
-    // Clears the frame and draws the buttons, while the wardrobe is current.
-    void draw();
+    // The view from `eye` towards `target`, then the buttons, while the wardrobe is current.
+    void draw(const vx_vec3d& eye, const vx_vec3d& target);
     // The pointer at (x, y), each -1 to 1 with y = 1 at the top; true when over a button.
     bool pointer_moved(float x, float y);
     bool mouse_button(std::int32_t button, std::int32_t action);
@@ -45,6 +46,7 @@ private:
     vx_platform_api* m_platform;
     vx_resource_manager* m_resources;
     std::unique_ptr<vx_dev_ui> m_root;
+    c_character_editor_view m_view;
     float m_x = 0.0f;
     float m_y = 0.0f;
     bool m_loaded = false;

@@ -4,6 +4,7 @@
 #include "engine/core/math/scalar.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/serialise/vx_serialise_context.h"
+#include "vehicle/components/c_scene_vehicle_component_light.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
@@ -11,6 +12,7 @@
 #include "vehicle/components/component_slot_forms.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -151,6 +153,20 @@ std::int32_t c_scene_vehicle_component_composite::composite_type() const
     return definition != nullptr ? definition->composite_type : -1;
 }
 
+void c_scene_vehicle_component_composite::set_all_colours(std::uint32_t colour)
+{
+    c_scene_vehicle_component_extended_base::set_all_colours(colour);
+    if (composite_type() != type_panel)
+        return;
+    const vx_color packed = std::bit_cast<vx_color>(colour);
+    for (instrument_data& instrument : instruments)
+    {
+        instrument.col = packed;
+        for (vx_color& extra : instrument.col_extra)
+            extra = packed;
+    }
+}
+
 void c_scene_vehicle_component_composite::bind_ports()
 {
     const auto find = [this](e_logic_node_mode mode, e_logic_node_type type)
@@ -285,6 +301,30 @@ void c_scene_vehicle_component_composite::bind_named_parts(c_named_part_context&
 void c_scene_vehicle_component_composite::unbind_named_parts()
 {
     click.destroy();
+}
+
+// ---- the renderer's lamp -------------------------------------------------------------------------
+
+void c_scene_vehicle_component_composite::update_lamp_transform(const vx_mat4d& body_transform)
+{
+    const vx_vec3i lamp = definition != nullptr ? orientation * definition->light_position : vx_vec3i{};
+    vx_mat4d place;
+    place.set_translation({(static_cast<double>(lamp.x) + voxel_position.x) * 0.25,
+                           (static_cast<double>(lamp.y) + voxel_position.y) * 0.25,
+                           (static_cast<double>(lamp.z) + voxel_position.z) * 0.25});
+    transform_current = vx_mat4d::product(body_transform, place);
+}
+
+bool c_scene_vehicle_component_composite::has_world_bounds() const
+{
+    return is_emitting_light();
+}
+
+vx_aabbd c_scene_vehicle_component_composite::get_world_bounds() const
+{
+    if (composite_type() != type_lamp_lit)
+        return {};
+    return light_bounds(0, transform_current, definition->light_range, 0.0f);
 }
 
 // ---- presses --------------------------------------------------------------------------------------

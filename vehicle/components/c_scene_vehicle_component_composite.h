@@ -13,6 +13,8 @@
 //                  "input_electric", then "light_is_on", "damage_counter"
 
 #include "effects_audio/effects/sound_source.h"
+#include "engine/core/math/geometry.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/serialise/formats/numeric_property.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
@@ -93,6 +95,9 @@ public:
     c_scene_vehicle_component_composite();
     ~c_scene_vehicle_component_composite() override;
 
+    // Also init_voxel_entries: the base's colours, and on a panel each instrument's col and every
+    // col_extra entry.
+    void set_all_colours(std::uint32_t colour) override;
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
@@ -142,6 +147,16 @@ public:
     // The error tooltip's lines joined by a line break; empty when nothing is wrong.
     [[nodiscard]] vx_string error_lines() const;
     [[nodiscard]] bool is_emitting_light() const { return composite_type() == type_lamp_lit && backlight_on; }
+    // Also is_emitting_light.
+    [[nodiscard]] bool has_world_bounds() const override;
+    // Also get_light_bounds: a lamp that lights its surroundings, +- "light_range" around the lamp
+    // of the current transform; every other type an empty box.
+    [[nodiscard]] vx_aabbd get_world_bounds() const override;
+    // For the renderer's light collection (nothing on the server calls it): the current
+    // transform becomes body transform x the translation to the lamp ("light_position" turned by
+    // the orientation, plus the voxel position, x 0.25). The collection copies it to the previous
+    // transform after use.
+    void update_lamp_transform(const vx_mat4d& body_transform);
 
     std::array<instrument_data, 4> instruments;
     e_color_mode color_mode = e_color_mode::rgb;
@@ -149,6 +164,8 @@ public:
     c_vehicle_logic_slot_output_composite output_composite;
     c_vehicle_logic_slot_input_bool input_on_off;
     c_vehicle_electric_slot electric;
+    vx_mat4d transform_current;
+    vx_mat4d transform_previous;
     vx_color lamp_color{255, 255, 255, 255};
     std::uint32_t damage_counter = 0;
     std::uint32_t flicker_phase = 0;

@@ -1,6 +1,8 @@
 #include "vehicle/components/c_scene_vehicle_component_light.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
@@ -17,6 +19,29 @@ namespace
 float finite_unit(float value)
 {
     return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+
+// The widest half cone the bounds accept (just under a quarter turn).
+constexpr float widest_half_cone = 1.5f;
+constexpr float quarter_pi = 0.78539816f;
+
+vx_mat4d translation(const vx_vec3d& offset)
+{
+    vx_mat4d t;
+    t.set_translation(offset);
+    return t;
+}
+
+vx_mat4d rotation(const vx_mat3& r)
+{
+    vx_mat4d m;
+    m.set_rotation(r);
+    return m;
+}
+
+vx_vec3d voxel_metres(const vx_vec3i& v)
+{
+    return {v.x * 0.25, v.y * 0.25, v.z * 0.25};
 }
 
 } // namespace
@@ -155,4 +180,74 @@ void c_scene_vehicle_component_light::simulate_tick(c_vehicle_tick_context& cont
         is_on = false;
     else if (is_on)
         (void)electric.draw_power(context.settings, power_draw);
+}
+
+bool c_scene_vehicle_component_light::has_world_bounds() const
+{
+    return is_emitting_light();
+}
+
+vx_aabbd c_scene_vehicle_component_light::get_world_bounds() const
+{
+    if (definition == nullptr)
+        return {};
+    return light_bounds(definition->light_type, transform_current, definition->light_range,
+                        definition->light_fov);
+}
+
+vx_mat4d c_scene_vehicle_component_light::lamp_frame(const vx_mat4d& body_transform,
+                                                     const vx_mat4d& swing) const
+{
+    vx_mat4d place = translation(voxel_metres(voxel_position));
+    place = vx_mat4d::product(place, rotation(orientation.to_mat3()));
+    place = vx_mat4d::product(place, swing);
+    if (definition == nullptr)
+        return vx_mat4d::product(body_transform, place);
+    place = vx_mat4d::product(place, translation(voxel_metres(definition->light_position)));
+    place = vx_mat4d::product(place, vx_mat4d_from_mat4(definition->part_matrix));
+    // The variant's forward is mirrored already; the part matrix mirrors the file's forward.
+    const vx_vec3i signs = definition->get_mirror_scale();
+    const vx_vec3i& f = definition->light_forward;
+    vx_vec3 forward(static_cast<float>(f.x * signs.x), static_cast<float>(f.y * signs.y),
+                    static_cast<float>(f.z * signs.z));
+    if (forward.length() > 0.0f)
+    {
+        forward.normalise();
+        place = vx_mat4d::product(place, rotation(vx_mat3_rotation_z_to(forward)));
+    }
+    vx_mat4d aim;
+    aim.set_rotation_euler(-pivot.y * quarter_pi, pivot.x * quarter_pi, 0.0f);
+    place = vx_mat4d::product(place, aim);
+    return vx_mat4d::product(body_transform, place);
+}
+
+void c_scene_vehicle_component_light::update_light_transform(const vx_mat4d& body_transform)
+{
+    update_aim();
+    transform_previous = transform_current;
+    transform_current = lamp_frame(body_transform, vx_mat4d());
+}
+
+vx_aabbd light_bounds(std::int32_t light_type, const vx_mat4d& frame, float range, float fov)
+{
+    if ((light_type != 0 && light_type != 1) || !std::isfinite(range) || range <= 0.0f ||
+        !transform_is_finite(frame))
+        return {};
+    const vx_vec3d origin = frame.translation();
+    const double reach = range;
+    if (light_type == 0)
+        return {origin - vx_vec3d{reach, reach, reach}, origin + vx_vec3d{reach, reach, reach}};
+    const float half_cone = std::isfinite(fov) ? std::clamp(fov * 0.5f, 0.0f, widest_half_cone) : 0.0f;
+    const double spread = reach * std::tan(static_cast<double>(half_cone));
+    vx_aabbd box(origin, origin);
+    for (const double sx : {-1.0, 1.0})
+    {
+        for (const double sy : {-1.0, 1.0})
+        {
+            const vx_vec3d corner = frame.transform_point({sx * spread, sy * spread, reach});
+            box.min = vx_vec3d_min(box.min, corner);
+            box.max = vx_vec3d_max(box.max, corner);
+        }
+    }
+    return box;
 }

@@ -11,7 +11,11 @@
 //                  "input_electric"; with the aim flag "input_composite" again and "pivot";
 //                  then "light_is_on", "damage_counter"
 // A non-finite pivot reads (0, 0); a pivot is clamped to [-1, 1] per axis.
+//
+// The transform update, the light bounds and whether the lamp emits are for the renderer's light
+// collection; nothing on the server calls them.
 
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat_types.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
@@ -59,6 +63,18 @@ public:
     // 2, each clamped to [-1, 1] (a non-finite channel counts as 0).
     void update_aim();
     [[nodiscard]] bool is_emitting_light() const { return is_on; }
+    // Also is_emitting_light: is_on.
+    [[nodiscard]] bool has_world_bounds() const override;
+    // Also get_light_bounds, from the current transform: omni the box of +- "light_range" around
+    // the lamp; spot the box around the lamp and the four far corners of its cone; other types
+    // an empty box.
+    [[nodiscard]] vx_aabbd get_world_bounds() const override;
+    // The previous transform takes the current one; the current becomes body transform x the
+    // lamp's place (light_position turned by the orientation, plus the voxel position, x 0.25) x
+    // the orientation x the part matrix x the turn of +z onto "light_forward" x the aim. The turn
+    // uses the forward of the unmirrored file, so the part matrix mirrors the beam once. The aim
+    // is updated first.
+    virtual void update_light_transform(const vx_mat4d& body_transform);
 
     c_vehicle_logic_slot_input_bool input_on_off;
     c_vehicle_logic_slot_input_composite input_composite;
@@ -72,4 +88,15 @@ public:
     std::uint32_t damage_counter = 0;
     std::uint32_t flicker_phase = 0;
     c_vehicle_compartment* compartment = nullptr;
+
+protected:
+    // body transform x T(voxel x 0.25) x orientation x swing x T(light_position x 0.25) x part
+    // matrix x turn onto the forward x aim: the lamp's frame, swung about the component's origin.
+    [[nodiscard]] vx_mat4d lamp_frame(const vx_mat4d& body_transform, const vx_mat4d& swing) const;
 };
+
+// The bounds of a light of `light_type` (0 omni, 1 spot) at `frame` (beam along its +z) with
+// reach `range` and cone angle `fov` (radians, the whole cone): omni +- range around the frame's
+// origin, spot the box around the origin and the four far corners of the cone; other types, a
+// range that is not finite or not above 0, or a frame that is not finite give an empty box.
+[[nodiscard]] vx_aabbd light_bounds(std::int32_t light_type, const vx_mat4d& frame, float range, float fov);

@@ -2,6 +2,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
+#include "engine/core/math/vx_vec.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 
 #include <algorithm>
@@ -101,4 +102,40 @@ void c_scene_vehicle_component_light_dynamic::simulate_tick(c_vehicle_tick_conte
     const vx_vec3d position = tick_context_world_position(context, voxel_position);
     sound.set_playing(is_moving, position);
     sound.set_levels(is_moving ? 1.0f : 0.0f, sound_pitch, 0.0f);
+}
+
+float c_scene_vehicle_component_light_dynamic::swing_angle() const
+{
+    if (definition == nullptr)
+        return rotation;
+    const std::uint8_t mirror = definition->mirror_flags;
+    float a = (mirror & 2u) != 0 ? -rotation : rotation;
+    const vx_vec3 across = vx_vec3_cross(definition->dynamic_rotation_axes, vx_vec3{0.0f, 1.0f, 0.0f});
+    for (std::uint32_t axis = 0; axis < 3; ++axis)
+    {
+        const float component = axis == 0 ? across.x : (axis == 1 ? across.y : across.z);
+        if (component == 0.0f)
+            continue;
+        if ((mirror & (1u << axis)) != 0)
+            a = -a - 3.1415927f;
+        break;
+    }
+    return a;
+}
+
+void c_scene_vehicle_component_light_dynamic::update_light_transform(const vx_mat4d& body_transform)
+{
+    update_aim();
+    vx_mat4d swing;
+    const vx_vec3 axis =
+        definition != nullptr ? definition->dynamic_rotation_axes : vx_vec3{0.0f, 1.0f, 0.0f};
+    const float length = axis.length();
+    const float angle = swing_angle();
+    if (std::isfinite(length) && length > 0.0f && std::isfinite(angle))
+    {
+        const vx_vec3 unit = axis * (1.0f / length);
+        swing.set_rotation_axis_angle(static_cast<double>(angle), vx_vec3d_from_vec3(unit));
+    }
+    transform_previous = transform_current;
+    transform_current = lamp_frame(body_transform, swing);
 }

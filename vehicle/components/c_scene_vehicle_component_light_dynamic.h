@@ -33,6 +33,12 @@ public:
     void reset_runtime() override;
     void bind_named_parts(c_named_part_context& context) override;
     void unbind_named_parts() override;
+    // The lamp's transform with its offset and orientation first turned about
+    // "dynamic_rotation_axes" by swing_angle, inside the component's orientation.
+    void update_light_transform(const vx_mat4d& body_transform) override;
+    // The rotation as the transform turns it: negated on a y-mirrored variant; then, when the
+    // mirror flag of the first non-zero component of cross(axis, +y) is set, -a - pi.
+    [[nodiscard]] float swing_angle() const;
 
     // min + (max - min) x (input + 1) / 2 of the definition's range.
     [[nodiscard]] float angle_for(float input) const;

@@ -15,8 +15,10 @@ struct c_vehicle_tool_record
     std::uint32_t held_vehicle_id = 0;
     std::uint32_t held_body_index = 0;
     vx_vec3i held_voxel;
-    // Where the held component was touched, in the world.
+    // Where the held component was touched, in the world, and in the component's own space (the
+    // point its press and release requests carry).
     vx_vec3d contact_point;
+    vx_vec3 held_point;
     vx_vec3d start;
     vx_vec3d end{1.0, 0.0, 0.0};
     // The owning component, which the segment never touches.

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+class vx_debug_drawer;
 class vx_fair_mutex;
 class vx_log_output;
 class vx_physics_scene;
@@ -484,6 +485,10 @@ public:
     [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
     // The box of the body voxels in the vehicle's own space; false without a body with voxels.
     [[nodiscard]] bool compute_local_bounds(vx_aabbd& bounds) const;
+    // Developer drawing (c_scene_vehicle_debug_draw.cpp): with view flag 0x10 each body with
+    // voxels as its box where it is now, in body order; a body whose transform is not finite is
+    // skipped.
+    void draw_debug(vx_debug_drawer& drawer, std::uint32_t view_flags, std::uint32_t component_flags) const;
     // Whether the point lies in a compartment of the body, with the water height (from the
     // body's water-level snapshot; safe while the body's tick task runs).
     [[nodiscard]] virtual bool query_water_level(std::uint32_t body_index, const vx_vec3d& point,

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class c_simulating_tile;
+class vx_debug_drawer;
 
 struct bird_record
 {
@@ -55,6 +56,9 @@ public:
     void spawn_tile_birds(const c_simulating_tile& tile);
     // Bird meshes are client assets; none are loaded yet.
     void load_meshes() {}
+    // Developer drawing (c_bird_manager_debug_draw.cpp): a box of 1 m at each bird and fish;
+    // positions that are not finite are skipped.
+    void draw_debug(vx_debug_drawer& drawer) const;
     // Drops the birds and the meshes.
     void release();
 

@@ -14,6 +14,7 @@
 #include <span>
 
 class c_audio_context;
+class vx_debug_drawer;
 class c_audio_positional_manager;
 struct particle_strip_set;
 
@@ -50,6 +51,9 @@ class c_tree_manager
 {
 public:
     void release_meshes() { meshes.destroy(); }
+    // Developer drawing (c_tree_manager_debug_draw.cpp): each group's tile as a square of half
+    // extent 512 at sea level and the box around its trees, both in `colour`.
+    void draw_debug(vx_debug_drawer& drawer, const vx_color& colour) const;
 
     // Appends a tree at a world position to the group of the tile key, made when missing.
     void add_tree(const vx_vec3d& position, float value, std::uint64_t key);

@@ -19,6 +19,7 @@
 #include <mutex>
 
 class c_resource_manager_deferred;
+class vx_debug_drawer;
 
 struct oil_spill_request
 {
@@ -85,6 +86,10 @@ public:
     // The live value of a cell: the destination buffer once the pass has processed the cell's
     // chunk, else the source buffer. Indices are wrapped.
     [[nodiscard]] float cell_value(std::int64_t x, std::int64_t z);
+
+    // Developer drawing (c_world_oil_map_debug_draw.cpp): a box of 1 m at sea level at the
+    // centre of each cell holding oil.
+    void draw_debug(vx_debug_drawer& drawer);
 
     // One chunk of the pass (under the scene's oil lock); the chunk's 8 x 8 texture patch goes
     // to the resource manager when one is given.

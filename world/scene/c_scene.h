@@ -299,7 +299,7 @@ public:
     // The developer view's layers over the frame, in their order, each switched by its bit of the
     // view flags (some always drawn). Never called on the dedicated server.
     void draw_debug(vx_debug_drawer& drawer, const vx_vec3d& camera_position, std::uint32_t view_flags,
-                    std::uint32_t component_flags) const;
+                    std::uint32_t component_flags);
     [[nodiscard]] bool has_workers() const { return physics_worker.has_value(); }
 
     // Members, in construction order.

@@ -44,6 +44,7 @@
 class vx_xml_document;
 class vx_binary_stream;
 class vx_physics_scene;
+class vx_debug_drawer;
 class c_tile_world_hooks;
 class c_sound_bank;
 struct ladder_segment;
@@ -184,6 +185,10 @@ public:
     // objects that hold them.
     void release_objects(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list,
                          c_resource_manager_deferred* resources = nullptr);
+
+    // Developer drawing of the placed objects (c_scene_tile_definition_debug_draw.cpp): with
+    // overlay flag 0x40 each list in its shape and colour; flag 0x100 shades the collision meshes.
+    void draw_debug(vx_debug_drawer& drawer, std::uint32_t overlay_flags);
 
     // Calls f(list_name, item_name, list) for the 24 lists in file order.
     template <typename F>

@@ -37,6 +37,7 @@ class c_object_registry;
 class vx_log_output;
 class c_resource_manager_deferred;
 class vx_physics_scene;
+class vx_debug_drawer;
 
 // An island's place on the 250 m grid of the terrain quadrants (the sea floor's island list).
 using island_anchor = island_floor_entry;
@@ -315,6 +316,9 @@ public:
     c_world_tiles(const c_world_tiles&) = delete;
     c_world_tiles& operator=(const c_world_tiles&) = delete;
     ~c_world_tiles();
+    // Developer drawing (c_world_tiles_debug_draw.cpp): the objects of each simulating tile whose
+    // square holds the camera; with overlay flag 0x800 also its four sea-floor cells' bounds.
+    void draw_debug(vx_debug_drawer& drawer, const vx_vec3d& camera_position, std::uint32_t overlay_flags);
 
     // Reads every "rom/data/tiles/*.xml" in listing order into the catalogue. A file that cannot
     // be read is skipped, one that does not parse leaves an empty entry; either gets one console

@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+class vx_debug_drawer;
 struct ocean_path_node;
 
 struct ocean_path_link
@@ -88,6 +89,8 @@ public:
 
     // Every node, in creation order.
     [[nodiscard]] const vx_ring_array<ocean_path_node*>& nodes() const { return m_nodes; }
+    // Developer drawing (ocean_path_graph_debug_draw.cpp): a box of 1 m at sea level at each node.
+    void draw_debug(vx_debug_drawer& drawer) const;
     void clear();
 
 private:

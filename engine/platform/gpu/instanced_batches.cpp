@@ -48,12 +48,15 @@ void draw_instanced_batches(const instanced_geometry_record& record, std::uint32
     }
     const std::uint32_t left = record.index_count - first_index;
     const std::uint32_t indices = index_count == 0 || index_count > left ? left : index_count;
-    if (instance_count > record.instance_capacity)
+    const std::uint64_t buffer_bytes = std::uint64_t{record.instance_capacity} * record.instance_stride;
+    const std::uint64_t held = record.first_instance_byte >= buffer_bytes
+                                   ? 0
+                                   : (buffer_bytes - record.first_instance_byte) / record.instance_stride;
+    if (instance_count > held)
     {
         instancing_log().write("instances", "instanced draw: " + std::to_string(instance_count) +
-                                                " instances asked, the buffer holds " +
-                                                std::to_string(record.instance_capacity));
-        instance_count = record.instance_capacity;
+                                                " instances asked, the buffer holds " + std::to_string(held));
+        instance_count = static_cast<std::uint32_t>(held);
     }
     const vx_gl_table& g = gl();
     if (record.offset_uniform >= 0)
@@ -68,6 +71,16 @@ void draw_instanced_batches(const instanced_geometry_record& record, std::uint32
         g.vertex_attrib_pointer(static_cast<gl_uint>(record.position_attribute), 3, gl_const::float_type,
                                 gl_const::false_value, 28, nullptr);
     }
+    if (record.colour_attribute >= 0)
+    {
+        g.vertex_attrib_pointer(static_cast<gl_uint>(record.colour_attribute), 4, gl_const::unsigned_byte,
+                                gl_const::true_value, 28, byte_offset(12));
+    }
+    if (record.normal_attribute >= 0)
+    {
+        g.vertex_attrib_pointer(static_cast<gl_uint>(record.normal_attribute), 3, gl_const::float_type,
+                                gl_const::false_value, 28, byte_offset(16));
+    }
     const gl_uint block = g.get_uniform_block_index(record.program, "instance_data");
     if (block != gl_const::invalid_index)
     {
@@ -77,7 +90,8 @@ void draw_instanced_batches(const instanced_geometry_record& record, std::uint32
     {
         const std::uint32_t n = std::min(instanced_batch_size, instance_count - first);
         g.bind_buffer_range(gl_const::uniform_buffer, 0, record.instance_buffer,
-                            static_cast<gl_intptr>(std::uint64_t{first} * record.instance_stride),
+                            static_cast<gl_intptr>(record.first_instance_byte +
+                                                   std::uint64_t{first} * record.instance_stride),
                             static_cast<gl_sizeiptr>(std::uint64_t{n} * record.instance_stride));
         g.draw_elements_instanced(gl_const::triangles, static_cast<gl_sizei>(indices),
                                   gl_const::unsigned_short, byte_offset(std::uint64_t{first_index} * 2u),

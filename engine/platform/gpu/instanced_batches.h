@@ -23,6 +23,12 @@ struct instanced_geometry_record
     gl_uint instance_buffer = 0;
     std::uint32_t instance_stride = 0;
     std::uint32_t instance_capacity = 0;
+    // Byte offset of the first instance in the instance buffer (the ranges start there).
+    std::uint64_t first_instance_byte = 0;
+    // Further attributes of the 28-byte vertices, pointed when not -1: the colour (four normalised
+    // bytes at 12) and the normal (three floats at 16).
+    gl_int colour_attribute = -1;
+    gl_int normal_attribute = -1;
 };
 
 inline constexpr std::uint32_t instanced_batch_size = 1000;
@@ -38,8 +44,8 @@ inline constexpr std::uint32_t instanced_batch_size = 1000;
 // geometry's whole count) instanced, in batches of at most 1000 instances, each batch reading its own
 // range of the instance buffer; then unbinds the three buffers.
 //
-// At most the buffer's instance count is drawn (a larger count is cut, logged); a stride of 0 or an
-// empty geometry draws nothing and makes no GL call; an index range is cut to the geometry's indices.
-// A count of 0 draws nothing but still sets the uniform and the bindings.
+// At most the instances the buffer holds from its first instance byte on are drawn (a larger count is cut,
+// logged); a stride of 0 or an empty geometry draws nothing and makes no GL call; an index range is cut to
+// the geometry's indices. A count of 0 draws nothing but still sets the uniform and the bindings.
 void draw_instanced_batches(const instanced_geometry_record& record, std::uint32_t first_index,
                             std::uint32_t index_count, std::uint32_t instance_count, const vx_vec3& offset);

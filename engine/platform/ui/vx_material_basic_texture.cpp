@@ -2,7 +2,12 @@
 
 void vx_material_basic_texture::load(vx_resource_manager& manager)
 {
-    program = manager.create_program(1, "shaders/basic_shader_color_texture");
+    load_program(manager, "shaders/basic_shader_color_texture");
+}
+
+void vx_material_basic_texture::load_program(vx_resource_manager& manager, const char* path)
+{
+    program = manager.create_program(1, vx_string(path));
     m_position = add_attribute("vertexPosition_in");
     m_uv = add_attribute("vertexCoord0_in");
     m_colour = add_attribute("vertexColor_in");

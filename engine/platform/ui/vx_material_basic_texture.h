@@ -21,6 +21,10 @@ public:
     void draw_geometry(const vx_resource_geometry& geometry, const vx_resource_texture& texture,
                        const vx_mat4& world, float alpha, std::uint32_t multiply_colour) const;
 
+protected:
+    // Makes the program of that path (location kind 1) and registers the names, in load's order.
+    void load_program(vx_resource_manager& manager, const char* path);
+
 private:
     void draw(gl_uint vertices, gl_uint indices, std::uint32_t index_count, gl_uint texture,
               const vx_mat4& world, float alpha, std::uint32_t multiply_colour) const;

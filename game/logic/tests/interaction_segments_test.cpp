@@ -4,9 +4,11 @@
 #include "game/logic/interaction_segments.h"
 
 #include "definitions/geometry/c_definition_surface.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/client_to_server_requests_1_52.h"
 #include "net/messages/client_to_server_requests_53_104.h"
+#include "vehicle/components/c_scene_vehicle_component_composite.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/component_factory.h"
@@ -597,6 +599,10 @@ TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
         EXPECT_LT((contact->world_point - expected).length(), 1e-4)
             << contact->world_point.x << " " << contact->world_point.y << " " << contact->world_point.z;
         EXPECT_LT((contact->local_point - c.expected).length(), 1e-4);
+        // In the component's own space the turned wedge is met where the unturned one is.
+        const vx_vec3d own =
+            c.on == &turned ? vx_vec3d{-c.expected.z, c.expected.y, c.expected.x} : c.expected;
+        EXPECT_LT((vx_vec3d_from_vec3(contact->component_point) - own).length(), 1e-4);
     }
     button->set_definition(button_definition);
 }
@@ -722,3 +728,73 @@ TEST_F(InteractionSegments, SegmentsTheirComponentLetGoLeaveTheList)
 }
 
 } // namespace
+
+// An instrument panel alone on a static vehicle, its face down.
+const std::string panel_vehicle = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vehicle data_version="3" bodies_id="1">
+	<bodies>
+		<body unique_id="1">
+			<components>
+				<c d="instrument_panel"><o r="1,0,0,0,1,0,0,0,1" sc="1"/></c>
+			</components>
+		</body>
+	</bodies>
+</vehicle>
+)";
+
+// A panel takes a press only on a button's quarter, judged at the point in its own space, and the
+// press request carries that point (request 10's point is in component space).
+TEST_F(InteractionSegments, APanelIsPressedOnlyOnAButtonsQuarterAtItsOwnPoint)
+{
+    c_scene_vehicle& holder = add(11, panel_vehicle, {0.0, 20.0, 30.0}, true);
+    c_scene_vehicle_component_base* found = holder.bodies.at(0)->get_component_at_voxel({0, 0, 0});
+    ASSERT_NE(found, nullptr);
+    c_scene_vehicle_component_composite* panel = found->as_composite();
+    ASSERT_NE(panel, nullptr);
+    using e_type = c_scene_vehicle_component_composite::e_instrument_type;
+    panel->instruments[0].type = e_type::dial;
+    panel->instruments[3].type = e_type::flip_switch;
+    const auto world_of = [&](const vx_vec3d& local)
+    {
+        const vx_vec3& centre = holder.bodies.at(0)->centre_of_mass;
+        return holder.body_world_transform(0).transform_point(local - vx_vec3d(centre.x, centre.y, centre.z));
+    };
+    struct press_case
+    {
+        const char* what;
+        double x;
+        double z;
+        bool pressed;
+    };
+    const press_case cases[] = {{"the dial's quarter", 0.06, 0.06, false},
+                                {"the flip switch's quarter", -0.06, -0.06, true}};
+    for (const press_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        requests.clear();
+        segment->wanted = false;
+        segment->applied = false;
+        segment->has_held = false;
+        // From below, up into the panel's face.
+        segment->start = world_of({c.x, -0.5, c.z});
+        segment->end = world_of({c.x, 1.5, c.z});
+        segment->wanted = true;
+        step();
+        const auto presses = sent<c_client_to_server_request_use_vehicle_button>();
+        ASSERT_EQ(presses.size(), c.pressed ? 1u : 0u);
+        EXPECT_EQ(segment->has_held, c.pressed);
+        if (!c.pressed)
+            continue;
+        EXPECT_EQ(presses[0]->vehicle_id, 11u);
+        EXPECT_NEAR(presses[0]->position.x, c.x, 1e-4);
+        EXPECT_NEAR(presses[0]->position.y, -0.125, 1e-4);
+        EXPECT_NEAR(presses[0]->position.z, c.z, 1e-4);
+        // Letting go names the same point.
+        segment->wanted = false;
+        step();
+        const auto releases = sent<c_client_to_server_request_use_vehicle_button>();
+        ASSERT_EQ(releases.size(), 2u);
+        EXPECT_FALSE(releases[1]->is_pressed);
+        EXPECT_EQ(releases[1]->position, presses[0]->position);
+    }
+}

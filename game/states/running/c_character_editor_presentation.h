@@ -44,6 +44,14 @@ public:
     virtual bool on_key(std::int32_t /*key*/, std::int32_t /*action*/) { return false; }
     virtual bool on_mouse_move(float /*dx*/, float /*dy*/, float /*wheel*/) { return false; }
     virtual bool on_mouse_button(std::int32_t /*button*/, std::int32_t /*action*/) { return false; }
+    // The pad's navigation stick (x, y each -1 to 1) moves the focus through the UI.
+    virtual bool on_pad_stick(float /*x*/, float /*y*/) { return false; }
+    // A pad button as a UI key event: its navigation flags (select 1, back 2, context 4, tab left
+    // 8, tab right 16), the button and the action (0 released, 1 pressed).
+    virtual bool on_pad_key(std::uint32_t /*flags*/, std::int32_t /*button*/, std::int32_t /*action*/)
+    {
+        return false;
+    }
     // The pointer is over the creator panel.
     [[nodiscard]] virtual bool pointer_over_panel() const { return false; }
 

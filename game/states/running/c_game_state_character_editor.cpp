@@ -1,6 +1,7 @@
 #include "game/states/running/c_game_state_character_editor.h"
 
 #include "engine/core/math/vx_vec.h"
+#include "game/states/running/pad_navigation.h"
 #include "net/messages/client_to_server_requests.h"
 #include "settings/c_application_data.h"
 
@@ -281,6 +282,21 @@ void c_game_state_character_editor::render(vx_render_context* render_context, vx
                                            const vx_view_size& view, game_to_logic_queue&)
 {
     m_presentation->render(render_context, view, m_camera_position, m_camera_target);
+}
+
+void c_game_state_character_editor::on_gamepad_axes(game_state_switch&, game_to_logic_queue&,
+                                                    const vx_gamepad_state& pad)
+{
+    const input_action_table& table = input_action_table_get();
+    (void)m_presentation->on_pad_stick(pad_axis_value(table[action_axis_ui_navigate_x], pad),
+                                       pad_axis_value(table[action_axis_ui_navigate_y], pad));
+}
+
+void c_game_state_character_editor::on_action(game_state_switch&, game_to_logic_queue&,
+                                              const vx_gamepad_state& pad, std::int32_t button,
+                                              std::int32_t action)
+{
+    (void)m_presentation->on_pad_key(pad_navigation_flags(pad, button), button, action);
 }
 
 bool c_game_state_character_editor::on_char(game_state_switch&, game_to_logic_queue&, std::uint32_t character)

@@ -70,6 +70,12 @@ public:
     void handle_ui_action(vx_platform* platform, c_application_data* app_data,
                           game_state_switch& state_switch, game_to_logic_queue& game_events,
                           std::uint32_t action) override;
+    // The two navigation axes bound to the pad go to the UI's stick navigation.
+    void on_gamepad_axes(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                         const vx_gamepad_state& pad) override;
+    // The five navigation actions bound to the button become the flags of a UI key event.
+    void on_action(game_state_switch& state_switch, game_to_logic_queue& game_events,
+                   const vx_gamepad_state& pad, std::int32_t button, std::int32_t action) override;
     [[nodiscard]] bool is_mouse_look_active() override { return false; }
 
     // Loads preset look 12, 20 or 21; false for any other key.
@@ -78,6 +84,7 @@ public:
     [[nodiscard]] const c_math_blend_value<float>& zoom() const { return m_zoom; }
     [[nodiscard]] float turntable_yaw() const { return m_turntable_yaw; }
     [[nodiscard]] const vx_vec3d& camera_position() const { return m_camera_position; }
+    [[nodiscard]] const vx_vec3d& camera_target() const { return m_camera_target; }
     [[nodiscard]] const c_character_visual_data& entry_look() const { return m_entry_look; }
     // The live local player character is bound and still there.
     [[nodiscard]] bool editing() { return edited() != nullptr; }

@@ -4,6 +4,7 @@
 #include "definitions/input/input_actions.h"
 #include "game/application/c_application_ui_hooks.h"
 #include "game/states/running/c_game_state_simulation.h"
+#include "game/states/running/pad_navigation.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
@@ -22,21 +23,6 @@ constexpr std::uint32_t debug_buoy_volume = 0x1;
 constexpr std::uint32_t debug_buoy_mesh = 0x4;
 constexpr std::uint32_t hud_action_leave_photo_mode = 85;
 
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
-
-// The action's axis on this pad: bound, on this pad, an axis index below 8; negated when
-// inverted; 0 otherwise.
-float pad_axis_value(const input_action& action, const vx_gamepad_state& pad)
-{
-    if (!action.is_axis || action.pad_index != pad.index || action.pad_axis < 0 || action.pad_axis >= 8)
-        return 0.0f;
-    const float value = finite_or_zero(pad.axes[static_cast<std::size_t>(action.pad_axis)]);
-    return action.invert ? -value : value;
-}
-
 // The stick's dead zone: lengths up to 0.3 give nothing, the rest is scaled to 0..1.
 vx_vec2 dead_zoned(float x, float y)
 {
@@ -53,25 +39,6 @@ void push_key_action(game_to_logic_queue& events, std::int32_t action, std::int3
     event->action = action;
     event->state = value;
     events.push(std::move(event));
-}
-
-std::uint32_t pad_navigation_flags(const vx_gamepad_state& pad, std::int32_t button)
-{
-    const input_action_table& table = input_action_table_get();
-    std::uint32_t flags = 0;
-    const std::pair<std::int32_t, std::uint32_t> bindings[] = {
-        {action_ui_select, ui_navigation_select},
-        {action_ui_back, ui_navigation_back},
-        {action_ui_context, ui_navigation_context},
-        {action_ui_tab_left, ui_navigation_tab_left},
-        {action_ui_tab_right, ui_navigation_tab_right}};
-    for (const auto& [index, flag] : bindings)
-    {
-        const input_action& action = table[static_cast<std::size_t>(index)];
-        if (action.pad_index == pad.index && action.pad_button == button)
-            flags |= flag;
-    }
-    return flags;
 }
 
 } // namespace

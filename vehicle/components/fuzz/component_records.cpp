@@ -6,10 +6,12 @@
 // monitor; 0x54-0x5F: a flare launcher, a vehicle locker, a basic dynamic part; 0x60-0x7F: a weapon of one
 // of eight kinds, from stores to a shell rack; 0x80-0x8F: a multibody, hinge or powered slider, then a winch;
 // 0x90-0x9F: a wheel, a rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
-// sign with or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the record
-// flags (the two-part mechanisms also read their owned physics state). Kinds 3 to 15 are a steam part of
-// kind 0 to 12. Any input must read without crashing or letting a count size memory beyond the limits; what
-// was read must write out and read back whole, and after one more round the written bytes must stay the same.
+// sign with or without glow, except 0xBC-0xBF: a lamp, a swivel lamp, a colour lamp or an instrument
+// panel by the low bits, of the present layout; from 0xC0 on: a logic block of one of 16 sub-types), the
+// second the record flags (the two-part mechanisms also read their owned physics state). Kinds 3 to 15 are a
+// steam part of kind 0 to 12. Any input must read without crashing or letting a count size memory beyond the
+// limits; what was read must write out and read back whole, and after one more round the written bytes must
+// stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "definitions/inventory_item_table.h"
@@ -17,12 +19,14 @@
 #include "vehicle/components/c_scene_vehicle_component_basic_dynamic.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_camera.h"
+#include "vehicle/components/c_scene_vehicle_component_composite.h"
 #include "vehicle/components/c_scene_vehicle_component_flare_launcher.h"
 #include "vehicle/components/c_scene_vehicle_component_gyro.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_indicator.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/c_scene_vehicle_component_light_dynamic.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
@@ -216,6 +220,91 @@ c_component_definition& fuzz_display_definition(std::uint32_t index)
         return made;
     }();
     return definitions[index];
+}
+
+// The lamps and the composite blocks share this kind; the low bits of the first byte pick a lamp
+// that can be aimed, a swivel lamp, a colour lamp or an instrument panel (records of the present
+// layout).
+constexpr std::uint32_t fuzz_lamp_kind = 47;
+
+// Each with every port its class binds, as the rom's own definitions give them.
+c_component_definition& fuzz_lamp_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 4> definitions = []
+    {
+        using m = e_logic_node_mode;
+        using t = e_logic_node_type;
+        std::array<c_component_definition, 4> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            const bool composite = i >= 2;
+            component_definition_builder builder(composite ? 38 : (i == 0 ? 10 : 11),
+                                                 i == 0 ? c_scene_vehicle_component_light::flag_aim : 0u);
+            if (composite)
+                builder.logic_node({0, 0, 0}, m::input, t::composite)
+                    .logic_node({0, 0, 0}, m::output, t::composite)
+                    .logic_node({0, 0, 0}, m::input, t::on_off)
+                    .logic_node({0, 0, 0}, m::input, t::electric);
+            else
+                builder.logic_node({0, 0, 0}, m::input, t::on_off)
+                    .logic_node({0, 0, 0}, m::input, t::composite)
+                    .logic_node({0, 0, 0}, m::input, t::electric);
+            if (i == 1)
+                builder.logic_node({0, 0, 0}, m::input, t::number);
+            made[i] = builder.take();
+            made[i].dynamic_min_rotation = -1.5707964f;
+            made[i].dynamic_max_rotation = 1.5707964f;
+            made[i].composite_type = i == 2 ? 0 : 2;
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
+std::unique_ptr<c_scene_vehicle_component_base> make_lamp(std::uint32_t index)
+{
+    std::unique_ptr<c_scene_vehicle_component_base> component;
+    if (index == 0)
+        component = std::make_unique<c_scene_vehicle_component_light>();
+    else if (index == 1)
+        component = std::make_unique<c_scene_vehicle_component_light_dynamic>();
+    else
+        component = std::make_unique<c_scene_vehicle_component_composite>();
+    component->set_definition(&fuzz_lamp_definition(index));
+    component->bind_ports();
+    component->as_dynamic_base()->register_ports();
+    return component;
+}
+
+// What a lamp or a composite block read from any record holds: finite values in their ranges and
+// the colour lists their instruments take.
+void require_lamp_values(c_scene_vehicle_component_base& component)
+{
+    if (c_scene_vehicle_component_light* lamp = component.as_light())
+    {
+        fuzz_require(lamp->get_logic_slot_count() <= 4);
+        fuzz_require(lamp->pivot.x >= -1.0f && lamp->pivot.x <= 1.0f && lamp->pivot.y >= -1.0f &&
+                     lamp->pivot.y <= 1.0f);
+    }
+    if (auto* swivel = dynamic_cast<c_scene_vehicle_component_light_dynamic*>(&component))
+    {
+        fuzz_require(swivel->rotation >= swivel->min_rotation() &&
+                     swivel->rotation <= swivel->max_rotation());
+        fuzz_require(swivel->input_rotation >= -1.0f && swivel->input_rotation <= 1.0f);
+        fuzz_require(std::isfinite(swivel->number_input.value));
+    }
+    if (c_scene_vehicle_component_composite* block = component.as_composite())
+    {
+        using e_type = c_scene_vehicle_component_composite::e_instrument_type;
+        fuzz_require(block->get_logic_slot_count() == 3);
+        for (const c_scene_vehicle_component_composite::instrument_data& instrument : block->instruments)
+        {
+            fuzz_require(std::isfinite(instrument.val_float));
+            const bool segments =
+                instrument.type == e_type::radial_segment || instrument.type == e_type::bar_segment;
+            fuzz_require(instrument.col_extra.size() == (segments ? 8u : 0u) || block->composite_type() != 2);
+        }
+    }
 }
 
 // Kinds from this one on (below the indicators) are wheels, rudders and gyros.
@@ -443,6 +532,8 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind, std::ui
         component->set_definition(&fuzz_display_definition(kind - fuzz_indicator_kind));
         return component;
     }
+    if (kind == fuzz_lamp_kind)
+        return make_lamp(version);
     if (kind >= fuzz_sign_kind && kind < fuzz_logic_kind)
     {
         component = std::make_unique<c_scene_vehicle_component_sign>();
@@ -485,7 +576,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool mechanism = kind >= fuzz_multibody_kind && kind < fuzz_machine_kind;
     const std::uint32_t flags = data[1] & (mechanism ? 7u : 5u);
     std::unique_ptr<c_scene_vehicle_component_base> first = make(kind, data[0] & 3u);
-    first->data_version = data[0] & 3u;
+    // The lamp kind spends the low bits on its class and reads the present layout.
+    first->data_version = kind == fuzz_lamp_kind ? 3u : data[0] & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
     if (auto* wheel = dynamic_cast<c_scene_vehicle_component_wheel*>(first.get()))
@@ -607,6 +699,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(indicator->pitch >= 0.5f && indicator->pitch <= 2.0f);
         fuzz_require(indicator->siren_intensity >= 0.0f && indicator->siren_intensity <= 1.0f);
     }
+
+    if (kind == fuzz_lamp_kind)
+        require_lamp_values(*first);
 
     component_record_fuzz::check_round_trip(*first, flags, [&] { return make(kind, data[0] & 3u); });
     return 0;

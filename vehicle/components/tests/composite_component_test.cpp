@@ -71,6 +71,11 @@ struct composite_rig
     c_vehicle_link_network network;
 };
 
+std::string composite_seed_path(const char* name)
+{
+    return std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name + ".bin";
+}
+
 // ---- lamps ----------------------------------------------------------------------------------------
 
 TEST(CompositeLamp, ColourFromThreeChannels)
@@ -147,6 +152,66 @@ TEST(CompositeLamp, DamageFlickersAndThenDarkens)
 }
 
 // ---- panels ---------------------------------------------------------------------------------------
+
+TEST(CompositeLamp, TransformAndBoundsOfTheLampThatLights)
+{
+    struct lamp_case
+    {
+        std::int32_t kind;
+        bool emits;
+    };
+    const lamp_case cases[] = {
+        {composite::type_lamp_lit, true}, {composite::type_lamp_glow, false}, {composite::type_panel, false}};
+    for (const lamp_case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        composite_rig rig(c.kind);
+        rig.definition->light_position = {0, 2, 0};
+        rig.definition->light_range = 10.0f;
+        rig.part.voxel_position = {4, 0, 0};
+        // A quarter turn about z: x to y, y to -x.
+        rig.part.orientation.m[0] = 0;
+        rig.part.orientation.m[1] = 1;
+        rig.part.orientation.m[3] = -1;
+        rig.part.orientation.m[4] = 0;
+        vx_mat4d body;
+        body.set_translation({10.0, 20.0, 30.0});
+        rig.part.update_lamp_transform(body);
+        EXPECT_EQ(rig.part.transform_current.translation(), (vx_vec3d{10.5, 20.0, 30.0}));
+        EXPECT_EQ(rig.part.transform_current.column3(0), (vx_vec3d{1.0, 0.0, 0.0}));
+        // The collection keeps the previous transform itself.
+        EXPECT_EQ(rig.part.transform_previous, vx_mat4d());
+        rig.part.input_composite.value.channels[0] = 1.0f;
+        rig.part.input_on_off.value = true;
+        rig.tick();
+        EXPECT_EQ(rig.part.has_world_bounds(), c.emits);
+        const vx_aabbd box = rig.part.get_world_bounds();
+        const vx_aabbd expected =
+            c.kind == composite::type_lamp_lit ? vx_aabbd{{0.5, 10.0, 20.0}, {20.5, 30.0, 40.0}} : vx_aabbd{};
+        EXPECT_EQ(box, expected);
+    }
+}
+
+TEST(CompositePanel, ColourInitialisationReachesEveryInstrument)
+{
+    composite_rig panel(composite::type_panel);
+    panel.set(1, e_type::radial_segment, 0);
+    panel.set(2, e_type::bar_segment, 0);
+    panel.part.set_all_colours(0x11223344u);
+    const vx_color packed{0x44, 0x33, 0x22, 0x11};
+    EXPECT_EQ(panel.part.color_base, 0x11223344u);
+    for (const composite::instrument_data& instrument : panel.part.instruments)
+    {
+        EXPECT_EQ(instrument.col, packed);
+        for (const vx_color& extra : instrument.col_extra)
+            EXPECT_EQ(extra, packed);
+    }
+    EXPECT_EQ(panel.part.instruments[1].col_extra.size(), 8u);
+    // A lamp has no instruments to paint.
+    composite_rig lamp(composite::type_lamp_lit);
+    lamp.part.set_all_colours(0x11223344u);
+    EXPECT_EQ(lamp.part.instruments[0].col, (vx_color{255, 255, 255, 255}));
+}
 
 TEST(CompositePanel, InstrumentsReadTheirChannels)
 {
@@ -443,3 +508,26 @@ TEST(CompositeRecord, CutBinaryStopsAtTheEnd)
 }
 
 } // namespace
+
+// The records fuzz target reads a colour lamp and an instrument panel as its lamp kind with low
+// bits 2 and 3; with MV_WRITE_FUZZ_SEEDS set their seeds are written afresh.
+TEST(CompositeRecord, FuzzSeedsReadBackWhole)
+{
+    composite_rig lamp(composite::type_lamp_lit);
+    lamp.part.color_mode = composite::e_color_mode::hsv;
+    lamp.part.input_ch_1 = -1;
+    lamp.part.input_ch_3 = 40;
+    lamp.part.backlight_on = true;
+    lamp.part.input_composite.value.channels[31] = 0.5f;
+    component_test::check_fuzz_seed(composite_seed_path("composite_lamp"), (47u << 2) | 2u, 3u, lamp.part,
+                                    [] { return std::make_unique<composite_rig>(composite::type_lamp_lit); });
+    composite_rig panel(composite::type_panel);
+    panel.set(0, e_type::dial, 3).val_float = 0.75f;
+    panel.set(1, e_type::radial_segment, 4).val_bits = 5;
+    panel.part.instruments[1].col_extra.at(3) = {10, 20, 30, 255};
+    panel.set(2, e_type::button, 2).name = vx_string("Horn");
+    panel.set(3, e_type::flip_switch, 3).val_bool = true;
+    panel.part.output_composite.value.set_bool(3, true);
+    component_test::check_fuzz_seed(composite_seed_path("composite_panel"), (47u << 2) | 3u, 3u, panel.part,
+                                    [] { return std::make_unique<composite_rig>(composite::type_panel); });
+}

@@ -80,6 +80,11 @@ bool lamp_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, Lamp& p
     return component_test::read_record(mode, input, part, lamp_record_flags);
 }
 
+std::string lamp_seed_path(const char* name)
+{
+    return std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name + ".bin";
+}
+
 // ---- switching, flicker, power ------------------------------------------------------------------
 
 TEST(LightComponent, SwitchesFlickersAndDrawsOnlyWhileLit)
@@ -181,6 +186,193 @@ TEST(LightComponent, ErrorLinesNameTheUnwiredPorts)
     rig.part.input_on_off.editor_connected = 1;
     EXPECT_FALSE(rig.part.has_error());
     EXPECT_EQ(rig.part.error_lines().length(), 0u);
+}
+
+// ---- the renderer's transform and bounds ---------------------------------------------------------
+
+// A quarter turn about z: x to y, y to -x.
+vx_mat3i quarter_turn_z()
+{
+    vx_mat3i o;
+    o.m[0] = 0;
+    o.m[1] = 1;
+    o.m[3] = -1;
+    o.m[4] = 0;
+    return o;
+}
+
+// Variant 2 of a definition as its build leaves it: y mirrored in the place, forward and part matrix.
+void mirror_lamp_in_y(c_component_definition& definition)
+{
+    definition.mirror_flags = 2;
+    definition.part_matrix.at(1, 1) = -1.0f;
+    definition.light_position.y = -definition.light_position.y;
+    definition.light_forward.y = -definition.light_forward.y;
+}
+
+void expect_frame(const vx_mat4d& m, const vx_vec3d (&columns)[3], const vx_vec3d& translation)
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        const vx_vec3d got = m.column3(c);
+        EXPECT_NEAR(got.x, columns[c].x, 1e-6) << "column " << c;
+        EXPECT_NEAR(got.y, columns[c].y, 1e-6) << "column " << c;
+        EXPECT_NEAR(got.z, columns[c].z, 1e-6) << "column " << c;
+    }
+    EXPECT_NEAR(m.translation().x, translation.x, 1e-6);
+    EXPECT_NEAR(m.translation().y, translation.y, 1e-6);
+    EXPECT_NEAR(m.translation().z, translation.z, 1e-6);
+}
+
+struct transform_case
+{
+    const char* name;
+    bool mirrored;
+    float aim_x;
+    vx_vec3d columns[3];
+    vx_vec3d translation;
+};
+
+TEST(LightComponent, TransformPlacesTurnsMirrorsAndAimsTheBeam)
+{
+    // Body at (10, 20, 30); the lamp at voxel (4, 0, 0) turned a quarter about z, "light_position"
+    // (0, 2, 0), forward +y. Columns of the expected 3x3; the beam is the third.
+    constexpr double h = 0.70710678;
+    const transform_case cases[] = {
+        {"unmirrored: beam along the turned +y",
+         false,
+         0.0f,
+         {{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}},
+         {10.5, 20, 30}},
+        {"y mirrored: place and beam mirrored once",
+         true,
+         0.0f,
+         {{0, 1, 0}, {0, 0, -1}, {1, 0, 0}},
+         {11.5, 20, 30}},
+        {"aimed right: 45 degrees about the lamp's y",
+         false,
+         1.0f,
+         {{h, h, 0}, {0, 0, -1}, {-h, h, 0}},
+         {10.5, 20, 30}},
+    };
+    for (const transform_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lamp_rig<c_scene_vehicle_component_light> rig(c_scene_vehicle_component_light::flag_aim, {4, 0, 0});
+        rig.definition->light_position = {0, 2, 0};
+        if (c.mirrored)
+            mirror_lamp_in_y(*rig.definition);
+        rig.part.orientation = quarter_turn_z();
+        rig.part.input_composite.value.channels[0] = c.aim_x;
+        vx_mat4d body;
+        body.set_translation({10.0, 20.0, 30.0});
+        rig.part.update_light_transform(vx_mat4d());
+        const vx_mat4d first = rig.part.transform_current;
+        rig.part.update_light_transform(body);
+        expect_frame(rig.part.transform_current, c.columns, c.translation);
+        EXPECT_EQ(rig.part.transform_previous, first);
+    }
+}
+
+TEST(LightDynamicComponent, TransformSwingsTheLampAboutItsAxis)
+{
+    // Voxel (4, 0, 0) turned a quarter about z, "light_position" (2, 0, 0), axis +y, rotation pi/2
+    // (negated on the y-mirrored variant).
+    const transform_case cases[] = {
+        {"unmirrored", false, 0.0f, {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {11, 20, 29.5}},
+        {"y mirrored", true, 0.0f, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {11, 20, 30.5}},
+    };
+    for (const transform_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lamp_rig<c_scene_vehicle_component_light_dynamic> rig(0, {4, 0, 0});
+        rig.definition->light_position = {2, 0, 0};
+        if (c.mirrored)
+            mirror_lamp_in_y(*rig.definition);
+        rig.part.orientation = quarter_turn_z();
+        rig.part.rotation = lamp_half_pi;
+        vx_mat4d body;
+        body.set_translation({10.0, 20.0, 30.0});
+        rig.part.update_light_transform(body);
+        expect_frame(rig.part.transform_current, c.columns, c.translation);
+    }
+    // At rotation 0 the swing is nothing: the plain lamp's transform.
+    lamp_rig<c_scene_vehicle_component_light_dynamic> still(0, {4, 0, 0});
+    lamp_rig<c_scene_vehicle_component_light> plain(0, {4, 0, 0});
+    still.part.rotation = 0.0f;
+    still.part.update_light_transform(vx_mat4d());
+    plain.part.update_light_transform(vx_mat4d());
+    EXPECT_EQ(still.part.transform_current, plain.part.transform_current);
+}
+
+TEST(LightDynamicComponent, SwingAngleFollowsTheMirrorFlags)
+{
+    struct swing_case
+    {
+        vx_vec3 axis;
+        std::uint8_t mirror;
+        float expected;
+    };
+    constexpr float pi = 3.1415927f;
+    // cross(axis, +y): +z gives -x (the x flag flips), +x gives +z (the z flag flips), +y nothing.
+    const swing_case cases[] = {
+        {{0, 1, 0}, 0, 0.5f},       {{0, 1, 0}, 2, -0.5f}, {{0, 1, 0}, 5, 0.5f},
+        {{0, 0, 1}, 1, -0.5f - pi}, {{0, 0, 1}, 4, 0.5f},  {{0, 0, 1}, 3, 0.5f - pi},
+        {{1, 0, 0}, 4, -0.5f - pi}, {{1, 0, 0}, 1, 0.5f},
+    };
+    for (const swing_case& c : cases)
+    {
+        lamp_rig<c_scene_vehicle_component_light_dynamic> rig;
+        rig.definition->dynamic_rotation_axes = c.axis;
+        rig.definition->mirror_flags = c.mirror;
+        rig.part.rotation = 0.5f;
+        EXPECT_FLOAT_EQ(rig.part.swing_angle(), c.expected)
+            << c.axis.x << c.axis.y << c.axis.z << " mirror " << int(c.mirror);
+    }
+}
+
+TEST(LightComponent, BoundsOfOmniSpotAndOtherTypes)
+{
+    struct bounds_case
+    {
+        const char* name;
+        std::int32_t type;
+        float range;
+        vx_aabbd expected;
+    };
+    // The unmirrored lamp above: at (10.5, 20, 30), beam -x, its x along +y and y along -z; the cone
+    // of fov 2 atan(0.5) spreads half the range each way.
+    const bounds_case cases[] = {
+        {"omni", 0, 10.0f, {{0.5, 10, 20}, {20.5, 30, 40}}},
+        {"spot", 1, 20.0f, {{-9.5, 10, 20}, {10.5, 30, 40}}},
+        {"other type", 2, 10.0f, {}},
+        {"range not finite", 0, lamp_inf, {}},
+        {"range 0", 1, 0.0f, {}},
+    };
+    for (const bounds_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lamp_rig<c_scene_vehicle_component_light> rig(0, {4, 0, 0});
+        rig.definition->light_position = {0, 2, 0};
+        rig.definition->light_type = c.type;
+        rig.definition->light_range = c.range;
+        rig.definition->light_fov = 2.0f * std::atan(0.5f);
+        rig.part.orientation = quarter_turn_z();
+        vx_mat4d body;
+        body.set_translation({10.0, 20.0, 30.0});
+        rig.part.update_light_transform(body);
+        const vx_aabbd box = rig.part.get_world_bounds();
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(box.min[k], c.expected.min[k], 1e-4) << k;
+            EXPECT_NEAR(box.max[k], c.expected.max[k], 1e-4) << k;
+        }
+    }
+    lamp_rig<c_scene_vehicle_component_light> rig;
+    EXPECT_FALSE(rig.part.has_world_bounds());
+    rig.part.input_on_off.value = true;
+    rig.tick();
+    EXPECT_TRUE(rig.part.has_world_bounds());
 }
 
 // ---- the dynamic lamp -----------------------------------------------------------------------------
@@ -358,3 +550,27 @@ TEST(LightRecord, CutBinaryStopsAtTheEnd)
 }
 
 } // namespace
+
+// The records fuzz target reads an aimed lamp and a swivel lamp as its lamp kind with low bits 0
+// and 1; with MV_WRITE_FUZZ_SEEDS set their seeds are written afresh.
+TEST(LightRecord, FuzzSeedsReadBackWhole)
+{
+    lamp_rig<c_scene_vehicle_component_light> lamp(c_scene_vehicle_component_light::flag_aim, {3, 1, 2});
+    lamp.part.is_on = true;
+    lamp.part.pivot = {0.5f, -0.25f};
+    lamp.part.damage_counter = 7;
+    lamp.part.input_composite.value.channels[0] = 0.5f;
+    component_test::check_fuzz_seed(lamp_seed_path("lamp_aimed"), (47u << 2) | 0u, 3u, lamp.part,
+                                    [&]
+                                    {
+                                        return std::make_unique<lamp_rig<c_scene_vehicle_component_light>>(
+                                            c_scene_vehicle_component_light::flag_aim);
+                                    });
+    lamp_rig<c_scene_vehicle_component_light_dynamic> swivel;
+    swivel.part.rotation = 1.0f;
+    swivel.part.input_rotation = 0.5f;
+    swivel.part.number_input.value = 0.5f;
+    component_test::check_fuzz_seed(
+        lamp_seed_path("lamp_swivel"), (47u << 2) | 1u, 3u, swivel.part,
+        [&] { return std::make_unique<lamp_rig<c_scene_vehicle_component_light_dynamic>>(); });
+}

@@ -1,5 +1,6 @@
 // The wardrobe over a world holding one character look and a panel whose choices each case sets.
 
+#include "definitions/input/input_actions.h"
 #include "game/states/running/c_game_state_character_editor.h"
 #include "net/messages/client_to_server_requests.h"
 #include "settings/c_application_data.h"
@@ -7,6 +8,9 @@
 #include "world/events/c_event_logic_to_game.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
 
 #include <cmath>
 #include <cstdlib>
@@ -66,6 +70,9 @@ struct panel_record
     vx_color picker_colour{};
     std::uint32_t picker_options = 0;
     int shown = 0;
+    std::vector<std::pair<float, float>> sticks;
+    // (flags, button, action) of each pad key.
+    std::vector<std::array<std::int32_t, 3>> pad_keys;
 };
 
 class choosing_panel final : public c_character_editor_presentation
@@ -88,6 +95,16 @@ public:
     void close_picker() override { m_record.picker_mode = 0; }
     std::uint32_t picker_mode() const override { return m_record.picker_mode; }
     vx_color picker_colour() const override { return m_record.picker_colour; }
+    bool on_pad_stick(float x, float y) override
+    {
+        m_record.sticks.emplace_back(x, y);
+        return true;
+    }
+    bool on_pad_key(std::uint32_t flags, std::int32_t button, std::int32_t action) override
+    {
+        m_record.pad_keys.push_back({static_cast<std::int32_t>(flags), button, action});
+        return true;
+    }
 
 private:
     panel_record& m_record;
@@ -496,6 +513,55 @@ TEST_F(CharacterEditorState, RandomLooksStayWithinTheLists)
         clothing.insert(world.look->clothing_mesh);
     }
     EXPECT_GT(clothing.size(), 10u);
+}
+
+TEST_F(CharacterEditorState, PadNavigationReachesTheUiAsItsStickAndKeyFlags)
+{
+    make();
+    enter();
+    const input_action_table& table = input_action_table_get();
+    const input_action& select = table[action_ui_select];
+    vx_gamepad_state pad;
+    pad.connected = true;
+    pad.index = select.pad_index;
+    // Each navigation action's own button gives its flag; an unbound button gives none.
+    struct key_case
+    {
+        std::int32_t action;
+        std::int32_t flag;
+    };
+    for (const key_case& c :
+         {key_case{action_ui_select, 1}, key_case{action_ui_back, 2}, key_case{action_ui_context, 4},
+          key_case{action_ui_tab_left, 8}, key_case{action_ui_tab_right, 16}})
+    {
+        const input_action& bound = table[static_cast<std::size_t>(c.action)];
+        ASSERT_EQ(bound.pad_index, pad.index) << c.action;
+        panel.pad_keys.clear();
+        state->on_action(state_switch, game_events, pad, bound.pad_button, 1);
+        ASSERT_EQ(panel.pad_keys.size(), 1u);
+        EXPECT_EQ(panel.pad_keys[0][0] & c.flag, c.flag) << c.action;
+        EXPECT_EQ(panel.pad_keys[0][1], bound.pad_button);
+        EXPECT_EQ(panel.pad_keys[0][2], 1);
+    }
+    panel.pad_keys.clear();
+    vx_gamepad_state other = pad;
+    other.index = (pad.index + 1) % 8;
+    state->on_action(state_switch, game_events, other, select.pad_button, 1);
+    ASSERT_EQ(panel.pad_keys.size(), 1u);
+    EXPECT_EQ(panel.pad_keys[0][0], 0) << "another pad's button is no navigation";
+
+    // The two navigation axes, inverted where bound so; other axes and non-finite values read 0.
+    const input_action& nav_x = table[action_axis_ui_navigate_x];
+    const input_action& nav_y = table[action_axis_ui_navigate_y];
+    ASSERT_TRUE(nav_x.is_axis && nav_y.is_axis);
+    pad.index = nav_x.pad_index;
+    pad.axes[static_cast<std::size_t>(nav_x.pad_axis)] = 0.5f;
+    pad.axes[static_cast<std::size_t>(nav_y.pad_axis)] = std::numeric_limits<float>::quiet_NaN();
+    state->on_gamepad_axes(state_switch, game_events, pad);
+    ASSERT_EQ(panel.sticks.size(), 1u);
+    EXPECT_EQ(panel.sticks[0].first, nav_x.invert ? -0.5f : 0.5f);
+    EXPECT_EQ(panel.sticks[0].second, 0.0f);
+    EXPECT_TRUE(sent().empty());
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+// The wardrobe's view without GL: where its camera looks, for which aspect, and what it collects.
+
+#include "render/pipeline/view_culling.h"
+#include "render/states/c_character_editor_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+TEST(CharacterEditorView, TheCameraLooksFromTheEyeAtTheCharacterForTheWindowsAspect)
+{
+    c_character_editor_view view;
+    EXPECT_FLOAT_EQ(view.camera().far_plane, 20100.0f);
+    EXPECT_FLOAT_EQ(view.camera().field_of_view, 0.7f);
+
+    const vx_vec3d eye{10.8, 1.6, 1003.0};
+    const vx_vec3d character{10.0, 1.0, 1000.0};
+    view.prepare(1280, 720, eye, character);
+    EXPECT_EQ(view.camera().transform.translation(), eye);
+    const vx_vec2 centre = view.camera().world_to_screen(character);
+    EXPECT_NEAR(centre.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-5f);
+    // A point one metre to the camera's right shows at x = 1 / (tan(fov / 2) x aspect x distance).
+    const vx_vec3d right{view.camera().transform.m[0], view.camera().transform.m[1],
+                         view.camera().transform.m[2]};
+    const double distance = std::sqrt(0.8 * 0.8 + 0.6 * 0.6 + 3.0 * 3.0);
+    const vx_vec2 beside =
+        view.camera().world_to_screen({character.x + right.x, character.y + right.y, character.z + right.z});
+    EXPECT_NEAR(beside.x, 1.0 / (std::tan(0.35) * (1280.0 / 720.0) * distance), 1e-4);
+
+    // Collected at 8000 into a queue whose origin and camera follow the eye.
+    EXPECT_FLOAT_EQ(view.collected_distance(), 8000.0f);
+    vx_vec3d expected_origin;
+    render_origin_from_position(expected_origin, eye);
+    vx_vec3d origin;
+    EXPECT_EQ(view.queue().get_origin(origin), expected_origin);
+    EXPECT_EQ(view.queue().camera.transform.translation(), eye);
+    EXPECT_FLOAT_EQ(view.queue().camera.field_of_view, 0.7f);
+}
+
+TEST(CharacterEditorView, AnUnusablePoseOrSizeKeepsTheLastCamera)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct pose_case
+    {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+        vx_vec3d eye;
+        vx_vec3d target;
+    };
+    for (const pose_case& c : {pose_case{"eye on the target", 640, 480, {1.0, 2.0, 3.0}, {1.0, 2.0, 3.0}},
+                               pose_case{"straight down", 640, 480, {1.0, 9.0, 3.0}, {1.0, 2.0, 3.0}},
+                               pose_case{"eye not finite", 640, 480, {nan, 2.0, 3.0}, {0.0, 0.0, 0.0}},
+                               pose_case{"target not finite", 640, 480, {1.0, 2.0, 3.0}, {0.0, nan, 0.0}},
+                               pose_case{"no window", 0, 0, {0.0, 1.0, -4.0}, {0.0, 1.0, 0.0}}})
+    {
+        SCOPED_TRACE(c.name);
+        c_character_editor_view view;
+        view.prepare(100, 100, {0.0, 1.0, -4.0}, {0.0, 1.0, 0.0});
+        const vx_mat4d before = view.camera().transform;
+        view.prepare(c.width, c.height, c.eye, c.target);
+        EXPECT_EQ(view.camera().transform, before);
+        for (double v : view.camera().view_projection_d.m)
+            EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+// Instanced foliage into the g-buffer, painted by the opaque family's rules with one override colour.
+#include gbuffer_outputs.glsl
+#include opaque_paint.glsl
+
+in vec3 world_normal;
+in vec4 vertex_colour;
+in vec4 clip_previous;
+in vec4 clip_next;
+
+uniform vec4 override_color;
+uniform int is_preview;
+uniform int is_force_color;
+uniform int is_disable_color_replace;
+uniform float light_factor;
+
+void main()
+{
+    vec4 colour = paint_colour(vertex_colour, override_color, override_color, override_color, is_force_color,
+                               is_disable_color_replace, is_preview);
+    write_gbuffer(normalize(world_normal), light_factor, colour, clip_previous, clip_next);
+}
