@@ -150,10 +150,17 @@ const expected_definition expected[] = {
     {"steam_bin", 53, 0},
     {"steam_boiler", 53, 0},
     {"steam_condenser", 53, 0},
+    {"steam_dispenser", 53, 0},
+    {"steam_drill", 53, 0},
     {"steam_firebox", 53, 0},
     {"steam_heater", 53, 0},
     {"steam_hopper", 53, 0},
+    {"steam_hopper_large", 53, 0},
+    {"steam_loco_cylinders", 53, 0},
     {"steam_oil_burner", 53, 0},
+    {"steam_piston", 53, 0},
+    {"steam_smelter", 53, 0},
+    {"steam_turbine", 53, 0},
     {"tool_interact", 58, 0},
     {"tool_repair", 58, 0},
     {"torque_clutch", 33, 0},
@@ -229,13 +236,15 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
                  std::string_view(e.file) == "modular_drive_belt" ||
                  std::string_view(e.file) == "nuclear_fuel_rod" ||
                  std::string_view(e.file) == "steam_hopper" || std::string_view(e.file) == "steam_bin" ||
-                 e.type == 55 || e.type == 19 || e.type == 22 ||
+                 std::string_view(e.file) == "steam_hopper_large" ||
+                 std::string_view(e.file) == "steam_smelter" || e.type == 55 || e.type == 19 ||
+                 e.type == 22 ||
                  (e.type == 44 && (d.weapon_type == 5 || (d.weapon_type == 3 && d.weapon_belt_type == 0))))
         {
             // Door frame pieces only shape openings (the lock piece has its ports); pipes and shafts only
             // join the ports they face, jet ducts the jet parts at their ends; the no-sleep part, a plain
-            // booster segment, an engine's drive belt, a fuel rod, an ore hopper or bin, a friction pad, a
-            // ladder, a handle, an ammunition box and a belt link have no ports.
+            // booster segment, an engine's drive belt, a fuel rod, an ore hopper, bin or smelter, a friction
+            // pad, a ladder, a handle, an ammunition box and a belt link have no ports.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)
@@ -335,6 +344,14 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"steam_firebox", e_logic_node_type::on_off, true, 1},
         {"steam_oil_burner", e_logic_node_type::fluid, true, 5},
         {"steam_heater", e_logic_node_type::electric, true, 1},
+        {"steam_turbine", e_logic_node_type::fluid, true, 2},
+        {"steam_turbine", e_logic_node_type::power, true, 2},
+        {"steam_piston", e_logic_node_type::fluid, true, 4},
+        {"steam_piston", e_logic_node_type::power, true, 2},
+        {"steam_loco_cylinders", e_logic_node_type::fluid, true, 4},
+        {"steam_loco_cylinders", e_logic_node_type::on_off, true, 1},
+        {"steam_dispenser", e_logic_node_type::on_off, true, 1},
+        {"steam_drill", e_logic_node_type::power, true, 1},
         {"radar_small", e_logic_node_type::electric, true, 1},
         {"radar_small", e_logic_node_type::on_off, true, 1},
         {"radar_small", e_logic_node_type::number, true, 1},

@@ -60,7 +60,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
         tick_characters(session, events);
         update_characters(events);
         update_character_attachments();
-        update_segments_and_drilling(session);
+        update_segments_and_drilling(session, network_tick);
         if (is_tooltips_enabled)
         {
             m_world.update_tooltips();
@@ -99,7 +99,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
     last_tick = network_tick;
 }
 
-void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session)
+void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session, std::uint64_t network_tick)
 {
     c_scene* scene = m_world.scene();
     if (!m_role.is_authority || scene == nullptr)
@@ -110,6 +110,8 @@ void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session)
     update_interaction_segments(segment_pass, segments);
     drilling.seed_once(scene->tiles.seed);
     mineral_drilling_context mining{scene->minerals, scene->layers, &session, push};
+    // The lumps share the machines' ore budget of the tick with the dispensers.
+    mining.take_lump_budget = [scene, network_tick] { return scene->machine_ore.take(network_tick); };
     update_mineral_drilling(drilling, mining);
 }
 

@@ -635,7 +635,7 @@ private:
     void update_characters(logic_to_game_queue& events);
     void update_character_attachments();
     // Authority: the components' interaction segments, then drilling.
-    void update_segments_and_drilling(c_logic_peer_session& session);
+    void update_segments_and_drilling(c_logic_peer_session& session, std::uint64_t network_tick);
     void update_object_records();
     void run_world_tick(std::uint64_t network_tick);
     void advance_fade(logic_to_game_queue& events);

@@ -5,6 +5,9 @@
 #include "game/logic/c_logic_peer_session.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "net/messages/server_to_client_event_pushes.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/vehicle_peers.h"
 #include "world/environment/c_world_layers.h"
 #include "world/objects/c_mineral_manager.h"
 
@@ -27,12 +30,99 @@ vx_vec3d unit_or_zero(const vx_vec3d& v)
     return {v.x / length, v.y / length, v.z / length};
 }
 
+// The session's remote peers as the drill's store change tells them (the host's store already
+// holds the amount).
+class drilling_peers final : public vehicle_peers
+{
+public:
+    explicit drilling_peers(c_logic_peer_session* session) : m_session(session) {}
+
+    [[nodiscard]] bool is_authority() const override { return true; }
+    [[nodiscard]] std::uint32_t peer_count() const override
+    {
+        return m_session != nullptr ? m_session->peer_count() : 0;
+    }
+    void push_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                           std::int32_t amount, std::uint32_t type) override
+    {
+        for (std::uint32_t p = 0; p < peer_count(); ++p)
+        {
+            c_logic_peer& peer = m_session->peer_at(p);
+            c_server_to_client_event_list* events = peer.update_events();
+            if (events != nullptr && !peer.is_host())
+                queue_event_set_vehicle_hopper_level(*events, vehicle_id, body_index, voxel,
+                                                     static_cast<std::uint32_t>(amount), type);
+        }
+    }
+
+private:
+    c_logic_peer_session* m_session;
+};
+
+// One mined unit of the kind into the drill's store while it has room: through the drill's own
+// store change, which takes it at once; a record without its part keeps the count itself. The
+// record's counts follow either way, so a second unit in the same tick counts on from this one.
+bool store_mined_unit(drill_registration& drill, std::int32_t kind, drilling_peers& peers)
+{
+    if (drill.component != nullptr)
+    {
+        if (!drill.component->take_into_store(&peers, drill.vehicle_id, drill.body_id, kind))
+            return false;
+        drill.hopper_counts = drill.component->ore_island->amounts;
+        return true;
+    }
+    std::int64_t total = 0;
+    for (const std::int32_t count : drill.hopper_counts)
+        total += count;
+    if (total >= drill.hopper_capacity)
+        return false;
+    const std::int32_t count = ++drill.hopper_counts[static_cast<std::size_t>(kind)];
+    peers.push_hopper_level(drill.vehicle_id, drill.body_id, drill.voxel, count,
+                            static_cast<std::uint32_t>(kind));
+    return true;
+}
+
+// One unit of the rock whose countdown ran out, for the drill: into its store while it has room,
+// else thrown out as a lump within the machines' ore budget. A lump the budget refuses stays in
+// the rock, which is tried again in a later tick.
+void yield_unit(mineral_drilling& drilling, mineral_drilling_context& context, drilling_peers& peers,
+                c_mineral_rock& rock, std::uint32_t index, drill_registration& drill)
+{
+    const bool stored = store_mined_unit(drill, rock.type, peers);
+    if (!stored && context.take_lump_budget && !context.take_lump_budget())
+        return;
+    rock.count -= 1;
+    rock.cooldown = mineral_drilling::mining_countdown;
+    if (context.session != nullptr)
+    {
+        for (std::uint32_t p = 0; p < context.session->peer_count(); ++p)
+        {
+            c_logic_peer& peer = context.session->peer_at(p);
+            c_server_to_client_event_list* events = peer.update_events();
+            if (events != nullptr && !peer.is_host())
+                queue_event_sync_mineral_deposit(*events, static_cast<std::uint16_t>(index),
+                                                 static_cast<std::uint32_t>(rock.count));
+        }
+    }
+    if (stored || !context.push_request)
+        return;
+    const vx_vec3d along = unit_or_zero(drill.tip - drill.base);
+    const vx_vec3d axis = unit_or_zero(rock.transform.column3(1));
+    const float speed = random_float_lcg(drilling.state, 3.25f, 7.75f);
+    auto request = vx_make_owned<c_client_to_server_request_spawn_coal>();
+    request->position = drill.base + along * 0.5;
+    request->velocity = vx_vec3{static_cast<float>(axis.x) * speed, static_cast<float>(axis.y) * speed,
+                                static_cast<float>(axis.z) * speed};
+    request->amount = static_cast<std::uint32_t>(rock.type);
+    context.push_request(std::move(request));
+}
+
 } // namespace
 
 void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_context& context)
 {
     context.layers.prune_drill_registrations();
-    drilling.m_sent.clear();
+    drilling_peers peers(context.session);
     const auto& drills = context.layers.drill_registrations;
     if (drills.size() == 0)
         return;
@@ -107,65 +197,7 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
                 rock.cooldown -= std::min({speed, rock.cooldown, mineral_drilling::countdown_step_limit});
                 continue;
             }
-            rock.count -= 1;
-            rock.cooldown = mineral_drilling::mining_countdown;
-            const auto kind_index = static_cast<std::uint32_t>(rock.type);
-            if (context.session != nullptr)
-            {
-                for (std::uint32_t p = 0; p < context.session->peer_count(); ++p)
-                {
-                    c_logic_peer& peer = context.session->peer_at(p);
-                    c_server_to_client_event_list* events = peer.update_events();
-                    if (events != nullptr && !peer.is_host())
-                        queue_event_sync_mineral_deposit(*events, static_cast<std::uint16_t>(i),
-                                                         static_cast<std::uint32_t>(rock.count));
-                }
-            }
-            // The hopper as applied so far plus what this tick already sent to it.
-            std::int64_t total = 0;
-            for (const std::int32_t count : drill.hopper_counts)
-                total += count;
-            mineral_drilling::sent_units* sent_kind = nullptr;
-            for (mineral_drilling::sent_units& sent : drilling.m_sent)
-            {
-                if (sent.hopper != &drill)
-                    continue;
-                total += sent.units;
-                if (sent.kind_index == kind_index)
-                    sent_kind = &sent;
-            }
-            if (total < drill.hopper_capacity)
-            {
-                if (sent_kind == nullptr)
-                    sent_kind =
-                        &drilling.m_sent.emplace_back(mineral_drilling::sent_units{&drill, kind_index, 0});
-                sent_kind->units += 1;
-                const std::int32_t count = drill.hopper_counts[kind_index] + sent_kind->units;
-                if (context.session != nullptr)
-                {
-                    for (std::uint32_t p = 0; p < context.session->peer_count(); ++p)
-                    {
-                        c_server_to_client_event_list* events = context.session->peer_at(p).update_events();
-                        if (events != nullptr)
-                            queue_event_set_vehicle_hopper_level(
-                                *events, drill.vehicle_id, drill.body_id, drill.voxel,
-                                static_cast<std::uint32_t>(count), kind_index);
-                    }
-                }
-                continue;
-            }
-            if (!context.push_request)
-                continue;
-            const vx_vec3d along = unit_or_zero(drill.tip - drill.base);
-            const vx_vec3d axis = unit_or_zero(rock.transform.column3(1));
-            const float speed = random_float_lcg(drilling.state, 3.25f, 7.75f);
-            auto request = vx_make_owned<c_client_to_server_request_spawn_coal>();
-            request->position = drill.base + along * 0.5;
-            request->velocity =
-                vx_vec3{static_cast<float>(axis.x) * speed, static_cast<float>(axis.y) * speed,
-                        static_cast<float>(axis.z) * speed};
-            request->amount = static_cast<std::uint32_t>(rock.type);
-            context.push_request(std::move(request));
+            yield_unit(drilling, context, peers, rock, i, drill);
         }
     }
 }

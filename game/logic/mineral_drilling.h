@@ -1,8 +1,9 @@
 #pragma once
 // Mineral rock drilling on the authority: drill heads registered in the world layers mine the
-// rocks their tips are inside, one ore unit at a time, into the drilling component's hopper while
-// it has room and else as a loose lump thrown out of the rock. Every yield is decided here; the
-// peers learn of it through the mineral and hopper events and the lump's request.
+// rocks their tips are inside, one ore unit at a time, into the drill's store (through its store
+// change, at once) while it has room and else as a loose lump thrown out of the rock. Every yield
+// is decided here; the remote peers learn of it through the mineral and hopper events, everyone of
+// the lump through its request.
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
@@ -26,6 +27,9 @@ struct mineral_drilling_context
     c_logic_peer_session* session = nullptr;
     // Onto the server's own outgoing request queue (peer 0).
     std::function<void(vx_owned_ptr<c_client_to_server_request>)> push_request{};
+    // Whether one more lump may be queued in this tick (the machines' ore budget); empty: always.
+    // A refused lump stays in its rock for a later tick.
+    std::function<bool()> take_lump_budget{};
 };
 
 class mineral_drilling
@@ -57,14 +61,6 @@ public:
 private:
     friend void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_context& context);
 
-    // Units sent this tick per hopper and kind, not yet applied.
-    struct sent_units
-    {
-        const drill_registration* hopper = nullptr;
-        std::uint32_t kind_index = 0;
-        std::int32_t units = 0;
-    };
-    std::vector<sent_units> m_sent;
     // The drills whose tip and base are finite, in list order, kept between ticks.
     struct drill_tip
     {

@@ -517,6 +517,10 @@ public:
     vx_vec3 velocity;
 };
 
+// The server's own ore pieces (request 93 from peer 0: dispensers and drills) per tick: the
+// machines queue no more, and the server takes that many of peer 0 apart from the other spawns.
+inline constexpr std::uint32_t machine_ore_requests_per_tick = 32;
+
 // 93: spawn coal.
 class c_client_to_server_request_spawn_coal final
     : public c_client_to_server_request_body<c_client_to_server_request_spawn_coal, 93>

@@ -238,7 +238,7 @@ void c_object_requests::spawn_ore(const c_network_peer& sender,
         return drop(sender, "loose ore", "a value is not finite");
     if (request.amount >= ore_type_count)
         return drop(sender, "loose ore", "the ore type is not 0 to 11");
-    if (!m_budget.take_object_spawn(sender))
+    if (!m_budget.take_ore_spawn(sender))
         return;
     make_room(is_request_ore, loose_ore_limit);
     constexpr float pi = std::numbers::pi_v<float>;

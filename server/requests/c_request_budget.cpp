@@ -1,5 +1,6 @@
 #include "server/requests/c_request_budget.h"
 
+#include "net/messages/client_to_server_requests_53_104.h"
 #include "server/session/c_network_peer.h"
 
 #include <algorithm>
@@ -35,6 +36,10 @@ budget_text text_of(e_request_budget budget)
         return {"request budget: object spawns", "sent more than " + std::to_string(object_spawns_per_tick) +
                                                      " flares, glow sticks, bombs, grenades or ore in one "
                                                      "tick; the rest are dropped"};
+    case e_request_budget::machine_ore:
+        return {"request budget: machine ore", "sent more than " +
+                                                   std::to_string(machine_ore_requests_per_tick) +
+                                                   " machine ore pieces in one tick; the rest are dropped"};
     case e_request_budget::projectiles:
         return {"request budget: projectiles", "sent more than " + std::to_string(projectiles_per_tick) +
                                                    " projectiles in one tick; the rest are dropped"};
@@ -197,6 +202,14 @@ bool c_request_budget::take_object_spawn(const c_network_peer& sender)
 {
     return take_counted(sender, &spending::object_spawns, object_spawns_per_tick,
                         e_request_budget::object_spawns);
+}
+
+bool c_request_budget::take_ore_spawn(const c_network_peer& sender)
+{
+    if (sender.peer_id != 0)
+        return take_object_spawn(sender);
+    return take_counted(sender, &spending::machine_ore, machine_ore_requests_per_tick,
+                        e_request_budget::machine_ore);
 }
 
 bool c_request_budget::take_projectile(const c_network_peer& sender)

@@ -69,6 +69,8 @@ enum class e_request_budget : std::uint8_t
     // The world clock's time, to the sender only.
     time_answer,
     object_spawns,
+    // The server's own machine ore pieces (request 93 from peer 0).
+    machine_ore,
     projectiles,
     damage_rays,
     vehicle_state_answers,
@@ -100,6 +102,9 @@ public:
     bool take_work_request(const c_network_peer& sender, std::uint32_t type);
     // Whether the sender may have one more of these handled in this tick.
     bool take_object_spawn(const c_network_peer& sender);
+    // Loose ore (request 93): the server's own (peer 0, its machines) against
+    // machine_ore_requests_per_tick, anyone else's as an object spawn.
+    bool take_ore_spawn(const c_network_peer& sender);
     bool take_projectile(const c_network_peer& sender);
     bool take_damage_ray(const c_network_peer& sender);
     bool take_clear_all_vehicles(const c_network_peer& sender);
@@ -123,6 +128,7 @@ private:
         bool settings_answered = false;
         bool time_answered = false;
         std::uint32_t object_spawns = 0;
+        std::uint32_t machine_ore = 0;
         std::uint32_t projectiles = 0;
         std::uint32_t damage_rays = 0;
         std::uint32_t clears = 0;

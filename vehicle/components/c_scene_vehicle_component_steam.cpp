@@ -93,6 +93,8 @@ c_scene_vehicle_component_steam::~c_scene_vehicle_component_steam()
 {
     if (catch_zone != nullptr)
         catch_zone->component = nullptr;
+    if (mining_record != nullptr)
+        mining_record->component = nullptr;
 }
 
 std::int32_t c_scene_vehicle_component_steam::steam_kind() const
@@ -215,6 +217,8 @@ void c_scene_vehicle_component_steam::register_ports()
 void c_scene_vehicle_component_steam::register_in_vehicle(c_vehicle_tick_lists& lists)
 {
     lists.add_simulate_post_tick(this);
+    if (steam_kind() == static_cast<std::int32_t>(e_steam_component_type::drill))
+        lists.physics_effect.push_back(this);
 }
 
 void c_scene_vehicle_component_steam::set_clamped_level(std::uint32_t value)
@@ -295,7 +299,7 @@ void c_scene_vehicle_component_steam::reset_runtime()
     coal_life = 0.0f;
     fire = false;
     temperature = 0.0f;
-    dispense_timer = 10.0f + 20.0f * static_cast<float>(random_next() & 0x7FFFu) / 32767.0f;
+    dispense_timer = 10.0f + 20.0f * dispense_draw();
 }
 
 bool c_scene_vehicle_component_steam::can_interact_at() const

@@ -19,8 +19,10 @@
 
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
+#include "engine/physics/vx_physics_ghost.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
@@ -40,6 +42,7 @@ class c_vehicle_piston_island;
 class c_vehicle_train_island;
 class vehicle_heat_source;
 class vehicle_particle_emitter;
+class vehicle_peers;
 
 enum class e_steam_component_type : std::int32_t
 {
@@ -56,6 +59,25 @@ enum class e_steam_component_type : std::int32_t
     locomotive_cylinders = 10,
     electric_heater = 11,
     oil_burner = 12,
+};
+
+// What a drill's ghost tells contact handlers: the body's owner record with kind 5 and the part.
+struct steam_drill_ghost_record
+{
+    std::int32_t kind = 0;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
+    c_scene_vehicle_component_base* owner = nullptr;
+};
+
+// One thing a spinning drill's ghost touches: where, what, how far from the ghost's centre and
+// how many ticks the entry lives.
+struct steam_drill_contact
+{
+    vx_vec3d point;
+    vx_physics_scene_object* other = nullptr;
+    float distance = 0.0f;
+    std::int32_t lifetime = 120;
 };
 
 // One coupling a kind binds: type, name and gender.
@@ -105,6 +127,14 @@ public:
     void bind_named_parts(c_named_part_context& context) override;
     void unbind_named_parts() override;
     int push_lua_data(lua_State* state, int table_index) override;
+    // Drills: a ghost box (half-extent 0.5, group 1, mask 256) half a metre along the part's +y
+    // axis; released by queueing its destruction; after each physics read-back, while the drill
+    // spins faster than 1, the ghost follows the part and its contacts refill the list.
+    void create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+                        const vx_vec3& body_centre) override;
+    void release_physics(vx_physics_scene& scene) override;
+    void step_physics_effects(vx_physics_scene& scene, const vx_mat4d& body_transform,
+                              const vx_vec3& body_centre) override;
 
     // damage = min(value, 50); for burners a non-zero value while above 150 degrees raises the
     // damage event; 0 clears the event and the fire.
@@ -136,8 +166,18 @@ public:
     // the amount at once (clamped to 0..capacity) and the remote peers are told the new amount.
     // Nothing without a store or for a type outside 0..11.
     void apply_store_change(c_vehicle_tick_context& context, std::int32_t type, std::int32_t amount);
+    // The same from outside the vehicle tick (the hopper intake, the drilling pass): `peers` may be
+    // null (nobody told); the event names this part's voxel on the body.
+    void apply_store_change(vehicle_peers* peers, std::uint32_t vehicle_id, std::uint32_t body_index,
+                            std::int32_t type, std::int32_t amount);
+    // One more of the type while the store has room (total below capacity), through
+    // apply_store_change; false without a store, room or a type in 0..11.
+    bool take_into_store(vehicle_peers* peers, std::uint32_t vehicle_id, std::uint32_t body_index,
+                         std::int32_t type);
     // A smelter's counter stops here.
     static constexpr std::uint32_t smelting_counter_limit = 32000;
+    // A drill keeps at most this many contacts; further ones are counted and dropped.
+    static constexpr std::uint32_t drill_contact_limit = 64;
 
     // ---- ports --------------------------------------------------------------------------------
     std::array<c_vehicle_fluid_slot, 5> fluid_inputs;
@@ -196,6 +236,16 @@ public:
     vx_shared_ptr<drill_registration> mining_record;
     // A hopper's catching box in the world layers' list.
     vx_shared_ptr<hopper_zone> catch_zone;
+    // A drill's ghost (owned by the physics scene, destroyed through release_physics), the record
+    // it carries, its contacts of the last physics read-back and the scratch list they come in.
+    vx_physics_ghost_object* drill_ghost = nullptr;
+    steam_drill_ghost_record drill_ghost_record;
+    vx_ring_array<steam_drill_contact> drill_contacts;
+    vx_ring_array<vx_physics_contact> drill_ghost_contacts;
+    // Contacts past drill_contact_limit, over the part's life.
+    std::uint64_t dropped_drill_contacts = 0;
+    // The dispenser's own draws (timer, piece speed), seeded from its place on the body.
+    std::uint32_t dispense_random = 0;
     std::shared_ptr<vehicle_heat_source> heat_source;
     std::shared_ptr<vehicle_particle_emitter> leak_emitter;
     sound_source steam_sound;
@@ -243,6 +293,14 @@ private:
     void step_drill(c_vehicle_tick_context& context);
     // The working segment from the body's current place, into the mining record.
     void place_drill_segment(c_vehicle_tick_context& context);
+    // The drill ghost's place: the body transform, then the part's place and turn on the body,
+    // then half a metre along its +y axis.
+    [[nodiscard]] vx_mat4d drill_ghost_transform(const vx_mat4d& body_transform,
+                                                 const vx_vec3& body_centre) const;
+    // Uniform in 0..1 from the dispenser's own generator, seeded from the part's voxel on first use.
+    [[nodiscard]] float dispense_draw();
+    // The part's local +y axis, negated for a y-mirrored definition.
+    [[nodiscard]] vx_vec3 local_up_axis() const;
     // The component's local +y axis (negated for a y-mirrored definition) in world space.
     [[nodiscard]] vx_vec3 world_up_axis(const c_vehicle_tick_context& context) const;
 };

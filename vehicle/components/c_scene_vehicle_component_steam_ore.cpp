@@ -4,6 +4,7 @@
 #include "engine/core/math/finite_or.h"
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
@@ -13,6 +14,8 @@
 #include "vehicle/components/vehicle_peers.h"
 #include "vehicle/components/vehicle_request_queue.h"
 #include "vehicle/components/vehicle_world_layers.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,18 +45,26 @@ constexpr ore_recipe ore_recipes[] = {
 
 constexpr std::int32_t ore_dust_effect = 27;
 
-// Uniform in 0..1.
-float ore_draw()
-{
-    return static_cast<float>(random_next() & 0x7FFFu) / 32767.0f;
-}
-
 bool ore_authority(const c_vehicle_tick_context& context)
 {
     return context.peers == nullptr || context.peers->is_authority();
 }
 
 } // namespace
+
+float c_scene_vehicle_component_steam::dispense_draw()
+{
+    if (dispense_random == 0)
+    {
+        // Parts of one vehicle draw apart: the seed mixes the voxel.
+        const auto mix = [](std::int32_t v) { return static_cast<std::uint32_t>(v) & 0x3FFu; };
+        dispense_random =
+            (mix(voxel_position.x) | mix(voxel_position.y) << 10 | mix(voxel_position.z) << 20) *
+                2654435761u |
+            1u;
+    }
+    return static_cast<float>(random_lcg_next(dispense_random) & 0x7FFFu) / 32767.0f;
+}
 
 std::int64_t c_scene_vehicle_component_steam::store_total() const
 {
@@ -67,15 +78,33 @@ std::int64_t c_scene_vehicle_component_steam::store_total() const
 void c_scene_vehicle_component_steam::apply_store_change(c_vehicle_tick_context& context, std::int32_t type,
                                                          std::int32_t amount)
 {
+    apply_store_change(context.peers, context.vehicle_id, context.body_index, type, amount);
+}
+
+void c_scene_vehicle_component_steam::apply_store_change(vehicle_peers* peers, std::uint32_t vehicle_id,
+                                                         std::uint32_t body_index, std::int32_t type,
+                                                         std::int32_t amount)
+{
     if (ore_island == nullptr || type < 0 || type >= ore_type_count)
         return;
     const auto capacity = static_cast<std::int32_t>(std::min<std::uint32_t>(
         ore_island->capacity, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
     const std::int32_t kept = std::clamp(amount, 0, capacity);
     ore_island->amounts[static_cast<std::size_t>(type)] = kept;
-    if (context.peers != nullptr)
-        context.peers->push_hopper_level(context.vehicle_id, context.body_index, voxel_position, kept,
-                                         static_cast<std::uint32_t>(type));
+    if (peers != nullptr)
+        peers->push_hopper_level(vehicle_id, body_index, voxel_position, kept,
+                                 static_cast<std::uint32_t>(type));
+}
+
+bool c_scene_vehicle_component_steam::take_into_store(vehicle_peers* peers, std::uint32_t vehicle_id,
+                                                      std::uint32_t body_index, std::int32_t type)
+{
+    if (ore_island == nullptr || type < 0 || type >= ore_type_count ||
+        store_total() >= static_cast<std::int64_t>(ore_island->capacity))
+        return false;
+    apply_store_change(peers, vehicle_id, body_index, type,
+                       ore_island->amounts[static_cast<std::size_t>(type)] + 1);
+    return true;
 }
 
 void c_scene_vehicle_component_steam::apply_store_weight(c_vehicle_tick_context& context)
@@ -130,12 +159,15 @@ void c_scene_vehicle_component_steam::keep_catch_zone(c_vehicle_tick_context& co
         const vx_vec3d b = corner(high.x + 0.5, high.y + 1.5, high.z + 0.5);
         catch_zone->box_min = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         catch_zone->box_max = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-        catch_zone->ore_filter = ore_filter;
         catch_zone->component = this;
         catch_zone->vehicle_id = context.vehicle_id;
         catch_zone->body_index = context.body_index;
     }
-    if (catch_zone != nullptr && context.body_object != nullptr)
+    if (catch_zone == nullptr)
+        return;
+    // The panel may change the filter at any time.
+    catch_zone->ore_filter = ore_filter;
+    if (context.body_object != nullptr)
         catch_zone->body_transform = context.body_object->get_transform();
 }
 
@@ -172,11 +204,16 @@ void c_scene_vehicle_component_steam::step_smelter(c_vehicle_tick_context& conte
     apply_store_weight(context);
 }
 
-vx_vec3 c_scene_vehicle_component_steam::world_up_axis(const c_vehicle_tick_context& context) const
+vx_vec3 c_scene_vehicle_component_steam::local_up_axis() const
 {
     const bool mirrored = definition != nullptr && definition->get_mirror_scale().y < 0;
     const vx_vec3i column = orientation.column(1);
-    const vx_vec3 local = mirrored ? -column.to_vec3() : column.to_vec3();
+    return mirrored ? -column.to_vec3() : column.to_vec3();
+}
+
+vx_vec3 c_scene_vehicle_component_steam::world_up_axis(const c_vehicle_tick_context& context) const
+{
+    const vx_vec3 local = local_up_axis();
     if (context.body_object == nullptr)
         return local;
     const vx_vec3 turned = context.body_object->get_transform().to_mat3() * local;
@@ -198,10 +235,13 @@ void c_scene_vehicle_component_steam::dispense_piece(c_vehicle_tick_context& con
     const vx_vec3d centre = tick_context_world_position(context, voxel_position);
     const vx_vec3 out = axis * 0.1875f - point_velocity * (1.0f / 60.0f);
     const vx_vec3d at{centre.x + out.x, centre.y + out.y, centre.z + out.z};
-    const vx_vec3 velocity = point_velocity + axis * (dispense_rate * (0.25f + 0.5f * ore_draw()));
-    dispense_timer = 10.0f + 20.0f * ore_draw();
-    if (context.requests == nullptr || !vx_vec3_is_finite(at) || !vx_vec3_is_finite(velocity))
+    // A piece the queue refuses (no queue, the machines' ore budget spent) waits for the next
+    // tick with the timer still run out; the store keeps it.
+    if (context.requests == nullptr || !vx_vec3_is_finite(at) || !vx_vec3_is_finite(point_velocity) ||
+        !context.requests->take_ore_budget())
         return;
+    dispense_timer = 10.0f + 20.0f * dispense_draw();
+    const vx_vec3 velocity = point_velocity + axis * (dispense_rate * (0.25f + 0.5f * dispense_draw()));
     auto request = std::make_unique<c_client_to_server_request_spawn_coal>();
     request->position = at;
     request->velocity = velocity;
@@ -274,6 +314,7 @@ void c_scene_vehicle_component_steam::step_drill(c_vehicle_tick_context& context
             mining_record->vehicle_id = context.vehicle_id;
             mining_record->body_id = context.body_index;
             mining_record->voxel = voxel_position;
+            mining_record->component = this;
         }
     }
     speed = finite_or_zero(speed);
@@ -316,4 +357,84 @@ void c_scene_vehicle_component_steam::step_drill(c_vehicle_tick_context& context
                               : 0;
     if (ore_island != nullptr)
         mining_record->hopper_counts = ore_island->amounts;
+}
+
+vx_mat4d c_scene_vehicle_component_steam::drill_ghost_transform(const vx_mat4d& body_transform,
+                                                                const vx_vec3& body_centre) const
+{
+    const vx_vec3 up = local_up_axis();
+    const vx_vec3 at =
+        vx_vec3{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f} -
+        body_centre + up * 0.5f;
+    vx_mat4d local;
+    local.set_rotation(orientation.to_mat3());
+    local.set_translation(vx_vec3d_from_vec3(at));
+    return vx_mat4d::product(body_transform, local);
+}
+
+void c_scene_vehicle_component_steam::create_physics(vx_physics_scene& scene,
+                                                     vx_physics_scene_object* body_object,
+                                                     const vx_vec3& body_centre)
+{
+    if (steam_kind() != static_cast<std::int32_t>(e_steam_component_type::drill) || body_object == nullptr)
+        return;
+    release_physics(scene);
+    // The body's owner record begins with its kind, vehicle id and body index.
+    struct body_record_prefix
+    {
+        std::int32_t kind = 0;
+        std::uint32_t vehicle_id = 0;
+        std::uint32_t body_index = 0;
+    };
+    drill_ghost_record = {};
+    if (const void* owner = body_object->user_data.load(); owner != nullptr)
+    {
+        const auto* body_record = static_cast<const body_record_prefix*>(owner);
+        drill_ghost_record.vehicle_id = body_record->vehicle_id;
+        drill_ghost_record.body_index = body_record->body_index;
+    }
+    drill_ghost_record.kind = 5;
+    drill_ghost_record.owner = this;
+    vx_owned_ptr<btConvexShape> shape = vx_make_owned<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+    drill_ghost = scene.create_ghost(std::move(shape), 1, 256);
+    drill_ghost->user_data.store(&drill_ghost_record);
+    scene.set_transform_ghost(drill_ghost, drill_ghost_transform(body_object->get_transform(), body_centre));
+}
+
+void c_scene_vehicle_component_steam::release_physics(vx_physics_scene& scene)
+{
+    if (drill_ghost != nullptr)
+    {
+        scene.destroy_ghost(drill_ghost);
+        drill_ghost = nullptr;
+    }
+    drill_contacts.clear_keeping_storage();
+}
+
+void c_scene_vehicle_component_steam::step_physics_effects(vx_physics_scene& scene,
+                                                           const vx_mat4d& body_transform,
+                                                           const vx_vec3& body_centre)
+{
+    drill_contacts.clear_keeping_storage();
+    if (drill_ghost == nullptr || !(speed > 1.0f))
+        return;
+    drill_ghost_contacts.clear_keeping_storage();
+    drill_ghost->get_contacts(drill_ghost_contacts);
+    const vx_mat4d place = drill_ghost_transform(body_transform, body_centre);
+    const vx_vec3d centre = place.translation();
+    for (const vx_physics_contact& contact : drill_ghost_contacts)
+    {
+        if (drill_contacts.size() >= drill_contact_limit)
+        {
+            ++dropped_drill_contacts;
+            continue;
+        }
+        const vx_vec3d away = contact.point - centre;
+        const double distance = std::sqrt(away.x * away.x + away.y * away.y + away.z * away.z);
+        drill_contacts.push_back({contact.point, contact.other,
+                                  std::isfinite(distance) ? static_cast<float>(distance) : 0.0f, 120});
+    }
+    if (transform_is_finite(place))
+        scene.set_transform_ghost(drill_ghost, place);
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+class c_scene_vehicle_component_steam;
+
 // A drilling component's head: base and tip in the world, and what the component exposes of
 // itself, kept up to date by the component. The in-rock flag is set by the drilling pass.
 struct drill_registration
@@ -16,6 +18,8 @@ struct drill_registration
     vx_vec3d tip;
     bool in_rock = false;
     std::uint32_t vehicle_id = 0;
+    // The drill whose store mined ore goes to; not owned, cleared by the drill before it goes.
+    c_scene_vehicle_component_steam* component = nullptr;
     std::uint32_t body_id = 0;
     vx_vec3i voxel;
     // Its magnitude is used; a value that is not finite counts as 0.

@@ -66,6 +66,7 @@
 #include "world/scene/c_scene_tile_completion.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/first_spawn_fill.h"
+#include "world/scene/machine_ore_budget.h"
 #include "world/scene/scene_addons.h"
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
@@ -425,6 +426,8 @@ public:
     scene_vehicle_component_services vehicle_services{layers, weather};
     // The vehicles radars saw in the current tick (event 145 goes out once for each).
     vx_ring_array<std::uint32_t> radar_detections;
+    // The ore pieces the machines and the drilling pass may queue per tick.
+    machine_ore_budget machine_ore;
     // The live flares' and glow sticks' records; swept at step 20.
     flare_effect_store flare_effects;
     explosion_effect_list explosion_effects;

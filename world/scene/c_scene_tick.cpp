@@ -228,7 +228,8 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                 &vehicles.pending_component_fires);
     context.body_args.component_context = vehicle_services.component_context();
     // Flare launchers ask the server for their flares through its own queue.
-    scene_vehicle_request_queue vehicle_requests(state.arguments.requests);
+    scene_vehicle_request_queue vehicle_requests(state.arguments.requests, &machine_ore,
+                                                 state.arguments.network_tick);
     context.body_args.component_context.requests = &vehicle_requests;
     // The weapons' rounds, cases, shots, impacts and explosions.
     scene_vehicle_projectile_sink vehicle_projectiles(projectiles, &particles);

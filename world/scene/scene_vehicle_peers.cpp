@@ -97,3 +97,20 @@ void scene_vehicle_peers::push_radar_detection(std::uint32_t vehicle_id)
     announce_to_every_peer<c_server_to_client_event_activate_radar_detector>(
         *m_session, [&](auto& copy) { copy.vehicle_id = vehicle_id; });
 }
+
+void scene_vehicle_peers::push_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                            const vx_vec3i& voxel, std::int32_t amount, std::uint32_t type)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_remote_peers<c_server_to_client_event_set_vehicle_hopper_level>(
+        *m_session,
+        [&](auto& copy)
+        {
+            copy.vehicle_id = vehicle_id;
+            copy.body_index = body_index;
+            copy.voxel = voxel;
+            copy.level = static_cast<float>(amount);
+            copy.index = type;
+        });
+}

@@ -1,12 +1,16 @@
 // Drilling on the authority: drill tips inside a rock's box lower its countdown and mine one unit
-// at a time into the hopper (or as a loose lump once it is full), every yield sent as events.
+// at a time into the hopper (or as a loose lump once it is full, within the machines' ore budget),
+// every yield sent as events to the remote peers; a drill's store takes its unit at once.
 #include "engine/core/math/vx_mat.h"
 #include "game/logic/mineral_drilling.h"
 
+#include "definitions/c_component_definition.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "net/messages/client_to_server_requests_53_104.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "net/messages/server_to_client_events_1_86.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "world/environment/c_world_layers.h"
 #include "world/objects/c_mineral_manager.h"
 
@@ -64,8 +68,13 @@ struct drill_world
         mineral_drilling_context context{minerals, layers, &session,
                                          [this](vx_owned_ptr<c_client_to_server_request> r)
                                          { requests.push_back(std::move(r)); }};
+        if (lump_budget >= 0)
+            context.take_lump_budget = [this] { return lump_budget > 0 ? (--lump_budget, true) : false; };
         update_mineral_drilling(drilling, context);
     }
+
+    // Lumps the budget grants from now on; -1: no budget.
+    int lump_budget = -1;
 
     template <typename Kind>
     std::vector<const Kind*> events_of(fake_peer& peer) const
@@ -212,16 +221,16 @@ TEST(MineralDrilling, MinedUnitsGoToTheHopperAndToEveryPeer)
     EXPECT_EQ(syncs[0]->deposit_index, 0u);
     EXPECT_EQ(syncs[0]->value, 99u);
     EXPECT_TRUE(w.events_of<c_server_to_client_event_sync_mineral_deposit>(*w.host).empty());
-    for (fake_peer* peer : {w.host, w.player})
-    {
-        const auto levels = w.events_of<c_server_to_client_event_set_vehicle_hopper_level>(*peer);
-        ASSERT_EQ(levels.size(), 1u);
-        EXPECT_EQ(levels[0]->vehicle_id, 9u);
-        EXPECT_EQ(levels[0]->body_index, 1u);
-        EXPECT_EQ(levels[0]->voxel, (vx_vec3i{1, 2, 3}));
-        EXPECT_EQ(levels[0]->level, 8);
-        EXPECT_EQ(levels[0]->index, 5u) << "the rock's ore type";
-    }
+    // The new level too: the host's store takes it at once, not through its own client.
+    EXPECT_TRUE(w.events_of<c_server_to_client_event_set_vehicle_hopper_level>(*w.host).empty());
+    const auto levels = w.events_of<c_server_to_client_event_set_vehicle_hopper_level>(*w.player);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]->vehicle_id, 9u);
+    EXPECT_EQ(levels[0]->body_index, 1u);
+    EXPECT_EQ(levels[0]->voxel, (vx_vec3i{1, 2, 3}));
+    EXPECT_EQ(levels[0]->level, 8);
+    EXPECT_EQ(levels[0]->index, 5u) << "the rock's ore type";
+    EXPECT_EQ(drill.hopper_counts[5], 8) << "the record counts on from it";
     EXPECT_TRUE(w.requests.empty());
     EXPECT_EQ(rock.count, 99);
 }
@@ -284,6 +293,63 @@ TEST(MineralDrilling, TwoDrillsShareOneCountdownAndOneHopperCountsEachUnit)
     EXPECT_EQ(levels[0]->level, 6);
     EXPECT_EQ(levels[1]->level, 7);
     (void)a;
+}
+
+// A drill with its part: the unit goes into the part's store at once, counted on from what the
+// store holds now (a catch since the drill's last tick included), never from the record's copy;
+// a full store throws the unit out.
+TEST(MineralDrilling, ADrillsStoreTakesTheUnitAtOnceFromItsCurrentAmount)
+{
+    drill_world w;
+    c_mineral_rock& rock = w.rock({0.0, 0.0, 0.0}, 1);
+    rock.cooldown = 0.0f;
+    c_component_definition definition;
+    definition.steam_component_type = static_cast<std::int32_t>(e_steam_component_type::drill);
+    c_scene_vehicle_component_steam part;
+    part.set_definition(&definition);
+    part.voxel_position = {4, 5, 6};
+    c_vehicle_ore_island store;
+    store.capacity = 3;
+    part.ore_island = &store;
+    drill_registration& drill = w.drill({0.0, 0.0, 0.0}, 10.0f, 3);
+    drill.component = &part;
+    // The record's copy is stale: a hopper caught one since.
+    store.amounts[1] = 1;
+    w.tick();
+    EXPECT_EQ(store.amounts[1], 2);
+    EXPECT_EQ(drill.hopper_counts[1], 2);
+    const auto levels = w.events_of<c_server_to_client_event_set_vehicle_hopper_level>(*w.player);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]->level, 2);
+    EXPECT_EQ(levels[0]->voxel, (vx_vec3i{4, 5, 6})) << "the part's own voxel";
+    EXPECT_TRUE(w.events_of<c_server_to_client_event_set_vehicle_hopper_level>(*w.host).empty());
+
+    // Full (a bin holds the third): the next unit is thrown, the store unchanged.
+    store.amounts[0] = 1;
+    rock.cooldown = 0.0f;
+    w.tick();
+    EXPECT_EQ(store.amounts[1], 2);
+    ASSERT_EQ(w.requests.size(), 1u);
+    EXPECT_EQ(rock.count, 98);
+}
+
+// Lumps share the machines' ore budget: one the budget refuses stays in the rock, whose countdown
+// stays run out, and comes out on a later tick.
+TEST(MineralDrilling, ALumpTheBudgetRefusesStaysInTheRock)
+{
+    drill_world w;
+    c_mineral_rock& rock = w.rock({0.0, 0.0, 0.0}, 2);
+    rock.cooldown = 0.0f;
+    w.drill({0.0, 0.0, 0.0}, 10.0f, 0);
+    w.lump_budget = 0;
+    w.tick();
+    EXPECT_TRUE(w.requests.empty());
+    EXPECT_EQ(rock.count, 100);
+    EXPECT_TRUE(w.events_of<c_server_to_client_event_sync_mineral_deposit>(*w.player).empty());
+    w.lump_budget = 1;
+    w.tick();
+    ASSERT_EQ(w.requests.size(), 1u);
+    EXPECT_EQ(rock.count, 99);
 }
 
 // Coal (type 0) is mined; the first hopper event and, once the hopper is full, the lump name the

@@ -14,6 +14,7 @@
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/character_detach_ops.h"
 #include "world/scene/offline_characters.h"
+#include "world/scene/scene_vehicle_peers.h"
 
 #include <algorithm>
 
@@ -278,6 +279,15 @@ void c_scene_server_hooks::vehicle_streaming_update(std::uint64_t network_tick, 
     context.dedicated = is_dedicated_server();
     context.seasonal_flags = game_settings_seasonal_event_flags();
     m_scene->streaming.update(context);
+}
+
+void c_scene_server_hooks::hopper_intake()
+{
+    if (!m_built)
+        return;
+    // The dedicated server is the authority.
+    scene_vehicle_peers peers(m_peers.get(), true);
+    m_intake.run(m_scene->layers, &peers, m_log ? &*m_log : nullptr);
 }
 
 void c_scene_server_hooks::maintain_registries()

@@ -9,6 +9,7 @@
 #include "game/application/c_scene_hooks.h"
 #include "settings/c_application_data.h"
 #include "world/scene/c_scene_build_settings.h"
+#include "world/scene/hopper_ore_intake.h"
 
 #include <cstdint>
 
@@ -57,6 +58,8 @@ public:
     // Step 17: vehicle and object records load and unload by their distance to the players; the
     // peers and the add-ons hear of it.
     void vehicle_streaming_update(std::uint64_t network_tick, c_addon_notifications& addons) override;
+    // Step 18: the hoppers catch the loose ore in their boxes; the remote peers hear the levels.
+    void hopper_intake() override;
     [[nodiscard]] std::optional<vx_mat4d> vehicle_body_transform(std::uint32_t vehicle_id,
                                                                  std::uint32_t body) const override;
     // Posts the load of a client entry that waits for its data.
@@ -100,6 +103,7 @@ private:
     std::optional<std::uint64_t> m_wait_sample;
     std::shared_ptr<c_scene_peer_session> m_peers;
     std::optional<rate_limited_log> m_log;
+    hopper_ore_intake m_intake;
     // Offline characters kept, and the departures counted so far (their age).
     std::uint32_t m_offline_limit = offline_character_spare + 32;
     std::uint64_t m_departures = 0;

@@ -685,6 +685,27 @@ TEST_F(ObjectRequests, OneMessagePutsAtMostTheBudgetsIntoTheTick)
     EXPECT_EQ(scene.objects.live_records().size(), object_spawns_per_tick + 1u);
 }
 
+// The machines' ore pieces have a budget of their own, sized for what the machines may queue in a
+// tick: a flood of the server's own flares does not cut them, and the first piece past it is logged.
+TEST_F(ObjectRequests, TheServersOwnOrePiecesHaveTheirOwnBudget)
+{
+    c_network_message_client_to_server_request message;
+    message.peer_id = server_peer;
+    for (std::uint32_t i = 0; i < object_spawns_per_tick + 2; ++i)
+        message.requests.push(flare());
+    for (std::uint32_t i = 0; i < machine_ore_requests_per_tick + 3; ++i)
+        message.requests.push(ore(1));
+    handler.handle_client_request(message);
+    EXPECT_EQ(live_of(object_type_loose_ore).size(), machine_ore_requests_per_tick);
+    EXPECT_EQ(live_of(object_type_flare_signal).size(), object_spawns_per_tick);
+    EXPECT_EQ(handler.budget().hits(), 2u) << "the flares' budget and the ore's, once each";
+    EXPECT_NE(log.text().find("machine ore pieces in one tick"), std::string::npos) << log.text();
+
+    ++session.network_tick;
+    send(server_peer, ore(1));
+    EXPECT_EQ(live_of(object_type_loose_ore).size(), machine_ore_requests_per_tick + 1u);
+}
+
 TEST_F(ObjectRequests, APlayersFlareNeedsItsLivingCharacterNearAndNoLauncherFlag)
 {
     struct refusal_case

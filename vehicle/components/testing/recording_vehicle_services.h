@@ -219,6 +219,9 @@ public:
     void push_radar_detection(std::uint32_t vehicle_id) override { radar_detections.push_back(vehicle_id); }
     // Requests to the server.
     void push(std::unique_ptr<c_client_to_server_request> request) override;
+    // The machines' ore budget: granted while `ore_budget` is above 0, which each grant lowers.
+    [[nodiscard]] bool take_ore_budget() override { return ore_budget > 0 ? (--ore_budget, true) : false; }
+    std::int32_t ore_budget = 1000;
 
     // Answers.
     double sea_level = 0.0;

@@ -14,6 +14,7 @@
 #include "vehicle/components/testing/recording_vehicle_services.h"
 #include "vehicle/components/tests/byte_text.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -198,6 +199,53 @@ TEST(SteamComponent, WireRecordsOfTheHeatKindsReadBack)
         EXPECT_EQ(read.part.temperature, 250.0f);
         EXPECT_EQ(read.part.ignition_counter, 3000);
         EXPECT_EQ(read.part.coal_life, 0.5f);
+        if (!write_seeds)
+            continue;
+        std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name +
+                               ".bin",
+                           std::ios::binary);
+        seed.put(static_cast<char>((static_cast<std::uint32_t>(kind) + 3u) << 2)).put(static_cast<char>(5u));
+        seed.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+}
+
+// The same for the power and ore kinds, each with the settings it reads: a piston's crank offset, a
+// dispenser's filter, a smelter's recipe, a turbine's and a drill's shaft state.
+TEST(SteamComponent, WireRecordsOfThePowerAndOreKindsReadBack)
+{
+    const bool write_seeds = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::pair<const char*, sk> kinds[] = {{"steam_turbine", sk::turbine},
+                                                {"steam_piston", sk::piston},
+                                                {"steam_dispenser", sk::ore_dispenser},
+                                                {"steam_bin", sk::storage_bin},
+                                                {"steam_smelter", sk::smelter},
+                                                {"steam_drill", sk::drill},
+                                                {"steam_loco_cylinders", sk::locomotive_cylinders}};
+    for (const auto& [name, kind] : kinds)
+    {
+        SCOPED_TRACE(name);
+        steam_rig part(kind);
+        part.part.starting_rotation = 0.25f;
+        part.part.ore_filter = 0x0F2;
+        part.part.convert_type = 5;
+        part.part.coal_fill = 0.5f;
+        part.part.torque_value_1.flow = 3.5f;
+        part.part.output_measure.value = 12.0f;
+        vx_archive archive(e_archive_mode::binary, true, e_binary_format::wire);
+        part.part.serialise(5u, archive, archive.root());
+        vx_array<std::uint8_t> record;
+        ASSERT_TRUE(archive.copy_output(record));
+        steam_rig read(kind);
+        vx_archive input(e_archive_mode::binary, false, e_binary_format::wire);
+        ASSERT_TRUE(input.load_input(record));
+        read.part.serialise(5u, input, input.root());
+        EXPECT_FALSE(input.overrun());
+        EXPECT_EQ(read.part.starting_rotation, 0.25f);
+        EXPECT_EQ(read.part.ore_filter, 0x0F2);
+        EXPECT_EQ(read.part.convert_type, 5);
+        EXPECT_EQ(read.part.coal_fill, 0.5f);
+        EXPECT_EQ(read.part.torque_value_1.flow, 3.5f);
+        EXPECT_EQ(read.part.output_measure.value, 12.0f);
         if (!write_seeds)
             continue;
         std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/" + name +
@@ -933,6 +981,53 @@ TEST(SteamOre, SmeltersMakeABatchOnceTheCounterAndTheInputsAreThere)
     EXPECT_EQ(steel.store.amounts[7], 1) << "coal and an iron ingot make steel";
 }
 
+// A drill's ghost: a box of half a metre, half a metre along the drill's +y axis, carrying the
+// body's record marked kind 5; contacts only while the drill spins faster than 1, at most 64 kept;
+// released by one queued destruction. Other kinds make no ghost.
+TEST(SteamOre, ADrillsGhostListsWhatItTouchesOnlyWhileSpinning)
+{
+    steam_rig other(sk::hopper);
+    vx_physics_scene scene;
+    vx_physics_scene_object_box* body =
+        scene.create_box({0.0, 5.0, 0.0}, {1.0f, 1.0f, 1.0f}, 100.0f, 1, -1, false, false);
+    other.part.create_physics(scene, body, {});
+    EXPECT_EQ(other.part.drill_ghost, nullptr);
+
+    steam_rig drill(sk::drill);
+    drill.part.voxel_position = {4, 0, 0};
+    drill.part.create_physics(scene, body, {});
+    ASSERT_NE(drill.part.drill_ghost, nullptr);
+    const auto* box = static_cast<const btBoxShape*>(drill.part.drill_ghost->shape.get());
+    EXPECT_NEAR(box->getHalfExtentsWithMargin().x(), 0.5, 1e-6);
+    const vx_vec3d centre = drill.part.drill_ghost->get_transform().translation();
+    EXPECT_NEAR(centre.x, 1.0, 1e-6);
+    EXPECT_NEAR(centre.y, 5.5, 1e-6);
+    EXPECT_EQ(drill.part.drill_ghost->user_data.load(), &drill.part.drill_ghost_record);
+    EXPECT_EQ(drill.part.drill_ghost_record.kind, 5);
+    EXPECT_EQ(drill.part.drill_ghost_record.owner, &drill.part);
+
+    for (std::uint32_t i = 0; i < c_scene_vehicle_component_steam::drill_contact_limit + 3; ++i)
+        drill.part.drill_ghost->contacts.push_back({{1.0, 6.0, 0.0}, {}, body});
+    drill.part.speed = 1.0f;
+    drill.part.step_physics_effects(scene, body->get_transform(), {});
+    EXPECT_TRUE(drill.part.drill_contacts.empty()) << "at speed 1 nothing is collected";
+    drill.part.speed = 4.0f;
+    drill.part.step_physics_effects(scene, body->get_transform(), {});
+    ASSERT_EQ(drill.part.drill_contacts.size(), c_scene_vehicle_component_steam::drill_contact_limit);
+    EXPECT_EQ(drill.part.dropped_drill_contacts, 3u);
+    EXPECT_EQ(drill.part.drill_contacts.at(0).lifetime, 120);
+    EXPECT_EQ(drill.part.drill_contacts.at(0).other, body);
+    EXPECT_NEAR(drill.part.drill_contacts.at(0).distance, 0.5f, 1e-5f);
+    drill.part.speed = 0.5f;
+    drill.part.step_physics_effects(scene, body->get_transform(), {});
+    EXPECT_TRUE(drill.part.drill_contacts.empty()) << "emptied when it slows";
+
+    drill.part.release_physics(scene);
+    EXPECT_EQ(drill.part.drill_ghost, nullptr);
+    drill.part.release_physics(scene);
+    EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_ghost>(scene), 1u);
+}
+
 TEST(SteamOre, ACatchAndABatchInOneTickBothCount)
 {
     steam_rig smelter(sk::smelter);
@@ -983,6 +1078,8 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
         bool endless;
         bool authority;
         bool queue;
+        // Machine ore pieces the queue grants this tick.
+        std::int32_t budget;
         std::uint32_t damage;
         float rate_before;
         float rate_after;
@@ -991,13 +1088,14 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
         bool emits;
     };
     const dispense_case cases[] = {
-        {"a piece of iron", -1, false, true, true, 0, 0.0f, 0.01f, 1, 4, true},
-        {"nothing of its filter: it stops", 1 << 3, false, true, true, 0, 0.5f, 0.0f, 0, 5, false},
-        {"endless fuel throws without taking", 1 << 1, true, true, true, 0, 0.0f, 0.01f, 1, 5, true},
-        {"a client shows dust, throws nothing", -1, false, false, true, 0, 0.0f, 0.01f, 0, 5, true},
-        {"no queue: nothing taken", -1, false, true, false, 0, 0.0f, 0.01f, 0, 5, true},
-        {"damaged it winds down", -1, false, true, true, 1, 0.5f, 0.49f, 1, 4, true},
-        {"wound down it throws nothing", -1, false, true, true, 1, 0.005f, 0.0f, 0, 5, false},
+        {"a piece of iron", -1, false, true, true, 9, 0, 0.0f, 0.01f, 1, 4, true},
+        {"nothing of its filter: it stops", 1 << 3, false, true, true, 9, 0, 0.5f, 0.0f, 0, 5, false},
+        {"endless fuel throws without taking", 1 << 1, true, true, true, 9, 0, 0.0f, 0.01f, 1, 5, true},
+        {"a client shows dust, throws nothing", -1, false, false, true, 9, 0, 0.0f, 0.01f, 0, 5, true},
+        {"no queue: nothing taken", -1, false, true, false, 9, 0, 0.0f, 0.01f, 0, 5, true},
+        {"the ore budget spent: nothing taken", -1, false, true, true, 0, 0, 0.0f, 0.01f, 0, 5, true},
+        {"damaged it winds down", -1, false, true, true, 9, 1, 0.5f, 0.49f, 1, 4, true},
+        {"wound down it throws nothing", -1, false, true, true, 9, 1, 0.005f, 0.0f, 0, 5, false},
     };
     for (const dispense_case& c : cases)
     {
@@ -1012,6 +1110,7 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
         dispenser.part.set_damage(c.damage);
         dispenser.services.settings.infinite_fuel = c.endless;
         dispenser.services.authority = c.authority;
+        dispenser.services.ore_budget = c.budget;
         c_vehicle_tick_context context = dispenser.services.context();
         context.settings = dispenser.services.settings;
         if (!c.queue)
@@ -1023,7 +1122,17 @@ TEST(SteamOre, DispensersThrowTheChosenOreOnlyWhileTheStoreHoldsIt)
         EXPECT_EQ(dispenser.part.leak_emitter != nullptr && dispenser.part.leak_emitter->emitted > 0,
                   c.emits);
         if (c.requests == 0)
+        {
+            if (c.queue && c.authority && c.rate_after > 0.0f)
+            {
+                EXPECT_LE(dispenser.part.dispense_timer, 0.0f) << "a refused piece is tried again next tick";
+                dispenser.services.ore_budget = 1;
+                dispenser.part.simulate_tick(context);
+                EXPECT_EQ(dispenser.services.requests.size(), 1u);
+                EXPECT_EQ(dispenser.store.amounts[1], 4);
+            }
             continue;
+        }
         const auto* piece =
             dynamic_cast<const c_client_to_server_request_spawn_coal*>(dispenser.services.requests[0].get());
         ASSERT_NE(piece, nullptr);

@@ -175,7 +175,9 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "reactor_barge.xml",
                                                        "water_jet_boat.xml",
                                                        "water_jet_boat_idle.xml",
-                                                       "lamp_raft.xml"};
+                                                       "lamp_raft.xml",
+                                                       "drill_rig.xml",
+                                                       "steam_turbine_plant.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));

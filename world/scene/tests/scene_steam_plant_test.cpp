@@ -20,10 +20,9 @@
 namespace
 {
 
-std::string plant_file_text()
+std::string plant_file_text(const char* file = "steam_plant.xml")
 {
-    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/steam_plant.xml",
-                     std::ios::binary);
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris" / file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -133,6 +132,59 @@ TEST_F(SceneSteamPlant, BurnsCoalAndDieselAndBoilsItsFeedWater)
     EXPECT_GT(boiler.temp, 100.0f);
     EXPECT_EQ(plant.boiler->damage, 0u);
     EXPECT_GT(plant.firebox->temperature, firebox_early);
+}
+
+// The same plant with its boiler's steam led out through a turbine, whose shaft runs through a
+// torque meter, into a condenser cooled by sea water that a pump on its own battery draws up through
+// pipes from below the surface and lets back down: over ninety seconds the turbine spins its shaft,
+// the loop stays near the sea's temperature and the condenser holds the fresh water it made.
+TEST_F(SceneSteamPlant, TheTurbinePlantsSteamSpinsItsShaftAndCondensesIntoFreshWater)
+{
+    c_scene_vehicle& vehicle =
+        add(1, plant_file_text("steam_turbine_plant.xml"), {40.0, 0.5, 0.0}, true, true);
+    first_spawn_stock_list stock;
+    (void)first_spawn_fill_vehicle(vehicle, {}, stock);
+    c_scene_vehicle_component_steam* turbine = nullptr;
+    c_scene_vehicle_component_steam* condenser = nullptr;
+    for (const auto& owned : vehicle.bodies.at(0)->components)
+    {
+        c_scene_vehicle_component_steam* steam = owned->as_steam();
+        if (steam != nullptr &&
+            steam->steam_kind() == static_cast<std::int32_t>(e_steam_component_type::turbine))
+            turbine = steam;
+        if (steam != nullptr &&
+            steam->steam_kind() == static_cast<std::int32_t>(e_steam_component_type::condenser))
+            condenser = steam;
+    }
+    ASSERT_NE(turbine, nullptr);
+    ASSERT_NE(condenser, nullptr);
+    EXPECT_TRUE(turbine->fluid_inputs[0].is_linked()) << "the boiler's steam";
+    EXPECT_TRUE(turbine->fluid_inputs[1].is_linked()) << "the condenser's steam in";
+    EXPECT_NE(turbine->torque_value_1.network, nullptr) << "the torque meter";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(condenser->fluid_inputs[static_cast<std::size_t>(i)].is_linked()) << i + 1;
+    bool finite = true;
+    float top_flow = 0.0f;
+    for (int t = 0; t < 90 * 60; ++t)
+    {
+        tick();
+        finite = finite && std::isfinite(turbine->speed) && std::isfinite(turbine->torque_value_1.flow);
+        top_flow = std::max(top_flow, turbine->torque_value_1.flow);
+    }
+    const float fresh = condenser->contained_volume.vol(e_fluid_type::fresh_water);
+    std::printf("turbine speed %.3f flow %.3f (top %.3f), condenser fresh water %.3f steam %.3f temp %.1f\n",
+                turbine->speed, turbine->torque_value_1.flow, top_flow, fresh,
+                condenser->contained_volume.vol(e_fluid_type::steam), condenser->contained_volume.temp);
+    const c_fluid_contents& loop = condenser->contained_volume_secondary;
+    std::printf("loop total %.3f temp %.1f fresh %.3f sea %.3f air %.3f; ports %.3f %.3f\n", loop.vol_total,
+                loop.temp, loop.vol(e_fluid_type::fresh_water), loop.vol(e_fluid_type::sea_water),
+                loop.vol(e_fluid_type::air), condenser->fluid_inputs[0].pressure_at({}),
+                condenser->fluid_inputs[1].pressure_at({}));
+    EXPECT_TRUE(finite);
+    EXPECT_GT(turbine->torque_value_1.flow, 1.0f);
+    EXPECT_GT(fresh, 0.0f);
+    EXPECT_GT(loop.vol(e_fluid_type::sea_water), 0.0f) << "the pump keeps sea water in the loop";
+    EXPECT_LT(loop.temp, 50.0f);
 }
 
 } // namespace
