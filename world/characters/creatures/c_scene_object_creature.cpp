@@ -392,6 +392,9 @@ void c_scene_object_creature::sync_from_body(vx_physics_scene& physics, bool aut
     if (authority)
         track_transform = from_body;
     place_sensor(physics);
+    // The dragged object hangs in the jaw as posed (the identity jaw on a headless server).
+    if (drag_joint != nullptr)
+        physics.set_constraint_fixed_frames(drag_joint, creature_jaw_frame(*this), vx_mat4d());
 }
 
 vx_mat4d creature_jaw_frame(const c_scene_object_creature& creature)
@@ -413,11 +416,16 @@ void c_scene_object_creature::get_world_transform(vx_mat4d& out) const
     const vx_vec3d offset = vx_vec3d_from_vec3(values().mesh_offset) * static_cast<double>(size);
     if (carrier != nullptr)
     {
-        // The carrier's hand: its item hand offset in its drawn frame.
+        // The carrier's hand matrix, moved out of the palm, placed by the carrier's drawn frame; a
+        // local player seen from its own eyes is drawn at its eye offset.
         const double s = std::max(static_cast<double>(size), 1.0);
-        const vx_mat4d hand = moved_in_own_axes(carrier->get_world_transform(false, false),
-                                                vx_vec3d_from_vec3(carrier->item_hand_offset));
-        out = moved_in_own_axes(hand, {0.0, 0.12 * s, 0.1 * s});
+        vx_mat4d hand;
+        for (int i = 0; i < 16; ++i)
+            hand.m[i] = carrier->attach_matrices[0].m[i];
+        hand = moved_in_own_axes(hand, {0.0, 0.12 * s, 0.1 * s});
+        out = vx_mat4d::product(carrier->get_world_transform(true, true), hand);
+        if (carrier->is_local_player != 0 && carrier->eye_from_head != 0 && carrier->seat == nullptr)
+            out.set_translation(out.translation() + vx_vec3d_from_vec3(carrier->eye_offset));
         return;
     }
     if (seat != nullptr && body != nullptr)

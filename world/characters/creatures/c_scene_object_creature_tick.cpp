@@ -284,8 +284,9 @@ void skip_ahead_on_trail(c_scene_object_creature& c, const behaviour_frame& b)
 
 void jump(c_scene_object_creature& c, const behaviour_frame& b)
 {
+    // A client's kinematic copy follows the replicated jump.
     vx_physics_scene* physics = b.context.physics;
-    if (physics == nullptr || c.body == nullptr || !c.on_ground)
+    if (!b.authority || physics == nullptr || c.body == nullptr || !c.on_ground)
         return;
     const vx_vec3 v = c.body->linear_velocity + vx_vec3{0.0f, 4.0f, 0.0f};
     for (vx_physics_scene_object* part : {c.body, c.front_leg, c.back_leg})

@@ -4,9 +4,11 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/object/c_scene_object_character.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -226,6 +228,25 @@ TEST_F(CreatureObject, TheDrawnFrameIsTheTransformMovedByTheMeshOffset)
     EXPECT_NEAR(drawn.translation().x, expected.x, 1e-5);
     EXPECT_NEAR(drawn.translation().y, expected.y, 1e-5);
     EXPECT_NEAR(drawn.translation().z, expected.z, 1e-5);
+}
+
+TEST_F(CreatureObject, ACarriedCreatureIsDrawnAtItsCarriersHandWhereverItsBodyLies)
+{
+    creature.create_body(scene, true);
+    creature.set_position(scene, {50.0, 0.0, 50.0});
+    c_scene_object_character carrier;
+    carrier.transform.set_translation({1.0, 2.0, 3.0});
+    carrier.attach_matrices[0].set_translation({0.3f, 1.2f, -0.2f});
+    creature.carrier = &carrier;
+    vx_mat4d drawn;
+    creature.get_world_transform(drawn);
+    const double s = std::max(static_cast<double>(creature.size), 1.0);
+    const vx_vec3d hand =
+        carrier.get_world_transform(true, true).transform_point({0.3, 1.2 + 0.12 * s, -0.2 + 0.1 * s});
+    EXPECT_NEAR(drawn.translation().x, hand.x, 1e-5);
+    EXPECT_NEAR(drawn.translation().y, hand.y, 1e-5);
+    EXPECT_NEAR(drawn.translation().z, hand.z, 1e-5);
+    creature.carrier = nullptr;
 }
 
 } // namespace
