@@ -317,6 +317,38 @@ TEST_F(CreatureBehaviour, ASeatedCreatureIsNotSteeredAndADeadOneOnlyFloats)
     EXPECT_TRUE(peers.events.empty());
 }
 
+TEST_F(CreatureBehaviour, ALimpCreatureFollowsItsRagdollAndComesBackWhenAlive)
+{
+    const std::int32_t land = kind_where(0, creature_flag_swimmer);
+    c_scene_object_creature& c = add(land, {0.0, ground_top + 1.0, 0.0});
+    vx_physics_scene_object_capsule* bone =
+        scene.create_capsule({4.0, ground_top + 0.3, -2.0}, 0.1f, 0.2f, 1.0f, 0, 0, false, false, 2);
+    c.ragdoll.bones.push_back({});
+    c.ragdoll.bones.at(0).body = bone;
+    c.ragdoll.is_active = 1;
+    c.ragdoll_active = true;
+    c.alive = false;
+    c.set_physics_mode(scene, c_scene_object_creature::physics_mode_passive, true);
+    scene.execute_events();
+    c.tick(context);
+    EXPECT_NEAR(c.transform.translation().x, 4.0, 1e-9);
+    EXPECT_NEAR(c.transform.translation().z, -2.0, 1e-9);
+    const creature_definition_values v = c.values();
+    EXPECT_NEAR(c.transform.translation().y, ground_top + 0.3 + c.size * (v.leg_drop + v.body_radius), 1e-6)
+        << "the body comes down to stand over the bone";
+    EXPECT_EQ(c.body->collision_flags, 4 + 2) << "limp: kinematic, no contact response";
+    EXPECT_TRUE(peers.events.empty());
+
+    // Alive again: the ragdoll goes and the body is dynamic once more.
+    c.alive = true;
+    c.tick(context);
+    EXPECT_FALSE(c.ragdoll_active);
+    EXPECT_TRUE(c.ragdoll.bones.empty());
+    EXPECT_EQ(c.physics_mode, 0u);
+    EXPECT_EQ(c.body->collision_flags, 0);
+    scene.execute_events();
+}
+
 TEST_F(CreatureBehaviour, WaterCarriesSwimmersUnderAndFloatsOthers)
 {
     const std::int32_t swimmer = kind_where(creature_flag_swimmer, 0);
