@@ -485,7 +485,8 @@ TEST_F(CreatureBehaviour, DegenerateDirectionsAndSizesStayFinite)
              c.submersion = 1.0f;
              c.state = creature_state_flee;
              c.move_target = c.transform.translation() + vx_vec3d{1.0, 0.0, 0.0};
-             c.velocity = {2.0f, 0.0f, 0.0f};
+             // The tick reads the body's velocity: sideways at 2 m/s, the drift cancels the target.
+             c.body->linear_velocity = {2.0f, 0.0f, 0.0f};
          }},
         {"a kind without a body size in the sea", 500, {160.0, -0.5, 0.0}, [](c_scene_object_creature&) {}},
         {"a dead kind without mass on its ragdoll",
@@ -507,6 +508,19 @@ TEST_F(CreatureBehaviour, DegenerateDirectionsAndSizesStayFinite)
         EXPECT_TRUE(std::isfinite(c.head_yaw) && std::isfinite(c.head_pitch));
         EXPECT_TRUE(vx_vec3_is_finite(c.look_direction));
     }
+    // A limp kind without mass: its ragdoll bones get no impulse from the water.
+    c_scene_object_creature& limp = add(500, {220.0, -0.5, 0.0});
+    vx_physics_scene_object_capsule* bone =
+        scene.create_capsule({220.0, -0.5, 0.0}, 0.1f, 0.2f, 1.0f, 0, 0, false, false, 2);
+    limp.ragdoll.bones.push_back({});
+    limp.ragdoll.bones.at(0).body = bone;
+    limp.ragdoll.is_active = 1;
+    limp.ragdoll_active = true;
+    limp.alive = false;
+    run(limp, 30);
+    EXPECT_TRUE(vx_vec3_is_finite(bone->linear_velocity));
+    EXPECT_TRUE(transform_is_finite(bone->get_transform()));
+    EXPECT_TRUE(transform_is_finite(limp.transform));
 }
 
 } // namespace
