@@ -700,13 +700,15 @@ void head_look(c_scene_object_creature& c)
         if (in_front && length < 20.0)
         {
             const bool moved = (c.look_point - c.look_anchor).length_squared() > 0.25;
-            if ((moved || c.next_random() % 501 == 0) && length > 0.0)
+            // A point at the head gives no direction: no new look, the last one stays.
+            if (length > 0.0 && (moved || c.next_random() % 501 == 0))
             {
                 c.look_anchor = c.look_point;
                 c.looking = true;
                 c.look_ticks = 180;
-                c.look_direction = to_f(e * (1.0 / length));
             }
+            if (length > 0.0)
+                c.look_direction = to_f(e * (1.0 / length));
         }
         else
         {
