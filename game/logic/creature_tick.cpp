@@ -41,7 +41,7 @@ constexpr std::int32_t creature_fetch_type_thrown = 67;
 
 bool creature_has_flag(const c_scene_object_creature& creature, std::uint32_t flag)
 {
-    return (creature.definition().flags & flag) != 0;
+    return (creature.definition->flags & flag) != 0;
 }
 
 vx_vec3d creature_facing_of(const c_scene_object_creature& creature)
@@ -95,8 +95,9 @@ bool creature_prey_alive(const c_object_record& record)
     return std::isfinite(record.pseudo_health) && record.pseudo_health > 0.0f;
 }
 
-// Event 166 with the creature's state, to every peer with an update.
-void send_creature_state(c_logic_peer_session& session, const c_scene_object_creature& creature)
+// Event 166 with the creature's state, to every peer with an update. The creature's own tick
+// sends no second one this tick.
+void send_creature_state(c_logic_peer_session& session, c_scene_object_creature& creature)
 {
     for (std::uint32_t i = 0; i < session.peer_count(); ++i)
     {
@@ -105,15 +106,16 @@ void send_creature_state(c_logic_peer_session& session, const c_scene_object_cre
             continue;
         auto event = vx_make_owned<c_server_to_client_event_sync_creature_state>();
         event->object_id = creature.object_id;
-        event->value_a = static_cast<std::uint32_t>(creature.behaviour_state);
-        event->value_b = static_cast<std::uint32_t>(creature.state_timer);
-        event->position = creature.target_point;
-        event->value_c = static_cast<std::uint32_t>(creature.path_head);
-        event->value_d = creature.path.size();
-        event->value_e = static_cast<std::uint32_t>(creature.owner_id);
-        event->value_f = static_cast<std::uint32_t>(creature.fetch_target_id);
+        event->value_a = creature.state;
+        event->value_b = creature.state_ticks;
+        event->position = creature.move_target;
+        event->value_c = static_cast<std::uint32_t>(creature.attack_ticks);
+        event->value_d = creature.random_seed;
+        event->value_e = static_cast<std::uint32_t>(creature.target_id);
+        event->value_f = static_cast<std::uint32_t>(creature.fetch_id);
         list->push_back(std::move(event));
     }
+    creature.state_sent = true;
 }
 
 void send_creature_sound(c_logic_peer_session& session, const c_scene_object_creature& creature,
@@ -236,9 +238,9 @@ bool creature_obey_whistle(c_scene_object_creature& creature, bool come, std::ui
 {
     if (!creature_has_flag(creature, creature_flag_answers_call))
         return false;
-    creature.owner_id = come ? static_cast<std::int32_t>(whistler_id) : -1;
-    creature.set_behaviour_state(come ? creature_behaviour_following : creature_behaviour_idle);
-    creature.target_point = vx_vec3d();
+    creature.target_id = come ? static_cast<std::int32_t>(whistler_id) : -1;
+    creature.reset_state(come ? creature_state_follow_target : creature_state_idle);
+    creature.move_target = vx_vec3d();
     return true;
 }
 
@@ -254,17 +256,17 @@ void c_game_logic::tick_creatures(c_logic_peer_session& session, character_vital
 
 void c_game_logic::sync_creature_attachments(creature_world& world, c_scene_object_creature& creature)
 {
-    c_object_record* record = creature.owner_record;
+    c_object_record* record = creature.record;
     if (record == nullptr)
         return;
     const c_character_attach_state& state = record->attach_state;
     // A held character is the character's own record's business (its animal link), not this one's.
-    if (!state.carrying_object.is_attached && creature.held_object != nullptr &&
-        creature.held_object->as_movable() != nullptr)
+    if (!state.carrying_object.is_attached && creature.dragged_object != nullptr &&
+        creature.dragged_object->as_movable() != nullptr)
         world.release_movable(creature);
     if (!state.vehicle_seat.is_attached && creature.seat != nullptr)
         world.leave_seat(creature);
-    if (state.carrying_object.is_attached && creature.held_object == nullptr)
+    if (state.carrying_object.is_attached && creature.dragged_object == nullptr)
     {
         c_object_record* target = world.registry().find_record(state.carrying_object.scene_object_id);
         if (target != nullptr && target != record && target->live_object &&
@@ -293,8 +295,8 @@ void c_game_logic::sync_creature_attachments(creature_world& world, c_scene_obje
 // the bodies, and the owner's place is added when it moved on from the newest.
 void c_game_logic::follow_owner_trail(c_scene_object_creature& creature)
 {
-    c_scene_object_character& owner = *creature.owner_character;
-    for (creature_trail_point& point : creature.owner_trail)
+    c_scene_object_character& owner = *creature.target_character;
+    for (creature_trail_point& point : creature.trail)
     {
         if (point.kind != creature_trail_body && point.kind != creature_trail_jump_on_body)
             continue;
@@ -304,8 +306,8 @@ void c_game_logic::follow_owner_trail(c_scene_object_creature& creature)
     }
     const vx_vec3d owner_position = owner.position();
     const bool is_near_newest =
-        !creature.owner_trail.empty() &&
-        (creature.owner_trail.back().world_position - owner_position).length_squared() <= 0.0625;
+        !creature.trail.empty() &&
+        (creature.trail.back().world_position - owner_position).length_squared() <= 0.0625;
     if (!is_near_newest)
     {
         creature_trail_point point;
@@ -340,17 +342,17 @@ void c_game_logic::follow_owner_trail(c_scene_object_creature& creature)
             has_point = true;
         }
         if (has_point)
-            creature.append_owner_trail_point(point);
+            creature.append_trail_point(point);
     }
 }
 
 void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_peer_session& session,
                                               c_scene_object_creature& creature)
 {
-    c_object_record& record = *creature.owner_record;
+    c_object_record& record = *creature.record;
     c_object_registry& registry = world.registry();
     const bool is_authority = m_role.is_authority;
-    const std::uint32_t flags = creature.definition().flags;
+    const std::uint32_t flags = creature.definition->flags;
     const bool sharks = game_settings_get().difficulty.sharks;
     const vx_vec3d position = creature.transform.translation();
     const std::int32_t clock = world.clock_ticks();
@@ -358,16 +360,15 @@ void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_pee
     const bool adopt_due =
         is_authority && (flags & creature_flag_approaches_players) != 0 &&
         ((static_cast<std::uint32_t>(clock) ^ creature.object_id) & creature_adopt_mask) == 0 &&
-        (creature.behaviour_state == 0 || creature.behaviour_state == 1);
+        (creature.state == 0 || creature.state == 1);
     const bool flees = is_authority && (flags & (creature_flag_flees_near | creature_flag_flees_far)) != 0;
     const double flee_range =
         (flags & creature_flag_flees_far) != 0 ? creature_flee_far_squared : creature_flee_near_squared;
     const bool hunts = is_authority && sharks && (flags & creature_predator_groups) != 0;
-    const bool fetches = (flags & creature_flag_fetches) != 0 &&
-                         creature.behaviour_state != creature_behaviour_fetching &&
-                         creature.held_object == nullptr;
-    const vx_vec3d mouth = vx_mat4d::transformed_point(
-        creature.transform, vx_vec3d_from_vec3(creature.mouth_transform.translation()));
+    const bool fetches = (flags & creature_flag_fetches) != 0 && creature.state != creature_state_fetch &&
+                         creature.dragged_object == nullptr;
+    const vx_vec3d mouth = vx_mat4d::transformed_point(creature.transform,
+                                                       vx_vec3d_from_vec3(creature.jaw_matrix.translation()));
     std::uint32_t rays = 0;
     creature_scan_result found;
 
@@ -377,8 +378,8 @@ void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_pee
         c_object_record* other = records.at(i);
         if (other == nullptr || other == &record || other->is_removed_or_transient())
             continue;
-        if (creature.held_object != nullptr && creature.fetch_target_id >= 0 &&
-            other->id == static_cast<std::uint32_t>(creature.fetch_target_id))
+        if (creature.dragged_object != nullptr && creature.fetch_id >= 0 &&
+            other->id == static_cast<std::uint32_t>(creature.fetch_id))
             continue;
         const vx_vec3d offset = other->position() - position;
         const double d2 = offset.length_squared();
@@ -439,25 +440,25 @@ void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_pee
 
     if (found.survivor != nullptr)
     {
-        creature.owner_id = static_cast<std::int32_t>(found.survivor->id);
-        if (creature.behaviour_state != creature_behaviour_adopting)
-            creature.set_behaviour_state(creature_behaviour_adopting);
+        creature.target_id = static_cast<std::int32_t>(found.survivor->id);
+        if (creature.state != creature_state_greet)
+            creature.reset_state(creature_state_greet);
     }
     if (found.flee_from != nullptr)
     {
-        if (creature.behaviour_state != creature_behaviour_fleeing)
-            creature.set_behaviour_state(creature_behaviour_fleeing);
-        creature.target_point =
+        if (creature.state != creature_state_flee)
+            creature.reset_state(creature_state_flee);
+        creature.move_target =
             position + (position - found.flee_from->position()) * creature_flee_target_factor;
     }
     if (found.fetch != nullptr)
     {
-        creature.fetch_target_id = static_cast<std::int32_t>(found.fetch->id);
-        if (is_authority && creature.behaviour_state != creature_behaviour_fetching)
-            creature.set_behaviour_state(creature_behaviour_fetching);
+        creature.fetch_id = static_cast<std::int32_t>(found.fetch->id);
+        if (is_authority && creature.state != creature_state_fetch)
+            creature.reset_state(creature_state_fetch);
     }
     if (found.look != nullptr)
-        creature.look_target_id = static_cast<std::int32_t>(found.look->id);
+        creature.look_id = static_cast<std::int32_t>(found.look->id);
     if (is_authority)
     {
         if ((flags & creature_predator_groups) != 0)
@@ -466,21 +467,21 @@ void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_pee
             {
                 if (creature.hunt_counter < std::numeric_limits<std::int32_t>::max())
                     ++creature.hunt_counter;
-                creature.owner_id = static_cast<std::int32_t>(found.prey->id);
-                creature.target_point = found.prey->position();
+                creature.target_id = static_cast<std::int32_t>(found.prey->id);
+                creature.move_target = found.prey->position();
             }
             else if (found.has_sound)
             {
                 if (creature.hunt_counter <= 1)
                     ++creature.hunt_counter;
-                creature.owner_id = -1;
-                creature.target_point = found.sound_position;
+                creature.target_id = -1;
+                creature.move_target = found.sound_position;
             }
             else
             {
                 if (creature.hunt_counter > std::numeric_limits<std::int32_t>::min())
                     --creature.hunt_counter;
-                creature.owner_id = -1;
+                creature.target_id = -1;
             }
         }
         send_creature_state(session, creature);
@@ -490,13 +491,13 @@ void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_pee
 void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& session,
                                  character_vital_reports& reports, c_scene_object_creature* creature_pointer)
 {
-    if (creature_pointer == nullptr || creature_pointer->owner_record == nullptr)
+    if (creature_pointer == nullptr || creature_pointer->record == nullptr)
         return;
     c_scene_object_creature& creature = *creature_pointer;
-    c_object_record& record = *creature.owner_record;
+    c_object_record& record = *creature.record;
     c_object_registry& registry = world.registry();
     const bool is_authority = m_role.is_authority;
-    const std::uint32_t flags = creature.definition().flags;
+    const std::uint32_t flags = creature.definition->flags;
     const vx_vec3d position = creature.transform.translation();
     const std::int32_t clock = world.clock_ticks();
     const bool scan_due = creature_scan_due(clock, creature.object_id);
@@ -507,47 +508,45 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
         scan_creature_surroundings(world, session, creature);
 
     // ---- every tick: ids to objects first, so nothing points at a record that went
-    creature.owner_character = nullptr;
-    creature.owner_creature = nullptr;
-    if (creature.owner_id >= 0)
+    creature.target_character = nullptr;
+    creature.target_creature = nullptr;
+    if (creature.target_id >= 0)
     {
-        if (c_scene_object* owner = registry.find_live_object(static_cast<std::uint32_t>(creature.owner_id)))
+        if (c_scene_object* owner = registry.find_live_object(static_cast<std::uint32_t>(creature.target_id)))
         {
-            creature.owner_character = owner->as_character();
-            creature.owner_creature = owner->as_creature();
+            creature.target_character = owner->as_character();
+            creature.target_creature = owner->as_creature();
         }
     }
-    creature.fetch_object =
-        creature.fetch_target_id >= 0
-            ? registry.find_live_object(static_cast<std::uint32_t>(creature.fetch_target_id))
-            : nullptr;
-    creature.look_record = creature.look_target_id >= 0
-                               ? registry.find_record(static_cast<std::uint32_t>(creature.look_target_id))
-                               : nullptr;
-    if (creature.behaviour_state == creature_behaviour_attacking)
-        creature.look_point = creature.target_point;
-    else if (creature.look_record != nullptr)
-        creature.look_point = creature_eyes_or_position(*creature.look_record);
+    creature.fetch_object = creature.fetch_id >= 0
+                                ? registry.find_live_object(static_cast<std::uint32_t>(creature.fetch_id))
+                                : nullptr;
+    creature.look_object =
+        creature.look_id >= 0 ? registry.find_record(static_cast<std::uint32_t>(creature.look_id)) : nullptr;
+    if (creature.state == creature_state_attack)
+        creature.look_point = creature.move_target;
+    else if (creature.look_object != nullptr)
+        creature.look_point = creature_eyes_or_position(*creature.look_object);
 
     sync_creature_attachments(world, creature);
 
     // Kill: the attacked owner is down.
-    if (is_authority && creature.behaviour_state == creature_behaviour_attacking)
+    if (is_authority && creature.state == creature_state_attack)
     {
         const c_object_record* owner_record =
-            creature.owner_character != nullptr || creature.owner_creature != nullptr
-                ? registry.find_record(static_cast<std::uint32_t>(creature.owner_id))
+            creature.target_character != nullptr || creature.target_creature != nullptr
+                ? registry.find_record(static_cast<std::uint32_t>(creature.target_id))
                 : nullptr;
         if (owner_record != nullptr && !(owner_record->pseudo_health > 0.0f))
         {
             creature.hunt_counter = creature.hunt_counter >= 2 ? 2 : 1;
-            creature.set_behaviour_state(creature_behaviour_after_kill);
+            creature.reset_state(creature_state_alert);
             send_creature_state(session, creature);
         }
     }
 
     // Owner trail while following a character.
-    if (creature.behaviour_state == creature_behaviour_following && creature.owner_character != nullptr)
+    if (creature.state == creature_state_follow_target && creature.target_character != nullptr)
         follow_owner_trail(creature);
 
     // Bleed-out timer.
@@ -563,23 +562,23 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
     if (is_authority)
     {
         // Fetch end.
-        if ((flags & creature_flag_fetches) != 0 && creature.behaviour_state == creature_behaviour_fetching &&
+        if ((flags & creature_flag_fetches) != 0 && creature.state == creature_state_fetch &&
             creature.fetch_object != nullptr && !creature_object_is_held(*creature.fetch_object) &&
             (creature.fetch_object->transform.translation() - position).length_squared() <=
                 creature_fetch_reach_squared)
         {
             auto request = vx_make_owned<c_client_to_server_request_pickup_movable_object>();
             request->character_id = creature.object_id;
-            request->object_id = static_cast<std::uint32_t>(creature.fetch_target_id);
+            request->object_id = static_cast<std::uint32_t>(creature.fetch_id);
             request->is_pickup = 1;
             m_world.push_request(std::move(request));
-            if (creature.owner_id >= 0)
-                creature.set_behaviour_state(creature_behaviour_following);
+            if (creature.target_id >= 0)
+                creature.reset_state(creature_state_follow_target);
             else
             {
-                creature.set_behaviour_state(creature_behaviour_idle);
+                creature.reset_state(creature_state_idle);
                 creature.hunt_counter = 0;
-                creature.owner_id = -1;
+                creature.target_id = -1;
             }
             send_creature_state(session, creature);
         }
@@ -587,8 +586,8 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
     }
 
     // A dead creature lying free lets go of what it holds.
-    if (creature.carrier == nullptr && creature.seat == nullptr && creature.is_alive == 0 &&
-        creature.held_object != nullptr)
+    if (creature.carrier == nullptr && creature.seat == nullptr && creature.alive == 0 &&
+        creature.dragged_object != nullptr)
         world.detach_all(creature);
 }
 
@@ -596,7 +595,7 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
                                        character_vital_reports& reports, c_scene_object_creature& creature,
                                        c_object_record& record, bool scan_due, std::int32_t timer_before)
 {
-    const std::uint32_t flags = creature.definition().flags;
+    const std::uint32_t flags = creature.definition->flags;
     const bool in_water_kind = (flags & creature_flag_swimmer) != 0;
     const float dt = character_dt;
     const float rate = m_world.clock_rate();
@@ -689,7 +688,7 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
         if ((flags & creature_flag_undead) != 0)
             record.pseudo_incapacitated_ticks = 0;
     }
-    creature.is_alive = health > 0.0f ? 1 : 0;
+    creature.alive = health > 0.0f ? 1 : 0;
     const bool fell = health < previous_health;
     record.pseudo_damaged = fell;
 
@@ -700,7 +699,7 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
         creature.hurt_sound_cooldown =
             creature_hurt_cooldown_base +
             static_cast<std::int32_t>(random_lcg_next(equipment_random) % creature_hurt_cooldown_span);
-        const auto kind = static_cast<std::int32_t>(creature.kind());
+        const auto kind = static_cast<std::int32_t>(creature.kind);
         const std::uint32_t hurt_sounds = creature_sound_count(kind, creature_sound_pain);
         const std::uint32_t other_sounds = creature_sound_count(kind, creature_sound_alert);
         if (hurt_sounds > 0)
@@ -711,7 +710,7 @@ void c_game_logic::run_creature_vitals(creature_world& world, c_logic_peer_sessi
                                 static_cast<std::uint8_t>(random_lcg_next(equipment_random) % other_sounds));
         if ((flags & creature_flag_undead) == 0)
         {
-            creature.set_behaviour_state(creature_behaviour_hurt);
+            creature.reset_state(creature_state_panic);
             send_creature_state(session, creature);
         }
     }

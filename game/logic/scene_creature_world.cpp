@@ -22,8 +22,8 @@ bool owns(const c_object_record& record, const vx_physics_scene_object& object)
     if (!record.live_object)
         return false;
     if (const c_scene_object_creature* creature = record.live_object->as_creature())
-        return &object == creature->main_body || &object == creature->second_body ||
-               &object == creature->third_body || &object == creature->ghost;
+        return &object == creature->body || &object == creature->front_leg || &object == creature->back_leg ||
+               &object == creature->ground_sensor;
     return character_owns_physics_object(record, object);
 }
 
@@ -67,7 +67,7 @@ std::uint32_t scene_creature_world::creature_count()
             continue;
         if (c_scene_object_creature* creature = record->live_object->as_creature())
         {
-            if (creature->owner_record == record)
+            if (creature->record == record)
                 m_creatures.push_back(creature);
         }
     }

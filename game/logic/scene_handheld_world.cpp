@@ -1,4 +1,6 @@
 #include "game/logic/scene_handheld_world.h"
+#include "world/characters/creatures/creature_events.h"
+#include "world/scene/scene_creatures.h"
 
 #include "engine/core/math/vx_vec.h"
 #include "game/logic/creature_tick.h"
@@ -87,20 +89,9 @@ void scene_handheld_world::call_whistle_creatures(c_scene_object_character& whis
             continue;
         if (m_session == nullptr)
             continue;
-        for_each_peer(*m_session,
-                      [&](c_scene_peer& peer)
-                      {
-                          auto event = vx_make_owned<c_server_to_client_event_sync_creature_state>();
-                          event->object_id = creature->object_id;
-                          event->value_a = static_cast<std::uint32_t>(creature->behaviour_state);
-                          event->value_b = static_cast<std::uint32_t>(creature->state_timer);
-                          event->position = creature->target_point;
-                          event->value_c = static_cast<std::uint32_t>(creature->path_head);
-                          event->value_d = creature->path.size();
-                          event->value_e = static_cast<std::uint32_t>(creature->owner_id);
-                          event->value_f = static_cast<std::uint32_t>(creature->fetch_target_id);
-                          peer.append_update_event(std::move(event));
-                      });
+        scene_creature_peers peers(m_session);
+        creature_send_state(peers, *creature);
+        creature->state_sent = true;
     }
 }
 

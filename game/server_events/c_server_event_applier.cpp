@@ -29,7 +29,7 @@ constexpr type_range vehicle_types[] = {{23, 30},   {32, 35},   {41, 51},   {126
                                         {142, 142}, {145, 148}, {150, 154}, {161, 161}, {171, 173}};
 constexpr type_range world_types[] = {{52, 58},   {64, 81},   {83, 83},   {89, 89},   {95, 95},
                                       {105, 105}, {116, 116}, {118, 119}, {122, 124}, {137, 137},
-                                      {157, 157}, {165, 165}, {168, 168}};
+                                      {157, 157}, {165, 166}, {168, 168}};
 
 template <std::size_t N>
 bool in_ranges(const type_range (&ranges)[N], std::uint32_t type_id)

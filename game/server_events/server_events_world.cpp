@@ -13,6 +13,8 @@
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/creatures/creature_events.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/map_render_data.h"
 #include "world/objects/c_object_record.h"
@@ -262,6 +264,17 @@ bool apply_animal_event(c_scene& scene, c_server_to_client_event& event)
         animal->swim_direction = e.vector;
         animal->target_position = e.position;
         animal->behaviour_state = static_cast<std::int32_t>(e.value.bits);
+        return true;
+    }
+    case c_server_to_client_event_sync_creature_state::kind_id:
+    {
+        // Only live creatures take it; a state outside 0 to 10 drops the event.
+        const auto& e = world_as<c_server_to_client_event_sync_creature_state>(event);
+        c_object_record* record = scene.objects.find_record(e.object_id);
+        c_scene_object_creature* creature =
+            record != nullptr && record->live_object ? record->live_object->as_creature() : nullptr;
+        if (creature != nullptr)
+            (void)creature_apply_state(*creature, e);
         return true;
     }
     case c_server_to_client_event_launch_animal_from_perch::kind_id:

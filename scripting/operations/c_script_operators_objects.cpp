@@ -8,6 +8,8 @@
 #include "engine/core/vx_log_output.h"
 #include "scripting/operations/spawn_spreading.h"
 #include "settings/c_application_data.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 
 #include <cmath>
@@ -205,9 +207,20 @@ c_inventory_slot* c_script_operators::get_character_item(std::uint32_t /*object_
     return nullptr;
 }
 
-bool c_script_operators::set_creature_move_target(std::uint32_t /*object_id*/, const vx_vec3d& /*position*/)
+bool c_script_operators::set_creature_move_target(std::uint32_t object_id, const vx_vec3d& position)
 {
-    return false;
+    if (world == nullptr || !std::isfinite(position.x) || !std::isfinite(position.y) ||
+        !std::isfinite(position.z))
+        return false;
+    c_object_record* record = world->objects.find_record(object_id);
+    c_scene_object_creature* creature =
+        record != nullptr && record->live_object ? record->live_object->as_creature() : nullptr;
+    if (creature == nullptr)
+        return false;
+    // Scripts run on the authority: the creature walks there and tells the peers with its next tick.
+    creature->move_target = position;
+    creature->reset_state(creature_state_go_to_target);
+    return true;
 }
 
 c_object_record* c_script_operators::spawn_fire(const vx_mat4d& /*transform*/, float /*size*/,

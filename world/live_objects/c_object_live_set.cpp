@@ -9,6 +9,7 @@
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creature_kind.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/creatures/creature_tick_context.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/environment/c_world_layers.h"
 #include "world/objects/c_object_record.h"
@@ -260,8 +261,8 @@ vx_owned_ptr<c_scene_object_movable> c_object_live_set::spawn_movable(c_object_r
     return movable;
 }
 
-vx_owned_ptr<c_scene_object_creature> c_object_live_set::spawn_creature(c_object_record& record,
-                                                                        vx_physics_scene& physics)
+vx_owned_ptr<c_scene_object_creature>
+c_object_live_set::spawn_creature(c_object_record& record, vx_physics_scene& physics, bool authority)
 {
     const float scale = std::isfinite(record.creature_scale) ? record.creature_scale : 1.0f;
     record.creature_scale = std::clamp(scale, 1.0f, 5.0f);
@@ -269,16 +270,16 @@ vx_owned_ptr<c_scene_object_creature> c_object_live_set::spawn_creature(c_object
         &record, record.transform,
         static_cast<c_scene_object_creature::e_creature_type>(record.creature_type), record.creature_scale,
         record.id);
-    creature->create_physics(physics);
+    creature->create_body(physics, authority);
     // Clips come from the mesh of the kind's animation family, bones from the kind's own mesh.
-    const c_creature_definition& own = creature->definition();
-    creature_animation_set_bind(creature->animation, creature_definitions_get(own.animation_kind).mesh);
-    creature->animation.current = 0;
-    creature->animation.previous = 0;
+    const c_creature_definition& own = *creature->definition;
+    creature_animation_set_bind(creature->animations, creature_definitions_get(own.animation_kind).mesh);
+    creature->animations.current = 0;
+    creature->animations.previous = 0;
     creature->neck_bone = first_bone_named(own.mesh, "neck");
     creature->head_bone = first_bone_named(own.mesh, "head");
     creature->jaw_bone = first_bone_named(own.mesh, "jaw");
-    creature->is_alive = record.pseudo_health > 0.0f ? 1 : 0;
+    creature->alive = record.pseudo_health > 0.0f;
     return creature;
 }
 
@@ -354,7 +355,7 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
             return animal;
         }
     case dynamic_object_type_creature:
-        return spawn_creature(record, physics);
+        return spawn_creature(record, physics, services.authority);
     case dynamic_object_type_fire:
         if (services.layers == nullptr)
             return vx_make_owned<c_scene_object>();
@@ -443,7 +444,7 @@ void c_object_live_set::release_parts(const live_object_spawn_services& services
     if (c_scene_object_creature* creature = live->as_creature())
     {
         if (services.physics != nullptr)
-            creature->destroy_physics(*services.physics);
+            creature->destroy_body(*services.physics);
     }
     // The world layers and the flare store drop what only they still hold at their next tick.
     live->fire_node = vx_shared_ptr<world_fire_node>();
@@ -496,7 +497,10 @@ void c_object_live_set::tick(const object_upkeep_services& services)
             animal->tick(*services.animals);
     }
     if (c_scene_object_creature* creature = this->creature())
-        creature->tick();
+    {
+        if (services.creatures != nullptr)
+            creature->tick(*services.creatures);
+    }
     if (c_scene_object_movable* movable = this->movable())
     {
         if (services.physics != nullptr)

@@ -29,6 +29,7 @@ class vx_log_output;
 class vx_physics_scene;
 struct animal_tick_context;
 struct character_tick_context;
+struct creature_tick_context;
 struct flare_effect_store;
 struct flare_record;
 struct glow_record;
@@ -107,6 +108,7 @@ struct object_upkeep_services
     const live_object_surroundings* surroundings = nullptr;
     const character_tick_context* characters = nullptr;
     const animal_tick_context* animals = nullptr;
+    const creature_tick_context* creatures = nullptr;
     flare_effect_store* flares = nullptr;
     c_particle_manager* particles = nullptr;
     // Follow chains resolve their record ids here.
@@ -137,8 +139,8 @@ public:
                                                                             std::int32_t kind, float scale,
                                                                             float value);
     // The creature of the record, its scale clamped to 1..5 and written back.
-    [[nodiscard]] static vx_owned_ptr<c_scene_object_creature> spawn_creature(c_object_record& record,
-                                                                              vx_physics_scene& physics);
+    [[nodiscard]] static vx_owned_ptr<c_scene_object_creature>
+    spawn_creature(c_object_record& record, vx_physics_scene& physics, bool authority = true);
     // A plain object holding a new fire node of the world layers set up from the record.
     [[nodiscard]] static vx_owned_ptr<c_scene_object> spawn_fire(c_object_record& record,
                                                                  c_world_layers& layers);

@@ -213,7 +213,7 @@ void c_object_registry::sync_live_transforms(vx_physics_scene& physics)
         }
         else if (c_scene_object_creature* creature = live.creature())
         {
-            creature->sync_after_physics();
+            creature->sync_from_body(physics, is_authority);
         }
     }
 }

@@ -192,7 +192,7 @@ void c_scene_character_attachments::release_character(c_object_record& record,
     if (!by_animal && character.holding_creature != nullptr)
     {
         if (c_scene_object_creature* creature = character.holding_creature->as_creature();
-            creature != nullptr && creature->held_object == &character)
+            creature != nullptr && creature->dragged_object == &character)
         {
             creature_release_held(m_scene.physics, *creature);
             return;

@@ -79,7 +79,7 @@ void ghosts_ignore_creature(vx_physics_scene& physics, const c_scene_object_char
     {
         if (own == nullptr)
             continue;
-        for (vx_physics_scene_object* body : {creature.main_body, creature.second_body})
+        for (vx_physics_scene_object* body : {creature.body, creature.front_leg})
         {
             if (body != nullptr)
                 physics.set_ghost_ignore_collisions(ghost_of(own), body, on);
@@ -89,7 +89,7 @@ void ghosts_ignore_creature(vx_physics_scene& physics, const c_scene_object_char
 
 std::uint32_t object_id_of(const c_scene_object_creature& creature)
 {
-    return creature.owner_record != nullptr ? creature.owner_record->id : creature.object_id;
+    return creature.record != nullptr ? creature.record->id : creature.object_id;
 }
 
 vx_vec3 facing_of(const c_scene_object_character& character)
@@ -188,7 +188,7 @@ void release_creature(vx_physics_scene& physics, c_scene_object_character& chara
     if (creature.carrier == &character)
         creature.carrier = nullptr;
     creature.set_position(physics, character.get_position() + offset_d(facing * 0.5f));
-    creature.collision_mode(physics, 0);
+    creature.set_physics_mode(physics, 0, network_is_authority());
     ghosts_ignore_creature(physics, character, creature, false);
 }
 
@@ -213,8 +213,8 @@ void end_creature_hold(vx_physics_scene& physics, c_scene_object_creature& creat
 
 void clear_creature_carrying_record(c_scene_object_creature& creature)
 {
-    if (creature.owner_record != nullptr)
-        creature.owner_record->attach_state.carrying_object = {};
+    if (creature.record != nullptr)
+        creature.record->attach_state.carrying_object = {};
 }
 
 // The animal's frame its held things hang from: Rx(90 degrees) at (x, 1.75 s, 0.25 s).
@@ -321,10 +321,10 @@ void character_carry_creature(vx_physics_scene& physics, c_scene_object_characte
     character.logic_state.carried_object_id = object_id_of(creature);
     set_carrying_record(character, object_id_of(creature));
     creature.set_position(physics, character.get_position());
-    if (character.capsule_body != nullptr && creature.main_body != nullptr)
-        character.carry_constraint = physics.create_constraint_fixed(
-            character.capsule_body, creature.main_body, vx_mat4d(), vx_mat4d(), 1);
-    creature.collision_mode(physics, c_scene_object_creature::collision_mode_passive);
+    if (character.capsule_body != nullptr && creature.body != nullptr)
+        character.carry_constraint =
+            physics.create_constraint_fixed(character.capsule_body, creature.body, vx_mat4d(), vx_mat4d(), 1);
+    creature.set_physics_mode(physics, c_scene_object_creature::physics_mode_passive, network_is_authority());
     ghosts_ignore_creature(physics, character, creature, true);
     creature.damage_cooldown = carry_damage_cooldown;
 }
@@ -452,30 +452,24 @@ void animal_grab_vehicle(vx_physics_scene& physics, c_scene_object_animal& anima
 
 vx_mat4d creature_mouth_frame(const c_scene_object_creature& creature)
 {
-    const vx_mat4d& bone = creature.mouth_bone;
-    const double s = creature.size();
-    const vx_vec3d model_offset = offset_d(creature.definition().model_offset);
-    vx_mat4d frame = bone;
-    frame.set_translation(bone.translation() + model_offset * s - bone.column3(1) * (0.025 * s) -
-                          bone.column3(2) * (0.1 * s));
-    return frame;
+    return creature_jaw_frame(creature);
 }
 
 void creature_pick_up_object(vx_physics_scene& physics, c_scene_object_creature& creature,
                              c_scene_object_movable& object)
 {
     // One holder at a time on both sides.
-    if (creature.held_object == &object || object.holder_character != nullptr ||
+    if (creature.dragged_object == &object || object.holder_character != nullptr ||
         (object.holder_creature != nullptr && object.holder_creature != &creature))
         return;
-    if (creature.held_object != nullptr)
+    if (creature.dragged_object != nullptr)
     {
-        if (creature.held_object->as_character() != nullptr)
+        if (creature.dragged_object->as_character() != nullptr)
             creature_release_held(physics, creature);
         else
             creature_drop_object(physics, creature);
     }
-    creature.held_object = &object;
+    creature.dragged_object = &object;
     if (object.body != nullptr)
         physics.set_activate(object.body);
     object.is_carried = 1;
@@ -487,30 +481,30 @@ void creature_pick_up_object(vx_physics_scene& physics, c_scene_object_creature&
     {
         physics.set_transform(object.body, held);
         object.transform = held;
-        if (creature.main_body != nullptr)
-            creature.hold_constraint =
-                physics.create_constraint_fixed(creature.main_body, object.body, mouth, vx_mat4d(), 1);
-        for (vx_physics_scene_object* body : {creature.main_body, creature.second_body, creature.third_body})
+        if (creature.body != nullptr)
+            creature.drag_joint =
+                physics.create_constraint_fixed(creature.body, object.body, mouth, vx_mat4d(), 1);
+        for (vx_physics_scene_object* body : {creature.body, creature.front_leg, creature.back_leg})
         {
             if (body != nullptr)
                 physics.set_ignore_collision_check(body, object.body, true);
         }
-        if (creature.ghost != nullptr)
-            physics.set_ghost_ignore_collisions(ghost_of(creature.ghost), object.body, true);
+        if (creature.ground_sensor != nullptr)
+            physics.set_ghost_ignore_collisions(ghost_of(creature.ground_sensor), object.body, true);
     }
-    if (creature.owner_record != nullptr)
-        creature.owner_record->attach_state.carrying_object = {object.object_id, true};
+    if (creature.record != nullptr)
+        creature.record->attach_state.carrying_object = {object.object_id, true};
 }
 
 void creature_drop_object(vx_physics_scene& physics, c_scene_object_creature& creature)
 {
     if (c_scene_object_movable* object =
-            creature.held_object != nullptr ? creature.held_object->as_movable() : nullptr)
+            creature.dragged_object != nullptr ? creature.dragged_object->as_movable() : nullptr)
     {
-        if (creature.hold_constraint != nullptr)
-            physics.destroy_constraint_fixed(creature.hold_constraint);
-        creature.hold_constraint = nullptr;
-        creature.held_object = nullptr;
+        if (creature.drag_joint != nullptr)
+            physics.destroy_constraint_fixed(creature.drag_joint);
+        creature.drag_joint = nullptr;
+        creature.dragged_object = nullptr;
         if (object->holder_creature == &creature)
         {
             object->holder_creature = nullptr;
@@ -524,9 +518,9 @@ void creature_grab_character(vx_physics_scene& physics, c_scene_object_creature&
                              c_scene_object_character& character, vx_log_output* log)
 {
     character_detach_all(physics, character);
-    if (creature.held_object != nullptr)
+    if (creature.dragged_object != nullptr)
     {
-        if (creature.held_object->as_character() != nullptr)
+        if (creature.dragged_object->as_character() != nullptr)
             creature_release_held(physics, creature);
         else
             creature_drop_object(physics, creature);
@@ -554,7 +548,7 @@ void creature_grab_character(vx_physics_scene& physics, c_scene_object_creature&
             nearest = distance;
         }
     }
-    if (bone == nullptr || creature.main_body == nullptr)
+    if (bone == nullptr || creature.body == nullptr)
     {
         if (log != nullptr)
             log->write(("Character " + std::to_string(object_id_of(character)) +
@@ -563,33 +557,32 @@ void creature_grab_character(vx_physics_scene& physics, c_scene_object_creature&
         end_creature_hold(physics, creature, character);
         return;
     }
-    creature.hold_constraint =
-        physics.create_constraint_fixed(creature.main_body, bone, mouth, vx_mat4d(), 1);
-    physics.set_ignore_collision_check(creature.main_body, bone, true);
+    creature.drag_joint = physics.create_constraint_fixed(creature.body, bone, mouth, vx_mat4d(), 1);
+    physics.set_ignore_collision_check(creature.body, bone, true);
     if (character.owner_record != nullptr)
         character.owner_record->attach_state.animal = {object_id_of(creature), true};
     character.held_bone_index = bone_index;
     character.holding_creature = &creature;
     character.logic_state.held_by_creature_id = object_id_of(creature);
-    creature.held_object = &character;
+    creature.dragged_object = &character;
 }
 
 void creature_release_held(vx_physics_scene& physics, c_scene_object_creature& creature)
 {
-    if (creature.held_object != nullptr && creature.held_object->as_movable() != nullptr)
+    if (creature.dragged_object != nullptr && creature.dragged_object->as_movable() != nullptr)
     {
         creature_drop_object(physics, creature);
         return;
     }
-    if (creature.hold_constraint != nullptr)
-        physics.destroy_constraint_fixed(creature.hold_constraint);
-    creature.hold_constraint = nullptr;
+    if (creature.drag_joint != nullptr)
+        physics.destroy_constraint_fixed(creature.drag_joint);
+    creature.drag_joint = nullptr;
     if (c_scene_object_character* held =
-            creature.held_object != nullptr ? creature.held_object->as_character() : nullptr)
+            creature.dragged_object != nullptr ? creature.dragged_object->as_character() : nullptr)
     {
         end_creature_hold(physics, creature, *held);
         if (network_is_authority())
-            creature.behaviour.reset();
+            creature.clear_target();
     }
-    creature.held_object = nullptr;
+    creature.dragged_object = nullptr;
 }

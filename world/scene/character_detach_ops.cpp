@@ -214,7 +214,7 @@ void character_detach_all(vx_physics_scene& physics, c_scene_object_character& c
     if (c_scene_object* holder = character.holding_creature)
     {
         if (c_scene_object_creature* creature = holder->as_creature();
-            creature != nullptr && creature->held_object == &character)
+            creature != nullptr && creature->dragged_object == &character)
             creature_release_held(physics, *creature);
         character.holding_creature = nullptr;
         character.logic_state.held_by_creature_id = 0;
@@ -239,17 +239,17 @@ void creature_detach_all(vx_physics_scene& physics, c_scene_object_creature& cre
             character_release_carried(physics, *carrier, false);
         creature.carrier = nullptr;
     }
-    if (creature.hold_constraint != nullptr || creature.held_object != nullptr)
+    if (creature.drag_joint != nullptr || creature.dragged_object != nullptr)
     {
-        if (creature.held_object != nullptr && creature.held_object->as_character() != nullptr)
+        if (creature.dragged_object != nullptr && creature.dragged_object->as_character() != nullptr)
             creature_release_held(physics, creature);
-        if (creature.held_object != nullptr && creature.held_object->as_movable() != nullptr)
+        if (creature.dragged_object != nullptr && creature.dragged_object->as_movable() != nullptr)
             creature_drop_object(physics, creature);
         // Whatever else it held on to lets go too.
-        if (creature.hold_constraint != nullptr)
-            physics.destroy_constraint_fixed(creature.hold_constraint);
-        creature.hold_constraint = nullptr;
-        creature.held_object = nullptr;
+        if (creature.drag_joint != nullptr)
+            physics.destroy_constraint_fixed(creature.drag_joint);
+        creature.drag_joint = nullptr;
+        creature.dragged_object = nullptr;
     }
 }
 
@@ -270,10 +270,10 @@ void creature_forget_links(vx_physics_scene& physics, c_scene_object_creature& c
     if (creature.carrier != nullptr)
         carrier_forgets(physics, *creature.carrier, creature);
     creature.carrier = nullptr;
-    if (creature.hold_constraint != nullptr)
-        physics.destroy_constraint_fixed(creature.hold_constraint);
-    creature.hold_constraint = nullptr;
-    if (c_scene_object* held = creature.held_object)
+    if (creature.drag_joint != nullptr)
+        physics.destroy_constraint_fixed(creature.drag_joint);
+    creature.drag_joint = nullptr;
+    if (c_scene_object* held = creature.dragged_object)
     {
         if (c_scene_object_character* character = held->as_character())
             held_forgets(*character, creature);
@@ -284,7 +284,7 @@ void creature_forget_links(vx_physics_scene& physics, c_scene_object_creature& c
             movable->is_carried = 0;
         }
     }
-    creature.held_object = nullptr;
+    creature.dragged_object = nullptr;
 }
 
 void character_forget_links(vx_physics_scene& physics, c_scene_object_character& character)
@@ -348,12 +348,12 @@ void character_forget_links(vx_physics_scene& physics, c_scene_object_character&
     if (c_scene_object* holder = character.holding_creature)
     {
         if (c_scene_object_creature* creature = holder->as_creature();
-            creature != nullptr && creature->held_object == &character)
+            creature != nullptr && creature->dragged_object == &character)
         {
-            if (creature->hold_constraint != nullptr)
-                physics.destroy_constraint_fixed(creature->hold_constraint);
-            creature->hold_constraint = nullptr;
-            creature->held_object = nullptr;
+            if (creature->drag_joint != nullptr)
+                physics.destroy_constraint_fixed(creature->drag_joint);
+            creature->drag_joint = nullptr;
+            creature->dragged_object = nullptr;
         }
         character.holding_creature = nullptr;
     }
@@ -475,7 +475,7 @@ void movable_release_links(vx_physics_scene& physics, c_scene_object_movable& mo
     if (c_scene_object* holder = movable.holder_creature)
     {
         if (c_scene_object_creature* creature = holder->as_creature();
-            creature != nullptr && creature->held_object == &movable)
+            creature != nullptr && creature->dragged_object == &movable)
             creature_drop_object(physics, *creature);
         movable.holder_creature = nullptr;
         movable.is_carried = 0;

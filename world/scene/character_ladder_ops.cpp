@@ -232,8 +232,8 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
     }
     if (c_scene_object_creature* creature = carried_creature(character))
     {
-        if (creature->main_body != nullptr)
-            physics.set_angular_factor(creature->main_body, 1.0f);
+        if (creature->body != nullptr)
+            physics.set_angular_factor(creature->body, 1.0f);
         creature->damage_cooldown = attach_impact_cooldown;
     }
 
@@ -402,7 +402,7 @@ void character_detach_from_ladder(vx_physics_scene& physics, c_scene_object_char
     }
     if (c_scene_object_creature* creature = carried_creature(character))
     {
-        stop_turning(physics, creature->main_body);
+        stop_turning(physics, creature->body);
         if (upright.differs(creature->transform))
         {
             creature->set_position(physics, exit);

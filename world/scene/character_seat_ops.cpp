@@ -120,8 +120,8 @@ vx_vec3 creature_seat_point(const c_scene_vehicle_component_seat& seat,
 {
     const seat_frame frame = seat.get_seat_frame();
     const vx_vec3 g = seat.definition != nullptr ? seat.definition->seat_render : vx_vec3();
-    const vx_vec3& body = creature.definition().body_size;
-    const float s = creature.size();
+    const vx_vec3& body = creature.definition->body_size;
+    const float s = creature.size;
     turn = vx_mat3();
     if (seat_pose(seat) == lying_seat_pose)
     {
@@ -327,7 +327,7 @@ void character_leave_seat(vx_physics_scene& physics, c_scene_object_character& c
 bool creature_enter_seat(vx_physics_scene& physics, c_scene_object_creature& creature,
                          c_scene_vehicle_component_seat& seat)
 {
-    c_object_record* record = creature.owner_record;
+    c_object_record* record = creature.record;
     const bool empty = seat.occupant == nullptr && seat.occupant_creature == nullptr;
     if (!empty && seat.occupant_creature != &creature)
     {
@@ -339,7 +339,7 @@ bool creature_enter_seat(vx_physics_scene& physics, c_scene_object_creature& cre
         creature_leave_seat(physics, creature);
     // 1.
     if (network_is_authority())
-        creature.behaviour.reset();
+        creature.clear_target();
     // 2.
     if (record != nullptr)
         record->attach_state.vehicle_seat = vehicle_place_of(seat);
@@ -347,9 +347,9 @@ bool creature_enter_seat(vx_physics_scene& physics, c_scene_object_creature& cre
     seat.seated_id = creature.object_id;
     seat.occupant_creature = &creature;
     // 3.
-    creature.collision_mode(physics, c_scene_object_creature::collision_mode_passive);
-    if (creature.main_body != nullptr)
-        physics.set_angular_factor(creature.main_body, 1.0f);
+    creature.set_physics_mode(physics, c_scene_object_creature::physics_mode_passive, network_is_authority());
+    if (creature.body != nullptr)
+        physics.set_angular_factor(creature.body, 1.0f);
     // 4.
     vx_mat3 turn;
     const vx_vec3 point = creature_seat_point(seat, creature, turn);
@@ -360,17 +360,17 @@ bool creature_enter_seat(vx_physics_scene& physics, c_scene_object_creature& cre
     {
         creature.set_rotation(physics, placement.rotation);
         creature.set_position(physics, placement.position);
-        if (creature.main_body != nullptr)
+        if (creature.body != nullptr)
         {
             if (seat.seat_constraint != nullptr)
                 physics.destroy_constraint_fixed(seat.seat_constraint);
             seat.seat_constraint = physics.create_constraint_fixed(
-                anchor, creature.main_body,
-                frame_of(placement.constraint_rotation, placement.constraint_origin), vx_mat4d(), 1);
+                anchor, creature.body, frame_of(placement.constraint_rotation, placement.constraint_origin),
+                vx_mat4d(), 1);
         }
     }
     // 5.
-    creature.stop_motion(physics);
+    creature.stop(physics);
     return true;
 }
 
@@ -385,9 +385,9 @@ void creature_leave_seat(vx_physics_scene& physics, c_scene_object_creature& cre
         {
             physics.destroy_constraint_fixed(seat->seat_constraint);
             seat->seat_constraint = nullptr;
-            if (creature.is_kinematic == 0 && seat_body_object(*seat) != nullptr)
+            if (!creature.ragdoll_active && seat_body_object(*seat) != nullptr)
             {
-                const float length = creature.definition().body_size.y;
+                const float length = creature.definition->body_size.y;
                 const float g = seat->definition != nullptr ? seat->definition->seat_render.y : 0.0f;
                 seat_placement placement;
                 const seat_frame frame = seat->get_seat_frame();
@@ -413,14 +413,14 @@ void creature_leave_seat(vx_physics_scene& physics, c_scene_object_creature& cre
             seat->seated_id = c_scene_vehicle_component_seat::no_occupant;
         }
         creature.seat = nullptr;
-        creature.collision_mode(physics, network_is_authority() ? 0 : creature_remote_mode);
-        for (vx_physics_scene_object* body : {creature.main_body, creature.second_body})
+        creature.set_physics_mode(physics, 0, network_is_authority());
+        for (vx_physics_scene_object* body : {creature.body, creature.front_leg})
         {
             if (body != nullptr)
                 physics.set_linear_velocity(body, velocity);
         }
     }
-    clear_record_seat(creature.owner_record);
+    clear_record_seat(creature.record);
 }
 
 void release_vehicle_occupants(vx_physics_scene& physics, c_scene_vehicle& vehicle)

@@ -1,4 +1,5 @@
 #include "world/scene/scene_object_upkeep.h"
+#include "world/scene/scene_creatures.h"
 
 #include "effects_audio/effects/flare_effect_store.h"
 #include "net/messages/server_to_client_events.h"
@@ -140,6 +141,17 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     animals.resources = scene.character_resources;
     animals.tick = tick;
 
+    const scene_creature_water creature_water(scene.vehicles);
+    scene_creature_peers creature_peers(session);
+    creature_tick_context creatures;
+    creatures.physics = &scene.physics;
+    creatures.authority = authority;
+    creatures.ocean = &scene.ocean;
+    creatures.water_effects = &scene.water_effects;
+    creatures.resources = scene.character_resources;
+    creatures.vehicles = &creature_water;
+    creatures.events = authority ? &creature_peers : nullptr;
+
     scene_live_surroundings surroundings(scene);
     scene_upkeep_events events(session);
     object_upkeep_services services;
@@ -149,6 +161,7 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     services.surroundings = &surroundings;
     services.characters = &characters;
     services.animals = &animals;
+    services.creatures = &creatures;
     services.flares = &scene.flare_effects;
     services.particles = &scene.particles;
     services.registry = &scene.objects;

@@ -73,12 +73,12 @@ public:
     void release_movable(c_scene_object_creature& creature) override
     {
         calls.push_back("release_movable");
-        creature.held_object = nullptr;
+        creature.dragged_object = nullptr;
     }
     void pick_up_movable(c_scene_object_creature& creature, c_scene_object& object) override
     {
         calls.push_back("pick_up_movable");
-        creature.held_object = &object;
+        creature.dragged_object = &object;
     }
     bool enter_seat(c_scene_object_creature& creature, c_scene_vehicle_component_seat& seat,
                     const c_vehicle_attachment&) override
@@ -96,7 +96,7 @@ public:
     {
         calls.push_back("detach_all");
         creature.seat = nullptr;
-        creature.held_object = nullptr;
+        creature.dragged_object = nullptr;
     }
 
     c_object_registry objects;
@@ -165,7 +165,7 @@ struct creature_rig
         creatures.objects.add_live(record);
         return record;
     }
-    static c_object_record& record_of(c_scene_object_creature& creature) { return *creature.owner_record; }
+    static c_object_record& record_of(c_scene_object_creature& creature) { return *creature.record; }
 
     // One step on a tick where its scan runs, or one where it does not.
     void scan(c_scene_object_creature& creature)
@@ -287,22 +287,23 @@ TEST(CreatureTick, PredatorsHuntOnlyWithTheSwitchOnAndNeverTheirOwnGroup)
         ASSERT_EQ(syncs.size(), 1u);
         if (c.hunted)
         {
-            EXPECT_EQ(hunter.owner_id, static_cast<std::int32_t>(prey.id));
-            EXPECT_EQ(hunter.target_point, prey.position());
+            EXPECT_EQ(hunter.target_id, static_cast<std::int32_t>(prey.id));
+            EXPECT_EQ(hunter.move_target, prey.position());
             EXPECT_EQ(hunter.hunt_counter, 1);
             EXPECT_EQ(syncs[0]->value_e, prey.id);
         }
         else
         {
-            EXPECT_EQ(hunter.owner_id, -1);
+            EXPECT_EQ(hunter.target_id, -1);
             EXPECT_EQ(syncs[0]->value_e, 0xFFFFFFFFu);
             if (c.sharks)
             {
-                EXPECT_EQ(hunter.target_point, origin + vx_vec3d(30.0, 0.0, 0.0)) << "the heard sound";
+                EXPECT_EQ(hunter.move_target, origin + vx_vec3d(30.0, 0.0, 0.0)) << "the heard sound";
             }
             else
             {
-                EXPECT_EQ(hunter.target_point, vx_vec3d()) << "no sound is heard with the switch off";
+                EXPECT_EQ(hunter.move_target, origin)
+                    << "no sound is heard with the switch off: it keeps its place";
                 EXPECT_EQ(hunter.hunt_counter, -1);
             }
         }
@@ -320,7 +321,7 @@ TEST(CreatureTick, HeardSoundsCountUpToTwoThenFallAway)
     {
         rig.scan(hunter);
         EXPECT_EQ(hunter.hunt_counter, counter);
-        EXPECT_EQ(hunter.owner_id, -1);
+        EXPECT_EQ(hunter.target_id, -1);
     }
     // Out of the sound's reach nothing is heard at all.
     rig.creatures.sounds = {{{50.0, 0.0, 0.0}, 100.0}};
@@ -363,7 +364,7 @@ TEST(CreatureTick, TheScanRunsWhenTheClockXorTheIdHasItsLowSixBitsClear)
     client.add_character({10.0, 0.0, 0.0});
     client.scan(mirrored);
     EXPECT_TRUE(client.sent<c_server_to_client_event_sync_creature_state>().empty());
-    EXPECT_EQ(mirrored.behaviour_state, creature_behaviour_idle) << "only the authority sets states";
+    EXPECT_EQ(mirrored.state, creature_state_idle) << "only the authority sets states";
 }
 
 TEST(CreatureTick, FleeingAdoptingAndFetchingSetStatesAndTargets)
@@ -382,15 +383,7 @@ TEST(CreatureTick, FleeingAdoptingAndFetchingSetStatesAndTargets)
         bool target_set;
     };
     const state_case cases[] = {
-        {"far flee at 40 m",
-         kind_flees_far,
-         false,
-         0,
-         {40, 0, 0},
-         0,
-         false,
-         creature_behaviour_fleeing,
-         true},
+        {"far flee at 40 m", kind_flees_far, false, 0, {40, 0, 0}, 0, false, creature_state_flee, true},
         {"far flee beyond 100 m",
          kind_flees_far,
          false,
@@ -398,56 +391,16 @@ TEST(CreatureTick, FleeingAdoptingAndFetchingSetStatesAndTargets)
          {101, 0, 0},
          0,
          false,
-         creature_behaviour_idle,
+         creature_state_idle,
          false},
-        {"near flee at 9 m",
-         kind_flees_near,
-         false,
-         0,
-         {0, 0, 9},
-         0,
-         false,
-         creature_behaviour_fleeing,
-         true},
-        {"near flee at 15 m",
-         kind_flees_near,
-         false,
-         0,
-         {0, 0, 15},
-         0,
-         false,
-         creature_behaviour_idle,
-         false},
-        {"a swimmer flees too",
-         kind_swimmer,
-         false,
-         0,
-         {0, 0, 5},
-         0,
-         false,
-         creature_behaviour_fleeing,
-         true},
-        {"a dog adopts a survivor",
-         kind_dog,
-         false,
-         1,
-         {50, 0, 0},
-         0,
-         true,
-         creature_behaviour_adopting,
-         false},
-        {"not off the adopt tick", kind_dog, false, 1, {50, 0, 0}, 0, false, creature_behaviour_idle, false},
-        {"not a player", kind_dog, false, 0, {50, 0, 0}, 0, true, creature_behaviour_idle, false},
-        {"not within 10 m", kind_dog, false, 1, {5, 0, 0}, 0, true, creature_behaviour_idle, false},
-        {"a dog fetches a new item",
-         kind_dog,
-         true,
-         0,
-         {0, 0, -5},
-         119,
-         false,
-         creature_behaviour_fetching,
-         false},
+        {"near flee at 9 m", kind_flees_near, false, 0, {0, 0, 9}, 0, false, creature_state_flee, true},
+        {"near flee at 15 m", kind_flees_near, false, 0, {0, 0, 15}, 0, false, creature_state_idle, false},
+        {"a swimmer flees too", kind_swimmer, false, 0, {0, 0, 5}, 0, false, creature_state_flee, true},
+        {"a dog adopts a survivor", kind_dog, false, 1, {50, 0, 0}, 0, true, creature_state_greet, false},
+        {"not off the adopt tick", kind_dog, false, 1, {50, 0, 0}, 0, false, creature_state_idle, false},
+        {"not a player", kind_dog, false, 0, {50, 0, 0}, 0, true, creature_state_idle, false},
+        {"not within 10 m", kind_dog, false, 1, {5, 0, 0}, 0, true, creature_state_idle, false},
+        {"a dog fetches a new item", kind_dog, true, 0, {0, 0, -5}, 119, false, creature_state_fetch, false},
         {"an item older than 120 ticks",
          kind_dog,
          true,
@@ -455,7 +408,7 @@ TEST(CreatureTick, FleeingAdoptingAndFetchingSetStatesAndTargets)
          {0, 0, -5},
          121,
          false,
-         creature_behaviour_idle,
+         creature_state_idle,
          false},
     };
     for (const state_case& c : cases)
@@ -478,18 +431,18 @@ TEST(CreatureTick, FleeingAdoptingAndFetchingSetStatesAndTargets)
         rig.creatures.clock = static_cast<std::int32_t>(creature.object_id ^ (c.adopt_tick ? 0u : 64u));
         rig.logic.tick_creature(rig.creatures, rig.session, rig.reports, &creature);
 
-        EXPECT_EQ(creature.behaviour_state, c.state);
+        EXPECT_EQ(creature.state, c.state);
         if (c.target_set)
         {
-            EXPECT_EQ(creature.target_point, origin + (origin - other->position()) * 100.0);
+            EXPECT_EQ(creature.move_target, origin + (origin - other->position()) * 100.0);
         }
-        if (c.state == creature_behaviour_adopting)
+        if (c.state == creature_state_greet)
         {
-            EXPECT_EQ(creature.owner_id, static_cast<std::int32_t>(other->id));
+            EXPECT_EQ(creature.target_id, static_cast<std::int32_t>(other->id));
         }
-        if (c.state == creature_behaviour_fetching)
+        if (c.state == creature_state_fetch)
         {
-            EXPECT_EQ(creature.fetch_target_id, static_cast<std::int32_t>(other->id));
+            EXPECT_EQ(creature.fetch_id, static_cast<std::int32_t>(other->id));
         }
         const auto syncs = rig.sent<c_server_to_client_event_sync_creature_state>();
         ASSERT_EQ(syncs.size(), 1u);
@@ -505,8 +458,8 @@ TEST(CreatureTick, TheLookTargetIsTheNearestRecordInFront)
     c_object_record& near_side = rig.add_character({4.0, 0.0, 0.0}); // beside it
     rig.add_character({0.0, 0.0, -19.0});                            // ahead, further
     rig.scan(creature);
-    EXPECT_EQ(creature.look_target_id, static_cast<std::int32_t>(near_side.id));
-    EXPECT_EQ(creature.look_record, &near_side);
+    EXPECT_EQ(creature.look_id, static_cast<std::int32_t>(near_side.id));
+    EXPECT_EQ(creature.look_object, &near_side);
     // The look point is the character's eyes, above its position.
     EXPECT_GT(creature.look_point.y, near_side.position().y);
 }
@@ -546,9 +499,9 @@ TEST(CreatureTick, AFetchEndsWithAPickupRequestWithinOneMetre)
         std::int32_t state;
     };
     const fetch_case cases[] = {
-        {"beside it, with an owner", 0.9, true, true, creature_behaviour_following},
-        {"beside it, alone", 0.9, false, true, creature_behaviour_idle},
-        {"still 1.5 m away", 1.5, true, false, creature_behaviour_fetching},
+        {"beside it, with an owner", 0.9, true, true, creature_state_follow_target},
+        {"beside it, alone", 0.9, false, true, creature_state_idle},
+        {"still 1.5 m away", 1.5, true, false, creature_state_fetch},
     };
     for (const fetch_case& c : cases)
     {
@@ -558,12 +511,12 @@ TEST(CreatureTick, AFetchEndsWithAPickupRequestWithinOneMetre)
         c_object_record& owner = rig.add_character({30.0, 0.0, 30.0});
         c_object_record& stick =
             rig.add_object(static_cast<e_dynamic_object_type>(67), {c.distance, 0.0, 0.0});
-        dog.set_behaviour_state(creature_behaviour_fetching);
-        dog.fetch_target_id = static_cast<std::int32_t>(stick.id);
-        dog.owner_id = c.has_owner ? static_cast<std::int32_t>(owner.id) : -1;
+        dog.reset_state(creature_state_fetch);
+        dog.fetch_id = static_cast<std::int32_t>(stick.id);
+        dog.target_id = c.has_owner ? static_cast<std::int32_t>(owner.id) : -1;
         dog.hunt_counter = 3;
         rig.step(dog);
-        EXPECT_EQ(dog.behaviour_state, c.state);
+        EXPECT_EQ(dog.state, c.state);
         ASSERT_EQ(rig.world.requests.size(), c.requested ? 1u : 0u);
         if (!c.requested)
             continue;
@@ -573,7 +526,7 @@ TEST(CreatureTick, AFetchEndsWithAPickupRequestWithinOneMetre)
         EXPECT_EQ(pickup.object_id, stick.id);
         EXPECT_EQ(pickup.is_pickup, 1);
         EXPECT_EQ(dog.hunt_counter, c.has_owner ? 3 : 0);
-        EXPECT_EQ(dog.owner_id, c.has_owner ? static_cast<std::int32_t>(owner.id) : -1);
+        EXPECT_EQ(dog.target_id, c.has_owner ? static_cast<std::int32_t>(owner.id) : -1);
     }
 }
 
@@ -585,16 +538,16 @@ TEST(CreatureTick, AnAttackerWhoseOwnerIsDownMarksTheKill)
         creature_rig rig;
         c_scene_object_creature& shark = rig.add_creature(kind_predator, {});
         c_object_record& victim = rig.add_character({0.0, 0.0, -3.0});
-        shark.set_behaviour_state(creature_behaviour_attacking);
-        shark.owner_id = static_cast<std::int32_t>(victim.id);
+        shark.reset_state(creature_state_attack);
+        shark.target_id = static_cast<std::int32_t>(victim.id);
         shark.hunt_counter = counter[0];
         rig.step(shark);
-        EXPECT_EQ(shark.behaviour_state, creature_behaviour_attacking) << "the victim still lives";
-        EXPECT_EQ(shark.look_point, shark.target_point);
+        EXPECT_EQ(shark.state, creature_state_attack) << "the victim still lives";
+        EXPECT_EQ(shark.look_point, shark.move_target);
         victim.pseudo_health = 0.0f;
         rig.step(shark);
-        EXPECT_EQ(shark.behaviour_state, creature_behaviour_after_kill);
-        EXPECT_EQ(shark.previous_behaviour_state, creature_behaviour_attacking);
+        EXPECT_EQ(shark.state, creature_state_alert);
+        EXPECT_EQ(shark.previous_state, creature_state_attack);
         EXPECT_EQ(shark.hunt_counter, counter[1]);
     }
 }
@@ -625,16 +578,16 @@ TEST(CreatureTick, TheRecordsCarryingStateDecidesWhatTheCreatureHolds)
         stick.live_object = vx_make_owned<c_scene_object_movable>();
         c_object_record& held = rig.add_character({0.0, 0.0, 1.0});
         if (c.holds_character)
-            dog.held_object = held.live_object.get();
+            dog.dragged_object = held.live_object.get();
         if (c.holds_movable)
-            dog.held_object = stick.live_object.get();
+            dog.dragged_object = stick.live_object.get();
         if (c.record_names_movable)
             rig.record_of(dog).attach_state.carrying_object = {stick.id, true};
         rig.step(dog);
         EXPECT_EQ(rig.creatures.calls, c.calls);
-        EXPECT_EQ(dog.held_object, c.holds_character        ? held.live_object.get()
-                                   : c.record_names_movable ? stick.live_object.get()
-                                                            : nullptr);
+        EXPECT_EQ(dog.dragged_object, c.holds_character        ? held.live_object.get()
+                                      : c.record_names_movable ? stick.live_object.get()
+                                                               : nullptr);
     }
 }
 
@@ -648,21 +601,21 @@ TEST(CreatureTick, TrailPointsOnABoatMoveWithTheBoat)
     auto& owner = *owner_record.live_object->as_character();
     owner.logic_state.ground_vehicle_id = 7;
     owner.logic_state.ground_body_id = 0;
-    dog.set_behaviour_state(creature_behaviour_following);
-    dog.owner_id = static_cast<std::int32_t>(owner_record.id);
+    dog.reset_state(creature_state_follow_target);
+    dog.target_id = static_cast<std::int32_t>(owner_record.id);
 
     rig.step(dog);
-    ASSERT_EQ(dog.owner_trail.size(), 1u);
-    EXPECT_EQ(dog.owner_trail.back().kind, creature_trail_body);
-    EXPECT_EQ(dog.owner_trail.back().local_position, vx_vec3d(1.0, 1.0, 0.0));
+    ASSERT_EQ(dog.trail.size(), 1u);
+    EXPECT_EQ(dog.trail.back().kind, creature_trail_body);
+    EXPECT_EQ(dog.trail.back().local_position, vx_vec3d(1.0, 1.0, 0.0));
     // The owner standing still adds nothing; the boat moving carries the point along.
     rig.step(dog);
-    EXPECT_EQ(dog.owner_trail.size(), 1u);
+    EXPECT_EQ(dog.trail.size(), 1u);
     boat.place(0, {110.0, 0.0, 5.0});
     owner.transform.set_translation({111.0, 1.0, 5.0});
     rig.step(dog);
-    ASSERT_EQ(dog.owner_trail.size(), 1u) << "the point moved with the owner";
-    EXPECT_EQ(dog.owner_trail.at(0).world_position, vx_vec3d(111.0, 1.0, 5.0));
+    ASSERT_EQ(dog.trail.size(), 1u) << "the point moved with the owner";
+    EXPECT_EQ(dog.trail.at(0).world_position, vx_vec3d(111.0, 1.0, 5.0));
     // On the ground out of water a ground point; a jump with no vehicle a jump point.
     owner.logic_state.ground_vehicle_id = 0;
     owner.transform.set_translation({120.0, 1.0, 5.0});
@@ -670,9 +623,9 @@ TEST(CreatureTick, TrailPointsOnABoatMoveWithTheBoat)
     owner.has_jumped = 1;
     owner.transform.set_translation({121.0, 2.0, 5.0});
     rig.step(dog);
-    ASSERT_EQ(dog.owner_trail.size(), 3u);
-    EXPECT_EQ(dog.owner_trail.at(1).kind, creature_trail_ground);
-    EXPECT_EQ(dog.owner_trail.at(2).kind, creature_trail_jump);
+    ASSERT_EQ(dog.trail.size(), 3u);
+    EXPECT_EQ(dog.trail.at(1).kind, creature_trail_ground);
+    EXPECT_EQ(dog.trail.at(2).kind, creature_trail_jump);
     EXPECT_EQ(owner.has_jumped, 0) << "the jump is recorded once";
     // The trail keeps its newest points only.
     for (int i = 0; i < 600; ++i)
@@ -680,8 +633,8 @@ TEST(CreatureTick, TrailPointsOnABoatMoveWithTheBoat)
         owner.transform.set_translation({130.0 + i, 1.0, 5.0});
         rig.step(dog);
     }
-    EXPECT_EQ(dog.owner_trail.size(), c_scene_object_creature::owner_trail_limit);
-    EXPECT_EQ(dog.owner_trail.back().world_position, vx_vec3d(729.0, 1.0, 5.0));
+    EXPECT_EQ(dog.trail.size(), c_scene_object_creature::trail_limit);
+    EXPECT_EQ(dog.trail.back().world_position, vx_vec3d(729.0, 1.0, 5.0));
 }
 
 TEST(CreatureVitals, DepthImpactsHealingAndDeath)
@@ -765,14 +718,14 @@ TEST(CreatureVitals, HealthSyncsOnlyOnChangeAndTheBleedOutFloorHolds)
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_GE(creature.hurt_sound_cooldown, creature_hurt_cooldown_base - 2);
     EXPECT_LT(creature.hurt_sound_cooldown, creature_hurt_cooldown_base + 40);
-    EXPECT_EQ(creature.behaviour_state, creature_behaviour_hurt);
+    EXPECT_EQ(creature.state, creature_state_panic);
 
     // A hit of -1e9 kills it; the timer falls to the floor without overflowing and stays there.
     creature.damage_amount = -1e9f;
     rig.step(creature);
     EXPECT_EQ(record.pseudo_health, 0.0f);
     EXPECT_EQ(record.pseudo_incapacitated_ticks, bleed_out_damage_floor);
-    EXPECT_EQ(creature.is_alive, 0);
+    EXPECT_EQ(creature.alive, 0);
     EXPECT_EQ(rig.creatures.calls, std::vector<std::string>{"detach_all"});
     EXPECT_EQ(creature_bleed_out_after(36000, -1e9f), bleed_out_damage_floor);
     EXPECT_EQ(creature_bleed_out_after(36000, -std::numeric_limits<float>::infinity()),
@@ -798,7 +751,7 @@ TEST(CreatureVitals, ASecondGroupCreatureKilledOutrightIsDeadAtOnceWithoutTheHur
         creature.damage_amount = -1e9f;
         rig.step(creature);
         EXPECT_EQ(creature_rig::record_of(creature).pseudo_incapacitated_ticks, c.timer);
-        EXPECT_EQ(creature.behaviour_state == creature_behaviour_hurt, c.hurt_state);
+        EXPECT_EQ(creature.state == creature_state_panic, c.hurt_state);
     }
 }
 
@@ -814,7 +767,7 @@ TEST(CreatureVitals, ValuesThatAreNotNumbersReadTheirLastGoodValue)
     rig.step(creature);
     EXPECT_EQ(record.pseudo_health, health);
     EXPECT_TRUE(std::isfinite(record.pseudo_radiation));
-    EXPECT_EQ(creature.is_alive, 1);
+    EXPECT_EQ(creature.alive, 1);
 }
 
 TEST(CreatureTick, TheWhistleMovesOnlyCreaturesThatObeyIt)
@@ -822,19 +775,19 @@ TEST(CreatureTick, TheWhistleMovesOnlyCreaturesThatObeyIt)
     creature_rig rig;
     c_scene_object_creature& dog = rig.add_creature(kind_dog, {});
     c_scene_object_creature& bear = rig.add_creature(kind_predator, {});
-    dog.target_point = {5.0, 0.0, 5.0};
-    dog.path.push_back({1.0, 0.0, 1.0});
+    dog.move_target = {5.0, 0.0, 5.0};
+    dog.trail.push_back({});
     EXPECT_TRUE(creature_obey_whistle(dog, true, 77));
-    EXPECT_EQ(dog.behaviour_state, creature_behaviour_following);
-    EXPECT_EQ(dog.owner_id, 77);
-    EXPECT_EQ(dog.target_point, vx_vec3d());
-    EXPECT_TRUE(dog.path.empty());
+    EXPECT_EQ(dog.state, creature_state_follow_target);
+    EXPECT_EQ(dog.target_id, 77);
+    EXPECT_EQ(dog.move_target, vx_vec3d());
+    EXPECT_TRUE(dog.trail.empty());
     EXPECT_TRUE(creature_obey_whistle(dog, false, 77));
-    EXPECT_EQ(dog.behaviour_state, creature_behaviour_idle);
-    EXPECT_EQ(dog.previous_behaviour_state, creature_behaviour_following);
-    EXPECT_EQ(dog.owner_id, -1);
+    EXPECT_EQ(dog.state, creature_state_idle);
+    EXPECT_EQ(dog.previous_state, creature_state_follow_target);
+    EXPECT_EQ(dog.target_id, -1);
     EXPECT_FALSE(creature_obey_whistle(bear, true, 77));
-    EXPECT_EQ(bear.owner_id, -1);
+    EXPECT_EQ(bear.target_id, -1);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ protected:
             static_cast<c_scene_object_creature::e_creature_type>(creature_kind_dog), 1.0f, dog_record->id);
         dog = live.get();
         dog_record->live_object = std::move(live);
-        dog->create_physics(scene.physics);
+        dog->create_body(scene.physics, network_is_authority());
         scene.objects.add_live(*dog_record);
         dog_record->pseudo_previous_health = dog_record->pseudo_health;
 
@@ -81,7 +81,7 @@ protected:
     ~SceneCreatureCarry() override
     {
         creature_detach_all_for_test();
-        dog->destroy_physics(scene.physics);
+        dog->destroy_body(scene.physics);
         stick().destroy_physics(scene.physics);
         other().destroy_physics(scene.physics);
         scene.physics.execute_events();
@@ -90,7 +90,7 @@ protected:
 
     void creature_detach_all_for_test()
     {
-        if (dog->held_object != nullptr)
+        if (dog->dragged_object != nullptr)
             creature_release_held(scene.physics, *dog);
         scene.physics.execute_events();
     }
@@ -144,7 +144,7 @@ TEST_F(SceneCreatureCarry, APickUpEventPutsTheObjectInTheMouthAndADropEventLetsI
     logic.apply_pickup_movable_object(dog->object_id, stick_record->id, true);
     EXPECT_EQ(dog_record->attach_state.carrying_object.scene_object_id, stick_record->id);
     step();
-    ASSERT_EQ(dog->held_object, &stick());
+    ASSERT_EQ(dog->dragged_object, &stick());
     EXPECT_EQ(stick().holder_creature, dog);
     EXPECT_EQ(stick().is_carried, 1);
     EXPECT_EQ(fixed_constraints(), base_constraints + 1);
@@ -161,8 +161,8 @@ TEST_F(SceneCreatureCarry, APickUpEventPutsTheObjectInTheMouthAndADropEventLetsI
     // A drop event clears the record; the next step puts the object down.
     logic.apply_pickup_movable_object(dog->object_id, stick_record->id, false);
     step();
-    EXPECT_EQ(dog->held_object, nullptr);
-    EXPECT_EQ(dog->hold_constraint, nullptr);
+    EXPECT_EQ(dog->dragged_object, nullptr);
+    EXPECT_EQ(dog->drag_joint, nullptr);
     EXPECT_EQ(stick().holder_creature, nullptr);
     EXPECT_EQ(stick().is_carried, 0);
     EXPECT_FALSE(dog_record->attach_state.carrying_object.is_attached);
@@ -185,7 +185,7 @@ TEST_F(SceneCreatureCarry, PickUpEventsNamingWhatCannotBeHeldChangeNothing)
         static_cast<c_scene_object_creature::e_creature_type>(creature_kind_dog), 1.0f, other_dog_record->id);
     c_scene_object_creature& other_dog = *live;
     other_dog_record->live_object = std::move(live);
-    other_dog.create_physics(scene.physics);
+    other_dog.create_body(scene.physics, network_is_authority());
     scene.objects.add_live(*other_dog_record);
     scene.physics.execute_events();
     creature_pick_up_object(scene.physics, other_dog, stick());
@@ -204,12 +204,12 @@ TEST_F(SceneCreatureCarry, PickUpEventsNamingWhatCannotBeHeldChangeNothing)
         logic.apply_pickup_movable_object(c.carrier, c.object, true);
         EXPECT_FALSE(dog_record->attach_state.carrying_object.is_attached);
         step();
-        EXPECT_EQ(dog->held_object, nullptr);
+        EXPECT_EQ(dog->dragged_object, nullptr);
     }
     EXPECT_EQ(stick().holder_creature, &other_dog);
 
     creature_release_held(scene.physics, other_dog);
-    other_dog.destroy_physics(scene.physics);
+    other_dog.destroy_body(scene.physics);
     scene.physics.execute_events();
 }
 
@@ -217,18 +217,18 @@ TEST_F(SceneCreatureCarry, ACreatureThatDiesLetsGoOfWhatItHolds)
 {
     logic.apply_pickup_movable_object(dog->object_id, other_record->id, true);
     step();
-    ASSERT_EQ(dog->held_object, &other());
+    ASSERT_EQ(dog->dragged_object, &other());
     dog->damage_amount = -1.0e9f;
     step();
-    EXPECT_EQ(dog->is_alive, 0);
-    EXPECT_EQ(dog->held_object, nullptr);
+    EXPECT_EQ(dog->alive, 0);
+    EXPECT_EQ(dog->dragged_object, nullptr);
     EXPECT_EQ(other().holder_creature, nullptr);
     EXPECT_FALSE(dog_record->attach_state.carrying_object.is_attached);
     EXPECT_EQ(fixed_constraints(), base_constraints);
     // Dead, it takes nothing new.
     logic.apply_pickup_movable_object(dog->object_id, stick_record->id, true);
     step();
-    EXPECT_EQ(dog->held_object, nullptr);
+    EXPECT_EQ(dog->dragged_object, nullptr);
 }
 
 using SceneCreatureWorld = SceneCreatureCarry;

@@ -144,15 +144,14 @@ TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthor
 
     world.call_whistle_creatures(whistler, e_whistle_call::come, false);
     for (const c_scene_object_creature* creature : live)
-        EXPECT_EQ(creature->behaviour_state, creature_behaviour_idle) << "a client changes no state";
+        EXPECT_EQ(creature->state, creature_state_idle) << "a client changes no state";
 
     world.call_whistle_creatures(whistler, e_whistle_call::come, true);
     for (std::size_t i = 0; i < live.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(live[i]->behaviour_state,
-                  creatures[i].obeys ? creature_behaviour_following : creature_behaviour_idle);
-        EXPECT_EQ(live[i]->owner_id, creatures[i].obeys ? 555 : -1);
+        EXPECT_EQ(live[i]->state, creatures[i].obeys ? creature_state_follow_target : creature_state_idle);
+        EXPECT_EQ(live[i]->target_id, creatures[i].obeys ? 555 : -1);
     }
     // Each obeying creature's new state went to both joined peers.
     ASSERT_EQ(session.peers[1].events.size(), 2u);
@@ -161,12 +160,12 @@ TEST(SceneHandheldWorld, WhistleCallsReachTrainedCreaturesWithinReachOnTheAuthor
         static_cast<const c_server_to_client_event_sync_creature_state&>(*session.peers[1].events[0]);
     EXPECT_EQ(sync.type_id, c_server_to_client_event_sync_creature_state::kind_id);
     EXPECT_EQ(sync.object_id, live[0]->object_id);
-    EXPECT_EQ(sync.value_a, static_cast<std::uint32_t>(creature_behaviour_following));
+    EXPECT_EQ(sync.value_a, static_cast<std::uint32_t>(creature_state_follow_target));
     EXPECT_EQ(sync.value_e, 555u);
 
     world.call_whistle_creatures(whistler, e_whistle_call::stay, true);
-    EXPECT_EQ(live[0]->behaviour_state, creature_behaviour_idle);
-    EXPECT_EQ(live[0]->owner_id, -1);
+    EXPECT_EQ(live[0]->state, creature_state_idle);
+    EXPECT_EQ(live[0]->target_id, -1);
 }
 
 TEST(SceneHandheldWorld, AListeningRadiosVoicesAreRelayedAroundItsHolderWhileItIsNamed)

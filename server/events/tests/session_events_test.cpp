@@ -93,8 +93,8 @@ TEST(ServerEventFrame, EveryTypeIdBelongsToTheGroupOfItsTable)
     EXPECT_EQ(counts[e_server_event_group::session], 14);
     EXPECT_EQ(counts[e_server_event_group::characters], 35);
     EXPECT_EQ(counts[e_server_event_group::vehicles], 41);
-    EXPECT_EQ(counts[e_server_event_group::world], 39);
-    EXPECT_EQ(counts[e_server_event_group::environment], 39);
+    EXPECT_EQ(counts[e_server_event_group::world], 40);
+    EXPECT_EQ(counts[e_server_event_group::environment], 38);
     const std::pair<std::uint32_t, e_server_event_group> edges[] = {
         {0, e_server_event_group::passed_over},   {1, e_server_event_group::session},
         {22, e_server_event_group::characters},   {23, e_server_event_group::vehicles},

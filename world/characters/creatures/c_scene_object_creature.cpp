@@ -1,91 +1,91 @@
 #include "world/characters/creatures/c_scene_object_creature.h"
 
-#include "definitions/c_component_definition.h"
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "net/messages/network_roles.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/characters/creature_definitions.h"
+#include "world/characters/object/c_scene_object_character.h"
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
 
+// Shapes never shrink below this (a zero size or radius would give Bullet a degenerate shape).
 constexpr float minimum_radius = 0.01f;
-constexpr float passive_main_mass_factor = 0.05f;
-constexpr float passive_small_mass = 1e-8f;
-constexpr std::int32_t ghost_group = 0x220;
-constexpr std::int32_t ghost_mask = 0x9f;
-constexpr std::int32_t happy_state = 8;
-constexpr std::int32_t lying_seat_pose = 3;
+constexpr float passive_body_mass_factor = 0.05f;
+constexpr float passive_leg_mass = 1e-8f;
+constexpr float leg_friction = 2.5f;
 
 bool finite(const vx_vec3d& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-vx_vec3 axis_direction(std::int32_t body_axis)
+float positive_or(float value, float fallback)
 {
-    if (body_axis == 1)
-        return {1.0f, 0.0f, 0.0f};
-    if (body_axis == 3)
-        return {0.0f, 0.0f, 1.0f};
-    return {0.0f, 1.0f, 0.0f};
+    return std::isfinite(value) && value > 0.0f ? value : fallback;
 }
 
-vx_mat4d translated(const vx_mat4d& frame, const vx_vec3& local)
+vx_mat4d lowered(const vx_mat4d& frame, double by)
 {
-    vx_mat4d offset;
-    offset.set_translation(vx_vec3d_from_vec3(local));
-    return vx_mat4d::product(frame, offset);
+    vx_mat4d out = frame;
+    vx_vec3d at = frame.translation();
+    at.y -= by;
+    out.set_translation(at);
+    return out;
+}
+
+vx_mat4d moved_in_own_axes(const vx_mat4d& frame, const vx_vec3d& local)
+{
+    vx_mat4d out = frame;
+    out.set_translation(frame.transform_point(local));
+    return out;
+}
+
+vx_owned_ptr<btConvexShape> sensor_shape(std::int32_t axis, float radius, float length)
+{
+    if (axis == 1)
+        return vx_make_owned<btCapsuleShapeX>(radius, length);
+    if (axis == 3)
+        return vx_make_owned<btCapsuleShapeZ>(radius, length);
+    return vx_make_owned<btCapsuleShape>(radius, length);
+}
+
+rate_limited_log& creature_log()
+{
+    static console_log_output console;
+    static rate_limited_log log(console);
+    return log;
 }
 
 } // namespace
 
-void creature_behaviour_target::reset()
+c_scene_object_creature::c_scene_object_creature(c_object_record* record_, const vx_mat4d& transform_,
+                                                 e_creature_type kind_, float spawn_size,
+                                                 std::uint32_t object_id_)
+    : c_scene_object(transform_.translation(), vx_string()), kind(kind_),
+      definition(&creature_definitions_get(static_cast<std::int32_t>(kind_))), record(record_)
 {
-    previous_target = target;
-    target = 0;
-    target_index = -1;
-    target_object = nullptr;
-    target_record = nullptr;
-    target_ticks = 0;
-    lost_ticks = 0;
-    path.destroy();
-}
-
-void c_scene_object_creature::set_behaviour_state(std::int32_t state)
-{
-    previous_behaviour_state = behaviour_state;
-    behaviour_state = state;
-    state_timer = 0;
-    state_counter = 0;
-    path.destroy();
-    path_head = 0;
-}
-
-void c_scene_object_creature::append_owner_trail_point(const creature_trail_point& point)
-{
-    while (owner_trail.size() >= owner_trail_limit)
-        (void)owner_trail.pop_front();
-    owner_trail.push_back(point);
-}
-
-c_scene_object_creature::c_scene_object_creature(c_object_record* owner, const vx_mat4d& transform_,
-                                                 e_creature_type kind, float scale, std::uint32_t id_)
-    : c_scene_object(transform_.translation(), vx_string()), owner_record(owner), object_id(id_),
-      m_kind(kind), m_definition(&creature_definitions_get(static_cast<std::int32_t>(kind)))
-{
+    size = positive_or(spawn_size * values().size_scale, 1.0f);
     transform = transform_;
     transform_previous = transform_;
-    const float size = scale * m_definition->scale;
-    m_size = std::isfinite(size) && size > 0.0f ? size : 1.0f;
+    track_transform = transform_;
+    last_finite_transform = transform_is_finite(transform_) ? transform_ : vx_mat4d();
+    move_target = transform_.translation();
+    object_id = object_id_;
+    random_seed = object_id_;
+    attack_ticks = static_cast<std::int32_t>(next_random() % 301);
+    state_ticks = next_random() % 301;
 }
 
 c_scene_object_creature::~c_scene_object_creature()
@@ -98,124 +98,264 @@ c_scene_object_creature::~c_scene_object_creature()
     }
 }
 
+std::uint32_t c_scene_object_creature::next_random()
+{
+    random_seed = random_seed * 214013u + 2531011u;
+    return (random_seed >> 16) & 0x7fffu;
+}
+
 float c_scene_object_creature::body_mass() const
 {
-    return m_definition->mass * m_size;
+    return definition->mass * size;
+}
+
+bool c_scene_object_creature::has_flag(std::uint32_t mask) const
+{
+    return (definition->flags & mask) != 0;
+}
+
+void c_scene_object_creature::append_trail_point(const creature_trail_point& point)
+{
+    while (trail.size() >= trail_limit)
+        (void)trail.pop_front();
+    trail.push_back(point);
+}
+
+void c_scene_object_creature::reset_state(std::uint32_t new_state)
+{
+    previous_state = state;
+    state = new_state;
+    state_ticks = 0;
+    attack_ticks = 0;
+    trail.clear_keeping_storage();
+    ticks_at_node = 0;
+}
+
+void c_scene_object_creature::clear_target()
+{
+    target_id = -1;
+    target_character = nullptr;
+    target_creature = nullptr;
+    agitation = 0;
+}
+
+void c_scene_object_creature::set_target_id(std::int32_t id)
+{
+    target_id = id;
+    target_character = nullptr;
+    target_creature = nullptr;
 }
 
 // ---- bodies
 
-void c_scene_object_creature::create_physics(vx_physics_scene& physics)
+void c_scene_object_creature::create_body(vx_physics_scene& physics, bool authority)
 {
-    if (main_body != nullptr)
-        return;
-    const vx_vec3& body_size = m_definition->body_size;
-    const float radius = std::max(minimum_radius, m_size * body_size.x);
-    const float length = std::max(0.0f, m_size * body_size.y);
-    const float mass = body_mass();
+    destroy_body(physics);
+    m_authority = authority;
+    const creature_definition_values v = values();
+    const std::int32_t mask = authority ? authority_mask : 0;
+    physics_user.kind = 12;
+    physics_user.id_a = static_cast<std::int32_t>(object_id);
+    physics_user.id_b = v.behaviour_flags;
+    physics_user.owner = record;
+    const float radius = std::max(minimum_radius, size * v.body_radius);
+    const float length = std::max(0.0f, size * v.body_length);
+    const float mass = positive_or(body_mass(), 1.0f);
     const vx_vec3d position = transform.translation();
-    main_body =
-        physics.create_capsule(position, radius, length, mass, 0, 0, false, true, m_definition->body_axis);
-    physics.set_transform(main_body, transform);
 
-    const float foot_radius = std::max(minimum_radius, 0.95f * radius);
-    const float foot_mass = mass * 0.1f;
-    const float drop = m_size * body_size.z + 0.06f + 0.05f * m_size * body_size.x;
-    const bool lying = m_definition->body_axis == 1 || m_definition->body_axis == 3;
-    const vx_vec3 along = axis_direction(m_definition->body_axis) * (lying ? length * 0.5f : 0.0f);
-    const std::array<vx_vec3, 2> feet{along + vx_vec3(0.0f, -drop, 0.0f),
-                                      along * -1.0f + vx_vec3(0.0f, -drop, 0.0f)};
-    vx_physics_scene_object** foot_bodies[2] = {&second_body, &third_body};
-    for (std::size_t i = 0; i < feet.size(); ++i)
+    body = physics.create_capsule(position, radius, length, mass, body_group, mask, !authority, true,
+                                  v.body_axis);
+    body->user_data.store(&physics_user);
+    if (!authority)
+        physics.set_transform_kinematic(body, transform);
+    physics.set_angular_factor_axes(body, {0.0f, 1.0f, 0.0f});
+    physics.set_transform(body, transform);
+    physics.set_damping(body, 0.1f, 0.95f);
+
+    const double drop = size * v.leg_drop + 0.06 + 0.05 * size * v.body_radius;
+    const double half = 0.5 * length;
+    vx_vec3d front{0.0, -drop, 0.0};
+    vx_vec3d back = front;
+    if (v.body_axis == 1)
     {
-        const vx_mat4d at = translated(transform, feet[i]);
-        *foot_bodies[i] = physics.create_sphere(at.translation(), foot_radius, foot_mass, 0, 0, true);
-        physics.set_transform(*foot_bodies[i], at);
-        vx_mat4d frame_a;
-        frame_a.set_translation(vx_vec3d_from_vec3(feet[i]));
-        foot_joints[i] = physics.create_constraint_fixed(main_body, *foot_bodies[i], frame_a, vx_mat4d(), 1);
-        physics.set_ignore_collision_check(main_body, *foot_bodies[i], true);
+        front.x = -half;
+        back.x = half;
     }
-    physics.set_ignore_collision_check(second_body, third_body, true);
-
-    const float ghost_radius = std::max(minimum_radius, radius - 0.03f);
-    const float ghost_height = std::max(0.0f, length - 0.05f);
-    vx_physics_ghost_object* ground = physics.create_ghost(
-        vx_make_owned<btCapsuleShape>(ghost_radius, ghost_height), ghost_group, ghost_mask);
-    ghost = ground;
-    physics.set_ghost_ignore_collisions(ground, main_body, true);
-    place_bodies(physics);
+    else if (v.body_axis == 3)
+    {
+        front.z = -half;
+        back.z = half;
+    }
+    vx_physics_scene_object** legs[2] = {&front_leg, &back_leg};
+    vx_physics_constraint** joints[2] = {&front_joint, &back_joint};
+    const vx_vec3d pivots[2] = {front, back};
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        const vx_mat4d at = moved_in_own_axes(transform, pivots[i]);
+        vx_physics_scene_object* leg =
+            physics.create_sphere(at.translation(), 0.95f * radius, 0.1f * mass, body_group, mask, true);
+        leg->user_data.store(&physics_user);
+        physics.set_friction(leg, leg_friction);
+        physics.set_transform(leg, at);
+        *legs[i] = leg;
+        *joints[i] = physics.create_constraint_ball_socket(body, leg, pivots[i], vx_vec3d(), 1);
+    }
+    ground_sensor = physics.create_ghost(
+        sensor_shape(v.body_axis, std::max(minimum_radius, radius - 0.03f), std::max(0.0f, length - 0.05f)),
+        sensor_group, mask);
+    ground_sensor->user_data.store(&physics_user);
+    for (vx_physics_scene_object* part : {body, front_leg, back_leg})
+        physics.set_ghost_ignore_collisions(ground_sensor, part, true);
+    physics.set_ignore_collision_check(front_leg, back_leg, true);
+    physics.set_transform_ghost(ground_sensor,
+                                lowered(transform, size * v.leg_drop + 0.1 + 0.05 * size * v.body_radius));
+    set_physics_mode(physics, 0, authority);
 }
 
-void c_scene_object_creature::destroy_physics(vx_physics_scene& physics)
+void c_scene_object_creature::destroy_body(vx_physics_scene& physics)
 {
-    for (vx_physics_constraint*& joint : foot_joints)
+    ragdoll.destroy_physics(physics);
+    ragdoll_active = false;
+    if (seat != nullptr)
     {
-        if (joint != nullptr)
-            physics.destroy_constraint_fixed(joint);
-        joint = nullptr;
+        if (seat->occupant_creature == this)
+        {
+            if (seat->seat_constraint != nullptr)
+                physics.destroy_constraint_fixed(seat->seat_constraint);
+            seat->seat_constraint = nullptr;
+            seat->occupant_creature = nullptr;
+            seat->seated_id = c_scene_vehicle_component_seat::no_occupant;
+        }
+        seat = nullptr;
     }
-    if (hold_constraint != nullptr)
+    for (vx_physics_constraint** joint : {&front_joint, &back_joint})
     {
-        physics.destroy_constraint_fixed(hold_constraint);
-        hold_constraint = nullptr;
+        if (*joint != nullptr)
+            physics.destroy_constraint_ball_socket(*joint);
+        *joint = nullptr;
     }
-    // A seat holding this creature loses its joint with the bodies.
-    if (seat != nullptr && seat->occupant_creature == this && seat->seat_constraint != nullptr)
+    if (ground_sensor != nullptr)
+        physics.destroy_ghost(ground_sensor);
+    ground_sensor = nullptr;
+    // The drag joint goes before the dragged object's body can go.
+    if (drag_joint != nullptr)
+        physics.destroy_constraint_fixed(drag_joint);
+    drag_joint = nullptr;
+    for (vx_physics_scene_object** part : {&body, &front_leg, &back_leg})
     {
-        physics.destroy_constraint_fixed(seat->seat_constraint);
-        seat->seat_constraint = nullptr;
+        if (*part == nullptr)
+            continue;
+        if (*part == body)
+            physics.destroy_capsule(static_cast<vx_physics_scene_object_capsule*>(*part));
+        else
+            physics.destroy_sphere(static_cast<vx_physics_scene_object_sphere*>(*part));
+        *part = nullptr;
     }
-    for (vx_physics_scene_object** foot : {&second_body, &third_body})
-    {
-        if (*foot != nullptr)
-            physics.destroy_sphere(static_cast<vx_physics_scene_object_sphere*>(*foot));
-        *foot = nullptr;
-    }
-    if (main_body != nullptr)
-        physics.destroy_capsule(static_cast<vx_physics_scene_object_capsule*>(main_body));
-    main_body = nullptr;
-    if (ghost != nullptr)
-        physics.destroy_ghost(static_cast<vx_physics_ghost_object*>(ghost));
-    ghost = nullptr;
 }
 
-void c_scene_object_creature::place_bodies(vx_physics_scene& physics)
+void c_scene_object_creature::set_physics_mode(vx_physics_scene& physics, std::uint32_t mode, bool authority)
 {
-    if (ghost != nullptr)
-    {
-        const float below = m_size * m_definition->body_size.z + 0.15f;
-        physics.set_transform_ghost(static_cast<vx_physics_ghost_object*>(ghost),
-                                    translated(transform, vx_vec3(0.0f, -below, 0.0f)));
-    }
-}
-
-void c_scene_object_creature::sync_after_physics()
-{
-    if (main_body == nullptr)
+    physics_mode = mode;
+    if (body == nullptr || front_leg == nullptr || back_leg == nullptr)
         return;
-    const vx_mat4d& body = main_body->get_transform();
-    if (transform_is_finite(body))
-        transform = body;
+    for (vx_physics_scene_object* part : {body, front_leg, back_leg})
+    {
+        physics.set_angular_factor(part, 0.0f);
+        physics.set_angular_velocity(part, vx_vec3());
+    }
+    std::int32_t body_flags = static_cast<std::int32_t>(mode);
+    if (!carried_or_seated())
+    {
+        // A client's copy stays kinematic: it follows the replicated motion.
+        if (ragdoll_active || !authority)
+            body_flags += collision_flag_kinematic;
+        if (!authority)
+            body_flags += collision_flag_remote;
+    }
+    physics.set_collision_flags(body, body_flags);
+    const bool passive = (mode & physics_mode_passive) != 0;
+    const float mass = positive_or(body_mass(), 1.0f);
+    physics.set_mass(body, passive ? definition->mass * passive_body_mass_factor : mass);
+    for (vx_physics_scene_object* leg : {front_leg, back_leg})
+    {
+        physics.set_collision_flags(leg, static_cast<std::int32_t>(mode));
+        physics.set_mass(leg, passive ? passive_leg_mass : 0.1f * mass);
+    }
+}
+
+void c_scene_object_creature::place_sensor(vx_physics_scene& physics)
+{
+    if (ground_sensor != nullptr)
+        physics.set_transform_ghost(ground_sensor, lowered(transform, size * values().leg_drop + 0.15));
+}
+
+void c_scene_object_creature::teleport(vx_physics_scene& physics, const vx_vec3d& position, bool authority)
+{
+    if (!finite(position))
+        return;
+    const creature_definition_values v = values();
+    transform.set_translation(position);
+    if (body != nullptr)
+    {
+        physics.set_transform(body, transform);
+        if (!authority)
+            physics.set_transform_kinematic(body, transform);
+    }
+    const double drop = size * v.leg_drop + 0.06;
+    const double along = 0.5 * size * v.body_length;
+    if (front_leg != nullptr)
+    {
+        vx_mat4d at = lowered(transform, drop);
+        at.m[14] -= along;
+        physics.set_transform(front_leg, at);
+    }
+    if (back_leg != nullptr)
+    {
+        vx_mat4d at = lowered(transform, drop);
+        at.m[14] += along;
+        physics.set_transform(back_leg, at);
+    }
+    if (ragdoll_active && !ragdoll.bones.empty() && ragdoll.bones.at(0).body != nullptr)
+    {
+        const vx_vec3d b = ragdoll.bones.at(0).body->get_transform().translation();
+        const double dx = position.x - b.x;
+        const double dz = position.z - b.z;
+        const double raw = position.y - b.y;
+        const double low = -size * v.body_radius;
+        const double high = size * v.body_radius + size * v.leg_drop;
+        const double dy = raw < low ? raw - low : (raw > high ? raw - high : 0.0);
+        if (dx * dx + dy * dy + dz * dz > 0.0001)
+        {
+            for (const c_ragdoll::bone_entry& bone : ragdoll.bones)
+            {
+                if (bone.body == nullptr)
+                    continue;
+                vx_mat4d at = bone.body->get_transform();
+                at.set_translation(at.translation() + vx_vec3d{dx, dy, dz});
+                physics.set_transform(bone.body, at);
+            }
+        }
+    }
+    place_sensor(physics);
+}
+
+void c_scene_object_creature::stop(vx_physics_scene& physics)
+{
+    if (body != nullptr)
+    {
+        physics.set_linear_velocity(body, vx_vec3());
+        physics.set_angular_velocity(body, vx_vec3());
+    }
+    velocity = vx_vec3();
+    previous_velocity = vx_vec3();
 }
 
 void c_scene_object_creature::set_position(vx_physics_scene& physics, const vx_vec3d& position)
 {
     if (!finite(position))
         return;
-    const vx_vec3d moved = position - transform.translation();
-    transform.set_translation(position);
-    if (main_body != nullptr)
-        physics.set_transform(main_body, transform);
-    for (vx_physics_scene_object* foot : {second_body, third_body})
-    {
-        if (foot == nullptr)
-            continue;
-        vx_mat4d at = foot->get_transform();
-        at.set_translation(at.translation() + moved);
-        physics.set_transform(foot, at);
-    }
-    place_bodies(physics);
+    teleport(physics, position, m_authority);
+    stop(physics);
 }
 
 void c_scene_object_creature::set_rotation(vx_physics_scene& physics, const vx_mat3& rotation)
@@ -226,75 +366,74 @@ void c_scene_object_creature::set_rotation(vx_physics_scene& physics, const vx_m
             return;
     }
     transform.set_rotation(rotation);
-    if (main_body != nullptr)
-        physics.set_transform(main_body, transform);
-    place_bodies(physics);
+    if (body != nullptr)
+        physics.set_transform(body, transform);
+    place_sensor(physics);
 }
 
-void c_scene_object_creature::collision_mode(vx_physics_scene& physics, std::int32_t mode)
+void c_scene_object_creature::sync_from_body(vx_physics_scene& physics, bool authority)
 {
-    collision_mode_value = mode;
-    for (vx_physics_scene_object* body : {main_body, second_body, third_body})
+    if (body == nullptr)
+        return;
+    const vx_mat4d& from_body = body->get_transform();
+    if (!transform_is_finite(from_body))
     {
-        if (body == nullptr)
-            continue;
-        physics.set_angular_factor(body, 0.0f);
-        physics.set_angular_velocity(body, vx_vec3());
-    }
-    std::int32_t main_flags = mode;
-    if (carrier == nullptr && seat == nullptr)
-    {
-        if (is_kinematic != 0)
-            main_flags += collision_flag_kinematic;
-        if (!network_is_authority())
-            main_flags += collision_flag_remote;
-    }
-    const bool passive = (mode & collision_mode_passive) != 0;
-    const float main_mass = passive ? m_definition->mass * passive_main_mass_factor : body_mass();
-    const float other_mass = passive ? passive_small_mass : main_mass * 0.1f;
-    if (main_body != nullptr)
-    {
-        physics.set_collision_flags(main_body, main_flags);
-        physics.set_mass(main_body, main_mass);
-    }
-    for (vx_physics_scene_object* body : {second_body, third_body})
-    {
-        if (body == nullptr)
-            continue;
-        physics.set_collision_flags(body, mode);
-        physics.set_mass(body, other_mass);
-    }
-}
-
-void c_scene_object_creature::stop_motion(vx_physics_scene& physics)
-{
-    if (main_body != nullptr)
-    {
-        physics.set_linear_velocity(main_body, vx_vec3());
-        physics.set_angular_velocity(main_body, vx_vec3());
-    }
-    velocity = vx_vec3();
-    angular_velocity = vx_vec3();
-    speed = 0.0f;
-}
-
-void c_scene_object_creature::tick()
-{
-    const bool seated = seat != nullptr;
-    const bool lying =
-        seated && seat->definition != nullptr && seat->definition->seat_pose == lying_seat_pose;
-    const bool carried = carrier != nullptr;
-    if (is_alive != 0)
-    {
-        creature_animation_set_update(animation, speed, submersion, m_definition->walk_rate,
-                                      m_definition->run_rate, carried, behaviour_state == happy_state, lying,
-                                      seated, is_on_ground != 0);
+        creature_log().write("creature body", "[WARNING] Creature " + std::to_string(object_id) +
+                                                  " left the physics step with a transform that is not "
+                                                  "finite; it goes back to its last place");
+        transform = last_finite_transform;
+        teleport(physics, transform.translation(), authority);
+        physics.set_transform(body, transform);
+        stop(physics);
         return;
     }
-    if (seated)
-        creature_animation_set_update(animation, speed, submersion, m_definition->walk_rate,
-                                      m_definition->run_rate, false, false, lying, true, false);
-    else if (carried)
-        creature_animation_set_update(animation, speed, submersion, m_definition->walk_rate,
-                                      m_definition->run_rate, true, false, false, false, false);
+    transform = from_body;
+    last_finite_transform = from_body;
+    if (authority)
+        track_transform = from_body;
+    place_sensor(physics);
+    // The dragged object hangs in the jaw as posed (the identity jaw on a headless server).
+    if (drag_joint != nullptr)
+        physics.set_constraint_fixed_frames(drag_joint, creature_jaw_frame(*this), vx_mat4d());
+}
+
+vx_mat4d creature_jaw_frame(const c_scene_object_creature& creature)
+{
+    const vx_mat4& jaw = creature.jaw_matrix;
+    const double s = creature.size;
+    const vx_vec3d offset = vx_vec3d_from_vec3(creature.values().mesh_offset);
+    vx_mat4d frame;
+    for (int i = 0; i < 16; ++i)
+        frame.m[i] = jaw.m[i];
+    frame.set_translation(vx_vec3d_from_vec3(jaw.translation()) + offset * s -
+                          vx_vec3d_from_vec3(jaw.column3(1)) * (0.025 * s) -
+                          vx_vec3d_from_vec3(jaw.column3(2)) * (0.1 * s));
+    return frame;
+}
+
+void c_scene_object_creature::get_world_transform(vx_mat4d& out) const
+{
+    const vx_vec3d offset = vx_vec3d_from_vec3(values().mesh_offset) * static_cast<double>(size);
+    if (carrier != nullptr)
+    {
+        // The carrier's hand matrix, moved out of the palm, placed by the carrier's drawn frame; a
+        // local player seen from its own eyes is drawn at its eye offset.
+        const double s = std::max(static_cast<double>(size), 1.0);
+        vx_mat4d hand;
+        for (int i = 0; i < 16; ++i)
+            hand.m[i] = carrier->attach_matrices[0].m[i];
+        hand = moved_in_own_axes(hand, {0.0, 0.12 * s, 0.1 * s});
+        out = vx_mat4d::product(carrier->get_world_transform(true, true), hand);
+        if (carrier->is_local_player != 0 && carrier->eye_from_head != 0 && carrier->seat == nullptr)
+            out.set_translation(out.translation() + vx_vec3d_from_vec3(carrier->eye_offset));
+        return;
+    }
+    if (seat != nullptr && body != nullptr)
+    {
+        vx_mat4d turn;
+        turn.set_rotation_y(3.14159265358979323846);
+        out = moved_in_own_axes(vx_mat4d::product(body->get_transform(), turn), offset);
+        return;
+    }
+    out = moved_in_own_axes(transform, offset);
 }

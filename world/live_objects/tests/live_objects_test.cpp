@@ -15,6 +15,7 @@
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creature_meshes.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/creatures/creature_tick_context.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/skinned/anim_file_writer.h"
 #include "world/environment/c_world_layers.h"
@@ -114,6 +115,8 @@ protected:
         upkeep.flares = &flares;
         upkeep.particles = &particles;
         upkeep.registry = &registry;
+        creatures.physics = &physics;
+        upkeep.creatures = &creatures;
     }
     void TearDown() override
     {
@@ -164,6 +167,7 @@ protected:
     recorded_events events;
     still_world world;
     live_object_spawn_services spawn_services;
+    creature_tick_context creatures;
     object_upkeep_services upkeep;
 };
 
@@ -439,7 +443,7 @@ TEST_F(LiveCreatureAnimation, ClipsComeFromTheFamilysMeshAndBonesFromTheKindsOwn
     spawn(r);
     c_scene_object_creature* creature = c_object_live_set(r).creature();
     ASSERT_NE(creature, nullptr);
-    const c_creature_animation_set& set = creature->animation;
+    const c_creature_animation_set& set = creature->animations;
     ASSERT_EQ(set.slots.size(), c_creature_animation_set::slot_count);
     struct row
     {
@@ -478,8 +482,8 @@ TEST_F(LiveCreatureAnimation, ClipsComeFromTheFamilysMeshAndBonesFromTheKindsOwn
     spawn(bare);
     const c_scene_object_creature* sasquatch = c_object_live_set(bare).creature();
     ASSERT_NE(sasquatch, nullptr);
-    ASSERT_EQ(sasquatch->animation.slots.size(), c_creature_animation_set::slot_count);
-    for (const vx_owned_ptr<c_creature_animation_slot>& slot : sasquatch->animation.slots)
+    ASSERT_EQ(sasquatch->animations.slots.size(), c_creature_animation_set::slot_count);
+    for (const vx_owned_ptr<c_creature_animation_slot>& slot : sasquatch->animations.slots)
         EXPECT_EQ(slot->clip, 0);
     EXPECT_EQ(sasquatch->jaw_bone, 0u);
 }

@@ -70,7 +70,7 @@ public:
     {
         network_roles_reset_for_tests();
         (void)scene.init_world();
-        creature.create_physics(scene);
+        creature.create_body(scene, network_is_authority());
         for (auto* c : {&a, &b, &c})
         {
             c->owner_tag = {physics_owner_tag::kind_character, c->owner_record};
@@ -85,7 +85,7 @@ public:
         creature_detach_all(scene, creature);
         for (auto* c : {&a, &b, &c})
             character_detach_all(scene, *c);
-        creature.destroy_physics(scene);
+        creature.destroy_body(scene);
         for (auto* c : {&a, &b, &c})
             c->destroy_physics(scene);
         if (animal.body != nullptr)
@@ -326,7 +326,7 @@ TEST_F(CarryOps, ACarriedCreatureHangsFromItsCarrierAndASecondCarrierFreesItFirs
     EXPECT_EQ(a.attach_mode, e_mode::attach_carrying_creature);
     EXPECT_EQ(a.carried_object, &creature);
     EXPECT_EQ(creature.carrier, &a);
-    EXPECT_EQ(creature.collision_mode_value, c_scene_object_creature::collision_mode_passive);
+    EXPECT_EQ(creature.physics_mode, c_scene_object_creature::physics_mode_passive);
     EXPECT_EQ(creature.damage_cooldown, 10);
     EXPECT_EQ(creature.transform.translation(), a.get_position());
     EXPECT_EQ(record_a.attach_state.carrying_object.scene_object_id, 7u);
@@ -356,7 +356,7 @@ TEST_F(CarryOps, ACarriedCreatureHangsFromItsCarrierAndASecondCarrierFreesItFirs
     scene.execute_events();
     EXPECT_EQ(creature.carrier, nullptr);
     EXPECT_EQ(b.attach_mode, e_mode::attach_none);
-    EXPECT_EQ(creature.collision_mode_value, 0);
+    EXPECT_EQ(creature.physics_mode, 0);
     EXPECT_NEAR(creature.transform.translation().z - b.get_position().z, 0.5, 1e-6);
     EXPECT_FALSE(record_b.attach_state.carrying_object.is_attached);
     EXPECT_EQ(fixed_constraints(), 0u);
@@ -387,15 +387,16 @@ TEST_F(CarryOps, ACreaturesMouthSitsOnItsJawBoneBySizeAndKindOffset)
         vx_vec3d third{0.0, 0.0, 1.0};
         if (m.turned)
         {
-            posed.mouth_bone.set_rotation_x(1.5707963267948966);
-            second = posed.mouth_bone.column3(1);
-            third = posed.mouth_bone.column3(2);
+            posed.jaw_matrix.set_rotation_x(1.5707963267948966f);
+            second = vx_vec3d_from_vec3(posed.jaw_matrix.column3(1));
+            third = vx_vec3d_from_vec3(posed.jaw_matrix.column3(2));
         }
-        posed.mouth_bone.set_translation(m.bone_origin);
-        const double s = posed.size();
-        const vx_vec3& offset = posed.definition().model_offset;
-        const vx_vec3d expected = m.bone_origin + vx_vec3d(offset.x, offset.y, offset.z) * s -
-                                  second * (0.025 * s) - third * (0.1 * s);
+        posed.jaw_matrix.set_translation(vx_vec3_from_vec3d(m.bone_origin));
+        const double s = posed.size;
+        const vx_vec3& offset = posed.definition->model_offset;
+        const vx_vec3d expected = vx_vec3d_from_vec3(posed.jaw_matrix.translation()) +
+                                  vx_vec3d(offset.x, offset.y, offset.z) * s - second * (0.025 * s) -
+                                  third * (0.1 * s);
         const vx_mat4d frame = creature_mouth_frame(posed);
         EXPECT_NEAR(frame.translation().x, expected.x, 1e-6);
         EXPECT_NEAR(frame.translation().y, expected.y, 1e-6);
@@ -403,7 +404,7 @@ TEST_F(CarryOps, ACreaturesMouthSitsOnItsJawBoneBySizeAndKindOffset)
         for (int column = 0; column < 3; ++column)
         {
             const vx_vec3d got = frame.column3(column);
-            const vx_vec3d want = posed.mouth_bone.column3(column);
+            const vx_vec3d want = vx_vec3d_from_vec3(posed.jaw_matrix.column3(column));
             EXPECT_NEAR(got.x, want.x, 1e-12);
             EXPECT_NEAR(got.y, want.y, 1e-12);
             EXPECT_NEAR(got.z, want.z, 1e-12);
@@ -417,7 +418,7 @@ TEST_F(CarryOps, ACreatureCarriesAnObjectInItsMouthAndLetsNobodyElseHaveIt)
     scene.execute_events();
     creature_pick_up_object(scene, creature, box);
     scene.execute_events();
-    EXPECT_EQ(creature.held_object, &box);
+    EXPECT_EQ(creature.dragged_object, &box);
     EXPECT_EQ(box.holder_creature, &creature);
     EXPECT_EQ(box.is_carried, 1);
     EXPECT_EQ(creature.damage_cooldown, 10);
@@ -436,8 +437,8 @@ TEST_F(CarryOps, ACreatureCarriesAnObjectInItsMouthAndLetsNobodyElseHaveIt)
 
     creature_drop_object(scene, creature);
     scene.execute_events();
-    EXPECT_EQ(creature.held_object, nullptr);
-    EXPECT_EQ(creature.hold_constraint, nullptr);
+    EXPECT_EQ(creature.dragged_object, nullptr);
+    EXPECT_EQ(creature.drag_joint, nullptr);
     EXPECT_EQ(box.holder_creature, nullptr);
     EXPECT_EQ(box.is_carried, 0);
     EXPECT_FALSE(record_creature.attach_state.carrying_object.is_attached);
@@ -446,7 +447,7 @@ TEST_F(CarryOps, ACreatureCarriesAnObjectInItsMouthAndLetsNobodyElseHaveIt)
     // A box in a character's hands is not taken by the creature.
     character_carry_object(scene, a, box);
     creature_pick_up_object(scene, creature, box);
-    EXPECT_EQ(creature.held_object, nullptr);
+    EXPECT_EQ(creature.dragged_object, nullptr);
     EXPECT_EQ(box.holder_character, &a);
     EXPECT_FALSE(record_creature.attach_state.carrying_object.is_attached);
 }
@@ -473,7 +474,7 @@ TEST_F(CarryOps, ACreatureHoldsACharacterByTheBoneNearestItsMouth)
         (void)set_network_roles(h.authority, h.authority);
         record_b.pseudo_health = h.health;
         creature.set_position(scene, b.get_position() + vx_vec3d(0.0, h.above ? 6.0 : -6.0, 0.0));
-        creature.behaviour.target = 3;
+        creature.target_id = 3;
         scene.execute_events();
 
         creature_grab_character(scene, creature, b);
@@ -481,7 +482,7 @@ TEST_F(CarryOps, ACreatureHoldsACharacterByTheBoneNearestItsMouth)
         EXPECT_EQ(b.attach_mode, e_mode::attach_held);
         EXPECT_EQ(b.holding_creature, &creature);
         EXPECT_EQ(b.logic_state.held_by_creature_id, 7u);
-        EXPECT_EQ(creature.held_object, &b);
+        EXPECT_EQ(creature.dragged_object, &b);
         EXPECT_EQ(record_b.attach_state.animal.scene_object_id, 7u);
         EXPECT_EQ(fixed_constraints(), 1u);
         ASSERT_FALSE(b.ragdoll_bones.empty());
@@ -500,11 +501,11 @@ TEST_F(CarryOps, ACreatureHoldsACharacterByTheBoneNearestItsMouth)
         scene.execute_events();
         EXPECT_EQ(b.attach_mode, e_mode::attach_none);
         EXPECT_EQ(b.holding_creature, nullptr);
-        EXPECT_EQ(creature.held_object, nullptr);
-        EXPECT_EQ(creature.hold_constraint, nullptr);
+        EXPECT_EQ(creature.dragged_object, nullptr);
+        EXPECT_EQ(creature.drag_joint, nullptr);
         EXPECT_FALSE(record_b.attach_state.animal.is_attached);
         EXPECT_EQ(b.ragdoll_started, h.health > 0.0f ? 0 : 1);
-        EXPECT_EQ(creature.behaviour.target, h.authority ? 0 : 3);
+        EXPECT_EQ(creature.target_id, h.authority ? -1 : 3);
         EXPECT_EQ(fixed_constraints(), 0u);
         character_set_limp(scene, b, false);
         scene.execute_events();
@@ -515,7 +516,7 @@ TEST_F(CarryOps, ASecondCreatureTakesTheCharacterAndABonelessOneIsLetGo)
 {
     c_object_record other_record{8, vx_mat4d(), dynamic_object_type_creature};
     c_scene_object_creature other(&other_record, placed_at({2.0, 5.0, -2.0}), {}, 1.0f, 8);
-    other.create_physics(scene);
+    other.create_body(scene, network_is_authority());
     c_object_record bare_record{9, vx_mat4d(), dynamic_object_type_character};
     c_scene_object_character bare(&bare_record, vx_vec3d(9.0, 5.0, 0.0), 1);
     bare.create_physics(scene, false);
@@ -529,9 +530,9 @@ TEST_F(CarryOps, ASecondCreatureTakesTheCharacterAndABonelessOneIsLetGo)
     creature_pick_up_object(scene, other, box);
     creature_grab_character(scene, other, b);
     scene.execute_events();
-    EXPECT_EQ(creature.held_object, nullptr);
-    EXPECT_EQ(creature.hold_constraint, nullptr);
-    EXPECT_EQ(other.held_object, &b);
+    EXPECT_EQ(creature.dragged_object, nullptr);
+    EXPECT_EQ(creature.drag_joint, nullptr);
+    EXPECT_EQ(other.dragged_object, &b);
     EXPECT_EQ(box.holder_creature, nullptr);
     EXPECT_EQ(b.holding_creature, &other);
     EXPECT_EQ(record_b.attach_state.animal.scene_object_id, 8u);
@@ -542,7 +543,7 @@ TEST_F(CarryOps, ASecondCreatureTakesTheCharacterAndABonelessOneIsLetGo)
     scene.execute_events();
     EXPECT_EQ(bare.attach_mode, e_mode::attach_none);
     EXPECT_EQ(bare.holding_creature, nullptr);
-    EXPECT_EQ(creature.hold_constraint, nullptr);
+    EXPECT_EQ(creature.drag_joint, nullptr);
     EXPECT_FALSE(bare_record.attach_state.animal.is_attached);
     EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(fixed_constraints(), loose + 1);
@@ -551,7 +552,7 @@ TEST_F(CarryOps, ASecondCreatureTakesTheCharacterAndABonelessOneIsLetGo)
     scene.execute_events();
     EXPECT_EQ(b.attach_mode, e_mode::attach_none);
     EXPECT_EQ(fixed_constraints(), loose);
-    other.destroy_physics(scene);
+    other.destroy_body(scene);
     bare.destroy_physics(scene);
     scene.execute_events();
 }

@@ -196,19 +196,19 @@ TEST_P(CreatureSeats, Case)
     vx_mat4d at;
     at.set_translation(rig.origin + vx_vec3d(0.0, 3.0, 0.0));
     c_scene_object_creature creature(&record, at, {}, 1.0f, 50);
-    creature.create_physics(rig.scene);
+    creature.create_body(rig.scene, network_is_authority());
     rig.scene.execute_events();
 
-    creature.behaviour.target = 3;
+    creature.target_id = 3;
     ASSERT_TRUE(creature_enter_seat(rig.scene, creature, rig.seat));
     EXPECT_EQ(rig.seat.occupant_creature, &creature);
     EXPECT_EQ(rig.seat.seated_id, 50u);
     EXPECT_TRUE(record.attach_state.vehicle_seat.is_attached);
-    EXPECT_EQ(creature.collision_mode_value, c_scene_object_creature::collision_mode_passive);
-    EXPECT_EQ(creature.behaviour.target, test.authority ? 0 : 3);
+    EXPECT_EQ(creature.physics_mode, c_scene_object_creature::physics_mode_passive);
+    EXPECT_EQ(creature.target_id, test.authority ? -1 : 3);
 
-    const float s = creature.size();
-    const vx_vec3& body = creature.definition().body_size;
+    const float s = creature.size;
+    const vx_vec3& body = creature.definition->body_size;
     const vx_vec3d local = creature.transform.translation() - rig.origin;
     if (test.pose == 3)
     {
@@ -224,11 +224,12 @@ TEST_P(CreatureSeats, Case)
         EXPECT_NEAR(creature.transform.to_mat3().column(1).y, 1.0f, 1e-5f);
     }
     creature_leave_seat(rig.scene, creature);
-    EXPECT_EQ(creature.collision_mode_value, test.authority ? 0 : 2048);
+    EXPECT_EQ(creature.physics_mode, 0u);
+    EXPECT_EQ(creature.body->collision_flags, test.authority ? 0 : 2 + 2048);
     EXPECT_EQ(rig.seat.occupant_creature, nullptr);
     EXPECT_EQ(rig.seat.seat_constraint, nullptr);
     EXPECT_FALSE(record.attach_state.vehicle_seat.is_attached);
-    creature.destroy_physics(rig.scene);
+    creature.destroy_body(rig.scene);
     rig.scene.execute_events();
 }
 

@@ -128,7 +128,7 @@ protected:
             auto& creature = creatures.emplace_back(std::make_unique<c_scene_object_creature>(
                 record.get(), at, static_cast<c_scene_object_creature::e_creature_type>(i % 20), 1.0f,
                 1000 + i));
-            creature->create_physics(world.physics);
+            creature->create_body(world.physics, network_is_authority());
         }
         world.physics.execute_events();
         return true;
@@ -173,9 +173,9 @@ protected:
         }
         for (const auto& creature : creatures)
         {
-            if (creature->main_body != nullptr)
-                outcome.creature_bodies.push_back(body_bytes(*creature->main_body));
-            creature->destroy_physics(world->physics);
+            if (creature->body != nullptr)
+                outcome.creature_bodies.push_back(body_bytes(*creature->body));
+            creature->destroy_body(world->physics);
         }
         world->vehicles.remove_all(world->physics);
         world->physics.execute_events();

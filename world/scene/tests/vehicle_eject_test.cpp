@@ -79,7 +79,7 @@ TEST(VehicleEject, SeatsLadderHandlesAndOilRigLetGoAndAListThatDisagreesStillEnd
     c_object_record creature_record(50, vx_mat4d(), dynamic_object_type_creature);
     c_scene_object_creature creature(&creature_record, eject_placed_at(rig.origin + vx_vec3d(0.0, 3.0, 2.0)),
                                      {}, 1.0f, 50);
-    creature.create_physics(rig.scene);
+    creature.create_body(rig.scene, network_is_authority());
     rig.scene.execute_events();
     const std::uint32_t loose = rig.fixed_constraints();
 
@@ -128,7 +128,7 @@ TEST(VehicleEject, SeatsLadderHandlesAndOilRigLetGoAndAListThatDisagreesStillEnd
     EXPECT_TRUE(v.oil_rig->rod_joints.empty());
     EXPECT_EQ(rig.fixed_constraints(), loose);
 
-    creature.destroy_physics(rig.scene);
+    creature.destroy_body(rig.scene);
     rig.scene.execute_events();
 }
 
@@ -139,7 +139,7 @@ TEST(CharacterDetach, ASeatedCharacterWithTwoHandlesAndACreatureEndsWithNothing)
     c_object_record creature_record(50, vx_mat4d(), dynamic_object_type_creature);
     c_scene_object_creature creature(&creature_record, eject_placed_at(rig.origin + vx_vec3d(1.0, 3.0, 0.0)),
                                      {}, 1.0f, 50);
-    creature.create_physics(rig.scene);
+    creature.create_body(rig.scene, network_is_authority());
     c_scene_vehicle_component_handle second_handle;
     second_handle.body = rig.body;
     second_handle.voxel_position = {3, 0, 2};
@@ -178,7 +178,7 @@ TEST(CharacterDetach, ASeatedCharacterWithTwoHandlesAndACreatureEndsWithNothing)
     EXPECT_EQ(state.vehicle_handle_right, c_vehicle_attachment());
     EXPECT_EQ(rig.fixed_constraints(), loose);
 
-    creature.destroy_physics(rig.scene);
+    creature.destroy_body(rig.scene);
     rig.scene.execute_events();
 }
 
@@ -191,7 +191,7 @@ public:
     {
         c_scene_object_creature* creature = record.live_object->as_creature();
         if (creature != nullptr && physics != nullptr)
-            creature->destroy_physics(*physics);
+            creature->destroy_body(*physics);
     }
 };
 
@@ -222,10 +222,10 @@ TEST(CharacterDetach, AnUnloadedCreatureIsForgottenWithoutForceAndFreedWithIt)
             &record, eject_placed_at(rig.origin + vx_vec3d(0.0, 3.0, 0.0)),
             c_scene_object_creature::e_creature_type{}, 1.0f, record.id);
         c_scene_object_creature& creature = *live;
-        creature.create_physics(rig.scene);
+        creature.create_body(rig.scene, network_is_authority());
         record.live_object = std::move(live);
         rig.scene.execute_events();
-        const std::uint32_t loose = rig.fixed_constraints() - 2;
+        const std::uint32_t loose = rig.fixed_constraints();
         if (u.seated)
         {
             ASSERT_TRUE(creature_enter_seat(rig.scene, creature, rig.seat));

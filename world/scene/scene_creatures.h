@@ -1,0 +1,34 @@
+#pragma once
+// What the creatures' tick reaches of the scene: the flooded vehicle bodies near a creature and the
+// peers its events go to.
+
+#include "world/characters/creatures/creature_events.h"
+#include "world/characters/creatures/creature_tick_context.h"
+
+class c_scene_peer_session;
+class c_vehicle_local_container;
+
+// The bodies of ready vehicles whose world bounds, grown by creature_water_margin, hold the point,
+// in container order; the first whose compartment there answers.
+class scene_creature_water final : public creature_vehicle_water
+{
+public:
+    static constexpr double creature_water_margin = 1.0;
+
+    explicit scene_creature_water(const c_vehicle_local_container& vehicles) : m_vehicles(vehicles) {}
+    bool water_at(const vx_vec3d& point, creature_vehicle_water_hit& hit) const override;
+
+private:
+    const c_vehicle_local_container& m_vehicles;
+};
+
+// Every joined peer with an update this tick, the local peer 0 included.
+class scene_creature_peers final : public creature_peer_events
+{
+public:
+    explicit scene_creature_peers(c_scene_peer_session* session) : m_session(session) {}
+    void to_every_peer(maker make, const void* values) override;
+
+private:
+    c_scene_peer_session* m_session;
+};
