@@ -14,6 +14,7 @@
 #include "world/objects/object_flare_effects.h"
 #include "world/scene/c_path_graph_tracks.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/scene_character_query.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_script_operations.h"
 #include "world/scene/scene_animals.h"
@@ -586,6 +587,8 @@ void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
     world_services.session = state.arguments.session;
     world_layers_tick_context context{&world_services, &world_services, &world_services,
                                       &explosions,     &world_services, state.authority};
+    scene_character_query characters(physics);
+    context.characters = &characters;
     layers.tick(context);
     // The flare and glow records whose objects let go.
     flare_effects.sweep();
