@@ -470,7 +470,7 @@ void c_scene_vehicle_component_logic_gate::sense_laser_distance()
     laser_point = hit + sensor_unit(back) * 0.1;
     input_bool_2_val = true;
     if (long_range && m_context->world_layers != nullptr)
-        m_context->world_layers->add_laser_point(laser_point, channel_from_number(input_float_1.value),
+        m_context->world_layers->add_laser_point(laser_point, channel_from_number(sensor_finite(input_float_1.value)),
                                                  is_infrared);
 }
 
@@ -483,7 +483,7 @@ void c_scene_vehicle_component_logic_gate::post_tick(c_vehicle_tick_context& con
     const sensor_body body = sensor_body_of(*this, &context);
     const vx_vec3d axis = sensor_unit(sensor_axis(*this, body.transform, 1));
     const vx_vec3d origin = body.point + axis * 0.5;
-    const std::int32_t channel = channel_from_number(input_float_1.value);
+    const std::int32_t channel = channel_from_number(sensor_finite(input_float_1.value));
     double best = -1.0;
     vx_vec3d best_direction;
     std::uint32_t rays = 0;
