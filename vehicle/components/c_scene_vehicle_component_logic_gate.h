@@ -42,10 +42,10 @@
 #include "engine/serialise/formats/numeric_property.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
-#include "vehicle/components/physics_owner_record.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/components/logic_sensor_records.h"
+#include "vehicle/components/physics_owner_record.h"
 #include "vehicle/components/sensor_contacts.h"
 #include "vehicle/microcontroller/expression/expression_evaluator.h"
 

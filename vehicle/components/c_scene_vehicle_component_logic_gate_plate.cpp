@@ -49,12 +49,14 @@ void c_scene_vehicle_component_logic_gate::create_physics(vx_physics_scene& scen
     const vx_vec3 up = axes * vx_vec3{1.0f, 0.0f, 0.0f};
     const vx_mat4d local = plate_frame(axes, centre + up * plate_lift);
     const vx_mat4d world = vx_mat4d::product(body_object->get_transform(), local);
-    plate_body = scene.create_sphere(world.translation(), plate_radius, plate_mass, plate_group, plate_mask, false);
+    plate_body =
+        scene.create_sphere(world.translation(), plate_radius, plate_mass, plate_group, plate_mask, false);
     if (plate_body == nullptr)
         return;
     plate_owner_record = {};
     if (const void* owner = body_object->user_data.load();
-        owner != nullptr && *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
+        owner != nullptr &&
+        *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
         plate_owner_record = *static_cast<const physics_owner_record*>(owner);
     else
         plate_owner_record.kind = physics_owner_record::kind_vehicle_body;
@@ -64,9 +66,8 @@ void c_scene_vehicle_component_logic_gate::create_physics(vx_physics_scene& scen
     plate_scene = &scene;
     plate_transform = world;
     previous_plate_transform = world;
-    plate_slider =
-        scene.create_constraint_slider(body_object, plate_body, plate_frame(axes, centre + up * plate_lift),
-                                       vx_mat4d{}, 1);
+    plate_slider = scene.create_constraint_slider(body_object, plate_body,
+                                                  plate_frame(axes, centre + up * plate_lift), vx_mat4d{}, 1);
     scene.set_constraint_slider_linear_limits(plate_slider, plate_lowest, 0.0f);
     scene.set_constraint_slider_angular_limits(plate_slider, 0.0f, 0.0f);
     const float resistance =

@@ -5,11 +5,11 @@
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 
 #include "definitions/c_component_definition.h"
-#include "engine/core/rate_limited_log.h"
-#include "engine/core/vx_log_output.h"
 #include "engine/core/math/noise.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -207,7 +207,8 @@ void c_scene_vehicle_component_logic_gate::step_sensor(std::int32_t kind)
 
 float c_scene_vehicle_component_logic_gate::draw(float amount)
 {
-    const vehicle_game_settings settings = m_context != nullptr ? m_context->settings : vehicle_game_settings{};
+    const vehicle_game_settings settings =
+        m_context != nullptr ? m_context->settings : vehicle_game_settings{};
     return input_electric.draw_power(settings, amount);
 }
 
@@ -299,7 +300,8 @@ void c_scene_vehicle_component_logic_gate::sense_weather()
 {
     vehicle_rain_and_fog sample;
     if (m_context != nullptr && m_context->world_layers != nullptr)
-        sample = m_context->world_layers->rain_and_fog_at(sensor_body_of(*this, m_context).transform.translation());
+        sample = m_context->world_layers->rain_and_fog_at(
+            sensor_body_of(*this, m_context).transform.translation());
     set_output_float_1(sub_type() == 39 ? sample.fog : sample.rain);
 }
 
@@ -356,7 +358,8 @@ void c_scene_vehicle_component_logic_gate::sense_radiation()
     output_float_1.value = 0.0f;
     if (damage != 0 || m_context == nullptr || m_context->world_layers == nullptr)
         return;
-    set_output_float_1(m_context->world_layers->radiation_at(sensor_body_of(*this, m_context).point, compartment));
+    set_output_float_1(
+        m_context->world_layers->radiation_at(sensor_body_of(*this, m_context).point, compartment));
 }
 
 void c_scene_vehicle_component_logic_gate::sense_impact()
@@ -388,7 +391,7 @@ void c_scene_vehicle_component_logic_gate::sense_player()
         if (logic_player_sensor_record* record = player_sensor_record.get())
             record->mask = sensor_type == player_sensor_detect_players ? 1u
                            : sensor_type == player_sensor_detect_npcs  ? 6u
-                                                                        : 7u;
+                                                                       : 7u;
     }
     logic_player_sensor_record* record = player_sensor_record.get();
     if (record == nullptr)
@@ -420,7 +423,8 @@ void c_scene_vehicle_component_logic_gate::sense_laser_distance()
     const sensor_body body = sensor_body_of(*this, m_context);
     vx_vec3d local_point = sensor_local_point(*this, m_context);
     if (definition != nullptr)
-        local_point = local_point + vx_vec3d_from_vec3(orientation.to_mat3() * definition->constraint_pos_parent);
+        local_point =
+            local_point + vx_vec3d_from_vec3(orientation.to_mat3() * definition->constraint_pos_parent);
     vx_mat4d frame = sensor_block_transform(*this, body.transform, local_point);
     if (definition != nullptr)
     {
@@ -460,8 +464,8 @@ void c_scene_vehicle_component_logic_gate::sense_laser_distance()
     if (m_context == nullptr || m_context->physics_scene == nullptr || !vx_vec3_is_finite(origin))
         return;
     m_ray_hits.clear_keeping_storage();
-    if (!m_context->physics_scene->ray_cast_all_solid({origin, origin + axis * range}, m_ray_hits, sensor_ray_group,
-                                                      sensor_ray_mask) ||
+    if (!m_context->physics_scene->ray_cast_all_solid({origin, origin + axis * range}, m_ray_hits,
+                                                      sensor_ray_group, sensor_ray_mask) ||
         m_ray_hits.empty())
         return;
     const vx_vec3d hit = m_ray_hits.at(0).point;
@@ -470,8 +474,8 @@ void c_scene_vehicle_component_logic_gate::sense_laser_distance()
     laser_point = hit + sensor_unit(back) * 0.1;
     input_bool_2_val = true;
     if (long_range && m_context->world_layers != nullptr)
-        m_context->world_layers->add_laser_point(laser_point, channel_from_number(sensor_finite(input_float_1.value)),
-                                                 is_infrared);
+        m_context->world_layers->add_laser_point(
+            laser_point, channel_from_number(sensor_finite(input_float_1.value)), is_infrared);
 }
 
 void c_scene_vehicle_component_logic_gate::post_tick(c_vehicle_tick_context& context)
@@ -567,17 +571,20 @@ void c_scene_vehicle_component_logic_gate::sense_radar()
     radar_search(variant, fov, yaw, pitch);
 }
 
-void c_scene_vehicle_component_logic_gate::radar_search(std::uint32_t variant, float fov, float yaw, float pitch)
+void c_scene_vehicle_component_logic_gate::radar_search(std::uint32_t variant, float fov, float yaw,
+                                                        float pitch)
 {
     const sensor_body body = sensor_body_of(*this, m_context);
     const float range = definition != nullptr ? definition->radar_range : 0.0f;
-    const double reach = static_cast<double>(range) * 0.25 * 0.01 / radar_fov + static_cast<double>(range) * 0.75;
+    const double reach =
+        static_cast<double>(range) * 0.25 * 0.01 / radar_fov + static_cast<double>(range) * 0.75;
     vx_mat4d turn_x;
     turn_x.set_rotation_x(static_cast<double>(pitch) * sensor_two_pi);
     vx_mat4d turn_y;
     turn_y.set_rotation_y(static_cast<double>(yaw) * sensor_two_pi);
     const vx_mat4d frame = vx_mat4d::product(
-        vx_mat4d::product(sensor_block_transform(*this, body.transform, sensor_local_point(*this, m_context)), turn_x),
+        vx_mat4d::product(sensor_block_transform(*this, body.transform, sensor_local_point(*this, m_context)),
+                          turn_x),
         turn_y);
     vx_vec3d origin = frame.translation();
     if (variant == 2)
@@ -587,8 +594,9 @@ void c_scene_vehicle_component_logic_gate::radar_search(std::uint32_t variant, f
     const vx_vec3d side = sensor_unit(frame.column3(0));
     const double h = static_cast<double>(fov) * sensor_two_pi / 2.0;
     const double v = variant == 2 ? h : std::numbers::pi / 4.0;
-    const auto plane = [&](const vx_vec3d& normal)
-    { return sensor_plane{normal.dot(body.point), vx_vec3_from_vec3d(normal)}; };
+    const auto plane = [&](const vx_vec3d& normal) {
+        return sensor_plane{normal.dot(body.point), vx_vec3_from_vec3d(normal)};
+    };
     sensor_view_volume volume;
     volume.planes[0] = plane(forward * std::sin(h) - side * std::cos(h));
     volume.planes[1] = plane(forward * std::sin(h) + side * std::cos(h));
@@ -602,13 +610,16 @@ void c_scene_vehicle_component_logic_gate::radar_search(std::uint32_t variant, f
     {
         const vx_physics_registry& lists = m_context->physics_scene->registry();
         sensor_gather_contacts(lists.list<e_physics_list::boxes>(), volume, origin, m_radar_candidates, own);
-        sensor_gather_contacts(lists.list<e_physics_list::capsules>(), volume, origin, m_radar_candidates, own);
-        sensor_gather_contacts(lists.list<e_physics_list::compound_shapes>(), volume, origin, m_radar_candidates,
+        sensor_gather_contacts(lists.list<e_physics_list::capsules>(), volume, origin, m_radar_candidates,
                                own);
-        sensor_gather_contacts(lists.list<e_physics_list::convex_meshes>(), volume, origin, m_radar_candidates,
+        sensor_gather_contacts(lists.list<e_physics_list::compound_shapes>(), volume, origin,
+                               m_radar_candidates, own);
+        sensor_gather_contacts(lists.list<e_physics_list::convex_meshes>(), volume, origin,
+                               m_radar_candidates, own);
+        sensor_gather_contacts(lists.list<e_physics_list::cylinders>(), volume, origin, m_radar_candidates,
                                own);
-        sensor_gather_contacts(lists.list<e_physics_list::cylinders>(), volume, origin, m_radar_candidates, own);
-        sensor_gather_contacts(lists.list<e_physics_list::spheres>(), volume, origin, m_radar_candidates, own);
+        sensor_gather_contacts(lists.list<e_physics_list::spheres>(), volume, origin, m_radar_candidates,
+                               own);
     }
     if (m_context->world_layers != nullptr)
     {
@@ -642,7 +653,8 @@ void c_scene_vehicle_component_logic_gate::radar_search(std::uint32_t variant, f
         if (rays >= ray_limit)
         {
             ++skipped_rays;
-            sensor_log().write("logic_sensor_rays", "logic block: a radar skipped candidates past its ray limit");
+            sensor_log().write("logic_sensor_rays",
+                               "logic block: a radar skipped candidates past its ray limit");
             break;
         }
         ++rays;
@@ -733,7 +745,8 @@ void c_scene_vehicle_component_logic_gate::sense_radio_receiver()
             if (count < record->samples.size())
             {
                 dropped_samples += record->samples.size() - count;
-                sensor_log().write("logic_sensor_samples", "logic block: radio samples past the limit dropped");
+                sensor_log().write("logic_sensor_samples",
+                                   "logic block: radio samples past the limit dropped");
             }
             if (audio.sample_count() != count)
                 audio.resize(count);
@@ -763,7 +776,8 @@ void c_scene_vehicle_component_logic_gate::sense_radio_transmitter()
         return;
     }
     record->samples.clear_keeping_storage();
-    record->range = definition != nullptr && std::isfinite(definition->radar_range) ? definition->radar_range : 20.0f;
+    record->range =
+        definition != nullptr && std::isfinite(definition->radar_range) ? definition->radar_range : 20.0f;
     if (damage == 0 && draw(sensor_small_draw) > sensor_powered)
     {
         const c_vehicle_logic_data_audio& audio = input_audio.value;
@@ -790,8 +804,8 @@ void c_scene_vehicle_component_logic_gate::sense_transponder()
     if (input_bool_1_val && draw(sensor_small_draw) > sensor_powered)
     {
         if (!transponder_record && m_context != nullptr && m_context->world_layers != nullptr)
-            transponder_record =
-                m_context->world_layers->find_or_add_transponder(m_context->vehicle_id, body_id, voxel_position);
+            transponder_record = m_context->world_layers->find_or_add_transponder(m_context->vehicle_id,
+                                                                                  body_id, voxel_position);
         if (transponder_record)
             transponder_record->set(point, true);
         return;
@@ -811,7 +825,8 @@ void c_scene_vehicle_component_logic_gate::sense_locator()
         output_bool.value = false;
         return;
     }
-    const bool authority = m_context == nullptr || m_context->peers == nullptr || m_context->peers->is_authority();
+    const bool authority =
+        m_context == nullptr || m_context->peers == nullptr || m_context->peers->is_authority();
     if (!authority)
     {
         output_bool.value = output_bool_val;
@@ -820,7 +835,8 @@ void c_scene_vehicle_component_logic_gate::sense_locator()
     }
     float strength = 0.0f;
     if (m_context != nullptr && m_context->world_layers != nullptr)
-        strength = sensor_finite(m_context->world_layers->transponder_strength_at(sensor_body_of(*this, m_context).point));
+        strength = sensor_finite(
+            m_context->world_layers->transponder_strength_at(sensor_body_of(*this, m_context).point));
     const std::uint32_t clock = m_context != nullptr ? m_context->game_tick : 0u;
     const float noise = gradient_noise_2d_seed0({128, 128}, static_cast<float>(clock), 1.0f);
     const float a = std::clamp(sensor_finite((noise * 0.0078125f * 0.1f + 1.0f) * strength), 0.0f, 1.0f);
@@ -844,7 +860,8 @@ void c_scene_vehicle_component_logic_gate::sense_track_switch()
         track_junction = -1;
         if (layers != nullptr)
         {
-            track_junction = layers->find_nearest_junction(sensor_body_of(*this, m_context).point, sensor_junction_radius);
+            track_junction =
+                layers->find_nearest_junction(sensor_body_of(*this, m_context).point, sensor_junction_radius);
             if (track_junction >= 0)
                 layers->set_junction_state(track_junction, rail_node_state);
         }
@@ -866,12 +883,14 @@ void c_scene_vehicle_component_logic_gate::sense_track_switch()
 
 void c_scene_vehicle_component_logic_gate::sense_physics()
 {
-    const vehicle_game_settings settings = m_context != nullptr ? m_context->settings : vehicle_game_settings{};
+    const vehicle_game_settings settings =
+        m_context != nullptr ? m_context->settings : vehicle_game_settings{};
     if (sub_type() == 60)
     {
         input_bool_1_val = input_bool_1.value;
-        emitter_active = damage == 0 && input_bool_1_val &&
-                         (input_electric.supply_factor(settings, false) >= 0.0f || settings.infinite_batteries);
+        emitter_active =
+            damage == 0 && input_bool_1_val &&
+            (input_electric.supply_factor(settings, false) >= 0.0f || settings.infinite_batteries);
         if (emitter_active)
             draw(sensor_laser_draw);
     }
@@ -917,7 +936,8 @@ void c_scene_vehicle_component_logic_gate::emit_point(c_vehicle_tick_context& co
 {
     if (sub_type() != 60 || !emitter_active || context.noise_sources == nullptr)
         return;
-    context.noise_sources->add_noise(tick_context_world_position(context, voxel_position), sensor_emitter_loudness);
+    context.noise_sources->add_noise(tick_context_world_position(context, voxel_position),
+                                     sensor_emitter_loudness);
 }
 
 void c_scene_vehicle_component_logic_gate::bind_compartment(const vehicle_compartment_voxel_map& map,

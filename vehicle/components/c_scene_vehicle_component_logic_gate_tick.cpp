@@ -539,4 +539,3 @@ void c_scene_vehicle_component_logic_gate::step_function()
     }
     set_output_float_1(output_float_val);
 }
-

@@ -35,7 +35,8 @@ public:
     virtual void push_radar_detection(std::uint32_t vehicle_id) { (void)vehicle_id; }
     // A transponder locator pulsed (event 132) for every joined peer except the host's own client.
     // Nothing where there are no peers.
-    virtual void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id, std::uint32_t body_id)
+    virtual void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id,
+                                          std::uint32_t body_id)
     {
         (void)voxel;
         (void)vehicle_id;

@@ -20,9 +20,9 @@
 #include "world/environment/presence_zone.h"
 #include "world/environment/radio_record.h"
 #include "world/environment/transponder_record.h"
-#include "world/environment/world_layers_tick_context.h"
 #include "world/environment/world_heat_source.h"
 #include "world/environment/world_item_tracker.h"
+#include "world/environment/world_layers_tick_context.h"
 #include "world/objects/drill_rod_state.h"
 #include "world/objects/world_fire_node.h"
 

@@ -63,7 +63,8 @@ void c_world_layers::count_player_sensors(world_character_query* characters)
         characters->characters_near(zone.centre, zone.radius, m_characters_found);
         for (const world_character_point& character : m_characters_found)
         {
-            if (player_sensor_takes(zone.mask, character.kind) && inside_player_sensor(zone, character.position))
+            if (player_sensor_takes(zone.mask, character.kind) &&
+                inside_player_sensor(zone, character.position))
                 ++zone.count;
         }
     }
@@ -71,6 +72,7 @@ void c_world_layers::count_player_sensors(world_character_query* characters)
 
 void c_world_layers::pass_logic_audio()
 {
+    const std::uint64_t dropped_before = dropped_audio_samples;
     for (const vx_shared_ptr<logic_audio_sent_record>& sent : logic_audio_sent)
         sent->status = 0;
     for (const vx_shared_ptr<logic_audio_heard_record>& handle : logic_audio_heard)
@@ -95,7 +97,7 @@ void c_world_layers::pass_logic_audio()
             }
         }
     }
-    if (dropped_audio_samples != 0 && dropped_audio_samples % logic_audio_sample_limit == 1)
+    if (dropped_audio_samples != dropped_before)
         world_layers_log().write("layer_caps", "world layers: radio samples past the per-tick limit dropped");
 }
 

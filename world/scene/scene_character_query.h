@@ -16,7 +16,8 @@ class scene_character_query final : public world_character_query
 {
 public:
     explicit scene_character_query(vx_physics_scene& physics) : m_physics(physics) {}
-    void characters_near(const vx_vec3d& centre, float radius, vx_ring_array<world_character_point>& out) override;
+    void characters_near(const vx_vec3d& centre, float radius,
+                         vx_ring_array<world_character_point>& out) override;
 
 private:
     vx_physics_scene& m_physics;

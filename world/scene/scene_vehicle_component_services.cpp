@@ -132,7 +132,9 @@ public:
 class scene_transponder_handle final : public logic_transponder_handle
 {
 public:
-    explicit scene_transponder_handle(vx_shared_ptr<transponder_record> record_) : record(std::move(record_)) {}
+    explicit scene_transponder_handle(vx_shared_ptr<transponder_record> record_) : record(std::move(record_))
+    {
+    }
     void set(const vx_vec3d& position, bool active) override
     {
         if (vx_vec3_is_finite(position))
@@ -272,7 +274,8 @@ std::shared_ptr<logic_transponder_handle>
 scene_vehicle_component_services::find_or_add_transponder(std::uint32_t vehicle_id, std::uint32_t body_id,
                                                           const vx_vec3i& voxel)
 {
-    return std::make_shared<scene_transponder_handle>(m_layers.find_or_add_transponder(vehicle_id, body_id, voxel));
+    return std::make_shared<scene_transponder_handle>(
+        m_layers.find_or_add_transponder(vehicle_id, body_id, voxel));
 }
 
 float scene_vehicle_component_services::transponder_strength_at(const vx_vec3d& position) const

@@ -107,7 +107,8 @@ void scene_vehicle_peers::push_transponder_locator(const vx_vec3i& voxel, std::u
                                                                                   [&](auto& copy)
                                                                                   {
                                                                                       copy.voxel = voxel;
-                                                                                      copy.vehicle_id = vehicle_id;
+                                                                                      copy.vehicle_id =
+                                                                                          vehicle_id;
                                                                                       copy.body_id = body_id;
                                                                                   });
 }

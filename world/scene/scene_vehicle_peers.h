@@ -35,7 +35,8 @@ public:
     // Event 145 to every joined peer, once per vehicle a tick.
     void push_radar_detection(std::uint32_t vehicle_id) override;
     // Event 132 to every joined remote peer.
-    void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id, std::uint32_t body_id) override;
+    void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id,
+                                  std::uint32_t body_id) override;
 
 private:
     c_scene_peer_session* m_session;

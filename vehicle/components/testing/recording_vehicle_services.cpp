@@ -195,7 +195,8 @@ float recording_vehicle_services::transponder_strength_at(const vx_vec3d& positi
 {
     float strongest = 0.0f;
     for (const vx_vec3d& transponder : transponders)
-        strongest = std::max(strongest, static_cast<float>(1.0 / ((transponder - position).length() * 0.002 + 0.5)));
+        strongest =
+            std::max(strongest, static_cast<float>(1.0 / ((transponder - position).length() * 0.002 + 0.5)));
     return strongest;
 }
 

@@ -218,7 +218,8 @@ public:
                          float range, std::uint32_t ticks) override;
     [[nodiscard]] std::shared_ptr<vehicle_particle_emitter> create_emitter(std::int32_t kind) override;
     void push_radar_detection(std::uint32_t vehicle_id) override { radar_detections.push_back(vehicle_id); }
-    void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id, std::uint32_t body_id) override
+    void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id,
+                                  std::uint32_t body_id) override
     {
         locator_events.push_back(recorded_magnet_event{voxel, vehicle_id, body_id, false, 0});
     }
@@ -242,7 +243,10 @@ public:
         return radiation;
     }
     [[nodiscard]] std::int64_t find_nearest_junction(const vx_vec3d& position, float radius) override;
-    void set_junction_state(std::int64_t index, bool state) override { junction_states.push_back({index, state}); }
+    void set_junction_state(std::int64_t index, bool state) override
+    {
+        junction_states.push_back({index, state});
+    }
     // Requests to the server.
     void push(std::unique_ptr<c_client_to_server_request> request) override;
 

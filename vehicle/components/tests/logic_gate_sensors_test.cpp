@@ -95,15 +95,13 @@ public:
         physics_owner_record& record = targets.emplace_back();
         record.kind = physics_owner_record::kind_vehicle_body;
         record.vehicle_id = vehicle;
-        vx_physics_scene_object_box* box = scene.create_box(at, {0.1f, 2.0f, 0.1f}, 0.0f, 1, -1, false, false);
+        vx_physics_scene_object_box* box =
+            scene.create_box(at, {0.1f, 2.0f, 0.1f}, 0.0f, 1, -1, false, false);
         box->radar_signature = signature;
         box->user_data.store(&record);
         return box;
     }
-    void turn_to(const vx_mat3& r)
-    {
-        body->transform.set_rotation(r);
-    }
+    void turn_to(const vx_mat3& r) { body->transform.set_rotation(r); }
 
     c_component_definition definition;
     gate block;
@@ -152,8 +150,9 @@ TEST(LogicGateSensors, LaserDistanceToNothingReadsItsRange)
         bool b1;
         float expected;
     };
-    for (const laser_case& c : {laser_case{0, false, 500.0f}, laser_case{logic_gate_flag_long_range_laser, true, 4000.0f},
-                                laser_case{logic_gate_flag_long_range_laser, false, 0.0f}})
+    for (const laser_case& c :
+         {laser_case{0, false, 500.0f}, laser_case{logic_gate_flag_long_range_laser, true, 4000.0f},
+          laser_case{logic_gate_flag_long_range_laser, false, 0.0f}})
     {
         sensor_rig rig(23, c.flags);
         rig.block.input_bool_1.value = c.b1;
@@ -182,7 +181,8 @@ TEST(LogicGateSensors, LaserChannelOfAnyNumberIsDefined)
                                   channel_case{1e30f, 2147483647}, channel_case{-1e30f, -2147483647 - 1}})
     {
         sensor_rig rig(23, logic_gate_flag_long_range_laser);
-        rig.scene.create_box(rig_at + vx_vec3d{0.0, 10.5, 0.0}, {2.0f, 0.5f, 2.0f}, 0.0f, 1, -1, false, false);
+        rig.scene.create_box(rig_at + vx_vec3d{0.0, 10.5, 0.0}, {2.0f, 0.5f, 2.0f}, 0.0f, 1, -1, false,
+                             false);
         rig.block.input_bool_1.value = true;
         rig.block.input_float_1.value = c.n1;
         rig.tick();
@@ -216,8 +216,8 @@ TEST(LogicGateSensors, RadarSeesByVariantWaterAndStrength)
         double sea_level;
         bool sees;
     };
-    for (const water_case& c : {water_case{0, -100.0, true}, water_case{0, 100.0, false},
-                                water_case{1, -100.0, false}})
+    for (const water_case& c :
+         {water_case{0, -100.0, true}, water_case{0, 100.0, false}, water_case{1, -100.0, false}})
     {
         sensor_rig rig(50, 0, c.variant);
         rig.services.sea_level = c.sea_level;
@@ -235,8 +235,8 @@ TEST(LogicGateSensors, RadarSeesByVariantWaterAndStrength)
     sensor_rig rig(50, 0, 3);
     rig.block.input_float_1.value = 0.125f;
     for (int i = 0; i < 10; ++i)
-        rig.target(rig_at + vx_vec3d{static_cast<double>(i - 5), 0.0, 40.0}, 10.0f * static_cast<float>(i + 1),
-                   static_cast<std::uint32_t>(100 + i));
+        rig.target(rig_at + vx_vec3d{static_cast<double>(i - 5), 0.0, 40.0},
+                   10.0f * static_cast<float>(i + 1), static_cast<std::uint32_t>(100 + i));
     rig.tick();
     const c_vehicle_logic_data_composite& out = rig.block.output_composite.value;
     EXPECT_EQ(out.bools, 0xffu);
@@ -268,9 +268,8 @@ TEST(LogicGateSensors, LocatorPulsesByDistanceOnTheAuthorityOnly)
         bool authority;
         int pulses_in_100;
     };
-    for (const locator_case& c :
-         {locator_case{false, 0.0, true, 0}, locator_case{true, 0.0, true, 10}, locator_case{true, 1000.0, true, 4},
-          locator_case{true, 0.0, false, 0}})
+    for (const locator_case& c : {locator_case{false, 0.0, true, 0}, locator_case{true, 0.0, true, 10},
+                                  locator_case{true, 1000.0, true, 4}, locator_case{true, 0.0, false, 0}})
     {
         sensor_rig rig(55);
         rig.services.authority = c.authority;
@@ -509,7 +508,8 @@ TEST(LogicGateSensors, PressurePlateFeelsWeight)
         for (int i = 0; i < 120; ++i)
         {
             if (c.weight && i == 30)
-                rig.scene.create_box(rig_at + vx_vec3d{0.0, 0.58, 0.0}, {0.2f, 0.2f, 0.2f}, 50.0f, 1, -1, false, true);
+                rig.scene.create_box(rig_at + vx_vec3d{0.0, 0.58, 0.0}, {0.2f, 0.2f, 0.2f}, 50.0f, 1, -1,
+                                     false, true);
             rig.scene.tick_synchronous(nullptr, 60, true);
             rig.tick();
             pressed = pressed || rig.block.output_bool.value;
