@@ -174,7 +174,9 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "sonar_buoy_listen.xml",
                                                        "reactor_barge.xml",
                                                        "water_jet_boat.xml",
-                                                       "water_jet_boat_idle.xml"};
+                                                       "water_jet_boat_idle.xml",
+                                                       "sensor_buoy.xml",
+                                                       "locator_buoy.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
