@@ -514,10 +514,11 @@ namespace
 class sensor_block_set
 {
 public:
-    c_scene_vehicle_component_logic_gate& add(vehicle_event_rig& rig, std::uint32_t body, std::int32_t sub_type,
-                                              const vx_vec3i& voxel)
+    c_scene_vehicle_component_logic_gate& add(vehicle_event_rig& rig, std::uint32_t body,
+                                              std::int32_t sub_type, const vx_vec3i& voxel)
     {
-        c_component_definition& definition = m_definitions.emplace_back(component_definition_builder(16).take());
+        c_component_definition& definition =
+            m_definitions.emplace_back(component_definition_builder(16).take());
         definition.logic_gate_type = sub_type;
         definition.voxels.push_back({});
         auto owned = vx_make_owned<c_scene_vehicle_component_logic_gate>();
