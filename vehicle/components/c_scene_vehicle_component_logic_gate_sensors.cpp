@@ -153,6 +153,23 @@ float sensor_wrap(float value)
     return value;
 }
 
+// What a radar's visibility ray passes over: hits on the own vehicle (id not 0), unless the ray
+// goes to a point reflector.
+struct sensor_radar_ray
+{
+    std::uint32_t own_vehicle = 0;
+    bool to_reflector = false;
+};
+
+bool sensor_radar_ray_stops(const vx_physics_scene_object* object, const void* context)
+{
+    const auto& ray = *static_cast<const sensor_radar_ray*>(context);
+    if (object == nullptr || ray.to_reflector || ray.own_vehicle == 0)
+        return true;
+    return sensor_owner_kind(*object) != sensor_owner_vehicle_body ||
+           sensor_owner_vehicle_id(*object) != ray.own_vehicle;
+}
+
 using sensor_rule = void (logic_gate::*)();
 
 struct sensor_rule_entry
@@ -488,12 +505,20 @@ void c_scene_vehicle_component_logic_gate::post_tick(c_vehicle_tick_context& con
     const vx_vec3d axis = sensor_unit(sensor_axis(*this, body.transform, 1));
     const vx_vec3d origin = body.point + axis * 0.5;
     const std::int32_t channel = channel_from_number(sensor_finite(input_float_1.value));
+    // The best candidate is the entry of the channel nearest the axis that a ray reaches: entries
+    // are tried from the nearest the axis down, one ray each, until one is clear.
     double best = -1.0;
     vx_vec3d best_direction;
-    std::uint32_t rays = 0;
-    if (damage == 0 && context.world_layers != nullptr)
+    double tried_above = 2.0;
+    static const vx_ring_array<vehicle_laser_point> no_points;
+    const vx_ring_array<vehicle_laser_point>& points =
+        context.world_layers != nullptr ? context.world_layers->sensor_laser_points() : no_points;
+    for (std::uint32_t rays = 0; damage == 0 && best < 0.0; ++rays)
     {
-        for (const vehicle_laser_point& entry : context.world_layers->sensor_laser_points())
+        double next = 0.5;
+        const vehicle_laser_point* candidate = nullptr;
+        vx_vec3d direction;
+        for (const vehicle_laser_point& entry : points)
         {
             if (entry.infrared != is_infrared || entry.channel != channel)
                 continue;
@@ -503,28 +528,34 @@ void c_scene_vehicle_component_logic_gate::post_tick(c_vehicle_tick_context& con
                 continue;
             const vx_vec3d n = d * (1.0 / distance);
             const double y = n.dot(axis);
-            if (!(y > 0.5) || !(y > best))
-                continue;
-            if (rays >= laser_sensor_ray_limit)
+            if (y > next && y < tried_above)
             {
-                ++skipped_rays;
-                sensor_log().write("logic_sensor_rays", "logic block: a laser point sensor skipped points "
-                                                        "past its ray limit");
-                continue;
+                next = y;
+                candidate = &entry;
+                direction = n;
             }
-            ++rays;
-            vx_vec3d hit_point;
-            vx_physics_scene_object* hit_object = nullptr;
-            if (context.physics_scene != nullptr &&
-                context.physics_scene->ray_cast_closest({origin, entry.position}, hit_point, hit_object,
-                                                        sensor_ray_group, sensor_ray_mask))
-            {
-                laser_point = hit_point;
-                continue;
-            }
-            best = y;
-            best_direction = n;
         }
+        if (candidate == nullptr)
+            break;
+        if (rays >= laser_sensor_ray_limit)
+        {
+            ++skipped_rays;
+            sensor_log().write("logic_sensor_rays", "logic block: a laser point sensor skipped points "
+                                                    "past its ray limit");
+            break;
+        }
+        tried_above = next;
+        vx_vec3d hit_point;
+        vx_physics_scene_object* hit_object = nullptr;
+        if (context.physics_scene != nullptr &&
+            context.physics_scene->ray_cast_closest({origin, candidate->position}, hit_point, hit_object,
+                                                    sensor_ray_group, sensor_ray_mask))
+        {
+            laser_point = hit_point;
+            continue;
+        }
+        best = next;
+        best_direction = direction;
     }
     output_composite.value.channels[0] = 0.0f;
     output_composite.value.channels[1] = 0.0f;
@@ -636,8 +667,18 @@ void c_scene_vehicle_component_logic_gate::radar_search(std::uint32_t variant, f
     m_radar_sorted.clear();
     for (const sensor_contact& candidate : m_radar_candidates)
         m_radar_sorted.push_back(candidate);
-    std::stable_sort(m_radar_sorted.begin(), m_radar_sorted.end(),
-                     [](const sensor_contact& a, const sensor_contact& b) { return a.signal > b.signal; });
+    // Stronger first; equal signals by place, so that the order never depends on the lists'.
+    std::sort(m_radar_sorted.begin(), m_radar_sorted.end(),
+              [](const sensor_contact& a, const sensor_contact& b)
+              {
+                  if (a.signal != b.signal)
+                      return a.signal > b.signal;
+                  if (a.position.x != b.position.x)
+                      return a.position.x < b.position.x;
+                  if (a.position.z != b.position.z)
+                      return a.position.z < b.position.z;
+                  return a.position.y < b.position.y;
+              });
 
     const std::uint32_t ray_limit = variant == 3 ? radar_multi_ray_limit : radar_ray_limit;
     std::uint32_t rays = 0;
@@ -698,25 +739,19 @@ bool c_scene_vehicle_component_logic_gate::radar_sees(const sensor_contact& cand
 {
     if (m_context == nullptr || m_context->physics_scene == nullptr)
         return true;
-    m_ray_hits.clear_keeping_storage();
-    if (!m_context->physics_scene->ray_cast_all({origin, candidate.position}, m_ray_hits, sensor_ray_group,
-                                                sensor_ray_mask))
+    // The nearest hit not passed over decides: the candidate itself (or an object of its owner)
+    // shows it, anything else hides it. Hits on the own vehicle are passed over, except on the way
+    // to a point reflector, which any hit hides.
+    const sensor_radar_ray filter{m_context->vehicle_id, candidate.object == nullptr};
+    vx_physics_ray_hit hit;
+    if (!m_context->physics_scene->ray_cast_first({origin, candidate.position}, sensor_ray_group,
+                                                  sensor_ray_mask, &sensor_radar_ray_stops, &filter, hit))
         return true;
-    const void* target_owner = candidate.object != nullptr ? candidate.object->user_data.load() : nullptr;
-    const std::uint32_t own = m_context->vehicle_id;
-    for (const vx_physics_ray_hit& hit : m_ray_hits)
-    {
-        if (candidate.object == nullptr || hit.object == nullptr)
-            return false;
-        if (hit.object == candidate.object ||
-            (target_owner != nullptr && hit.object->user_data.load() == target_owner))
-            return true;
-        if (own != 0 && sensor_owner_kind(*hit.object) == sensor_owner_vehicle_body &&
-            sensor_owner_vehicle_id(*hit.object) == own)
-            continue;
+    if (candidate.object == nullptr || hit.object == nullptr)
         return false;
-    }
-    return true;
+    const void* target_owner = candidate.object->user_data.load();
+    return hit.object == candidate.object ||
+           (target_owner != nullptr && hit.object->user_data.load() == target_owner);
 }
 
 // ---- radio receiver and transmitter ----------------------------------------------------------
