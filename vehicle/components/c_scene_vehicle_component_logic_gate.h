@@ -25,7 +25,7 @@
 //                  "output_float_1".."output_float_4", "output_bool", "output_bool_2",
 //                  "output_torque", "input_electric", "input_audio", "output_audio";
 //                  "input_composite" and "pivot" (definition flag 0x40000); "output_composite"
-//                  (48); "rail_node_state" (46); then "input_bool_1_val", "input_bool_2_val",
+//                  (48, 50, 60, 61); "rail_node_state" (46); then "input_bool_1_val", "input_bool_2_val",
 //                  "input_float_1_val".."input_float_3_val", "output_float_val",
 //                  "output_bool_val", "pid_controller_error", "pid_controller_prev_error",
 //                  "timer", "timer_2", "damage_counter"

@@ -337,7 +337,8 @@ void c_scene_vehicle_component_logic_gate::serialise(std::uint32_t flags, vx_arc
                                                 input_composite);
         archive.serialise_vec2(element, "pivot", pivot, vx_vec2{});
     }
-    if (kind == 48)
+    // The laser point sensor's, the physics sensors' and the radar's composite results.
+    if (kind == 48 || kind == 50 || kind == 60 || kind == 61)
         serialise_child_composite_or_video_slot(archive, context, element, "output_composite",
                                                 output_composite);
     if (kind == 46)

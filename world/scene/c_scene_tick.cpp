@@ -224,6 +224,7 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                    }};
     context.body_args.ocean = &ocean;
     context.body_args.oil_map = &oil;
+    vehicle_services.set_clock(clock.tick, clock.day_length);
     vehicle_services.begin_tick(vehicle_settings_of(game_settings_get()),
                                 static_cast<std::uint32_t>(clock.total_ticks),
                                 &vehicles.pending_component_fires);
