@@ -361,6 +361,11 @@ private:
     void sense_physics();
     // The radar's search (variant, fov, yaw, pitch) after its power and water checks.
     void radar_search(std::uint32_t variant, float fov, float yaw, float pitch);
+    // The candidates inside the volume with their signals, strongest first (m_radar_sorted).
+    void radar_gather(const sensor_view_volume& volume, const vx_vec3d& origin);
+    // The visible candidates in that order into the outputs, with event 145 for vehicles seen.
+    void radar_report(std::uint32_t variant, const vx_vec3d& origin, const vx_vec3d& up,
+                      const vx_vec3d& side);
     // Whether the ray to a radar candidate reaches it (hits of the own vehicle passed over).
     [[nodiscard]] bool radar_sees(const sensor_contact& candidate, const vx_vec3d& origin);
     // On-change write of a motion sensor: O1 and the kept value take a new value.

@@ -635,6 +635,13 @@ void c_scene_vehicle_component_logic_gate::radar_search(std::uint32_t variant, f
     volume.planes[3] = plane(forward * std::sin(v) + up * std::cos(v));
     volume.planes[4] = {(-forward).dot(body.point) - reach, vx_vec3_from_vec3d(-forward)};
 
+    radar_gather(volume, origin);
+    radar_report(variant, origin, up, side);
+}
+
+void c_scene_vehicle_component_logic_gate::radar_gather(const sensor_view_volume& volume,
+                                                        const vx_vec3d& origin)
+{
     m_radar_candidates.clear_keeping_storage();
     const std::uint32_t own = m_context->vehicle_id;
     if (m_context->physics_scene != nullptr)
@@ -679,7 +686,11 @@ void c_scene_vehicle_component_logic_gate::radar_search(std::uint32_t variant, f
                       return a.position.z < b.position.z;
                   return a.position.y < b.position.y;
               });
+}
 
+void c_scene_vehicle_component_logic_gate::radar_report(std::uint32_t variant, const vx_vec3d& origin,
+                                                        const vx_vec3d& up, const vx_vec3d& side)
+{
     const std::uint32_t ray_limit = variant == 3 ? radar_multi_ray_limit : radar_ray_limit;
     std::uint32_t rays = 0;
     std::uint32_t reported = 0;
