@@ -391,7 +391,11 @@ void c_scene_vehicle_component_logic_gate::reset_runtime()
 
 void c_scene_vehicle_component_logic_gate::register_in_vehicle(c_vehicle_tick_lists& lists)
 {
-    lists.add_simulate_post_tick(this);
+    // The physics sensor with emitter announces its point before the step.
+    if (sub_type() == 60)
+        lists.add_pre_tick_simulate_post_tick(this);
+    else
+        lists.add_simulate_post_tick(this);
 }
 
 void c_scene_vehicle_component_logic_gate::bind_named_parts(c_named_part_context& /*context*/)

@@ -160,7 +160,7 @@ public:
     // Sub-types 47, 53 and 59 keep the compartment at the definition's sample offset.
     void bind_compartment(const vehicle_compartment_voxel_map& map, const vehicle_compartment_list& list,
                           std::uint32_t owner_body_id) override;
-    // Simulate and post-tick lists.
+    // Simulate and post-tick lists; sub-type 60 also the pre-tick list.
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
     // Sub-type 60 adds {P, 170} to the noise list while its emitter is active.
     void emit_point(c_vehicle_tick_context& context) override;

@@ -5,6 +5,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
+#include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/physics_owner_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
@@ -410,6 +411,24 @@ TEST(LogicGateSensors, PhysicsSensorChannels)
     }
     for (float v : p)
         EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(LogicGateSensors, EmitterAnnouncesItsPointWhileOn)
+{
+    sensor_rig rig(60);
+    c_vehicle_tick_lists lists;
+    rig.block.register_in_vehicle(lists);
+    EXPECT_EQ(lists.pre_tick.size(), 1u);
+    c_vehicle_tick_context context = rig.services.context(&rig.scene, rig.body);
+    rig.tick();
+    rig.block.emit_point(context);
+    EXPECT_EQ(rig.services.emitted_noise.size(), 0u);
+    rig.block.input_bool_1.value = true;
+    rig.tick();
+    rig.block.emit_point(context);
+    ASSERT_EQ(rig.services.emitted_noise.size(), 1u);
+    EXPECT_EQ(rig.services.emitted_noise.at(0).loudness, 170.0f);
+    EXPECT_NEAR(rig.services.emitted_noise.at(0).position.x, rig_at.x, 1e-9);
 }
 
 TEST(LogicGateSensors, TrackSwitchFlipsTheNearestJunctionAgainAfterReset)
