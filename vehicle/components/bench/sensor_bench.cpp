@@ -258,8 +258,9 @@ void BM_SensorTick(benchmark::State& state)
         benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(ticks));
     state.counters["budget_percent"] =
         100.0 * static_cast<double>(total.count()) / static_cast<double>(ticks) / sensor_bench_tick_ns;
+    // Every tick ran counts: the warm-up, the measured and the timed ones.
     state.counters["detections_per_tick"] =
-        static_cast<double>(peers.detections) / static_cast<double>(ticks + 60);
+        static_cast<double>(peers.detections) / static_cast<double>(ticks + 120);
     state.counters["laser_points"] = static_cast<double>(layers.points.size());
     // The costliest sub-types, in microseconds a tick over the whole fleet.
     for (const std::int32_t kind : {23, 48, 50, 55, 60, 61})
