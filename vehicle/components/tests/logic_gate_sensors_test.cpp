@@ -1,6 +1,8 @@
 // The logic block's sensor sub-types over a fixture body (its transform and velocities set by the
 // test), the recording world services and, where a rule casts rays, a real physics scene.
 
+#include "engine/physics/vx_physics_commands_constraints.h"
+#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
@@ -534,9 +536,18 @@ TEST(LogicGateSensors, PressurePlateFeelsWeight)
             pressed = pressed || rig.block.output_bool.value;
         }
         EXPECT_EQ(pressed, c.on) << c.weight;
+        // The joint goes first, then the sphere, each once; a second release queues nothing.
+        rig.scene.execute_events();
+        rig.block.release_physics(rig.scene);
         rig.block.release_physics(rig.scene);
         EXPECT_EQ(rig.block.plate_body, nullptr);
         EXPECT_EQ(rig.block.plate_slider, nullptr);
+        ASSERT_EQ(rig.scene.events().size(), 2u);
+        EXPECT_NE(
+            dynamic_cast<const vx_physics_scene::event_destroy_constraint_slider*>(rig.scene.events().at(0)),
+            nullptr);
+        EXPECT_NE(dynamic_cast<const vx_physics_scene::event_destroy_sphere*>(rig.scene.events().at(1)),
+                  nullptr);
         rig.scene.execute_events();
     }
 }
