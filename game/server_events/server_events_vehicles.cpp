@@ -15,6 +15,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_magall.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/geometry/ladder_segment.h"
@@ -252,12 +253,34 @@ void update_magall_state(server_event_context& context, const c_server_to_client
     magnet->apply_held_state(e.flag, e.value.as<std::int32_t>());
 }
 
+// The named transponder locator pulses on its next tick; any other block is left alone.
 void update_transponder_locator(server_event_context& context,
                                 const c_server_to_client_event_update_transponder_locator& e)
 {
-    // The sensor views that take the received pulse come with the sensor components; the lookup
-    // is made so that a miss changes nothing.
-    (void)component_of(any_vehicle(*context.state.scene, e.vehicle_id), e.body_id, e.voxel);
+    c_scene_vehicle_component_base* component =
+        component_of(any_vehicle(*context.state.scene, e.vehicle_id), e.body_id, e.voxel);
+    c_scene_vehicle_component_logic_gate* block = component != nullptr ? component->as_logic_gate() : nullptr;
+    if (block != nullptr && block->sub_type() == 55)
+        block->output_bool_val = true;
+}
+
+// Every radar detector of the named vehicle pulses for one tick.
+void activate_radar_detector(server_event_context& context,
+                             const c_server_to_client_event_activate_radar_detector& e)
+{
+    c_scene_vehicle* vehicle = any_vehicle(*context.state.scene, e.vehicle_id);
+    if (vehicle == nullptr)
+        return;
+    for (std::uint32_t b = 0; b < vehicle->bodies.size(); ++b)
+    {
+        c_scene_vehicle_body& body = *vehicle->bodies.at(b);
+        for (std::uint32_t i = 0; i < body.components.size(); ++i)
+        {
+            c_scene_vehicle_component_logic_gate* block = body.components.at(i)->as_logic_gate();
+            if (block != nullptr && block->sub_type() == 56)
+                block->radar_detector_pulse = true;
+        }
+    }
 }
 
 void set_vehicle_tooltip(server_event_context& context, const c_server_to_client_event_set_vehicle_tooltip& e)
@@ -768,7 +791,7 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
                                    vehicle_as<c_server_to_client_event_update_transponder_locator>(event));
         break;
     case c_server_to_client_event_activate_radar_detector::kind_id:
-        // The detectors' sensor views come with the sensor components.
+        activate_radar_detector(context, vehicle_as<c_server_to_client_event_activate_radar_detector>(event));
         break;
     case c_server_to_client_event_set_vehicle_tooltip::kind_id:
         set_vehicle_tooltip(context, vehicle_as<c_server_to_client_event_set_vehicle_tooltip>(event));

@@ -381,35 +381,22 @@ void c_scene_vehicle_component_logic_gate::reset_runtime()
         output_float_val = 0.0f;
     timer = 0;
     timer_2 = 0;
-    track_junction = nullptr;
+    track_junction = -1;
+    // The track switch looks its junction up again on the next tick.
+    if (sub_type() == 46)
+        expression_evaluated = false;
     previous_velocity = {};
     pivot = {};
 }
 
-void c_scene_vehicle_component_logic_gate::bind_compartment(const vehicle_compartment_voxel_map& map,
-                                                            const vehicle_compartment_list& list,
-                                                            std::uint32_t owner_body_id)
-{
-    const std::int32_t kind = sub_type();
-    if (kind != 47 && kind != 53 && kind != 59)
-        return;
-    std::uint32_t index = 0;
-    compartment = definition != nullptr
-                      ? find_compartment_entry(map, list, definition->compartment_sample_pos, index)
-                      : nullptr;
-    compartment_index = compartment != nullptr ? index : 0;
-    compartment_value_a = owner_body_id;
-    compartment_value_b = body_id;
-}
-
 void c_scene_vehicle_component_logic_gate::register_in_vehicle(c_vehicle_tick_lists& lists)
 {
-    lists.add_simulate_post_tick(this);
+    // The physics sensor with emitter announces its point before the step.
+    if (sub_type() == 60)
+        lists.add_pre_tick_simulate_post_tick(this);
+    else
+        lists.add_simulate_post_tick(this);
 }
-
-void c_scene_vehicle_component_logic_gate::emit_point(c_vehicle_tick_context& /*context*/) {}
-
-void c_scene_vehicle_component_logic_gate::post_tick(c_vehicle_tick_context& /*context*/) {}
 
 void c_scene_vehicle_component_logic_gate::bind_named_parts(c_named_part_context& /*context*/)
 {

@@ -5,9 +5,11 @@
 // saved with the component.
 //
 // The tick (c_scene_vehicle_component_logic_gate_tick.cpp) runs the common frame (age, damage
-// flicker, off state) and the rules of the logic sub-types; the sensor sub-types reach a sensor
-// step that leaves their outputs as binding set them. The panel rows, error lines, info text and
-// record are in c_scene_vehicle_component_logic_gate_properties.cpp.
+// flicker, off state) and the rules of the logic sub-types; the sensor sub-types reach the sensor
+// step (c_scene_vehicle_component_logic_gate_sensors.cpp), which reads the world through the tick
+// context; the pressure plate's physics objects are in c_scene_vehicle_component_logic_gate_plate.cpp.
+// The panel rows, error lines, info text and record are in
+// c_scene_vehicle_component_logic_gate_properties.cpp.
 //
 // Record, after the extended base's keys:
 //   configuration  child "property_output_float_val", "sensitivity" (0.2), "timer_scalar_1" and
@@ -23,23 +25,28 @@
 //                  "output_float_1".."output_float_4", "output_bool", "output_bool_2",
 //                  "output_torque", "input_electric", "input_audio", "output_audio";
 //                  "input_composite" and "pivot" (definition flag 0x40000); "output_composite"
-//                  (48); "rail_node_state" (46); then "input_bool_1_val", "input_bool_2_val",
+//                  (48, 50, 60, 61); "rail_node_state" (46); then "input_bool_1_val", "input_bool_2_val",
 //                  "input_float_1_val".."input_float_3_val", "output_float_val",
 //                  "output_bool_val", "pid_controller_error", "pid_controller_prev_error",
 //                  "timer", "timer_2", "damage_counter"
 // Numbers read from a record that are not finite read as their defaults (kept values 0); an
-// absent, zero, negative or non-finite "radar_fov" reads 0.1.
+// absent, zero, negative or non-finite "radar_fov" reads 0.1; "sensor_radius" is clamped to the
+// panel's 0.25..10.
 
 #include "engine/core/math/easing.h"
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
+#include "engine/physics/vx_physics_query.h"
 #include "engine/serialise/formats/numeric_property.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
+#include "vehicle/components/logic_sensor_records.h"
+#include "vehicle/components/physics_owner_record.h"
+#include "vehicle/components/sensor_contacts.h"
 #include "vehicle/microcontroller/expression/expression_evaluator.h"
 
 #include <cstdint>
@@ -47,6 +54,8 @@
 #include <vector>
 
 class c_vehicle_compartment;
+class vx_physics_constraint;
+class vx_physics_scene_object_sphere;
 
 // Definition flags the block reads.
 inline constexpr std::uint32_t logic_gate_flag_panel = 0x2000;
@@ -125,6 +134,13 @@ public:
 
     // `age_ticks` stops here.
     static constexpr std::uint32_t age_limit = 36000;
+    // Rays a radar casts in one tick (variant 3 has twice as many) and rays a laser point sensor
+    // casts; candidates beyond are skipped and counted.
+    static constexpr std::uint32_t radar_ray_limit = 16;
+    static constexpr std::uint32_t radar_multi_ray_limit = 32;
+    static constexpr std::uint32_t laser_sensor_ray_limit = 16;
+    // The transponder locator pulses when its accumulator reaches this.
+    static constexpr float locator_pulse_level = 10.0f;
 
     c_scene_vehicle_component_logic_gate();
     ~c_scene_vehicle_component_logic_gate() override;
@@ -144,13 +160,17 @@ public:
     // Sub-types 47, 53 and 59 keep the compartment at the definition's sample offset.
     void bind_compartment(const vehicle_compartment_voxel_map& map, const vehicle_compartment_list& list,
                           std::uint32_t owner_body_id) override;
-    // Simulate and post-tick lists.
+    // Simulate and post-tick lists; sub-type 60 also the pre-tick list.
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
-    // Sub-type 60 adds its point while announcing itself: left to the sensor step.
+    // Sub-type 60 adds {P, 170} to the noise list while its emitter is active.
     void emit_point(c_vehicle_tick_context& context) override;
     void simulate_tick(c_vehicle_tick_context& context) override;
-    // The laser point sensor's sensing (48): left to the sensor step.
+    // The laser point sensor's sensing (48).
     void post_tick(c_vehicle_tick_context& context) override;
+    // The pressure plate (58): a sphere on a slider along the local Y axis; released joint first.
+    void create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+                        const vx_vec3& body_centre) override;
+    void release_physics(vx_physics_scene& scene) override;
     void register_ports() override;
     void reset_runtime() override;
     // Detail 1: the clock (42) and temperature (53) readings; 2 and above their tooltip lines,
@@ -164,8 +184,9 @@ public:
     // The definition's radar variant (0..3 meaningful).
     [[nodiscard]] std::uint32_t radar_variant() const;
     [[nodiscard]] bool has_definition_flag(std::uint32_t flag) const;
-    // The common frame and the sub-type's rule; `simulate_tick` is this.
-    void step();
+    // The common frame and the sub-type's rule; `simulate_tick` is this with its context. Without
+    // a context the sensors see a still body at the origin and no world.
+    void step(c_vehicle_tick_context* context = nullptr);
     // The error tooltip's lines joined by "\n"; empty when every bound port is linked.
     [[nodiscard]] vx_string error_lines() const;
     // The long-range laser variant of 23 while its on/off input was last on.
@@ -239,13 +260,13 @@ public:
     std::int32_t lss_mode = linear_speed_absolute;
     std::uint32_t damage_counter = 0;
     std::uint32_t tick_phase = 0;
-    // Track junction of sub-type 46 (not owned); the sensor step finds it.
-    const void* track_junction = nullptr;
+    // The rail graph index of sub-type 46's junction, -1 none; the sensor step finds it.
+    std::int64_t track_junction = -1;
     bool rail_node_state = false;
     // World-layer records of sub-types 51, 52 and 47, shared with the world layers.
-    std::shared_ptr<void> radio_receiver_record;
-    std::shared_ptr<void> radio_transmitter_record;
-    std::shared_ptr<void> player_sensor_record;
+    vx_shared_ptr<logic_audio_heard_record> radio_receiver_record;
+    vx_shared_ptr<logic_audio_sent_record> radio_transmitter_record;
+    vx_shared_ptr<logic_player_sensor_record> player_sensor_record;
     std::int32_t sensor_type = player_sensor_detect_all;
     std::int32_t sensor_mode = player_sensor_hemisphere;
     float sensor_radius = 5.0f;
@@ -256,14 +277,21 @@ public:
     vx_vec3d laser_point;
     vx_vec3d previous_laser_point;
     vx_vec2 pivot;
-    std::shared_ptr<void> transponder_record;
+    std::shared_ptr<logic_transponder_handle> transponder_record;
     float locator_accumulator = 0.0f;
     numeric_property impact_sensor_threshold = numeric_property::from_value(1.0f);
     numeric_property pressure_sensor_resistance = numeric_property::from_value(100.0f);
     vx_vec3 previous_velocity;
-    // The pressure plate's physics objects (sub-type 58), made by the sensor step.
-    void* plate_body = nullptr;
-    void* plate_slider = nullptr;
+    // The pressure plate's physics objects (sub-type 58) and the scene that holds them.
+    vx_physics_scene_object_sphere* plate_body = nullptr;
+    vx_physics_constraint* plate_slider = nullptr;
+    vx_physics_scene* plate_scene = nullptr;
+    // A copy of the body's owner record with this block put in, for hits on the plate.
+    physics_owner_record plate_owner_record;
+    // Candidates a radar or laser sensor left unchecked at its ray limit, and radio samples
+    // dropped at logic_audio_sample_limit, since the block was made.
+    std::uint64_t skipped_rays = 0;
+    std::uint64_t dropped_samples = 0;
     vx_mat4d plate_transform;
     vx_mat4d previous_plate_transform;
     std::uint32_t age_ticks = 0;
@@ -305,8 +333,52 @@ private:
     void apply_trigonometric(float t);
     void apply_exponent(float n);
     void step_function();
-    // The sensor sub-types' step: nothing yet, their outputs stay as binding set them.
+    // The sensor sub-types' step: one rule per sub-type (c_scene_vehicle_component_logic_gate_sensors.cpp).
     void step_sensor(std::int32_t kind);
+    // One rule per sensor sub-type (the table in the sensors file picks it).
+    void sense_altimeter();
+    void sense_linear_speed();
+    void sense_tilt();
+    void sense_angular_speed();
+    void sense_compass();
+    void sense_gps();
+    void sense_clock();
+    void sense_weather();
+    void sense_wind();
+    void sense_temperature();
+    void sense_radiation();
+    void sense_impact();
+    void sense_pressure();
+    void sense_player();
+    void sense_laser_distance();
+    void sense_radar();
+    void sense_radar_detector();
+    void sense_radio_receiver();
+    void sense_radio_transmitter();
+    void sense_transponder();
+    void sense_locator();
+    void sense_track_switch();
+    void sense_physics();
+    // The radar's search (variant, fov, yaw, pitch) after its power and water checks.
+    void radar_search(std::uint32_t variant, float fov, float yaw, float pitch);
+    // The candidates inside the volume with their signals, strongest first (m_radar_sorted).
+    void radar_gather(const sensor_view_volume& volume, const vx_vec3d& origin);
+    // The visible candidates in that order into the outputs, with event 145 for vehicles seen.
+    void radar_report(std::uint32_t variant, const vx_vec3d& origin, const vx_vec3d& up,
+                      const vx_vec3d& side);
+    // Whether the ray to a radar candidate reaches it (hits of the own vehicle passed over).
+    [[nodiscard]] bool radar_sees(const sensor_contact& candidate, const vx_vec3d& origin);
+    // On-change write of a motion sensor: O1 and the kept value take a new value.
+    void write_on_change(float value);
+    // The fraction of `amount` the electric port serves.
+    float draw(float amount);
+
+    // The tick context of the step running now; null outside it or without one.
+    c_vehicle_tick_context* m_context = nullptr;
+    // Working lists of the radar, kept so that a tick allocates nothing once they have grown.
+    vx_ring_array<sensor_contact> m_radar_candidates;
+    std::vector<sensor_contact> m_radar_sorted;
+    vx_ring_array<vx_physics_ray_hit> m_ray_hits;
     // Results that are kept must be finite: anything else is stored as 0.
     [[nodiscard]] static float kept(float value);
 };

@@ -300,7 +300,11 @@ void c_scene_vehicle_component_logic_gate::serialise(std::uint32_t flags, vx_arc
             sensitivity = logic_record_finite(sensitivity, 0.2f);
             timer_scalar_1 = logic_record_finite(timer_scalar_1, 0.0f);
             timer_scalar_2 = logic_record_finite(timer_scalar_2, 0.0f);
-            sensor_radius = logic_record_finite(sensor_radius, 5.0f);
+            sensor_radius = std::clamp(logic_record_finite(sensor_radius, 5.0f), 0.25f, 10.0f);
+            if (!std::isfinite(impact_sensor_threshold.value))
+                impact_sensor_threshold = numeric_property::from_value(1.0f);
+            if (!std::isfinite(pressure_sensor_resistance.value))
+                pressure_sensor_resistance = numeric_property::from_value(100.0f);
             radar_rotation = logic_record_finite(radar_rotation, 0.0f);
             // The radar divides by its range factor: a missing or unusable one takes the value a
             // newly placed block has.
@@ -333,7 +337,8 @@ void c_scene_vehicle_component_logic_gate::serialise(std::uint32_t flags, vx_arc
                                                 input_composite);
         archive.serialise_vec2(element, "pivot", pivot, vx_vec2{});
     }
-    if (kind == 48)
+    // The laser point sensor's, the physics sensors' and the radar's composite results.
+    if (kind == 48 || kind == 50 || kind == 60 || kind == 61)
         serialise_child_composite_or_video_slot(archive, context, element, "output_composite",
                                                 output_composite);
     if (kind == 46)

@@ -16,13 +16,14 @@ constexpr float logic_tick_epsilon = 1.1920929e-7f;
 
 } // namespace
 
-void c_scene_vehicle_component_logic_gate::simulate_tick(c_vehicle_tick_context& /*context*/)
+void c_scene_vehicle_component_logic_gate::simulate_tick(c_vehicle_tick_context& context)
 {
-    step();
+    step(&context);
 }
 
-void c_scene_vehicle_component_logic_gate::step()
+void c_scene_vehicle_component_logic_gate::step(c_vehicle_tick_context* context)
 {
+    m_context = context;
     if (age_ticks < age_limit)
         ++age_ticks;
 
@@ -35,11 +36,10 @@ void c_scene_vehicle_component_logic_gate::step()
         off = count > tick_phase + 5u;
     }
     if (off)
-    {
         write_off();
-        return;
-    }
-    run_rule(sub_type());
+    else
+        run_rule(sub_type());
+    m_context = nullptr;
 }
 
 void c_scene_vehicle_component_logic_gate::write_off()
@@ -539,5 +539,3 @@ void c_scene_vehicle_component_logic_gate::step_function()
     }
     set_output_float_1(output_float_val);
 }
-
-void c_scene_vehicle_component_logic_gate::step_sensor(std::int32_t /*kind*/) {}

@@ -33,6 +33,15 @@ public:
     // A radar sees the vehicle: event 145 for every joined peer, at most once per vehicle a tick
     // however many radars see it. Nothing where there are no peers.
     virtual void push_radar_detection(std::uint32_t vehicle_id) { (void)vehicle_id; }
+    // A transponder locator pulsed (event 132) for every joined peer except the host's own client.
+    // Nothing where there are no peers.
+    virtual void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id,
+                                          std::uint32_t body_id)
+    {
+        (void)voxel;
+        (void)vehicle_id;
+        (void)body_id;
+    }
     // An ore store's new amount of one type (event 27) for every joined peer except the host's
     // own client, whose store already holds it. Nothing where there are no peers.
     virtual void push_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,

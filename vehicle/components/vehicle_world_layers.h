@@ -6,6 +6,7 @@
 #include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/drill_registration.h"
 #include "vehicle/components/hopper_zone.h"
+#include "vehicle/components/logic_sensor_records.h"
 #include "vehicle/components/vehicle_headset_endpoints.h"
 #include "vehicle/components/vehicle_tool_record.h"
 
@@ -119,4 +120,33 @@ public:
     {
         return nullptr;
     }
+
+    // ---- what the logic block's sensors call; each record stays listed while the block holds it
+    // A player sensor's zone, counted once per tick; null where the world keeps none.
+    [[nodiscard]] virtual vx_shared_ptr<logic_player_sensor_record> add_player_sensor() { return {}; }
+    // The record the world fills with heard samples (the radio receiver reads it) and the one a
+    // block's outgoing audio goes into (the radio transmitter writes it); null where none are kept.
+    [[nodiscard]] virtual vx_shared_ptr<logic_audio_heard_record> add_logic_radio_transmitter() { return {}; }
+    [[nodiscard]] virtual vx_shared_ptr<logic_audio_sent_record> add_logic_radio_receiver() { return {}; }
+    // The transponder of the vehicle, body and voxel, found or added; null where none are kept.
+    [[nodiscard]] virtual std::shared_ptr<logic_transponder_handle>
+    find_or_add_transponder(std::uint32_t /*vehicle_id*/, std::uint32_t /*body_id*/,
+                            const vx_vec3i& /*voxel*/)
+    {
+        return nullptr;
+    }
+    // The largest 1 / (distance x 0.002 + 0.5) over the transmitting transponders; 0 without any.
+    [[nodiscard]] virtual float transponder_strength_at(const vx_vec3d& /*position*/) const { return 0.0f; }
+    // The radiation level at the position; `asker` is the compartment the asking block sits in.
+    [[nodiscard]] virtual float radiation_at(const vx_vec3d& /*position*/, const void* /*asker*/)
+    {
+        return 0.0f;
+    }
+    // The index of the rail graph's nearest junction closer than the radius, or -1; and the
+    // switch state of a junction by that index (nothing for an index that is not a junction).
+    [[nodiscard]] virtual std::int64_t find_nearest_junction(const vx_vec3d& /*position*/, float /*radius*/)
+    {
+        return -1;
+    }
+    virtual void set_junction_state(std::int64_t /*index*/, bool /*state*/) {}
 };

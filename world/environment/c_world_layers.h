@@ -22,6 +22,7 @@
 #include "world/environment/transponder_record.h"
 #include "world/environment/world_heat_source.h"
 #include "world/environment/world_item_tracker.h"
+#include "world/environment/world_layers_tick_context.h"
 #include "world/objects/drill_rod_state.h"
 #include "world/objects/world_fire_node.h"
 
@@ -242,6 +243,23 @@ public:
     // A hand-held radio's transmitter or receiver (off, at the origin).
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_transmitter();
     [[nodiscard]] vx_shared_ptr<radio_record> add_radio_receiver();
+    // The logic blocks' records: player sensor zones, the audio heard by receiving blocks and
+    // sent by transmitting ones, and point reflectors that radar sees.
+    [[nodiscard]] vx_shared_ptr<logic_player_sensor_record> add_player_sensor();
+    [[nodiscard]] vx_shared_ptr<logic_audio_heard_record> add_logic_radio_transmitter();
+    [[nodiscard]] vx_shared_ptr<logic_audio_sent_record> add_logic_radio_receiver();
+    [[nodiscard]] vx_shared_ptr<vehicle_radar_point> add_point_reflector();
+    // Each player sensor's count of the characters inside its zone whose kind its mask takes
+    // (bit 0 players, bits 1 and 2 kinds 1 and 2), once per tick; 0 without a query.
+    void count_player_sensors(world_character_query* characters);
+    // Each listening audio record on a channel takes the samples sent on that channel this tick,
+    // at most logic_audio_sample_limit (the rest dropped and counted); a sending record's status
+    // tells whether anything listens on its channel.
+    void pass_logic_audio();
+    // The largest 1 / (distance x 0.002 + 0.5) over the transmitting transponders; 0 without any.
+    [[nodiscard]] float transponder_strength_at(const vx_vec3d& position) const;
+    // Radio samples the audio pass dropped since the layers were made.
+    std::uint64_t dropped_audio_samples = 0;
     // Records whose only holder left is the list leave it, the others keeping their order.
     void prune_interaction_segments();
     void prune_drill_registrations();
@@ -315,6 +333,12 @@ public:
     // Hand-held radios; each receiver takes the voices of its channel in the tick.
     vx_ring_array<vx_shared_ptr<radio_record>> radio_transmitters;
     vx_ring_array<vx_shared_ptr<radio_record>> radio_receivers;
+    // The logic blocks' records; entries nobody else holds leave in the tick. The held point
+    // reflectors are copied into `reflectors` each tick.
+    vx_ring_array<vx_shared_ptr<logic_player_sensor_record>> player_sensors;
+    vx_ring_array<vx_shared_ptr<logic_audio_heard_record>> logic_audio_heard;
+    vx_ring_array<vx_shared_ptr<logic_audio_sent_record>> logic_audio_sent;
+    vx_ring_array<vx_shared_ptr<vehicle_radar_point>> point_reflectors;
     // Entries nobody else holds leave in the tick.
     vx_ring_array<vx_shared_ptr<world_point_source>> point_sources;
     vx_ring_array<vx_shared_ptr<world_shaped_emitter>> shaped_emitters;
@@ -337,6 +361,8 @@ private:
     void insert_oil_deposit(const oil_deposit& deposit);
     void clear_saved_lists();
 
+    // The player sensors' query results, kept between calls.
+    vx_ring_array<world_character_point> m_characters_found;
     // Candidates of a contamination merge, kept between calls.
     std::vector<contamination_index::item*> m_contamination_found;
     std::vector<oil_deposit_index::item*> m_oil_found;

@@ -139,6 +139,15 @@ void c_world_layers::tick(world_layers_tick_context& context)
     release_orphans(steam_records);
     release_orphans(hopper_zones);
     radio_records_update(radio_receivers, radio_transmitters);
+    release_orphans(player_sensors);
+    release_orphans(logic_audio_heard);
+    release_orphans(logic_audio_sent);
+    release_orphans(point_reflectors);
+    reflectors.clear_keeping_storage();
+    for (const vx_shared_ptr<vehicle_radar_point>& reflector : point_reflectors)
+        reflectors.push_back(*reflector);
+    count_player_sensors(context.characters);
+    pass_logic_audio();
 
     // 3. Fires.
     const bool water_tick = fire_water_counter == 0;

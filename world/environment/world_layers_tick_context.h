@@ -4,6 +4,7 @@
 // The scene implements each over its own members; tests record.
 
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_ring_array.h"
 
 #include <cstdint>
 
@@ -60,6 +61,24 @@ protected:
 
 // The arguments of c_world_layers::tick; a null member is a world without it (no vehicles, no
 // sea, nothing shown, explosions not queued, nobody told).
+// A character near a point: where it stands and its kind (0 a player's, 1 and 2 others).
+struct world_character_point
+{
+    vx_vec3d position;
+    std::int32_t kind = 0;
+};
+
+// The characters whose physics objects lie within a sphere, each once (the scene's spatial query).
+class world_character_query
+{
+public:
+    virtual void characters_near(const vx_vec3d& centre, float radius,
+                                 vx_ring_array<world_character_point>& out) = 0;
+
+protected:
+    ~world_character_query() = default;
+};
+
 struct world_layers_tick_context
 {
     const world_vehicle_water_query* vehicles = nullptr;
@@ -68,4 +87,6 @@ struct world_layers_tick_context
     explosion_queue* explosions = nullptr;
     world_layers_peers* peers = nullptr;
     bool authority = false;
+    // Null: the player sensors count nobody.
+    world_character_query* characters = nullptr;
 };

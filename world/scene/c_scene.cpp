@@ -148,6 +148,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     script_services = vx_make_owned<c_microprocessor_script_services>(
         settings.scripts, platform.has_http_worker() ? &platform.http_worker() : nullptr);
     vehicle_services.script_services = script_services.get();
+    vehicle_services.paths = &paths;
     vehicles.logic_limits = settings.logic;
     // The add-on scripts' HTTP requests run on the same worker.
     if (addons != nullptr)

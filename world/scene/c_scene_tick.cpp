@@ -17,6 +17,7 @@
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_script_operations.h"
 #include "world/scene/scene_animals.h"
+#include "world/scene/scene_character_query.h"
 #include "world/scene/scene_characters.h"
 #include "world/scene/scene_object_upkeep.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
@@ -223,6 +224,7 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                    }};
     context.body_args.ocean = &ocean;
     context.body_args.oil_map = &oil;
+    vehicle_services.set_clock(clock.tick, clock.day_length);
     vehicle_services.begin_tick(vehicle_settings_of(game_settings_get()),
                                 static_cast<std::uint32_t>(clock.total_ticks),
                                 &vehicles.pending_component_fires);
@@ -587,6 +589,8 @@ void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
     world_services.session = state.arguments.session;
     world_layers_tick_context context{&world_services, &world_services, &world_services,
                                       &explosions,     &world_services, state.authority};
+    scene_character_query characters(physics);
+    context.characters = &characters;
     layers.tick(context);
     // The flare and glow records whose objects let go.
     flare_effects.sweep();

@@ -1,4 +1,5 @@
 #include "world/scene/scene_vehicle_component_services.h"
+#include "world/tiles/c_path_graph.h"
 
 #include "settings/c_game_settings.h"
 #include "world/environment/c_scene_weather.h"
@@ -127,6 +128,23 @@ public:
     vx_shared_ptr<world_radiation_source> record;
 };
 
+// A logic block's handle on a transponder record of the world layers.
+class scene_transponder_handle final : public logic_transponder_handle
+{
+public:
+    explicit scene_transponder_handle(vx_shared_ptr<transponder_record> record_) : record(std::move(record_))
+    {
+    }
+    void set(const vx_vec3d& position, bool active) override
+    {
+        if (vx_vec3_is_finite(position))
+            record->position = position;
+        record->is_transmitting = active;
+    }
+
+    vx_shared_ptr<transponder_record> record;
+};
+
 // A part's handle on a heat record of the world layers.
 class scene_heat_handle final : public vehicle_heat_source
 {
@@ -235,4 +253,62 @@ void scene_vehicle_component_services::add(c_scene_vehicle_component_base* compo
 {
     if (m_component_fires != nullptr && settings.vehicle_damage && component != nullptr && body != nullptr)
         m_component_fires->push_back({component, body});
+}
+
+vx_shared_ptr<logic_player_sensor_record> scene_vehicle_component_services::add_player_sensor()
+{
+    return m_layers.add_player_sensor();
+}
+
+vx_shared_ptr<logic_audio_heard_record> scene_vehicle_component_services::add_logic_radio_transmitter()
+{
+    return m_layers.add_logic_radio_transmitter();
+}
+
+vx_shared_ptr<logic_audio_sent_record> scene_vehicle_component_services::add_logic_radio_receiver()
+{
+    return m_layers.add_logic_radio_receiver();
+}
+
+std::shared_ptr<logic_transponder_handle>
+scene_vehicle_component_services::find_or_add_transponder(std::uint32_t vehicle_id, std::uint32_t body_id,
+                                                          const vx_vec3i& voxel)
+{
+    return std::make_shared<scene_transponder_handle>(
+        m_layers.find_or_add_transponder(vehicle_id, body_id, voxel));
+}
+
+float scene_vehicle_component_services::transponder_strength_at(const vx_vec3d& position) const
+{
+    return m_layers.transponder_strength_at(position);
+}
+
+float scene_vehicle_component_services::radiation_at(const vx_vec3d& position, const void* asker)
+{
+    return m_layers.radiation_at(position, asker);
+}
+
+std::int64_t scene_vehicle_component_services::find_nearest_junction(const vx_vec3d& position, float radius)
+{
+    if (paths == nullptr)
+        return -1;
+    const path_node* node = paths->find_nearest_junction(position, radius);
+    if (node == nullptr)
+        return -1;
+    // The nodes are not kept in one run of memory: the index is found by looking.
+    for (std::uint32_t i = 0; i < paths->nodes.size(); ++i)
+    {
+        if (&paths->nodes.at(i) == node)
+            return i;
+    }
+    return -1;
+}
+
+void scene_vehicle_component_services::set_junction_state(std::int64_t index, bool state)
+{
+    if (paths == nullptr || index < 0 || index >= static_cast<std::int64_t>(paths->nodes.size()))
+        return;
+    path_node& node = paths->nodes.at(static_cast<std::uint32_t>(index));
+    if (node.edges.size() > 2)
+        node.junction = state ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class c_world_layers;
+class c_path_graph;
 class c_scene_weather;
 class c_game_settings;
 
@@ -64,6 +65,17 @@ public:
     [[nodiscard]] const vx_ring_array<vehicle_laser_point>& sensor_laser_points() const override;
     [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_radar_points() const override;
     [[nodiscard]] const vx_ring_array<vehicle_radar_point>& sensor_reflectors() const override;
+    // The logic blocks' records in the world layers, the transponder strength, the radiation and
+    // the rail graph's junctions (none without `paths`).
+    [[nodiscard]] vx_shared_ptr<logic_player_sensor_record> add_player_sensor() override;
+    [[nodiscard]] vx_shared_ptr<logic_audio_heard_record> add_logic_radio_transmitter() override;
+    [[nodiscard]] vx_shared_ptr<logic_audio_sent_record> add_logic_radio_receiver() override;
+    [[nodiscard]] std::shared_ptr<logic_transponder_handle>
+    find_or_add_transponder(std::uint32_t vehicle_id, std::uint32_t body_id, const vx_vec3i& voxel) override;
+    [[nodiscard]] float transponder_strength_at(const vx_vec3d& position) const override;
+    [[nodiscard]] float radiation_at(const vx_vec3d& position, const void* asker) override;
+    [[nodiscard]] std::int64_t find_nearest_junction(const vx_vec3d& position, float radius) override;
+    void set_junction_state(std::int64_t index, bool state) override;
     // Into the world layers' tool list.
     void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record) override;
     // Into the world layers' mining list.
@@ -86,6 +98,8 @@ public:
     // The world's microcontroller script services (owned by the scene); null without.
     c_microprocessor_script_services* script_services = nullptr;
     std::uint64_t particles_emitted = 0;
+    // The world's rail graph (owned by the scene); null: no junctions.
+    c_path_graph* paths = nullptr;
 
 private:
     // What the heat sources add to the ambient temperature at the position.

@@ -114,3 +114,18 @@ void scene_vehicle_peers::push_hopper_level(std::uint32_t vehicle_id, std::uint3
             copy.index = type;
         });
 }
+
+void scene_vehicle_peers::push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id,
+                                                   std::uint32_t body_id)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_remote_peers<c_server_to_client_event_update_transponder_locator>(*m_session,
+                                                                                  [&](auto& copy)
+                                                                                  {
+                                                                                      copy.voxel = voxel;
+                                                                                      copy.vehicle_id =
+                                                                                          vehicle_id;
+                                                                                      copy.body_id = body_id;
+                                                                                  });
+}

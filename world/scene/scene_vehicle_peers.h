@@ -38,6 +38,10 @@ public:
     void push_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
                            std::int32_t amount, std::uint32_t type) override;
 
+    // Event 132 to every joined remote peer.
+    void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id,
+                                  std::uint32_t body_id) override;
+
 private:
     c_scene_peer_session* m_session;
     bool m_authority;

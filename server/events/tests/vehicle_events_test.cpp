@@ -1,11 +1,14 @@
 #include "engine/core/math/vx_mat.h"
 #include "game/server_events/server_events_vehicles.h"
 #include "server/events/tests/event_application_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/testing/component_definition_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace
@@ -500,4 +503,72 @@ TEST(ServerVehicleEvents, APhysicsContactIsQueuedOnlyOnAClientsReadyBody)
             EXPECT_EQ(c.radius, 0.6f) << r.name;
         }
     }
+}
+
+// ---- the sensor blocks' events: 132 pulses the named locator, 145 every detector of the vehicle
+
+namespace
+{
+
+// Logic blocks of the sub-types on the rig's bodies, each at its own voxel.
+class sensor_block_set
+{
+public:
+    c_scene_vehicle_component_logic_gate& add(vehicle_event_rig& rig, std::uint32_t body,
+                                              std::int32_t sub_type, const vx_vec3i& voxel)
+    {
+        c_component_definition& definition =
+            m_definitions.emplace_back(component_definition_builder(16).take());
+        definition.logic_gate_type = sub_type;
+        definition.voxels.push_back({});
+        auto owned = vx_make_owned<c_scene_vehicle_component_logic_gate>();
+        c_scene_vehicle_component_logic_gate& block = *owned;
+        block.set_definition(&definition);
+        block.voxel_position = voxel;
+        c_scene_vehicle_body& target = *rig.vehicle->bodies.at(body);
+        EXPECT_TRUE(target.add_component_voxels(block));
+        target.components.push_back(std::move(owned));
+        return block;
+    }
+
+private:
+    std::deque<c_component_definition> m_definitions;
+};
+
+} // namespace
+
+TEST(ServerVehicleEvents, SensorEventsChangeOnlyTheirBlocks)
+{
+    vehicle_event_rig rig;
+    sensor_block_set blocks;
+    c_scene_vehicle_component_logic_gate& locator = blocks.add(rig, 0, 55, {1, 0, 0});
+    c_scene_vehicle_component_logic_gate& other_locator = blocks.add(rig, 0, 55, {2, 0, 0});
+    c_scene_vehicle_component_logic_gate& and_gate = blocks.add(rig, 0, 0, {3, 0, 0});
+    c_scene_vehicle_component_logic_gate& detector_a = blocks.add(rig, 0, 56, {4, 0, 0});
+    c_scene_vehicle_component_logic_gate& detector_b = blocks.add(rig, 1, 56, {4, 0, 0});
+
+    auto& pulse = rig.add<c_server_to_client_event_update_transponder_locator>();
+    pulse.vehicle_id = fixture_vehicle;
+    pulse.body_id = 10;
+    pulse.voxel = {1, 0, 0};
+    auto& not_a_locator = rig.add<c_server_to_client_event_update_transponder_locator>();
+    not_a_locator.vehicle_id = fixture_vehicle;
+    not_a_locator.body_id = 10;
+    not_a_locator.voxel = {3, 0, 0};
+    rig.add<c_server_to_client_event_activate_radar_detector>().vehicle_id = fixture_vehicle;
+    rig.add<c_server_to_client_event_activate_radar_detector>().vehicle_id = fixture_vehicle + 7;
+    rig.apply();
+
+    EXPECT_TRUE(locator.output_bool_val);
+    EXPECT_FALSE(other_locator.output_bool_val);
+    EXPECT_FALSE(and_gate.output_bool_val);
+    EXPECT_FALSE(and_gate.radar_detector_pulse);
+    EXPECT_FALSE(locator.radar_detector_pulse);
+    EXPECT_TRUE(detector_a.radar_detector_pulse);
+    EXPECT_TRUE(detector_b.radar_detector_pulse);
+    // The pulse lasts one tick.
+    detector_a.step();
+    EXPECT_TRUE(detector_a.output_bool.value);
+    detector_a.step();
+    EXPECT_FALSE(detector_a.output_bool.value);
 }

@@ -3,6 +3,7 @@
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/server_to_client_events.h"
 
+#include <algorithm>
 #include <utility>
 
 c_vehicle_tick_context recording_vehicle_services::context(vx_physics_scene* scene,
@@ -188,4 +189,19 @@ std::shared_ptr<vehicle_particle_emitter> recording_vehicle_services::create_emi
     if (emitter != nullptr)
         emitters.push_back(emitter);
     return emitter;
+}
+
+float recording_vehicle_services::transponder_strength_at(const vx_vec3d& position) const
+{
+    float strongest = 0.0f;
+    for (const vx_vec3d& transponder : transponders)
+        strongest =
+            std::max(strongest, static_cast<float>(1.0 / ((transponder - position).length() * 0.002 + 0.5)));
+    return strongest;
+}
+
+std::int64_t recording_vehicle_services::find_nearest_junction(const vx_vec3d& position, float radius)
+{
+    const double r = radius;
+    return (junction_at - position).length_squared() < r * r ? 7 : -1;
 }

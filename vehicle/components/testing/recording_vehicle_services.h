@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct recorded_noise
@@ -217,6 +218,35 @@ public:
                          float range, std::uint32_t ticks) override;
     [[nodiscard]] std::shared_ptr<vehicle_particle_emitter> create_emitter(std::int32_t kind) override;
     void push_radar_detection(std::uint32_t vehicle_id) override { radar_detections.push_back(vehicle_id); }
+    void push_transponder_locator(const vx_vec3i& voxel, std::uint32_t vehicle_id,
+                                  std::uint32_t body_id) override
+    {
+        locator_events.push_back(recorded_magnet_event{voxel, vehicle_id, body_id, false, 0});
+    }
+    // The logic block's records, kept; transponders at `transponders`, radiation `radiation`
+    // everywhere, one junction at `junction_at` (index 7).
+    [[nodiscard]] vx_shared_ptr<logic_player_sensor_record> add_player_sensor() override
+    {
+        return player_sensors.emplace_back(vx_make_shared<logic_player_sensor_record>());
+    }
+    [[nodiscard]] vx_shared_ptr<logic_audio_heard_record> add_logic_radio_transmitter() override
+    {
+        return heard_audio.emplace_back(vx_make_shared<logic_audio_heard_record>());
+    }
+    [[nodiscard]] vx_shared_ptr<logic_audio_sent_record> add_logic_radio_receiver() override
+    {
+        return sent_audio.emplace_back(vx_make_shared<logic_audio_sent_record>());
+    }
+    [[nodiscard]] float transponder_strength_at(const vx_vec3d& position) const override;
+    [[nodiscard]] float radiation_at(const vx_vec3d& /*position*/, const void* /*asker*/) override
+    {
+        return radiation;
+    }
+    [[nodiscard]] std::int64_t find_nearest_junction(const vx_vec3d& position, float radius) override;
+    void set_junction_state(std::int64_t index, bool state) override
+    {
+        junction_states.push_back({index, state});
+    }
     // Requests to the server.
     void push(std::unique_ptr<c_client_to_server_request> request) override;
     // The machines' ore budget: granted while `ore_budget` is above 0, which each grant lowers.
@@ -252,6 +282,14 @@ public:
     std::vector<std::weak_ptr<vehicle_heat_source>> heat_sources;
     std::vector<recorded_magnet_event> magnet_events;
     std::vector<std::uint32_t> radar_detections;
+    std::vector<recorded_magnet_event> locator_events;
+    std::vector<vx_vec3d> transponders;
+    float radiation = 0.0f;
+    vx_vec3d junction_at{1.0e9, 0.0, 0.0};
+    std::vector<std::pair<std::int64_t, bool>> junction_states;
+    std::vector<vx_shared_ptr<logic_player_sensor_record>> player_sensors;
+    std::vector<vx_shared_ptr<logic_audio_heard_record>> heard_audio;
+    std::vector<vx_shared_ptr<logic_audio_sent_record>> sent_audio;
     // Read by sensors.
     vx_ring_array<vehicle_sonar_noise> sonar_noise;
     vx_ring_array<vehicle_laser_point> laser_spots;

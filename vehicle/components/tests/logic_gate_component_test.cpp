@@ -905,6 +905,37 @@ TEST(LogicGateComponent, RadarRangeFactorReadsSafely)
     EXPECT_NE(text.find("radar_fov=\"0.1"), std::string::npos) << text;
 }
 
+TEST(LogicGateComponent, SensorSettingsReadWithinRange)
+{
+    struct radius_case
+    {
+        const char* attributes;
+        float radius;
+    };
+    for (const radius_case& c :
+         {radius_case{"sensor_radius=\"1e9\"", 10.0f}, radius_case{"sensor_radius=\"-3\"", 0.25f},
+          radius_case{"sensor_radius=\"nan\"", 5.0f}})
+    {
+        logic_block player(47);
+        ASSERT_TRUE(logic_record_read(e_archive_mode::xml,
+                                      component_test::bytes_of(std::string("<c ") + c.attributes + "/>"),
+                                      player.block));
+        EXPECT_EQ(player.block.sensor_radius, c.radius) << c.attributes;
+    }
+    logic_block plate(58);
+    ASSERT_TRUE(logic_record_read(
+        e_archive_mode::xml,
+        component_test::bytes_of("<c><pressure_sensor_resistance text=\"x\" value=\"inf\"/></c>"),
+        plate.block));
+    EXPECT_TRUE(std::isfinite(plate.block.pressure_sensor_resistance.value));
+    logic_block impact(57);
+    ASSERT_TRUE(logic_record_read(
+        e_archive_mode::xml,
+        component_test::bytes_of("<c><impact_sensor_threshold text=\"x\" value=\"nan\"/></c>"),
+        impact.block));
+    EXPECT_TRUE(std::isfinite(impact.block.impact_sensor_threshold.value));
+}
+
 TEST(LogicGateComponent, CutBinaryRecordKeepsTheFieldsItDoesNotReach)
 {
     logic_block source(29);

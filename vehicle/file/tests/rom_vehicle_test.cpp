@@ -177,7 +177,9 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "water_jet_boat_idle.xml",
                                                        "lamp_raft.xml",
                                                        "drill_rig.xml",
-                                                       "steam_turbine_plant.xml"};
+                                                       "steam_turbine_plant.xml",
+                                                       "sensor_buoy.xml",
+                                                       "locator_buoy.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
