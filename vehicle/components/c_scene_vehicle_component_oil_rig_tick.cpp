@@ -59,7 +59,10 @@ bool oil_any_ray_hit_counts(const vx_ring_array<vx_physics_ray_hit>& hits, const
 {
     for (const vx_physics_ray_hit& hit : hits)
     {
-        if (hit.object != nullptr && hit.object != own && (hit.object->collision_flags & oil_static_object_flag) != 0)
+        if (hit.object == nullptr || hit.object == own)
+            continue;
+        // Static: flagged so, or without mass.
+        if ((hit.object->collision_flags & oil_static_object_flag) != 0 || !(hit.object->mass > 0.0f))
             return true;
     }
     return false;

@@ -1,0 +1,384 @@
+// Oil rigs: the record, the links each kind makes with drill-rod strings on a real physics scene,
+// and the tick's requests, spin, bore, oil and anchor.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/physics/vx_physics_commands_constraints.h"
+#include "engine/physics/vx_physics_constraint.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "net/messages/client_to_server_requests_53_104.h"
+#include "vehicle/components/c_scene_vehicle_component_multibody.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/components/testing/queued_physics_commands.h"
+#include "vehicle/components/testing/recording_vehicle_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using m = e_logic_node_mode;
+using t = e_logic_node_type;
+using angular_power = vx_physics_scene::event_set_constraint_slider_power_angular;
+constexpr std::uint32_t rig_record_flags = 1u | 4u;
+constexpr double degree = std::numbers::pi / 180.0;
+
+// The world's strings as a plain list; one deposit at will.
+class listed_strings final : public vehicle_drill_rod_strings
+{
+public:
+    void gather(const vx_vec3d& point, double slack, vx_ring_array<vehicle_drill_rod_string*>& out) override
+    {
+        out.clear_keeping_storage();
+        for (const auto& string : list)
+        {
+            if (string->middle().distance(point) <= string->half_length() + slack)
+                out.push_back(string.get());
+        }
+    }
+    [[nodiscard]] std::uint32_t string_count() const override { return static_cast<std::uint32_t>(list.size()); }
+    [[nodiscard]] vehicle_drill_rod_string* string_at(std::uint32_t i) override { return list.at(i).get(); }
+    [[nodiscard]] vehicle_oil_deposit find_oil_deposit(const vx_vec3d&) override
+    {
+        return has_deposit ? vehicle_oil_deposit{&amount, capacity} : vehicle_oil_deposit{};
+    }
+
+    std::vector<std::unique_ptr<vehicle_drill_rod_string>> list;
+    bool has_deposit = false;
+    float amount = 0.0f;
+    float capacity = 0.0f;
+};
+
+c_component_definition rig_definition(e_oil_component_type kind, const vx_vec3& attach, const vx_vec3& axis)
+{
+    component_definition_builder builder(59, 0);
+    builder.file_name("oil_rig_test")
+        .logic_node({0, 0, 0}, m::input, t::on_off, 0, "Connect")
+        .logic_node({0, 0, 0}, m::input, t::on_off, 0, "Weld")
+        .logic_node({0, 0, 0}, m::output, t::on_off, 0, "Linked")
+        .logic_node({0, 0, 0}, m::output, t::on_off, 0, "Lined up")
+        .logic_node({0, 0, 0}, m::input, t::number, 0, "Move")
+        .logic_node({0, 0, 0}, m::output, t::number, 0, "Speed")
+        .logic_node({0, 0, 0}, m::output, t::number, 0, "Depth");
+    c_component_definition definition = builder.take();
+    definition.oil_component_type = static_cast<std::int32_t>(kind);
+    definition.constraint_pos_parent = attach;
+    definition.connector_axis = axis;
+    return definition;
+}
+
+// A rig body (a box at the origin) on a real scene, the rigs placed on it and the strings around.
+struct oil_rig_fixture
+{
+    oil_rig_fixture()
+    {
+        scene.init_world();
+        body = scene.create_box({0.0, 0.0, 0.0}, {1.0f, 1.0f, 1.0f}, 100.0f, 0, 0, false, false);
+        scene.execute_events();
+        services.strings = &strings;
+    }
+    ~oil_rig_fixture()
+    {
+        for (c_scene_vehicle_component_oil_rig& rig : rigs)
+            rig.release_physics(scene);
+        strings.list.clear();
+        scene.execute_events();
+    }
+
+    c_scene_vehicle_component_oil_rig& place(e_oil_component_type kind, const vx_vec3& attach = {},
+                                             const vx_vec3& axis = {0.0f, 0.0f, 1.0f})
+    {
+        c_component_definition& definition = definitions.emplace_back(rig_definition(kind, attach, axis));
+        c_scene_vehicle_component_oil_rig& rig = rigs.emplace_back();
+        rig.set_definition(&definition);
+        rig.bind_ports();
+        rig.register_ports();
+        return rig;
+    }
+    // A string of the segments whose axis (local z) is `direction`, its middle at `middle`.
+    vehicle_drill_rod_string& add_string(const vx_vec3d& middle, vx_vec3d direction, std::int32_t segments = 1)
+    {
+        auto string = std::make_unique<vehicle_drill_rod_string>();
+        direction = direction * (1.0 / direction.length());
+        string->segments = segments;
+        string->pseudo_id = 100 + static_cast<std::uint32_t>(strings.list.size());
+        const double half = string->half_length();
+        string->lower_end = middle - direction * half;
+        string->upper_end = middle + direction * half;
+        string->body = scene.create_box(middle, {0.1f, 0.1f, static_cast<float>(half)}, 600.0f, 0, 0, false, false);
+        vx_mat4d transform;
+        transform.set_rotation(vx_mat3_rotation_z_to(vx_vec3_from_vec3d(direction)));
+        transform.set_translation(middle);
+        scene.set_transform(string->body, transform);
+        strings.list.push_back(std::move(string));
+        return *strings.list.back();
+    }
+    void tick(c_scene_vehicle_component_oil_rig& rig)
+    {
+        c_vehicle_tick_context context = services.context(&scene, body);
+        context.vehicle_id = 3;
+        context.body_index = 1;
+        rig.simulate_tick(context);
+    }
+    template <typename Command>
+    [[nodiscard]] std::uint32_t count() const
+    {
+        return queued_command_count<Command>(scene);
+    }
+    template <typename Command>
+    [[nodiscard]] const Command* last() const
+    {
+        const std::uint32_t n = count<Command>();
+        return n == 0 ? nullptr : queued_command<Command>(scene, n - 1);
+    }
+
+    vx_physics_scene scene;
+    vx_physics_scene_object* body = nullptr;
+    listed_strings strings;
+    recording_vehicle_services services;
+    std::deque<c_component_definition> definitions;
+    std::deque<c_scene_vehicle_component_oil_rig> rigs;
+};
+
+vx_array<std::uint8_t> write_rig(e_archive_mode mode, c_scene_vehicle_component_oil_rig& rig)
+{
+    vx_archive archive(mode, true);
+    archive.serialise_child(
+        archive.root(), "c", [&](vx_xml_node* element) { rig.serialise(rig_record_flags, archive, element); },
+        false);
+    vx_array<std::uint8_t> output;
+    EXPECT_TRUE(archive.copy_output(output));
+    return output;
+}
+
+void read_rig(e_archive_mode mode, const vx_array<std::uint8_t>& input, c_scene_vehicle_component_oil_rig& rig)
+{
+    vx_archive archive(mode, false);
+    ASSERT_TRUE(archive.load_input(input));
+    archive.serialise_child(archive.root(), "c",
+                            [&](vx_xml_node* element) { rig.serialise(rig_record_flags, archive, element); });
+    EXPECT_FALSE(archive.overrun());
+}
+
+std::string as_text(const vx_array<std::uint8_t>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+} // namespace
+
+TEST(OilRigComponent, SpawnCheckboxOnlyOnStorage)
+{
+    oil_rig_fixture f;
+    for (std::int32_t k = 0; k <= 6; ++k)
+    {
+        const auto kind = static_cast<e_oil_component_type>(k);
+        EXPECT_EQ(f.place(kind).shows_spawn_rod_checkbox(), kind == e_oil_component_type::storage) << k;
+    }
+}
+
+TEST(OilRigComponent, RecordKeepsSpawnAnchorBoreAndTanks)
+{
+    for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        oil_rig_fixture f;
+        auto& fresh = f.place(e_oil_component_type::storage);
+        if (mode == e_archive_mode::xml)
+            EXPECT_EQ(as_text(write_rig(mode, fresh)).find("spawn_rod"), std::string::npos);
+
+        auto& saved = f.place(e_oil_component_type::well_head);
+        saved.spawn_rod = false;
+        saved.well_head_anchored = true;
+        // A quarter turn about y, exact in any format.
+        saved.anchor_transform.m[0] = 0.0;
+        saved.anchor_transform.m[2] = -1.0;
+        saved.anchor_transform.m[8] = 1.0;
+        saved.anchor_transform.m[10] = 0.0;
+        saved.anchor_transform.set_translation({10.0, -2.0, 3.0});
+        saved.bore_depth = 3.5f;
+        saved.slider_pos = 1.25f;
+        saved.rps = -2.0f;
+        saved.drilling_fluid.vol(e_fluid_type::slurry) = 4.0f;
+        saved.oil.vol(e_fluid_type::crude_oil) = 60.0f;
+        saved.fluid.demand = 0.5f;
+        auto& loaded = f.place(e_oil_component_type::well_head);
+        read_rig(mode, write_rig(mode, saved), loaded);
+        EXPECT_FALSE(loaded.spawn_rod);
+        EXPECT_TRUE(loaded.well_head_anchored);
+        EXPECT_EQ(loaded.anchor_transform, saved.anchor_transform);
+        EXPECT_FLOAT_EQ(loaded.bore_depth, 3.5f);
+        EXPECT_FLOAT_EQ(loaded.slider_pos, 1.25f);
+        EXPECT_FLOAT_EQ(loaded.rps, -2.0f);
+        EXPECT_FLOAT_EQ(loaded.drilling_fluid.vol(e_fluid_type::slurry), 4.0f);
+        EXPECT_FLOAT_EQ(loaded.oil.vol(e_fluid_type::crude_oil), 60.0f);
+        EXPECT_FLOAT_EQ(loaded.oil.vol_total, 60.0f);
+        EXPECT_FLOAT_EQ(loaded.fluid.demand, 0.5f);
+    }
+}
+
+TEST(OilRigComponent, BadSavedValuesReadSafe)
+{
+    struct bad_case
+    {
+        const char* name;
+        const char* attributes;
+        float slider_pos;
+        float rps;
+        float bore;
+        bool identity;
+    };
+    const bad_case cases[] = {
+        {"not finite", R"(slider_pos="nan" rps="inf" well_head_bore_depth="-inf">)"
+                       R"(<well_head_constraint_transform 31="nan"/>)",
+         0.0f, 0.0f, 0.0f, true},
+        {"rps beyond 5, bore below 0", R"(rps="-40" well_head_bore_depth="-2">)", 0.0f, -5.0f, 0.0f, true},
+        {"a scaled transform", R"(><well_head_constraint_transform 00="2" 11="2" 22="2" 30="1"/>)", 0.0f, 0.0f,
+         0.0f, true},
+        {"a mirrored transform", R"(><well_head_constraint_transform 00="-1" 30="1"/>)", 0.0f, 0.0f, 0.0f, true},
+        {"a rigid transform", R"(><well_head_constraint_transform 00="0" 02="-1" 20="1" 22="0" 30="1"/>)", 0.0f,
+         0.0f, 0.0f, false},
+    };
+    for (const bad_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        oil_rig_fixture f;
+        auto& rig = f.place(e_oil_component_type::well_head);
+        const std::string text = std::string("<c ") + c.attributes + R"(<fluid vol_8="nan" vol_5="-3"/></c>)";
+        vx_array<std::uint8_t> bytes;
+        bytes.set_count(static_cast<std::uint32_t>(text.size()));
+        std::memcpy(bytes.data(), text.data(), text.size());
+        read_rig(e_archive_mode::xml, bytes, rig);
+        EXPECT_EQ(rig.slider_pos, c.slider_pos);
+        EXPECT_EQ(rig.rps, c.rps);
+        EXPECT_EQ(rig.bore_depth, c.bore);
+        EXPECT_EQ(rig.anchor_transform == vx_mat4d{}, c.identity);
+        EXPECT_EQ(rig.drilling_fluid.vol(e_fluid_type::slurry), 0.0f);
+        EXPECT_EQ(rig.drilling_fluid.vol(e_fluid_type::crude_oil), 0.0f);
+    }
+}
+
+TEST(OilRigLinks, WhoTakesAString)
+{
+    using fixed = vx_physics_scene::event_create_constraint_fixed;
+    using slider = vx_physics_scene::event_create_constraint_slider;
+    struct take_case
+    {
+        const char* name;
+        e_oil_component_type kind;
+        std::int32_t segments;
+        double tilt_degrees;
+        bool carried;
+        bool already_held;
+        bool takes;
+    };
+    const take_case cases[] = {
+        {"storage takes a one-segment rod between its points", e_oil_component_type::storage, 1, 0.0, false, false,
+         true},
+        {"storage refuses two segments", e_oil_component_type::storage, 2, 0.0, false, false, false},
+        {"storage refuses a carried rod", e_oil_component_type::storage, 1, 0.0, true, false, false},
+        {"storage refuses a rod another holds", e_oil_component_type::storage, 1, 0.0, false, true, false},
+        {"grabber 1 degree off takes", e_oil_component_type::grabber, 1, 1.0, false, false, true},
+        {"grabber 2 degrees off refuses", e_oil_component_type::grabber, 1, 2.0, false, false, false},
+        {"slider takes a rod the other way round", e_oil_component_type::slider, 1, 180.0, false, false, true},
+        {"unanchored well head never takes", e_oil_component_type::well_head, 1, 0.0, false, false, false},
+    };
+    for (const take_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        oil_rig_fixture f;
+        auto& rig = f.place(c.kind);
+        rig.input_on_off.value = true;
+        const vx_vec3d direction{0.0, std::sin(c.tilt_degrees * degree), std::cos(c.tilt_degrees * degree)};
+        auto& string = f.add_string({0.0, 0.0, 0.0}, direction, c.segments);
+        string.is_carried = c.carried;
+        if (c.already_held)
+            string.vehicle_constraints.push_back({{9, 9, 9}, 8, 0, false, false, nullptr});
+        f.tick(rig);
+        f.tick(rig);
+        EXPECT_EQ(rig.held == &string, c.takes);
+        EXPECT_EQ(rig.output_on_off.value, c.takes);
+        const std::uint32_t joints = c.kind == e_oil_component_type::storage ? f.count<fixed>() : f.count<slider>();
+        EXPECT_EQ(joints, c.takes ? 1u : 0u);
+        ASSERT_EQ(f.services.drill_rod_links.size(), c.takes ? 1u : 0u);
+        if (!c.takes)
+            continue;
+        const recorded_drill_rod_link& link = f.services.drill_rod_links.front();
+        EXPECT_EQ(link.mode, 1u);
+        EXPECT_EQ(link.pseudo_id, string.pseudo_id);
+        EXPECT_EQ(link.vehicle_id, 3u);
+        EXPECT_EQ(link.body_id, 1u);
+        EXPECT_EQ(link.invert, c.tilt_degrees > 90.0);
+        ASSERT_EQ(string.vehicle_constraints.size(), 1u);
+        EXPECT_EQ(string.vehicle_constraints.at(0).component, &rig);
+        EXPECT_EQ(string.vehicle_constraints.at(0).storage_constraint, c.kind == e_oil_component_type::storage);
+    }
+}
+
+TEST(OilRigLinks, SliderLetsGoWhenItsInputGoesOff)
+{
+    oil_rig_fixture f;
+    auto& rig = f.place(e_oil_component_type::slider);
+    auto& string = f.add_string({0.0, 0.0, 2.0}, {0.0, 0.0, 1.0});
+    rig.input_on_off.value = true;
+    f.tick(rig);
+    ASSERT_EQ(rig.held, &string);
+    rig.input_on_off.value = false;
+    f.tick(rig);
+    EXPECT_EQ(rig.held, nullptr);
+    EXPECT_EQ(rig.slider_constraint, nullptr);
+    EXPECT_TRUE(string.vehicle_constraints.empty());
+    EXPECT_EQ(f.count<vx_physics_scene::event_destroy_constraint_slider>(), 1u);
+    ASSERT_EQ(f.services.drill_rod_links.size(), 2u);
+    EXPECT_EQ(f.services.drill_rod_links.back().mode, 2u);
+}
+
+TEST(OilRigLinks, ConnectorMakesOneBallJoint)
+{
+    oil_rig_fixture f;
+    auto& rig = f.place(e_oil_component_type::connector);
+    auto& string = f.add_string({0.0, 0.0, 5.1}, {0.0, 0.0, 1.0});
+    rig.input_on_off.value = true;
+    for (int i = 0; i < 3; ++i)
+        f.tick(rig);
+    EXPECT_EQ(rig.held, &string);
+    EXPECT_EQ(f.count<vx_physics_scene::event_create_constraint_ball_socket>(), 1u);
+    EXPECT_TRUE(rig.output_on_off.value);
+}
+
+TEST(OilRigLinks, SwivelAndAnchoredWellHeadHoldTheFirstPrimary)
+{
+    oil_rig_fixture f;
+    auto& swivel = f.place(e_oil_component_type::swivel, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    auto& well = f.place(e_oil_component_type::well_head, {0.0f, -8.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    auto& string = f.add_string({0.0, -5.0, 0.0}, {0.0, 1.0, 0.0});
+    swivel.input_on_off.value = true;
+    well.well_head_anchored = true;
+    f.tick(swivel);
+    f.tick(well);
+    ASSERT_EQ(swivel.held, &string);
+    ASSERT_EQ(well.held, &string);
+    EXPECT_EQ(string.holders[0], &swivel);
+    EXPECT_EQ(string.holders[1], &well);
+    EXPECT_TRUE(swivel.primary_holder);
+    EXPECT_FALSE(well.primary_holder);
+    EXPECT_EQ(f.count<vx_physics_scene::event_create_constraint_hinge>(), 1u);
+    // The well head's world anchor and its slider.
+    EXPECT_EQ(f.count<vx_physics_scene::event_create_constraint_fixed>(), 1u);
+    EXPECT_EQ(f.count<vx_physics_scene::event_create_constraint_slider>(), 1u);
+    // A string that goes lets go of both.
+    f.strings.list.clear();
+    EXPECT_EQ(swivel.held, nullptr);
+    EXPECT_EQ(well.held, nullptr);
+    f.tick(swivel);
+    EXPECT_EQ(swivel.hinge_constraint, nullptr);
+}
