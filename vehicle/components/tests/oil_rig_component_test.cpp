@@ -382,3 +382,299 @@ TEST(OilRigLinks, SwivelAndAnchoredWellHeadHoldTheFirstPrimary)
     f.tick(swivel);
     EXPECT_EQ(swivel.hinge_constraint, nullptr);
 }
+
+TEST(OilRigTick, GrabberAsksOnceARisingEdgeAndNeverDamaged)
+{
+    for (const std::uint32_t damage : {0u, 1u})
+    {
+        SCOPED_TRACE(damage);
+        oil_rig_fixture f;
+        // The joint check point (0, 0.25, 0.5) lies on the joint of a two-segment string.
+        auto& grabber = f.place(e_oil_component_type::grabber, {0.0f, 1.0f, 2.0f});
+        auto& string = f.add_string({0.0, 0.25, 0.5}, {0.0, 0.0, 1.0}, 2);
+        grabber.input_on_off.value = true;
+        f.tick(grabber);
+        ASSERT_EQ(grabber.held, &string);
+        grabber.damage = damage;
+        grabber.input_on_off.value = damage == 0;
+        for (const bool on : {false, true, true, true, false, true})
+        {
+            grabber.input_on_off_2.value = on;
+            f.tick(grabber);
+        }
+        if (damage > 0)
+        {
+            EXPECT_TRUE(f.services.requests.empty());
+            EXPECT_TRUE(f.services.sfx_events.empty());
+            continue;
+        }
+        EXPECT_TRUE(grabber.output_on_off_2.value);
+        ASSERT_EQ(f.services.requests.size(), 2u);
+        for (const auto& request : f.services.requests)
+        {
+            ASSERT_EQ(request->type, 103u);
+            const auto& cut = static_cast<const c_client_to_server_request_unweld_drill_rods&>(*request);
+            EXPECT_EQ(cut.object_id, string.pseudo_id);
+            EXPECT_EQ(cut.value_a, 1u);
+            EXPECT_EQ(cut.value_b, 1u);
+        }
+        ASSERT_EQ(f.services.sfx_events.size(), 2u);
+        EXPECT_EQ(f.services.sfx_events.front().sound_id, 149);
+    }
+}
+
+TEST(OilRigTick, GrabberWeldsTheStringEndToEnd)
+{
+    oil_rig_fixture f;
+    // The check point (0, 0.25, 0.5) at the held string's upper end, the other string beyond.
+    auto& grabber = f.place(e_oil_component_type::grabber, {0.0f, 1.0f, 2.0f});
+    auto& held = f.add_string({0.0, 0.25, -4.5}, {0.0, 0.0, 1.0});
+    auto& other = f.add_string({0.0, 0.25, 15.55}, {0.0, 0.0, 1.0}, 3);
+    (void)f.add_string({0.0, 0.25, 40.0}, {0.0, 0.0, 1.0});
+    grabber.input_on_off.value = true;
+    f.tick(grabber);
+    ASSERT_EQ(grabber.held, &held);
+    grabber.input_on_off_2.value = true;
+    f.tick(grabber);
+    EXPECT_TRUE(grabber.output_on_off_2.value);
+    ASSERT_EQ(f.services.requests.size(), 1u);
+    ASSERT_EQ(f.services.requests.front()->type, 102u);
+    const auto& weld = static_cast<const c_client_to_server_request_weld_drill_rods&>(*f.services.requests.front());
+    EXPECT_EQ(weld.object_id_a, held.pseudo_id);
+    EXPECT_EQ(weld.object_id_b, other.pseudo_id);
+    EXPECT_EQ(weld.value_a, 1u);
+    EXPECT_EQ(weld.value_b, 3u);
+}
+
+TEST(OilRigTick, DriverSlowsAndStaysWithinFive)
+{
+    struct spin_case
+    {
+        const char* name;
+        float rps;
+        std::uint32_t damage;
+        float expected;
+    };
+    const spin_case cases[] = {
+        {"slows 1 %", 2.0f, 0, 1.98f},
+        {"slows 10 % damaged", 2.0f, 1, 1.8f},
+        {"clamped from above", 9.0f, 0, 5.0f},
+        {"clamped from below", -9.0f, 0, -5.0f},
+    };
+    for (const spin_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        oil_rig_fixture f;
+        auto& driver = f.place(e_oil_component_type::driver);
+        driver.rps = c.rps;
+        driver.damage = c.damage;
+        f.tick(driver);
+        EXPECT_FLOAT_EQ(driver.rps, c.expected);
+        EXPECT_FLOAT_EQ(driver.output_float.value, c.expected);
+    }
+}
+
+TEST(OilRigTick, DriverSpinsItsString)
+{
+    oil_rig_fixture f;
+    auto& driver = f.place(e_oil_component_type::driver);
+    auto& string = f.add_string({0.0, 0.0, 0.0}, {0.0, 0.0, 1.0});
+    driver.input_on_off.value = true;
+    f.tick(driver);
+    ASSERT_EQ(driver.held, &string);
+    // A string that does not turn is left alone (no division by zero) and the speed follows it.
+    driver.rps = 3.0f;
+    f.tick(driver);
+    EXPECT_EQ(f.count<vx_physics_scene::event_set_angular_velocity>(), 0u);
+    EXPECT_FLOAT_EQ(driver.rps, 0.0f);
+    // A string turning faster than the driver is held to the driver's speed.
+    string.body->angular_velocity = {0.0f, 0.0f, 4.0f};
+    driver.rps = 3.0f;
+    f.tick(driver);
+    const auto* spin = f.last<vx_physics_scene::event_set_angular_velocity>();
+    ASSERT_NE(spin, nullptr);
+    EXPECT_FLOAT_EQ(spin->value.z, 3.0f);
+    const angular_power* power = f.last<angular_power>();
+    ASSERT_NE(power, nullptr);
+    EXPECT_FLOAT_EQ(power->maximum, 10000.0f);
+    EXPECT_FLOAT_EQ(driver.rps, 3.0f * 0.99f);
+}
+
+// A well head at the origin holding a vertical string whose lower end is `low` m below it, the
+// string spinning at `spin`.
+struct well_head_case
+{
+    oil_rig_fixture f;
+    c_scene_vehicle_component_oil_rig* well = nullptr;
+    vehicle_drill_rod_string* string = nullptr;
+
+    well_head_case(double low, float spin)
+    {
+        well = &f.place(e_oil_component_type::well_head, {}, {0.0f, 1.0f, 0.0f});
+        string = &f.add_string({0.0, 5.0 - low, 0.0}, {0.0, 1.0, 0.0});
+        string->body->angular_velocity = {0.0f, spin, 0.0f};
+        well->well_head_anchored = true;
+        well->input_on_off.value = true;
+        f.tick(*well);
+    }
+};
+
+TEST(OilRigTick, WellHeadBoresOnlyWithSlurry)
+{
+    struct bore_case
+    {
+        const char* name;
+        float slurry;
+        bool bores;
+        float brake;
+    };
+    const bore_case cases[] = {
+        {"enough slurry bores", 1.0f, true, 2.0f},
+        {"too little slurry brakes with 6", 0.04f, false, 6.0f},
+    };
+    for (const bore_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        well_head_case w(3.0, 5.0f);
+        ASSERT_EQ(w.well->held, w.string);
+        w.well->drilling_fluid.vol(e_fluid_type::slurry) = c.slurry;
+        w.f.tick(*w.well);
+        EXPECT_FLOAT_EQ(w.well->bore_depth, c.bores ? 0.001f : 0.0f);
+        EXPECT_FLOAT_EQ(w.well->drilling_fluid.vol(e_fluid_type::slurry), c.bores ? c.slurry - 0.05f : c.slurry);
+        const angular_power* power = w.f.last<angular_power>();
+        ASSERT_NE(power, nullptr);
+        EXPECT_FLOAT_EQ(power->maximum, c.brake);
+        EXPECT_FLOAT_EQ(w.well->output_float.value, 1.0f);
+    }
+}
+
+TEST(OilRigTick, WellHeadStaysAnchoredWhileItsStringIsDown)
+{
+    struct hold_case
+    {
+        const char* name;
+        double low;
+        bool anchored;
+    };
+    const hold_case cases[] = {
+        {"more than 2 m down stays", 3.0, true},
+        {"less than 2 m down lets go", 1.5, false},
+    };
+    for (const hold_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        well_head_case w(c.low, 0.0f);
+        ASSERT_EQ(w.well->held, w.string);
+        w.well->input_on_off.value = false;
+        w.f.tick(*w.well);
+        EXPECT_EQ(w.well->well_head_anchored, c.anchored);
+        EXPECT_EQ(w.well->held == w.string, c.anchored);
+        if (!c.anchored)
+        {
+            EXPECT_EQ(w.well->anchor_transform, vx_mat4d{});
+            EXPECT_EQ(w.well->fixed_constraint, nullptr);
+            EXPECT_EQ(w.f.services.drill_rod_links.back().mode, 2u);
+        }
+    }
+}
+
+TEST(OilRigTick, WellHeadAnchorsOnlyUprightOverStaticGround)
+{
+    struct anchor_case
+    {
+        const char* name;
+        float slope_degrees;
+        bool ground_static;
+        bool anchors;
+    };
+    const anchor_case cases[] = {
+        {"flat over static ground", 0.0f, true, true},
+        {"31 degrees of slope", 31.0f, true, false},
+        {"over a moving body", 0.0f, false, false},
+    };
+    for (const anchor_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        oil_rig_fixture f;
+        auto& well = f.place(e_oil_component_type::well_head, {}, {0.0f, 1.0f, 0.0f});
+        (void)f.scene.create_box({0.0, -3.5, 0.0}, {5.0f, 0.25f, 5.0f}, c.ground_static ? 0.0f : 50.0f, 0, 0, false,
+                                 false);
+        vx_mat4d tilted;
+        tilted.set_rotation(vx_mat3_rotation_x(c.slope_degrees * static_cast<float>(degree)));
+        f.scene.set_transform(f.body, tilted);
+        f.scene.execute_events();
+        well.input_on_off.value = true;
+        f.tick(well);
+        EXPECT_EQ(well.well_head_anchored, c.anchors);
+        EXPECT_EQ(well.fixed_constraint != nullptr, c.anchors);
+        EXPECT_EQ(well.output_on_off.value, c.anchors);
+        if (c.anchors)
+        {
+            EXPECT_EQ(well.anchor_transform, f.body->get_transform());
+            ASSERT_EQ(f.services.sfx_events.size(), 1u);
+            EXPECT_EQ(f.services.noise_sources.back().loudness, 30.0f);
+        }
+    }
+}
+
+TEST(OilRigTick, OilFlowNeverOverfillsNorOverdrains)
+{
+    struct flow_case
+    {
+        const char* name;
+        float deposit;
+        float tank;
+        float deposit_after;
+    };
+    const flow_case cases[] = {
+        {"a rich deposit fills to 100 at most", 1.0e6f, 100.0f, -1.0f},
+        {"a poor deposit gives what it has", 0.3f, 0.3f, 0.0f},
+    };
+    for (const flow_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        oil_rig_fixture f;
+        auto& well = f.place(e_oil_component_type::well_head, {}, {0.0f, 1.0f, 0.0f});
+        f.strings.has_deposit = true;
+        f.strings.amount = c.deposit;
+        f.strings.capacity = c.deposit;
+        for (int i = 0; i < 2000; ++i)
+        {
+            f.tick(well);
+            ASSERT_LE(well.oil.vol_total, 100.0f);
+            ASSERT_GE(f.strings.amount, 0.0f);
+        }
+        EXPECT_NEAR(well.oil.vol(e_fluid_type::crude_oil), c.tank, 1e-3f);
+        if (c.deposit_after >= 0.0f)
+            EXPECT_EQ(f.strings.amount, c.deposit_after);
+    }
+}
+
+TEST(OilRigTick, SwivelFillsACoupledPumpjack)
+{
+    oil_rig_fixture f;
+    auto& swivel = f.place(e_oil_component_type::swivel);
+    auto& well = f.place(e_oil_component_type::well_head);
+    vehicle_drill_rod_string string;
+    string.holders = {&swivel, &well};
+    swivel.held = &string;
+    well.held = &string;
+    well.oil.vol(e_fluid_type::crude_oil) = 50.0f;
+    well.oil.recompute_total();
+    c_component_definition pump_definition = component_definition_builder(50, 0).take();
+    pump_definition.constraint_range_of_motion = 2.0f;
+    c_scene_vehicle_component_multibody pump;
+    pump.set_definition(&pump_definition);
+    pump.pump_position = 0.5f;
+    swivel.swivel_coupling.linked_component = &pump;
+    f.tick(swivel);
+    // inverse_lerp(0.5, -1, 1) x 10 = 7.5.
+    EXPECT_FLOAT_EQ(pump.contained_volume.vol(e_fluid_type::crude_oil), 7.5f);
+    EXPECT_FLOAT_EQ(pump.contained_volume.vol_total, 7.5f);
+    EXPECT_FLOAT_EQ(well.oil.vol(e_fluid_type::crude_oil), 42.5f);
+    f.tick(swivel);
+    EXPECT_FLOAT_EQ(pump.contained_volume.vol_total, 7.5f);
+    swivel.held = nullptr;
+    well.held = nullptr;
+    string.holders = {};
+}
