@@ -3,6 +3,8 @@
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
 
+#include <utility>
+
 void drill_rod_vehicle_constraint::serialise(vx_archive& archive, vx_xml_node* node)
 {
     archive.serialise_vec3i(node, "voxel_position", voxel_position, {});
@@ -33,6 +35,33 @@ vehicle_drill_rod_string& vehicle_drill_rod_string::operator=(const vehicle_dril
     {
         entry.component = nullptr;
         vehicle_constraints.push_back(entry);
+    }
+    return *this;
+}
+
+vehicle_drill_rod_string::vehicle_drill_rod_string(vehicle_drill_rod_string&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+vehicle_drill_rod_string& vehicle_drill_rod_string::operator=(vehicle_drill_rod_string&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    pseudo_id = other.pseudo_id;
+    removed = other.removed;
+    is_carried = other.is_carried;
+    lower_end = other.lower_end;
+    upper_end = other.upper_end;
+    segments = other.segments;
+    body = other.body;
+    // Entries move without their links; the rigs stay with the string they linked to.
+    vehicle_constraints = std::move(other.vehicle_constraints);
+    for (drill_rod_vehicle_constraint& entry : vehicle_constraints)
+    {
+        if (entry.component != nullptr)
+            entry.component->forget_string(&other);
+        entry.component = nullptr;
     }
     return *this;
 }

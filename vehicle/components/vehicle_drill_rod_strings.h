@@ -46,6 +46,8 @@ public:
     // Copies carry the saved fields and entries, never a link to a rig.
     vehicle_drill_rod_string(const vehicle_drill_rod_string& other);
     vehicle_drill_rod_string& operator=(const vehicle_drill_rod_string& other);
+    vehicle_drill_rod_string(vehicle_drill_rod_string&& other) noexcept;
+    vehicle_drill_rod_string& operator=(vehicle_drill_rod_string&& other) noexcept;
 
     [[nodiscard]] vx_vec3d middle() const { return (lower_end + upper_end) * 0.5; }
     // Half the string's length: 5 x segments.
