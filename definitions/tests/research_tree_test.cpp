@@ -374,8 +374,8 @@ TEST(RomResearchTree, EveryProjectDefinitionIsNamedByTheTree)
     // engine pieces, the two tools, the three cameras, the monitor, the equipment locker, the
     // ore hopper and bin, the coal firebox, the electric boiler heater, the oil burner, the two radars,
     // the sonar, the water cannon, radiator, heat exchanger and compartment filler, the three reactor
-    // parts, the swivel lamp, the colour lamp and the instrument panel).
-    EXPECT_EQ(library.tech_tree_items.size(), 782u) << "load_all appended items";
+    // parts, the swivel lamp, the colour lamp, the instrument panel and the seven oil rig parts).
+    EXPECT_EQ(library.tech_tree_items.size(), 789u) << "load_all appended items";
     for (const c_component_definition* definition : library.definitions)
     {
         EXPECT_NE(library.find_tech_by_component_name(definition->file_name), nullptr)

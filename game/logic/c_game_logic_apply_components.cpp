@@ -408,11 +408,12 @@ void c_game_logic::apply_component_drill_rod_constraint(std::uint32_t kind, std:
     c_scene* scene = m_world.scene();
     c_scene_vehicle_body* body = rig != nullptr ? rig->body : nullptr;
     // A rod whose data went (event 173) is passed by.
-    if (scene == nullptr || body == nullptr || !record->live_object || !record->drill_rod_state ||
+    if (rig == nullptr || scene == nullptr || !record->live_object || !record->drill_rod_state ||
         record->drill_rod_state->destroy)
         return;
     // Mode 0 (a rod made for a rack) is applied by the authority too, through its own client.
-    const oil_rig_place place{&scene->physics, body->physics_object, vehicle_id, body_index, body->centre_of_mass};
+    const oil_rig_place place{&scene->physics, body != nullptr ? body->physics_object : nullptr, vehicle_id,
+                              body_index, body != nullptr ? body->centre_of_mass : vx_vec3{}};
     if (kind == 2)
         rig->detach_drill_rod(place, m_role.is_authority, nullptr);
     else

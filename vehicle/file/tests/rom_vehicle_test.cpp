@@ -174,7 +174,8 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "sonar_buoy_listen.xml",
                                                        "reactor_barge.xml",
                                                        "water_jet_boat.xml",
-                                                       "water_jet_boat_idle.xml"};
+                                                       "water_jet_boat_idle.xml",
+                                                       "oil_derrick.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
