@@ -25,6 +25,8 @@ constexpr float oil_pi = std::numbers::pi_v<float>;
 constexpr double oil_axis_alignment = 0.9995;
 constexpr double oil_slider_reach = 0.125;
 constexpr double oil_end_reach = 0.25;
+// A rig's joint keeps the string from colliding with the rig's own body.
+constexpr std::int32_t oil_no_collisions = 1;
 
 vx_mat4d oil_frame_at(const vx_mat3& rotation, const vx_vec3d& origin)
 {
@@ -287,7 +289,7 @@ void c_scene_vehicle_component_oil_rig::make_joint(const oil_rig_place& place, v
                 r = r * vx_mat3_rotation_z(oil_pi);
             const vx_mat3 body_side = invert ? o * r * vx_mat3_rotation_z(oil_pi) : o * r;
             fixed_constraint = physics.create_constraint_fixed(place.body, string.body, oil_frame_at(body_side, at),
-                                                               oil_frame_at(r, {}), 0);
+                                                               oil_frame_at(r, {}), oil_no_collisions);
         }
         break;
     case e_oil_component_type::swivel:
@@ -297,12 +299,12 @@ void c_scene_vehicle_component_oil_rig::make_joint(const oil_rig_place& place, v
             if (invert)
                 body_side = body_side * vx_mat3_rotation_x(oil_pi);
             hinge_constraint = physics.create_constraint_hinge(place.body, string.body, oil_frame_at(body_side, at),
-                                                               oil_frame_at(vx_mat3{}, near_end), 0);
+                                                               oil_frame_at(vx_mat3{}, near_end), oil_no_collisions);
         }
         break;
     case e_oil_component_type::connector:
         if (ball_constraint == nullptr)
-            ball_constraint = physics.create_constraint_ball_socket(place.body, string.body, at, near_end, 0);
+            ball_constraint = physics.create_constraint_ball_socket(place.body, string.body, at, near_end, oil_no_collisions);
         break;
     default:
         if (slider_constraint == nullptr)
@@ -318,7 +320,7 @@ void c_scene_vehicle_component_oil_rig::make_joint(const oil_rig_place& place, v
             if (invert)
                 string_side = string_side * vx_mat3_rotation_y(oil_pi);
             slider_constraint = physics.create_constraint_slider(string.body, place.body, oil_frame_at(string_side, {}),
-                                                                 oil_frame_at(o * flip * quarter, at), 0);
+                                                                 oil_frame_at(o * flip * quarter, at), oil_no_collisions);
             physics.set_constraint_slider_angular_limits(slider_constraint, 1.0f, -1.0f);
             if (kind() == e_oil_component_type::well_head)
             {
@@ -514,7 +516,7 @@ void c_scene_vehicle_component_oil_rig::rebuild_drill_rod_constraints(vx_physics
         }
         vx_mat4d string_side = old->frame_b;
         string_side.set_translation({0.0, 0.0, old->frame_b[14] > 0.0 ? half : -half});
-        hinge_constraint = physics->create_constraint_hinge(old->object_a, held->body, old->frame_a, string_side, 0);
+        hinge_constraint = physics->create_constraint_hinge(old->object_a, held->body, old->frame_a, string_side, oil_no_collisions);
         physics->destroy_constraint_hinge(old);
     }
     if (authority && slider_constraint != nullptr && oil_is_slider_kind(kind()))
@@ -527,7 +529,7 @@ void c_scene_vehicle_component_oil_rig::rebuild_drill_rod_constraints(vx_physics
             return;
         }
         slider_constraint =
-            physics->create_constraint_slider(held->body, old->object_b, old->frame_a, old->frame_b, 0);
+            physics->create_constraint_slider(held->body, old->object_b, old->frame_a, old->frame_b, oil_no_collisions);
         physics->destroy_constraint_slider(old);
         physics->set_constraint_slider_angular_limits(slider_constraint, 1.0f, -1.0f);
         if (kind() == e_oil_component_type::well_head)
