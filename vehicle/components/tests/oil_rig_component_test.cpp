@@ -17,7 +17,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -170,6 +172,38 @@ void read_rig(e_archive_mode mode, const vx_array<std::uint8_t>& input, c_scene_
     EXPECT_FALSE(archive.overrun());
 }
 
+// With MV_WRITE_FUZZ_SEEDS set, the component records fuzz target's seeds of the rig kinds it
+// makes (kind 46, the low bits picking a grabber, a rack, a swivel or a well head): the class
+// byte, the flags, then the record in the wire form.
+void write_rig_fuzz_seeds(oil_rig_fixture& f)
+{
+    if (std::getenv("MV_WRITE_FUZZ_SEEDS") == nullptr)
+        return;
+    const e_oil_component_type kinds[4] = {e_oil_component_type::grabber, e_oil_component_type::storage,
+                                           e_oil_component_type::swivel, e_oil_component_type::well_head};
+    for (std::uint8_t low = 0; low < 4; ++low)
+    {
+        auto& rig = f.place(kinds[low]);
+        rig.spawn_rod = low != 1;
+        rig.slider_pos = 0.75f;
+        rig.rps = 2.5f;
+        rig.well_head_anchored = low == 3;
+        rig.anchor_transform.set_translation({5.0, -3.0, 2.0});
+        rig.bore_depth = low == 3 ? 3.5f : 0.0f;
+        rig.drilling_fluid.vol(e_fluid_type::slurry) = 2.0f;
+        rig.oil.vol(e_fluid_type::crude_oil) = 40.0f;
+        vx_archive archive(e_archive_mode::binary, true, e_binary_format::wire);
+        rig.serialise(5u, archive, archive.root());
+        vx_array<std::uint8_t> record;
+        ASSERT_TRUE(archive.copy_output(record));
+        std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/oil_rig_" +
+                               std::to_string(low) + ".bin",
+                           std::ios::binary);
+        seed.put(static_cast<char>((46u << 2) | low)).put(static_cast<char>(5u));
+        seed.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+}
+
 std::string as_text(const vx_array<std::uint8_t>& bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -223,6 +257,8 @@ TEST(OilRigComponent, RecordKeepsSpawnAnchorBoreAndTanks)
         EXPECT_FLOAT_EQ(loaded.oil.vol(e_fluid_type::crude_oil), 60.0f);
         EXPECT_FLOAT_EQ(loaded.oil.vol_total, 60.0f);
         EXPECT_FLOAT_EQ(loaded.fluid.demand, 0.5f);
+        if (mode == e_archive_mode::binary)
+            write_rig_fuzz_seeds(f);
     }
 }
 
