@@ -714,3 +714,44 @@ TEST(OilRigTick, SwivelFillsACoupledPumpjack)
     well.held = nullptr;
     string.holders = {};
 }
+
+TEST(OilRigLinks, ReleasingBeforeTheVehicleGoesDestroysEachJointOnce)
+{
+    oil_rig_fixture f;
+    auto& slider = f.place(e_oil_component_type::slider);
+    auto& swivel = f.place(e_oil_component_type::swivel, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    auto& well = f.place(e_oil_component_type::well_head, {0.0f, -8.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    (void)f.add_string({0.0, 0.0, 2.0}, {0.0, 0.0, 1.0});
+    (void)f.add_string({0.0, -5.0, 0.0}, {0.0, 1.0, 0.0});
+    slider.input_on_off.value = true;
+    swivel.input_on_off.value = true;
+    well.well_head_anchored = true;
+    for (auto* rig : {&slider, &swivel, &well})
+        f.tick(*rig);
+    f.scene.execute_events();
+    ASSERT_FALSE(f.body->constraints.empty());
+    const std::uint32_t joints = f.body->constraints.size();
+    EXPECT_EQ(joints, 4u) << "a slider, a hinge, the well head's slider and anchor";
+    // The vehicle goes: first the links, then the physics release.
+    for (auto* rig : {&slider, &swivel, &well})
+        rig->release_drill_rod_links(&f.scene, f.body);
+    for (auto* rig : {&slider, &swivel, &well})
+        rig->release_physics(f.scene);
+    const std::uint32_t destroyed = f.count<vx_physics_scene::event_destroy_constraint_slider>() +
+                                    f.count<vx_physics_scene::event_destroy_constraint_hinge>() +
+                                    f.count<vx_physics_scene::event_destroy_constraint_fixed>();
+    EXPECT_EQ(destroyed, joints);
+    f.scene.execute_events();
+    EXPECT_TRUE(f.body->constraints.empty());
+    for (const auto& string : f.strings.list)
+    {
+        EXPECT_TRUE(string->body->constraints.empty());
+        EXPECT_EQ(string->holders[0], nullptr);
+        for (const drill_rod_vehicle_constraint& entry : string->vehicle_constraints)
+            EXPECT_EQ(entry.component, nullptr);
+    }
+    f.scene.destroy_box(static_cast<vx_physics_scene_object_box*>(f.body));
+    f.body = nullptr;
+    f.scene.execute_events();
+    f.tick(slider);
+}
