@@ -417,7 +417,8 @@ void c_game_logic::apply_component_drill_rod_constraint(std::uint32_t kind, std:
     if (kind == 2)
         rig->detach_drill_rod(place, m_role.is_authority, nullptr);
     else
-        rig->update_drill_rod_constraints(place, record->drill_rod_state.get(), flag, m_role.is_authority, nullptr);
+        rig->update_drill_rod_constraints(place, record->drill_rod_state.get(), flag, m_role.is_authority,
+                                          nullptr);
 }
 
 void c_game_logic::apply_remove_drill_rod_data(std::uint32_t rod_id)

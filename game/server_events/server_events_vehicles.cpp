@@ -445,7 +445,8 @@ void apply_physics_contact(c_scene_vehicle_body& body,
 
 // Event 171: the rod's live body takes the new transform, then the rigs linked to the rod make
 // their joints anew for its length.
-void apply_drill_rod_rebuild(c_scene& scene, c_object_record& record, const vx_mat4d& transform, bool authority)
+void apply_drill_rod_rebuild(c_scene& scene, c_object_record& record, const vx_mat4d& transform,
+                             bool authority)
 {
     c_scene_object_movable* movable = record.live_object->as_movable();
     if (movable->body != nullptr)

@@ -31,12 +31,14 @@ c_drill_rod_requests::c_drill_rod_requests(c_network_session& session, c_scene& 
 {
 }
 
-void c_drill_rod_requests::drop(const c_network_peer& sender, std::string_view request, std::string_view reason)
+void c_drill_rod_requests::drop(const c_network_peer& sender, std::string_view request,
+                                std::string_view reason)
 {
     ++m_dropped;
     m_log.write(std::string("drill rod request: ") + std::string(request),
-                "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" + std::string(sender.name().view()) +
-                    ") " + std::string(request) + " dropped: " + std::string(reason));
+                "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" +
+                    std::string(sender.name().view()) + ") " + std::string(request) +
+                    " dropped: " + std::string(reason));
 }
 
 bool c_drill_rod_requests::rod_at_storage(const c_scene_vehicle_body& body,
@@ -61,14 +63,15 @@ bool c_drill_rod_requests::rod_at_storage(const c_scene_vehicle_body& body,
     return false;
 }
 
-void c_drill_rod_requests::spawn_rod_storage(const c_network_peer& sender,
-                                             const c_client_to_server_request_spawn_drill_rod_storage& request)
+void c_drill_rod_requests::spawn_rod_storage(
+    const c_network_peer& sender, const c_client_to_server_request_spawn_drill_rod_storage& request)
 {
     const vehicle_registry_record* vehicle = m_scene.vehicle_registry.find(request.vehicle_id);
     const vehicle_local_entry* entry = vehicle != nullptr ? vehicle->entry : nullptr;
     if (entry == nullptr || !entry->is_ready() || !entry->vehicle)
         return drop(sender, "drill rod storage", "the vehicle is not loaded");
-    const c_scene_vehicle_body* body = entry->vehicle->find_body_by_id(static_cast<std::int32_t>(request.body_index));
+    const c_scene_vehicle_body* body =
+        entry->vehicle->find_body_by_id(static_cast<std::int32_t>(request.body_index));
     if (body == nullptr || body->physics_object == nullptr)
         return drop(sender, "drill rod storage", "the body is missing");
     c_scene_vehicle_component_base* component = body->get_component_at_voxel(request.voxel);
@@ -115,7 +118,8 @@ void c_drill_rod_requests::spawn_rod_storage(const c_network_peer& sender,
     }
 }
 
-void c_drill_rod_requests::weld(const c_network_peer& sender, const c_client_to_server_request_weld_drill_rods&)
+void c_drill_rod_requests::weld(const c_network_peer& sender,
+                                const c_client_to_server_request_weld_drill_rods&)
 {
     drop(sender, "drill rod weld", "welding drill rods is not served yet");
 }

@@ -35,7 +35,8 @@ public:
 private:
     void drop(const c_network_peer& sender, std::string_view request, std::string_view reason);
     // Whether a string lies with its ends at the rack's two storage points.
-    [[nodiscard]] bool rod_at_storage(const c_scene_vehicle_body& body, c_scene_vehicle_component_oil_rig& rig) const;
+    [[nodiscard]] bool rod_at_storage(const c_scene_vehicle_body& body,
+                                      c_scene_vehicle_component_oil_rig& rig) const;
 
     c_network_session& m_session;
     c_scene& m_scene;

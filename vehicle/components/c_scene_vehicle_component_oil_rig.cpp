@@ -56,7 +56,7 @@ float oil_finite_or_zero(float value)
 
 // The tank's fields, merged into the port's child of the same name in XML.
 void oil_serialise_tank(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* element,
-                    const char* name, c_fluid_contents& tank)
+                        const char* name, c_fluid_contents& tank)
 {
     if (!context.test_flag(serialise_flag_runtime_state))
         return;
@@ -153,11 +153,12 @@ bool c_scene_vehicle_component_oil_rig::query_definition_flag() const
 void c_scene_vehicle_component_oil_rig::on_connection_changed(const vx_vec3i& node_position,
                                                               std::int32_t node_type, std::int32_t flags)
 {
-    component_mark_logic_links(*this, {&input_on_off, &input_on_off_2, &input_float}, node_position, node_type,
-                               flags);
+    component_mark_logic_links(*this, {&input_on_off, &input_on_off_2, &input_float}, node_position,
+                               node_type, flags);
 }
 
-void c_scene_vehicle_component_oil_rig::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_oil_rig::serialise(std::uint32_t flags, vx_archive& archive,
+                                                  vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     if ((flags & 1u) != 0)
@@ -252,9 +253,12 @@ vx_string c_scene_vehicle_component_oil_rig::format_value(float, std::int32_t de
 void c_scene_vehicle_component_oil_rig::bind_named_parts(c_named_part_context& context)
 {
     owner = &context;
-    const std::pair<sound_source*, const char*> sounds[] = {
-        {&grab_sound, "grab"},         {&slider_sound, "slider"},           {&connect_sound, "connect"},
-        {&drill_spin_sound, "drill_spin"}, {&drill_grind_sound, "drill_grind"}, {&strike_sound, "strike"}};
+    const std::pair<sound_source*, const char*> sounds[] = {{&grab_sound, "grab"},
+                                                            {&slider_sound, "slider"},
+                                                            {&connect_sound, "connect"},
+                                                            {&drill_spin_sound, "drill_spin"},
+                                                            {&drill_grind_sound, "drill_grind"},
+                                                            {&strike_sound, "strike"}};
     for (const auto& [sound, name] : sounds)
     {
         sound->bind(definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
@@ -306,8 +310,8 @@ vx_vec3d c_scene_vehicle_component_oil_rig::joint_check_point(const oil_rig_plac
 {
     const vx_vec3i scale = mirror_flags_to_scale(definition != nullptr ? definition->mirror_flags : 0);
     const vx_vec3 check{0.0f, static_cast<float>(scale.y), 2.0f * static_cast<float>(scale.z)};
-    const vx_vec3d local =
-        vx_vec3d_from_vec3(orientation.to_mat3() * check * 0.25f + oil_to_vec3(voxel_position) * 0.25f - place.centre);
+    const vx_vec3d local = vx_vec3d_from_vec3(orientation.to_mat3() * check * 0.25f +
+                                              oil_to_vec3(voxel_position) * 0.25f - place.centre);
     return place.body != nullptr ? place.body->get_transform().transform_point(local) : local;
 }
 

@@ -121,12 +121,13 @@ public:
     void update_drill_rod_links(bool on_1, bool on_2, float number, const oil_rig_place& place,
                                 c_vehicle_tick_context& context);
     // Links the string with the kind's joint (the joint on the authority only).
-    void update_drill_rod_constraints(const oil_rig_place& place, vehicle_drill_rod_string* string, bool invert,
-                                      bool authority, c_vehicle_tick_context* context);
+    void update_drill_rod_constraints(const oil_rig_place& place, vehicle_drill_rod_string* string,
+                                      bool invert, bool authority, c_vehicle_tick_context* context);
     // Lets go of the held string: its entry removed, then the links released.
     void detach_drill_rod(const oil_rig_place& place, bool authority, c_vehicle_tick_context* context);
     // Holder slots, entry pointers and the handle cleared; on the authority the joint destroyed.
-    void release_drill_rod_links(vx_physics_scene* physics, vx_physics_scene_object* body, bool authority = true);
+    void release_drill_rod_links(vx_physics_scene* physics, vx_physics_scene_object* body,
+                                 bool authority = true);
     // A changed string (weld or cut): the joints made anew for its new length.
     void rebuild_drill_rod_constraints(vx_physics_scene* physics, bool authority);
     // The joint's place along the held string (rod-frame z).
@@ -135,8 +136,8 @@ public:
     // joints stay for the next link step to destroy.
     void forget_string(const vehicle_drill_rod_string* string);
     // Event 172 (1 take, 2 let go) to the peers but the host's own client, then the link.
-    void announce_link(std::uint32_t state, const vehicle_drill_rod_string& string, const oil_rig_place& place,
-                       bool invert, c_vehicle_tick_context& context) const;
+    void announce_link(std::uint32_t state, const vehicle_drill_rod_string& string,
+                       const oil_rig_place& place, bool invert, c_vehicle_tick_context& context) const;
     [[nodiscard]] bool has_kind_joint() const;
 
     // ---- fields, in order -----------------------------------------------------------------------

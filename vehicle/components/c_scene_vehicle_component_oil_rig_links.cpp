@@ -100,7 +100,8 @@ bool c_scene_vehicle_component_oil_rig::has_kind_joint() const
     }
 }
 
-void c_scene_vehicle_component_oil_rig::announce_link(std::uint32_t state, const vehicle_drill_rod_string& string,
+void c_scene_vehicle_component_oil_rig::announce_link(std::uint32_t state,
+                                                      const vehicle_drill_rod_string& string,
                                                       const oil_rig_place& place, bool invert,
                                                       c_vehicle_tick_context& context) const
 {
@@ -139,7 +140,8 @@ void c_scene_vehicle_component_oil_rig::update_drill_rod_links(bool on_1, bool /
     }
 }
 
-void c_scene_vehicle_component_oil_rig::link_storage(const oil_rig_place& place, c_vehicle_tick_context& context)
+void c_scene_vehicle_component_oil_rig::link_storage(const oil_rig_place& place,
+                                                     c_vehicle_tick_context& context)
 {
     if (held != nullptr && fixed_constraint != nullptr)
     {
@@ -167,7 +169,8 @@ void c_scene_vehicle_component_oil_rig::link_storage(const oil_rig_place& place,
                 string->is_carried)
                 continue;
             bool invert = false;
-            if (string->lower_end.distance(first) < oil_end_reach && string->upper_end.distance(second) < oil_end_reach)
+            if (string->lower_end.distance(first) < oil_end_reach &&
+                string->upper_end.distance(second) < oil_end_reach)
                 invert = true;
             else if (!(string->lower_end.distance(second) < oil_end_reach &&
                        string->upper_end.distance(first) < oil_end_reach))
@@ -201,7 +204,8 @@ void c_scene_vehicle_component_oil_rig::link_slider(bool on_1, float number, con
             strings->gather(at, 0.0, candidates);
         for (vehicle_drill_rod_string* string : candidates)
         {
-            if (!oil_usable(string) || oil_distance_to_segment(at, string->lower_end, string->upper_end) >= oil_slider_reach)
+            if (!oil_usable(string) ||
+                oil_distance_to_segment(at, string->lower_end, string->upper_end) >= oil_slider_reach)
                 continue;
             const int lined_up = oil_alignment(*string, axis);
             if (lined_up == 0)
@@ -245,8 +249,8 @@ void c_scene_vehicle_component_oil_rig::link_end(bool on_1, const oil_rig_place&
             strings->gather(at, oil_end_reach, candidates);
         for (vehicle_drill_rod_string* string : candidates)
         {
-            if (!oil_usable(string) ||
-                !(string->lower_end.distance(at) < oil_end_reach || string->upper_end.distance(at) < oil_end_reach))
+            if (!oil_usable(string) || !(string->lower_end.distance(at) < oil_end_reach ||
+                                         string->upper_end.distance(at) < oil_end_reach))
                 continue;
             const int lined_up = is_swivel ? oil_alignment(*string, axis) : 1;
             if (lined_up == 0)
@@ -263,11 +267,12 @@ void c_scene_vehicle_component_oil_rig::link_end(bool on_1, const oil_rig_place&
             announce_link(2, *held, place, held_invert, context);
         detach_drill_rod(place, true, &context);
     }
-    output_on_off.value = is_swivel ? hinge_constraint != nullptr : ball_constraint != nullptr && held != nullptr;
+    output_on_off.value =
+        is_swivel ? hinge_constraint != nullptr : ball_constraint != nullptr && held != nullptr;
 }
 
-void c_scene_vehicle_component_oil_rig::make_joint(const oil_rig_place& place, vehicle_drill_rod_string& string,
-                                                   bool invert)
+void c_scene_vehicle_component_oil_rig::make_joint(const oil_rig_place& place,
+                                                   vehicle_drill_rod_string& string, bool invert)
 {
     vx_physics_scene& physics = *place.physics;
     const vx_mat3 o = orientation.to_mat3();
@@ -288,8 +293,8 @@ void c_scene_vehicle_component_oil_rig::make_joint(const oil_rig_place& place, v
             if (mirror.y < 0)
                 r = r * vx_mat3_rotation_z(oil_pi);
             const vx_mat3 body_side = invert ? o * r * vx_mat3_rotation_z(oil_pi) : o * r;
-            fixed_constraint = physics.create_constraint_fixed(place.body, string.body, oil_frame_at(body_side, at),
-                                                               oil_frame_at(r, {}), oil_no_collisions);
+            fixed_constraint = physics.create_constraint_fixed(
+                place.body, string.body, oil_frame_at(body_side, at), oil_frame_at(r, {}), oil_no_collisions);
         }
         break;
     case e_oil_component_type::swivel:
@@ -298,29 +303,34 @@ void c_scene_vehicle_component_oil_rig::make_joint(const oil_rig_place& place, v
             vx_mat3 body_side = o * vx_mat3_rotation_x(-oil_pi * 0.5f);
             if (invert)
                 body_side = body_side * vx_mat3_rotation_x(oil_pi);
-            hinge_constraint = physics.create_constraint_hinge(place.body, string.body, oil_frame_at(body_side, at),
-                                                               oil_frame_at(vx_mat3{}, near_end), oil_no_collisions);
+            hinge_constraint =
+                physics.create_constraint_hinge(place.body, string.body, oil_frame_at(body_side, at),
+                                                oil_frame_at(vx_mat3{}, near_end), oil_no_collisions);
         }
         break;
     case e_oil_component_type::connector:
         if (ball_constraint == nullptr)
-            ball_constraint = physics.create_constraint_ball_socket(place.body, string.body, at, near_end, oil_no_collisions);
+            ball_constraint = physics.create_constraint_ball_socket(place.body, string.body, at, near_end,
+                                                                    oil_no_collisions);
         break;
     default:
         if (slider_constraint == nullptr)
         {
-            const bool pair = kind() == e_oil_component_type::slider || kind() == e_oil_component_type::grabber;
+            const bool pair =
+                kind() == e_oil_component_type::slider || kind() == e_oil_component_type::grabber;
             vx_mat3 flip;
             if (pair && mirror.z < 0)
                 flip = vx_mat3_rotation_y(oil_pi);
             else if (!pair && mirror.y < 0)
                 flip = vx_mat3_rotation_z(oil_pi);
-            const vx_mat3 quarter = pair ? vx_mat3_rotation_y(oil_pi * 0.5f) : vx_mat3_rotation_z(-oil_pi * 0.5f);
+            const vx_mat3 quarter =
+                pair ? vx_mat3_rotation_y(oil_pi * 0.5f) : vx_mat3_rotation_z(-oil_pi * 0.5f);
             vx_mat3 string_side = vx_mat3_rotation_y(oil_pi * 0.5f);
             if (invert)
                 string_side = string_side * vx_mat3_rotation_y(oil_pi);
-            slider_constraint = physics.create_constraint_slider(string.body, place.body, oil_frame_at(string_side, {}),
-                                                                 oil_frame_at(o * flip * quarter, at), oil_no_collisions);
+            slider_constraint =
+                physics.create_constraint_slider(string.body, place.body, oil_frame_at(string_side, {}),
+                                                 oil_frame_at(o * flip * quarter, at), oil_no_collisions);
             physics.set_constraint_slider_angular_limits(slider_constraint, 1.0f, -1.0f);
             if (kind() == e_oil_component_type::well_head)
             {
@@ -340,8 +350,8 @@ void c_scene_vehicle_component_oil_rig::make_joint(const oil_rig_place& place, v
     }
 }
 
-void c_scene_vehicle_component_oil_rig::hold_string(vehicle_drill_rod_string& string, const oil_rig_place& place,
-                                                    bool invert)
+void c_scene_vehicle_component_oil_rig::hold_string(vehicle_drill_rod_string& string,
+                                                    const oil_rig_place& place, bool invert)
 {
     held = &string;
     held_invert = invert;
@@ -361,7 +371,8 @@ void c_scene_vehicle_component_oil_rig::hold_string(vehicle_drill_rod_string& st
             slots[1]->primary_holder = false;
         }
     }
-    if (drill_rod_vehicle_constraint* entry = string.find_entry(place.vehicle_id, place.body_id, voxel_position))
+    if (drill_rod_vehicle_constraint* entry =
+            string.find_entry(place.vehicle_id, place.body_id, voxel_position))
     {
         entry->component = this;
         return;
@@ -433,7 +444,8 @@ void c_scene_vehicle_component_oil_rig::detach_drill_rod(const oil_rig_place& pl
 }
 
 void c_scene_vehicle_component_oil_rig::release_drill_rod_links(vx_physics_scene* physics,
-                                                                vx_physics_scene_object* /*body*/, bool authority)
+                                                                vx_physics_scene_object* /*body*/,
+                                                                bool authority)
 {
     if (held != nullptr)
     {
@@ -501,7 +513,8 @@ void c_scene_vehicle_component_oil_rig::forget_string(const vehicle_drill_rod_st
     primary_holder = false;
 }
 
-void c_scene_vehicle_component_oil_rig::rebuild_drill_rod_constraints(vx_physics_scene* physics, bool authority)
+void c_scene_vehicle_component_oil_rig::rebuild_drill_rod_constraints(vx_physics_scene* physics,
+                                                                      bool authority)
 {
     if (held == nullptr || held->body == nullptr || physics == nullptr)
         return;
@@ -516,7 +529,8 @@ void c_scene_vehicle_component_oil_rig::rebuild_drill_rod_constraints(vx_physics
         }
         vx_mat4d string_side = old->frame_b;
         string_side.set_translation({0.0, 0.0, old->frame_b[14] > 0.0 ? half : -half});
-        hinge_constraint = physics->create_constraint_hinge(old->object_a, held->body, old->frame_a, string_side, oil_no_collisions);
+        hinge_constraint = physics->create_constraint_hinge(old->object_a, held->body, old->frame_a,
+                                                            string_side, oil_no_collisions);
         physics->destroy_constraint_hinge(old);
     }
     if (authority && slider_constraint != nullptr && oil_is_slider_kind(kind()))
@@ -528,8 +542,8 @@ void c_scene_vehicle_component_oil_rig::rebuild_drill_rod_constraints(vx_physics
             physics->destroy_constraint_slider(old);
             return;
         }
-        slider_constraint =
-            physics->create_constraint_slider(held->body, old->object_b, old->frame_a, old->frame_b, oil_no_collisions);
+        slider_constraint = physics->create_constraint_slider(held->body, old->object_b, old->frame_a,
+                                                              old->frame_b, oil_no_collisions);
         physics->destroy_constraint_slider(old);
         physics->set_constraint_slider_angular_limits(slider_constraint, 1.0f, -1.0f);
         if (kind() == e_oil_component_type::well_head)

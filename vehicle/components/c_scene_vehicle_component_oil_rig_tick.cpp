@@ -35,8 +35,8 @@ constexpr std::uint32_t oil_all_fluids = 0x3ffu;
 constexpr std::int32_t oil_request_segment_limit = 255;
 // The well head's five probe points (component space) and how far each ray reaches down.
 constexpr std::array<vx_vec3d, 5> oil_anchor_probes{vx_vec3d{-1.0, -3.0, 0.0}, vx_vec3d{1.0, -3.0, 0.0},
-                                                vx_vec3d{0.0, -3.0, -1.0}, vx_vec3d{0.0, -3.0, 1.0},
-                                                vx_vec3d{0.0, -3.0, 0.0}};
+                                                    vx_vec3d{0.0, -3.0, -1.0}, vx_vec3d{0.0, -3.0, 1.0},
+                                                    vx_vec3d{0.0, -3.0, 0.0}};
 constexpr std::int32_t oil_static_object_flag = 1;
 
 bool oil_tick_authority(const c_vehicle_tick_context& context)
@@ -97,8 +97,8 @@ void c_scene_vehicle_component_oil_rig::slider_sound_step(const vx_vec3d& at, fl
 
 void c_scene_vehicle_component_oil_rig::simulate_tick(c_vehicle_tick_context& context)
 {
-    const oil_rig_place place{context.physics_scene, context.body_object, context.vehicle_id, context.body_index,
-                              context.centre_of_mass};
+    const oil_rig_place place{context.physics_scene, context.body_object, context.vehicle_id,
+                              context.body_index, context.centre_of_mass};
     const bool working = damage == 0;
     const bool on_1 = working && input_on_off.value;
     const bool on_2 = working && input_on_off_2.value;
@@ -200,7 +200,8 @@ void c_scene_vehicle_component_oil_rig::tick_grabber(const oil_rig_place& place,
     candidates.clear_keeping_storage();
 }
 
-void c_scene_vehicle_component_oil_rig::tick_driver(const oil_rig_place& place, c_vehicle_tick_context& context)
+void c_scene_vehicle_component_oil_rig::tick_driver(const oil_rig_place& place,
+                                                    c_vehicle_tick_context& context)
 {
     if (held != nullptr && held->body != nullptr && place.physics != nullptr)
     {
@@ -236,7 +237,8 @@ void c_scene_vehicle_component_oil_rig::tick_driver(const oil_rig_place& place, 
         input_torque.exchange(5000.0f, rps, rps);
     rps = std::clamp(oil_tick_finite(rps), -max_rps, max_rps);
     if (slider_constraint != nullptr && place.physics != nullptr)
-        place.physics->set_constraint_slider_power_angular(slider_constraint, true, 10000.0f, -rps * d * oil_two_pi);
+        place.physics->set_constraint_slider_power_angular(slider_constraint, true, 10000.0f,
+                                                           -rps * d * oil_two_pi);
     drive_angle += d * rps * oil_two_pi / 60.0f;
     if (drive_angle > oil_two_pi)
         drive_angle -= oil_two_pi;
@@ -268,23 +270,27 @@ void c_scene_vehicle_component_oil_rig::tick_swivel(c_vehicle_tick_context& /*co
     if (fluid.is_linked() && fluid_2.is_linked())
     {
         const float dp = fluid_2.pressure_at(point) - fluid.pressure_at(point);
-        fluid.exchange_with_tank(point, well->drilling_fluid, free, dp, 1.0f, true, false, oil_all_fluids, record);
+        fluid.exchange_with_tank(point, well->drilling_fluid, free, dp, 1.0f, true, false, oil_all_fluids,
+                                 record);
         fluid_2.exchange_with_tank(point, well->drilling_fluid, free, -dp, fill * fill * 0.5f, false, true,
                                    oil_all_fluids, record);
     }
     else if (fluid.is_linked())
     {
-        fluid.exchange_with_tank(point, well->drilling_fluid, free, fill, 1.0f, true, false, oil_all_fluids, record);
+        fluid.exchange_with_tank(point, well->drilling_fluid, free, fill, 1.0f, true, false, oil_all_fluids,
+                                 record);
     }
     else if (fluid_2.is_linked())
     {
-        fluid_2.exchange_with_tank(point, well->drilling_fluid, free, fill, 1.0f, false, true, oil_all_fluids, record);
+        fluid_2.exchange_with_tank(point, well->drilling_fluid, free, fill, 1.0f, false, true, oil_all_fluids,
+                                   record);
     }
     swivel_oil_jet(*well, vx_vec3d{});
     swivel_oil_transfer(*well);
 }
 
-void c_scene_vehicle_component_oil_rig::swivel_oil_jet(c_scene_vehicle_component_oil_rig& well, const vx_vec3d&)
+void c_scene_vehicle_component_oil_rig::swivel_oil_jet(c_scene_vehicle_component_oil_rig& well,
+                                                       const vx_vec3d&)
 {
     const vehicle_oil_deposit found = well.deposit;
     const float s = found && found.capacity > 0.0f
@@ -313,8 +319,10 @@ void c_scene_vehicle_component_oil_rig::swivel_oil_jet(c_scene_vehicle_component
     const float u = random_unit() * 0.2f - 0.1f;
     const float v = random_unit() * 0.5f;
     const float w = random_unit() * 0.2f - 0.1f;
-    const vx_vec3 velocity = vx_vec3_from_vec3d(frame.transform_direction(vx_vec3d{u, -1.0f - v, w})) * (s * 2.0f);
-    const vx_vec3d offset{random_unit() * 0.25 - 0.125, random_unit() * 0.25 - 0.125, random_unit() * 0.25 - 0.125};
+    const vx_vec3 velocity =
+        vx_vec3_from_vec3d(frame.transform_direction(vx_vec3d{u, -1.0f - v, w})) * (s * 2.0f);
+    const vx_vec3d offset{random_unit() * 0.25 - 0.125, random_unit() * 0.25 - 0.125,
+                          random_unit() * 0.25 - 0.125};
     if (oil_jet)
         particle_strip_extend(*oil_jet, at + offset, velocity, s * 3.0f, 1, colour);
     *found.amount = std::max(*found.amount - 1.0f, 0.0f);
@@ -328,9 +336,9 @@ void c_scene_vehicle_component_oil_rig::swivel_oil_transfer(c_scene_vehicle_comp
         return;
     const float length = pump->definition->constraint_range_of_motion;
     const vx_vec3i mirror = mirror_flags_to_scale(pump->definition->mirror_flags);
-    const float capacity =
-        inverse_lerp_clamped(static_cast<float>(mirror.y) * pump->pump_position, -0.5f * length, 0.5f * length) *
-        10.0f;
+    const float capacity = inverse_lerp_clamped(static_cast<float>(mirror.y) * pump->pump_position,
+                                                -0.5f * length, 0.5f * length) *
+                           10.0f;
     float& crude = well.oil.vol(e_fluid_type::crude_oil);
     const float amount = std::min(capacity - pump->contained_volume.vol_total, crude);
     if (!(amount > 0.0f))
@@ -374,8 +382,8 @@ void c_scene_vehicle_component_oil_rig::tick_well_head(const oil_rig_place& plac
                     if (slider_constraint != nullptr && place.physics != nullptr)
                     {
                         const float half = static_cast<float>(held->half_length());
-                        place.physics->set_constraint_slider_linear_limits(slider_constraint, half - bore_depth,
-                                                                           half + 1.0f);
+                        place.physics->set_constraint_slider_linear_limits(slider_constraint,
+                                                                           half - bore_depth, half + 1.0f);
                     }
                 }
             }
@@ -419,7 +427,8 @@ void c_scene_vehicle_component_oil_rig::tick_well_head(const oil_rig_place& plac
     output_float_2.value = bore_depth;
 }
 
-void c_scene_vehicle_component_oil_rig::anchor_well_head(const oil_rig_place& place, c_vehicle_tick_context& context)
+void c_scene_vehicle_component_oil_rig::anchor_well_head(const oil_rig_place& place,
+                                                         c_vehicle_tick_context& context)
 {
     const vx_mat4d frame = world_frame(place);
     // The down axis (0, -1, 0) turned, dotted with the world's down.
@@ -437,8 +446,8 @@ void c_scene_vehicle_component_oil_rig::anchor_well_head(const oil_rig_place& pl
     }
     const vx_mat4d transform = place.body->get_transform();
     if (fixed_constraint == nullptr)
-        fixed_constraint =
-            place.physics->create_constraint_fixed(place.body, place.physics->default_box(), vx_mat4d{}, transform, 0);
+        fixed_constraint = place.physics->create_constraint_fixed(place.body, place.physics->default_box(),
+                                                                  vx_mat4d{}, transform, 0);
     joint_scene = place.physics;
     anchor_transform = transform;
     well_head_anchored = true;

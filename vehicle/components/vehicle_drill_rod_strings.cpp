@@ -80,8 +80,8 @@ vehicle_drill_rod_string::~vehicle_drill_rod_string()
     }
 }
 
-drill_rod_vehicle_constraint* vehicle_drill_rod_string::find_entry(std::uint32_t vehicle_id,
-                                                                   std::uint32_t body_id, const vx_vec3i& voxel)
+drill_rod_vehicle_constraint*
+vehicle_drill_rod_string::find_entry(std::uint32_t vehicle_id, std::uint32_t body_id, const vx_vec3i& voxel)
 {
     for (drill_rod_vehicle_constraint& entry : vehicle_constraints)
     {

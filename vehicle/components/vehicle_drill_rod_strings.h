@@ -87,7 +87,8 @@ public:
     virtual ~vehicle_drill_rod_strings() = default;
     // Empties `out`, then appends every string whose middle lies within 5 x its segments + `slack`
     // metres of the point.
-    virtual void gather(const vx_vec3d& point, double slack, vx_ring_array<vehicle_drill_rod_string*>& out) = 0;
+    virtual void gather(const vx_vec3d& point, double slack,
+                        vx_ring_array<vehicle_drill_rod_string*>& out) = 0;
     // Every string, in the world's order.
     [[nodiscard]] virtual std::uint32_t string_count() const = 0;
     [[nodiscard]] virtual vehicle_drill_rod_string* string_at(std::uint32_t index) = 0;

@@ -32,8 +32,9 @@ public:
     }
     // An oil rig takes (mode 1) or lets go of (mode 2) a drill-rod string: event 172 for every
     // joined peer except the host's own client, which applied it already.
-    virtual void push_drill_rod_constraint(std::uint32_t mode, std::uint32_t pseudo_id, std::uint32_t vehicle_id,
-                                           std::uint32_t body_id, const vx_vec3i& voxel, bool invert)
+    virtual void push_drill_rod_constraint(std::uint32_t mode, std::uint32_t pseudo_id,
+                                           std::uint32_t vehicle_id, std::uint32_t body_id,
+                                           const vx_vec3i& voxel, bool invert)
     {
         (void)mode;
         (void)pseudo_id;

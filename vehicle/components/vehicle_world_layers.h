@@ -5,8 +5,8 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/drill_registration.h"
-#include "vehicle/components/vehicle_drill_rod_strings.h"
 #include "vehicle/components/hopper_zone.h"
+#include "vehicle/components/vehicle_drill_rod_strings.h"
 #include "vehicle/components/vehicle_headset_endpoints.h"
 #include "vehicle/components/vehicle_tool_record.h"
 

@@ -484,8 +484,8 @@ void attach_request_drill_rod_storage(const attach_body_list& bodies, std::uint3
 }
 
 // Step 16: a client links each rig an attachment entry of a world string (with a body) names.
-void attach_join_drill_rods(const attach_body_list& bodies, std::uint32_t vehicle_id, vx_physics_scene* physics,
-                            vehicle_drill_rod_strings& strings)
+void attach_join_drill_rods(const attach_body_list& bodies, std::uint32_t vehicle_id,
+                            vx_physics_scene* physics, vehicle_drill_rod_strings& strings)
 {
     for (std::uint32_t i = 0; i < strings.string_count(); ++i)
     {

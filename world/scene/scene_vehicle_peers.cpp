@@ -108,8 +108,10 @@ void scene_vehicle_peers::push_drill_rod_constraint(std::uint32_t mode, std::uin
                                                                                       [&](auto& copy)
                                                                                       {
                                                                                           copy.id_a = mode;
-                                                                                          copy.id_b = pseudo_id;
-                                                                                          copy.id_c = vehicle_id;
+                                                                                          copy.id_b =
+                                                                                              pseudo_id;
+                                                                                          copy.id_c =
+                                                                                              vehicle_id;
                                                                                           copy.id_d = body_id;
                                                                                           copy.voxel = voxel;
                                                                                           copy.state = invert;

@@ -586,7 +586,8 @@ TEST_F(DrillRodAppliers, AJointListIsAssignedToTheRodAndTheRigsHoldingIt)
     auto& other_rig = rig.place<c_scene_vehicle_component_oil_rig>({9, 0, 0});
     // Both rigs linked as the link step leaves them.
     vehicle_drill_rod_string other_rod;
-    rod.drill_rod_state->vehicle_constraints.push_back({rig_voxel, applier_rig::vehicle, 0, true, true, &oil_rig});
+    rod.drill_rod_state->vehicle_constraints.push_back(
+        {rig_voxel, applier_rig::vehicle, 0, true, true, &oil_rig});
     oil_rig.held = rod.drill_rod_state.get();
     other_rod.vehicle_constraints.push_back({{9, 0, 0}, applier_rig::vehicle, 0, false, false, &other_rig});
     other_rig.held = &other_rod;

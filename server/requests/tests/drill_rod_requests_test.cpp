@@ -33,7 +33,8 @@ protected:
         arguments.vehicle_id = record.id;
         auto vehicle = vx_make_owned<c_scene_vehicle>(vx_mat4d());
         body = vehicle->bodies.push_back(vx_make_owned<c_scene_vehicle_body>(1)).get();
-        body->physics_object = scene.physics.create_box({0.0, 5.0, 0.0}, {1.0f, 1.0f, 1.0f}, 0.0f, 0, 0, false, false);
+        body->physics_object =
+            scene.physics.create_box({0.0, 5.0, 0.0}, {1.0f, 1.0f, 1.0f}, 0.0f, 0, 0, false, false);
         scene.physics.execute_events();
         entry = scene.vehicles.add_vehicle(arguments, std::move(vehicle));
         ASSERT_NE(entry, nullptr);
@@ -115,7 +116,8 @@ TEST_F(DrillRodRequests, TheServersOwnClientGetsOneRodForARack)
     for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
     {
         EXPECT_EQ(count_events(peer, c_server_to_client_event_component_drill_rod_constraint::kind_id), 1u);
-        EXPECT_EQ(count_events(peer, c_server_to_client_event_add_object::kind_id), peer == server_peer ? 0u : 1u);
+        EXPECT_EQ(count_events(peer, c_server_to_client_event_add_object::kind_id),
+                  peer == server_peer ? 0u : 1u);
     }
     const auto* link = static_cast<const c_server_to_client_event_component_drill_rod_constraint*>(
         session.find_peer(plain_peer)->update_message->events.back().get());

@@ -42,7 +42,8 @@ std::vector<heard_link> links_heard(c_server_test_client& client)
         {
             if (event->type_id != c_server_to_client_event_component_drill_rod_constraint::kind_id)
                 continue;
-            const auto& e = static_cast<const c_server_to_client_event_component_drill_rod_constraint&>(*event);
+            const auto& e =
+                static_cast<const c_server_to_client_event_component_drill_rod_constraint&>(*event);
             links.push_back({e.id_a, e.id_b, e.id_c, e.voxel});
         }
     }
@@ -73,7 +74,8 @@ std::size_t derrick_count(const std::string& text, const std::string& what)
 std::size_t saved_rods(const std::string& scene)
 {
     std::size_t rods = 0;
-    for (std::size_t at = scene.find("<object "); at != std::string::npos; at = scene.find("<object ", at + 1))
+    for (std::size_t at = scene.find("<object "); at != std::string::npos;
+         at = scene.find("<object ", at + 1))
         rods += attribute_in_tag(scene, at, "type") == "73" ? 1 : 0;
     return rods;
 }
@@ -121,7 +123,8 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     ASSERT_TRUE(pump_all([&] { return heard(0, rack_voxel); })) << m_server->output();
     ASSERT_EQ(rods_added(admin()).size(), 1u);
     const std::uint32_t rod = rods_added(admin()).front();
-    ASSERT_TRUE(pump_all([&] { return heard(1, slider_voxel) && heard(2, rack_voxel); })) << m_server->output();
+    ASSERT_TRUE(pump_all([&] { return heard(1, slider_voxel) && heard(2, rack_voxel); }))
+        << m_server->output();
     for (const heard_link& link : links_heard(admin()))
         EXPECT_EQ(link.rod, rod);
 

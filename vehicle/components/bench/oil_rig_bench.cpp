@@ -47,7 +47,10 @@ public:
                 out.push_back(string.get());
         }
     }
-    [[nodiscard]] std::uint32_t string_count() const override { return static_cast<std::uint32_t>(list.size()); }
+    [[nodiscard]] std::uint32_t string_count() const override
+    {
+        return static_cast<std::uint32_t>(list.size());
+    }
     [[nodiscard]] vehicle_drill_rod_string* string_at(std::uint32_t i) override { return list.at(i).get(); }
     [[nodiscard]] vehicle_oil_deposit find_oil_deposit(const vx_vec3d&) override { return {&amount, 1.0e9f}; }
 
@@ -85,8 +88,8 @@ c_component_definition bench_rig_definition(e_oil_component_type kind, const vx_
     return definition;
 }
 
-vehicle_drill_rod_string& bench_string(bench_strings& strings, vx_physics_scene& scene, const vx_vec3d& middle,
-                                       const vx_vec3d& direction)
+vehicle_drill_rod_string& bench_string(bench_strings& strings, vx_physics_scene& scene,
+                                       const vx_vec3d& middle, const vx_vec3d& direction)
 {
     auto& string = *strings.list.emplace_back(std::make_unique<vehicle_drill_rod_string>());
     string.pseudo_id = static_cast<std::uint32_t>(strings.list.size());
@@ -111,16 +114,16 @@ void BM_OilRigTick(benchmark::State& state)
     vx_physics_scene scene;
     scene.init_world();
     bench_layers layers;
-    const e_oil_component_type kinds[7] = {e_oil_component_type::slider,    e_oil_component_type::grabber,
-                                           e_oil_component_type::storage,   e_oil_component_type::driver,
-                                           e_oil_component_type::swivel,    e_oil_component_type::well_head,
+    const e_oil_component_type kinds[7] = {e_oil_component_type::slider,   e_oil_component_type::grabber,
+                                           e_oil_component_type::storage,  e_oil_component_type::driver,
+                                           e_oil_component_type::swivel,   e_oil_component_type::well_head,
                                            e_oil_component_type::connector};
     std::deque<c_component_definition> definitions;
     for (const e_oil_component_type kind : kinds)
     {
         const bool vertical = kind == e_oil_component_type::swivel || kind == e_oil_component_type::well_head;
-        definitions.push_back(bench_rig_definition(kind, vertical ? vx_vec3{0.0f, 1.0f, 0.0f}
-                                                                  : vx_vec3{0.0f, 0.0f, 1.0f}));
+        definitions.push_back(
+            bench_rig_definition(kind, vertical ? vx_vec3{0.0f, 1.0f, 0.0f} : vx_vec3{0.0f, 0.0f, 1.0f}));
     }
     std::deque<c_scene_vehicle_component_oil_rig> rigs;
     std::vector<bench_rig> placed;
@@ -130,8 +133,9 @@ void BM_OilRigTick(benchmark::State& state)
         // The held string along z through the slider, grabber and driver, the racked one beside.
         (void)bench_string(layers.strings, scene, {x, 0.0, 0.0}, {0.0, 0.0, 1.0});
         (void)bench_string(layers.strings, scene, {x + 10.0, 0.0, 0.0}, {0.0, 0.0, 1.0});
-        const vx_vec3d places[7] = {{x, 0.0, -2.0}, {x, 0.0, 0.0},      {x + 10.0, 0.0, 0.0}, {x, 0.0, 2.0},
-                                    {x + 20.0, 0.0, 0.0}, {x + 20.0, -8.0, 0.0}, {x, 0.0, 5.1}};
+        const vx_vec3d places[7] = {{x, 0.0, -2.0}, {x, 0.0, 0.0},        {x + 10.0, 0.0, 0.0},
+                                    {x, 0.0, 2.0},  {x + 20.0, 0.0, 0.0}, {x + 20.0, -8.0, 0.0},
+                                    {x, 0.0, 5.1}};
         for (int k = 0; k < 7; ++k)
         {
             c_scene_vehicle_component_oil_rig& rig = rigs.emplace_back();
@@ -140,7 +144,8 @@ void BM_OilRigTick(benchmark::State& state)
             rig.register_ports();
             rig.input_on_off.value = true;
             rig.input_float.value = 0.05f;
-            vx_physics_scene_object* body = scene.create_box(places[k], {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+            vx_physics_scene_object* body =
+                scene.create_box(places[k], {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
             placed.push_back({&rig, body});
         }
     }

@@ -235,11 +235,12 @@ c_component_definition& fuzz_oil_rig_definition(std::uint32_t index)
             component_definition_builder builder(59);
             using mode = e_logic_node_mode;
             using type = e_logic_node_type;
-            for (const auto& [m, t] : {std::pair{mode::input, type::on_off}, std::pair{mode::input, type::on_off},
-                                       std::pair{mode::output, type::on_off}, std::pair{mode::output, type::on_off},
-                                       std::pair{mode::input, type::number}, std::pair{mode::output, type::number},
-                                       std::pair{mode::output, type::number}, std::pair{mode::input, type::fluid},
-                                       std::pair{mode::input, type::fluid}, std::pair{mode::input, type::power}})
+            for (const auto& [m, t] :
+                 {std::pair{mode::input, type::on_off}, std::pair{mode::input, type::on_off},
+                  std::pair{mode::output, type::on_off}, std::pair{mode::output, type::on_off},
+                  std::pair{mode::input, type::number}, std::pair{mode::output, type::number},
+                  std::pair{mode::output, type::number}, std::pair{mode::input, type::fluid},
+                  std::pair{mode::input, type::fluid}, std::pair{mode::input, type::power}})
                 builder.logic_node({0, 0, 0}, m, t);
             made[i] = builder.take();
             made[i].oil_component_type = rig_types[i];

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <limits>
@@ -48,7 +48,10 @@ public:
                 out.push_back(string.get());
         }
     }
-    [[nodiscard]] std::uint32_t string_count() const override { return static_cast<std::uint32_t>(list.size()); }
+    [[nodiscard]] std::uint32_t string_count() const override
+    {
+        return static_cast<std::uint32_t>(list.size());
+    }
     [[nodiscard]] vehicle_drill_rod_string* string_at(std::uint32_t i) override { return list.at(i).get(); }
     [[nodiscard]] vehicle_oil_deposit find_oil_deposit(const vx_vec3d&) override
     {
@@ -108,7 +111,8 @@ struct oil_rig_fixture
         return rig;
     }
     // A string of the segments whose axis (local z) is `direction`, its middle at `middle`.
-    vehicle_drill_rod_string& add_string(const vx_vec3d& middle, vx_vec3d direction, std::int32_t segments = 1)
+    vehicle_drill_rod_string& add_string(const vx_vec3d& middle, vx_vec3d direction,
+                                         std::int32_t segments = 1)
     {
         auto string = std::make_unique<vehicle_drill_rod_string>();
         direction = direction * (1.0 / direction.length());
@@ -117,7 +121,8 @@ struct oil_rig_fixture
         const double half = string->half_length();
         string->lower_end = middle - direction * half;
         string->upper_end = middle + direction * half;
-        string->body = scene.create_box(middle, {0.1f, 0.1f, static_cast<float>(half)}, 600.0f, 0, 0, false, false);
+        string->body =
+            scene.create_box(middle, {0.1f, 0.1f, static_cast<float>(half)}, 600.0f, 0, 0, false, false);
         vx_mat4d transform;
         transform.set_rotation(vx_mat3_rotation_z_to(vx_vec3_from_vec3d(direction)));
         transform.set_translation(middle);
@@ -163,7 +168,8 @@ vx_array<std::uint8_t> write_rig(e_archive_mode mode, c_scene_vehicle_component_
     return output;
 }
 
-void read_rig(e_archive_mode mode, const vx_array<std::uint8_t>& input, c_scene_vehicle_component_oil_rig& rig)
+void read_rig(e_archive_mode mode, const vx_array<std::uint8_t>& input,
+              c_scene_vehicle_component_oil_rig& rig)
 {
     vx_archive archive(mode, false);
     ASSERT_TRUE(archive.load_input(input));
@@ -196,8 +202,9 @@ void write_rig_fuzz_seeds(oil_rig_fixture& f)
         rig.serialise(5u, archive, archive.root());
         vx_array<std::uint8_t> record;
         ASSERT_TRUE(archive.copy_output(record));
-        std::ofstream seed(std::string(MV_SOURCE_DIR) + "/vehicle/components/fuzz/component_records/oil_rig_" +
-                               std::to_string(low) + ".bin",
+        std::ofstream seed(std::string(MV_SOURCE_DIR) +
+                               "/vehicle/components/fuzz/component_records/oil_rig_" + std::to_string(low) +
+                               ".bin",
                            std::ios::binary);
         seed.put(static_cast<char>((46u << 2) | low)).put(static_cast<char>(5u));
         seed.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
@@ -274,15 +281,17 @@ TEST(OilRigComponent, BadSavedValuesReadSafe)
         bool identity;
     };
     const bad_case cases[] = {
-        {"not finite", R"(slider_pos="nan" rps="inf" well_head_bore_depth="-inf">)"
-                       R"(<well_head_constraint_transform 31="nan"/>)",
+        {"not finite",
+         R"(slider_pos="nan" rps="inf" well_head_bore_depth="-inf">)"
+         R"(<well_head_constraint_transform 31="nan"/>)",
          0.0f, 0.0f, 0.0f, true},
         {"rps beyond 5, bore below 0", R"(rps="-40" well_head_bore_depth="-2">)", 0.0f, -5.0f, 0.0f, true},
-        {"a scaled transform", R"(><well_head_constraint_transform 00="2" 11="2" 22="2" 30="1"/>)", 0.0f, 0.0f,
-         0.0f, true},
-        {"a mirrored transform", R"(><well_head_constraint_transform 00="-1" 30="1"/>)", 0.0f, 0.0f, 0.0f, true},
-        {"a rigid transform", R"(><well_head_constraint_transform 00="0" 02="-1" 20="1" 22="0" 30="1"/>)", 0.0f,
-         0.0f, 0.0f, false},
+        {"a scaled transform", R"(><well_head_constraint_transform 00="2" 11="2" 22="2" 30="1"/>)", 0.0f,
+         0.0f, 0.0f, true},
+        {"a mirrored transform", R"(><well_head_constraint_transform 00="-1" 30="1"/>)", 0.0f, 0.0f, 0.0f,
+         true},
+        {"a rigid transform", R"(><well_head_constraint_transform 00="0" 02="-1" 20="1" 22="0" 30="1"/>)",
+         0.0f, 0.0f, 0.0f, false},
     };
     for (const bad_case& c : cases)
     {
@@ -318,14 +327,15 @@ TEST(OilRigLinks, WhoTakesAString)
         bool takes;
     };
     const take_case cases[] = {
-        {"storage takes a one-segment rod between its points", e_oil_component_type::storage, 1, 0.0, false, false,
-         true},
+        {"storage takes a one-segment rod between its points", e_oil_component_type::storage, 1, 0.0, false,
+         false, true},
         {"storage refuses two segments", e_oil_component_type::storage, 2, 0.0, false, false, false},
         {"storage refuses a carried rod", e_oil_component_type::storage, 1, 0.0, true, false, false},
         {"storage refuses a rod another holds", e_oil_component_type::storage, 1, 0.0, false, true, false},
         {"grabber 1 degree off takes", e_oil_component_type::grabber, 1, 1.0, false, false, true},
         {"grabber 2 degrees off refuses", e_oil_component_type::grabber, 1, 2.0, false, false, false},
-        {"slider takes a rod the other way round", e_oil_component_type::slider, 1, 180.0, false, false, true},
+        {"slider takes a rod the other way round", e_oil_component_type::slider, 1, 180.0, false, false,
+         true},
         {"unanchored well head never takes", e_oil_component_type::well_head, 1, 0.0, false, false, false},
     };
     for (const take_case& c : cases)
@@ -343,7 +353,8 @@ TEST(OilRigLinks, WhoTakesAString)
         f.tick(rig);
         EXPECT_EQ(rig.held == &string, c.takes);
         EXPECT_EQ(rig.output_on_off.value, c.takes);
-        const std::uint32_t joints = c.kind == e_oil_component_type::storage ? f.count<fixed>() : f.count<slider>();
+        const std::uint32_t joints =
+            c.kind == e_oil_component_type::storage ? f.count<fixed>() : f.count<slider>();
         EXPECT_EQ(joints, c.takes ? 1u : 0u);
         ASSERT_EQ(f.services.drill_rod_links.size(), c.takes ? 1u : 0u);
         if (!c.takes)
@@ -356,7 +367,8 @@ TEST(OilRigLinks, WhoTakesAString)
         EXPECT_EQ(link.invert, c.tilt_degrees > 90.0);
         ASSERT_EQ(string.vehicle_constraints.size(), 1u);
         EXPECT_EQ(string.vehicle_constraints.at(0).component, &rig);
-        EXPECT_EQ(string.vehicle_constraints.at(0).storage_constraint, c.kind == e_oil_component_type::storage);
+        EXPECT_EQ(string.vehicle_constraints.at(0).storage_constraint,
+                  c.kind == e_oil_component_type::storage);
     }
 }
 
@@ -475,7 +487,8 @@ TEST(OilRigTick, GrabberWeldsTheStringEndToEnd)
     EXPECT_TRUE(grabber.output_on_off_2.value);
     ASSERT_EQ(f.services.requests.size(), 1u);
     ASSERT_EQ(f.services.requests.front()->type, 102u);
-    const auto& weld = static_cast<const c_client_to_server_request_weld_drill_rods&>(*f.services.requests.front());
+    const auto& weld =
+        static_cast<const c_client_to_server_request_weld_drill_rods&>(*f.services.requests.front());
     EXPECT_EQ(weld.object_id_a, held.pseudo_id);
     EXPECT_EQ(weld.object_id_b, other.pseudo_id);
     EXPECT_EQ(weld.value_a, 1u);
@@ -576,7 +589,8 @@ TEST(OilRigTick, WellHeadBoresOnlyWithSlurry)
         w.well->drilling_fluid.vol(e_fluid_type::slurry) = c.slurry;
         w.f.tick(*w.well);
         EXPECT_FLOAT_EQ(w.well->bore_depth, c.bores ? 0.001f : 0.0f);
-        EXPECT_FLOAT_EQ(w.well->drilling_fluid.vol(e_fluid_type::slurry), c.bores ? c.slurry - 0.05f : c.slurry);
+        EXPECT_FLOAT_EQ(w.well->drilling_fluid.vol(e_fluid_type::slurry),
+                        c.bores ? c.slurry - 0.05f : c.slurry);
         const angular_power* power = w.f.last<angular_power>();
         ASSERT_NE(power, nullptr);
         EXPECT_FLOAT_EQ(power->maximum, c.brake);
@@ -633,8 +647,8 @@ TEST(OilRigTick, WellHeadAnchorsOnlyUprightOverStaticGround)
         SCOPED_TRACE(c.name);
         oil_rig_fixture f;
         auto& well = f.place(e_oil_component_type::well_head, {}, {0.0f, 1.0f, 0.0f});
-        (void)f.scene.create_box({0.0, -3.5, 0.0}, {5.0f, 0.25f, 5.0f}, c.ground_static ? 0.0f : 50.0f, 0, 0, false,
-                                 false);
+        (void)f.scene.create_box({0.0, -3.5, 0.0}, {5.0f, 0.25f, 5.0f}, c.ground_static ? 0.0f : 50.0f, 0, 0,
+                                 false, false);
         vx_mat4d tilted;
         tilted.set_rotation(vx_mat3_rotation_x(c.slope_degrees * static_cast<float>(degree)));
         f.scene.set_transform(f.body, tilted);

@@ -77,7 +77,10 @@ public:
     {
         out.clear_keeping_storage();
     }
-    [[nodiscard]] std::uint32_t string_count() const override { return static_cast<std::uint32_t>(list.size()); }
+    [[nodiscard]] std::uint32_t string_count() const override
+    {
+        return static_cast<std::uint32_t>(list.size());
+    }
     [[nodiscard]] vehicle_drill_rod_string* string_at(std::uint32_t i) override { return list.at(i).get(); }
     // A string with a body and the one entry.
     vehicle_drill_rod_string& add(vx_physics_scene& physics, const drill_rod_vehicle_constraint& entry)
