@@ -230,6 +230,9 @@ void c_scene_vehicle_component_oil_rig::link_slider(bool on_1, float number, con
         const float offset = std::clamp(target - current, -0.1f, 0.1f);
         target = current + offset;
         place.physics->set_constraint_slider_power(slider_constraint, true, 10000.0f, offset * 25.0f);
+        // A slow feed would let the string fall asleep under its motor.
+        if (offset != 0.0f && held != nullptr && held->body != nullptr)
+            place.physics->set_activate(held->body);
         slider_pos = target + (current - target) * 0.1f;
     }
     output_on_off.value = slider_constraint != nullptr && held != nullptr;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,8 @@ class ServerOilDerrick : public server_test::admin_vehicle_end_to_end_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    ServerOilDerrick() : admin_vehicle_end_to_end_server(derrick_answer_limit) {}
+    // The rod's run is game time, waited for in the server's ticks.
+    ServerOilDerrick() : admin_vehicle_end_to_end_server(derrick_answer_limit) { m_unpaced_ticks = true; }
 
     void SetUp() override
     {
@@ -148,11 +150,39 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     EXPECT_EQ(derrick_count(m_server->output(), refused), before + 3) << m_server->output();
     EXPECT_EQ(rods_added(admin()).size(), 1u);
 
+    // Two saves 10 s of game time apart: one rod, where it was left or further along the derrick.
+    ASSERT_TRUE(save_all()) << m_server->output();
+    const std::string first_scene = saved_scene();
+    EXPECT_EQ(saved_rods(first_scene), 1u) << dynamics_of(first_scene);
+    const std::optional<vx_vec3d> first_at = saved_object_position(first_scene, rod);
+    ASSERT_TRUE(first_at.has_value()) << dynamics_of(first_scene);
+    ASSERT_TRUE(pump_server_ticks(admin(), 600)) << m_server->output();
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string scene = saved_scene();
+    const std::string state = state_file(spawned_id(0));
     EXPECT_EQ(saved_rods(scene), 1u) << dynamics_of(scene);
-    EXPECT_FALSE(server_test::holds_nan(scene));
-    EXPECT_FALSE(server_test::holds_nan(state_file(spawned_id(0))));
+    const std::optional<vx_vec3d> second_at = saved_object_position(scene, rod);
+    ASSERT_TRUE(second_at.has_value());
+    EXPECT_NEAR(second_at->x, first_at->x, 0.05);
+    EXPECT_GE(second_at->z, first_at->z - 0.05);
+    for (const std::string* text : {&first_scene, &scene, &state})
+        EXPECT_FALSE(server_test::holds_nan(*text));
+
+    // After a restart on that save the rod is where it was, the slider takes it again and no
+    // second rod is made.
+    stop();
+    m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
+    start();
+    join(admin(), "Keeper");
+    ASSERT_TRUE(pump_all([&] { return heard(1, slider_voxel); })) << m_server->output();
+    pump_all_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(save_all()) << m_server->output();
+    const std::string reloaded = saved_scene();
+    EXPECT_EQ(saved_rods(reloaded), 1u) << dynamics_of(reloaded);
+    const std::optional<vx_vec3d> reloaded_at = saved_object_position(reloaded, rod);
+    ASSERT_TRUE(reloaded_at.has_value());
+    EXPECT_NEAR(reloaded_at->x, second_at->x, 0.05);
+    EXPECT_GE(reloaded_at->z, second_at->z - 0.05);
 }
 
 } // namespace
