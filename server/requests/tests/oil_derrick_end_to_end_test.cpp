@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,14 @@ std::vector<std::uint32_t> rods_added(c_server_test_client& client)
                                                rods.push_back(id);
                                        });
     return rods;
+}
+
+// The slider's saved "slider_pos" (0 when left out).
+double saved_slider_pos(const std::string& state)
+{
+    const std::string record = server_test::component_record(state, "slider_pos");
+    const std::size_t at = record.find(" slider_pos=\"");
+    return at == std::string::npos ? 0.0 : std::stod(record.substr(at + 13));
 }
 
 std::size_t derrick_count(const std::string& text, const std::string& what)
@@ -150,12 +159,14 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     EXPECT_EQ(derrick_count(m_server->output(), refused), before + 3) << m_server->output();
     EXPECT_EQ(rods_added(admin()).size(), 1u);
 
-    // Two saves 10 s of game time apart: one rod, where it was left or further along the derrick.
+    // Two saves 10 s of game time apart: the slider fed the rod 0.6 m along the derrick (0.05 x
+    // 0.02 m a tick) and its target moved as far.
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string first_scene = saved_scene();
     EXPECT_EQ(saved_rods(first_scene), 1u) << dynamics_of(first_scene);
     const std::optional<vx_vec3d> first_at = saved_object_position(first_scene, rod);
     ASSERT_TRUE(first_at.has_value()) << dynamics_of(first_scene);
+    const std::string first_state = state_file(spawned_id(0));
     ASSERT_TRUE(pump_server_ticks(admin(), 600)) << m_server->output();
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string scene = saved_scene();
@@ -164,8 +175,11 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     const std::optional<vx_vec3d> second_at = saved_object_position(scene, rod);
     ASSERT_TRUE(second_at.has_value());
     EXPECT_NEAR(second_at->x, first_at->x, 0.05);
-    EXPECT_GE(second_at->z, first_at->z - 0.05);
-    for (const std::string* text : {&first_scene, &scene, &state})
+    const double fed = second_at->z - first_at->z;
+    EXPECT_NEAR(std::abs(fed), 0.6, 0.15) << first_at->z << " -> " << second_at->z;
+    EXPECT_NEAR(std::abs(saved_slider_pos(state) - saved_slider_pos(first_state)), std::abs(fed), 0.15)
+        << server_test::component_record(state, "slider_pos");
+    for (const std::string* text : {&first_scene, &first_state, &scene, &state})
         EXPECT_FALSE(server_test::holds_nan(*text));
 
     // After a restart on that save the rod is where it was, the slider takes it again and no
@@ -182,7 +196,7 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     const std::optional<vx_vec3d> reloaded_at = saved_object_position(reloaded, rod);
     ASSERT_TRUE(reloaded_at.has_value());
     EXPECT_NEAR(reloaded_at->x, second_at->x, 0.05);
-    EXPECT_GE(reloaded_at->z, second_at->z - 0.05);
+    EXPECT_GE(std::abs(reloaded_at->z - first_at->z), std::abs(fed) - 0.05) << "it moves on from the save";
 }
 
 } // namespace

@@ -769,3 +769,31 @@ TEST(OilRigLinks, ReleasingBeforeTheVehicleGoesDestroysEachJointOnce)
     f.scene.execute_events();
     f.tick(slider);
 }
+
+TEST(OilRigLinks, ASliderFeedsItsStringAlongItsAxis)
+{
+    oil_rig_fixture f;
+    f.scene.destroy_box(static_cast<vx_physics_scene_object_box*>(f.body));
+    f.body = f.scene.create_box({0.0, 0.0, 0.0}, {1.0f, 1.0f, 1.0f}, 0.0f, 0, 0, false, false);
+    auto& slider = f.place(e_oil_component_type::slider);
+    auto& string = f.add_string({0.0, 0.0, 2.0}, {0.0, 0.0, 1.0});
+    f.scene.execute_events();
+    slider.input_on_off.value = true;
+    slider.input_float.value = 0.25f;
+    double settled = 0.0;
+    for (int tick = 0; tick < 120; ++tick)
+    {
+        if (tick == 60)
+            settled = string.body->get_transform().translation().z;
+        f.tick(slider);
+        f.scene.tick_synchronous(nullptr, 60, true);
+        const vx_mat4d& t = string.body->get_transform();
+        const vx_vec3d z{t[8], t[9], t[10]};
+        string.lower_end = t.translation() - z * 5.0;
+        string.upper_end = t.translation() + z * 5.0;
+    }
+    ASSERT_EQ(slider.held, &string);
+    // Once taken, 0.02 m a tick at full input: 0.3 m in the second second at a quarter.
+    EXPECT_NEAR(string.body->get_transform().translation().z - settled, 0.3, 0.05)
+        << string.body->get_transform().translation().z << " from " << settled;
+}
