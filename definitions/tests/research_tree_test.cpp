@@ -375,8 +375,8 @@ TEST(RomResearchTree, EveryProjectDefinitionIsNamedByTheTree)
     // ore hopper and bin, the coal firebox, the electric boiler heater, the oil burner, the two radars,
     // the sonar, the water cannon, radiator, heat exchanger and compartment filler, the three reactor
     // parts, the swivel lamp, the colour lamp and the instrument panel, the ore dispenser, drill, large
-    // hopper, smelter and locomotive cylinders, the sixteen sensor blocks).
-    EXPECT_EQ(library.tech_tree_items.size(), 803u) << "load_all appended items";
+    // hopper, smelter and locomotive cylinders, the sixteen sensor blocks, the seven oil rig parts).
+    EXPECT_EQ(library.tech_tree_items.size(), 810u) << "load_all appended items";
     for (const c_component_definition* definition : library.definitions)
     {
         EXPECT_NE(library.find_tech_by_component_name(definition->file_name), nullptr)

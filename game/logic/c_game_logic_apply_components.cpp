@@ -369,13 +369,17 @@ void c_game_logic::apply_update_drill_rod_constraints(std::uint32_t rod_id,
     drill_rod_constraints& rod = *record->drill_rod;
     rod.length_copy = record->drill_segments;
     rod.joints.assign(joints.begin(), joints.end());
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr || !record->drill_rod_state)
+        return;
+    // The rigs holding the rod make their joints anew for its length.
     for (const drill_rod_joint& joint : rod.joints)
     {
         c_scene_vehicle_component_oil_rig* rig =
             applier_find_component(m_world, joint.vehicle_id, joint.body_index, joint.voxel,
                                    &c_scene_vehicle_component_base::as_oil_rig);
-        if (rig != nullptr && rig->held_rod_id == rod_id)
-            rig->apply_rod_constraints(rod);
+        if (rig != nullptr && rig->held == record->drill_rod_state.get())
+            rig->rebuild_drill_rod_constraints(&scene->physics, m_role.is_authority);
     }
 }
 
@@ -386,30 +390,35 @@ void c_game_logic::apply_component_drill_rod_constraint(std::uint32_t kind, std:
     if (kind > 2)
         return;
     c_object_record* record = applier_find_record(m_world, rod_id);
-    if (record == nullptr || !record->drill_rod)
+    if (record == nullptr || record->type != dynamic_object_type_drill_rod)
         return;
-    drill_rod_constraints& rod = *record->drill_rod;
-    const drill_rod_joint joint{voxel, vehicle_id, body_index, flag, kind == 0};
+    if (record->drill_rod)
+    {
+        drill_rod_constraints& rod = *record->drill_rod;
+        const drill_rod_joint joint{voxel, vehicle_id, body_index, flag, kind == 0};
+        const bool listed = std::find(rod.joints.begin(), rod.joints.end(), joint) != rod.joints.end();
+        if (kind == 2)
+            (void)rod.remove_joint(joint);
+        else if (!listed && !rod.add_joint(joint) && applier_log != nullptr)
+            applier_log->write("drill_rod_joints",
+                               "drill rod joint dropped: the rod holds the most joints it takes");
+    }
     c_scene_vehicle_component_oil_rig* rig = applier_find_component(
         m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_oil_rig);
-    if (rig != nullptr && record->live_object)
-    {
-        c_scene* scene = m_world.scene();
-        vx_physics_scene* physics = scene != nullptr ? &scene->physics : nullptr;
-        if (kind == 2)
-            rig->remove_drill_rod_constraints(physics, rod_id);
-        else
-            rig->update_drill_rod_constraints(physics, rod_id, rod, joint);
+    c_scene* scene = m_world.scene();
+    c_scene_vehicle_body* body = rig != nullptr ? rig->body : nullptr;
+    // A rod whose data went (event 173) is passed by.
+    if (rig == nullptr || scene == nullptr || !record->live_object || !record->drill_rod_state ||
+        record->drill_rod_state->destroy)
         return;
-    }
+    // Mode 0 (a rod made for a rack) is applied by the authority too, through its own client.
+    const oil_rig_place place{&scene->physics, body != nullptr ? body->physics_object : nullptr, vehicle_id,
+                              body_index, body != nullptr ? body->centre_of_mass : vx_vec3{}};
     if (kind == 2)
-    {
-        (void)rod.remove_joint(joint);
-        return;
-    }
-    if (!rod.add_joint(joint) && applier_log != nullptr)
-        applier_log->write("drill_rod_joints",
-                           "drill rod joint dropped: the rod holds the most joints it takes");
+        rig->detach_drill_rod(place, m_role.is_authority, nullptr);
+    else
+        rig->update_drill_rod_constraints(place, record->drill_rod_state.get(), flag, m_role.is_authority,
+                                          nullptr);
 }
 
 void c_game_logic::apply_remove_drill_rod_data(std::uint32_t rod_id)

@@ -8,6 +8,7 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene.h"
@@ -601,4 +602,25 @@ bool c_logic_scene_world::is_rogue_mode()
 vx_string c_logic_scene_world::rogue_save_name()
 {
     return m_scene.game_data.rogue_mode_save;
+}
+
+void c_logic_scene_world::set_drill_speed(float speed)
+{
+    if (!std::isfinite(speed))
+        return;
+    const float factor = speed < 3.0f ? 1.0f : (speed < 7.5f ? 5.0f : 10.0f);
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
+    {
+        if (!entry || !entry->vehicle)
+            continue;
+        for (const auto& body : entry->vehicle->bodies)
+        {
+            for (c_scene_vehicle_component_dynamic_base* component : body->dynamic_components)
+            {
+                c_scene_vehicle_component_oil_rig* rig = component->as_oil_rig();
+                if (rig != nullptr && rig->kind() == e_oil_component_type::well_head)
+                    rig->drill_rate_factor = factor;
+            }
+        }
+    }
 }

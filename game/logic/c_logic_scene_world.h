@@ -142,7 +142,8 @@ public:
     void request_physics_snapshot() override {}
     void spawn_addon_location(const c_event_game_to_logic_spawn_addon_location& event) override;
     void clear_radiation() override;
-    void set_drill_speed(float) override {}
+    // Every well head's drill rate factor: 1, 5 or 10 (others are taken as the nearest).
+    void set_drill_speed(float speed) override;
     void add_oil(const vx_vec3d& position, float amount) override;
     [[nodiscard]] bool read_user_file(const vx_string& path, vx_string& text) override;
     void delete_save(const vx_string& name) override;

@@ -17,11 +17,13 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_magall.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/projectiles/impact_request.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/character_seat_ops.h"
@@ -464,9 +466,30 @@ void apply_physics_contact(c_scene_vehicle_body& body,
                              e.value_b);
 }
 
-// A seam for what the object view does not offer yet: a drill rod's physics object; it changes
-// nothing until then.
-void apply_drill_rod_constraints_pending(c_object_record&, const vx_mat4d&) {}
+// Event 171: the rod's live body takes the new transform, then the rigs linked to the rod make
+// their joints anew for its length.
+void apply_drill_rod_rebuild(c_scene& scene, c_object_record& record, const vx_mat4d& transform,
+                             bool authority)
+{
+    c_scene_object_movable* movable = record.live_object->as_movable();
+    if (movable->body != nullptr)
+        scene.physics.set_transform(movable->body, transform);
+    record.transform = transform;
+    if (!record.drill_rod_state)
+        return;
+    vehicle_drill_rod_string& string = *record.drill_rod_state;
+    for (c_scene_vehicle_component_oil_rig* holder : string.holders)
+    {
+        if (holder != nullptr)
+            holder->rebuild_drill_rod_constraints(&scene.physics, authority);
+    }
+    for (const drill_rod_vehicle_constraint& entry : string.vehicle_constraints)
+    {
+        if (entry.component != nullptr && entry.component != string.holders[0] &&
+            entry.component != string.holders[1])
+            entry.component->rebuild_drill_rod_constraints(&scene.physics, authority);
+    }
+}
 
 // Events handed to the logic; false for the types it does not take.
 bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logic,
@@ -845,7 +868,7 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
             record->type == dynamic_object_type_drill_rod && record->live_object &&
             record->live_object->as_movable() != nullptr && transform_is_finite(e.transform))
         {
-            apply_drill_rod_constraints_pending(*record, e.transform);
+            apply_drill_rod_rebuild(scene, *record, e.transform, state.is_authority);
         }
         break;
     }

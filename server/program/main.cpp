@@ -9,6 +9,7 @@
 #include "server/app/server_main.h"
 #include "server/events/c_server_event_application.h"
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_drill_rod_requests.h"
 #include "server/requests/c_object_requests.h"
 #include "server/requests/c_vehicle_requests.h"
 #include "server/session/c_logic_peer_session_adapter.h"
@@ -259,12 +260,15 @@ int main(int argc, char** argv)
             auto objects = std::make_shared<c_object_requests>(
                 static_cast<c_session_hooks_adapter&>(session).session(), scene, requests->budget());
             requests->set_object_requests(objects.get());
+            auto drill_rods = std::make_shared<c_drill_rod_requests>(
+                static_cast<c_session_hooks_adapter&>(session).session(), scene);
+            requests->set_drill_rod_requests(drill_rods.get());
             auto vehicle_requests =
                 std::make_shared<c_vehicle_requests>(scene, state.addons(), requests->budget());
             requests->set_vehicle_requests(vehicle_requests.get());
             requests->set_world(&scene);
             requests->set_all_asleep_flag(state.all_asleep);
-            return [requests, vehicles, tiles, work, objects,
+            return [requests, vehicles, tiles, work, objects, drill_rods,
                     vehicle_requests](c_network_message_client_to_server_request& message)
             { requests->handle_client_request(message); };
         });

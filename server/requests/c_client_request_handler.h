@@ -28,6 +28,7 @@
 class c_scene;
 class c_scene_vehicle_component_base;
 class c_object_requests;
+class c_drill_rod_requests;
 class c_vehicle_requests;
 #include <functional>
 #include <string_view>
@@ -157,6 +158,8 @@ public:
     // the world is bound (their requests are then dropped).
     void set_object_requests(c_object_requests* objects) { m_object_requests = objects; }
     [[nodiscard]] c_object_requests* object_requests() const { return m_object_requests; }
+    void set_drill_rod_requests(c_drill_rod_requests* drill_rods) { m_drill_rod_requests = drill_rods; }
+    [[nodiscard]] c_drill_rod_requests* drill_rod_requests() const { return m_drill_rod_requests; }
     void set_vehicle_requests(c_vehicle_requests* vehicles) { m_vehicle_requests = vehicles; }
     [[nodiscard]] c_vehicle_requests* vehicle_requests() const { return m_vehicle_requests; }
 
@@ -197,6 +200,7 @@ private:
     c_request_work* m_work = nullptr;
     c_vehicle_control_access* m_controls = nullptr;
     c_object_requests* m_object_requests = nullptr;
+    c_drill_rod_requests* m_drill_rod_requests = nullptr;
     c_vehicle_requests* m_vehicle_requests = nullptr;
     // Dropped uses of vehicle controls.
     rate_limited_log m_control_drops;

@@ -1,6 +1,7 @@
 #include "server/requests/client_request_table.h"
 
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_drill_rod_requests.h"
 #include "server/requests/c_environment_requests.h"
 #include "server/requests/c_inventory_requests.h"
 #include "server/requests/c_object_requests.h"
@@ -250,6 +251,22 @@ void refuse_spawn_ore(c_client_request_handler& handler, c_network_peer& sender,
     handler.drop_request(sender, "loose ore", "only the server's own machines spawn ore");
 }
 
+template <typename Request, void (c_drill_rod_requests::*Serve)(const c_network_peer&, const Request&)>
+void handle_drill_rod_request(c_client_request_handler& handler, c_network_peer& sender,
+                              c_client_to_server_request& request)
+{
+    if (c_drill_rod_requests* drill_rods = handler.drill_rod_requests())
+        (drill_rods->*Serve)(sender, static_cast<Request&>(request));
+}
+
+// Drill-rod requests from anyone but the server's own client: they change the world's strings.
+void refuse_drill_rod_request(c_client_request_handler& handler, c_network_peer& sender,
+                              c_client_to_server_request& request)
+{
+    handler.drop_request(sender, request.type == 104 ? "a drill rod storage" : "a drill rod weld or cut",
+                         "only the server's own oil rigs ask for drill rods");
+}
+
 table_type make_table()
 {
     table_type table{};
@@ -275,8 +292,9 @@ table_type make_table()
     set_right({22}, e_request_right::admin_or_dev_goto);
     // The end of a body's fires, announced by the server's own fire step.
     set_right({88}, e_request_right::server_peer_only);
-    // Drill-rod storage of a newly spawned oil rig, queued by the server's own vehicle attach.
-    set_right({104}, e_request_right::server_peer_only);
+    // Drill-rod storage of a newly spawned oil rig, queued by the server's own vehicle attach, and
+    // the grabbers' welds and cuts, queued by the server's own oil rigs.
+    set_right({102, 103, 104}, e_request_right::server_peer_only);
     // Damage rays come only from the server's own client: the tornadoes send them.
     set_right({96}, e_request_right::server_peer_only);
     // Loose ore comes from the server's own drills and dispensers, never from a player.
@@ -377,6 +395,14 @@ table_type make_table()
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     table[96 - 1].refused = refuse_damage_ray;
+    for (const std::uint32_t type : {102u, 103u, 104u})
+        table[type - 1].refused = refuse_drill_rod_request;
+    table[102 - 1].handler =
+        handle_drill_rod_request<c_client_to_server_request_weld_drill_rods, &c_drill_rod_requests::weld>;
+    table[103 - 1].handler =
+        handle_drill_rod_request<c_client_to_server_request_unweld_drill_rods, &c_drill_rod_requests::unweld>;
+    table[104 - 1].handler = handle_drill_rod_request<c_client_to_server_request_spawn_drill_rod_storage,
+                                                      &c_drill_rod_requests::spawn_rod_storage>;
     table[93 - 1].refused = refuse_spawn_ore;
     return table;
 }

@@ -30,6 +30,25 @@ public:
     {
         (void)event;
     }
+    // An oil rig takes (mode 1) or lets go of (mode 2) a drill-rod string: event 172 for every
+    // joined peer except the host's own client, which applied it already.
+    virtual void push_drill_rod_constraint(std::uint32_t mode, std::uint32_t pseudo_id,
+                                           std::uint32_t vehicle_id, std::uint32_t body_id,
+                                           const vx_vec3i& voxel, bool invert)
+    {
+        (void)mode;
+        (void)pseudo_id;
+        (void)vehicle_id;
+        (void)body_id;
+        (void)voxel;
+        (void)invert;
+    }
+    // A sound effect at the point (event 158 with the values 5, 30, 1, 1, 1) for every joined peer.
+    virtual void push_play_sfx(std::int32_t sound_id, const vx_vec3d& position)
+    {
+        (void)sound_id;
+        (void)position;
+    }
     // A radar sees the vehicle: event 145 for every joined peer, at most once per vehicle a tick
     // however many radars see it. Nothing where there are no peers.
     virtual void push_radar_detection(std::uint32_t vehicle_id) { (void)vehicle_id; }

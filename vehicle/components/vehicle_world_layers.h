@@ -7,6 +7,7 @@
 #include "vehicle/components/drill_registration.h"
 #include "vehicle/components/hopper_zone.h"
 #include "vehicle/components/logic_sensor_records.h"
+#include "vehicle/components/vehicle_drill_rod_strings.h"
 #include "vehicle/components/vehicle_headset_endpoints.h"
 #include "vehicle/components/vehicle_tool_record.h"
 
@@ -114,6 +115,8 @@ public:
     virtual void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& /*record*/) {}
     // A new entry in the mining list for a drill; null where the world keeps none.
     [[nodiscard]] virtual vx_shared_ptr<drill_registration> add_drill_registration() { return {}; }
+    // The world's drill-rod strings and oil deposits; null where the world keeps none.
+    [[nodiscard]] virtual vehicle_drill_rod_strings* drill_rod_strings() { return nullptr; }
     // A new entry in the hopper zone list; null where the world keeps none.
     [[nodiscard]] virtual vx_shared_ptr<hopper_zone> add_hopper_zone() { return {}; }
     [[nodiscard]] virtual std::shared_ptr<vehicle_headset_listener> obtain_headset_listener()

@@ -483,25 +483,33 @@ void attach_request_drill_rod_storage(const attach_body_list& bodies, std::uint3
     }
 }
 
-// Step 16: a client joins its rigs to the drill rods the world records for them.
+// Step 16: a client links each rig an attachment entry of a world string (with a body) names.
 void attach_join_drill_rods(const attach_body_list& bodies, std::uint32_t vehicle_id,
-                            const vehicle_drill_rod_records& drill_rods)
+                            vx_physics_scene* physics, vehicle_drill_rod_strings& strings)
 {
-    for (const vehicle_drill_rod_record& record : drill_rods.records())
+    for (std::uint32_t i = 0; i < strings.string_count(); ++i)
     {
-        if (record.vehicle_id != vehicle_id)
+        vehicle_drill_rod_string* string = strings.string_at(i);
+        if (string == nullptr || string->body == nullptr || string->removed)
             continue;
-        for (const auto& body : bodies)
+        for (std::uint32_t e = 0; e < string->vehicle_constraints.size(); ++e)
         {
-            if (static_cast<std::uint32_t>(body->unique_id) != record.body_id)
+            const drill_rod_vehicle_constraint entry = string->vehicle_constraints.at(e);
+            if (entry.vehicle_id != vehicle_id)
                 continue;
-            c_scene_vehicle_component_base* found = body->get_component_at_voxel(record.voxel);
-            if (auto* rig = found != nullptr ? found->as_oil_rig() : nullptr)
+            for (const auto& body : bodies)
             {
-                rig->drill_rod_state = record.state;
-                ++rig->drill_rod_joins;
+                if (static_cast<std::uint32_t>(body->unique_id) != entry.body_id)
+                    continue;
+                c_scene_vehicle_component_base* found = body->get_component_at_voxel(entry.voxel_position);
+                if (auto* rig = found != nullptr ? found->as_oil_rig() : nullptr)
+                {
+                    const oil_rig_place place{physics, body->physics_object, vehicle_id, entry.body_id,
+                                              body->centre_of_mass};
+                    rig->update_drill_rod_constraints(place, string, entry.invert_alignment, false, nullptr);
+                }
+                break;
             }
-            break;
         }
     }
 }
@@ -584,7 +592,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
 
     // 16.
     if (links.drill_rods != nullptr)
-        attach_join_drill_rods(bodies, vehicle_id, *links.drill_rods);
+        attach_join_drill_rods(bodies, vehicle_id, links.physics, *links.drill_rods);
     m_attached = true;
 }
 

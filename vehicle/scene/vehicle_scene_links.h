@@ -7,6 +7,7 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/components/vehicle_drill_rod_strings.h"
 #include "vehicle/components/vehicle_request_queue.h"
 #include "vehicle/scene/c_scene_ropes_base.h"
 #include "vehicle/scene/vehicle_transponder_layers.h"
@@ -43,23 +44,6 @@ public:
     [[nodiscard]] virtual float temperature_at(const vx_vec3d& position) const = 0;
 };
 
-// One drill rod held by an oil rig of a vehicle, as the world layers record it.
-struct vehicle_drill_rod_record
-{
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_id = 0;
-    vx_vec3i voxel;
-    std::uint8_t state = 0;
-};
-
-// The world layers' drill-rod attachment records of every set in use.
-class vehicle_drill_rod_records
-{
-public:
-    virtual ~vehicle_drill_rod_records() = default;
-    [[nodiscard]] virtual const vx_ring_array<vehicle_drill_rod_record>& records() const = 0;
-};
-
 struct vehicle_scene_links
 {
     vx_physics_scene* physics = nullptr;
@@ -76,7 +60,8 @@ struct vehicle_scene_links
     c_resource_manager_deferred* resources = nullptr;
     vehicle_request_queue* requests = nullptr;
     const vehicle_ambient_temperature* ambient = nullptr;
-    const vehicle_drill_rod_records* drill_rods = nullptr;
+    // The world's drill-rod strings; a client re-links the rigs their entries name.
+    vehicle_drill_rod_strings* drill_rods = nullptr;
     // What the load's body build prepared, one record per body in body order; attach moves each
     // body's hulls into its physics object and drops the record. A body without a record (null
     // list, or none left) has its collision pieces collected again.

@@ -338,8 +338,9 @@ void c_world_layers::insert_oil_deposit(const oil_deposit& deposit)
                                             vx_make_owned<std::uint32_t>(index)));
 }
 
-void c_world_layers::add_oil_deposit(const vx_vec3d& position, float amount, float radius)
+void c_world_layers::add_oil_deposit(const vx_vec3d& position, float amount, float radius, float capacity)
 {
+    capacity = std::isfinite(capacity) ? std::max(capacity, amount) : amount;
     if (!vx_vec3_is_finite(position) || !std::isfinite(amount) || !std::isfinite(radius) || amount < 0.0f ||
         radius < 0.0f)
         return;
@@ -361,7 +362,7 @@ void c_world_layers::add_oil_deposit(const vx_vec3d& position, float amount, flo
     if (nearest != nullptr)
     {
         nearest->oil += amount;
-        nearest->oil_max += amount;
+        nearest->oil_max += capacity;
         return;
     }
     if (oil_deposits.size() >= oil_deposit_limit)
@@ -370,7 +371,7 @@ void c_world_layers::add_oil_deposit(const vx_vec3d& position, float amount, flo
                                  "world layers: the oil deposit list is full (4096); a deposit is not added");
         return;
     }
-    insert_oil_deposit({position, radius, amount, amount});
+    insert_oil_deposit({position, radius, amount, capacity});
 }
 
 oil_deposit* c_world_layers::find_oil_deposit(const vx_vec3d& position)

@@ -218,10 +218,11 @@ public:
     void add_oil_rig_sphere(const vx_vec3d& position, float radius);
     void add_oil_rig_sphere_from_rod(const vx_vec3d* first_part, const vx_vec3d* second_part);
     void add_first_oil_rig_sphere(const vx_vec3d* first_part, const vx_vec3d* second_part);
-    // Oil at the position: the nearest deposit within 100 m grows by the amount (oil and
-    // oil_max), else a new deposit of the radius. Non-finite or negative values and a full list
-    // add nothing (the latter logged).
-    void add_oil_deposit(const vx_vec3d& position, float amount, float radius);
+    // Oil at the position: the nearest deposit within 100 m grows by the amount (oil) and the
+    // capacity (oil_max), else a new deposit of the radius. The capacity is at least the amount
+    // (the amount when not given). Non-finite or negative values and a full list add nothing (the
+    // latter logged).
+    void add_oil_deposit(const vx_vec3d& position, float amount, float radius, float capacity = 0.0f);
     // The deposit with the most oil whose sphere holds the position (the first found on a tie);
     // null for none. An emptied deposit met on the way leaves the index, never the list.
     [[nodiscard]] oil_deposit* find_oil_deposit(const vx_vec3d& position);

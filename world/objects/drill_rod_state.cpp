@@ -17,15 +17,6 @@ vx_vec3d finite_or_zero(const vx_vec3d& value)
 
 } // namespace
 
-void drill_rod_vehicle_constraint::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_vec3i(node, "voxel_position", voxel_position, {});
-    archive.serialise_u32(node, "vehicle_id", vehicle_id, 0);
-    archive.serialise_u32(node, "body_id", body_id, 0);
-    archive.serialise_bool(node, "invert_alignment", invert_alignment, false);
-    archive.serialise_bool(node, "storage_constraint", storage_constraint, false);
-}
-
 void c_drill_rod_state::serialise(vx_archive& archive, vx_xml_node* node)
 {
     archive.serialise_bool(node, "removed", removed, false);
@@ -55,6 +46,9 @@ void c_drill_rod_state::copy(const c_drill_rod_state& other)
     upper_end = other.upper_end;
     segments = other.segments;
     vehicle_constraints.destroy();
-    for (const drill_rod_vehicle_constraint& constraint : other.vehicle_constraints)
+    for (drill_rod_vehicle_constraint constraint : other.vehicle_constraints)
+    {
+        constraint.component = nullptr;
         vehicle_constraints.push_back(constraint);
+    }
 }

@@ -173,7 +173,7 @@ void generate_tiles(c_save_supervisor_context& context, std::uint32_t seed, bool
     (void)scene.tiles.generate_world(parts, generation);
     // A new world's deposits join the world layers, which save them.
     for (const generated_oil_deposit& deposit : scene.tiles.oil_deposits.deposits)
-        scene.layers.add_oil_deposit(deposit.position, deposit.amount, deposit.radius);
+        scene.layers.add_oil_deposit(deposit.position, deposit.amount, deposit.radius, deposit.capacity);
     scene.tiles.oil_deposits.deposits.destroy();
     if (!loaded)
         scene.tiles.scatter_loot(scene.objects);

@@ -34,6 +34,8 @@ c_scene::c_scene(bool with_workers)
     vehicles.scene_links.radio_links = &radios;
     vehicles.scene_links.layers = &layers;
     vehicles.scene_links.ropes = &ropes;
+    vehicles.scene_links.requests = &attach_requests;
+    vehicles.scene_links.drill_rods = vehicle_services.drill_rod_strings();
     // New fire nodes bind their effect holders to the manager's lists.
     layers.particles = &particles;
     objects.live_objects = &live_objects;

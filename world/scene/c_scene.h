@@ -75,6 +75,7 @@
 #include "world/scene/scene_projectile_effects.h"
 #include "world/scene/scene_rope_vehicles.h"
 #include "world/scene/scene_vehicle_component_services.h"
+#include "world/scene/scene_vehicle_request_queue.h"
 #include "world/scene/scene_vehicle_wind.h"
 #include "world/scene/scene_world_layer_services.h"
 #include "world/scene/test_location_record.h"
@@ -424,6 +425,8 @@ public:
     c_world_layers layers;
     // What vehicle components call each tick, filled by the vehicle step.
     scene_vehicle_component_services vehicle_services{layers, weather};
+    // The queue vehicles attached in a tick push their requests to (this tick's).
+    scene_vehicle_request_queue attach_requests{nullptr};
     // The vehicles radars saw in the current tick (event 145 goes out once for each).
     vx_ring_array<std::uint32_t> radar_detections;
     // The ore pieces the machines and the drilling pass may queue per tick.

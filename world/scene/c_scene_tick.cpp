@@ -128,6 +128,8 @@ void c_scene::tick(const c_scene_tick_arguments& arguments)
                              network_is_authority(), is_dedicated_server()};
     const std::span<const tick_step, tick_step_count> steps = tick_steps();
     last_tick_steps = 0;
+    // Vehicles attached in this tick ask through this tick's queue (the rigs' rod racks).
+    attach_requests = scene_vehicle_request_queue(arguments.requests);
     // The scripts' time budget starts anew; finished abandoned requests go.
     if (script_services)
         script_services->begin_tick();

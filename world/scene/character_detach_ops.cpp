@@ -389,7 +389,7 @@ void vehicle_eject_characters(vx_physics_scene& physics, vehicle_body_list* bodi
             else if (c_scene_vehicle_component_handle* handle = component->as_handle())
                 release_handle_holders(*handle);
             else if (c_scene_vehicle_component_oil_rig* rig = component->as_oil_rig();
-                     rig != nullptr && rig->held_rod_id != 0)
+                     rig != nullptr && (rig->held != nullptr || rig->has_kind_joint()))
                 rig->release_drill_rod_links(&physics, body->physics_object);
         }
         for (std::uint32_t left = body->attached_movables.size();

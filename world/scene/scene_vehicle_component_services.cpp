@@ -24,7 +24,7 @@ vehicle_game_settings vehicle_settings_of(const c_game_settings& settings)
 
 scene_vehicle_component_services::scene_vehicle_component_services(c_world_layers& layers,
                                                                    const c_scene_weather& weather)
-    : m_layers(layers), m_weather(weather)
+    : m_layers(layers), m_weather(weather), m_drill_rod_strings(layers)
 {
 }
 
@@ -35,6 +35,7 @@ void scene_vehicle_component_services::begin_tick(const vehicle_game_settings& f
     settings = flags;
     game_tick = clock_tick;
     m_component_fires = component_fires;
+    m_drill_rod_strings.mark_stale();
 }
 
 void scene_vehicle_component_services::set_clock(std::int32_t tick_of_day, std::int32_t ticks_per_day)

@@ -11,6 +11,7 @@
 #include "vehicle/components/vehicle_particle_sink.h"
 #include "vehicle/components/vehicle_world_layers.h"
 #include "vehicle/scene/c_scene_vehicle.h"
+#include "world/environment/c_world_drill_rod_strings.h"
 
 #include <cstdint>
 
@@ -80,6 +81,8 @@ public:
     void add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record) override;
     // Into the world layers' mining list.
     [[nodiscard]] vx_shared_ptr<drill_registration> add_drill_registration() override;
+    // The world layers' drill-rod records and oil deposits.
+    [[nodiscard]] vehicle_drill_rod_strings* drill_rod_strings() override { return &m_drill_rod_strings; }
     // Into the world layers' hopper zone list.
     [[nodiscard]] vx_shared_ptr<hopper_zone> add_hopper_zone() override;
     // The sonar noise list, which the layer-list step empties.
@@ -108,4 +111,5 @@ private:
     c_world_layers& m_layers;
     const c_scene_weather& m_weather;
     vx_ring_array<vehicle_component_fire>* m_component_fires = nullptr;
+    c_world_drill_rod_strings m_drill_rod_strings;
 };

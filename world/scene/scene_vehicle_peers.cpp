@@ -129,3 +129,41 @@ void scene_vehicle_peers::push_transponder_locator(const vx_vec3i& voxel, std::u
                                                                                       copy.body_id = body_id;
                                                                                   });
 }
+
+void scene_vehicle_peers::push_drill_rod_constraint(std::uint32_t mode, std::uint32_t pseudo_id,
+                                                    std::uint32_t vehicle_id, std::uint32_t body_id,
+                                                    const vx_vec3i& voxel, bool invert)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_remote_peers<c_server_to_client_event_component_drill_rod_constraint>(*m_session,
+                                                                                      [&](auto& copy)
+                                                                                      {
+                                                                                          copy.id_a = mode;
+                                                                                          copy.id_b =
+                                                                                              pseudo_id;
+                                                                                          copy.id_c =
+                                                                                              vehicle_id;
+                                                                                          copy.id_d = body_id;
+                                                                                          copy.voxel = voxel;
+                                                                                          copy.state = invert;
+                                                                                      });
+}
+
+void scene_vehicle_peers::push_play_sfx(std::int32_t sound_id, const vx_vec3d& position)
+{
+    if (m_session == nullptr)
+        return;
+    announce_to_every_peer<c_server_to_client_event_play_sfx>(*m_session,
+                                                              [&](auto& copy)
+                                                              {
+                                                                  copy.sound_index =
+                                                                      static_cast<std::uint32_t>(sound_id);
+                                                                  copy.position = position;
+                                                                  copy.value_a = 5.0f;
+                                                                  copy.value_b = 30.0f;
+                                                                  copy.value_c = 1.0f;
+                                                                  copy.value_d = 1.0f;
+                                                                  copy.value_e = 1.0f;
+                                                              });
+}

@@ -32,6 +32,11 @@ public:
     void push_to_every_peer(const c_server_to_client_event_spawn_projectile& event) override;
     void push_to_every_peer(const c_server_to_client_event_spawn_impact& event) override;
     void push_to_every_peer(const c_server_to_client_event_vehicle_weapon_detonate& event) override;
+    // Event 172 to every joined remote peer: the host's own client shares the authority's links.
+    void push_drill_rod_constraint(std::uint32_t mode, std::uint32_t pseudo_id, std::uint32_t vehicle_id,
+                                   std::uint32_t body_id, const vx_vec3i& voxel, bool invert) override;
+    // Event 158 to every joined peer, the host's own client included.
+    void push_play_sfx(std::int32_t sound_id, const vx_vec3d& position) override;
     // Event 145 to every joined peer, once per vehicle a tick.
     void push_radar_detection(std::uint32_t vehicle_id) override;
     // Event 27 to every joined remote peer: the host's store already holds the amount.

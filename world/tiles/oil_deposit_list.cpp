@@ -27,7 +27,8 @@ void oil_deposit_list::add_deposit(const vx_vec3d& position, float amount, float
     if (nearest != nullptr)
     {
         nearest->amount += amount;
+        nearest->capacity += amount;
         return;
     }
-    deposits.push_back({position, amount, radius});
+    deposits.push_back({position, amount, radius, amount});
 }

@@ -10,6 +10,9 @@ struct generated_oil_deposit
     vx_vec3d position;
     float amount = 0.0f;
     float radius = 0.0f;
+    // The amount it was made with (merged amounts included); a well drawing on it lowers only the
+    // amount.
+    float capacity = 0.0f;
 };
 
 class oil_deposit_list

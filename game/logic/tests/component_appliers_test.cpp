@@ -497,6 +497,7 @@ protected:
         rig.world.scene_container = &scene;
         rod.drill_segments = 6;
         rod.drill_rod.emplace();
+        rod.drill_rod_state = vx_make_shared<c_drill_rod_state>();
     }
 
     static constexpr vx_vec3i rig_voxel{8, 0, 0};
@@ -515,45 +516,51 @@ TEST_F(DrillRodAppliers, JointsChangeTheRodsListOrTheRigThatHoldsIt)
         std::uint32_t vehicle;
         vx_vec3i voxel;
         bool rod_live;
-        // The rod's joints afterwards, as (voxel x, weld) pairs; and the rig's count.
+        // The rod's joints afterwards, as (voxel x, weld) pairs; and whether the rig holds it.
         std::vector<std::pair<std::int32_t, bool>> expected_rod;
-        std::size_t expected_rig;
+        bool rig_holds;
     };
     const joint_case cases[] = {
-        {"a weld appends with weld 1", 0, elsewhere, {1, 0, 0}, true, {{1, true}}, 0},
-        {"kind 1 appends with weld 0", 1, elsewhere, {2, 0, 0}, true, {{1, true}, {2, false}}, 0},
+        {"a weld appends with weld 1", 0, elsewhere, {1, 0, 0}, true, {{1, true}}, false},
+        {"kind 1 appends with weld 0", 1, elsewhere, {2, 0, 0}, true, {{1, true}, {2, false}}, false},
         {"a second joint at the first place",
          1,
          elsewhere,
          {1, 0, 0},
          true,
          {{1, true}, {2, false}, {1, false}},
-         0},
+         false},
         {"an unweld removes the first matching entry",
          2,
          elsewhere,
          {1, 0, 0},
          true,
          {{2, false}, {1, false}},
-         0},
-        {"an unweld naming no entry", 2, elsewhere, {9, 0, 0}, true, {{2, false}, {1, false}}, 0},
-        {"kind 3", 3, elsewhere, {3, 0, 0}, true, {{2, false}, {1, false}}, 0},
-        {"a rig with the rod live takes the joint",
+         false},
+        {"an unweld naming no entry", 2, elsewhere, {9, 0, 0}, true, {{2, false}, {1, false}}, false},
+        {"kind 3", 3, elsewhere, {3, 0, 0}, true, {{2, false}, {1, false}}, false},
+        {"a rig with the rod live takes it",
          0,
          applier_rig::vehicle,
          rig_voxel,
          true,
-         {{2, false}, {1, false}},
-         3},
-        {"the same joint again", 0, applier_rig::vehicle, rig_voxel, true, {{2, false}, {1, false}}, 3},
-        {"the rig lets go", 2, applier_rig::vehicle, rig_voxel, true, {{2, false}, {1, false}}, 0},
-        {"a rig with the rod not live: the rod's list",
+         {{2, false}, {1, false}, {8, true}},
+         true},
+        {"the same joint again is listed once",
+         0,
+         applier_rig::vehicle,
+         rig_voxel,
+         true,
+         {{2, false}, {1, false}, {8, true}},
+         true},
+        {"the rig lets go", 2, applier_rig::vehicle, rig_voxel, true, {{2, false}, {1, false}}, false},
+        {"a rig with the rod not live: the rod's list only",
          0,
          applier_rig::vehicle,
          rig_voxel,
          false,
          {{2, false}, {1, false}, {8, true}},
-         0},
+         false},
     };
     for (const joint_case& c : cases)
     {
@@ -564,7 +571,7 @@ TEST_F(DrillRodAppliers, JointsChangeTheRodsListOrTheRigThatHoldsIt)
         for (const drill_rod_joint& joint : rod.drill_rod->joints)
             joints.emplace_back(joint.voxel.x, joint.is_weld);
         EXPECT_EQ(joints, c.expected_rod) << c.what;
-        EXPECT_EQ(oil_rig.rod_joints.size(), c.expected_rig) << c.what;
+        EXPECT_EQ(oil_rig.held == rod.drill_rod_state.get(), c.rig_holds) << c.what;
     }
     // A rod without joint data, or an id that names nothing, changes nothing.
     c_object_record& bare = rig.add_object(dynamic_object_type_drill_rod);
@@ -577,8 +584,13 @@ TEST_F(DrillRodAppliers, JointsChangeTheRodsListOrTheRigThatHoldsIt)
 TEST_F(DrillRodAppliers, AJointListIsAssignedToTheRodAndTheRigsHoldingIt)
 {
     auto& other_rig = rig.place<c_scene_vehicle_component_oil_rig>({9, 0, 0});
-    oil_rig.held_rod_id = rod.id;
-    other_rig.held_rod_id = rod.id + 1;
+    // Both rigs linked as the link step leaves them.
+    vehicle_drill_rod_string other_rod;
+    rod.drill_rod_state->vehicle_constraints.push_back(
+        {rig_voxel, applier_rig::vehicle, 0, true, true, &oil_rig});
+    oil_rig.held = rod.drill_rod_state.get();
+    other_rod.vehicle_constraints.push_back({{9, 0, 0}, applier_rig::vehicle, 0, false, false, &other_rig});
+    other_rig.held = &other_rod;
     const std::vector<drill_rod_joint> joints{
         {rig_voxel, applier_rig::vehicle, 0, true, true},
         {{9, 0, 0}, applier_rig::vehicle, 0, false, false},
@@ -589,9 +601,9 @@ TEST_F(DrillRodAppliers, AJointListIsAssignedToTheRodAndTheRigsHoldingIt)
         rig.logic.apply_update_drill_rod_constraints(rod.id, joints);
         EXPECT_EQ(rod.drill_rod->joints, joints);
         EXPECT_EQ(rod.drill_rod->length_copy, 6);
-        EXPECT_EQ(oil_rig.rod_joints, joints);
-        // A rig holding another rod keeps its own list.
-        EXPECT_TRUE(other_rig.rod_joints.empty());
+        // The rigs keep what they hold.
+        EXPECT_EQ(oil_rig.held, rod.drill_rod_state.get());
+        EXPECT_EQ(other_rig.held, &other_rod);
     }
     // A list longer than a rod keeps is refused whole.
     const std::vector<drill_rod_joint> too_long(drill_rod_constraints::joint_limit + 1);

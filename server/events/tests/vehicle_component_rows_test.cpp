@@ -394,6 +394,26 @@ TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
              };
          },
          0, 1},
+        {"171 the rod's live body takes the transform",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             vx_mat4d at;
+             at.set_translation({2.0, 12.0, 0.0});
+             c_object_record& rod = w.scene.objects.create_object_record(at, dynamic_object_type_drill_rod);
+             w.scene.objects.make_live_object(rod);
+             auto& e = w.add<c_server_to_client_event_update_drill_rod_constraints>();
+             e.object_id = rod.id;
+             e.transform.set_translation({6.0, 12.0, -3.0});
+             return [&rod]
+             {
+                 const c_scene_object_movable* movable =
+                     rod.live_object != nullptr ? rod.live_object->as_movable() : nullptr;
+                 if (movable == nullptr || movable->body == nullptr)
+                     return std::int64_t{-1};
+                 return static_cast<std::int64_t>(movable->body->get_transform().translation().x);
+             };
+         },
+         2, 6},
         {"173 the rod lets go of its joint data",
          [](component_event_world& w) -> std::function<std::int64_t()>
          {

@@ -5,13 +5,13 @@
 // radar and a sonar; 0x4C-0x53: a pivoting laser gimbal camera and a
 // monitor; 0x54-0x5F: a flare launcher, a vehicle locker, a basic dynamic part; 0x60-0x7F: a weapon of one
 // of eight kinds, from stores to a shell rack; 0x80-0x8F: a multibody, hinge or powered slider, then a winch;
-// 0x90-0x9F: a wheel, a rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
-// sign with or without glow, except 0xBC-0xBF: a lamp, a swivel lamp, a colour lamp or an instrument
-// panel by the low bits, of the present layout; from 0xC0 on: a logic block of one of 16 sub-types), the
-// second the record flags (the two-part mechanisms also read their owned physics state). Kinds 3 to 15 are a
-// steam part of kind 0 to 12. Any input must read without crashing or letting a count size memory beyond the
-// limits; what was read must write out and read back whole, and after one more round the written bytes must
-// stay the same.
+// 0x90-0x9F: a wheel, a rudder, a gyro, a wheel; 0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xB7: a
+// sign with or without glow; 0xB8-0xBB: an oil rig grabber, rack, swivel or well head by the low bits;
+// 0xBC-0xBF: a lamp, a swivel lamp, a colour lamp or an instrument panel by the low bits, of the present
+// layout; from 0xC0 on: a logic block of one of 16 sub-types), the second the record flags (the two-part
+// mechanisms also read their owned physics state). Kinds 3 to 15 are a steam part of kind 0 to 12. Any input
+// must read without crashing or letting a count size memory beyond the limits; what was read must write out
+// and read back whole, and after one more round the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "definitions/inventory_item_table.h"
@@ -30,6 +30,7 @@
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
 #include "vehicle/components/c_scene_vehicle_component_radar.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
@@ -255,6 +256,36 @@ c_component_definition& fuzz_lamp_definition(std::uint32_t index)
             made[i].dynamic_min_rotation = -1.5707964f;
             made[i].dynamic_max_rotation = 1.5707964f;
             made[i].composite_type = i == 2 ? 0 : 2;
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
+// The oil rig parts share this kind (inside the signs' range); the low bits of the first byte pick
+// a grabber, a rack, a swivel or a well head, each with every port a rig binds.
+constexpr std::uint32_t fuzz_oil_rig_kind = 46;
+
+c_component_definition& fuzz_oil_rig_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 4> definitions = []
+    {
+        static constexpr std::int32_t rig_types[4] = {1, 2, 4, 5};
+        std::array<c_component_definition, 4> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(59);
+            using mode = e_logic_node_mode;
+            using type = e_logic_node_type;
+            for (const auto& [m, t] :
+                 {std::pair{mode::input, type::on_off}, std::pair{mode::input, type::on_off},
+                  std::pair{mode::output, type::on_off}, std::pair{mode::output, type::on_off},
+                  std::pair{mode::input, type::number}, std::pair{mode::output, type::number},
+                  std::pair{mode::output, type::number}, std::pair{mode::input, type::fluid},
+                  std::pair{mode::input, type::fluid}, std::pair{mode::input, type::power}})
+                builder.logic_node({0, 0, 0}, m, t);
+            made[i] = builder.take();
+            made[i].oil_component_type = rig_types[i];
         }
         return made;
     }();
@@ -534,6 +565,12 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind, std::ui
     }
     if (kind == fuzz_lamp_kind)
         return make_lamp(version);
+    if (kind == fuzz_oil_rig_kind)
+    {
+        component = std::make_unique<c_scene_vehicle_component_oil_rig>();
+        component->set_definition(&fuzz_oil_rig_definition(version));
+        return component;
+    }
     if (kind >= fuzz_sign_kind && kind < fuzz_logic_kind)
     {
         component = std::make_unique<c_scene_vehicle_component_sign>();
@@ -688,6 +725,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Any stored gear reads a divisor of the table.
         const float divisor = c_scene_vehicle_component_multibody::gear_ratio_divisor(part->gear_ratio);
         fuzz_require(divisor >= 1.0f && divisor <= 32.0f);
+    }
+    if (const c_scene_vehicle_component_oil_rig* rig = first->as_oil_rig())
+    {
+        // Saved values read finite, the speed within -5..5, the bore at least 0, the anchor rigid.
+        fuzz_require(rig->get_logic_slot_count() == 7);
+        fuzz_require(std::isfinite(rig->slider_pos) && rig->rps >= -5.0f && rig->rps <= 5.0f);
+        fuzz_require(std::isfinite(rig->bore_depth) && rig->bore_depth >= 0.0f);
+        for (double value : rig->anchor_transform.m)
+            fuzz_require(std::isfinite(value));
+        for (const c_fluid_contents* tank : {&rig->drilling_fluid, &rig->oil})
+            fuzz_require(std::isfinite(tank->vol_total) && tank->vol_total >= 0.0f);
     }
     if (c_scene_vehicle_component_winch* winch = first->as_winch())
         fuzz_require(std::isfinite(winch->cable_position) && winch->rope == nullptr);

@@ -106,6 +106,23 @@ struct recorded_spent_case
     vx_vec3 velocity;
 };
 
+// An event 172 or 158 handed to the peers.
+struct recorded_drill_rod_link
+{
+    std::uint32_t mode = 0;
+    std::uint32_t pseudo_id = 0;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
+    vx_vec3i voxel;
+    bool invert = false;
+};
+
+struct recorded_sfx
+{
+    std::int32_t sound_id = 0;
+    vx_vec3d position;
+};
+
 struct recorded_component_event
 {
     c_scene_vehicle_component_base* component = nullptr;
@@ -174,6 +191,7 @@ public:
         drill_records.push_back(record);
         return record;
     }
+    [[nodiscard]] vehicle_drill_rod_strings* drill_rod_strings() override { return strings; }
     [[nodiscard]] vx_shared_ptr<hopper_zone> add_hopper_zone() override
     {
         vx_shared_ptr<hopper_zone> record = vx_make_shared<hopper_zone>();
@@ -247,6 +265,15 @@ public:
     {
         junction_states.push_back({index, state});
     }
+    void push_drill_rod_constraint(std::uint32_t mode, std::uint32_t pseudo_id, std::uint32_t vehicle_id,
+                                   std::uint32_t body_id, const vx_vec3i& voxel, bool invert) override
+    {
+        drill_rod_links.push_back({mode, pseudo_id, vehicle_id, body_id, voxel, invert});
+    }
+    void push_play_sfx(std::int32_t sound_id, const vx_vec3d& position) override
+    {
+        sfx_events.push_back({sound_id, position});
+    }
     // Requests to the server.
     void push(std::unique_ptr<c_client_to_server_request> request) override;
     // The machines' ore budget: granted while `ore_budget` is above 0, which each grant lowers.
@@ -269,6 +296,8 @@ public:
     bool authority = true;
     std::uint32_t peers = 0;
     vehicle_game_settings settings;
+    // The world's drill-rod strings; null: none.
+    vehicle_drill_rod_strings* strings = nullptr;
 
     // Records.
     vx_ring_array<recorded_noise> noise_sources;
@@ -311,6 +340,8 @@ public:
     std::vector<recorded_projectile> projectile_events;
     std::vector<recorded_impact> impact_events;
     std::vector<vx_vec3i> detonate_events;
+    std::vector<recorded_drill_rod_link> drill_rod_links;
+    std::vector<recorded_sfx> sfx_events;
 };
 
 // A radiation source as recorded: where and how strong it was set last.

@@ -179,7 +179,8 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "drill_rig.xml",
                                                        "steam_turbine_plant.xml",
                                                        "sensor_buoy.xml",
-                                                       "locator_buoy.xml"};
+                                                       "locator_buoy.xml",
+                                                       "oil_derrick.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));

@@ -114,6 +114,16 @@ TEST(WorldLayerOil, DepositsMergeWithin100MetresOnly)
     }
 }
 
+TEST(WorldLayerOil, ADepositKeepsTheCapacityItWasMadeWith)
+{
+    c_world_layers layers;
+    layers.add_oil_deposit({0.0, -200.0, 0.0}, 40.0f, 150.0f, 100.0f);
+    layers.add_oil_deposit({10.0, -200.0, 0.0}, 5.0f, 150.0f, std::numeric_limits<float>::quiet_NaN());
+    ASSERT_EQ(layers.oil_deposit_count(), 1u);
+    EXPECT_EQ(layers.oil_deposit_at(0).oil, 45.0f);
+    EXPECT_EQ(layers.oil_deposit_at(0).oil_max, 105.0f);
+}
+
 TEST(WorldLayerOil, TheRichestDepositIsFoundAndAnEmptiedOneNeverAgain)
 {
     c_world_layers layers;

@@ -70,11 +70,27 @@ public:
     [[nodiscard]] float temperature_at(const vx_vec3d&) const override { return 31.0f; }
 };
 
-class listed_drill_rods final : public vehicle_drill_rod_records
+class listed_drill_rods final : public vehicle_drill_rod_strings
 {
 public:
-    [[nodiscard]] const vx_ring_array<vehicle_drill_rod_record>& records() const override { return list; }
-    vx_ring_array<vehicle_drill_rod_record> list;
+    void gather(const vx_vec3d&, double, vx_ring_array<vehicle_drill_rod_string*>& out) override
+    {
+        out.clear_keeping_storage();
+    }
+    [[nodiscard]] std::uint32_t string_count() const override
+    {
+        return static_cast<std::uint32_t>(list.size());
+    }
+    [[nodiscard]] vehicle_drill_rod_string* string_at(std::uint32_t i) override { return list.at(i).get(); }
+    // A string with a body and the one entry.
+    vehicle_drill_rod_string& add(vx_physics_scene& physics, const drill_rod_vehicle_constraint& entry)
+    {
+        auto& string = *list.emplace_back(std::make_unique<vehicle_drill_rod_string>());
+        string.body = physics.create_box({0.0, 0.0, 0.0}, {0.1f, 0.1f, 5.0f}, 600.0f, 0, 0, false, false);
+        string.vehicle_constraints.push_back(entry);
+        return string;
+    }
+    std::vector<std::unique_ptr<vehicle_drill_rod_string>> list;
 };
 
 // A vehicle of fixture bodies (body i has unique id i + 1; each component is one solid voxel, so
@@ -348,10 +364,11 @@ TEST(SceneVehicleAttach, FirstSpawnAndReloadOnTheAuthorityAndOnAClient)
         auto& rig = fixture.place<c_scene_vehicle_component_oil_rig>(1, rig_definition, {0, 1, 0});
         rig.spawn_rod = true;
         auto& steam = fixture.place<c_scene_vehicle_component_steam>(0, fixture.define(53), {0, 0, 0});
-        // Records of this vehicle's body 2 (index 1), of another body and of another vehicle.
-        fixture.drill_rods.list.push_back({7, 2, {0, 1, 0}, 3});
-        fixture.drill_rods.list.push_back({7, 9, {0, 1, 0}, 4});
-        fixture.drill_rods.list.push_back({8, 2, {0, 1, 0}, 5});
+        // Strings tied to this vehicle's body 2 (index 1), to another body and to another vehicle.
+        vehicle_drill_rod_string& own =
+            fixture.drill_rods.add(fixture.physics, {{0, 1, 0}, 7, 2, true, true, nullptr});
+        (void)fixture.drill_rods.add(fixture.physics, {{0, 1, 0}, 7, 9, false, true, nullptr});
+        (void)fixture.drill_rods.add(fixture.physics, {{0, 1, 0}, 8, 2, false, true, nullptr});
         fixture.links.is_authority = c.authority;
         fixture.links.is_first_spawn = c.first_spawn;
         fixture.vehicle.attach_to_scene(fixture.links);
@@ -366,11 +383,11 @@ TEST(SceneVehicleAttach, FirstSpawnAndReloadOnTheAuthorityAndOnAClient)
             EXPECT_EQ(request.voxel, (vx_vec3i{0, 1, 0}));
         }
         EXPECT_FLOAT_EQ(steam.temperature, c.temperature);
-        EXPECT_EQ(rig.drill_rod_joins, c.rod_joins);
-        if (c.rod_joins != 0)
-        {
-            EXPECT_EQ(rig.drill_rod_state, 3);
-        }
+        // A client links its rig to the string that names it, with the entry's invert flag.
+        EXPECT_EQ(rig.held == &own, c.rod_joins != 0);
+        EXPECT_EQ(rig.held_invert, c.rod_joins != 0);
+        EXPECT_EQ(own.vehicle_constraints.at(0).component == &rig, c.rod_joins != 0);
+        EXPECT_EQ(rig.fixed_constraint, nullptr);
         EXPECT_EQ(fixture.ropes.calls, c.ropes);
         fixture.vehicle.detach_from_scene(fixture.links);
     }

@@ -94,8 +94,9 @@ TEST(VehicleEject, SeatsLadderHandlesAndOilRigLetGoAndAListThatDisagreesStillEnd
     character_attach_handle_left(rig.scene, holder, *v.handle);
     character_attach_handle_right(rig.scene, holder, *v.handle);
     character_attach_handle_left(rig.scene, stray, *v.handle);
-    v.oil_rig->held_rod_id = 12;
-    v.oil_rig->rod_joints.push_back({});
+    vehicle_drill_rod_string rod;
+    rod.vehicle_constraints.push_back({{0, 0, 0}, 1, 1, false, false, v.oil_rig});
+    v.oil_rig->held = &rod;
     const std::uint32_t placement_stamps = rig.record_of(sitter).server_placement_count;
     rig.scene.execute_events();
 
@@ -124,8 +125,8 @@ TEST(VehicleEject, SeatsLadderHandlesAndOilRigLetGoAndAListThatDisagreesStillEnd
         EXPECT_FALSE(hands->owner_record->attach_state.vehicle_handle_right.is_attached);
     }
     EXPECT_TRUE(v.handle->holders.empty());
-    EXPECT_EQ(v.oil_rig->held_rod_id, 0u);
-    EXPECT_TRUE(v.oil_rig->rod_joints.empty());
+    EXPECT_EQ(v.oil_rig->held, nullptr);
+    EXPECT_EQ(rod.vehicle_constraints.at(0).component, nullptr);
     EXPECT_EQ(rig.fixed_constraints(), loose);
 
     creature.destroy_body(rig.scene);

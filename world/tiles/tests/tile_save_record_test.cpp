@@ -288,6 +288,7 @@ TEST(OilDeposits, MergeWithin100MetresOnly)
     list.add_deposit({60.0, -150.0, 60.0}, 500.0f, 100.0f);
     ASSERT_EQ(list.deposits.size(), 1u);
     EXPECT_EQ(list.deposits.at(0).amount, 1500.0f);
+    EXPECT_EQ(list.deposits.at(0).capacity, 1500.0f);
     // Inside the radius but more than 100 m away: a deposit of its own.
     list.add_deposit({120.0, -150.0, 0.0}, 10.0f, 100.0f);
     EXPECT_EQ(list.deposits.size(), 2u);
