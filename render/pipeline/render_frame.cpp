@@ -244,6 +244,61 @@ void water_surface_begin(const c_render_target_set& targets)
     gl().stencil_mask(0);
 }
 
+// Steps 3b to 3d: foam on the sea, foam particles and the particles' depth.
+void draw_foam_and_particles(c_renderer& renderer, const render_frame_cameras& cameras,
+                             const render_ocean_inputs& ocean, const c_render_queue& queue,
+                             const c_render_target_set& targets)
+{
+    const render_draw_options& options = queue.draw_options;
+    if (targets.ocean_foam != 0 && targets.depth_copy != nullptr)
+    {
+        c_material_ocean_foam::pass_values values;
+        values.wave_texture = texture_of(queue.water_textures[0]);
+        values.oil_spill_a = texture_of(queue.water_textures[1]);
+        values.oil_spill_b = texture_of(queue.water_textures[2]);
+        values.oil_spill_blend = queue.oil_spill_blend;
+        values.underwater = queue.sun_color;
+        values.advance = options.foam_suppression == 0;
+        values.wave = wave_of(ocean);
+        values.world_offset = ocean.world_offset;
+        renderer.ocean_foam.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj,
+                                 *targets.depth_copy, values);
+        for (const c_render_queue::water_surface_entry& entry : queue.water_surfaces)
+        {
+            const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+            if (geometry != nullptr && entry.visible != 0)
+                renderer.ocean_foam.draw(*geometry, entry.transform);
+        }
+        renderer.ocean_foam.end();
+    }
+    if (targets.foam_particles != 0)
+    {
+        c_material_foam_particle::pass_values values;
+        values.underwater = queue.sun_color;
+        values.advance = options.foam_suppression == 0;
+        values.underwater_flag = options.camera_under_water != 0;
+        values.undersurface_flag = options.sheltered != 0;
+        renderer.foam_particle.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj,
+                                    cameras.water_height, *targets.water_height, values);
+        for (const c_render_queue::particle_batch_entry& entry : queue.foam_particle_batches)
+        {
+            const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+            if (geometry != nullptr)
+                renderer.foam_particle.draw(*geometry, entry.index_start, entry.index_count, entry.transform);
+        }
+        renderer.foam_particle.end();
+    }
+    platform_state::set_depth_clamp(false);
+    renderer.depth_particle.bind(cameras.camera, renderer.ocean_foam.noise_1);
+    for (const c_render_queue::particle_batch_entry& entry : queue.depth_particle_batches)
+    {
+        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+        if (geometry != nullptr)
+            renderer.depth_particle.draw(*geometry, entry.index_start, entry.index_count, entry.transform);
+    }
+    renderer.depth_particle.end();
+}
+
 // Step 3e: front and back faces of the volumes count in the stencil where they lie behind the depth.
 void draw_stencil_volumes(c_renderer& renderer, const render_frame_cameras& cameras,
                           const c_render_queue& queue)
@@ -376,7 +431,7 @@ std::int32_t pass_water_surface(c_renderer& renderer, const render_frame_cameras
     platform_state::set_depth_clamp(true);
     if (renderer.hide_ocean == 0)
         draw_ocean(renderer.depth_ocean, cameras.camera, ocean, queue, true);
-    platform_state::set_depth_clamp(false);
+    draw_foam_and_particles(renderer, cameras, ocean, queue, targets);
     draw_stencil_volumes(renderer, cameras, queue);
     if (stop == 2)
         return 2;

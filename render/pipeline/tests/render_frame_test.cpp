@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -152,4 +156,79 @@ TEST_F(RenderFrame, ANonFiniteCameraOnlyEndsTheFrame)
     camera.transform.m[12] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(draws(), 0u);
     EXPECT_EQ(recorder.count("glClear"), 1u);
+}
+
+TEST_F(RenderFrame, StencilVolumesCountFacesBehindTheWaterAndTheFarCapSitsAheadOfTheCamera)
+{
+    build(3);
+    c_render_queue::depth_entry& volume = queue->stencil_volumes.emplace_back();
+    volume.geometry = &geometry;
+    volume.bounds = vx_aabbd({-1.0, -1.0, -1.0}, {1.0, 1.0, 1.0});
+    (void)draws();
+    constexpr std::int64_t front = 0x404, back = 0x405, keep = 0x1E00, incr_wrap = 0x8507, decr_wrap = 0x8508;
+    const std::vector<gl_call> ops = recorder.only("glStencilOpSeparate");
+    const auto has = [&](std::vector<std::int64_t> args)
+    { return std::any_of(ops.begin(), ops.end(), [&](const gl_call& c) { return c.args == args; }); };
+    EXPECT_TRUE(has({back, keep, incr_wrap, keep}));
+    EXPECT_TRUE(has({front, keep, decr_wrap, keep}));
+
+    // The far cap: the camera's rotation scaled by 3 x far, 0.9 x far ahead of it.
+    const double far = 20100.0;
+    bool found = false;
+    for (const gl_call& call : recorder.only("glUniformMatrix4fv"))
+    {
+        if (call.values.size() != 16 || std::abs(call.values[0] - 3.0 * far) > 1.0)
+            continue;
+        found = true;
+        EXPECT_NEAR(call.values[12], 0.0, 0.5);
+        EXPECT_NEAR(call.values[13], 1.0, 0.5);
+        EXPECT_NEAR(call.values[14], -20.0 + 0.9 * far, 2.0);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(RenderFrame, SkinnedCastersDrawTheWholeMeshForCountZeroAndCutTheirPalette)
+{
+    build(0);
+    std::vector<vx_mat4> bones(100);
+    c_render_queue::skinned_depth_entry& skinned = queue->shadow_casters_skinned.emplace_back();
+    skinned.geometry = &geometry;
+    skinned.bounds = vx_aabbd({-1.0, -1.0, -1.0}, {1.0, 1.0, 1.0});
+    skinned.bone_palette.assign(bones.data(), 100);
+    skinned.bone_count = 100;
+    c_render_queue::skinned_depth_entry& no_palette = queue->shadow_casters_skinned.emplace_back();
+    no_palette.geometry = &geometry;
+    no_palette.bounds = skinned.bounds;
+    no_palette.bone_count = 3;
+    // Rain map: the skinned caster with its whole six indices; far cap; the palette-less one skipped.
+    EXPECT_EQ(draws(), 2u);
+    EXPECT_EQ(recorder.only("glDrawElements").front().args[1], 6);
+    bool cut = false;
+    for (const gl_call& call : recorder.only("glUniformMatrix4fv"))
+        cut = cut || call.args[1] == 64;
+    EXPECT_TRUE(cut);
+}
+
+TEST_F(RenderFrame, AHundredFramesMakeNoGpuObject)
+{
+    build(3);
+    add_caster();
+    add_spot();
+    std::array<std::uint32_t, 5> before{};
+    const std::array<e_resource_store, 5> stores = {e_resource_store::textures, e_resource_store::targets,
+                                                    e_resource_store::buffers, e_resource_store::geometries,
+                                                    e_resource_store::programs};
+    for (std::size_t i = 0; i < stores.size(); ++i)
+        before[i] = manager.store(stores[i]).live.size() + manager.store(stores[i]).pending.size();
+    std::size_t made = 0;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        (void)draws();
+        made += recorder.count("glGenBuffers") + recorder.count("glGenTextures") +
+                recorder.count("glGenFramebuffers");
+    }
+    EXPECT_EQ(made, 0u);
+    for (std::size_t i = 0; i < stores.size(); ++i)
+        EXPECT_EQ(manager.store(stores[i]).live.size() + manager.store(stores[i]).pending.size(), before[i])
+            << i;
 }
