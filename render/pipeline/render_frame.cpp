@@ -121,9 +121,10 @@ void draw_static_casters(c_renderer& renderer, const vx_mat4& view_projection, c
     renderer.caster_depth.bind(view_projection);
     for (const c_render_queue::depth_entry& entry : queue.shadow_casters)
     {
+        if ((entry.transparent != 0 && !include_transparent) || outside(planes, entry.bounds))
+            continue;
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
-        if ((entry.transparent != 0 && !include_transparent) || geometry == nullptr ||
-            outside(planes, entry.bounds))
+        if (geometry == nullptr)
             continue;
         if (entry.cull_front != 0)
             platform_state::set_cull_face(cull_front_faces);
@@ -147,8 +148,10 @@ void draw_instanced_casters(c_renderer& renderer, const c_game_render_assets* as
             frame_log("instanced shadow caster of kind " + std::to_string(entry.kind) + " skipped");
             continue;
         }
+        if (assets == nullptr || outside(planes, entry.bounds))
+            continue;
         const vx_resource_buffer_instance* instances = instances_of(entry.instances);
-        if (assets == nullptr || instances == nullptr || outside(planes, entry.bounds))
+        if (instances == nullptr)
             continue;
         const std::int32_t level = std::clamp(lod_bias + entry.lod, 0, 2);
         const c_resource_mesh* mesh =
@@ -177,8 +180,10 @@ void render_skinned_casters(c_renderer& renderer, const vx_mat4& view_projection
     material_upload::matrix(material.uniforms[0], view_projection);
     for (const c_render_queue::skinned_depth_entry& entry : queue.shadow_casters_skinned)
     {
+        if (outside(planes, entry.bounds))
+            continue;
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
-        if (geometry == nullptr || outside(planes, entry.bounds))
+        if (geometry == nullptr)
             continue;
         const vx_mat4* bones = entry.bone_palette.data();
         const std::optional<std::uint32_t> count = material_bone_count(bones, bones, entry.bone_count);
@@ -211,8 +216,10 @@ void pass_rain_map(c_renderer& renderer, const c_game_render_assets* assets,
     renderer.caster_depth.bind(cameras.rain.view_projection);
     for (const c_render_queue::mesh_entry& entry : queue.glass_meshes)
     {
+        if (outside(planes, entry.bounds))
+            continue;
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
-        if (geometry == nullptr || outside(planes, entry.bounds))
+        if (geometry == nullptr)
             continue;
         platform_state::set_cull_face(entry.cull_front != 0 ? cull_front_faces : cull_back_faces);
         vx_mat4 world;
