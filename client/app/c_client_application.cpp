@@ -78,6 +78,7 @@ int c_client_application::run()
         m_deferred->execute_all(*m_resources);
         m_resources->load_pending(m_file_lock);
         m_resources->release_all(m_file_lock);
+        report_renderer();
         draw_frame();
         m_game.draw_screens();
         if (frames_left && *frames_left == 0)
@@ -137,7 +138,12 @@ void c_client_application::load_resources()
 {
     m_resources = std::make_unique<vx_resource_manager>();
     m_deferred = std::make_unique<c_resource_manager_deferred>();
-    m_materials = std::make_unique<c_renderer_material_set>();
+    m_renderer = std::make_unique<c_renderer>();
+    // Sized once from the window as it opened: a resized window keeps these targets.
+    const vx_window_extent size = m_window->framebuffer_size(m_window->window());
+    m_renderer->setup(m_game.application(), *m_resources, m_game.application().graphics,
+                      static_cast<std::uint32_t>(size.width > 0 ? size.width : 1),
+                      static_cast<std::uint32_t>(size.height > 0 ? size.height : 1));
     m_primary = load_font(m_file_lock, *m_resources, "regular");
     m_secondary = load_font(m_file_lock, *m_resources, "tiny");
     m_ui.load(*m_resources, m_primary, m_secondary);
@@ -255,6 +261,16 @@ std::string c_client_application::status_text() const
     return "Not connected";
 }
 
+void c_client_application::report_renderer()
+{
+    if (m_renderer_reported || !m_renderer)
+        return;
+    m_renderer_reported = true;
+    std::printf("Renderer: %u programs, %u failed\n", m_renderer->setup_programs().size(),
+                m_renderer->failed_program_count());
+    std::fflush(stdout);
+}
+
 void c_client_application::draw_frame()
 {
     const vx_gl_table& g = gl();
@@ -340,10 +356,11 @@ void c_client_application::shut_down()
         m_ui.release();
         m_primary = {};
         m_secondary = {};
+        m_renderer->release(*m_resources);
         m_deferred->discard_all(*m_resources);
         m_deferred->destroy();
         m_resources->release_gpu_objects();
-        m_materials.reset();
+        m_renderer.reset();
         m_deferred.reset();
         m_resources.reset();
     }

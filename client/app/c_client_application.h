@@ -1,6 +1,6 @@
 #pragma once
 // c_client_application: the client program: the window and its GL context, the platform root with
-// its debug line resources, the resources and materials, the fonts, the renderer's material set, the
+// its debug line resources, the resources and materials, the fonts, the renderer, the
 // connection (and with --host the local server), the game it enters as a player, and the frame loop
 // that forwards the input and draws the status line.
 //
@@ -21,7 +21,7 @@
 #include "engine/platform/ui/vx_ui_context.h"
 #include "engine/platform/window/vx_window_glfw.h"
 #include "net/transport/auth_identity.h"
-#include "render/materials/c_renderer_material_set.h"
+#include "render/pipeline/c_renderer.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +57,7 @@ private:
     bool update_connection(std::uint32_t now_ms);
     [[nodiscard]] bool join_settled() const;
     [[nodiscard]] std::string status_text() const;
+    void report_renderer();
     void draw_frame();
     bool write_screenshot();
     void shut_down();
@@ -74,7 +75,9 @@ private:
     std::int32_t m_height = 1;
     std::unique_ptr<vx_resource_manager> m_resources;
     std::unique_ptr<c_resource_manager_deferred> m_deferred;
-    std::unique_ptr<c_renderer_material_set> m_materials;
+    std::unique_ptr<c_renderer> m_renderer;
+    // The renderer's program count was printed after the first frame processing.
+    bool m_renderer_reported = false;
     vx_ui_context m_ui;
     vx_ui_font m_primary;
     vx_ui_font m_secondary;

@@ -70,6 +70,15 @@ TEST_F(ClientJoinEndToEnd, JoinsAServerDrawsItsStatusLineAndLeaves)
               std::string::npos)
         << client->output();
     expect_status_picture(picture, "In world 127.0.0.1:" + std::to_string(port));
+    // Every program the renderer's setup asked for built and linked on this driver, and no shader line.
+    const std::string out = client->output();
+    std::smatch renderer;
+    EXPECT_TRUE(
+        std::regex_search(out, renderer, std::regex("(?:^|\n)Renderer: ([0-9]+) programs, 0 failed\n")))
+        << out;
+    if (!renderer.empty())
+        EXPECT_GE(std::stoi(renderer[1].str()), 78) << out;
+    EXPECT_EQ(out.find("shader "), std::string::npos) << out;
     // The server hears the leave at once: the client sends a disconnect.
     EXPECT_TRUE(server.wait_for_output("Player \"Player\" left", 10s)) << server.output();
     (void)server.stop(30s);
