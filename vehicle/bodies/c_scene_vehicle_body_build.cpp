@@ -559,6 +559,11 @@ void c_scene_vehicle_body::release(vehicle_body_render_seam* render, vx_physics_
     {
         render->release_door_seals(*this);
     }
+    // The chunk geometry goes with the scene; an attach uploads it again.
+    if (vehicle_body_render_seam* seam = render != nullptr ? render : render_seam; seam != nullptr)
+    {
+        seam->release_body_resources(*this);
+    }
     door_seals.destroy();
     if (auto* compound = dynamic_cast<vx_physics_scene_object_compound_shape*>(physics_object);
         compound != nullptr)

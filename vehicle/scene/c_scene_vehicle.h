@@ -293,6 +293,8 @@ inline constexpr std::chrono::milliseconds vehicle_load_default_time_budget{1000
 // The most inflated text of a vehicle file a load reads; a save writes no more.
 inline constexpr std::uint32_t vehicle_file_text_limit = binary_write_limit;
 
+class vehicle_body_render_seam;
+
 struct vehicle_load_inputs
 {
     vx_physics_scene* physics = nullptr;
@@ -318,6 +320,8 @@ struct vehicle_load_inputs
     vehicle_part_caps part_caps;
     // The microcontroller caps and the logic's share of the tick.
     vehicle_logic_limits logic;
+    // The bodies' drawing seam for the build (a client's chunk meshing); null on the server.
+    vehicle_body_render_seam* render_seam = nullptr;
 };
 
 class c_scene_vehicle;

@@ -21,6 +21,7 @@
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
+#include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/file/vehicle_voxel_index.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
@@ -183,8 +184,10 @@ void c_scene_vehicle::attach_body_object(c_scene_vehicle_body& body, std::uint32
         build = vx_make_owned<vehicle_body_load_data>();
         body.add_collision_pieces(build->hulls);
         build->hulls.build_convex_pieces();
+        if (links.render_seam != nullptr)
+            links.render_seam->rebuild_render_chunks(body, *build);
     }
-    if (body.attach(nullptr, physics, transform, *build, links.is_authority, links.log))
+    if (body.attach(links.render_seam, physics, transform, *build, links.is_authority, links.log))
         body.motion.transform = body.physics_object->get_transform();
     // A prepared record goes back to its list, so that its owner frees it (the container does so
     // on the loading worker), not this thread.

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] virtual const vx_ring_array<vehicle_drill_rod_record>& records() const = 0;
 };
 
+class vehicle_body_render_seam;
+
 struct vehicle_scene_links
 {
     vx_physics_scene* physics = nullptr;
@@ -83,4 +85,7 @@ struct vehicle_scene_links
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>* body_builds = nullptr;
     // Where a body that cannot enter the physics scene is reported; null for nowhere.
     vx_log_output* log = nullptr;
+    // The bodies' drawing seam for the attach (a client's chunk upload, kept by each body for its
+    // later rebuilds); null on the server.
+    vehicle_body_render_seam* render_seam = nullptr;
 };
