@@ -55,6 +55,8 @@ public:
     virtual void release_body_resources(c_scene_vehicle_body&) {}
     // The damage set's chunk keyed `key` after fire, a collision or a repair changed it.
     virtual void rebuild_damage_chunk(c_scene_vehicle_body&, const vx_vec3i& /*key*/) {}
+    // Every damage chunk of the body, after a state read changed damage levels.
+    virtual void rebuild_all_damage_chunks(c_scene_vehicle_body&) {}
     // Whether shape view pieces are wanted (something draws them).
     [[nodiscard]] virtual bool draws_shape_view() const { return false; }
 };

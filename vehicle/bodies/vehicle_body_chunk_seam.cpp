@@ -26,3 +26,8 @@ void vehicle_body_chunk_seam::rebuild_damage_chunk(c_scene_vehicle_body& body, c
     ::rebuild_damage_chunk(body, *m_resources, key, m_log);
     body.damage_chunks.map.update_bounds();
 }
+
+void vehicle_body_chunk_seam::rebuild_all_damage_chunks(c_scene_vehicle_body& body)
+{
+    ::rebuild_all_damage_chunks(body, *m_resources, m_log);
+}

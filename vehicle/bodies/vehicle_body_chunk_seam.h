@@ -22,6 +22,7 @@ public:
     void upload_render_chunks(c_scene_vehicle_body& body, vehicle_body_load_data& load) override;
     void release_body_resources(c_scene_vehicle_body& body) override;
     void rebuild_damage_chunk(c_scene_vehicle_body& body, const vx_vec3i& key) override;
+    void rebuild_all_damage_chunks(c_scene_vehicle_body& body) override;
 
     [[nodiscard]] c_resource_manager_deferred& resources() const { return *m_resources; }
 
