@@ -17,6 +17,7 @@
 #include "render/vehicles/body_drawing.h"
 #include "vehicle/bodies/body_chunk_meshing.h"
 #include "vehicle/bodies/vehicle_body_chunk_seam.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -220,6 +222,33 @@ TEST_F(BodyChunksGl, MotorLaunchHullDrawnFromItsChunks)
                 picture.at(x, y) != rgba_pixel{0, 0, 0, 0})
                 ++outside;
     EXPECT_EQ(outside, 0);
+
+    // A hit of impulse 3,000 on the hull's side: damage pieces whose vertices carry their
+    // component's level in the first colour byte, rebuilt only around the hit.
+    c_scene_vehicle_body& hit_body = *vehicle->bodies.at(0);
+    const vx_vec3 hit_point = centre + side * half_width - hit_body.centre_of_mass;
+    const std::uint32_t rebuilds_before = hit_body.damage_chunk_rebuilds;
+    hit_body.apply_collision_damage(nullptr, hit_point, 3000.0f, 0.5f, nullptr, 1, 0);
+    deferred.execute_all(manager);
+    materials_gl::process_resources();
+    EXPECT_GT(hit_body.damage_chunk_rebuilds, rebuilds_before);
+    EXPECT_LE(hit_body.damage_chunk_rebuilds - rebuilds_before, 27u);
+    std::vector<vehicle_body_piece_draw> damage_pieces;
+    vehicle_body_collect_pieces(hit_body, 0, true, damage_pieces);
+    EXPECT_GE(damage_pieces.size(), 1u);
+    std::set<std::uint32_t> levels;
+    for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : hit_body.components)
+        if (component->damage > component->damage_tolerance)
+            levels.insert(std::min<std::uint32_t>(component->damage, 255));
+    EXPECT_FALSE(levels.empty());
+    for (const vehicle_render_chunk& chunk : hit_body.damage_chunks.chunks)
+    {
+        body_chunk_output output;
+        mesh_damage_chunk(hit_body, chunk.min, output);
+        for (const c_vehicle_chunk_mesh_set& buffer : output.buffers)
+            for (const vx_vf_pos_clr_normal& vertex : buffer.parts[0].vertices)
+                EXPECT_TRUE(levels.contains(vertex.colour & 0xFFu)) << (vertex.colour & 0xFFu);
+    }
 
     // Clearing the vehicle queues every chunk geometry's destroy.
     vehicle->wait_body_tasks();
