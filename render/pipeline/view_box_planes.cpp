@@ -90,8 +90,10 @@ vx_vec3d plane_intersection_point(const vx_plane& a, const vx_plane& b, const vx
 
 void view_box_planes::draw_debug(vx_debug_drawer& drawer) const
 {
-    const auto corner = [this](int i, int j, int k) {
-        return plane_intersection_point(planes[static_cast<std::size_t>(i)], planes[static_cast<std::size_t>(j)],
+    const auto corner = [this](int i, int j, int k)
+    {
+        return plane_intersection_point(planes[static_cast<std::size_t>(i)],
+                                        planes[static_cast<std::size_t>(j)],
                                         planes[static_cast<std::size_t>(k)]);
     };
     const vx_vec3d c[8] = {corner(5, 2, 0), corner(3, 2, 0), corner(5, 4, 0), corner(3, 4, 0),

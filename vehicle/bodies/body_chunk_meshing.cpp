@@ -19,12 +19,13 @@ namespace
 {
 
 // Shapes whose vertices 0-7, or 0-5, keep their own colour in the alternate view; one bit per shape.
-constexpr std::array<std::uint8_t, 67> alternate_own_colour_rows = [] {
+constexpr std::array<std::uint8_t, 67> alternate_own_colour_rows = []
+{
     std::array<std::uint8_t, 67> rows{};
     // 8: vertices 0-7 keep their colour; 6: vertices 0-5.
-    for (const int shape : {1,  6,  9,  11, 13, 14, 15, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31,
-                            33, 35, 36, 37, 39, 40, 41, 43, 44, 45, 48, 52, 53, 55, 56, 57, 59, 60, 61, 63,
-                            64, 65})
+    for (const int shape :
+         {1,  6,  9,  11, 13, 14, 15, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31, 33,
+          35, 36, 37, 39, 40, 41, 43, 44, 45, 48, 52, 53, 55, 56, 57, 59, 60, 61, 63, 64, 65})
         rows[shape] = 8;
     for (const int shape : {2, 7, 8, 10, 12, 16, 20, 28, 32, 34, 38, 42, 46, 47, 49, 50, 51, 54, 58, 62, 66})
         rows[shape] = 6;
@@ -75,14 +76,16 @@ struct chunk_mesher
     void mesh_component(c_scene_vehicle_component_base& component);
     void mesh_surface(c_scene_vehicle_component_base& component, const c_definition_surface& surface,
                       std::uint32_t surface_index, const vx_mat3& turn, const vx_vec3& offset);
-    void mesh_sign_face(const c_scene_vehicle_component_sign& sign, const vx_mat3& turn, const vx_vec3& offset);
+    void mesh_sign_face(const c_scene_vehicle_component_sign& sign, const vx_mat3& turn,
+                        const vx_vec3& offset);
     void mesh_own(c_scene_vehicle_component_base& component);
 };
 
 void chunk_mesher::run()
 {
     vx_ring_array<c_vehicle_voxel*> voxels;
-    body.component_voxels.query_box(voxels, key, key + vx_vec3i(body_chunk_size, body_chunk_size, body_chunk_size));
+    body.component_voxels.query_box(voxels, key,
+                                    key + vx_vec3i(body_chunk_size, body_chunk_size, body_chunk_size));
     std::vector<c_scene_vehicle_component_base*> components;
     for (c_vehicle_voxel* voxel : voxels)
     {
@@ -133,11 +136,12 @@ void chunk_mesher::mesh_component(c_scene_vehicle_component_base& component)
         mesh_own(component);
 }
 
-void chunk_mesher::mesh_surface(c_scene_vehicle_component_base& component, const c_definition_surface& surface,
-                                std::uint32_t surface_index, const vx_mat3& turn, const vx_vec3& offset)
+void chunk_mesher::mesh_surface(c_scene_vehicle_component_base& component,
+                                const c_definition_surface& surface, std::uint32_t surface_index,
+                                const vx_mat3& turn, const vx_vec3& offset)
 {
-    const vx_vec3i faced =
-        component.orientation * (surface.position + face_direction(surface.orientation)) + component.voxel_position;
+    const vx_vec3i faced = component.orientation * (surface.position + face_direction(surface.orientation)) +
+                           component.voxel_position;
     const c_scene_vehicle_component_base* other = body.get_component_at_voxel(faced);
     if (other != nullptr && other != &component && component_surface_is_covered(surface, component, *other))
         return;
@@ -269,8 +273,8 @@ bool body_surface_vertex_keeps_colour(std::int32_t shape, std::uint32_t vertex, 
     return row != 0 && vertex < row;
 }
 
-void mesh_block_chunk(const c_scene_vehicle_body& body, const vx_vec3i& key, bool alternate, body_chunk_output& out,
-                      rate_limited_log* log, body_chunk_mesh_stats* stats)
+void mesh_block_chunk(const c_scene_vehicle_body& body, const vx_vec3i& key, bool alternate,
+                      body_chunk_output& out, rate_limited_log* log, body_chunk_mesh_stats* stats)
 {
     chunk_mesher mesher{body, key, false, alternate, out, log, stats};
     mesher.run();
@@ -282,4 +286,3 @@ void mesh_damage_chunk(const c_scene_vehicle_body& body, const vx_vec3i& key, bo
     chunk_mesher mesher{body, key, true, false, out, log, stats};
     mesher.run();
 }
-

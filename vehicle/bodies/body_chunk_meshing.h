@@ -28,7 +28,8 @@ struct body_chunk_output
 // The floor of a voxel coordinate to a multiple of 16 (-1 gives -16).
 [[nodiscard]] constexpr std::int32_t body_chunk_floor(std::int32_t v)
 {
-    return v >= 0 ? v - v % body_chunk_size : -(((-v) + body_chunk_size - 1) / body_chunk_size) * body_chunk_size;
+    return v >= 0 ? v - v % body_chunk_size
+                  : -(((-v) + body_chunk_size - 1) / body_chunk_size) * body_chunk_size;
 }
 // The key of the chunk holding the voxel: its minimum corner.
 [[nodiscard]] constexpr vx_vec3i body_chunk_key(const vx_vec3i& voxel)

@@ -36,8 +36,8 @@ vx_vec3d overlay_point(const vx_vec3i& v, double scale)
 // The rectangle of a cell run in body metres: the cells from `base` along `side` and `up`,
 // widened by half a cell, on the face half a cell along `normal`.
 void draw_cell_rect(vx_debug_drawer& drawer, const vx_mat4d& t, const vx_vec3i& base, const vx_vec3i& side,
-                    const vx_vec3i& up, const vx_vec3i& normal, std::int32_t side_extent, std::int32_t up_extent,
-                    const vx_color& colour)
+                    const vx_vec3i& up, const vx_vec3i& normal, std::int32_t side_extent,
+                    std::int32_t up_extent, const vx_color& colour)
 {
     const vx_vec3d centre = overlay_point(base, overlay_voxel) + overlay_point(normal, overlay_voxel * 0.5);
     const vx_vec3d s = overlay_point(side, overlay_voxel);
@@ -78,8 +78,8 @@ void draw_axes_and_physics(const c_scene_vehicle_body& body, vx_debug_drawer& dr
 
 } // namespace
 
-void body_draw_debug(const c_scene_vehicle_body& body, vx_debug_drawer& drawer, const vx_mat4d& vehicle_transform,
-                     bool, std::uint32_t)
+void body_draw_debug(const c_scene_vehicle_body& body, vx_debug_drawer& drawer,
+                     const vx_mat4d& vehicle_transform, bool, std::uint32_t)
 {
     const vx_mat4d t = vehicle_transform * overlay_widened(body.local_transform);
     if (!transform_is_finite(t))
@@ -89,8 +89,8 @@ void body_draw_debug(const c_scene_vehicle_body& body, vx_debug_drawer& drawer, 
         draw_cell_rect(drawer, t, seal->min_cell, seal->side, seal->up, seal->normal, seal->side_extent,
                        seal->up_extent, seal->sealed ? overlay_green : overlay_red);
     for (const vx_owned_ptr<c_vehicle_opening_rect>& opening : body.openings)
-        draw_cell_rect(drawer, t, opening->base, opening->side, opening->up, opening->normal, opening->side_extent,
-                       opening->up_extent, overlay_yellow);
+        draw_cell_rect(drawer, t, opening->base, opening->side, opening->up, opening->normal,
+                       opening->side_extent, opening->up_extent, overlay_yellow);
     if (body.physics_object == nullptr)
         return;
     const vx_mat4d p = body.physics_object->get_transform();
@@ -106,8 +106,8 @@ void body_draw_debug(const c_scene_vehicle_body& body, vx_debug_drawer& drawer, 
     }
 }
 
-std::uint32_t draw_debug_arc(vx_debug_drawer& drawer, const vx_mat4d& transform, const vx_vec3& axis, float angle,
-                             const vx_vec3& radius, float length, const vx_vec3d& centre)
+std::uint32_t draw_debug_arc(vx_debug_drawer& drawer, const vx_mat4d& transform, const vx_vec3& axis,
+                             float angle, const vx_vec3& radius, float length, const vx_vec3d& centre)
 {
     if (!(angle > 0.0f) || !std::isfinite(angle) || !vx_vec3_is_finite(axis) || !vx_vec3_is_finite(radius) ||
         !std::isfinite(length) || !vx_vec3_is_finite(centre))
@@ -132,8 +132,8 @@ std::uint32_t draw_debug_arc(vx_debug_drawer& drawer, const vx_mat4d& transform,
         if (direction_length > 0.0f)
             direction = direction * (0.2f / direction_length);
         const float t = std::clamp(a / angle, 0.0f, 1.0f);
-        const vx_color colour(static_cast<std::uint8_t>(255.0f * (1.0f - t)), static_cast<std::uint8_t>(255.0f * t), 0,
-                              255);
+        const vx_color colour(static_cast<std::uint8_t>(255.0f * (1.0f - t)),
+                              static_cast<std::uint8_t>(255.0f * t), 0, 255);
         drawer.draw_line(transform, from, from + vx_vec3d_from_vec3(direction), colour);
         ++lines;
     }

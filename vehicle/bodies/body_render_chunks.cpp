@@ -13,8 +13,8 @@ namespace
 using chunk_mesher_fn = void (*)(const c_scene_vehicle_body&, const vx_vec3i&, bool, body_chunk_output&,
                                  rate_limited_log*);
 
-void mesh_blocks(const c_scene_vehicle_body& body, const vx_vec3i& key, bool alternate, body_chunk_output& out,
-                 rate_limited_log* log)
+void mesh_blocks(const c_scene_vehicle_body& body, const vx_vec3i& key, bool alternate,
+                 body_chunk_output& out, rate_limited_log* log)
 {
     mesh_block_chunk(body, key, alternate, out, log);
 }
@@ -40,18 +40,20 @@ void each_key(const vx_vec3i& min, const vx_vec3i& max, F&& f)
     }
 }
 
-void prepare_set(c_scene_vehicle_body& body, vehicle_render_chunk_set& set, body_chunk_prepared_list& prepared,
-                 chunk_mesher_fn mesher, bool alternate, const vx_vec3i& min, const vx_vec3i& max,
-                 rate_limited_log* log)
+void prepare_set(c_scene_vehicle_body& body, vehicle_render_chunk_set& set,
+                 body_chunk_prepared_list& prepared, chunk_mesher_fn mesher, bool alternate,
+                 const vx_vec3i& min, const vx_vec3i& max, rate_limited_log* log)
 {
-    each_key(min, max, [&](const vx_vec3i& key) {
-        body_chunk_output output;
-        mesher(body, key, alternate, output, log);
-        if (!output.has_geometry())
-            return;
-        set.find_or_add_record(key);
-        prepared.push_back({key, std::move(output)});
-    });
+    each_key(min, max,
+             [&](const vx_vec3i& key)
+             {
+                 body_chunk_output output;
+                 mesher(body, key, alternate, output, log);
+                 if (!output.has_geometry())
+                     return;
+                 set.find_or_add_record(key);
+                 prepared.push_back({key, std::move(output)});
+             });
 }
 
 // Every buffer with geometry a new piece of the entry.
@@ -74,8 +76,9 @@ void upload_set(vehicle_render_chunk_set& set, c_resource_manager_deferred& reso
     prepared.destroy();
 }
 
-void rebuild_chunk(c_scene_vehicle_body& body, vehicle_render_chunk_set& set, c_resource_manager_deferred& resources,
-                   const vx_vec3i& key, chunk_mesher_fn mesher, bool alternate, rate_limited_log* log)
+void rebuild_chunk(c_scene_vehicle_body& body, vehicle_render_chunk_set& set,
+                   c_resource_manager_deferred& resources, const vx_vec3i& key, chunk_mesher_fn mesher,
+                   bool alternate, rate_limited_log* log)
 {
     body_chunk_output output;
     mesher(body, key, alternate, output, log);
@@ -91,8 +94,9 @@ void rebuild_chunk(c_scene_vehicle_body& body, vehicle_render_chunk_set& set, c_
     add_pieces(entry, resources, output);
 }
 
-void rebuild_all(c_scene_vehicle_body& body, vehicle_render_chunk_set& set, c_resource_manager_deferred& resources,
-                 chunk_mesher_fn mesher, bool alternate, rate_limited_log* log)
+void rebuild_all(c_scene_vehicle_body& body, vehicle_render_chunk_set& set,
+                 c_resource_manager_deferred& resources, chunk_mesher_fn mesher, bool alternate,
+                 rate_limited_log* log)
 {
     vx_vec3i min(0, 0, 0);
     vx_vec3i max(0, 0, 0);
@@ -127,8 +131,8 @@ void upload_render_chunks(c_scene_vehicle_body& body, c_resource_manager_deferre
     upload_set(body.damage_chunks, resources, damage);
 }
 
-void rebuild_block_chunk(c_scene_vehicle_body& body, c_resource_manager_deferred& resources, const vx_vec3i& key,
-                         bool alternate, rate_limited_log* log)
+void rebuild_block_chunk(c_scene_vehicle_body& body, c_resource_manager_deferred& resources,
+                         const vx_vec3i& key, bool alternate, rate_limited_log* log)
 {
     rebuild_chunk(body, body.block_chunks, resources, key, mesh_blocks, alternate, log);
 }
@@ -139,8 +143,8 @@ void rebuild_damage_chunk(c_scene_vehicle_body& body, c_resource_manager_deferre
     rebuild_chunk(body, body.damage_chunks, resources, key, mesh_damage, false, log);
 }
 
-void rebuild_all_block_chunks(c_scene_vehicle_body& body, c_resource_manager_deferred& resources, bool alternate,
-                              rate_limited_log* log)
+void rebuild_all_block_chunks(c_scene_vehicle_body& body, c_resource_manager_deferred& resources,
+                              bool alternate, rate_limited_log* log)
 {
     rebuild_all(body, body.block_chunks, resources, mesh_blocks, alternate, log);
 }
@@ -154,13 +158,15 @@ void rebuild_all_damage_chunks(c_scene_vehicle_body& body, c_resource_manager_de
 void collect_chunk_keys(const vx_vec3i& min, const vx_vec3i& max, c_scene_vehicle_body* body,
                         body_chunk_key_list& keys)
 {
-    each_key(min, max, [&](const vx_vec3i& key) {
-        const bool held = std::any_of(keys.begin(), keys.end(), [&](const body_chunk_key_entry& entry) {
-            return entry.body == body && entry.key == key;
-        });
-        if (!held)
-            keys.push_back({key, body});
-    });
+    each_key(min, max,
+             [&](const vx_vec3i& key)
+             {
+                 const bool held = std::any_of(keys.begin(), keys.end(),
+                                               [&](const body_chunk_key_entry& entry)
+                                               { return entry.body == body && entry.key == key; });
+                 if (!held)
+                     keys.push_back({key, body});
+             });
 }
 
 void collect_render_chunks(const c_scene_vehicle_component_base& component, c_scene_vehicle_body* body,

@@ -42,13 +42,13 @@ void upload_render_chunks(c_scene_vehicle_body& body, c_resource_manager_deferre
                           body_chunk_prepared_list& blocks, body_chunk_prepared_list& damage);
 // Re-meshes one chunk of the set: its pieces replaced, or record and map entry removed when it
 // holds nothing now.
-void rebuild_block_chunk(c_scene_vehicle_body& body, c_resource_manager_deferred& resources, const vx_vec3i& key,
-                         bool alternate, rate_limited_log* log = nullptr);
+void rebuild_block_chunk(c_scene_vehicle_body& body, c_resource_manager_deferred& resources,
+                         const vx_vec3i& key, bool alternate, rate_limited_log* log = nullptr);
 void rebuild_damage_chunk(c_scene_vehicle_body& body, c_resource_manager_deferred& resources,
                           const vx_vec3i& key, rate_limited_log* log = nullptr);
 // Every chunk from the key of (occupied minimum - 1) to occupied maximum + 1, then the bounds.
-void rebuild_all_block_chunks(c_scene_vehicle_body& body, c_resource_manager_deferred& resources, bool alternate,
-                              rate_limited_log* log = nullptr);
+void rebuild_all_block_chunks(c_scene_vehicle_body& body, c_resource_manager_deferred& resources,
+                              bool alternate, rate_limited_log* log = nullptr);
 void rebuild_all_damage_chunks(c_scene_vehicle_body& body, c_resource_manager_deferred& resources,
                                rate_limited_log* log = nullptr);
 // Appends {key, body} for every chunk meeting the inclusive voxel box that the list does not hold

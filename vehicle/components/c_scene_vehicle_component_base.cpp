@@ -347,7 +347,8 @@ void c_scene_vehicle_component_base::append_chunk_mesh(c_vehicle_chunk_mesh_set&
     transform.set_translation({0.25f * static_cast<float>(voxel_position.x),
                                0.25f * static_cast<float>(voxel_position.y),
                                0.25f * static_cast<float>(voxel_position.z)});
-    const auto colour = [](std::uint32_t word) {
+    const auto colour = [](std::uint32_t word)
+    {
         return vx_color(static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
                         static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24));
     };

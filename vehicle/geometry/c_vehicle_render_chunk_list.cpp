@@ -141,7 +141,8 @@ std::uint32_t c_vehicle_render_chunk_list::geometry_count() const
     {
         for (const c_vehicle_render_chunk_item& item : chunk.items)
             count += static_cast<std::uint32_t>(std::count_if(item.geometry.begin(), item.geometry.end(),
-                                                              [](const c_resource_handle& h) { return !h.empty(); }));
+                                                              [](const c_resource_handle& h)
+                                                              { return !h.empty(); }));
     }
     return count;
 }

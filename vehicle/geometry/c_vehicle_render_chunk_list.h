@@ -37,7 +37,10 @@ struct c_vehicle_chunk_mesh_set
         return parts[0].vertices.size() + parts[1].vertices.size() + parts[2].vertices.size();
     }
     // Whether the first part has vertices and indices (what makes a render piece).
-    [[nodiscard]] bool has_geometry() const { return !parts[0].vertices.empty() && !parts[0].indices.empty(); }
+    [[nodiscard]] bool has_geometry() const
+    {
+        return !parts[0].vertices.empty() && !parts[0].indices.empty();
+    }
 };
 
 struct c_vehicle_render_chunk_item

@@ -49,8 +49,8 @@ TEST(ViewBoxPlanes, PlanesOfACameraAtTheOrigin)
     {
         vx_vec3 normal;
         double distance;
-    } expected[] = {{{0, 0, 1}, 1}, {{0, 0, -1}, -10}, {{0, -1, 0}, -3},
-                    {{-1, 0, 0}, -2}, {{0, 1, 0}, -3},  {{1, 0, 0}, -2}};
+    } expected[] = {{{0, 0, 1}, 1},   {{0, 0, -1}, -10}, {{0, -1, 0}, -3},
+                    {{-1, 0, 0}, -2}, {{0, 1, 0}, -3},   {{1, 0, 0}, -2}};
     for (std::size_t i = 0; i < 6; ++i)
     {
         EXPECT_EQ(box.planes[i].normal, expected[i].normal) << i;

@@ -35,7 +35,10 @@ inline std::vector<vx_vec3i> cube(std::int32_t n)
 class own_mesh_component final : public c_scene_vehicle_component_base
 {
 public:
-    [[nodiscard]] e_vehicle_component_type get_type() const override { return e_vehicle_component_type::block; }
+    [[nodiscard]] e_vehicle_component_type get_type() const override
+    {
+        return e_vehicle_component_type::block;
+    }
     [[nodiscard]] std::uint32_t get_definition_value(bool) const override { return vertices; }
     void append_chunk_mesh(c_vehicle_chunk_mesh_set& out, bool) const override
     {
@@ -107,14 +110,21 @@ public:
         definition.mirror_flags = mirrored ? 2 : 0;
         definition.mirror_parity = mirrored ? 1 : 0;
         finish(definition, {{0, 0, 0}});
-        std::unique_ptr<c_scene_vehicle_component_base> component = create_component(definition, {at, &body}, 0);
+        std::unique_ptr<c_scene_vehicle_component_base> component =
+            create_component(definition, {at, &body}, 0);
         return dynamic_cast<c_scene_vehicle_component_sign*>(adopt(body, component));
     }
 
     // The surfaces before the sign face (face 2, or 3 mirrored).
     static std::uint32_t sign_face_index(bool mirrored) { return mirrored ? 3 : 2; }
-    [[nodiscard]] std::uint32_t face_vertices() const { return block.surfaces.at(0)->meshes[0].vertices.size(); }
-    [[nodiscard]] std::uint32_t face_indices() const { return block.surfaces.at(0)->meshes[0].indices.size(); }
+    [[nodiscard]] std::uint32_t face_vertices() const
+    {
+        return block.surfaces.at(0)->meshes[0].vertices.size();
+    }
+    [[nodiscard]] std::uint32_t face_indices() const
+    {
+        return block.surfaces.at(0)->meshes[0].indices.size();
+    }
 
     c_component_definition block;
     c_component_definition two_voxels;

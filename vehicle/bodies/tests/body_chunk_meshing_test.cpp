@@ -41,9 +41,9 @@ TEST(BodyChunkMeshing, ColourTableKeepsOwnColoursByShape)
         std::uint32_t alternate;
     };
     const colour_case cases[] = {
-        {0, 0x000, 0x000},  {1, 0x000, 0x0FF},  {2, 0x000, 0x03F},  {3, 0xFFF, 0xFFF},  {4, 0xF00, 0xF00},
-        {5, 0xF00, 0xF00},  {6, 0x000, 0x0FF},  {7, 0x000, 0x03F},  {20, 0x000, 0x03F}, {21, 0x000, 0x0FF},
-        {28, 0x000, 0x03F}, {47, 0x000, 0x03F}, {48, 0x000, 0x0FF}, {66, 0x000, 0x03F}, {65, 0x000, 0x0FF},
+        {0, 0x000, 0x000},  {1, 0x000, 0x0FF},  {2, 0x000, 0x03F},   {3, 0xFFF, 0xFFF},  {4, 0xF00, 0xF00},
+        {5, 0xF00, 0xF00},  {6, 0x000, 0x0FF},  {7, 0x000, 0x03F},   {20, 0x000, 0x03F}, {21, 0x000, 0x0FF},
+        {28, 0x000, 0x03F}, {47, 0x000, 0x03F}, {48, 0x000, 0x0FF},  {66, 0x000, 0x03F}, {65, 0x000, 0x0FF},
         {67, 0x000, 0x000}, {-1, 0x000, 0x000}, {200, 0x000, 0x000},
     };
     for (const colour_case& test : cases)
@@ -254,7 +254,8 @@ TEST(BodyChunkMeshing, SignFaceIsEightyOnePixelQuadsWoundByMirrorParity)
         const c_vehicle_chunk_mesh_part& part = out.buffers.at(0).parts[0];
         // The pixels follow the surfaces listed before the sign face.
         ASSERT_EQ(part.vertices.size(), 5 * fixture.face_vertices() + 324);
-        const std::uint32_t sign_vertices = block_fixture::sign_face_index(mirrored) * fixture.face_vertices();
+        const std::uint32_t sign_vertices =
+            block_fixture::sign_face_index(mirrored) * fixture.face_vertices();
         const std::uint32_t base = sign_vertices;
         for (std::uint32_t q = 0; q < 81; ++q)
         {
@@ -267,10 +268,15 @@ TEST(BodyChunkMeshing, SignFaceIsEightyOnePixelQuadsWoundByMirrorParity)
         const std::uint32_t index_base = sign_vertices / fixture.face_vertices() * fixture.face_indices();
         const std::uint16_t b = static_cast<std::uint16_t>(base);
         const std::vector<std::uint16_t> expected =
-            mirrored ? std::vector<std::uint16_t>{b, std::uint16_t(b + 1), std::uint16_t(b + 2),
-                                                  std::uint16_t(b + 2), std::uint16_t(b + 3), b}
-                     : std::vector<std::uint16_t>{b, std::uint16_t(b + 2), std::uint16_t(b + 1),
-                                                  std::uint16_t(b + 2), b, std::uint16_t(b + 3)};
+            mirrored ? std::vector<std::uint16_t>{b,
+                                                  std::uint16_t(b + 1),
+                                                  std::uint16_t(b + 2),
+                                                  std::uint16_t(b + 2),
+                                                  std::uint16_t(b + 3),
+                                                  b}
+                     : std::vector<std::uint16_t>{
+                           b, std::uint16_t(b + 2), std::uint16_t(b + 1), std::uint16_t(b + 2),
+                           b, std::uint16_t(b + 3)};
         std::vector<std::uint16_t> seen;
         for (std::uint32_t i = 0; i < 6; ++i)
             seen.push_back(part.indices.at(index_base + i));

@@ -31,7 +31,8 @@ public:
     {
         calls.push_back({"quad", colour, a, b});
     }
-    void draw_box_min_max(const vx_mat4d&, const vx_vec3d& a, const vx_vec3d& b, const vx_color& colour) override
+    void draw_box_min_max(const vx_mat4d&, const vx_vec3d& a, const vx_vec3d& b,
+                          const vx_color& colour) override
     {
         calls.push_back({"box", colour, a, b});
     }
@@ -105,15 +106,15 @@ TEST(BodyDebugOverlay, ArcsAreBoundedAndFadeFromRedToGreen)
         vx_vec3 axis;
         std::uint32_t lines;
     } cases[] = {
-        {0.0f, {0, 1, 0}, 0},       {-1.0f, {0, 1, 0}, 0},    {nan, {0, 1, 0}, 0},       {inf, {0, 1, 0}, 0},
-        {pi * 0.5f, {0, 1, 0}, 6},  {2.0f * pi, {0, 1, 0}, 20}, {100.0f, {0, 1, 0}, 20}, {1.0f, {0, 0, 0}, 0},
-        {1.0f, {nan, 0, 0}, 0},
+        {0.0f, {0, 1, 0}, 0},    {-1.0f, {0, 1, 0}, 0},     {nan, {0, 1, 0}, 0},
+        {inf, {0, 1, 0}, 0},     {pi * 0.5f, {0, 1, 0}, 6}, {2.0f * pi, {0, 1, 0}, 20},
+        {100.0f, {0, 1, 0}, 20}, {1.0f, {0, 0, 0}, 0},      {1.0f, {nan, 0, 0}, 0},
     };
     for (const auto& test : cases)
     {
         recording_drawer drawer;
-        const std::uint32_t drawn =
-            draw_debug_arc(drawer, vx_mat4d(), test.axis, test.angle, {1.0f, 0.0f, 0.0f}, 0.5f, {0.0, 0.0, 0.0});
+        const std::uint32_t drawn = draw_debug_arc(drawer, vx_mat4d(), test.axis, test.angle,
+                                                   {1.0f, 0.0f, 0.0f}, 0.5f, {0.0, 0.0, 0.0});
         EXPECT_EQ(drawn, test.lines) << test.angle;
         ASSERT_EQ(drawer.calls.size(), test.lines) << test.angle;
         if (test.lines == 0)

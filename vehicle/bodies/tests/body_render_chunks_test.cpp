@@ -31,14 +31,16 @@ struct queue_reading
 queue_reading read_queue(const deferred& resources)
 {
     queue_reading seen;
-    resources.for_each_queued([&](const deferred::event& event) {
-        if (dynamic_cast<const deferred::event_create_object_geometry*>(&event) != nullptr)
-            seen.created.insert(event.object());
-        if (dynamic_cast<const deferred::event_update_object_geometry_vertex*>(&event) != nullptr)
-            ++seen.vertex_updates;
-        if (dynamic_cast<const deferred::event_destroy_object*>(&event) != nullptr)
-            seen.destroyed.insert(event.object());
-    });
+    resources.for_each_queued(
+        [&](const deferred::event& event)
+        {
+            if (dynamic_cast<const deferred::event_create_object_geometry*>(&event) != nullptr)
+                seen.created.insert(event.object());
+            if (dynamic_cast<const deferred::event_update_object_geometry_vertex*>(&event) != nullptr)
+                ++seen.vertex_updates;
+            if (dynamic_cast<const deferred::event_destroy_object*>(&event) != nullptr)
+                seen.destroyed.insert(event.object());
+        });
     return seen;
 }
 

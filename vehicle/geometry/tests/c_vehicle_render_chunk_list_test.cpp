@@ -25,16 +25,20 @@ struct queued_events
 queued_events read_queue(const deferred& resources)
 {
     queued_events seen;
-    resources.for_each_queued([&](const deferred::event& event) {
-        if (dynamic_cast<const deferred::event_create_object_geometry*>(&event) != nullptr)
-            seen.created.push_back(event.object());
-        if (const auto* vertices = dynamic_cast<const deferred::event_update_object_geometry_vertex*>(&event))
-            seen.vertex_counts.push_back(vertices->vertex_count);
-        if (const auto* indices = dynamic_cast<const deferred::event_update_object_geometry_index*>(&event))
-            seen.index_counts.push_back(indices->index_count);
-        if (dynamic_cast<const deferred::event_destroy_object*>(&event) != nullptr)
-            seen.destroyed.push_back(event.object());
-    });
+    resources.for_each_queued(
+        [&](const deferred::event& event)
+        {
+            if (dynamic_cast<const deferred::event_create_object_geometry*>(&event) != nullptr)
+                seen.created.push_back(event.object());
+            if (const auto* vertices =
+                    dynamic_cast<const deferred::event_update_object_geometry_vertex*>(&event))
+                seen.vertex_counts.push_back(vertices->vertex_count);
+            if (const auto* indices =
+                    dynamic_cast<const deferred::event_update_object_geometry_index*>(&event))
+                seen.index_counts.push_back(indices->index_count);
+            if (dynamic_cast<const deferred::event_destroy_object*>(&event) != nullptr)
+                seen.destroyed.push_back(event.object());
+        });
     return seen;
 }
 
@@ -44,7 +48,8 @@ c_vehicle_chunk_mesh_set meshes_without_second()
     c_vehicle_chunk_mesh_set meshes;
     for (const std::size_t part : {0u, 2u})
     {
-        for (const vx_vec3& at : {vx_vec3(1.0f, 2.0f, 3.0f), vx_vec3(-1.0f, 5.0f, 0.5f), vx_vec3(0.0f, 0.0f, 4.0f)})
+        for (const vx_vec3& at :
+             {vx_vec3(1.0f, 2.0f, 3.0f), vx_vec3(-1.0f, 5.0f, 0.5f), vx_vec3(0.0f, 0.0f, 4.0f)})
             meshes.parts[part].vertices.push_back({at, 0xFFFFFFFFu, {0.0f, 1.0f, 0.0f}});
         for (const std::uint16_t index : {0, 1, 2})
             meshes.parts[part].indices.push_back(index);

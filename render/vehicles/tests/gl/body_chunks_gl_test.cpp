@@ -108,7 +108,8 @@ TEST_F(BodyChunksGl, MotorLaunchHullDrawnFromItsChunks)
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> builds;
     vehicle_load_inputs inputs;
     inputs.definitions = s_library.get();
-    inputs.data = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    inputs.data =
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     inputs.body_builds = &builds;
     inputs.first_spawn = true;
     inputs.log = &log;
@@ -208,8 +209,9 @@ TEST_F(BodyChunksGl, MotorLaunchHullDrawnFromItsChunks)
         for (const double y : {box.min.y, box.max.y})
             for (const double z : {box.min.z, box.max.z})
             {
-                const std::array<int, 2> at = scene_pixel(
-                    camera, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}, picture_side);
+                const std::array<int, 2> at =
+                    scene_pixel(camera, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)},
+                                picture_side);
                 left = std::min(left, at[0]);
                 right = std::max(right, at[0]);
                 bottom = std::min(bottom, at[1]);
