@@ -89,8 +89,12 @@ void chunk_mesher::run()
     std::vector<c_scene_vehicle_component_base*> components;
     for (c_vehicle_voxel* voxel : voxels)
     {
-        if (voxel != nullptr && voxel->component != nullptr)
-            components.push_back(voxel->component);
+        if (voxel == nullptr || voxel->component == nullptr)
+            continue;
+        // The damage mesher takes only damaged components: the rest are left before the sort.
+        if (damage && voxel->component->damage <= voxel->component->damage_tolerance)
+            continue;
+        components.push_back(voxel->component);
     }
     std::sort(components.begin(), components.end());
     c_scene_vehicle_component_base* previous = nullptr;
@@ -99,11 +103,8 @@ void chunk_mesher::run()
         if (component == previous)
             continue;
         previous = component;
-        if (component->definition == nullptr)
-            continue;
-        if (damage && component->damage <= component->damage_tolerance)
-            continue;
-        mesh_component(*component);
+        if (component->definition != nullptr)
+            mesh_component(*component);
     }
 }
 

@@ -38,7 +38,8 @@ public:
 
 std::string motor_launch_text()
 {
-    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/motor_launch.xml", std::ios::binary);
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/motor_launch.xml",
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -64,7 +65,8 @@ TEST(BodyDebugOverlayGl, AxesAndPhysicsBoxOfTheMotorLaunch)
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> builds;
     vehicle_load_inputs inputs;
     inputs.definitions = library.get();
-    inputs.data = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    inputs.data =
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     inputs.body_builds = &builds;
     inputs.first_spawn = true;
     inputs.log = &log;
@@ -90,7 +92,7 @@ TEST(BodyDebugOverlayGl, AxesAndPhysicsBoxOfTheMotorLaunch)
     c_platform_debug_drawer drawer(debug_gl::platform(), camera);
     vehicle.draw_debug(drawer, 0x10, 0);
     const debug_picture picture = debug_gl::read_target(overlay_side);
-    debug_gl::write_png("body_debug_overlay", picture);
+    debug_gl::write_png("body_debug_overlay.png", picture);
 
     int cyan = 0;
     int magenta = 0;
