@@ -12,6 +12,8 @@
 #include "render/debug/c_platform_debug_drawer.h"
 #include "render/debug/tests/gl/debug_gl_context.h"
 #include "render/debug/tests/physics_debug_scene.h"
+#include "vehicle/geometry/c_vehicle_face_piece_node.h"
+#include "vehicle/geometry/compartment_overlay.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +108,27 @@ TEST(BodyDebugOverlayGl, AxesAndPhysicsBoxOfTheMotorLaunch)
 
     vehicle.wait_body_tasks();
     vehicle.detach_from_scene(links);
+}
+
+// A claimed full side of the compartment view over a cleared 128 x 128 target: its middle is the
+// overlay's blue blended by its alpha over the clear colour.
+TEST(BodyDebugOverlayGl, CompartmentOverlayBlendsItsBlueOverTheTarget)
+{
+    c_vehicle_face_piece_node node;
+    node.claimed = piece_mask_bit(0);
+    vx_ring_array<c_vehicle_face_piece_node*> nodes;
+    nodes.push_back(&node);
+    const vx_camera_perspective camera = camera_looking_at({2.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 0.1f);
+    const std::uint32_t clear = 0xFF204060u;
+    debug_gl::begin_target(128, clear);
+    c_platform_debug_drawer drawer(debug_gl::platform(), camera);
+    compartment_overlay_draw(nodes, drawer, vx_mat4d());
+    const debug_picture picture = debug_gl::read_target(128);
+    debug_gl::write_png("compartment_overlay.png", picture);
+    const rgba_pixel middle = picture.at(64, 64);
+    const double alpha = 80.0 / 255.0;
+    const std::array<double, 3> target = {0x60, 0x40, 0x20};
+    const std::array<double, 3> blue = {0.0, 100.0, 255.0};
+    for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(middle[c], blue[c] * alpha + target[c] * (1.0 - alpha), 2.0) << c;
 }
