@@ -44,6 +44,10 @@ public:
     virtual void clear_depth() {}
     // Turns the depth test and depth writes on or off.
     virtual void set_depth_state(bool, bool) {}
+    // Polygon offset of filled triangles (factor, units), on or off.
+    virtual void set_polygon_offset(bool, float, float) {}
+    // Back-face culling of filled triangles, on or off.
+    virtual void set_face_culling(bool) {}
 };
 
 class vx_debug_drawer_none final : public vx_debug_drawer

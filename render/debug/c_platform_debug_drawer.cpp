@@ -36,8 +36,19 @@ void c_platform_debug_drawer::draw_triangle_filled(const vx_mat4d& transform, co
                                                    const vx_vec3d& b, const vx_vec3d& c,
                                                    const vx_color& colour)
 {
+    // A translucent fill blends by its alpha; the blend state goes back afterwards.
+    const bool blended = colour.a < 255;
+    if (blended)
+    {
+        vx_platform_api::set_blend(true);
+        vx_platform_api::set_blend_func(6, 8);
+    }
     draw_triangle_immediate(transform.transform_point(a), transform.transform_point(b),
                             transform.transform_point(c), m_camera, colour);
+    if (blended)
+    {
+        vx_platform_api::set_blend(false);
+    }
 }
 
 void c_platform_debug_drawer::draw_cylinder(const vx_mat4d& transform, float radius, float height,
@@ -62,4 +73,16 @@ void c_platform_debug_drawer::clear_depth()
 void c_platform_debug_drawer::set_depth_state(bool test, bool write)
 {
     vx_platform_api::set_depth(test, write);
+}
+
+void c_platform_debug_drawer::set_polygon_offset(bool on, float factor, float units)
+{
+    vx_platform_api::set_polygon_offset_fill(on);
+    vx_platform_api::set_polygon_offset(factor, units);
+}
+
+void c_platform_debug_drawer::set_face_culling(bool on)
+{
+    vx_platform_api::set_cull_face(1);
+    vx_platform_api::set_culling(on);
 }

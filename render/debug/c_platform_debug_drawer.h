@@ -30,6 +30,8 @@ public:
                      const vx_color& colour) override;
     void clear_depth() override;
     void set_depth_state(bool test, bool write) override;
+    void set_polygon_offset(bool on, float factor, float units) override;
+    void set_face_culling(bool on) override;
 
 private:
     vx_platform_api& m_platform;

@@ -238,8 +238,9 @@ public:
                       vehicle_damage_reports* scripts, std::uint32_t vehicle_id, std::int32_t body_index);
     // Resolves the ten collision sounds into the body's members (names only on the server).
     void create_collision_sounds();
-    // The damage mesh of the 16-voxel chunk is drawing data: the server only counts the calls.
-    void rebuild_damage_chunk(const vx_vec3i& chunk);
+    // The damage mesh of the chunk keyed `key` (a multiple of 16), rebuilt through the seam the
+    // body was attached with; the server (no seam) only counts the calls.
+    void rebuild_damage_chunk(const vx_vec3i& key);
     // The cell of a point given relative to the centre of mass.
     [[nodiscard]] vx_vec3i voxel_of_point(const vx_vec3& position) const;
     // ---- build and physics shape (c_scene_vehicle_body_build.cpp) ---------------------------
@@ -409,6 +410,8 @@ public:
     std::int32_t collision_sound = -1;
     // Damage chunk rebuilds asked for (drawn only where something draws).
     std::uint32_t damage_chunk_rebuilds = 0;
+    // The drawing seam of the last attach, until clear; null on the server.
+    vehicle_body_render_seam* render_seam = nullptr;
     // Door spray particles emitted (drawn only where something draws).
     std::uint32_t door_spray_particles = 0;
 

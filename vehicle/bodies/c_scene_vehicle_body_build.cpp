@@ -224,7 +224,7 @@ void c_scene_vehicle_body::build(vehicle_body_load_data& load, std::uint32_t veh
 {
     if (render != nullptr)
     {
-        render->rebuild_render_chunks(*this);
+        render->rebuild_render_chunks(*this, load);
     }
     float total_mass = 0.0f;
     compute_centre_of_mass(centre_of_mass, total_mass, log);
@@ -309,9 +309,10 @@ bool c_scene_vehicle_body::attach(vehicle_body_render_seam* render, vx_physics_s
         }
         wake_trail_size(trail, wake_trail_capacity, wake_size);
     }
+    render_seam = render;
     if (render != nullptr)
     {
-        render->upload_render_chunks(*this);
+        render->upload_render_chunks(*this, load);
         render->upload_compartment_meshes(*this);
         render->create_quad_geometry(*this);
         render->create_particle_quads(*this);
@@ -558,6 +559,11 @@ void c_scene_vehicle_body::release(vehicle_body_render_seam* render, vx_physics_
     {
         render->release_door_seals(*this);
     }
+    // The chunk geometry goes with the scene; an attach uploads it again.
+    if (vehicle_body_render_seam* seam = render != nullptr ? render : render_seam; seam != nullptr)
+    {
+        seam->release_body_resources(*this);
+    }
     door_seals.destroy();
     if (auto* compound = dynamic_cast<vx_physics_scene_object_compound_shape*>(physics_object);
         compound != nullptr)
@@ -585,10 +591,16 @@ void c_scene_vehicle_body::release(vehicle_body_render_seam* render, vx_physics_
 void c_scene_vehicle_body::clear(vehicle_body_render_seam* render)
 {
     wait_tick_task();
+    // Without a seam given, the one of the attach releases what it uploaded.
+    if (render == nullptr)
+    {
+        render = render_seam;
+    }
     if (render != nullptr)
     {
         render->release_body_resources(*this);
     }
+    render_seam = nullptr;
     component_voxels.clear();
     // Nothing may point at the components once they go.
     tick_lists.clear();

@@ -8,6 +8,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
@@ -159,7 +160,7 @@ void rebuild_chunks_in(c_scene_vehicle_body& body, const vx_vec3i& box_min, cons
         {
             for (std::int32_t z = chunk_of(box_min.z); z <= chunk_of(box_max.z); ++z)
             {
-                body.rebuild_damage_chunk({x, y, z});
+                body.rebuild_damage_chunk({x * 16, y * 16, z * 16});
             }
         }
     }
@@ -194,9 +195,11 @@ vx_vec3i c_scene_vehicle_body::voxel_of_point(const vx_vec3& position) const
             cell(position.z, centre_of_mass.z)};
 }
 
-void c_scene_vehicle_body::rebuild_damage_chunk(const vx_vec3i& /*chunk*/)
+void c_scene_vehicle_body::rebuild_damage_chunk(const vx_vec3i& key)
 {
     ++damage_chunk_rebuilds;
+    if (render_seam != nullptr)
+        render_seam->rebuild_damage_chunk(*this, key);
 }
 
 // ---- physics results -------------------------------------------------------------------

@@ -230,7 +230,7 @@ bool c_scene_vehicle_body::step_fires(const vehicle_body_tick_args& args, vehicl
             {
                 for (std::int32_t z = chunk(box_min.z - 1); z <= chunk(box_max.z + 1); ++z)
                 {
-                    rebuild_damage_chunk({x, y, z});
+                    rebuild_damage_chunk({x * 16, y * 16, z * 16});
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/bodies/body_render_chunks.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 
 #include <cstdint>
@@ -24,6 +25,10 @@ struct vehicle_body_load_data
     // Per piece of `hulls`, the hull the children took from it (null for a box piece), for a
     // shape view drawn at the attach.
     vx_ring_array<const c_vehicle_convex_hull*> prepared_hulls;
+    // The chunk meshes of the block and damage sets, made by the build's render step for the
+    // attach to upload.
+    body_chunk_prepared_list block_meshes;
+    body_chunk_prepared_list damage_meshes;
 };
 
 // The drawing side of a body's build and attach. Every operation does nothing here; a client
@@ -33,11 +38,11 @@ class vehicle_body_render_seam
 public:
     virtual ~vehicle_body_render_seam() = default;
 
-    // Build step 1.
-    virtual void rebuild_render_chunks(c_scene_vehicle_body&) {}
+    // Build step 1, on the loading worker: writes only the load data and the body.
+    virtual void rebuild_render_chunks(c_scene_vehicle_body&, vehicle_body_load_data&) {}
     // Attach steps 1-4: chunk upload, compartment and seal meshes, the quad geometry of 1024 quads
     // and the particle quads.
-    virtual void upload_render_chunks(c_scene_vehicle_body&) {}
+    virtual void upload_render_chunks(c_scene_vehicle_body&, vehicle_body_load_data&) {}
     virtual void upload_compartment_meshes(c_scene_vehicle_body&) {}
     virtual void create_quad_geometry(c_scene_vehicle_body&) {}
     virtual void create_particle_quads(c_scene_vehicle_body&) {}
@@ -48,6 +53,10 @@ public:
     // Release and clear.
     virtual void release_door_seals(c_scene_vehicle_body&) {}
     virtual void release_body_resources(c_scene_vehicle_body&) {}
+    // The damage set's chunk keyed `key` after fire, a collision or a repair changed it.
+    virtual void rebuild_damage_chunk(c_scene_vehicle_body&, const vx_vec3i& /*key*/) {}
+    // Every damage chunk of the body, after a state read changed damage levels.
+    virtual void rebuild_all_damage_chunks(c_scene_vehicle_body&) {}
     // Whether shape view pieces are wanted (something draws them).
     [[nodiscard]] virtual bool draws_shape_view() const { return false; }
 };

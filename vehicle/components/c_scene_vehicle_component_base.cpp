@@ -4,6 +4,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "definitions/geometry/c_definition_surface.h"
+#include "vehicle/geometry/c_vehicle_render_chunk_list.h"
 
 #include <algorithm>
 #include <array>
@@ -332,6 +333,29 @@ std::uint32_t c_scene_vehicle_component_base::get_definition_value(bool alternat
     }
     return alternative ? definition->mesh_data_alternative.indices.size()
                        : definition->mesh_data.indices.size();
+}
+
+void c_scene_vehicle_component_base::append_chunk_mesh(c_vehicle_chunk_mesh_set& out, bool alternative) const
+{
+    if (definition == nullptr)
+        return;
+    const c_component_mesh& mesh = alternative && !definition->mesh_data_alternative.indices.empty()
+                                       ? definition->mesh_data_alternative
+                                       : definition->mesh_data;
+    vx_mat4 transform;
+    transform.set_rotation(orientation.to_mat3());
+    transform.set_translation({0.25f * static_cast<float>(voxel_position.x),
+                               0.25f * static_cast<float>(voxel_position.y),
+                               0.25f * static_cast<float>(voxel_position.z)});
+    const auto colour = [](std::uint32_t word)
+    {
+        return vx_color(static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                        static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24));
+    };
+    for (std::size_t layer = 0; layer < vehicle_chunk_mesh_parts; ++layer)
+        mesh.append_recoloured(layer, transform, definition->mirror_parity != 0, colour(color_base),
+                               colour(color_base_2), colour(color_base_3), out.parts[layer].vertices,
+                               out.parts[layer].indices);
 }
 
 void c_scene_vehicle_component_base::on_frame(c_draw_context&, const vx_mat4&, bool) {}

@@ -49,6 +49,7 @@
 
 class c_component_definition;
 class c_definition_surface;
+struct c_vehicle_chunk_mesh_set;
 class c_scene_vehicle_body;
 // Drawing and UI sides; never reached by the server.
 class c_draw_context;
@@ -205,6 +206,10 @@ public:
     // One of two 32-bit values of the definition's mesh record: the main mesh's index count, or
     // the alternative mesh's with `alternative`; 0 without a definition.
     [[nodiscard]] virtual std::uint32_t get_definition_value(bool alternative) const;
+    // Appends the component's own mesh to a body chunk's buffer: by default the definition's main
+    // mesh (with `alternative`, the alternative mesh when it has indices), layer i into part i, at
+    // the component's place in the body (metres) with its three base colours.
+    virtual void append_chunk_mesh(c_vehicle_chunk_mesh_set& out, bool alternative) const;
     virtual void on_frame(c_draw_context& context, const vx_mat4& transform, bool alternative);
     virtual void build_property_panel(c_property_panel_builder& builder, c_property_panel_context& context);
     virtual void update_visuals();

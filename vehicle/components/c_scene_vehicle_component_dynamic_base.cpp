@@ -238,7 +238,23 @@ bool c_scene_vehicle_component_dynamic_base::has_animated_parts() const
 
 bool c_scene_vehicle_component_dynamic_base::is_detail_part() const
 {
-    return false;
+    // Small parts drawn only near the camera.
+    switch (get_type())
+    {
+    case e_vehicle_component_type::light:
+    case e_vehicle_component_type::light_dynamic:
+    case e_vehicle_component_type::indicator:
+    case e_vehicle_component_type::button:
+    case e_vehicle_component_type::electric:
+    case e_vehicle_component_type::composite:
+    case e_vehicle_component_type::flare_launcher:
+    case e_vehicle_component_type::connector:
+    case e_vehicle_component_type::rx:
+    case e_vehicle_component_type::inventory:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void c_scene_vehicle_component_dynamic_base::animate_parts(c_render_list&, const vx_mat4d&, const vx_mat4d&,

@@ -119,6 +119,8 @@ public:
     virtual void release_press();
     [[nodiscard]] virtual bool get_press_state() const;
     [[nodiscard]] virtual bool has_animated_parts() const;
+    // Drawn only near the camera: true for lights, dynamic lights, indicators, buttons, electric
+    // parts, composites, flare launchers, connectors, receivers and inventories.
     [[nodiscard]] virtual bool is_detail_part() const;
     virtual void animate_parts(c_render_list& list, const vx_mat4d& current, const vx_mat4d& previous,
                                std::uint32_t flags);

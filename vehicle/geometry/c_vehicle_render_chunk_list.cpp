@@ -1,5 +1,8 @@
 #include "vehicle/geometry/c_vehicle_render_chunk_list.h"
 
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/vx_geometry_data.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
@@ -17,41 +20,47 @@ void widen_box(vx_aabbd& box, const vx_aabbd& other)
                std::max(box.max.z, other.max.z)};
 }
 
-vx_vec3d position_of(const vehicle_chunk_vertex& vertex)
+// The part's arrays copied once into the geometry data the manager takes.
+void copy_part(const c_vehicle_chunk_mesh_part& part, vx_geometry_data<28>& data)
 {
-    float xyz[3];
-    std::memcpy(xyz, vertex.bytes.data(), sizeof(xyz));
-    return {xyz[0], xyz[1], xyz[2]};
+    data.construct(part.vertices.size(), part.indices.size());
+    std::uint8_t* vertex_out = data.vertex_bytes.data();
+    for (const vx_vf_pos_clr_normal& vertex : part.vertices)
+    {
+        std::memcpy(vertex_out, &vertex, sizeof(vertex));
+        vertex_out += sizeof(vertex);
+    }
+    std::uint8_t* index_out = data.index_bytes.data();
+    for (const std::uint16_t index : part.indices)
+    {
+        std::memcpy(index_out, &index, sizeof(index));
+        index_out += sizeof(index);
+    }
 }
 
 } // namespace
 
-void c_vehicle_render_chunk_item::upload(vehicle_render_resources& resources,
+void c_vehicle_render_chunk_item::upload(c_resource_manager_deferred& resources,
                                          const c_vehicle_chunk_mesh_set& meshes)
 {
-    if (meshes.vertices[0].empty() || meshes.indices[0].empty())
+    if (!meshes.has_geometry())
         return;
-    for (std::size_t mesh = 0; mesh < 3; ++mesh)
+    for (std::size_t part = 0; part < vehicle_chunk_mesh_parts; ++part)
     {
-        const vx_ring_array<vehicle_chunk_vertex>& vertices = meshes.vertices[mesh];
-        const vx_ring_array<std::uint16_t>& indices = meshes.indices[mesh];
-        if (vertices.empty() || indices.empty())
+        const c_vehicle_chunk_mesh_part& source = meshes.parts[part];
+        if (source.vertices.empty() || source.indices.empty())
             continue;
-        if (geometry[mesh] == 0)
-            geometry[mesh] = resources.create_geometry();
-        vx_ring_array<vehicle_chunk_vertex> vertex_copy;
-        vx_ring_array<std::uint16_t> index_copy;
-        for (const vehicle_chunk_vertex& vertex : vertices)
-            vertex_copy.push_back(vertex);
-        for (const std::uint16_t index : indices)
-            index_copy.push_back(index);
-        if (mesh == 0)
+        if (part == 0)
         {
-            bounds = {position_of(vertices.at(0)), position_of(vertices.at(0))};
-            for (const vehicle_chunk_vertex& vertex : vertices)
-                widen_box(bounds, {position_of(vertex), position_of(vertex)});
+            const vx_vec3& first = source.vertices.at(0).position;
+            bounds = {vx_vec3d_from_vec3(first), vx_vec3d_from_vec3(first)};
+            for (const vx_vf_pos_clr_normal& vertex : source.vertices)
+                widen_box(bounds, {vx_vec3d_from_vec3(vertex.position), vx_vec3d_from_vec3(vertex.position)});
         }
-        resources.queue_update_geometry(geometry[mesh], std::move(vertex_copy), std::move(index_copy));
+        resources.create_geometry(geometry[part]);
+        vx_geometry_data<28> data;
+        copy_part(source, data);
+        resources.queue_update_geometry(geometry[part], data);
     }
 }
 
@@ -60,16 +69,12 @@ c_vehicle_render_chunk_item& c_vehicle_render_chunk::add_item()
     return items.push_back({});
 }
 
-void c_vehicle_render_chunk::release_items(vehicle_render_resources& resources)
+void c_vehicle_render_chunk::release_items(c_resource_manager_deferred& resources)
 {
     for (c_vehicle_render_chunk_item& item : items)
     {
-        for (vehicle_geometry_handle& handle : item.geometry)
-        {
-            if (handle != 0)
-                resources.queue_destroy_object(handle);
-            handle = 0;
-        }
+        for (c_resource_handle& handle : item.geometry)
+            resources.queue_destroy_object(handle);
     }
     items.destroy();
 }
@@ -86,7 +91,17 @@ c_vehicle_render_chunk& c_vehicle_render_chunk_list::find_or_add(const vx_vec3i&
     return added;
 }
 
-void c_vehicle_render_chunk_list::remove(vehicle_render_resources& resources, const vx_vec3i& key)
+const c_vehicle_render_chunk* c_vehicle_render_chunk_list::find(const vx_vec3i& key) const
+{
+    for (const c_vehicle_render_chunk& chunk : chunks)
+    {
+        if (chunk.key == key)
+            return &chunk;
+    }
+    return nullptr;
+}
+
+void c_vehicle_render_chunk_list::remove(c_resource_manager_deferred& resources, const vx_vec3i& key)
 {
     for (std::uint32_t i = 0; i < chunks.size(); ++i)
     {
@@ -100,7 +115,7 @@ void c_vehicle_render_chunk_list::remove(vehicle_render_resources& resources, co
     }
 }
 
-void c_vehicle_render_chunk_list::release(vehicle_render_resources& resources)
+void c_vehicle_render_chunk_list::release(c_resource_manager_deferred& resources)
 {
     for (c_vehicle_render_chunk& chunk : chunks)
         chunk.release_items(resources);
@@ -117,4 +132,17 @@ void c_vehicle_render_chunk_list::update_bounds()
             widen_box(chunk.bounds, item.bounds);
         widen_box(bounds, chunk.bounds);
     }
+}
+
+std::uint32_t c_vehicle_render_chunk_list::geometry_count() const
+{
+    std::uint32_t count = 0;
+    for (const c_vehicle_render_chunk& chunk : chunks)
+    {
+        for (const c_vehicle_render_chunk_item& item : chunk.items)
+            count += static_cast<std::uint32_t>(std::count_if(item.geometry.begin(), item.geometry.end(),
+                                                              [](const c_resource_handle& h)
+                                                              { return !h.empty(); }));
+    }
+    return count;
 }

@@ -7,53 +7,56 @@
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/platform/gpu/c_resource_object.h"
+#include "engine/platform/gpu/vertex_formats.h"
 
 #include <array>
 #include <cstdint>
 
-// A 28-byte vertex of the block meshes, copied as it is.
-struct vehicle_chunk_vertex
-{
-    std::array<std::uint8_t, 28> bytes{};
-};
-static_assert(sizeof(vehicle_chunk_vertex) == 28);
+class c_resource_manager_deferred;
 
-// The CPU meshes the mesh builder hands in: three meshes of vertices and u16 triangle indices.
+// Parts of one mesh buffer: surfaces and sign pixels go to the first, a component's own mesh may
+// fill all three.
+inline constexpr std::uint32_t vehicle_chunk_mesh_parts = 3;
+// Vertices one buffer (first part, or the three parts together) may hold, for 16-bit indices.
+inline constexpr std::uint32_t vehicle_chunk_vertex_limit = 0xfffe;
+
+struct c_vehicle_chunk_mesh_part
+{
+    vx_ring_array<vx_vf_pos_clr_normal> vertices;
+    vx_ring_array<std::uint16_t> indices;
+};
+
+// One mesh buffer of a chunk: three parts of 28-byte vertices and 16-bit indices.
 struct c_vehicle_chunk_mesh_set
 {
-    std::array<vx_ring_array<vehicle_chunk_vertex>, 3> vertices;
-    std::array<vx_ring_array<std::uint16_t>, 3> indices;
-};
+    std::array<c_vehicle_chunk_mesh_part, vehicle_chunk_mesh_parts> parts;
 
-// A GPU geometry object's handle; 0 is none.
-using vehicle_geometry_handle = std::uint32_t;
-
-// What the chunks ask of the deferred resource manager.
-class vehicle_render_resources
-{
-public:
-    // A new geometry object for the handle.
-    virtual vehicle_geometry_handle create_geometry() = 0;
-    // Queues the data to the object; the manager takes the arrays.
-    virtual void queue_update_geometry(vehicle_geometry_handle handle,
-                                       vx_ring_array<vehicle_chunk_vertex> vertices,
-                                       vx_ring_array<std::uint16_t> indices) = 0;
-    // Queues the object's destruction.
-    virtual void queue_destroy_object(vehicle_geometry_handle handle) = 0;
-
-protected:
-    ~vehicle_render_resources() = default;
+    [[nodiscard]] std::uint32_t total_vertices() const
+    {
+        return parts[0].vertices.size() + parts[1].vertices.size() + parts[2].vertices.size();
+    }
+    // Whether the first part has vertices and indices (what makes a render piece).
+    [[nodiscard]] bool has_geometry() const
+    {
+        return !parts[0].vertices.empty() && !parts[0].indices.empty();
+    }
 };
 
 struct c_vehicle_render_chunk_item
 {
-    // One per mesh; stays 0 for an empty mesh.
-    std::array<vehicle_geometry_handle, 3> geometry{};
-    // The box of mesh 0's vertex positions.
+    c_vehicle_render_chunk_item() = default;
+    c_vehicle_render_chunk_item(c_vehicle_render_chunk_item&&) noexcept = default;
+    c_vehicle_render_chunk_item& operator=(c_vehicle_render_chunk_item&&) noexcept = default;
+
+    // One per part; stays empty for an empty part.
+    std::array<c_resource_handle, vehicle_chunk_mesh_parts> geometry;
+    // The box of the first part's vertex positions.
     vx_aabbd bounds;
 
-    // Uploads every mesh holding vertices and indices; nothing when mesh 0 has none.
-    void upload(vehicle_render_resources& resources, const c_vehicle_chunk_mesh_set& meshes);
+    // Makes and fills a geometry for every part holding vertices and indices, one copy per part;
+    // nothing when the first part has none.
+    void upload(c_resource_manager_deferred& resources, const c_vehicle_chunk_mesh_set& meshes);
 };
 
 struct c_vehicle_render_chunk
@@ -63,10 +66,10 @@ struct c_vehicle_render_chunk
     // The chunk's lowest voxel, every component a multiple of 16.
     vx_vec3i key;
 
-    // A new zeroed item.
+    // A new empty item.
     c_vehicle_render_chunk_item& add_item();
-    // Queues the destruction of every geometry object held, then frees the items.
-    void release_items(vehicle_render_resources& resources);
+    // Queues the destroy of every geometry held, then frees the items.
+    void release_items(c_resource_manager_deferred& resources);
 };
 
 class c_vehicle_render_chunk_list
@@ -74,14 +77,18 @@ class c_vehicle_render_chunk_list
 public:
     // The chunk of the key, appended (no items, zero bounds) when none has it.
     c_vehicle_render_chunk& find_or_add(const vx_vec3i& key);
+    // The chunk of the key, or null.
+    [[nodiscard]] const c_vehicle_render_chunk* find(const vx_vec3i& key) const;
     // The chunk of the key released and removed (later chunks keep their order); nothing when
     // no chunk has the key.
-    void remove(vehicle_render_resources& resources, const vx_vec3i& key);
+    void remove(c_resource_manager_deferred& resources, const vx_vec3i& key);
     // Every chunk released and the list emptied; the bounds stay.
-    void release(vehicle_render_resources& resources);
+    void release(c_resource_manager_deferred& resources);
     // Each chunk's box from its items, the list's from its chunks; a chunk without items (and an
     // empty list) keeps the inverted box of +DBL_MAX minimum and -DBL_MAX maximum.
     void update_bounds();
+    // Geometry objects held by every item.
+    [[nodiscard]] std::uint32_t geometry_count() const;
 
     vx_ring_array<c_vehicle_render_chunk> chunks;
     vx_aabbd bounds;

@@ -293,6 +293,8 @@ inline constexpr std::chrono::milliseconds vehicle_load_default_time_budget{1000
 // The most inflated text of a vehicle file a load reads; a save writes no more.
 inline constexpr std::uint32_t vehicle_file_text_limit = binary_write_limit;
 
+class vehicle_body_render_seam;
+
 struct vehicle_load_inputs
 {
     vx_physics_scene* physics = nullptr;
@@ -318,6 +320,8 @@ struct vehicle_load_inputs
     vehicle_part_caps part_caps;
     // The microcontroller caps and the logic's share of the tick.
     vehicle_logic_limits logic;
+    // The bodies' drawing seam for the build (a client's chunk meshing); null on the server.
+    vehicle_body_render_seam* render_seam = nullptr;
 };
 
 class c_scene_vehicle;
@@ -485,9 +489,8 @@ public:
     [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
     // The box of the body voxels in the vehicle's own space; false without a body with voxels.
     [[nodiscard]] bool compute_local_bounds(vx_aabbd& bounds) const;
-    // Developer drawing (c_scene_vehicle_debug_draw.cpp): with view flag 0x10 each body with
-    // voxels as its box where it is now, in body order; a body whose transform is not finite is
-    // skipped.
+    // Developer drawing (c_scene_vehicle_debug_draw.cpp): with view flag 0x10 the overlay of each
+    // body with voxels (body_draw_debug), in body order; nothing for a transform that is not finite.
     void draw_debug(vx_debug_drawer& drawer, std::uint32_t view_flags, std::uint32_t component_flags) const;
     // Whether the point lies in a compartment of the body, with the water height (from the
     // body's water-level snapshot; safe while the body's tick task runs).

@@ -4,6 +4,7 @@
 #include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/client_to_server_requests.h"
+#include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_audio_setup.h"
 #include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_scene_vehicle_component_camera.h"
@@ -183,8 +184,10 @@ void c_scene_vehicle::attach_body_object(c_scene_vehicle_body& body, std::uint32
         build = vx_make_owned<vehicle_body_load_data>();
         body.add_collision_pieces(build->hulls);
         build->hulls.build_convex_pieces();
+        if (links.render_seam != nullptr)
+            links.render_seam->rebuild_render_chunks(body, *build);
     }
-    if (body.attach(nullptr, physics, transform, *build, links.is_authority, links.log))
+    if (body.attach(links.render_seam, physics, transform, *build, links.is_authority, links.log))
         body.motion.transform = body.physics_object->get_transform();
     // A prepared record goes back to its list, so that its owner frees it (the container does so
     // on the loading worker), not this thread.

@@ -420,7 +420,7 @@ bool build_bodies(c_scene_vehicle& vehicle, const vehicle_load_inputs& inputs, c
         std::optional<std::chrono::steady_clock::time_point> deadline;
         if (inputs.time_budget.count() != 0)
             deadline = clock.start + inputs.time_budget;
-        body->build(*build, vehicle.vehicle_id, nullptr, inputs.log, deadline);
+        body->build(*build, vehicle.vehicle_id, inputs.render_seam, inputs.log, deadline);
         if (clock.abandoned(true))
             return false;
     }

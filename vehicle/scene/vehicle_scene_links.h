@@ -44,6 +44,8 @@ public:
     [[nodiscard]] virtual float temperature_at(const vx_vec3d& position) const = 0;
 };
 
+class vehicle_body_render_seam;
+
 struct vehicle_scene_links
 {
     vx_physics_scene* physics = nullptr;
@@ -68,4 +70,7 @@ struct vehicle_scene_links
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>* body_builds = nullptr;
     // Where a body that cannot enter the physics scene is reported; null for nowhere.
     vx_log_output* log = nullptr;
+    // The bodies' drawing seam for the attach (a client's chunk upload, kept by each body for its
+    // later rebuilds); null on the server.
+    vehicle_body_render_seam* render_seam = nullptr;
 };

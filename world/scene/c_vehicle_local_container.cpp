@@ -182,6 +182,7 @@ void c_vehicle_local_thread_task_load::run()
     inputs.time_budget = time_budget;
     inputs.part_caps = part_caps;
     inputs.logic = logic_limits;
+    inputs.render_seam = render_seam;
     inputs.file_name = file_path.view();
     vehicle.load_from_data(inputs);
     if (!vehicle.load_failed && file_lock != nullptr && !state_path.is_empty())
@@ -437,6 +438,7 @@ bool c_vehicle_local_container::post_load(vehicle_local_entry& entry,
     task->time_budget = load_time_budget;
     task->part_caps = load_part_caps;
     task->logic_limits = logic_limits;
+    task->render_seam = scene_links.render_seam;
     entry.load_task = std::move(task);
     save_worker->post(entry.load_task.get());
     return true;
@@ -579,6 +581,12 @@ bool c_vehicle_local_container::read_state(vehicle_local_entry& entry)
     if (!archive.load_input(entry.state_bytes))
         return false;
     entry.vehicle->serialise_state(archive, archive.root(), vehicle_state_networks);
+    // The state changes damage levels only: the damage chunks of bodies that draw are rebuilt.
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : entry.vehicle->bodies)
+    {
+        if (body->render_seam != nullptr)
+            body->render_seam->rebuild_all_damage_chunks(*body);
+    }
     return !archive.overrun();
 }
 

@@ -105,6 +105,8 @@ public:
     std::chrono::milliseconds time_budget = vehicle_load_default_time_budget;
     vehicle_part_caps part_caps;
     vehicle_logic_limits logic_limits;
+    // The bodies' drawing seam (the client's chunk meshing); null on the server.
+    vehicle_body_render_seam* render_seam = nullptr;
     // One build record per loaded body, for the body's entry into the scene.
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> body_builds;
 

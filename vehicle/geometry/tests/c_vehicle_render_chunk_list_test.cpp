@@ -1,56 +1,58 @@
 #include "vehicle/geometry/c_vehicle_render_chunk_list.h"
 
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/c_resource_manager_deferred_events.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cstring>
 #include <vector>
 
 namespace
 {
 
-// Records what the chunks ask of the resource manager.
-class fake_resources final : public vehicle_render_resources
-{
-public:
-    vehicle_geometry_handle create_geometry() override { return ++made; }
-    void queue_update_geometry(vehicle_geometry_handle handle, vx_ring_array<vehicle_chunk_vertex> vertices,
-                               vx_ring_array<std::uint16_t> indices) override
-    {
-        updates.push_back({handle, vertices.size(), indices.size()});
-    }
-    void queue_destroy_object(vehicle_geometry_handle handle) override { destroyed.push_back(handle); }
+using deferred = c_resource_manager_deferred;
 
-    struct update
-    {
-        vehicle_geometry_handle handle;
-        std::uint32_t vertices;
-        std::uint32_t indices;
-    };
-    vehicle_geometry_handle made = 0;
-    std::vector<update> updates;
-    std::vector<vehicle_geometry_handle> destroyed;
+// What the queue holds, by kind, in order.
+struct queued_events
+{
+    std::vector<const c_resource_object_base*> created;
+    std::vector<std::uint32_t> vertex_counts;
+    std::vector<std::uint32_t> index_counts;
+    std::vector<const c_resource_object_base*> destroyed;
 };
 
-vehicle_chunk_vertex vertex_at(float x, float y, float z)
+queued_events read_queue(const deferred& resources)
 {
-    vehicle_chunk_vertex vertex;
-    const float xyz[3] = {x, y, z};
-    std::memcpy(vertex.bytes.data(), xyz, sizeof(xyz));
-    return vertex;
+    queued_events seen;
+    resources.for_each_queued(
+        [&](const deferred::event& event)
+        {
+            if (dynamic_cast<const deferred::event_create_object_geometry*>(&event) != nullptr)
+                seen.created.push_back(event.object());
+            if (const auto* vertices =
+                    dynamic_cast<const deferred::event_update_object_geometry_vertex*>(&event))
+                seen.vertex_counts.push_back(vertices->vertex_count);
+            if (const auto* indices =
+                    dynamic_cast<const deferred::event_update_object_geometry_index*>(&event))
+                seen.index_counts.push_back(indices->index_count);
+            if (dynamic_cast<const deferred::event_destroy_object*>(&event) != nullptr)
+                seen.destroyed.push_back(event.object());
+        });
+    return seen;
 }
 
-// Meshes 0 and 2 hold a triangle; mesh 1 is empty.
+// Parts 0 and 2 hold a triangle; part 1 is empty.
 c_vehicle_chunk_mesh_set meshes_without_second()
 {
     c_vehicle_chunk_mesh_set meshes;
-    for (const std::size_t mesh : {0u, 2u})
+    for (const std::size_t part : {0u, 2u})
     {
-        meshes.vertices[mesh].push_back(vertex_at(1.0f, 2.0f, 3.0f));
-        meshes.vertices[mesh].push_back(vertex_at(-1.0f, 5.0f, 0.5f));
-        meshes.vertices[mesh].push_back(vertex_at(0.0f, 0.0f, 4.0f));
+        for (const vx_vec3& at :
+             {vx_vec3(1.0f, 2.0f, 3.0f), vx_vec3(-1.0f, 5.0f, 0.5f), vx_vec3(0.0f, 0.0f, 4.0f)})
+            meshes.parts[part].vertices.push_back({at, 0xFFFFFFFFu, {0.0f, 1.0f, 0.0f}});
         for (const std::uint16_t index : {0, 1, 2})
-            meshes.indices[mesh].push_back(index);
+            meshes.parts[part].indices.push_back(index);
     }
     return meshes;
 }
@@ -65,11 +67,13 @@ TEST(VehicleRenderChunkList, FindOrAddAddsOnlyNewKeys)
     EXPECT_EQ(list.chunks.size(), 1u);
     list.find_or_add({0, 0, 0});
     EXPECT_EQ(list.chunks.size(), 2u);
+    EXPECT_EQ(list.find({0, 0, 0}), &list.chunks.at(1));
+    EXPECT_EQ(list.find({0, 16, 0}), nullptr);
 }
 
 TEST(VehicleRenderChunkList, RemovingKeepsOrderAndFreesTheLast)
 {
-    fake_resources resources;
+    deferred resources;
     c_vehicle_render_chunk_list list;
     for (const int x : {0, 16, 32})
         list.find_or_add({x, 0, 0});
@@ -85,41 +89,43 @@ TEST(VehicleRenderChunkList, RemovingKeepsOrderAndFreesTheLast)
     EXPECT_EQ(list.chunks.capacity(), 0u);
 }
 
-TEST(VehicleRenderChunkList, AnEmptySecondMeshKeepsItsHandleEmptyAndIsNeverDestroyed)
+TEST(VehicleRenderChunkList, OneGeometryPerNonEmptyPartAndEachDestroyedOnce)
 {
-    fake_resources resources;
+    deferred resources;
     c_vehicle_render_chunk_list list;
     c_vehicle_render_chunk& chunk = list.find_or_add({});
     c_vehicle_render_chunk_item& item = chunk.add_item();
     item.upload(resources, meshes_without_second());
-    EXPECT_NE(item.geometry[0], 0u);
-    EXPECT_EQ(item.geometry[1], 0u);
-    EXPECT_NE(item.geometry[2], 0u);
-    ASSERT_EQ(resources.updates.size(), 2u);
-    EXPECT_EQ(resources.updates[0].vertices, 3u);
+    EXPECT_FALSE(item.geometry[0].empty());
+    EXPECT_TRUE(item.geometry[1].empty());
+    EXPECT_FALSE(item.geometry[2].empty());
+    EXPECT_EQ(list.geometry_count(), 2u);
+    const queued_events uploaded = read_queue(resources);
+    EXPECT_EQ(uploaded.created.size(), 2u);
+    EXPECT_EQ(uploaded.vertex_counts, (std::vector<std::uint32_t>{3, 3}));
+    EXPECT_EQ(uploaded.index_counts, (std::vector<std::uint32_t>{3, 3}));
     EXPECT_EQ(item.bounds, vx_aabbd({-1.0, 0.0, 0.5}, {1.0, 5.0, 4.0}));
 
     list.update_bounds();
     EXPECT_EQ(list.bounds, item.bounds);
 
-    const std::vector<vehicle_geometry_handle> expected{item.geometry[0], item.geometry[2]};
     list.release(resources);
-    EXPECT_EQ(resources.destroyed, expected);
+    EXPECT_EQ(read_queue(resources).destroyed, uploaded.created);
     EXPECT_TRUE(list.chunks.empty());
     // The second release finds nothing.
     list.release(resources);
-    EXPECT_EQ(resources.destroyed, expected);
+    EXPECT_EQ(read_queue(resources).destroyed.size(), 2u);
 }
 
-TEST(VehicleRenderChunkList, NothingIsUploadedWithoutAFirstMesh)
+TEST(VehicleRenderChunkList, NothingIsUploadedWithoutAFirstPart)
 {
-    fake_resources resources;
+    deferred resources;
     c_vehicle_chunk_mesh_set meshes = meshes_without_second();
-    meshes.indices[0].destroy();
+    meshes.parts[0].indices.destroy();
     c_vehicle_render_chunk_item item;
     item.upload(resources, meshes);
-    EXPECT_EQ(resources.made, 0u);
-    EXPECT_TRUE(resources.updates.empty());
+    EXPECT_EQ(resources.queued_count(), 0u);
+    EXPECT_TRUE(item.geometry[2].empty());
 }
 
 TEST(VehicleRenderChunkList, BoundsOfAnEmptyListAndOfAChunkWithoutItemsAreInverted)

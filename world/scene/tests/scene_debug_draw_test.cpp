@@ -199,8 +199,9 @@ TEST_F(SceneDebugDraw, EachFlagDrawsItsLayerInItsColour)
         std::vector<drawn> expected;
     };
     const std::vector<layer_case> cases = {
-        {0x40, {{"box", 0xff0000ffu, 1}}},     // the camera tile's interactable
-        {0x10, {{"box", 0xff80ff80u, 1}}},     // the one ready vehicle with a finite transform
+        {0x40, {{"box", 0xff0000ffu, 1}}}, // the camera tile's interactable
+        // The one ready vehicle with a finite transform: its body's axes and centre-of-mass cross.
+        {0x10, {{"line", 0xffffff00u, 3}, {"line", 0xffff00ffu, 3}}},
         {0x1000, {{"box", record_colour, 2}}}, // the NaN record is skipped
         {0x200, {{"box", record_colour, 1}}},
         {0x1200, {{"box", record_colour, 2}}}, // the full list only
