@@ -184,6 +184,8 @@ public:
     // objects that hold them.
     void release_objects(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list,
                          c_resource_manager_deferred* resources = nullptr);
+    // Each heater zone takes its heat source from the world (once).
+    void register_heaters(c_tile_world_hooks& world);
 
     // Calls f(list_name, item_name, list) for the 24 lists in file order.
     template <typename F>

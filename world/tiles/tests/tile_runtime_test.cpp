@@ -388,7 +388,10 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
     ASSERT_EQ(ladders.size(), 1u);
     EXPECT_EQ(ladders.at(0), segment);
     EXPECT_EQ(segment->source, definition.ladders.at(0).get());
-    for (const auto& [got, want] : {std::pair{segment->bottom, c.bottom}, std::pair{segment->top, c.top}})
+    // The ends are in the carrier box's frame; the box follows the ladder.
+    const vx_mat4d box = segment->owner_transform();
+    for (const auto& [got, want] : {std::pair{vx_mat4d::transformed_point(box, segment->bottom), c.bottom},
+                                    std::pair{vx_mat4d::transformed_point(box, segment->top), c.top}})
     {
         EXPECT_DOUBLE_EQ(got.x, want.x);
         EXPECT_DOUBLE_EQ(got.y, want.y);
@@ -402,11 +405,11 @@ INSTANTIATE_TEST_SUITE_P(
         moved_ladder_case{"AsAChild",
                           "parent_id=\"gate\"",
                           "target_movable=\"gate\"",
-                          {1002.0, 5.0, 0.0},
-                          {1002.0, 8.0, 0.0}},
+                          {1002.0, 5.0, 0.5},
+                          {1002.0, 8.0, 0.5}},
         // The door puts the ladder at its "open" pose.
-        moved_ladder_case{"ByTheLogic", "", "target_movable=\"up\"", {1000.0, 4.0, 0.0}, {1000.0, 7.0, 0.0}},
-        moved_ladder_case{"NotMoved", "", "target_movable=\"gate\"", {1002.0, 1.0, 0.0}, {1002.0, 4.0, 0.0}}),
+        moved_ladder_case{"ByTheLogic", "", "target_movable=\"up\"", {1000.0, 4.0, 0.5}, {1000.0, 7.0, 0.5}},
+        moved_ladder_case{"NotMoved", "", "target_movable=\"gate\"", {1002.0, 1.0, 0.5}, {1002.0, 4.0, 0.5}}),
     [](const ::testing::TestParamInfo<moved_ladder_case>& info) { return info.param.name; });
 
 // Every kind of logic reference: a door with both markers, its movable and the object it tells; a
@@ -681,7 +684,7 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     EXPECT_FALSE(e.lights_omni.at(0)->is_on);
     EXPECT_FLOAT_EQ(e.fires.at(0)->magnitude, 0.75f);
     EXPECT_TRUE(e.interactables.at(1)->is_purchased);
-    EXPECT_FALSE(e.interactables.at(1)->is_for_sale);
+    EXPECT_FALSE(e.interactables.at(1)->is_enabled);
     EXPECT_DOUBLE_EQ(e.meshes.at(1)->transform.translation().y, hangar_y);
     second->deactivate(context());
 }
