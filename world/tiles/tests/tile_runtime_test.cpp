@@ -397,6 +397,7 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
         EXPECT_DOUBLE_EQ(got.y, want.y);
         EXPECT_DOUBLE_EQ(got.z, want.z);
     }
+    definition.release_objects(physics, ladders);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1065,7 +1066,9 @@ TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
     ASSERT_NE(d.physics_dynamics.at(0)->body, nullptr);
     ASSERT_EQ(ladders.size(), d.ladders.size());
     EXPECT_EQ(ladders.at(0)->source, d.ladders.at(0).get());
-    EXPECT_EQ(world.zones, (std::vector<std::uint64_t>{make_tile_key(1, 0), make_tile_key(0, 0)}));
+    // The file's indoor zone, then the one read here.
+    EXPECT_EQ(world.zones,
+              (std::vector<std::uint64_t>{make_tile_key(1, 0), make_tile_key(0, 0), make_tile_key(0, 0)}));
     EXPECT_EQ(tile->inventory, inventories.at(0).get());
     // The fire's node is in the layer and follows the fire.
     ASSERT_EQ(world.fires, std::vector<world_fire_node*>{&d.fires.at(0)->node});
