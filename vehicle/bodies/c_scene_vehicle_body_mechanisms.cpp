@@ -316,9 +316,9 @@ void c_scene_vehicle_body::build_ladder_segments(vx_ring_array<ladder_segment*>&
             half_turn.at(1, 1) = c;
             orientation = vx_mat3_multiply(orientation, half_turn);
         }
-        ladder_segment* added =
-            ladder_list_add(ladder_list, physics_object, vx_vec3d_from_vec3(bottom.to_vec3() * 0.25f - centre_of_mass),
-                            vx_vec3d_from_vec3(top.to_vec3() * 0.25f - centre_of_mass), orientation);
+        ladder_segment* added = ladder_list_add(
+            ladder_list, physics_object, vx_vec3d_from_vec3(bottom.to_vec3() * 0.25f - centre_of_mass),
+            vx_vec3d_from_vec3(top.to_vec3() * 0.25f - centre_of_mass), orientation);
         added->source = this;
         ladder_segments.push_back(added);
         for (c_scene_vehicle_component_ladder* ladder : run)

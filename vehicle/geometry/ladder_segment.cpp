@@ -54,7 +54,8 @@ ladder_segment* ladder_list_add(vx_ring_array<ladder_segment*>& list, vx_physics
     return segment;
 }
 
-bool ladder_list_remove(vx_ring_array<ladder_segment*>& list, ladder_segment* segment, vx_physics_scene* physics)
+bool ladder_list_remove(vx_ring_array<ladder_segment*>& list, ladder_segment* segment,
+                        vx_physics_scene* physics)
 {
     if (segment == nullptr)
         return false;

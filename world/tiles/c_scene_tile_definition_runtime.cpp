@@ -254,8 +254,8 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                         clear_if(target, object);
                     }
                 });
-    each_object(interactables,
-                [&](c_scene_object_interactable& interactable) { clear_if(interactable.target_object, object); });
+    each_object(interactables, [&](c_scene_object_interactable& interactable)
+                { clear_if(interactable.target_object, object); });
     return true;
 }
 
@@ -484,11 +484,12 @@ void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
                 [](c_scene_object_logic_rotation& logic) { logic.target_object = nullptr; });
     each_object(hangar_door_logic_nodes,
                 [](c_scene_object_logic_multi_switch& logic) { logic.target_objects.fill(nullptr); });
-    each_object(interactables, [](c_scene_object_interactable& interactable) { interactable.target_object = nullptr; });
+    each_object(interactables,
+                [](c_scene_object_interactable& interactable) { interactable.target_object = nullptr; });
 }
 
 void c_scene_tile_definition::register_heaters(c_tile_world_hooks& world)
 {
-    each_object(mission_zones,
-                [&](c_scene_object_tile_zone& zone) { (void)zone.register_heater([&] { return world.add_heat_source(); }); });
+    each_object(mission_zones, [&](c_scene_object_tile_zone& zone)
+                { (void)zone.register_heater([&] { return world.add_heat_source(); }); });
 }

@@ -135,8 +135,9 @@ TEST_P(InteractablePurchaseRule, EnabledFromTheDeskItNamesOrItsOwnPurchase)
     object.create_runtime(nullptr, nullptr, tile);
     EXPECT_EQ(object.is_enabled, c.enabled_after);
     // The state record: is_purchased, then is_enabled.
-    EXPECT_EQ(furniture_state(object), (std::vector<std::uint8_t>{static_cast<std::uint8_t>(object.is_purchased),
-                                                           static_cast<std::uint8_t>(c.enabled_after)}));
+    EXPECT_EQ(furniture_state(object),
+              (std::vector<std::uint8_t>{static_cast<std::uint8_t>(object.is_purchased),
+                                         static_cast<std::uint8_t>(c.enabled_after)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         purchase_case{"UnboughtDeskEnabled", "<item interact_type=\"3\"/>", false, true},
         purchase_case{"BoughtDeskDisabled", "<item interact_type=\"3\" is_purchased=\"true\"/>", true, false},
-        purchase_case{"WorkbenchKeepsItsState", "<item interact_type=\"2\" is_purchased=\"true\"/>", true, true},
+        purchase_case{"WorkbenchKeepsItsState", "<item interact_type=\"2\" is_purchased=\"true\"/>", true,
+                      true},
         purchase_case{"NamesTheBoughtDesk", "<item purchase_interactable_id=\"sold\"/>", false, true},
         purchase_case{"NamesTheOpenDesk", "<item purchase_interactable_id=\"open\"/>", true, false},
         // A name wins over the object's own purchase point rule.
@@ -152,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "<item interact_type=\"3\" purchase_interactable_id=\"sold\"/>", false, true},
         purchase_case{"NamesAZone", "<item purchase_interactable_id=\"area\"/>", false, false},
         purchase_case{"NamesNothing", "<item purchase_interactable_id=\"gone\"/>", true, true},
-        purchase_case{"UnknownIdBeforeOwnRule", "<item interact_type=\"3\" purchase_interactable_id=\"gone\"/>",
-                      false, false}),
+        purchase_case{"UnknownIdBeforeOwnRule",
+                      "<item interact_type=\"3\" purchase_interactable_id=\"gone\"/>", false, false}),
     [](const ::testing::TestParamInfo<purchase_case>& info) { return info.param.name; });
 
 TEST(TileZone, PurchaseLinkTakesTheNamedDeskOnly)
@@ -217,8 +219,8 @@ TEST(Interactable, KeysBoundsAndLabel)
     desk.interact_type = 3;
     desk.is_purchased = true;
     c_scene_object_interactable back;
-    furniture_read_archive(furniture_bytes([&](vx_archive& a) { desk.serialise_xml(a, a.root()); }), 0xffffffffu,
-                 [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
+    furniture_read_archive(furniture_bytes([&](vx_archive& a) { desk.serialise_xml(a, a.root()); }),
+                           0xffffffffu, [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
     EXPECT_EQ(back.label, "Buy");
     EXPECT_EQ(back.interact_type, 3u);
     EXPECT_TRUE(back.is_purchased);
@@ -229,14 +231,14 @@ TEST(TileZone, InnerAndOuterBoxes)
 {
     c_scene_object_tile_zone zone;
     furniture_read(zone, "<item><size x=\"4\" y=\"2\" z=\"6\"/><outer_scale x=\"2\" y=\"2\" z=\"2\"/>"
-                        "<outer_offset x=\"1\" y=\"0\" z=\"0\"/><transform 30=\"100\"/></item>");
+                         "<outer_offset x=\"1\" y=\"0\" z=\"0\"/><transform 30=\"100\"/></item>");
     EXPECT_EQ(zone.inner_bounds, vx_aabbd({-2.0, -1.0, -3.0}, {2.0, 1.0, 3.0}));
     EXPECT_EQ(zone.outer_bounds, vx_aabbd({-3.0, -2.0, -6.0}, {5.0, 2.0, 6.0}));
     EXPECT_DOUBLE_EQ(zone.inverse_transform.translation().x, -100.0);
     // A zone from a file with values that are not numbers.
     c_scene_object_tile_zone bad;
     furniture_read(bad, "<item><size x=\"inf\" y=\"2\" z=\"2\"/><outer_scale x=\"nan\" y=\"1\" z=\"1\"/>"
-                       "<outer_offset x=\"-inf\" y=\"0\" z=\"0\"/></item>");
+                        "<outer_offset x=\"-inf\" y=\"0\" z=\"0\"/></item>");
     EXPECT_EQ(bad.size, (vx_vec3{0.0f, 2.0f, 2.0f}));
     EXPECT_EQ(bad.outer_scale, (vx_vec3{0.0f, 1.0f, 1.0f}));
     EXPECT_EQ(bad.outer_offset, (vx_vec3{0.0f, 0.0f, 0.0f}));
@@ -285,14 +287,17 @@ TEST_P(TileZoneHeater, RegisteredOnceAsABoxOfStrengthOne)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TileZoneHeater,
     ::testing::Values(
-        heater_case{"Heater", "<item zone_type=\"4\"><size x=\"8\" y=\"4\" z=\"8\"/><transform 30=\"100\"/></item>",
+        heater_case{"Heater",
+                    "<item zone_type=\"4\"><size x=\"8\" y=\"4\" z=\"8\"/><transform 30=\"100\"/></item>",
                     true},
         heater_case{"AudioZone", "<item zone_type=\"0\"><size x=\"8\" y=\"4\" z=\"8\"/></item>", false},
         // A transform that cannot be inverted, or is not finite, makes no source.
-        heater_case{"FlatTransform", "<item zone_type=\"4\"><size x=\"8\" y=\"4\" z=\"8\"/><transform 11=\"0\"/></item>",
+        heater_case{"FlatTransform",
+                    "<item zone_type=\"4\"><size x=\"8\" y=\"4\" z=\"8\"/><transform 11=\"0\"/></item>",
                     false},
         heater_case{"NanTransform",
-                    "<item zone_type=\"4\"><size x=\"8\" y=\"4\" z=\"8\"/><transform 30=\"nan\"/></item>", false}),
+                    "<item zone_type=\"4\"><size x=\"8\" y=\"4\" z=\"8\"/><transform 30=\"nan\"/></item>",
+                    false}),
     [](const ::testing::TestParamInfo<heater_case>& info) { return info.param.name; });
 
 TEST(TileZoneHeater, ReleasedWithTheZone)
@@ -405,9 +410,9 @@ struct height_case
 TEST(Ladder, HeightsFromFilesAndThePanelStayWithinTheirRange)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const height_case& c : {height_case{"0.5", 0.5f, 1.0f}, height_case{"250", 100.0f, 100.0f},
-                                 height_case{"-3", 0.0f, 1.0f}, height_case{"nan", 0.0f, 1.0f},
-                                 height_case{"inf", 0.0f, 1.0f}, height_case{"40", 40.0f, 40.0f}})
+    for (const height_case& c :
+         {height_case{"0.5", 0.5f, 1.0f}, height_case{"250", 100.0f, 100.0f}, height_case{"-3", 0.0f, 1.0f},
+          height_case{"nan", 0.0f, 1.0f}, height_case{"inf", 0.0f, 1.0f}, height_case{"40", 40.0f, 40.0f}})
     {
         SCOPED_TRACE(c.text);
         c_scene_object_ladder ladder;
@@ -420,8 +425,8 @@ TEST(Ladder, HeightsFromFilesAndThePanelStayWithinTheirRange)
     c_scene_object_ladder tall;
     tall.height = 250.0f;
     c_scene_object_ladder back;
-    furniture_read_archive(furniture_bytes([&](vx_archive& a) { tall.serialise_xml(a, a.root()); }), 0xffffffffu,
-                 [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
+    furniture_read_archive(furniture_bytes([&](vx_archive& a) { tall.serialise_xml(a, a.root()); }),
+                           0xffffffffu, [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
     EXPECT_FLOAT_EQ(back.height, 100.0f);
     // The panel writes its value to the reach too.
     vx_physics_scene physics;
@@ -480,14 +485,14 @@ TEST(TrainTrack, DuplicateAndMissingIds)
 {
     random_seed(7);
     train_track_list tracks = furniture_tracks({{"east", {"west", "gone"}},
-                                         {"west", {"east", "gone", "west"}},
-                                         {"east", {"nowhere"}},
-                                         {"lone", {}}});
+                                                {"west", {"east", "gone", "west"}},
+                                                {"east", {"nowhere"}},
+                                                {"lone", {}}});
     c_scene_object_train_track::resolve_links(tracks);
     // The first "east" is renamed; the links to "east" reach the second.
     EXPECT_EQ(tracks.at(0)->id.view().substr(0, 10), "duplicate_");
-    const std::vector<std::string> want = {std::string(tracks.at(0)->id.view()) + " west>1", "west east>2 west>1",
-                                           "east", "lone"};
+    const std::vector<std::string> want = {std::string(tracks.at(0)->id.view()) + " west>1",
+                                           "west east>2 west>1", "east", "lone"};
     EXPECT_EQ(furniture_shape(tracks), want);
     EXPECT_EQ(tracks.at(2)->links.size(), 0u);
 }
@@ -546,8 +551,8 @@ TEST(TrainTrack, HashedResolutionMatchesThePlainRule)
 
 TEST(TrainTrack, RemovalTakesEveryLinkToThePiece)
 {
-    train_track_list tracks = furniture_tracks(
-        {{"a", {"b", "c", "d"}}, {"b", {"c", "a"}}, {"c", {"c", "a", "b"}}, {"d", {"c"}}});
+    train_track_list tracks =
+        furniture_tracks({{"a", {"b", "c", "d"}}, {"b", {"c", "a"}}, {"c", {"c", "a", "b"}}, {"d", {"c"}}});
     c_scene_object_train_track::resolve_links(tracks);
     const c_scene_object_train_track* c = tracks.at(2).get();
     c_scene_object_train_track stranger;
@@ -561,12 +566,14 @@ TEST(TrainTrack, RemovalTakesEveryLinkToThePiece)
 TEST(TrainTrack, XmlAndBinaryForms)
 {
     c_scene_object_train_track track;
-    furniture_read(track, "<item id=\"p\"><links><link id=\"q\"/><link id=\"\"/><link id=\"r\"/></links></item>");
+    furniture_read(track,
+                   "<item id=\"p\"><links><link id=\"q\"/><link id=\"\"/><link id=\"r\"/></links></item>");
     ASSERT_EQ(track.links.size(), 3u);
     const std::string text = furniture_written(track);
     EXPECT_LT(text.find("<link id=\"q\"/>"), text.find("<link/>")) << text;
     EXPECT_LT(text.find("<link/>"), text.find("<link id=\"r\"/>")) << text;
-    const vx_array<std::uint8_t> bytes = furniture_bytes([&](vx_archive& a) { track.serialise_xml(a, a.root()); });
+    const vx_array<std::uint8_t> bytes =
+        furniture_bytes([&](vx_archive& a) { track.serialise_xml(a, a.root()); });
     for (std::uint32_t keep : {bytes.size(), bytes.size() - 2u})
     {
         SCOPED_TRACE(keep);
@@ -649,12 +656,12 @@ TEST(TileObjectKeys, RocksFiresAndPerches)
          {key_case{"RockOre", "<item ore_type=\"5\"/>", "<item ore_type=\"5\"/>"},
           key_case{"RockUnknownOreKept", "<item ore_type=\"3\"/>", "<item ore_type=\"3\"/>"}})
         expect_furniture_keys<c_scene_object_mineral_rock>(c);
-    for (const key_case& c :
-         {key_case{"FireBoth", "<item magnitude=\"2\" size=\"1.5\"/>", "<item magnitude=\"2\" size=\"1.5\"/>"},
-          // Without "size" a fire reads 0, so it writes none back.
-          key_case{"FireNoSize", "<item magnitude=\"2\"/>", "<item magnitude=\"2\"/>"},
-          key_case{"FireZero", "<item/>", "<item/>"},
-          key_case{"FireNotFinite", "<item magnitude=\"nan\" size=\"inf\"/>", "<item/>"}})
+    for (const key_case& c : {key_case{"FireBoth", "<item magnitude=\"2\" size=\"1.5\"/>",
+                                       "<item magnitude=\"2\" size=\"1.5\"/>"},
+                              // Without "size" a fire reads 0, so it writes none back.
+                              key_case{"FireNoSize", "<item magnitude=\"2\"/>", "<item magnitude=\"2\"/>"},
+                              key_case{"FireZero", "<item/>", "<item/>"},
+                              key_case{"FireNotFinite", "<item magnitude=\"nan\" size=\"inf\"/>", "<item/>"}})
         expect_furniture_keys<c_scene_object_fire>(c);
     for (const key_case& c : {key_case{"PerchBird", "<item type=\"0\"/>", "<item/>"},
                               key_case{"PerchOther", "<item type=\"3\"/>", "<item type=\"3\"/>"}})
@@ -670,7 +677,8 @@ TEST(TileObjectBinary, FiresAndPerchesReadWhatIsLeft)
     c_scene_object_fire fire;
     fire.magnitude = 2.0f;
     fire.size = 3.0f;
-    const vx_array<std::uint8_t> fire_bytes = furniture_bytes([&](vx_archive& a) { fire.serialise_xml(a, a.root()); });
+    const vx_array<std::uint8_t> fire_bytes =
+        furniture_bytes([&](vx_archive& a) { fire.serialise_xml(a, a.root()); });
     struct fire_case
     {
         std::uint32_t cut;
@@ -685,7 +693,8 @@ TEST(TileObjectBinary, FiresAndPerchesReadWhatIsLeft)
         c_scene_object_fire back;
         back.magnitude = 5.0f;
         back.size = 7.0f;
-        furniture_read_archive(fire_bytes, fire_bytes.size() - c.cut, [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
+        furniture_read_archive(fire_bytes, fire_bytes.size() - c.cut,
+                               [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
         EXPECT_FLOAT_EQ(back.magnitude, c.magnitude);
         EXPECT_FLOAT_EQ(back.size, c.size);
     }
@@ -697,7 +706,8 @@ TEST(TileObjectBinary, FiresAndPerchesReadWhatIsLeft)
     {
         c_scene_object_perch back;
         back.perch_type = 9;
-        furniture_read_archive(perch_bytes, perch_bytes.size() - cut, [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
+        furniture_read_archive(perch_bytes, perch_bytes.size() - cut,
+                               [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
         EXPECT_EQ(back.perch_type, type);
     }
 }

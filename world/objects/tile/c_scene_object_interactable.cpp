@@ -47,7 +47,8 @@ void c_scene_object_interactable::set_rotation(vx_physics_scene& physics, const 
     update_bounds();
 }
 
-bool c_scene_object_interactable::apply_purchase_link(c_scene_object& object, c_scene_object_container& container)
+bool c_scene_object_interactable::apply_purchase_link(c_scene_object& object,
+                                                      c_scene_object_container& container)
 {
     if (object.purchase_interactable_id.is_empty())
         return false;

@@ -53,19 +53,21 @@ vx_mat4d c_scene_object_ladder::box_transform() const
 {
     const float half = height / 2.0f;
     vx_mat4d box = transform;
-    box.set_translation(vx_mat4d::transformed_point(transform, vx_vec3d{0.0, static_cast<double>(half), 0.0}));
+    box.set_translation(
+        vx_mat4d::transformed_point(transform, vx_vec3d{0.0, static_cast<double>(half), 0.0}));
     return box;
 }
 
-void c_scene_object_ladder::create_ladder(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list)
+void c_scene_object_ladder::create_ladder(vx_physics_scene& physics,
+                                          vx_ring_array<ladder_segment*>& ladder_list)
 {
     if (physics_box != nullptr || segment != nullptr)
         return;
     height = file_height(height);
     const float half = height / 2.0f;
     const vx_mat4d box = box_transform();
-    physics_box = physics.create_box(box.translation(), vx_vec3{half_width, half, half_depth}, 0.0f, 0, 0, false,
-                                     false);
+    physics_box = physics.create_box(box.translation(), vx_vec3{half_width, half, half_depth}, 0.0f, 0, 0,
+                                     false, false);
     physics.set_transform(physics_box, box);
     const double h = static_cast<double>(half);
     segment = ladder_list_add(ladder_list, physics_box, {0.0, -h, segment_offset}, {0.0, h, segment_offset},
@@ -73,7 +75,8 @@ void c_scene_object_ladder::create_ladder(vx_physics_scene& physics, vx_ring_arr
     segment->source = this;
 }
 
-void c_scene_object_ladder::release_ladder(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list)
+void c_scene_object_ladder::release_ladder(vx_physics_scene& physics,
+                                           vx_ring_array<ladder_segment*>& ladder_list)
 {
     if (segment != nullptr)
         (void)ladder_list_remove(ladder_list, segment, &physics);

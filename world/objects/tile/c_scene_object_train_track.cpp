@@ -34,14 +34,16 @@ void remove_links_if(vx_ring_array<train_track_link>& links, Drop&& drop)
 void c_scene_object_train_track::sync_tile_xml(vx_xml_document& document, vx_xml_node* node)
 {
     sync_base_xml(document, node);
-    document.serialise_list(node, "links", "link", links, [&](train_track_link& link, vx_xml_node* element)
+    document.serialise_list(node, "links", "link", links,
+                            [&](train_track_link& link, vx_xml_node* element)
                             { serialise_link_id(document, link, element); });
 }
 
 void c_scene_object_train_track::serialise_xml(vx_archive& archive, vx_xml_node* node)
 {
     c_scene_object::serialise_xml(archive, node);
-    archive.serialise_list(node, "links", "link", links, [&](train_track_link& link, vx_xml_node* element)
+    archive.serialise_list(node, "links", "link", links,
+                           [&](train_track_link& link, vx_xml_node* element)
                            { archive.serialise_string(element, "id", link.id, ""); });
     if (!archive.is_writing())
     {
@@ -128,7 +130,8 @@ void c_scene_object_train_track::resolve_links(train_track_list& tracks)
     }
 }
 
-bool c_scene_object_train_track::remove_track(train_track_list& tracks, const c_scene_object_train_track* track)
+bool c_scene_object_train_track::remove_track(train_track_list& tracks,
+                                              const c_scene_object_train_track* track)
 {
     std::uint32_t at = tracks.size();
     for (std::uint32_t i = 0; i < tracks.size(); ++i)
@@ -139,7 +142,8 @@ bool c_scene_object_train_track::remove_track(train_track_list& tracks, const c_
     if (at == tracks.size())
         return false;
     for (std::uint32_t i = 0; i < tracks.size(); ++i)
-        remove_links_if(tracks.at(i)->links, [&](const train_track_link& link) { return link.track == track; });
+        remove_links_if(tracks.at(i)->links,
+                        [&](const train_track_link& link) { return link.track == track; });
     tracks.at(at)->unlink();
     tracks.erase_swap_last(at);
     return true;

@@ -27,7 +27,8 @@ protected:
         scene->physics.execute_events();
         tile = std::make_unique<c_simulating_tile>(0, 0);
         tile->path = "data/tiles/island12.xml";
-        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path, tile_load_settings{0, true});
+        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path,
+                                        tile_load_settings{0, true});
     }
     void TearDown() override
     {
@@ -47,10 +48,7 @@ protected:
         scene->layers.tick(context);
     }
 
-    std::uint32_t boxes() const
-    {
-        return scene->physics.registry().list<e_physics_list::boxes>().size();
-    }
+    std::uint32_t boxes() const { return scene->physics.registry().list<e_physics_list::boxes>().size(); }
 
     std::unique_ptr<c_scene> scene;
     std::unique_ptr<c_simulating_tile> tile;
@@ -103,14 +101,16 @@ TEST_F(SceneIslandFurniture, LadderBoxesLeaveWithTheTile)
         // The next load reads the tile afresh, as the streaming step does.
         tile = std::make_unique<c_simulating_tile>(0, 0);
         tile->path = "data/tiles/island12.xml";
-        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path, tile_load_settings{0, true});
+        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path,
+                                        tile_load_settings{0, true});
     }
 }
 
 TEST_F(SceneIslandFurniture, RocksReachTheManagerWithTheirOres)
 {
     const tile_add_context parts = scene->tile_add_parts(true);
-    ASSERT_NE(scene->tiles.add_tile(parts, 2, 3, "data/tiles/island12.xml", &tile->definition, true), nullptr);
+    ASSERT_NE(scene->tiles.add_tile(parts, 2, 3, "data/tiles/island12.xml", &tile->definition, true),
+              nullptr);
     ASSERT_EQ(scene->minerals.rocks.size(), 2u);
     EXPECT_EQ(scene->minerals.rocks.at(0).type, 1);
     EXPECT_EQ(scene->minerals.rocks.at(1).type, 5);

@@ -41,15 +41,17 @@ const std::string& furniture_text()
                  "<size x=\"8\" y=\"4\" z=\"8\"/><outer_scale x=\"2\" y=\"2\" z=\"2\"/></zone>";
         t += "</mission_zones><ladders>";
         for (int i = 0; i < 100; ++i)
-            t += "<ladder height=\"" + std::to_string(2 + i % 20) + "\">" + furniture_at(i * 5, 100) + "</ladder>";
+            t += "<ladder height=\"" + std::to_string(2 + i % 20) + "\">" + furniture_at(i * 5, 100) +
+                 "</ladder>";
         t += "</ladders><train_tracks>";
         for (int i = 0; i < 500; ++i)
-            t += "<track id=\"track_" + std::to_string(i) + "\">" + furniture_at(i, 200) + "<links><link id=\"track_" +
-                 std::to_string((i + 1) % 500) + "\"/><link id=\"track_" + std::to_string((i + 499) % 500) +
-                 "\"/></links></track>";
+            t += "<track id=\"track_" + std::to_string(i) + "\">" + furniture_at(i, 200) +
+                 "<links><link id=\"track_" + std::to_string((i + 1) % 500) + "\"/><link id=\"track_" +
+                 std::to_string((i + 499) % 500) + "\"/></links></track>";
         t += "</train_tracks><mineral_rocks>";
         for (int i = 0; i < 1000; ++i)
-            t += "<rock ore_type=\"" + std::to_string(i % 6) + "\">" + furniture_at(i % 100, 300 + i / 100) + "</rock>";
+            t += "<rock ore_type=\"" + std::to_string(i % 6) + "\">" + furniture_at(i % 100, 300 + i / 100) +
+                 "</rock>";
         t += "</mineral_rocks></definition>";
         return t;
     }();
@@ -87,7 +89,8 @@ void BM_PlaceAndReleaseFurnitureTile(benchmark::State& state)
         definition.register_heaters(world);
         definition.release_objects(physics, ladders);
         physics.execute_events();
-        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     furniture_tick_share(state, total_ms / static_cast<double>(state.iterations()));
 }
@@ -109,7 +112,8 @@ void BM_FurnitureTileUpdate(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         definition.update_objects(physics, 0.0f);
-        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     furniture_tick_share(state, total_ms / static_cast<double>(state.iterations()));
     definition.release_objects(physics, ladders);
@@ -133,7 +137,8 @@ void BM_ResolveTrackLinks(benchmark::State& state)
             c_scene_object_train_track::resolve_links_plain(definition.train_tracks);
         else
             c_scene_object_train_track::resolve_links(definition.train_tracks);
-        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     furniture_tick_share(state, total_ms / static_cast<double>(state.iterations()));
 }
