@@ -121,27 +121,42 @@ void BM_FurnitureTileUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_FurnitureTileUpdate)->Unit(benchmark::kMicrosecond);
 
-// The tile's 500 tracks resolved by the hashed form and by the rule's plain pairwise form.
+// A tile's tracks (each linked to the next and to a missing id, one id in four shared) resolved
+// by the hashed form and by the rule's plain pairwise form.
 void BM_ResolveTrackLinks(benchmark::State& state)
 {
     const bool plain = state.range(0) != 0;
+    const auto count = static_cast<std::uint32_t>(state.range(1));
     double total_ms = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        c_scene_tile_definition definition;
-        read_furniture(definition);
+        train_track_list tracks;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            auto track = vx_make_owned<c_scene_object_train_track>();
+            track->id = vx_string(("track_" + std::to_string(i % 4 == 0 ? i / 4 : i)).c_str());
+            track->links.push_back(
+                {nullptr, vx_string(("track_" + std::to_string((i + 1) % count)).c_str())});
+            track->links.push_back({nullptr, vx_string("missing")});
+            tracks.push_back(std::move(track));
+        }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (plain)
-            c_scene_object_train_track::resolve_links_plain(definition.train_tracks);
+            c_scene_object_train_track::resolve_links_plain(tracks);
         else
-            c_scene_object_train_track::resolve_links(definition.train_tracks);
+            c_scene_object_train_track::resolve_links(tracks);
         total_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     furniture_tick_share(state, total_ms / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_ResolveTrackLinks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResolveTrackLinks)
+    ->Args({0, 500})
+    ->Args({1, 500})
+    ->Args({0, 2000})
+    ->Args({1, 2000})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
