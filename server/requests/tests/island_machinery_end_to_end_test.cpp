@@ -158,6 +158,58 @@ protected:
     c_server_test_client admin;
 };
 
+// An attach to a ladder relayed to the client for that character.
+bool attached_to_ladder(c_server_test_client& client, std::uint32_t character)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_attach_character_to_ladder::kind_id &&
+                static_cast<const c_server_to_client_event_attach_character_to_ladder&>(*event).vehicle_id ==
+                    character)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The tower ladder takes the player on, while the player leaves the island 5 km behind (its tile
+// unloads with the climber on the ladder) and comes back, five times over.
+TEST_F(ServerIslandMachinery, TheTowerLadderTakesAClimberAcrossTileReloads)
+{
+    admin.notify_waiting_to_spawn();
+    ASSERT_TRUE(admin.pump_until([&] { return admin.own_character() != 0; }, machinery_answer_limit))
+        << m_server->output();
+    const std::uint32_t own = admin.own_character();
+    island12_copy copy;
+    ASSERT_EQ(copy.definition.ladders.size(), 1u);
+    const auto tower = static_cast<std::uint32_t>(copy.definition.ladders.at(0)->index);
+    const vx_vec3d foot = copy.definition.ladders.at(0)->transform.translation() + vx_vec3d{0.0, 0.0, 1.0};
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE(round);
+        server_test::queue_teleport(admin, foot);
+        pump_for(admin, std::chrono::milliseconds(300));
+        admin.rings().server_updates.destroy();
+        admin.queue_requests(
+            [&](c_client_to_server_request_queue& requests)
+            {
+                auto ladder = vx_make_owned<c_client_to_server_request_attach_to_ladder>();
+                ladder->vehicle_id = own;
+                ladder->body_index = 0xFFFFFFFFu;
+                ladder->value_a = 0xFFFFFFFFu;
+                ladder->value_b = tower;
+                requests.push(std::move(ladder));
+            });
+        ASSERT_TRUE(admin.pump_until([&] { return attached_to_ladder(admin, own); }, machinery_answer_limit))
+            << m_server->output();
+        server_test::queue_teleport(admin, {5000.0, 5.0, 5000.0});
+        pump_for(admin, std::chrono::milliseconds(1500));
+    }
+    EXPECT_EQ(m_server->output().find("AddressSanitizer"), std::string::npos) << m_server->output();
+}
+
 // The island's desks and its camp fire as a joining client reads them: the state record of an
 // interactable is "is_purchased" then "is_enabled", the fire's its magnitude.
 TEST_F(ServerIslandMachinery, DesksAndTheCampFireReachAJoiningClient)
