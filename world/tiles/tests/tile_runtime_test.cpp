@@ -1,6 +1,7 @@
 #include "engine/core/folders.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_mesh.h"
+#include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_world.h"
 #include "engine/serialise/vx_binary_stream.h"
@@ -117,10 +118,18 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
 {
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_runtime_text(
-        definition, "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
-                    "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
-                    "<ladders><ladder id=\"up\"/></ladders>"));
+        definition,
+        "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
+        "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
+        "<ladders><ladder id=\"up\"/></ladders>"
+        "<interactables><interactable target_object_id=\"other\"/></interactables>"
+        "<train_tracks><track id=\"a\"><links><link id=\"b\"/><link id=\"c\"/></links></track>"
+        "<track id=\"b\"><links><link id=\"a\"/></links></track>"
+        "<track id=\"c\"><links><link id=\"b\"/><link id=\"a\"/></links></track></train_tracks>"));
     vx_physics_scene physics;
+    physics.init_world();
+    physics.execute_events();
+    const std::uint32_t boxes = physics.registry().list<e_physics_list::boxes>().size();
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
     definition.link_logic_objects(physics, nullptr, nullptr);
@@ -139,6 +148,22 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
 
     EXPECT_TRUE(definition.remove_object(definition.ladders.at(0).get(), physics, ladders));
     EXPECT_EQ(ladders.size(), 0u);
+    physics.execute_events();
+    EXPECT_EQ(physics.registry().list<e_physics_list::boxes>().size(), boxes) << "the ladder's box went too";
+
+    // The interactable's target goes; so does every link to a removed track.
+    ASSERT_EQ(definition.interactables.at(0)->target_object, definition.meshes.at(0).get());
+    EXPECT_TRUE(definition.remove_object(definition.meshes.at(0).get(), physics, ladders));
+    EXPECT_EQ(definition.interactables.at(0)->target_object, nullptr);
+    const c_scene_object_train_track* b = definition.train_tracks.at(1).get();
+    EXPECT_TRUE(definition.remove_object(b, physics, ladders));
+    ASSERT_EQ(definition.train_tracks.size(), 2u);
+    const c_scene_object_train_track& a = *definition.train_tracks.at(0);
+    const c_scene_object_train_track& c = *definition.train_tracks.at(1);
+    ASSERT_EQ(a.links.size(), 1u);
+    EXPECT_EQ(a.links.at(0).track, &c);
+    ASSERT_EQ(c.links.size(), 1u);
+    EXPECT_EQ(c.links.at(0).track, &a);
 }
 
 struct spread_case
@@ -712,7 +737,8 @@ TEST_F(SimulatingTile, AChangedTileFileLoadsInitialStates)
     // The tile gained a stateful object since the save.
     second->definition.fires.push_back(vx_make_owned<c_scene_object_fire>());
     second->activate(context());
-    EXPECT_FLOAT_EQ(second->definition.fires.at(0)->magnitude, 0.0f);
+    // The file's magnitude, not the saved one.
+    EXPECT_FLOAT_EQ(second->definition.fires.at(0)->magnitude, 2.0f);
     second->deactivate(context());
 }
 
