@@ -580,20 +580,18 @@ TEST(TrainTrack, XmlAndBinaryForms)
         c_scene_object_train_track back;
         back.links.push_back(train_track_link{nullptr, vx_string("old")});
         furniture_read_archive(bytes, keep, [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
-        ASSERT_GE(back.links.size(), 2u);
+        // The last link is cut short: only the whole ones are read.
+        ASSERT_EQ(back.links.size(), keep == bytes.size() ? 3u : 2u);
         EXPECT_EQ(back.links.at(0).id, "q");
         EXPECT_EQ(back.links.at(1).id, "");
         if (keep == bytes.size())
-        {
-            ASSERT_EQ(back.links.size(), 3u);
             EXPECT_EQ(back.links.at(2).id, "r");
-        }
     }
     // A count far beyond what the stream holds reads what is there.
     std::vector<std::uint8_t> tail;
     {
         vx_binary_stream out(vx_binary_output{tail});
-        std::uint16_t count = 0xffff;
+        std::uint16_t count = 30000;
         out.serialise_value(count);
         std::uint16_t empty = 0;
         out.serialise_value(empty);
@@ -610,7 +608,7 @@ TEST(TrainTrack, XmlAndBinaryForms)
     std::copy(tail.begin(), tail.end(), forged.data() + base.size());
     c_scene_object_train_track back;
     furniture_read_archive(forged, forged.size(), [&](vx_archive& a) { back.serialise_xml(a, a.root()); });
-    EXPECT_LE(back.links.size(), 3u);
+    EXPECT_EQ(back.links.size(), 2u);
 }
 
 // ---- dynamic markers, rocks, fires and perches
@@ -797,6 +795,5 @@ TEST(MineralManager, SavedFormRoundTrips)
     bytes.data()[1] = 0x7f;
     c_mineral_manager back;
     furniture_read_archive(bytes, bytes.size(), [&](vx_archive& a) { back.serialise(a, a.root()); });
-    EXPECT_GE(back.rocks.size(), 3u);
-    EXPECT_LE(back.rocks.size(), 4u);
+    EXPECT_EQ(back.rocks.size(), 3u);
 }

@@ -45,11 +45,13 @@ void c_scene_object_train_track::serialise_xml(vx_archive& archive, vx_xml_node*
     archive.serialise_list(node, "links", "link", links,
                            [&](train_track_link& link, vx_xml_node* element)
                            { archive.serialise_string(element, "id", link.id, ""); });
-    if (!archive.is_writing())
-    {
-        for (std::uint32_t i = 0; i < links.size(); ++i)
-            links.at(i).track = nullptr;
-    }
+    if (archive.is_writing())
+        return;
+    // A stream that ended inside a link holds only the links before it.
+    if (archive.is_binary() && archive.overrun() && !links.empty())
+        links.pop_back();
+    for (std::uint32_t i = 0; i < links.size(); ++i)
+        links.at(i).track = nullptr;
 }
 
 vx_string c_scene_object_train_track::duplicate_id(std::uint32_t n)
