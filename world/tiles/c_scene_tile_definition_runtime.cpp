@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -302,6 +303,17 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
                 [&](c_scene_object_ladder& ladder)
                 {
                     create(ladder);
+                    if (ladder.height_clamped)
+                    {
+                        char height[32];
+                        std::snprintf(height, sizeof(height), "%g", static_cast<double>(ladder.height));
+                        warnings.push_back(
+                            vx_string(("[WARNING] Tile \"" + std::string(source_path.view()) +
+                                       "\": ladder \"" + std::string(ladder.id.view()) +
+                                       "\" has a height that is not a number from 0 to 100 m; it stands " +
+                                       height + " m tall\n")
+                                          .c_str()));
+                    }
                     ladder.create_ladder(physics, ladder_list);
                 });
     each_list([&](auto& list) { each_object(list, create); }, fires, train_tracks, perches, dynamic_markers,

@@ -405,19 +405,22 @@ struct height_case
     const char* text;
     float file;
     float panel;
+    bool clamped;
 };
 
 TEST(Ladder, HeightsFromFilesAndThePanelStayWithinTheirRange)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const height_case& c :
-         {height_case{"0.5", 0.5f, 1.0f}, height_case{"250", 100.0f, 100.0f}, height_case{"-3", 0.0f, 1.0f},
-          height_case{"nan", 0.0f, 1.0f}, height_case{"inf", 0.0f, 1.0f}, height_case{"40", 40.0f, 40.0f}})
+         {height_case{"0.5", 0.5f, 1.0f, false}, height_case{"250", 100.0f, 100.0f, true},
+          height_case{"-3", 0.0f, 1.0f, true}, height_case{"nan", 0.0f, 1.0f, true},
+          height_case{"inf", 0.0f, 1.0f, true}, height_case{"40", 40.0f, 40.0f, false}})
     {
         SCOPED_TRACE(c.text);
         c_scene_object_ladder ladder;
         furniture_read(ladder, std::string("<item height=\"") + c.text + "\"/>");
         EXPECT_FLOAT_EQ(ladder.height, c.file);
+        EXPECT_EQ(ladder.height_clamped, c.clamped);
         const float typed = static_cast<float>(std::atof(c.text));
         EXPECT_FLOAT_EQ(c_scene_object_ladder::panel_height(std::isnan(typed) ? nan : typed), c.panel);
     }

@@ -10,14 +10,21 @@ void c_scene_object_ladder::sync_tile_xml(vx_xml_document& document, vx_xml_node
 {
     c_scene_object_keyed::sync_tile_xml(document, node);
     if (!document.is_writing())
-        height = file_height(height);
+        take_read_height();
 }
 
 void c_scene_object_ladder::serialise_xml(vx_archive& archive, vx_xml_node* node)
 {
     c_scene_object_keyed::serialise_xml(archive, node);
     if (!archive.is_writing())
-        height = file_height(height);
+        take_read_height();
+}
+
+void c_scene_object_ladder::take_read_height()
+{
+    const float kept = file_height(height);
+    height_clamped = !(kept == height);
+    height = kept;
 }
 
 float c_scene_object_ladder::file_height(float value)

@@ -50,8 +50,13 @@ public:
     ladder_segment* segment = nullptr;
     vx_physics_scene_object_box* physics_box = nullptr;
     float height = 1.0f;
+    // Not in the file: set when a height read was not a number or outside 0 to 100 m (the tile
+    // names such ladders in its warnings).
+    bool height_clamped = false;
 
 private:
+    // A height just read: kept within range, and noted when it was not.
+    void take_read_height();
     // The box's transform: the object's, its translation moved to the box's centre.
     [[nodiscard]] vx_mat4d box_transform() const;
 };

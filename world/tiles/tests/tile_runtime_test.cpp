@@ -121,7 +121,7 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
         definition,
         "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
         "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
-        "<ladders><ladder id=\"up\"/></ladders>"
+        "<ladders><ladder id=\"up\" height=\"250\"/></ladders>"
         "<interactables><interactable target_object_id=\"other\"/></interactables>"
         "<train_tracks><track id=\"a\"><links><link id=\"b\"/><link id=\"c\"/></links></track>"
         "<track id=\"b\"><links><link id=\"a\"/></links></track>"
@@ -135,6 +135,14 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
     definition.link_logic_objects(physics, nullptr, nullptr);
     ASSERT_EQ(definition.door_logic_nodes.at(0)->movable_object, definition.meshes.at(0).get());
     ASSERT_EQ(ladders.size(), 1u);
+    // The ladder's height from the file is kept to 100 m, and the tile says so.
+    EXPECT_FLOAT_EQ(ladders.at(0)->reach, 102.0f);
+    ASSERT_EQ(definition.warnings.size(), 1u);
+    EXPECT_NE(std::string(definition.warnings.at(0).view())
+                  .find("ladder \"up\" has a height that is not a number "
+                        "from 0 to 100 m; it stands 100 m tall"),
+              std::string::npos)
+        << definition.warnings.at(0).view();
 
     c_scene_object_static_mesh stranger;
     EXPECT_FALSE(definition.remove_object(&stranger, physics, ladders));
