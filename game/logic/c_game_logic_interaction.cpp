@@ -472,7 +472,7 @@ void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_re
         if (!tile)
             return;
         interaction_cooldown = interaction_cooldown_ticks;
-        const std::int32_t k = interactable->interact_type;
+        const std::uint32_t k = interactable->interact_type;
         if (tile->is_purchasable && !tile->purchased && !interactable->is_ignore_purchased && k != 0)
         {
             if (k == 3)

@@ -149,7 +149,7 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
     {
         c_mineral_rock& rock = rocks.at(i);
         // The rock's ore type is the hopper's store index and a lump's kind alike: 0 to 11.
-        if (rock.count <= 0 || rock.type < 0 ||
+        if (rock.count == 0 || rock.type < 0 ||
             rock.type >= static_cast<std::int32_t>(drill_registration::ore_kind_count))
             continue;
         bool inverted = false;
@@ -174,7 +174,7 @@ void update_mineral_drilling(mineral_drilling& drilling, mineral_drilling_contex
             continue;
         for (const mineral_drilling::drill_tip& tip : drilling.m_tips)
         {
-            if (rock.count <= 0)
+            if (rock.count == 0)
                 break;
             drill_registration& drill = *drills.at(tip.index);
             const vx_vec3d away = tip.tip - origin;

@@ -92,6 +92,9 @@ c_scene_vehicle_body::~c_scene_vehicle_body()
 {
     // The task may still read the compartments and the wake: let it finish first.
     tick_task.destroy();
+    // Segments no list took back go with the body.
+    vx_ring_array<ladder_segment*> no_list;
+    release_ladder_segments(no_list, nullptr);
     dynamic_components.destroy();
     components.destroy();
     component_voxels.clear();

@@ -201,11 +201,12 @@ public:
     void link_rails();
     // Queues each piston's slider limits from the extender pieces in line with it.
     void set_piston_travel_limits(vx_physics_scene& scene);
-    // Ladders in line (a gap of one free cell allowed) become climbable segments, owned by the
-    // body and listed in the scene's ladder list.
+    // Ladders in line (a gap of one free cell allowed) become climbable segments, made in (and
+    // owned by) the scene's ladder list; the body keeps their pointers.
     void build_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list);
-    // Removes this body's segments from the scene's ladder list and deletes them.
-    // The climbers of each segment let go first (their joints through `physics` when given).
+    // Removes this body's segments from the scene's ladder list, which deletes them (one the list
+    // no longer holds is deleted here). The climbers of each segment let go first (their joints
+    // through `physics` when given).
     void release_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list, vx_physics_scene* physics);
     // The tracked wheels' tread loops, built anew.
     void build_tread_loops();
@@ -375,7 +376,8 @@ public:
     // Hull openings and custom door panels, rebuilt by build_door_openings.
     vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>> openings;
     vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>> door_seals;
-    vx_ring_array<const void*> ladder_segments;
+    // Made by build_ladder_segments in the scene's ladder list, which owns them.
+    vx_ring_array<ladder_segment*> ladder_segments;
     vx_ring_array<vx_ring_array<c_scene_vehicle_component_base*>> wheel_groups;
     vx_ring_array<vehicle_train_group_state> train_groups;
     // Made by the train island build.
@@ -415,8 +417,6 @@ public:
     // Door spray particles emitted (drawn only where something draws).
     std::uint32_t door_spray_particles = 0;
 
-    // Built by build_ladder_segments; listed in the scene's ladder list while in the scene.
-    vx_ring_array<vx_owned_ptr<ladder_segment>> owned_ladder_segments;
     // Built by build_tread_loops.
     vx_ring_array<vx_owned_ptr<c_vehicle_tread_loop>> tread_loops;
 

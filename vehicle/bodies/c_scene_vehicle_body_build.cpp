@@ -573,7 +573,7 @@ void c_scene_vehicle_body::release(vehicle_body_render_seam* render, vx_physics_
     physics_object = nullptr;
     if (scene_ladders != nullptr)
     {
-        for (const void* segment : ladder_segments)
+        for (ladder_segment* segment : ladder_segments)
         {
             for (std::uint32_t i = 0; i < scene_ladders->size(); ++i)
             {
@@ -585,7 +585,9 @@ void c_scene_vehicle_body::release(vehicle_body_render_seam* render, vx_physics_
             }
         }
     }
-    ladder_segments.destroy();
+    // The segments still held go (no list of segments was given here).
+    vx_ring_array<ladder_segment*> no_list;
+    release_ladder_segments(no_list, &scene);
 }
 
 void c_scene_vehicle_body::clear(vehicle_body_render_seam* render)

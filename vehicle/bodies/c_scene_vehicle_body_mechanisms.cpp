@@ -316,17 +316,11 @@ void c_scene_vehicle_body::build_ladder_segments(vx_ring_array<ladder_segment*>&
             half_turn.at(1, 1) = c;
             orientation = vx_mat3_multiply(orientation, half_turn);
         }
-        auto segment = vx_make_owned<ladder_segment>();
-        segment->bottom = vx_vec3d_from_vec3(bottom.to_vec3() * 0.25f - centre_of_mass);
-        segment->top = vx_vec3d_from_vec3(top.to_vec3() * 0.25f - centre_of_mass);
-        segment->orientation = orientation;
-        segment->owner = physics_object;
-        segment->source = this;
-        segment->reach = static_cast<float>(segment->top.distance(segment->bottom)) + 2.0f;
-        ladder_segment* added = segment.get();
-        owned_ladder_segments.push_back(std::move(segment));
+        ladder_segment* added = ladder_list_add(
+            ladder_list, physics_object, vx_vec3d_from_vec3(bottom.to_vec3() * 0.25f - centre_of_mass),
+            vx_vec3d_from_vec3(top.to_vec3() * 0.25f - centre_of_mass), orientation);
+        added->source = this;
         ladder_segments.push_back(added);
-        ladder_list.push_back(added);
         for (c_scene_vehicle_component_ladder* ladder : run)
         {
             ladder->segment = added;
@@ -337,16 +331,13 @@ void c_scene_vehicle_body::build_ladder_segments(vx_ring_array<ladder_segment*>&
 void c_scene_vehicle_body::release_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list,
                                                    vx_physics_scene* physics)
 {
-    for (const auto& segment : owned_ladder_segments)
+    for (ladder_segment* segment : ladder_segments)
     {
-        segment->release_occupants(physics);
-        for (std::uint32_t i = 0; i < ladder_list.size(); ++i)
+        // The list deletes what it holds; a segment it no longer holds is this body's alone.
+        if (!ladder_list_remove(ladder_list, segment, physics))
         {
-            if (ladder_list.at(i) == segment.get())
-            {
-                (void)ladder_list.erase_at(i);
-                break;
-            }
+            segment->release_occupants(physics);
+            delete segment;
         }
     }
     for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
@@ -357,7 +348,6 @@ void c_scene_vehicle_body::release_ladder_segments(vx_ring_array<ladder_segment*
         }
     }
     ladder_segments.destroy();
-    owned_ladder_segments.delete_all();
 }
 
 void c_scene_vehicle_body::build_tread_loops()

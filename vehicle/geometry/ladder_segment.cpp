@@ -31,3 +31,42 @@ double ladder_segment::length() const
                          .distance(vx_mat4d::transformed_point(owner_frame, bottom));
     return std::isfinite(d) ? d : 0.0;
 }
+
+float ladder_reach(const vx_vec3d& bottom, const vx_vec3d& top)
+{
+    const double d = top.distance(bottom);
+    float reach = std::isfinite(d) ? static_cast<float>(d) : 0.0f;
+    reach += 1.0f;
+    reach += 1.0f;
+    return reach;
+}
+
+ladder_segment* ladder_list_add(vx_ring_array<ladder_segment*>& list, vx_physics_scene_object* owner,
+                                const vx_vec3d& bottom, const vx_vec3d& top, const vx_mat3& orientation)
+{
+    auto* segment = new ladder_segment();
+    segment->bottom = bottom;
+    segment->top = top;
+    segment->orientation = orientation;
+    segment->owner = owner;
+    segment->reach = ladder_reach(bottom, top);
+    list.push_back(segment);
+    return segment;
+}
+
+bool ladder_list_remove(vx_ring_array<ladder_segment*>& list, ladder_segment* segment,
+                        vx_physics_scene* physics)
+{
+    if (segment == nullptr)
+        return false;
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (list.at(i) != segment)
+            continue;
+        segment->release_occupants(physics);
+        list.erase_swap_last(i);
+        delete segment;
+        return true;
+    }
+    return false;
+}

@@ -8,6 +8,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/geometry/ladder_occupant.h"
 
+class vx_physics_scene;
 class vx_physics_scene_object;
 
 struct ladder_segment
@@ -68,3 +69,20 @@ struct ladder_segment
         }
     }
 };
+
+// The world's ladder list owns its segments: ladder_list_add makes one, ladder_list_remove
+// deletes it. Owners keep only the pointer they were given.
+
+// Distance from bottom to top (in double precision, stored as f32) plus 1 m twice; 2 m when an end
+// is not finite.
+[[nodiscard]] float ladder_reach(const vx_vec3d& bottom, const vx_vec3d& top);
+
+// A new segment with those ends (in the owner's frame), that orientation, its reach and nobody on
+// it, appended to the list.
+ladder_segment* ladder_list_add(vx_ring_array<ladder_segment*>& list, vx_physics_scene_object* owner,
+                                const vx_vec3d& bottom, const vx_vec3d& top, const vx_mat3& orientation);
+
+// Nothing when the segment is null or not in the list (false). Otherwise its climbers leave it
+// (through `physics` when given), it is deleted and the list's last entry takes its place.
+bool ladder_list_remove(vx_ring_array<ladder_segment*>& list, ladder_segment* segment,
+                        vx_physics_scene* physics = nullptr);

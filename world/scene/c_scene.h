@@ -210,6 +210,10 @@ public:
     void remove_tile_weather_zones(std::uint64_t key) override;
     [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node& node) override;
     void remove_fire_node(world_fire_node& node) override;
+    [[nodiscard]] vx_shared_ptr<world_heat_source> add_heat_source() override
+    {
+        return layers.add_heat_source();
+    }
     // What adding a tile changes in this world: object records, the rail graph, the volcanoes and
     // the mineral rocks.
     [[nodiscard]] tile_add_context tile_add_parts(bool authority);

@@ -124,7 +124,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                                     });
                             });
     archive.serialise_child(node, "mineral_manager",
-                            [&](vx_xml_node* child) { serialise_minerals(archive, child, minerals.rocks); });
+                            [&](vx_xml_node* child) { minerals.serialise(archive, child); });
     serialise_child_wildlife(archive, node, wildlife.next_fish_id, wildlife.fish,
                              [&](fish_record& fish, vx_xml_node* item)
                              {

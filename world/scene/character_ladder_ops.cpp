@@ -197,7 +197,7 @@ void character_attach_to_ladder(vx_physics_scene& physics, c_scene_object_charac
     if (ladder != nullptr)
         segment = ladder->segment;
     else if (scene_ladder != nullptr)
-        segment = &scene_ladder->segment;
+        segment = scene_ladder->segment;
     if (segment == nullptr)
         return;
 

@@ -194,6 +194,7 @@ void c_scene_tile_definition::load_from_file(vx_fair_mutex& file_lock, const vx_
         }
     }
     apply_season_filter(settings.seasonal_event_flags);
+    c_scene_object_train_track::resolve_links(train_tracks);
     source_path = tile_path;
     if (settings.is_authority)
     {

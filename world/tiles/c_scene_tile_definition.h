@@ -185,6 +185,8 @@ public:
     // objects that hold them.
     void release_objects(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list,
                          c_resource_manager_deferred* resources = nullptr);
+    // Each heater zone takes its heat source from the world (once).
+    void register_heaters(c_tile_world_hooks& world);
 
     // Developer drawing of the placed objects (c_scene_tile_definition_debug_draw.cpp): with
     // overlay flag 0x40 each list in its shape and colour; flag 0x100 shades the collision meshes.

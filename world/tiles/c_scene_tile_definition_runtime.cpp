@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -58,25 +59,6 @@ void move_to_tile(vx_physics_scene& physics, c_scene_object& object, std::int32_
     const vx_vec3d local = object.transform.translation();
     object.set_position(physics, {static_cast<double>(x) * 1000.0 + local.x, local.y,
                                   static_cast<double>(z) * 1000.0 + local.z});
-}
-
-void remove_ladder(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladders,
-                   c_scene_object_ladder& ladder)
-{
-    if (!ladder.segment_added)
-    {
-        return;
-    }
-    ladder.segment.release_occupants(&physics);
-    for (std::uint32_t i = 0; i < ladders.size(); ++i)
-    {
-        if (ladders.at(i) == &ladder.segment)
-        {
-            ladders.erase_at(i);
-            break;
-        }
-    }
-    ladder.segment_added = false;
 }
 
 template <typename T>
@@ -216,7 +198,12 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                 }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_ladder>)
                 {
-                    remove_ladder(physics, ladder_list, entry);
+                    entry.release_ladder(physics, ladder_list);
+                }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_train_track>)
+                {
+                    // Every link to it goes with it.
+                    return c_scene_object_train_track::remove_track(train_tracks, &entry);
                 }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_logic_audio>)
                 {
@@ -249,7 +236,7 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
     {
         return false;
     }
-    // No logic object or track keeps a pointer to the deleted one.
+    // No logic object or interactable keeps a pointer to the deleted one.
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
@@ -268,17 +255,8 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                         clear_if(target, object);
                     }
                 });
-    each_object(train_tracks,
-                [&](c_scene_object_train_track& track)
-                {
-                    for (std::uint32_t i = 0; i < track.links.size(); ++i)
-                    {
-                        if (track.links.at(i).track == object)
-                        {
-                            track.links.at(i).track = nullptr;
-                        }
-                    }
-                });
+    each_object(interactables, [&](c_scene_object_interactable& interactable)
+                { clear_if(interactable.target_object, object); });
     return true;
 }
 
@@ -325,30 +303,23 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
                 [&](c_scene_object_ladder& ladder)
                 {
                     create(ladder);
-                    ladder.update_segment();
-                    ladder_list.push_back(&ladder.segment);
-                    ladder.segment_added = true;
+                    if (ladder.height_clamped)
+                    {
+                        char height[32];
+                        std::snprintf(height, sizeof(height), "%g", static_cast<double>(ladder.height));
+                        warnings.push_back(
+                            vx_string(("[WARNING] Tile \"" + std::string(source_path.view()) +
+                                       "\": ladder \"" + std::string(ladder.id.view()) +
+                                       "\" has a height that is not a number from 0 to 100 m; it stands " +
+                                       height + " m tall\n")
+                                          .c_str()));
+                    }
+                    ladder.create_ladder(physics, ladder_list);
                 });
     each_list([&](auto& list) { each_object(list, create); }, fires, train_tracks, perches, dynamic_markers,
               volcano_markers, mineral_rocks);
     // 4. The tracks find their linked tracks of the tile.
-    each_object(train_tracks,
-                [&](c_scene_object_train_track& track)
-                {
-                    for (std::uint32_t i = 0; i < track.links.size(); ++i)
-                    {
-                        track_link& link = track.links.at(i);
-                        link.track = nullptr;
-                        for (std::uint32_t j = 0; j < train_tracks.size(); ++j)
-                        {
-                            if (train_tracks.at(j)->id == link.id)
-                            {
-                                link.track = train_tracks.at(j).get();
-                                break;
-                            }
-                        }
-                    }
-                });
+    c_scene_object_train_track::resolve_links(train_tracks);
     // 5.
     assign_object_ids();
 }
@@ -513,7 +484,7 @@ void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
     lights_tube.destroy();
     each_object(screens, [&](c_scene_object_screen& screen) { screen.release_gpu(resources); });
     screens.destroy();
-    each_object(ladders, [&](c_scene_object_ladder& ladder) { remove_ladder(physics, ladder_list, ladder); });
+    each_object(ladders, [&](c_scene_object_ladder& ladder) { ladder.release_ladder(physics, ladder_list); });
     ladders.destroy();
     fires.destroy();
     mission_zones.destroy();
@@ -525,4 +496,12 @@ void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
                 [](c_scene_object_logic_rotation& logic) { logic.target_object = nullptr; });
     each_object(hangar_door_logic_nodes,
                 [](c_scene_object_logic_multi_switch& logic) { logic.target_objects.fill(nullptr); });
+    each_object(interactables,
+                [](c_scene_object_interactable& interactable) { interactable.target_object = nullptr; });
+}
+
+void c_scene_tile_definition::register_heaters(c_tile_world_hooks& world)
+{
+    each_object(mission_zones, [&](c_scene_object_tile_zone& zone)
+                { (void)zone.register_heater([&] { return world.add_heat_source(); }); });
 }

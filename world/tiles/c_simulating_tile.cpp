@@ -107,6 +107,7 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         build_sea_floor(context.islands != nullptr ? *context.islands : none);
     }
     definition.place_objects(x, z, context.physics, context.ladders, nullptr, context.resources);
+    definition.register_heaters(context.world);
     definition.link_logic_objects(context.physics, context.sound_bank, context.audio_context);
     for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
     {
@@ -281,7 +282,7 @@ void c_simulating_tile::hide_purchase_objects(vx_physics_scene& physics,
                                               c_scene_object_interactable& interactable)
 {
     interactable.is_purchased = true;
-    interactable.is_for_sale = false;
+    interactable.is_enabled = false;
     for (std::uint32_t i = 0; i < definition.meshes.size(); ++i)
     {
         c_scene_object_static_mesh& mesh = *definition.meshes.at(i);

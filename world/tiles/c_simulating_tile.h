@@ -11,6 +11,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
+#include "world/environment/world_heat_source.h"
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/c_sea_floor_cell.h"
 #include "world/tiles/tile_cell.h"
@@ -40,6 +41,9 @@ public:
     // from the fire's), whose handle the fire holds until the leave; the layer drops it after.
     [[nodiscard]] virtual vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node& node) = 0;
     virtual void remove_fire_node(world_fire_node& node) = 0;
+    // A new heat source of the world layers for a heater zone, which holds the handle while it
+    // lives; empty where the world keeps no heat.
+    [[nodiscard]] virtual vx_shared_ptr<world_heat_source> add_heat_source() { return {}; }
 
 protected:
     c_tile_world_hooks() = default;
@@ -110,7 +114,7 @@ public:
     [[nodiscard]] bool save_object_states(vx_fair_mutex& file_lock, const vx_string& state_path);
     // The bytes save_object_states writes; empty when the objects write nothing.
     [[nodiscard]] vx_array<std::uint8_t> state_file_bytes();
-    // Shows the island as bought: the interactable is marked purchased and no longer for sale, and
+    // Shows the island as bought: the interactable is marked purchased and disabled, and
     // the meshes and static physics meshes under it go 1000 m down.
     void hide_purchase_objects(vx_physics_scene& physics, c_scene_object_interactable& interactable);
     // The static mesh groups in the world whose bounds overlap a world box (touching counts), in

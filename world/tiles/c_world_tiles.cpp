@@ -339,22 +339,7 @@ void c_world_tiles::load_tile_catalogue(vx_fair_mutex& file_lock, bool headless,
         }
         entry.definition.assign_object_ids();
         // The tracks find the tracks they name.
-        auto& tracks = entry.definition.train_tracks;
-        for (std::uint32_t t = 0; t < tracks.size(); ++t)
-        {
-            for (std::uint32_t l = 0; l < tracks.at(t)->links.size(); ++l)
-            {
-                track_link& link = tracks.at(t)->links.at(l);
-                for (std::uint32_t j = 0; j < tracks.size(); ++j)
-                {
-                    if (tracks.at(j)->id == link.id)
-                    {
-                        link.track = tracks.at(j).get();
-                        break;
-                    }
-                }
-            }
-        }
+        c_scene_object_train_track::resolve_links(entry.definition.train_tracks);
         // The map screen's geometry is the client's.
         if (!headless && resources != nullptr)
         {

@@ -76,6 +76,10 @@ struct island12_copy
         initial.set_count(static_cast<std::uint32_t>(bytes.size()));
         std::copy(bytes.begin(), bytes.end(), initial.begin());
     }
+    // The ladder list owns the segments; the copy's ladders give theirs back.
+    ~island12_copy() { definition.release_objects(physics, ladders); }
+    island12_copy(const island12_copy&) = delete;
+    island12_copy& operator=(const island12_copy&) = delete;
 
     // Applies a full state record stream; every byte must be used.
     void apply(std::span<const std::uint8_t> state)
@@ -153,6 +157,134 @@ protected:
 
     c_server_test_client admin;
 };
+
+// An attach to a ladder relayed to the client for that character.
+bool attached_to_ladder(c_server_test_client& client, std::uint32_t character)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_attach_character_to_ladder::kind_id &&
+                static_cast<const c_server_to_client_event_attach_character_to_ladder&>(*event).vehicle_id ==
+                    character)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The tower ladder takes the player on, while the player leaves the island 5 km behind (its tile
+// unloads with the climber on the ladder) and comes back, five times over.
+TEST_F(ServerIslandMachinery, TheTowerLadderTakesAClimberAcrossTileReloads)
+{
+    admin.notify_waiting_to_spawn();
+    ASSERT_TRUE(admin.pump_until([&] { return admin.own_character() != 0; }, machinery_answer_limit))
+        << m_server->output();
+    const std::uint32_t own = admin.own_character();
+    island12_copy copy;
+    ASSERT_EQ(copy.definition.ladders.size(), 1u);
+    const auto tower = static_cast<std::uint32_t>(copy.definition.ladders.at(0)->index);
+    const vx_vec3d foot = copy.definition.ladders.at(0)->transform.translation() + vx_vec3d{0.0, 0.0, 1.0};
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE(round);
+        server_test::queue_teleport(admin, foot);
+        pump_for(admin, std::chrono::milliseconds(300));
+        admin.rings().server_updates.destroy();
+        admin.queue_requests(
+            [&](c_client_to_server_request_queue& requests)
+            {
+                auto ladder = vx_make_owned<c_client_to_server_request_attach_to_ladder>();
+                ladder->vehicle_id = own;
+                ladder->body_index = 0xFFFFFFFFu;
+                ladder->value_a = 0xFFFFFFFFu;
+                ladder->value_b = tower;
+                requests.push(std::move(ladder));
+            });
+        ASSERT_TRUE(admin.pump_until([&] { return attached_to_ladder(admin, own); }, machinery_answer_limit))
+            << m_server->output();
+        server_test::queue_teleport(admin, {5000.0, 5.0, 5000.0});
+        pump_for(admin, std::chrono::milliseconds(1500));
+    }
+    EXPECT_EQ(m_server->output().find("AddressSanitizer"), std::string::npos) << m_server->output();
+}
+
+// The island's desks and its camp fire as a joining client reads them: the state record of an
+// interactable is "is_purchased" then "is_enabled", the fire's its magnitude.
+TEST_F(ServerIslandMachinery, DesksAndTheCampFireReachAJoiningClient)
+{
+    admin.notify_waiting_to_spawn();
+    ASSERT_TRUE(admin.pump_until(
+        [&] { return any_event(admin, c_server_to_client_event_notify_ready_to_spawn::kind_id); },
+        machinery_answer_limit))
+        << m_server->output();
+    admin.request_tile_state(0, 0);
+    ASSERT_TRUE(admin.pump_until([&] { return tile_states(admin).size() >= 1; }, machinery_answer_limit))
+        << m_server->output();
+    island12_copy copy;
+    vx_array<std::uint8_t> state;
+    byte_array_delta_apply(copy.initial,
+                           std::span<const std::uint8_t>(tile_states(admin)[0]->state.data(),
+                                                         tile_states(admin)[0]->state.size()),
+                           state);
+    ASSERT_EQ(state.size(), copy.initial.size());
+    // Interactables come first: the workbench, the island's desk (bought with the start island, so
+    // purchased and switched off), the dock workbench, the boathouse desk saved as bought.
+    ASSERT_EQ(copy.definition.interactables.size(), 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(state.data(), state.data() + 8),
+              (std::vector<std::uint8_t>{0, 1, 1, 0, 0, 1, 1, 0}));
+    // The copy read the file: its own desk is unbought and on until the state says otherwise.
+    EXPECT_TRUE(copy.definition.interactables.at(1)->is_enabled);
+    copy.apply({state.data(), state.size()});
+    EXPECT_FLOAT_EQ(copy.definition.fires.at(0)->magnitude, 2.0f);
+    EXPECT_FALSE(copy.definition.interactables.at(1)->is_enabled);
+    EXPECT_FALSE(copy.definition.interactables.at(3)->is_enabled);
+}
+
+// The world's save once "?save <name>" has written it.
+std::string saved_scene(c_server_test_client& client, const std::string& folder, const char* name)
+{
+    const std::string path = folder + "saves/" + name + "/scene.xml";
+    client.say((std::string("?save ") + name).c_str());
+    (void)client.pump_until([&] { return file_text(path).find("</discovered_tiles>") != std::string::npos; },
+                            machinery_answer_limit);
+    return file_text(path);
+}
+
+std::string mineral_manager_of(const std::string& scene)
+{
+    const std::size_t from = scene.find("<mineral_manager");
+    const std::size_t to = scene.find("</mineral_manager>");
+    if (from == std::string::npos || to == std::string::npos)
+        return {};
+    return scene.substr(from, to - from);
+}
+
+// A new world's first save holds one full rock per rock of its island tiles, with their ores, and
+// a restart on that save gives the same rocks.
+TEST_F(ServerIslandMachinery, TheMineralManagerIsSavedAndRestored)
+{
+    const std::string first = saved_scene(admin, m_folder, "minerals");
+    const std::string rocks = mineral_manager_of(first);
+    ASSERT_NE(rocks.find("<minerals>"), std::string::npos) << first.substr(0, 2000) << m_server->output();
+    EXPECT_NE(rocks.find("type=\"1\""), std::string::npos) << rocks;
+    EXPECT_NE(rocks.find("type=\"5\""), std::string::npos) << rocks;
+    EXPECT_EQ(rocks.find("count="), std::string::npos) << rocks;
+    EXPECT_EQ(rocks.find("cooldown="), std::string::npos) << rocks;
+    for (const char* bad : {"=\"nan\"", "=\"-nan\"", "=\"inf\"", "=\"-inf\""})
+        EXPECT_EQ(first.find(bad), std::string::npos) << bad;
+
+    stop();
+    c_server_test_client again;
+    std::ofstream(m_folder + "server_config.xml", std::ios::binary | std::ios::trunc)
+        << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" "
+        << "save_name=\"minerals\"><admins><id value=\"" << static_cast<std::int64_t>(again.player_id())
+        << "\"/></admins></server_data>";
+    start();
+    join(again, "Keeper");
+    EXPECT_EQ(mineral_manager_of(saved_scene(again, m_folder, "reloaded")), rocks) << m_server->output();
+}
 
 TEST_F(ServerIslandMachinery, TileStatesAndTheSavedStateFollowTheRules)
 {

@@ -202,7 +202,7 @@ TEST(BodyLadderSegments, OneCellGapJoinsWhenFreeAround)
         EXPECT_EQ(on_it.segment, &segment);
         EXPECT_TRUE(scene_ladders.empty());
         EXPECT_EQ(lower.segment, nullptr);
-        EXPECT_TRUE(fixture.body.owned_ladder_segments.empty());
+        EXPECT_TRUE(fixture.body.ladder_segments.empty());
     }
 }
 

@@ -12,6 +12,14 @@ public:
 
     static std::span<const tile_key<c_scene_object_fire>> tile_keys();
 
+    // The keys ("size" absent reads 0, not the constructor's 1); values that are not finite are
+    // written and read as 0. Binary: each 4 bytes, skipped when fewer are left.
+    void sync_tile_xml(vx_xml_document& document, vx_xml_node* node) override;
+    void serialise_xml(vx_archive& archive, vx_xml_node* node) override;
+
+    // Makes both values finite (0 otherwise).
+    void make_finite();
+
     float magnitude = 0.0f;
     float size = 1.0f;
 
@@ -23,9 +31,7 @@ public:
     bool owned_by_physics = false;
     bool armed = false;
 
-    // The magnitude's 32 bits, so a fire burns on after its tile reloads.
-    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
-    {
-        stream.serialise_value(magnitude);
-    }
+    // The magnitude's 32 bits when 4 bytes are there, so a fire burns on after its tile reloads;
+    // a value that is not finite travels and reads as 0.
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override;
 };

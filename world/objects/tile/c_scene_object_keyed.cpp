@@ -200,7 +200,7 @@ std::span<const tile_key<c_scene_object_mineral_rock>> c_scene_object_mineral_ro
 std::span<const tile_key<c_scene_object_perch>> c_scene_object_perch::tile_keys()
 {
     static const tile_key<c_scene_object_perch> keys[] = {
-        {"type", &c_scene_object_perch::type},
+        {"type", &c_scene_object_perch::perch_type},
     };
     return keys;
 }

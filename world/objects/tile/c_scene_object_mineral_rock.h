@@ -1,5 +1,6 @@
 #pragma once
-// c_scene_object_mineral_rock: a mineral rock of a tile ("mineral_rocks").
+// c_scene_object_mineral_rock: where a rock of a tile stands and which ore it holds
+// ("mineral_rocks"). When the world is populated each becomes a rock of the mineral manager.
 
 #include "world/objects/tile/c_scene_object_keyed.h"
 
@@ -9,6 +10,10 @@ public:
     c_scene_object_mineral_rock* as_mineral_rock() override { return this; }
 
     static std::span<const tile_key<c_scene_object_mineral_rock>> tile_keys();
+
+    // The ore's name: 0 "coal", 1 "iron", 2 "aluminium", 4 "gold", 5 "uranium"; null for any
+    // other value (which is kept as read).
+    [[nodiscard]] static const char* ore_label(std::int32_t ore);
 
     std::int32_t ore_type = 0;
 };

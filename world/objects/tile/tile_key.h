@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +32,13 @@ inline vx_string lower_case_ascii(std::string_view typed)
         }
     }
     return vx_string(std::string_view(lowered));
+}
+
+// A vector read from a file: each component that is not a finite number reads 0.
+inline vx_vec3 tile_finite_vector(const vx_vec3& v)
+{
+    const auto finite = [](float c) { return std::isfinite(c) ? c : 0.0f; };
+    return {finite(v.x), finite(v.y), finite(v.z)};
 }
 
 // Eight texts held as one member ("target_id_0" to "target_id_7").

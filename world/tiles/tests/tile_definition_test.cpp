@@ -71,18 +71,20 @@ TEST_F(TileDefinitionFile, ProjectIslandReadsAsAuthored)
         {"lights_tube", 1},
         {"screens", 1},
         {"edit_areas", 3},
-        {"interactables", 3},
+        {"interactables", 4},
         {"door_logic_nodes", 2},
         {"light_logic_nodes", 1},
         {"rotation_logic_nodes", 1},
         {"hangar_door_logic_nodes", 1},
         {"audio_logic_nodes", 1},
         {"tile_markers", 4},
+        {"mission_zones", 2},
         {"dynamic_markers", 5},
         {"ladders", 1},
+        {"perches", 1},
         {"fires", 1},
-        {"train_tracks", 2},
-        {"mineral_rocks", 1},
+        {"train_tracks", 3},
+        {"mineral_rocks", 2},
     };
     std::uint32_t expected_total = 0;
     for (const auto& [name, count] : counts)
@@ -127,14 +129,36 @@ TEST_F(TileDefinitionFile, ProjectIslandReadsAsAuthored)
     EXPECT_EQ(definition.light_logic_nodes.at(0)->target, definition.lights_omni.at(0)->id);
     EXPECT_FLOAT_EQ(definition.lights_omni.at(0)->radius, 12.0f);
     EXPECT_EQ(definition.dynamic_markers.at(4)->item_type, 60);
-    EXPECT_FLOAT_EQ(definition.fires.at(0)->magnitude, 0.0f);
+    EXPECT_FLOAT_EQ(definition.fires.at(0)->magnitude, 2.0f);
     EXPECT_FLOAT_EQ(definition.physics_dynamics.at(0)->mass, 40.0f);
+    EXPECT_TRUE(definition.interactables.at(3)->is_purchased);
+    EXPECT_EQ(definition.mission_zones.at(0)->zone_type, 4u);
+    EXPECT_EQ(definition.mineral_rocks.at(1)->ore_type, 5);
+    // Read, the tracks are linked: the first of the two "track_east" is renamed, so the west track
+    // joins the third, whose link to a missing id is gone.
     ASSERT_EQ(definition.train_tracks.at(0)->links.size(), 1u);
-    EXPECT_EQ(definition.train_tracks.at(0)->links.at(0).id, definition.train_tracks.at(1)->id);
+    EXPECT_EQ(definition.train_tracks.at(1)->id.view().substr(0, 10), "duplicate_");
+    EXPECT_EQ(definition.train_tracks.at(0)->links.at(0).track, definition.train_tracks.at(2).get());
     EXPECT_EQ(definition.train_tracks.at(1)->links.at(0).id, definition.train_tracks.at(0)->id);
+    EXPECT_EQ(definition.train_tracks.at(2)->links.size(), 0u);
     EXPECT_EQ(definition.meshes.at(3)->seasonal_flags, 2u);
     EXPECT_EQ(definition.meshes.at(3)->file_name, "data/meshes/island12_winter_tree.mesh");
 }
+
+namespace
+{
+
+// The text without its "train_tracks" element.
+std::string without_tracks(const std::string& text)
+{
+    const std::size_t from = text.find("<train_tracks>");
+    const std::size_t to = text.find("</train_tracks>");
+    if (from == std::string::npos || to == std::string::npos)
+        return text;
+    return text.substr(0, from) + text.substr(to);
+}
+
+} // namespace
 
 TEST_F(TileDefinitionFile, ProjectIslandsWriteBackEqual)
 {
@@ -147,8 +171,9 @@ TEST_F(TileDefinitionFile, ProjectIslandsWriteBackEqual)
         first.load_from_file(file_lock, vx_string(), vx_string(path), tile_load_settings{~0u, false});
         ASSERT_GT(first.object_count(), 0u) << path;
         const std::string written = write_text(first);
-        // The authored file is the writer's text, but for the writer's closing empty line.
-        EXPECT_EQ(written, authored + "\n") << path;
+        // The authored file is the writer's text, but for the writer's closing empty line and the
+        // tracks, whose duplicate ids and dangling links were resolved by the read.
+        EXPECT_EQ(without_tracks(written), without_tracks(authored + "\n")) << path;
 
         c_scene_tile_definition second;
         ASSERT_TRUE(read_text(second, written));

@@ -1,6 +1,7 @@
 #include "engine/core/folders.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_mesh.h"
+#include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_world.h"
 #include "engine/serialise/vx_binary_stream.h"
@@ -117,15 +118,31 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
 {
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_runtime_text(
-        definition, "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
-                    "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
-                    "<ladders><ladder id=\"up\"/></ladders>"));
+        definition,
+        "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
+        "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
+        "<ladders><ladder id=\"up\" height=\"250\"/></ladders>"
+        "<interactables><interactable target_object_id=\"other\"/></interactables>"
+        "<train_tracks><track id=\"a\"><links><link id=\"b\"/><link id=\"c\"/></links></track>"
+        "<track id=\"b\"><links><link id=\"a\"/></links></track>"
+        "<track id=\"c\"><links><link id=\"b\"/><link id=\"a\"/></links></track></train_tracks>"));
     vx_physics_scene physics;
+    physics.init_world();
+    physics.execute_events();
+    const std::uint32_t boxes = physics.registry().list<e_physics_list::boxes>().size();
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
     definition.link_logic_objects(physics, nullptr, nullptr);
     ASSERT_EQ(definition.door_logic_nodes.at(0)->movable_object, definition.meshes.at(0).get());
     ASSERT_EQ(ladders.size(), 1u);
+    // The ladder's height from the file is kept to 100 m, and the tile says so.
+    EXPECT_FLOAT_EQ(ladders.at(0)->reach, 102.0f);
+    ASSERT_EQ(definition.warnings.size(), 1u);
+    EXPECT_NE(std::string(definition.warnings.at(0).view())
+                  .find("ladder \"up\" has a height that is not a number "
+                        "from 0 to 100 m; it stands 100 m tall"),
+              std::string::npos)
+        << definition.warnings.at(0).view();
 
     c_scene_object_static_mesh stranger;
     EXPECT_FALSE(definition.remove_object(&stranger, physics, ladders));
@@ -139,6 +156,22 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
 
     EXPECT_TRUE(definition.remove_object(definition.ladders.at(0).get(), physics, ladders));
     EXPECT_EQ(ladders.size(), 0u);
+    physics.execute_events();
+    EXPECT_EQ(physics.registry().list<e_physics_list::boxes>().size(), boxes) << "the ladder's box went too";
+
+    // The interactable's target goes; so does every link to a removed track.
+    ASSERT_EQ(definition.interactables.at(0)->target_object, definition.meshes.at(0).get());
+    EXPECT_TRUE(definition.remove_object(definition.meshes.at(0).get(), physics, ladders));
+    EXPECT_EQ(definition.interactables.at(0)->target_object, nullptr);
+    const c_scene_object_train_track* b = definition.train_tracks.at(1).get();
+    EXPECT_TRUE(definition.remove_object(b, physics, ladders));
+    ASSERT_EQ(definition.train_tracks.size(), 2u);
+    const c_scene_object_train_track& a = *definition.train_tracks.at(0);
+    const c_scene_object_train_track& c = *definition.train_tracks.at(1);
+    ASSERT_EQ(a.links.size(), 1u);
+    EXPECT_EQ(a.links.at(0).track, &c);
+    ASSERT_EQ(c.links.size(), 1u);
+    EXPECT_EQ(c.links.at(0).track, &a);
 }
 
 struct spread_case
@@ -388,12 +421,16 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
     ASSERT_EQ(ladders.size(), 1u);
     EXPECT_EQ(ladders.at(0), segment);
     EXPECT_EQ(segment->source, definition.ladders.at(0).get());
-    for (const auto& [got, want] : {std::pair{segment->bottom, c.bottom}, std::pair{segment->top, c.top}})
+    // The ends are in the carrier box's frame; the box follows the ladder.
+    const vx_mat4d box = segment->owner_transform();
+    for (const auto& [got, want] : {std::pair{vx_mat4d::transformed_point(box, segment->bottom), c.bottom},
+                                    std::pair{vx_mat4d::transformed_point(box, segment->top), c.top}})
     {
         EXPECT_DOUBLE_EQ(got.x, want.x);
         EXPECT_DOUBLE_EQ(got.y, want.y);
         EXPECT_DOUBLE_EQ(got.z, want.z);
     }
+    definition.release_objects(physics, ladders);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,11 +439,11 @@ INSTANTIATE_TEST_SUITE_P(
         moved_ladder_case{"AsAChild",
                           "parent_id=\"gate\"",
                           "target_movable=\"gate\"",
-                          {1002.0, 5.0, 0.0},
-                          {1002.0, 8.0, 0.0}},
+                          {1002.0, 5.0, 0.5},
+                          {1002.0, 8.0, 0.5}},
         // The door puts the ladder at its "open" pose.
-        moved_ladder_case{"ByTheLogic", "", "target_movable=\"up\"", {1000.0, 4.0, 0.0}, {1000.0, 7.0, 0.0}},
-        moved_ladder_case{"NotMoved", "", "target_movable=\"gate\"", {1002.0, 1.0, 0.0}, {1002.0, 4.0, 0.0}}),
+        moved_ladder_case{"ByTheLogic", "", "target_movable=\"up\"", {1000.0, 4.0, 0.5}, {1000.0, 7.0, 0.5}},
+        moved_ladder_case{"NotMoved", "", "target_movable=\"gate\"", {1002.0, 1.0, 0.5}, {1002.0, 4.0, 0.5}}),
     [](const ::testing::TestParamInfo<moved_ladder_case>& info) { return info.param.name; });
 
 // Every kind of logic reference: a door with both markers, its movable and the object it tells; a
@@ -681,7 +718,7 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     EXPECT_FALSE(e.lights_omni.at(0)->is_on);
     EXPECT_FLOAT_EQ(e.fires.at(0)->magnitude, 0.75f);
     EXPECT_TRUE(e.interactables.at(1)->is_purchased);
-    EXPECT_FALSE(e.interactables.at(1)->is_for_sale);
+    EXPECT_FALSE(e.interactables.at(1)->is_enabled);
     EXPECT_DOUBLE_EQ(e.meshes.at(1)->transform.translation().y, hangar_y);
     second->deactivate(context());
 }
@@ -708,7 +745,8 @@ TEST_F(SimulatingTile, AChangedTileFileLoadsInitialStates)
     // The tile gained a stateful object since the save.
     second->definition.fires.push_back(vx_make_owned<c_scene_object_fire>());
     second->activate(context());
-    EXPECT_FLOAT_EQ(second->definition.fires.at(0)->magnitude, 0.0f);
+    // The file's magnitude, not the saved one.
+    EXPECT_FLOAT_EQ(second->definition.fires.at(0)->magnitude, 2.0f);
     second->deactivate(context());
 }
 
@@ -1062,7 +1100,9 @@ TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
     ASSERT_NE(d.physics_dynamics.at(0)->body, nullptr);
     ASSERT_EQ(ladders.size(), d.ladders.size());
     EXPECT_EQ(ladders.at(0)->source, d.ladders.at(0).get());
-    EXPECT_EQ(world.zones, (std::vector<std::uint64_t>{make_tile_key(1, 0), make_tile_key(0, 0)}));
+    // The file's indoor zone, then the one read here.
+    EXPECT_EQ(world.zones,
+              (std::vector<std::uint64_t>{make_tile_key(1, 0), make_tile_key(0, 0), make_tile_key(0, 0)}));
     EXPECT_EQ(tile->inventory, inventories.at(0).get());
     // The fire's node is in the layer and follows the fire.
     ASSERT_EQ(world.fires, std::vector<world_fire_node*>{&d.fires.at(0)->node});

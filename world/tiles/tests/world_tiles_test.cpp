@@ -109,8 +109,11 @@ TEST_F(TileCatalogue, Island12AddedAtTheOrigin)
     ASSERT_EQ(tile->purchase_areas.size(), 2u);
     EXPECT_EQ(tile->purchase_areas.at(0).area_id, vx_string("workbench_area"));
     EXPECT_EQ(tile->purchase_areas.at(1).area_id, vx_string("dock_area"));
-    EXPECT_EQ(rails.nodes.size(), 2u);
-    EXPECT_EQ(rails.nodes.at(0).edges.size(), 1u);
+    // Three tracks; the first "track_east" was renamed, so the west track joins the third, and the
+    // third's link to a missing id is gone.
+    ASSERT_EQ(rails.nodes.size(), 3u);
+    EXPECT_EQ(rails.nodes.at(0).edges.size(), 2u);
+    EXPECT_EQ(rails.nodes.at(2).edges.size(), 1u);
     EXPECT_EQ(grid.find_tile(make_tile_key(0, 0)), tile);
     EXPECT_EQ(grid.add_tile_by_name(context, 1, 0, "data/tiles/missing.xml", true), nullptr);
     EXPECT_EQ(grid.tiles.size(), 1u);
