@@ -11,6 +11,7 @@
 #include "vehicle/components/c_scene_vehicle_component_button.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/events/script_event.h"
 #include "world/scene/c_scene.h"
@@ -214,6 +215,9 @@ bool send_level(c_scene_peer_session* session, std::uint32_t vehicle_id, const f
 {
     if (found.component == nullptr || !std::isfinite(level))
         return false;
+    // A tank's level goes out within its capacity.
+    if (c_scene_vehicle_component_water* tank = found.component->as_water())
+        level = std::clamp(level, 0.0f, std::max(tank->capacity(), 0.0f));
     send_to_every_peer<Kind>(session,
                              [&](Kind& event)
                              {

@@ -99,12 +99,14 @@ TEST(ComponentOperations, QueuedLevelsBecomeTheirEvents)
     w.ops.set_battery_by_name(w.raft_id, vx_string("Cell"), 0.25f);
     w.ops.set_weapon_by_name(w.raft_id, vx_string("Gun"), 7.8f);
     (void)w.ops.queue_tank_value(w.raft_id, {40, 0, 0}, 1.0f, 1); // nobody there: nothing sent
+    (void)w.ops.queue_tank_value(w.raft_id, {7, 0, 0}, 1e30f, 2); // within the capacity
     list.run_component_actions(w.ops, nullptr);
     const auto tanks = events_of<tank_event>(w.peer(1));
-    ASSERT_EQ(tanks.size(), 1u);
+    ASSERT_EQ(tanks.size(), 2u);
     EXPECT_FLOAT_EQ(tanks[0]->level, 5.0f);
     EXPECT_EQ(tanks[0]->index, 1u);
     EXPECT_EQ(tanks[0]->voxel.x, 7);
+    EXPECT_FLOAT_EQ(tanks[1]->level, 100.0f);
     const auto hoppers = events_of<hopper_event>(w.peer(1));
     ASSERT_EQ(hoppers.size(), 2u);
     EXPECT_EQ(hoppers[0]->level, 2.0f);

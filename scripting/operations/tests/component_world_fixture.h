@@ -74,6 +74,9 @@ private:
         definition.water_component_type = 8; // a tank
         definition.electric_type = 2;        // a battery
         definition.steam_component_type = 5; // a hopper
+        // 64 voxels: a tank of 100 units.
+        for (int i = 0; i < 64; ++i)
+            (void)definition.voxels.push_back(c_definition_voxel{});
         component.set_definition(&definition);
         component.voxel_position = {x, 0, 0};
         if (c_scene_vehicle_component_dynamic_base* dynamic = component.as_dynamic_base())
