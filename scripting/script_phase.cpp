@@ -55,8 +55,9 @@ namespace
 void apply_component_action(c_script_operators_base& operations, vx_network_api* peers,
                             const queued_component_action& action, bool pressed)
 {
-    // Values made from floats are truncated toward zero (NaN 0, beyond the range its nearer end).
-    const auto truncated = [](float value) { return checked_int32(static_cast<double>(value)); };
+    // Values made from floats are truncated toward zero; one out of range (or NaN) reads as 0.
+    const auto truncated = [](float value)
+    { return std::fabs(value) < 2147483648.0f ? checked_int32(static_cast<double>(value)) : 0; };
     switch (action.kind)
     {
     case component_action_button:
