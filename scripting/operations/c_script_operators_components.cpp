@@ -161,12 +161,13 @@ void fill_address(Kind& event, std::uint32_t vehicle_id, const found_component& 
 
 constexpr std::uint16_t every_peer = 0xFFFF;
 
+// The pressed state is the world's press input of the button (what event 24 sets on every machine).
 bool send_button(c_scene_peer_session* session, std::uint32_t vehicle_id, const found_component& found,
                  bool is_pressed)
 {
     c_scene_vehicle_component_button* button =
         found.component != nullptr ? found.component->as_button() : nullptr;
-    if (button == nullptr || button->get_press_state() == is_pressed)
+    if (button == nullptr || button->input_from_world == is_pressed)
         return false;
     send_to_every_peer<c_server_to_client_event_use_vehicle_button>(
         session,

@@ -45,7 +45,7 @@ TEST(ComponentOperations, APressGoesToEveryPeerOnceAndNotWhenAlreadyPressed)
         EXPECT_TRUE(sent[0]->flag_a);
     }
     w.clear_events();
-    w.horn.button_is_on = true;
+    w.horn.input_from_world = true;
     EXPECT_FALSE(w.ops.apply_button_at_voxel(nullptr, w.raft_id, {1, 0, 0}, true));
     EXPECT_TRUE(w.peer(1).events.empty());
     EXPECT_FALSE(w.ops.apply_button_at_voxel(nullptr, w.raft_id, {1, 0, 1}, false)) << "no button there";
@@ -66,7 +66,7 @@ TEST(ComponentOperations, AQueuedPressIsReleasedSixPassesLater)
         list.run_component_actions(w.ops, nullptr);
         per_pass.push_back(events_of<button_event>(w.peer(1)).size());
         if (pass == 0)
-            w.horn.button_is_on = true; // what peer 0 makes of the press
+            w.horn.input_from_world = true; // what peer 0 makes of the press
     }
     EXPECT_EQ(per_pass, (std::vector<std::size_t>{1, 0, 0, 0, 0, 0, 1, 0}));
     EXPECT_TRUE(list.component_actions.empty());
