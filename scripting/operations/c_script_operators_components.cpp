@@ -80,6 +80,15 @@ const c_scene_vehicle* loaded_vehicle(const c_scene* world, std::uint32_t vehicl
     return entry != nullptr && entry->vehicle ? entry->vehicle.get() : nullptr;
 }
 
+// Byte-wise equal display names; a custom name is compared in place, without a copy.
+bool name_matches(c_scene_vehicle_component_base& component, const vx_string& name)
+{
+    if (const c_scene_vehicle_component_dynamic_base* dynamic = component.as_dynamic_base();
+        dynamic != nullptr && dynamic->has_custom_name())
+        return dynamic->custom_name.view() == name.view();
+    return component.get_display_name().view() == name.view();
+}
+
 // The first entry of the kind's list at the voxel, or with the name (byte-wise); a null voxel
 // means by name. Linear in that one list.
 found_component find_component(const c_scene* world, std::uint32_t vehicle_id, component_list kind,
@@ -93,7 +102,7 @@ found_component find_component(const c_scene* world, std::uint32_t vehicle_id, c
         if (entry.component == nullptr)
             continue;
         const bool match = voxel != nullptr ? entry.component->voxel_position == *voxel
-                                            : entry.component->get_display_name().view() == name->view();
+                                            : name_matches(*entry.component, *name);
         if (match)
             return {entry.component, entry.body_index};
     }

@@ -136,8 +136,6 @@ void BM_ComponentApiScriptPhase(benchmark::State& state)
     const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
     for (auto _ : state)
         world.addons.scripts.run_script_phase(context, 1);
-    state.counters["tick_share_percent"] = benchmark::Counter(
-        100.0 / 16.7e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ComponentApiScriptPhase)->Unit(benchmark::kMillisecond);
 
