@@ -32,6 +32,7 @@
 #include <string_view>
 
 class addon_player_output_budget;
+class component_action_shares;
 class c_application_data;
 class c_script_operators_base;
 class rate_limited_log;
@@ -105,6 +106,12 @@ struct script_host_record
     // sets both to zero.
     std::uint64_t output_bytes = 0;
     std::uint64_t* world_output_bytes = nullptr;
+    // What each add-on holds of the world's queued component actions (null: not counted), and the
+    // changes refused since the last console line about them, and that line's time.
+    component_action_shares* component_shares = nullptr;
+    std::uint64_t component_dropped = 0;
+    std::uint64_t component_line_ms = 0;
+    bool component_line_written = false;
     // Calls whose output was dropped since the last console line, and that line's time.
     std::uint64_t output_dropped = 0;
     std::uint64_t output_line_ms = 0;

@@ -45,6 +45,7 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
     script.host.host.file_lock = &context.file_lock;
     script.host.host.session = context.chat;
     script.host.host.player_output = &player_output;
+    script.host.host.component_shares = &component_shares;
     script.host.set_call_chain(&call_chain);
     script.host.host.path = script.path;
     script.host.host.store = script.store;
@@ -106,6 +107,7 @@ void playlist_script_list::tick_scripts(const addon_script_context& context, std
         host.host.session = context.chat;
         host.host.output_bytes = 0;
         host.host.world_output_bytes = &output_bytes_this_tick;
+        host.host.component_shares = &component_shares;
         const std::uint64_t start = time_now_ns();
         const std::uint64_t cpu_start = budget_clock ? budget_clock() : lua_monotonic_us();
         host.on_tick(context.chat, context.log, clock_rate);

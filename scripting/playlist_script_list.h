@@ -8,6 +8,7 @@
 #include "engine/core/vx_string.h"
 #include "game/application/c_addon_notifications.h"
 #include "scripting/addon_player_output_budget.h"
+#include "scripting/component_action_shares.h"
 #include "scripting/http_request_lists.h"
 #include "scripting/playlist_script.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
@@ -90,6 +91,8 @@ public:
     static constexpr std::uint32_t phase_delivery_limit = 4096;
     // Queued component actions; one more is dropped with a console line.
     static constexpr std::uint32_t component_action_limit = 4096;
+    // The part of the list one add-on may hold.
+    static constexpr std::uint32_t component_action_share = component_action_limit / 4;
     // Fan-outs raised from inside callbacks, the outermost counted.
     static constexpr std::int32_t fan_out_depth_limit = 4;
     // Passes a component action stays in the list.
@@ -176,6 +179,8 @@ public:
     vx_ring_array<script_event> script_events;
     // Component actions in the order they were queued.
     vx_ring_array<queued_component_action> component_actions;
+    // What each add-on holds of component_actions.
+    component_action_shares component_shares;
     // Console lines of the caps; null: none.
     rate_limited_log* log = nullptr;
 

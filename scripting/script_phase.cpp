@@ -1,5 +1,6 @@
 // The script phase of a logic tick and the pass over the queued component actions.
 
+#include "engine/core/math/scalar.h"
 #include "engine/core/rate_limited_log.h"
 #include "scripting/playlist_script_list.h"
 #include "world/script_operators/c_script_operators_base.h"
@@ -43,6 +44,8 @@ queued_component_action* playlist_script_list::queue_component_action(const queu
     }
     queued_component_action& queued = component_actions.push_back(action);
     queued.age = 0;
+    queued.owner = component_shares.current;
+    component_shares.add(queued.owner);
     return &queued;
 }
 
@@ -52,13 +55,9 @@ namespace
 void apply_component_action(c_script_operators_base& operations, vx_network_api* peers,
                             const queued_component_action& action, bool pressed)
 {
-    // Values made from floats are truncated toward zero; one out of range reads as 0.
+    // Values made from floats are truncated toward zero; one out of range (or NaN) reads as 0.
     const auto truncated = [](float value)
-    {
-        if (!std::isfinite(value) || value >= 2147483648.0f || value < -2147483648.0f)
-            return std::int32_t{0};
-        return static_cast<std::int32_t>(value);
-    };
+    { return std::fabs(value) < 2147483648.0f ? checked_int32(static_cast<double>(value)) : 0; };
     switch (action.kind)
     {
     case component_action_button:
@@ -107,9 +106,12 @@ void playlist_script_list::run_component_actions(c_script_operators_base& operat
         }
         if (action.kind == component_action_button)
             apply_component_action(operations, peers, action, false);
+        component_shares.remove(action.owner);
     }
     for (std::uint32_t i = count; i < component_actions.size(); ++i)
         component_actions.at(kept++) = component_actions.at(i);
     while (component_actions.size() > kept)
         component_actions.pop_back();
+    if (component_actions.empty())
+        component_shares.clear();
 }

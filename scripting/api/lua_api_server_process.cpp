@@ -6,6 +6,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
+#include "scripting/api/lua_api_server_components.h"
 #include "scripting/api/lua_api_server_disasters.h"
 #include "scripting/api/lua_api_server_map.h"
 #include "scripting/api/lua_api_server_objects.h"
@@ -159,6 +160,7 @@ void lua_api_register_server(lua_State* state, script_host_record* host)
     }
     register_lua_api_server_map(state, host);
     register_lua_api_server_vehicles(state, host);
+    register_lua_api_server_components(state, host);
     register_lua_api_server_objects(state, host);
     register_lua_api_server_disasters(state, host);
     lua_setglobal(state, "server");

@@ -30,6 +30,9 @@
 namespace
 {
 
+// The last rope type of the rope table (rope, hose, cable).
+constexpr std::int32_t rope_type_last = 2;
+
 // Body id of a transponder not yet bound to a body.
 constexpr std::uint32_t unbound_body = 0xFFFFFFFFu;
 
@@ -629,7 +632,7 @@ bool c_script_operators::spawn_vehicle_rope(vx_network_api* /*peers*/, std::uint
 {
     if (find_vehicle_record(world, vehicle_id) == nullptr ||
         find_vehicle_record(world, second_vehicle_id) == nullptr || !std::isfinite(rope_length) ||
-        rope_kind < 0)
+        rope_kind < 0 || rope_kind > rope_type_last || !take_object_spawn())
         return false;
     const float length = std::clamp(rope_length, rope_length_shortest, rope_length_limit);
     const auto kind = static_cast<std::uint32_t>(rope_kind);

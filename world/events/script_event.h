@@ -52,4 +52,6 @@ struct queued_component_action
     float b = 0.0f;
     std::int32_t c = 0;
     std::int32_t kind = component_action_button;
+    // The script index of the add-on that queued it; 0xFFFFFFFF for none.
+    std::uint32_t owner = 0xFFFFFFFFu;
 };
