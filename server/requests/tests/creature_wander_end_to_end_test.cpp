@@ -19,7 +19,6 @@
 #include <regex>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -125,7 +124,8 @@ TEST_F(ServerCreatureWander, CalmCreaturesWanderByTheServersDecisionAndThePlayer
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::map<std::string, vx_vec3d> first = saved_wanderers(scene_text());
     ASSERT_EQ(first.size(), wander_creature_count) << scene_text();
-    std::this_thread::sleep_for(std::chrono::seconds(8));
+    // Eight seconds of the server's time: a loaded machine runs its ticks slower than the wall.
+    ASSERT_TRUE(pump_server_ticks(admin, 8 * 60)) << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string text = scene_text();
     const std::map<std::string, vx_vec3d> second = saved_wanderers(text);
