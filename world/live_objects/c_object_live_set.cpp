@@ -130,7 +130,7 @@ std::int32_t movable_kind_of_type(std::int32_t type)
     case 68:
         return 53;
     case dynamic_object_type_bomb:
-        return movable_kind_bomb;
+        return movable_object_type_c4;
     case 67:
         return 110;
     case 70:
@@ -138,7 +138,7 @@ std::int32_t movable_kind_of_type(std::int32_t type)
     case dynamic_object_type_glow_stick:
         return 146;
     case dynamic_object_type_drill_rod:
-        return movable_kind_drill_rod;
+        return movable_object_type_drill_rod;
     default:
         break;
     }
@@ -243,11 +243,12 @@ glow_record* c_object_live_set::effect() const
 
 vx_owned_ptr<c_scene_object_movable> c_object_live_set::spawn_movable(c_object_record& record,
                                                                       vx_physics_scene& physics,
-                                                                      std::int32_t kind, float scale,
-                                                                      float value)
+                                                                      std::int32_t type, float scale,
+                                                                      std::uint32_t segments, bool is_client)
 {
     auto movable = vx_make_owned<c_scene_object_movable>();
-    movable->construct(&record, record.id, physics, record.transform.translation(), kind, scale, value);
+    movable->construct(&record, record.id, physics, record.transform.translation(), type, scale, segments,
+                       is_client);
     movable->set_rotation(physics, record.transform.to_mat3());
     movable->transform_previous = movable->transform;
     movable->track.transform = movable->transform;
@@ -297,7 +298,7 @@ vx_owned_ptr<c_scene_object_movable>
 c_object_live_set::spawn_flare(c_object_record& record, const live_object_spawn_services& services,
                                std::int32_t kind)
 {
-    auto movable = spawn_movable(record, *services.physics, kind, 1.0f, 1.0f);
+    auto movable = spawn_movable(record, *services.physics, kind, 1.0f, 1u);
     if (services.flares == nullptr || services.particles == nullptr)
         return movable;
     const object_flare_flags flags = object_flare_flags_of(record);
@@ -318,7 +319,7 @@ c_object_live_set::spawn_ore_lump(c_object_record& record, const live_object_spa
         record.item_tracker->record = &record;
     }
     return spawn_movable(record, *services.physics, ore_type_to_movable_kind(ore_type), record.movable_scale,
-                         1.0f);
+                         1u);
 }
 
 vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_record& record,
@@ -331,6 +332,8 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
         return vx_make_owned<c_scene_object>();
     }
     vx_physics_scene& physics = *services.physics;
+    // The record keeps the scale the prop is built with, so its save holds nothing else.
+    record.movable_scale = movable_sane_scale(record.movable_scale);
     switch (static_cast<std::int32_t>(record.type))
     {
     case dynamic_object_type_character:
@@ -364,24 +367,24 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
     case dynamic_object_type_flare_signal:
         return spawn_flare(record, services, movable_kind_of_type(record.type));
     case 68:
-        return spawn_movable(record, physics, 53, 1.0f, 1.0f);
+        return spawn_movable(record, physics, 53, 1.0f, 1u);
     case dynamic_object_type_loot:
-        return spawn_movable(record, physics, record.loot_type == 1 ? 55 : 18, record.movable_scale, 1.0f);
+        return spawn_movable(record, physics, record.loot_type == 1 ? 55 : 18, record.movable_scale, 1u);
     case dynamic_object_type_cartridge:
         return spawn_movable(
             record, physics,
             cartridge_movable_kind(record.weapon_cartridge_type, record.weapon_cartridge_spent),
-            record.movable_scale, 1.0f);
+            record.movable_scale, 1u);
     case dynamic_object_type_equipment:
         if (record.item_data.item == ore_item_type)
             return spawn_ore_lump(record, services);
         return spawn_movable(record, physics, item_movable_kind(record.item_data.item, record.item_data.uses),
-                             1.0f, 1.0f);
+                             1.0f, 1u);
     case dynamic_object_type_ore:
         return spawn_ore_lump(record, services);
     case dynamic_object_type_bomb:
     {
-        auto bomb = spawn_movable(record, physics, movable_kind_bomb, record.movable_scale, 1.0f);
+        auto bomb = spawn_movable(record, physics, movable_object_type_c4, record.movable_scale, 1u);
         // Stuck only when it names a vehicle body or an object to stick to; a vehicle without a
         // body stands free, as the placing request takes it.
         const bool free_standing =
@@ -393,10 +396,10 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
         return bomb;
     }
     case 67:
-        return spawn_movable(record, physics, 110, record.movable_scale, 1.0f);
+        return spawn_movable(record, physics, 110, record.movable_scale, 1u);
     case dynamic_object_type_glow_stick:
     {
-        auto stick = spawn_movable(record, physics, 146, 1.0f, 1.0f);
+        auto stick = spawn_movable(record, physics, 146, 1.0f, 1u);
         if (services.flares != nullptr)
             glow_record_create(*services.flares, stick->glow, stick->get_position(), record.flare_color);
         return stick;
@@ -404,8 +407,8 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
     case dynamic_object_type_drill_rod:
     {
         record.drill_segments = std::clamp(record.drill_segments, 1, drill_rod_segments_max);
-        auto rod = spawn_movable(record, physics, movable_kind_drill_rod, 1.0f,
-                                 static_cast<float>(record.drill_segments));
+        auto rod = spawn_movable(record, physics, movable_object_type_drill_rod, 1.0f,
+                                 static_cast<std::uint32_t>(record.drill_segments), !services.authority);
         rod->segment_count = static_cast<std::uint32_t>(record.drill_segments);
         if (rod->body != nullptr)
             physics.set_active(rod->body);
@@ -413,7 +416,7 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
         return rod;
     }
     default:
-        return spawn_movable(record, physics, movable_kind_of_type(record.type), record.movable_scale, 1.0f);
+        return spawn_movable(record, physics, movable_kind_of_type(record.type), record.movable_scale, 1u);
     }
 }
 
@@ -500,7 +503,7 @@ void c_object_live_set::tick(const object_upkeep_services& services)
     if (c_scene_object_movable* movable = this->movable())
     {
         if (services.physics != nullptr)
-            movable->tick(*services.physics);
+            movable->tick(*services.physics, services.water);
         if (movable->flare)
         {
             flare_record& flare = *movable->flare;

@@ -212,7 +212,7 @@ TEST_F(LiveObjects, MovableKindsFollowTheRecordsContents)
         rec.item_data.item = r.item;
         rec.item_data.uses = r.uses;
         spawn(rec);
-        EXPECT_EQ(movable(rec).kind, r.kind);
+        EXPECT_EQ(movable(rec).type, r.kind);
     }
 }
 
@@ -378,7 +378,7 @@ TEST_F(LiveObjects, OreLumpsAreTrackedInTheWorldLayersOnTheAuthority)
     mirrored.item_data.uses = 5;
     spawn(mirrored);
     EXPECT_FALSE(mirrored.item_tracker);
-    EXPECT_EQ(movable(mirrored).kind, 156);
+    EXPECT_EQ(movable(mirrored).type, 156);
 }
 
 // Creature meshes written into a temporary "rom/data/meshes/" and loaded into the kind table.
