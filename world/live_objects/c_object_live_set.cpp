@@ -10,8 +10,10 @@
 #include "world/characters/creature_kind.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_idle.h"
 #include "world/environment/c_world_layers.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/objects/object_fire_node.h"
 #include "world/objects/object_flare_effects.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -37,6 +40,8 @@ constexpr float character_half_width = 0.22f;
 constexpr float animal_half_width = 0.19f;
 constexpr double animal_half_height = 2.625;
 constexpr double creature_half_extent = 2.5;
+// Height of the box a related player is looked for in; the distance is horizontal.
+constexpr double related_player_height = 10000.0;
 constexpr double fire_half_extent = 0.5;
 
 bool finite(const vx_vec3& v)
@@ -93,6 +98,38 @@ std::uint32_t first_bone_named(const c_skinned_mesh_instance& mesh, std::string_
 }
 
 } // namespace
+
+const c_scene_object_character* related_player(const c_object_registry* registry,
+                                               const c_scene_object_character& npc)
+{
+    if (registry == nullptr)
+        return nullptr;
+    // The logic thread's scratch list; it keeps its storage.
+    static thread_local std::vector<c_object_record*> found;
+    found.clear();
+    const vx_vec3d at = npc.position();
+    const double r = character_idle_near_distance;
+    registry->query_index({{at.x - r, at.y - related_player_height, at.z - r},
+                           {at.x + r, at.y + related_player_height, at.z + r}},
+                          found);
+    const c_scene_object_character* nearest = nullptr;
+    double best = r * r;
+    for (const c_object_record* record : found)
+    {
+        const c_scene_object_character* other =
+            record->live_object ? record->live_object->as_character() : nullptr;
+        if (other == nullptr || other == &npc || other->char_type != 0)
+            continue;
+        const vx_vec3d d = other->position() - at;
+        const double squared = d.x * d.x + d.z * d.z;
+        if (squared < best)
+        {
+            best = squared;
+            nearest = other;
+        }
+    }
+    return nearest;
+}
 
 vx_vec3d drill_rod_end(const vx_mat4d& transform, std::int32_t segments, double side)
 {
@@ -489,9 +526,12 @@ void c_object_live_set::tick(const object_upkeep_services& services)
 {
     if (c_scene_object_character* character = this->character())
     {
-        // The look and idle update has nothing to do until characters idle by themselves.
         if (services.characters != nullptr && !character->offline_asleep)
+        {
+            if (character->char_type == 1 || character->char_type == 2)
+                character_idle_tick(related_player(services.registry, *character), *character);
             character->simulate(*services.characters);
+        }
     }
     if (c_scene_object_animal* animal = this->animal())
     {

@@ -166,5 +166,10 @@ private:
     c_object_record& m_record;
 };
 
+// The nearest player character within 50 m horizontally of the NPC, from the registry's index;
+// null when none (or without a registry).
+[[nodiscard]] const c_scene_object_character* related_player(const c_object_registry* registry,
+                                                             const c_scene_object_character& npc);
+
 // Why a record cannot live, for its console line; null when it can.
 [[nodiscard]] const char* object_record_cannot_live(const c_object_record& record);
