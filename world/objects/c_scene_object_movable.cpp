@@ -77,7 +77,7 @@ void c_scene_object_movable::construct(c_object_record* owner, std::uint32_t id_
     object_id = id_;
     scale = movable_sane_scale(scale_);
     segment_count = sane_segments(segments);
-    held = false;
+    is_carried = 0;
     attached_body_id = -1;
     transform_track_init(track);
     track.transform = transform;

@@ -109,6 +109,8 @@ public:
     }
     // True for every type but the drill rod; for it, when the point (in the object's frame) lies
     // beyond its length less a quarter metre at each end.
+    // While a character or creature holds it (the carrying state below).
+    [[nodiscard]] bool held() const { return is_carried != 0; }
     [[nodiscard]] bool drill_rod_outside(const vx_vec3& point) const;
     // The water step: drag, lift, damping and splashes.
     void tick(vx_physics_scene& physics, const movable_water_context& water);
@@ -131,8 +133,6 @@ public:
     vx_vec3 size;
     float mass = 0.0f;
     bool is_loot = false;
-    // Set while a character or creature holds it.
-    bool held = false;
     e_movable_object_type type = movable_object_type_crate;
     vx_string mesh_name;
     std::uint32_t segment_count = 0;

@@ -15,7 +15,7 @@ class c_scene;
 class c_scene_object;
 class c_vehicle_local_container;
 
-// Flooded compartments of the scene's loaded vehicles.
+// Flooded compartments of the scene's loaded vehicles, for animals and loose props.
 class scene_animal_water final : public animal_vehicle_water, public movable_vehicle_water
 {
 public:

@@ -202,7 +202,8 @@ TEST_F(CarryOps, AThrowPushesByChargeAndMassWithinItsCaps)
     };
     const throw_case cases[] = {
         {"at the threshold only put down", 10, 1.0f, 0.0f},
-        {"a light box: 12 per kilogram", 11, 0.5f, 11.0f * 12.0f * 12.5f},
+        // The crate is 40 kg at scale 1: 5 kg at scale 0.5.
+        {"a light box: 12 per kilogram", 11, 0.5f, 11.0f * 12.0f * 5.0f},
         {"a heavy box: 250 at most", 11, 1.0f, 11.0f * 250.0f},
         {"the charge counts to 125", 400, 2.0f, 125.0f * 250.0f},
     };
