@@ -567,7 +567,8 @@ rate_limited_log& c_object_registry::live_lines()
 {
     static console_log_output console;
     if (!m_live_lines)
-        m_live_lines = std::make_unique<rate_limited_log>(log != nullptr ? *log : static_cast<vx_log_output&>(console));
+        m_live_lines =
+            std::make_unique<rate_limited_log>(log != nullptr ? *log : static_cast<vx_log_output&>(console));
     return *m_live_lines;
 }
 

@@ -119,13 +119,14 @@ void c_scene_object_movable::make_body(vx_physics_scene& physics, const vx_vec3&
     if (rod)
     {
         const float radius = std::min(shape_size.x, shape_size.y) * 0.5f;
-        cylinder_body = physics.create_cylinder(transform.translation(), shape_size.z, radius, mass, group, mask,
-                                                m_is_client, physics_axis_z);
+        cylinder_body = physics.create_cylinder(transform.translation(), shape_size.z, radius, mass, group,
+                                                mask, m_is_client, physics_axis_z);
         body = cylinder_body;
     }
     else
     {
-        box_body = physics.create_box(transform.translation(), shape_size * 0.5f, mass, group, mask, false, false);
+        box_body =
+            physics.create_box(transform.translation(), shape_size * 0.5f, mass, group, mask, false, false);
         body = box_body;
     }
     physics.set_transform(body, transform);
@@ -214,7 +215,8 @@ bool c_scene_object_movable::take_body_state(vx_physics_scene& physics, rate_lim
 {
     if (body == nullptr)
         return true;
-    if (finite_transform(body->transform) && finite3(body->linear_velocity) && finite3(body->angular_velocity))
+    if (finite_transform(body->transform) && finite3(body->linear_velocity) &&
+        finite3(body->angular_velocity))
     {
         transform = body->transform;
         return true;

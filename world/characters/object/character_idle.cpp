@@ -122,7 +122,8 @@ void gesture(c_scene_object_character& character)
         return;
     }
     ai.idle_index = static_cast<std::uint16_t>((ai.idle_index + 1u) % ai.idle_animations.size());
-    animation.set_action(static_cast<animation_slot*>(const_cast<void*>(ai.idle_animations.at(ai.idle_index))));
+    animation.set_action(
+        static_cast<animation_slot*>(const_cast<void*>(ai.idle_animations.at(ai.idle_index))));
 }
 
 } // namespace

@@ -73,16 +73,19 @@ struct island_fixture
             const double x = random_float_lcg(seed, 0.0f, 2000.0f);
             const double z = random_float_lcg(seed, 0.0f, 2000.0f);
             const double y = i % 2 == 0 ? 0.0 : 30.0;
-            const std::int32_t type = static_cast<std::int32_t>(random_lcg_next(seed) % movable_object_type_count);
+            const std::int32_t type =
+                static_cast<std::int32_t>(random_lcg_next(seed) % movable_object_type_count);
             props.emplace_back();
-            props.back().construct(nullptr, static_cast<std::uint32_t>(i + 1), physics, {x, y, z}, type, 1.0f, 2);
+            props.back().construct(nullptr, static_cast<std::uint32_t>(i + 1), physics, {x, y, z}, type, 1.0f,
+                                   2);
         }
         for (int i = 0; i < npc_count; ++i)
         {
             const double x = 30.0 * (i % 20);
             const double z = 30.0 * (i / 20);
             npcs.push_back(std::make_unique<c_scene_object_character>(nullptr, vx_vec3d{x, 0.0, z}, 1));
-            players.push_back(std::make_unique<c_scene_object_character>(nullptr, vx_vec3d{x + 6.0, 0.0, z}, 0));
+            players.push_back(
+                std::make_unique<c_scene_object_character>(nullptr, vx_vec3d{x + 6.0, 0.0, z}, 0));
         }
         water.vehicles = &bodies;
         physics.execute_events();

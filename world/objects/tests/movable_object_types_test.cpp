@@ -37,10 +37,19 @@ TEST(MovableObjectTypes, RowsAcrossTheTable)
         {51, nullptr, "meshes/prop_flare.mesh", {0.3f, 0.25f, 0.25f}, 5.0f, 1.0f},
         {55, "Loot (chest sinking)", "meshes/collectable_chest.mesh", {1.0f, 1.0f, 1.0f}, 400.0f, 0.1f},
         {61, "Siege cartridge", "meshes/component_cart_l.mesh", {0.25f, 0.7f, 0.25f}, 40.0f, 1.0f},
-        {69, "Firefighting Outfit", "meshes/dynamic_outfit_firefighter.mesh", {0.35f, 0.25f, 0.35f}, 75.0f, 1.0f},
+        {69,
+         "Firefighting Outfit",
+         "meshes/dynamic_outfit_firefighter.mesh",
+         {0.35f, 0.25f, 0.35f},
+         75.0f,
+         1.0f},
         // Labels as the items and meshes have them: 93 is the underwater torch.
-        {93, "Underwater Welding Torch", "meshes/equipment_underwater_welding_torch.mesh", {0.25f, 0.25f, 0.25f},
-         50.0f, 1.0f},
+        {93,
+         "Underwater Welding Torch",
+         "meshes/equipment_underwater_welding_torch.mesh",
+         {0.25f, 0.25f, 0.25f},
+         50.0f,
+         1.0f},
         {94, "Welding Torch", "meshes/equipment_welding_torch.mesh", {0.25f, 0.55f, 0.25f}, 50.0f, 1.0f},
         {98, nullptr, "meshes/component_steam_coal.mesh", {0.25f, 0.25f, 0.25f}, 25.0f, 0.1f},
         {130, "Heavy Auto Ammo Box I", "meshes/equipment_shell_m.mesh", {0.25f, 0.4f, 0.25f}, 150.0f, 1.0f},
@@ -114,7 +123,8 @@ TEST(MovableObjectTypes, EditorOptionsNameEveryLabelledTypeOnceInMenuOrder)
     }
     EXPECT_EQ(named, movable_type_option_count);
     // 143 comes after 50, 144 after 61, 141 and 142 after 97.
-    const auto at = [&](std::int32_t t) { return std::find(options.begin(), options.end(), t) - options.begin(); };
+    const auto at = [&](std::int32_t t)
+    { return std::find(options.begin(), options.end(), t) - options.begin(); };
     EXPECT_EQ(at(143), at(50) + 1);
     EXPECT_EQ(at(144), at(61) + 1);
     EXPECT_EQ(at(141), at(97) + 1);
