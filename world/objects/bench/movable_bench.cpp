@@ -16,7 +16,8 @@
 #include <memory>
 #include <vector>
 
-namespace
+// Named, so that it shares a unity batch with the other benchmarks of the folder.
+namespace movable_bench
 {
 
 constexpr double tick_budget_seconds = 1.0 / 60.0;
@@ -113,9 +114,12 @@ struct island_fixture
     movable_water_context water;
 };
 
+// Argument 1: with the 200 vehicle bodies walked as a plain list; 0: the sea only.
 void BM_MovableAndIdleTick(benchmark::State& state)
 {
     island_fixture f;
+    if (state.range(0) == 0)
+        f.water.vehicles = nullptr;
     for (int warm = 0; warm < 120; ++warm)
     {
         f.tick();
@@ -136,7 +140,7 @@ void BM_MovableAndIdleTick(benchmark::State& state)
     report_tick_share(state);
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
-BENCHMARK(BM_MovableAndIdleTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MovableAndIdleTick)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The idle behaviour alone: no physics involved, so it shows its own allocations.
 void BM_IdleTickOnly(benchmark::State& state)
@@ -157,4 +161,4 @@ void BM_IdleTickOnly(benchmark::State& state)
 }
 BENCHMARK(BM_IdleTickOnly)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace movable_bench
