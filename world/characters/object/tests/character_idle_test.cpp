@@ -110,6 +110,20 @@ TEST(CharacterIdle, TheHeadCoversATenthOfTheRemainingYawEachTick)
     EXPECT_FLOAT_EQ(f.npc.logic_state.look_yaw, 0.595f);
 }
 
+TEST(CharacterIdle, ASettledLookWithNoPlayerNearStaysAsItWas)
+{
+    idle_fixture f;
+    f.npc.logic_state.look_yaw = 2.0f;
+    f.npc.ai_control.look_target.yaw = 2.0f;
+    f.npc.set_look_replicated(2.0f, 0.0f);
+    f.put_player(80.0, 0.0);
+    for (int t = 0; t < 600; ++t)
+        character_idle_tick(&f.player, f.npc);
+    EXPECT_EQ(f.npc.logic_state.look_yaw, 2.0f);
+    EXPECT_FLOAT_EQ(f.npc.look_replicated.yaw, 2.0f);
+    EXPECT_EQ(f.npc.ai_control.player_near, 0);
+}
+
 TEST(CharacterIdle, APlayerWithinFiftyMetresIsNear)
 {
     idle_fixture f;
