@@ -119,7 +119,7 @@ void hold_movable(held_things_world& world, c_scene_object_character& character,
         return;
 
     const float m = object.mass_value;
-    if (object.kind != movable_kind_drill_rod)
+    if (object.kind != movable_object_type_drill_rod)
     {
         const std::array<int, 2> columns{2, 1};
         for (std::size_t i = 0; i < columns.size(); ++i)

@@ -61,7 +61,7 @@ std::optional<held_movable> scene_held_things_world::held_object(c_scene_object_
     held.object = movable->body;
     held.transform = body.get_transform();
     held.local_grab_point = movable->grab_point;
-    held.kind = movable->kind;
+    held.kind = movable->type;
     held.mass_value = movable->mass;
     held.linear_velocity = body.linear_velocity;
     held.angular_velocity = body.angular_velocity;

@@ -11,8 +11,10 @@
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/creatures/creature_tick_context.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_idle.h"
 #include "world/environment/c_world_layers.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/objects/object_fire_node.h"
 #include "world/objects/object_flare_effects.h"
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -38,6 +41,8 @@ constexpr float character_half_width = 0.22f;
 constexpr float animal_half_width = 0.19f;
 constexpr double animal_half_height = 2.625;
 constexpr double creature_half_extent = 2.5;
+// Height of the box a related player is looked for in; the distance is horizontal.
+constexpr double related_player_height = 10000.0;
 constexpr double fire_half_extent = 0.5;
 
 bool finite(const vx_vec3& v)
@@ -95,6 +100,38 @@ std::uint32_t first_bone_named(const c_skinned_mesh_instance& mesh, std::string_
 
 } // namespace
 
+const c_scene_object_character* related_player(const c_object_registry* registry,
+                                               const c_scene_object_character& npc)
+{
+    if (registry == nullptr)
+        return nullptr;
+    // The logic thread's scratch list; it keeps its storage.
+    static thread_local std::vector<c_object_record*> found;
+    found.clear();
+    const vx_vec3d at = npc.position();
+    const double r = character_idle_near_distance;
+    registry->query_index({{at.x - r, at.y - related_player_height, at.z - r},
+                           {at.x + r, at.y + related_player_height, at.z + r}},
+                          found);
+    const c_scene_object_character* nearest = nullptr;
+    double best = r * r;
+    for (const c_object_record* record : found)
+    {
+        const c_scene_object_character* other =
+            record->live_object ? record->live_object->as_character() : nullptr;
+        if (other == nullptr || other == &npc || other->char_type != 0)
+            continue;
+        const vx_vec3d d = other->position() - at;
+        const double squared = d.x * d.x + d.z * d.z;
+        if (squared < best)
+        {
+            best = squared;
+            nearest = other;
+        }
+    }
+    return nearest;
+}
+
 vx_vec3d drill_rod_end(const vx_mat4d& transform, std::int32_t segments, double side)
 {
     const double z = side * 5.0 * segments;
@@ -131,7 +168,7 @@ std::int32_t movable_kind_of_type(std::int32_t type)
     case 68:
         return 53;
     case dynamic_object_type_bomb:
-        return movable_kind_bomb;
+        return movable_object_type_c4;
     case 67:
         return 110;
     case 70:
@@ -139,7 +176,7 @@ std::int32_t movable_kind_of_type(std::int32_t type)
     case dynamic_object_type_glow_stick:
         return 146;
     case dynamic_object_type_drill_rod:
-        return movable_kind_drill_rod;
+        return movable_object_type_drill_rod;
     default:
         break;
     }
@@ -244,11 +281,12 @@ glow_record* c_object_live_set::effect() const
 
 vx_owned_ptr<c_scene_object_movable> c_object_live_set::spawn_movable(c_object_record& record,
                                                                       vx_physics_scene& physics,
-                                                                      std::int32_t kind, float scale,
-                                                                      float value)
+                                                                      std::int32_t type, float scale,
+                                                                      std::uint32_t segments, bool is_client)
 {
     auto movable = vx_make_owned<c_scene_object_movable>();
-    movable->construct(&record, record.id, physics, record.transform.translation(), kind, scale, value);
+    movable->construct(&record, record.id, physics, record.transform.translation(), type, scale, segments,
+                       is_client);
     movable->set_rotation(physics, record.transform.to_mat3());
     movable->transform_previous = movable->transform;
     movable->track.transform = movable->transform;
@@ -298,7 +336,7 @@ vx_owned_ptr<c_scene_object_movable>
 c_object_live_set::spawn_flare(c_object_record& record, const live_object_spawn_services& services,
                                std::int32_t kind)
 {
-    auto movable = spawn_movable(record, *services.physics, kind, 1.0f, 1.0f);
+    auto movable = spawn_movable(record, *services.physics, kind, 1.0f, 1u);
     if (services.flares == nullptr || services.particles == nullptr)
         return movable;
     const object_flare_flags flags = object_flare_flags_of(record);
@@ -319,7 +357,7 @@ c_object_live_set::spawn_ore_lump(c_object_record& record, const live_object_spa
         record.item_tracker->record = &record;
     }
     return spawn_movable(record, *services.physics, ore_type_to_movable_kind(ore_type), record.movable_scale,
-                         1.0f);
+                         1u);
 }
 
 vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_record& record,
@@ -332,6 +370,8 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
         return vx_make_owned<c_scene_object>();
     }
     vx_physics_scene& physics = *services.physics;
+    // The record keeps the scale the prop is built with, so its save holds nothing else.
+    record.movable_scale = movable_sane_scale(record.movable_scale);
     switch (static_cast<std::int32_t>(record.type))
     {
     case dynamic_object_type_character:
@@ -365,24 +405,24 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
     case dynamic_object_type_flare_signal:
         return spawn_flare(record, services, movable_kind_of_type(record.type));
     case 68:
-        return spawn_movable(record, physics, 53, 1.0f, 1.0f);
+        return spawn_movable(record, physics, 53, 1.0f, 1u);
     case dynamic_object_type_loot:
-        return spawn_movable(record, physics, record.loot_type == 1 ? 55 : 18, record.movable_scale, 1.0f);
+        return spawn_movable(record, physics, record.loot_type == 1 ? 55 : 18, record.movable_scale, 1u);
     case dynamic_object_type_cartridge:
         return spawn_movable(
             record, physics,
             cartridge_movable_kind(record.weapon_cartridge_type, record.weapon_cartridge_spent),
-            record.movable_scale, 1.0f);
+            record.movable_scale, 1u);
     case dynamic_object_type_equipment:
         if (record.item_data.item == ore_item_type)
             return spawn_ore_lump(record, services);
         return spawn_movable(record, physics, item_movable_kind(record.item_data.item, record.item_data.uses),
-                             1.0f, 1.0f);
+                             1.0f, 1u);
     case dynamic_object_type_ore:
         return spawn_ore_lump(record, services);
     case dynamic_object_type_bomb:
     {
-        auto bomb = spawn_movable(record, physics, movable_kind_bomb, record.movable_scale, 1.0f);
+        auto bomb = spawn_movable(record, physics, movable_object_type_c4, record.movable_scale, 1u);
         // Stuck only when it names a vehicle body or an object to stick to; a vehicle without a
         // body stands free, as the placing request takes it.
         const bool free_standing =
@@ -394,10 +434,10 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
         return bomb;
     }
     case 67:
-        return spawn_movable(record, physics, 110, record.movable_scale, 1.0f);
+        return spawn_movable(record, physics, 110, record.movable_scale, 1u);
     case dynamic_object_type_glow_stick:
     {
-        auto stick = spawn_movable(record, physics, 146, 1.0f, 1.0f);
+        auto stick = spawn_movable(record, physics, 146, 1.0f, 1u);
         if (services.flares != nullptr)
             glow_record_create(*services.flares, stick->glow, stick->get_position(), record.flare_color);
         return stick;
@@ -405,8 +445,8 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
     case dynamic_object_type_drill_rod:
     {
         record.drill_segments = std::clamp(record.drill_segments, 1, drill_rod_segments_max);
-        auto rod = spawn_movable(record, physics, movable_kind_drill_rod, 1.0f,
-                                 static_cast<float>(record.drill_segments));
+        auto rod = spawn_movable(record, physics, movable_object_type_drill_rod, 1.0f,
+                                 static_cast<std::uint32_t>(record.drill_segments), !services.authority);
         rod->segment_count = static_cast<std::uint32_t>(record.drill_segments);
         if (rod->body != nullptr)
             physics.set_active(rod->body);
@@ -414,7 +454,7 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
         return rod;
     }
     default:
-        return spawn_movable(record, physics, movable_kind_of_type(record.type), record.movable_scale, 1.0f);
+        return spawn_movable(record, physics, movable_kind_of_type(record.type), record.movable_scale, 1u);
     }
 }
 
@@ -487,9 +527,12 @@ void c_object_live_set::tick(const object_upkeep_services& services)
 {
     if (c_scene_object_character* character = this->character())
     {
-        // The look and idle update has nothing to do until characters idle by themselves.
         if (services.characters != nullptr && !character->offline_asleep)
+        {
+            if (character->char_type == 1 || character->char_type == 2)
+                character_idle_tick(related_player(services.registry, *character), *character);
             character->simulate(*services.characters);
+        }
     }
     if (c_scene_object_animal* animal = this->animal())
     {
@@ -504,7 +547,7 @@ void c_object_live_set::tick(const object_upkeep_services& services)
     if (c_scene_object_movable* movable = this->movable())
     {
         if (services.physics != nullptr)
-            movable->tick(*services.physics);
+            movable->tick(*services.physics, services.water);
         if (movable->flare)
         {
             flare_record& flare = *movable->flare;

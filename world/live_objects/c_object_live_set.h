@@ -12,6 +12,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "world/objects/c_scene_object_movable.h"
 
 #include <cstdint>
 
@@ -113,6 +114,8 @@ struct object_upkeep_services
     c_particle_manager* particles = nullptr;
     // Follow chains resolve their record ids here.
     const c_object_registry* registry = nullptr;
+    // The movables' water step: vehicle water, ocean, splashes.
+    movable_water_context water;
 };
 
 class c_object_live_set
@@ -132,12 +135,11 @@ public:
     // finite, a creature kind outside the table) gets an empty object and one console line.
     [[nodiscard]] static vx_owned_ptr<c_scene_object>
     spawn_live_object(c_object_record& record, const live_object_spawn_services& services);
-    // A movable of kind k, scale s and value v at the record's transform, woken with the record's
-    // velocity when its squared length is above 1.1920929e-07.
-    [[nodiscard]] static vx_owned_ptr<c_scene_object_movable> spawn_movable(c_object_record& record,
-                                                                            vx_physics_scene& physics,
-                                                                            std::int32_t kind, float scale,
-                                                                            float value);
+    // A movable of type t, scale s and (drill rods) its segments at the record's transform, woken
+    // with the record's velocity when its squared length is above 1.1920929e-07.
+    [[nodiscard]] static vx_owned_ptr<c_scene_object_movable>
+    spawn_movable(c_object_record& record, vx_physics_scene& physics, std::int32_t type, float scale,
+                  std::uint32_t segments, bool is_client = false);
     // The creature of the record, its scale clamped to 1..5 and written back.
     [[nodiscard]] static vx_owned_ptr<c_scene_object_creature>
     spawn_creature(c_object_record& record, vx_physics_scene& physics, bool authority = true);
@@ -165,6 +167,11 @@ public:
 private:
     c_object_record& m_record;
 };
+
+// The nearest player character within 50 m horizontally of the NPC, from the registry's index;
+// null when none (or without a registry).
+[[nodiscard]] const c_scene_object_character* related_player(const c_object_registry* registry,
+                                                             const c_scene_object_character& npc);
 
 // Why a record cannot live, for its console line; null when it can.
 [[nodiscard]] const char* object_record_cannot_live(const c_object_record& record);

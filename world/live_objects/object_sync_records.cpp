@@ -199,9 +199,8 @@ void c_object_registry::sync_live_transforms(vx_physics_scene& physics)
         {
             if (movable->body == nullptr)
                 continue;
-            if (transform_is_finite(movable->body->transform))
-                movable->transform = movable->body->transform;
-            if (is_authority && movable->kind == movable_kind_drill_rod)
+            movable->take_body_state(physics, &live_lines());
+            if (is_authority && movable->type == movable_object_type_drill_rod)
             {
                 movable->track.transform = movable->transform;
                 movable->drill_attachment_copy = movable->drill_attachment;

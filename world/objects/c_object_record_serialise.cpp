@@ -15,9 +15,18 @@
 #include "engine/serialise/formats/game_record_children.h"
 #include "engine/serialise/formats/object_snapshot.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_scene_object_movable.h"
+
+#include <cmath>
 
 namespace
 {
+
+void sane_velocity(vx_vec3& v)
+{
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        v = vx_vec3{};
+}
 
 constexpr std::uint32_t bounds_binary_size = 24;
 
@@ -178,8 +187,13 @@ void bind_common_tail(vx_archive& archive, vx_xml_node* node, c_object_record& r
     archive.serialise_float(node, "explosion_magnitude", r.explosion_magnitude, 1.0f);
     bind_bits32(archive, node, "time_alive", r.time_alive, 0);
     bind_bits32(archive, node, "lifespan", r.lifespan, 0);
+    // A prop's scale and velocity go to physics: what is not sane is neither read nor written.
+    r.movable_scale = movable_sane_scale(r.movable_scale);
     archive.serialise_float(node, "movable_scale", r.movable_scale, 1.0f);
+    r.movable_scale = movable_sane_scale(r.movable_scale);
+    sane_velocity(r.movable_velocity);
     archive.serialise_vec3(node, "movable_velocity", r.movable_velocity, vx_vec3{});
+    sane_velocity(r.movable_velocity);
 }
 
 } // namespace

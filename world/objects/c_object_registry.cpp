@@ -563,6 +563,15 @@ void c_object_registry::write_line(const char* line) const
     (log != nullptr ? *log : static_cast<vx_log_output&>(console)).write(line);
 }
 
+rate_limited_log& c_object_registry::live_lines()
+{
+    static console_log_output console;
+    if (!m_live_lines)
+        m_live_lines =
+            std::make_unique<rate_limited_log>(log != nullptr ? *log : static_cast<vx_log_output&>(console));
+    return *m_live_lines;
+}
+
 void c_object_registry::destroy_records()
 {
     m_index.clear();

@@ -16,12 +16,14 @@
 // spawn_object_client, apply_record_data, remove_record), which do nothing on the authority.
 
 #include "engine/core/math/vx_mat_types.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "world/objects/c_object_record.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -172,6 +174,8 @@ public:
     vx_log_output* log = nullptr;
     // Not owned; must outlive the registry's records or be reset before it goes.
     live_object_maker* live_objects = nullptr;
+    // Rate-limited lines of the live objects' read-back, into `log` (the console when null).
+    [[nodiscard]] rate_limited_log& live_lines();
 
 private:
     c_object_record& append(std::uint32_t object_id, const vx_mat4d& transform, e_dynamic_object_type type);
@@ -192,6 +196,7 @@ private:
     vx_ring_array<c_object_record*> m_records_by_id;
     vx_ring_array<c_object_record*> m_indexed_records;
     vx_ring_array<c_object_record*> m_live_records;
+    std::unique_ptr<rate_limited_log> m_live_lines;
     // Ids of bombs waiting to be stuck, looked up each pass so a deleted record is simply dropped.
     vx_ring_array<std::uint32_t> m_waiting_bombs;
     object_index m_index;

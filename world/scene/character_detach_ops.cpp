@@ -58,7 +58,7 @@ void unstick(vx_physics_scene& physics, c_scene_object_movable& movable)
     movable.attached_vehicle = nullptr;
     movable.attached_body_id = -1;
     movable.attached_record = nullptr;
-    if (movable.kind == movable_kind_bomb && movable.record != nullptr)
+    if (movable.type == movable_object_type_c4 && movable.record != nullptr)
     {
         movable.record->bomb_vehicle_id = -1;
         movable.record->bomb_body_id = -1;

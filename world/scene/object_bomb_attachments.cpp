@@ -105,7 +105,7 @@ void c_object_registry::reattach_bombs(vx_physics_scene& physics, c_vehicle_loca
         c_scene_object_movable* bomb = record != nullptr && record->state == 4 && record->live_object
                                            ? record->live_object->as_movable()
                                            : nullptr;
-        bool waiting = bomb != nullptr && bomb->kind == movable_kind_bomb && !record->is_removed &&
+        bool waiting = bomb != nullptr && bomb->type == movable_object_type_c4 && !record->is_removed &&
                        bomb->attach_constraint == nullptr;
         if (waiting)
             waiting = try_stick(physics, *this, vehicles, *record, *bomb);

@@ -15,6 +15,14 @@ bool scene_animal_water::flooded_at(const vx_vec3d& point, double& level, vx_vec
         const c_scene_vehicle& vehicle = *entry->vehicle;
         for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
         {
+            // Only bodies whose reach, grown by a metre, holds the point are asked.
+            vx_vec3d centre;
+            double reach = 0.0;
+            if (!vehicle.carrier_reach(b, centre, reach))
+                continue;
+            const vx_vec3d offset = point - centre;
+            if (offset.dot(offset) > (reach + 1.0) * (reach + 1.0))
+                continue;
             const void* compartment = nullptr;
             float height = 0.0f;
             if (!vehicle.query_water_level(b, point, compartment, height))

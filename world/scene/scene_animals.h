@@ -6,6 +6,7 @@
 
 #include "engine/core/vx_owned_ptr.h"
 #include "world/characters/animals/c_scene_object_animal.h"
+#include "world/objects/c_scene_object_movable.h"
 
 #include <cstdint>
 
@@ -14,8 +15,8 @@ class c_scene;
 class c_scene_object;
 class c_vehicle_local_container;
 
-// Flooded compartments of the scene's loaded vehicles.
-class scene_animal_water final : public animal_vehicle_water
+// Flooded compartments of the scene's loaded vehicles, for animals and loose props.
+class scene_animal_water final : public animal_vehicle_water, public movable_vehicle_water
 {
 public:
     explicit scene_animal_water(const c_vehicle_local_container& vehicles) : m_vehicles(vehicles) {}

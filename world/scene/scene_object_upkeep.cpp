@@ -165,6 +165,10 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     services.flares = &scene.flare_effects;
     services.particles = &scene.particles;
     services.registry = &scene.objects;
+    services.water.vehicles = &water;
+    services.water.ocean = &scene.ocean;
+    services.water.water_effects = &scene.water_effects;
+    services.water.authority = authority;
     // A tick may spawn records; each record is visited once, at its place when the step began.
     const std::uint32_t count = scene.objects.live_records().size();
     const vx_ring_array<c_object_record*>& live = scene.objects.live_records();

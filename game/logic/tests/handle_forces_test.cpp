@@ -236,7 +236,7 @@ TEST(HandleForces, AHandExactlyAtItsTargetGivesNoImpulse)
 
 TEST(HandleForces, ADrillRodIsPulledButNotTurned)
 {
-    for (const std::int32_t kind : {movable_kind_drill_rod, 12})
+    for (const std::int32_t kind : {static_cast<std::int32_t>(movable_object_type_drill_rod), 12})
     {
         hold_fixture f;
         held_movable m;
@@ -257,7 +257,7 @@ TEST(HandleForces, ADrillRodIsPulledButNotTurned)
                 EXPECT_EQ(i.divisor, 10.0f);
             }
         }
-        EXPECT_EQ(alignments, kind == movable_kind_drill_rod ? 0u : 2u);
+        EXPECT_EQ(alignments, kind == movable_object_type_drill_rod ? 0u : 2u);
         EXPECT_EQ(pulls, 1u);
         // The reaction on the character is a quarter of the pull, opposite.
         ASSERT_EQ(f.world.on_character.size(), 1u);

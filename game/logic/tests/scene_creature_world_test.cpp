@@ -71,7 +71,7 @@ protected:
             *record = &scene.objects.create_object_record(creature_placed_at({x, 5.0, 0.0}),
                                                           static_cast<e_dynamic_object_type>(67));
             auto movable = vx_make_owned<c_scene_object_movable>();
-            movable->construct(*record, (*record)->id, scene.physics, vx_vec3d(x, 5.0, 0.0), 0, 0.3f, 0.0f);
+            movable->construct(*record, (*record)->id, scene.physics, vx_vec3d(x, 5.0, 0.0), 0, 0.3f, 1);
             (*record)->live_object = std::move(movable);
             scene.objects.add_live(**record);
         }

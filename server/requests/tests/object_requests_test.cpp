@@ -320,7 +320,7 @@ TEST_F(ObjectRequests, LooseOreLivesByItsKindAndStandsForItsItem)
         ASSERT_TRUE(record.live_object);
         const c_scene_object_movable* lump = record.live_object->as_movable();
         ASSERT_NE(lump, nullptr);
-        EXPECT_EQ(lump->kind, ore_type_to_movable_kind(static_cast<std::int32_t>(c.kind)));
+        EXPECT_EQ(lump->type, ore_type_to_movable_kind(static_cast<std::int32_t>(c.kind)));
     }
     ++session.network_tick;
     send(plain_peer, glow_stick());

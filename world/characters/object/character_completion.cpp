@@ -51,6 +51,9 @@ void complete_character(c_scene_object_character& character, c_object_record& re
     character.look_local = look;
     character.look_replicated = look;
     character.ai_control.look_target = look;
+    // The idle look eases from where the record left it.
+    character.logic_state.look_yaw = look.yaw;
+    character.logic_state.look_pitch = look.pitch;
     character.facing =
         vx_vec3(finite_or_zero(record.char_tail_offset.x), finite_or_zero(record.char_tail_offset.y),
                 finite_or_zero(record.char_tail_offset.z));

@@ -216,7 +216,7 @@ TEST_F(LiveObjects, MovableKindsFollowTheRecordsContents)
         rec.item_data.item = r.item;
         rec.item_data.uses = r.uses;
         spawn(rec);
-        EXPECT_EQ(movable(rec).kind, r.kind);
+        EXPECT_EQ(movable(rec).type, r.kind);
     }
 }
 
@@ -382,7 +382,7 @@ TEST_F(LiveObjects, OreLumpsAreTrackedInTheWorldLayersOnTheAuthority)
     mirrored.item_data.uses = 5;
     spawn(mirrored);
     EXPECT_FALSE(mirrored.item_tracker);
-    EXPECT_EQ(movable(mirrored).kind, 156);
+    EXPECT_EQ(movable(mirrored).type, 156);
 }
 
 // Creature meshes written into a temporary "rom/data/meshes/" and loaded into the kind table.
@@ -899,3 +899,29 @@ TEST_F(LiveObjects, AnAnimalsShortSyncReadsStateZero)
 }
 
 } // namespace
+
+TEST(LiveCharacterIdle, TheRelatedPlayerIsTheNearestPlayerWithinFiftyMetresAcross)
+{
+    c_object_registry registry;
+    const auto person = [&](double x, double y, double z, std::int32_t char_type) -> c_scene_object_character&
+    {
+        vx_mat4d at;
+        at.set_identity();
+        at.set_translation({x, y, z});
+        c_object_record& record = registry.create_character_record(at, {}, char_type);
+        record.live_object = vx_make_owned<c_scene_object_character>(&record, vx_vec3d{x, y, z}, char_type);
+        return *record.live_object->as_character();
+    };
+    const c_scene_object_character& npc = person(100.0, 0.0, 100.0, 1);
+    EXPECT_EQ(related_player(&registry, npc), nullptr);
+    person(100.0, 0.0, 160.0, 0);
+    // Another NPC nearer does not count.
+    person(100.0, 0.0, 105.0, 1);
+    EXPECT_EQ(related_player(&registry, npc), nullptr);
+    // High above counts: the distance is horizontal.
+    const c_scene_object_character& above = person(130.0, 300.0, 100.0, 0);
+    EXPECT_EQ(related_player(&registry, npc), &above);
+    const c_scene_object_character& nearest = person(90.0, 0.0, 95.0, 0);
+    EXPECT_EQ(related_player(&registry, npc), &nearest);
+    EXPECT_EQ(related_player(nullptr, npc), nullptr);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -471,4 +473,31 @@ TEST(ObjectRecordOre, KeepsItsOreTypeInSavesAndTheTableRowsOnTheWire)
     ASSERT_TRUE(from_wire.read_binary_snapshot(wire));
     EXPECT_EQ(from_wire.type, dynamic_object_type_ore);
     EXPECT_EQ(from_wire.item_data.uses, 0);
+}
+
+TEST(ObjectRecordXml, APropsScaleAndVelocityAreSaneWhenReadAndWritten)
+{
+    struct scale_case
+    {
+        const char* text;
+        float read;
+    };
+    const scale_case cases[] = {{"nan", 1.0f}, {"-2", 1.0f},   {"0", 1.0f},
+                                {"inf", 1.0f}, {"1e9", 10.0f}, {"3", 3.0f}};
+    for (const scale_case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        c_object_record back;
+        read_record_xml(std::string("<object type=\"2\" id=\"5\" movable_scale=\"") + c.text +
+                            "\"><movable_velocity x=\"nan\" y=\"1\" z=\"2\"/></object>",
+                        back);
+        EXPECT_EQ(back.movable_scale, c.read);
+        EXPECT_EQ(back.movable_velocity, vx_vec3());
+    }
+    c_object_record crate(1, vx_mat4d{}, dynamic_object_type_crate);
+    crate.movable_scale = std::numeric_limits<float>::quiet_NaN();
+    crate.movable_velocity = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f};
+    const std::string text = record_xml(crate);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
 }

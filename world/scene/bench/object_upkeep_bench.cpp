@@ -193,7 +193,7 @@ void object_bomb_pass_per_record(benchmark::State& state)
             {
                 const c_scene_object_movable* movable =
                     record->live_object ? record->live_object->as_movable() : nullptr;
-                if (movable != nullptr && movable->kind == movable_kind_bomb &&
+                if (movable != nullptr && movable->type == movable_object_type_c4 &&
                     movable->attach_constraint == nullptr && !record->is_removed &&
                     scene->vehicles.get_entry(999) == nullptr)
                     ++waiting;

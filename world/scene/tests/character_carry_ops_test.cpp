@@ -202,14 +202,15 @@ TEST_F(CarryOps, AThrowPushesByChargeAndMassWithinItsCaps)
     };
     const throw_case cases[] = {
         {"at the threshold only put down", 10, 1.0f, 0.0f},
-        {"a light box: 12 per kilogram", 11, 0.5f, 11.0f * 12.0f * 12.5f},
+        // The crate is 40 kg at scale 1: 5 kg at scale 0.5.
+        {"a light box: 12 per kilogram", 11, 0.5f, 11.0f * 12.0f * 5.0f},
         {"a heavy box: 250 at most", 11, 1.0f, 11.0f * 250.0f},
         {"the charge counts to 125", 400, 2.0f, 125.0f * 250.0f},
     };
     for (const throw_case& t : cases)
     {
         SCOPED_TRACE(t.name);
-        box.construct(&record_box, 4, scene, vx_vec3d(1.0, 5.0, 0.0), 0, t.scale, 0.0f);
+        box.construct(&record_box, 4, scene, vx_vec3d(1.0, 5.0, 0.0), 0, t.scale, 1);
         scene.execute_events();
         character_carry_object(scene, a, box);
         EXPECT_EQ(box.holder_character, &a);
@@ -344,7 +345,7 @@ TEST_F(CarryOps, ACarriedCreatureHangsFromItsCarrierAndASecondCarrierFreesItFirs
     EXPECT_EQ(fixed_constraints(), 1u);
 
     // A character that carries something takes no creature.
-    box.construct(&record_box, 4, scene, vx_vec3d(1.0, 5.0, 0.0), 0, 0.5f, 0.0f);
+    box.construct(&record_box, 4, scene, vx_vec3d(1.0, 5.0, 0.0), 0, 0.5f, 1);
     character_carry_object(scene, c, box);
     character_carry_creature(scene, c, creature);
     EXPECT_EQ(creature.carrier, &b);
@@ -414,7 +415,7 @@ TEST_F(CarryOps, ACreaturesMouthSitsOnItsJawBoneBySizeAndKindOffset)
 
 TEST_F(CarryOps, ACreatureCarriesAnObjectInItsMouthAndLetsNobodyElseHaveIt)
 {
-    box.construct(&record_box, 4, scene, vx_vec3d(4.0, 5.0, 4.0), 0, 0.5f, 0.0f);
+    box.construct(&record_box, 4, scene, vx_vec3d(4.0, 5.0, 4.0), 0, 0.5f, 1);
     scene.execute_events();
     creature_pick_up_object(scene, creature, box);
     scene.execute_events();
@@ -520,7 +521,7 @@ TEST_F(CarryOps, ASecondCreatureTakesTheCharacterAndABonelessOneIsLetGo)
     c_object_record bare_record{9, vx_mat4d(), dynamic_object_type_character};
     c_scene_object_character bare(&bare_record, vx_vec3d(9.0, 5.0, 0.0), 1);
     bare.create_physics(scene, false);
-    box.construct(&record_box, 4, scene, vx_vec3d(4.0, 5.0, 4.0), 0, 0.5f, 0.0f);
+    box.construct(&record_box, 4, scene, vx_vec3d(4.0, 5.0, 4.0), 0, 0.5f, 1);
     scene.execute_events();
     // The second creature's and the bare character's own joints.
     const std::uint32_t loose = fixed_constraints();
@@ -667,7 +668,7 @@ TEST_F(CarryOps, ABombSticksToABodyAndComesLooseWithItsKeysReset)
     record_box.bomb_unique_id = 12;
     record_box.bomb_component = true;
     record_box.bomb_component_voxel = {1, 2, 3};
-    box.construct(&record_box, 4, scene, vx_vec3d(0.0, 21.2, 0.0), movable_kind_bomb, 1.0f, 0.0f);
+    box.construct(&record_box, 4, scene, vx_vec3d(0.0, 21.2, 0.0), movable_object_type_c4, 1.0f, 1);
     scene.execute_events();
 
     movable_attach_to_vehicle_body(scene, box, &bodies_of_vehicle, 99, false, {});

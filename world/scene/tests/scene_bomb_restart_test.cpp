@@ -175,8 +175,9 @@ TEST_F(SceneBombRestart, ABombOnTheLaunchIsSavedWithItAndSticksAgainAfterARestar
         (live->get_position() - on_body(restored_hull.physics_object->get_transform(), bomb_offset)).length(),
         0.1);
 
-    // 10 m further under its engine the bomb is still on its body, and its record says so.
-    run_until_moved(restored_hull, *bomb, 10.0);
+    // 6 m further under its engine the bomb is still on its body, and its record says so. (The
+    // bomb rides at the waterline, and the water drags on it.)
+    run_until_moved(restored_hull, *bomb, 6.0);
     EXPECT_EQ(bomb->bomb_vehicle_id, static_cast<std::int32_t>(launch_id));
     EXPECT_EQ(bomb->bomb_body_id, restored_hull.unique_id);
     scene.objects.clear(scene.physics);

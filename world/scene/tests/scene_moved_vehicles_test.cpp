@@ -94,7 +94,7 @@ TEST_F(SceneMovedVehicles, WhatIsStuckToAMovedVehicleComesLooseFirst)
     vehicle_local_entry& entry = add({10.0, 0.0, 0.0});
     c_object_record bomb_record{40, vx_mat4d(), dynamic_object_type_crate};
     c_scene_object_movable bomb;
-    bomb.construct(&bomb_record, 40, scene.physics, {10.0, 0.7, 0.0}, movable_kind_bomb, 1.0f, 0.0f);
+    bomb.construct(&bomb_record, 40, scene.physics, {10.0, 0.7, 0.0}, movable_object_type_c4, 1.0f, 1);
     scene.physics.execute_events();
     movable_attach_to_vehicle_body(scene.physics, bomb, &entry.vehicle->bodies, 0, false, {});
     ASSERT_NE(bomb.attach_constraint, nullptr);

@@ -120,6 +120,8 @@ TEST_F(CharacterCompletion, OwnerValuesMeshesLooksAndPositions)
     EXPECT_FLOAT_EQ(character->look_local.yaw, 0.25f);
     EXPECT_FLOAT_EQ(character->look_replicated.pitch, -0.5f);
     EXPECT_FLOAT_EQ(character->ai_control.look_target.yaw, 0.25f);
+    EXPECT_FLOAT_EQ(character->logic_state.look_yaw, 0.25f);
+    EXPECT_FLOAT_EQ(character->logic_state.look_pitch, -0.5f);
     EXPECT_EQ(character->facing, vx_vec3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(character->allow_free_swim, 1);
     EXPECT_EQ(character->replicated_position.position, vx_vec3d(4.0, 5.0, 6.0));
