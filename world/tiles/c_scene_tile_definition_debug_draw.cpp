@@ -105,7 +105,7 @@ void draw_tile_points(vx_debug_drawer& drawer, c_scene_tile_definition& tile)
             continue;
         const vx_vec3d from = track->transform.translation();
         drawer.draw_sphere(tile_debug_at(from), 0.8f, 8, 8, track_colour);
-        for (const track_link& link : track->links)
+        for (const train_track_link& link : track->links)
             if (link.track != nullptr && transform_is_finite(link.track->transform))
                 drawer.draw_line(vx_mat4d(), from, link.track->transform.translation(), track_colour);
     }
