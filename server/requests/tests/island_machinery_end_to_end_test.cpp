@@ -8,6 +8,7 @@
 #include "engine/serialise/vx_xml_document.h"
 #include "game/session/testing/c_server_test_client.h"
 #include "net/messages/byte_array_delta.h"
+#include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "vehicle/geometry/ladder_segment.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -342,6 +344,89 @@ TEST_F(ServerIslandMachinery, TileStatesAndTheSavedStateFollowTheRules)
     island12_copy saved;
     saved.apply({bytes, file.size() - 2 - path.size()});
     expect_by_the_rules(values_of(saved.definition));
+}
+
+// The index of the temperature sensor among the sensor buoy's components (each "<c>" or "<c ...>"
+// in file order), which names its "c_<index>" record in a saved state; -1 when absent.
+int buoy_temperature_index()
+{
+    const std::string text = file_text(std::string(MV_SOURCE_DIR) + "/rom/data/debris/sensor_buoy.xml");
+    int index = 0;
+    for (std::size_t at = text.find("<c"); at != std::string::npos; at = text.find("<c", at + 1))
+    {
+        const std::string_view head = std::string_view(text).substr(at);
+        if (!head.starts_with("<c>") && !head.starts_with("<c "))
+            continue;
+        if (head.starts_with("<c d=\"sensor_temperature\""))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+// The temperature the buoy's sensor saved; NaN without a saved record (a zero value is left out).
+double saved_buoy_temperature(const std::string& state, int index)
+{
+    const std::string name = "c_" + std::to_string(index);
+    std::size_t at = state.find("<" + name + " ");
+    if (at == std::string::npos)
+        at = state.find("<" + name + ">");
+    if (at == std::string::npos)
+        return std::nan("");
+    const std::size_t end = state.find("</" + name + ">", at);
+    const std::string record = state.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (record.find("<output_float_1") == std::string::npos)
+        return 0.0;
+    return server_test::attribute_after(record, 0, "output_float_1", "value");
+}
+
+// The heater zone by the dock warms what floats in it: a sensor buoy spawned at its middle reads
+// the source's 40 degrees above a second buoy 20 m outside its edge, in two saves 10 s apart.
+TEST_F(ServerIslandMachinery, TheDockHeaterWarmsABuoyInsideIt)
+{
+    island12_copy copy;
+    const c_scene_object_tile_zone* heater = nullptr;
+    for (const auto& zone : copy.definition.mission_zones)
+    {
+        if (zone->zone_type == c_scene_object_tile_zone::zone_heater)
+            heater = zone.get();
+    }
+    ASSERT_NE(heater, nullptr);
+    const vx_vec3d middle = heater->transform.translation();
+    const vx_vec3d inside{middle.x, 0.0, middle.z};
+    const vx_vec3d outside{middle.x + heater->size.x * 0.5 + 20.0, 0.0, middle.z};
+    const int sensor = buoy_temperature_index();
+    ASSERT_GE(sensor, 0);
+
+    admin.notify_waiting_to_spawn();
+    ASSERT_TRUE(admin.pump_until([&] { return admin.own_character() != 0; }, machinery_answer_limit))
+        << m_server->output();
+    for (const vx_vec3d& at : {inside, outside})
+    {
+        admin.queue_requests(
+            [at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation(at);
+                request->file_path = vx_string("data/debris/sensor_buoy.xml");
+                requests.push(std::move(request));
+            });
+    }
+    ASSERT_TRUE(all_added(admin, 2)) << m_server->output();
+    ASSERT_TRUE(pump_server_ticks(admin, ticks_in(std::chrono::seconds(2))));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        if (round > 0)
+            ASSERT_TRUE(pump_server_ticks(admin, ticks_in(std::chrono::seconds(10))));
+        ASSERT_TRUE(save(admin)) << m_server->output();
+        const double warm = saved_buoy_temperature(state_file(spawned_id(0)), sensor);
+        const double cold = saved_buoy_temperature(state_file(spawned_id(1)), sensor);
+        RecordProperty("inside_" + std::to_string(round), std::to_string(warm));
+        RecordProperty("outside_" + std::to_string(round), std::to_string(cold));
+        ASSERT_TRUE(std::isfinite(warm) && std::isfinite(cold)) << warm << " " << cold;
+        EXPECT_GE(warm - cold, 30.0) << warm << " " << cold;
+    }
 }
 
 } // namespace
