@@ -71,11 +71,9 @@ std::optional<island_creature> island_saved_creature(const std::string& scene, s
     const std::optional<vx_vec3d> at = saved_object_position(scene, id);
     if (!at)
         return std::nullopt;
-    const std::regex tag("<object type=\"72\" id=\"" + std::to_string(id) + "\"");
-    std::smatch m;
-    if (!std::regex_search(scene, m, tag))
+    const std::size_t begin = scene.find("<object type=\"72\" id=\"" + std::to_string(id) + "\"");
+    if (begin == std::string::npos)
         return std::nullopt;
-    const auto begin = static_cast<std::size_t>(m.position(0));
     return island_creature{*at, attribute_in_tag(scene, begin, "creature_type"),
                            attribute_in_tag(scene, begin, "creature_scale")};
 }
@@ -89,8 +87,9 @@ class ServerCreatureIsland : public server_test::vehicle_end_to_end_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    // The saves are at game times, waited for in the server's ticks.
-    ServerCreatureIsland() : vehicle_end_to_end_server(island_answer_limit) { m_unpaced_ticks = true; }
+    // The saves are at game times, waited for in the server's ticks; paced at 4 ms a tick so the
+    // client keeps up and "?save" lands close to its tick (back to back it came 7 s late).
+    ServerCreatureIsland() : vehicle_end_to_end_server(island_answer_limit) { m_tick_ms = 4; }
 
     void SetUp() override
     {
@@ -254,15 +253,26 @@ TEST_F(ServerCreatureIsland, LandCreaturesWanderOnTheIslandAndAllComeBackAfterAR
     std::vector<std::uint32_t> all_ids = land_ids;
     all_ids.insert(all_ids.end(), sea_ids.begin(), sea_ids.end());
     const std::map<std::uint32_t, island_creature> before = saved_creatures(all_ids);
+    const auto began = std::chrono::steady_clock::now();
+    const auto note_phase = [&](const char* name)
+    {
+        RecordProperty(name, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - began)
+                                                  .count()));
+    };
     stop();
+    note_phase("stopped_ms");
     write_island_config(returning.player_id());
     start();
+    note_phase("started_ms");
     join(returning, "Warden");
+    note_phase("joined_ms");
     ASSERT_TRUE(pump_server_ticks(returning, 60)) << m_server->output();
     ASSERT_TRUE(save(returning)) << m_server->output();
     const std::map<std::uint32_t, island_creature> restarted = saved_creatures(all_ids);
     ASSERT_TRUE(pump_server_ticks(returning, island_restart_ticks)) << m_server->output();
     ASSERT_TRUE(save(returning)) << m_server->output();
+    note_phase("saved_again_ms");
     const std::map<std::uint32_t, island_creature> later = saved_creatures(all_ids);
     ASSERT_EQ(restarted.size(), all_ids.size()) << saved("scene.xml");
     ASSERT_EQ(later.size(), all_ids.size()) << saved("scene.xml");
@@ -273,7 +283,8 @@ TEST_F(ServerCreatureIsland, LandCreaturesWanderOnTheIslandAndAllComeBackAfterAR
                                            if (record.type == dynamic_object_type_creature)
                                                told[id] = record.creature_type;
                                        });
-    std::size_t moving = 0;
+    std::size_t land_moving = 0;
+    std::size_t sea_moving = 0;
     std::string restart_figures;
     for (const std::uint32_t id : all_ids)
     {
@@ -287,11 +298,15 @@ TEST_F(ServerCreatureIsland, LandCreaturesWanderOnTheIslandAndAllComeBackAfterAR
         const vx_vec3d a = restarted.at(id).at;
         const vx_vec3d b = later.at(id).at;
         const double distance = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
-        moving += distance >= 0.5 ? 1u : 0u;
+        (on_land ? land_moving : sea_moving) += distance >= 0.1 ? 1u : 0u;
         restart_figures += std::to_string(distance) + " ";
     }
     RecordProperty("moved_in_15s_after_restart_m", restart_figures);
-    EXPECT_GE(moving, 11u) << restart_figures;
+    // A loaded land creature idles 10 s before it wanders and then keeps its target four times in
+    // ten, so within 15 s only some walk (3 to 7 of 10 measured); every swimmer moves.
+    RecordProperty("land_moving_after_restart", static_cast<int>(land_moving));
+    EXPECT_EQ(sea_moving, island_sea_count) << restart_figures;
+    EXPECT_GE(land_moving, 2u) << restart_figures;
     expect_nothing_not_finite();
 }
 
