@@ -185,25 +185,33 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     EXPECT_EQ(derrick_count(m_server->output(), refused), before + 3) << m_server->output();
     EXPECT_EQ(rods_added(admin()).size(), 1u);
 
-    // Two saves 20 s of game time apart: the slider fed the rod 1.2 m along the derrick (0.05 x
-    // 0.02 m a tick) and its target moved as far.
+    // Two saves 20 s of game time apart: the slider fed the rod along the derrick and its target
+    // moved as far. Its target gains 0.05 x 0.02 m a tick, but the target it keeps is pulled 0.1 of
+    // the way back to the slider's place, whose motor runs at 25 x the lead: in steady feed the lead
+    // d holds 0.001 = (0.1 + 25 / 60) d, and the rod moves 25 / 60 d a tick (about 0.97 m in 20 s).
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string first_scene = saved_scene();
     EXPECT_EQ(saved_rods(first_scene), 1u) << dynamics_of(first_scene);
     const std::optional<vx_vec3d> first_at = saved_object_position(first_scene, rod);
     ASSERT_TRUE(first_at.has_value()) << dynamics_of(first_scene);
     const std::string first_state = state_file(spawned_id(0));
+    const double first_tick = saved_tick();
     ASSERT_TRUE(pump_server_ticks(admin(), 1200)) << m_server->output();
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string scene = saved_scene();
     const std::string state = state_file(spawned_id(0));
+    const double ticks = saved_tick() - first_tick;
     EXPECT_EQ(saved_rods(scene), 1u) << dynamics_of(scene);
     const std::optional<vx_vec3d> second_at = saved_object_position(scene, rod);
     ASSERT_TRUE(second_at.has_value());
     EXPECT_NEAR(second_at->x, first_at->x, 0.05);
     const double fed = second_at->z - first_at->z;
-    EXPECT_NEAR(std::abs(fed), 1.2, 0.2) << first_at->z << " -> " << second_at->z;
-    EXPECT_NEAR(std::abs(saved_slider_pos(state) - saved_slider_pos(first_state)), std::abs(fed), 0.2)
+    constexpr double motor_step = 25.0 / 60.0;
+    const double feed_per_tick = 0.001 / (0.1 + motor_step) * motor_step;
+    ASSERT_GE(ticks, 1200.0);
+    EXPECT_NEAR(std::abs(fed), feed_per_tick * ticks, 0.02)
+        << first_at->z << " -> " << second_at->z << " in " << ticks << " ticks";
+    EXPECT_NEAR(std::abs(saved_slider_pos(state) - saved_slider_pos(first_state)), std::abs(fed), 0.02)
         << server_test::component_record(state, "slider_pos");
 
     // The well head's probes found the ground: it is anchored at its body's transform.
