@@ -3,6 +3,8 @@
 // rack taking it (event 172 mode 0), then the slider taking it (mode 1) and the rack letting go
 // (mode 2). A player's own drill-rod requests (104 naming the rack, 102, 103) are dropped with a
 // console line each and make no second rod; the save holds one rod record and no "nan" or "inf".
+// The derrick stands with its deck on the ground, so the well head's five probes find it and the
+// well head anchors, and anchors again after a restart.
 
 #include "engine/core/tests/file_text.h"
 #include "game/session/testing/c_server_test_client.h"
@@ -23,7 +25,10 @@ namespace
 {
 
 constexpr std::chrono::milliseconds derrick_answer_limit{20000};
-const vx_vec3d derrick_at{100.0, 3.0, 40.0};
+// On the base island's flat top (a 300 m square at 1.5 m about the origin), the deck's lowest face
+// on the ground: its blocks are 0.25 m, their middles 0.125 m up. The well head's probes reach
+// from 0.5 m over the deck's middle to 0.5 m under it.
+const vx_vec3d derrick_at{100.0, 1.625, 40.0};
 const vx_vec3i rack_voxel{0, 1, 0};
 const vx_vec3i slider_voxel{0, 1, 8};
 
@@ -62,6 +67,27 @@ std::vector<std::uint32_t> rods_added(c_server_test_client& client)
                                                rods.push_back(id);
                                        });
     return rods;
+}
+
+// The well head's record: anchored, and its anchor's translation (the "30", "31" and "32" entries).
+struct saved_anchor
+{
+    bool anchored = false;
+    vx_vec3d at;
+};
+
+saved_anchor saved_well_head(const std::string& state)
+{
+    const std::string record = server_test::component_record(state, "well_head_anchored");
+    saved_anchor anchor;
+    anchor.anchored = record.find(" well_head_anchored=\"true\"") != std::string::npos;
+    const std::size_t transform = record.find("<well_head_constraint_transform");
+    if (transform == std::string::npos)
+        return anchor;
+    anchor.at = {server_test::attribute_after(record, transform, "well_head_constraint_transform", "30"),
+                 server_test::attribute_after(record, transform, "well_head_constraint_transform", "31"),
+                 server_test::attribute_after(record, transform, "well_head_constraint_transform", "32")};
+    return anchor;
 }
 
 // The slider's saved "slider_pos" (0 when left out).
@@ -159,26 +185,45 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     EXPECT_EQ(derrick_count(m_server->output(), refused), before + 3) << m_server->output();
     EXPECT_EQ(rods_added(admin()).size(), 1u);
 
-    // Two saves 10 s of game time apart: the slider fed the rod 0.6 m along the derrick (0.05 x
-    // 0.02 m a tick) and its target moved as far.
+    // Two saves 20 s of game time apart: the slider fed the rod along the derrick and its target
+    // moved as far. Its target gains 0.05 x 0.02 m a tick, but the target it keeps is pulled 0.1 of
+    // the way back to the slider's place, whose motor runs at 25 x the lead: in steady feed the lead
+    // d holds 0.001 = (0.1 + 25 / 60) d, and the rod moves 25 / 60 d a tick (about 0.97 m in 20 s).
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string first_scene = saved_scene();
     EXPECT_EQ(saved_rods(first_scene), 1u) << dynamics_of(first_scene);
     const std::optional<vx_vec3d> first_at = saved_object_position(first_scene, rod);
     ASSERT_TRUE(first_at.has_value()) << dynamics_of(first_scene);
     const std::string first_state = state_file(spawned_id(0));
-    ASSERT_TRUE(pump_server_ticks(admin(), 600)) << m_server->output();
+    const double first_tick = saved_tick();
+    ASSERT_TRUE(pump_server_ticks(admin(), 1200)) << m_server->output();
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string scene = saved_scene();
     const std::string state = state_file(spawned_id(0));
+    const double ticks = saved_tick() - first_tick;
     EXPECT_EQ(saved_rods(scene), 1u) << dynamics_of(scene);
     const std::optional<vx_vec3d> second_at = saved_object_position(scene, rod);
     ASSERT_TRUE(second_at.has_value());
     EXPECT_NEAR(second_at->x, first_at->x, 0.05);
     const double fed = second_at->z - first_at->z;
-    EXPECT_NEAR(std::abs(fed), 0.6, 0.15) << first_at->z << " -> " << second_at->z;
-    EXPECT_NEAR(std::abs(saved_slider_pos(state) - saved_slider_pos(first_state)), std::abs(fed), 0.15)
+    constexpr double motor_step = 25.0 / 60.0;
+    const double feed_per_tick = 0.001 / (0.1 + motor_step) * motor_step;
+    ASSERT_GE(ticks, 1200.0);
+    EXPECT_NEAR(std::abs(fed), feed_per_tick * ticks, 0.02)
+        << first_at->z << " -> " << second_at->z << " in " << ticks << " ticks";
+    EXPECT_NEAR(std::abs(saved_slider_pos(state) - saved_slider_pos(first_state)), std::abs(fed), 0.02)
         << server_test::component_record(state, "slider_pos");
+
+    // The well head's probes found the ground: it is anchored at its body's transform.
+    const saved_anchor anchor = saved_well_head(state);
+    EXPECT_TRUE(anchor.anchored) << state;
+    const std::size_t body = state.find("<physics>", state.find("<b_0>"));
+    const vx_vec3d body_at{server_test::attribute_after(state, body, "pos", "x"),
+                           server_test::attribute_after(state, body, "pos", "y"),
+                           server_test::attribute_after(state, body, "pos", "z")};
+    EXPECT_NEAR(anchor.at.x, body_at.x, 1e-3) << state;
+    EXPECT_NEAR(anchor.at.y, body_at.y, 1e-3) << state;
+    EXPECT_NEAR(anchor.at.z, body_at.z, 1e-3) << state;
     for (const std::string* text : {&first_scene, &first_state, &scene, &state})
         EXPECT_FALSE(server_test::holds_nan(*text));
 
@@ -197,6 +242,7 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     ASSERT_TRUE(reloaded_at.has_value());
     EXPECT_NEAR(reloaded_at->x, second_at->x, 0.05);
     EXPECT_GE(std::abs(reloaded_at->z - first_at->z), std::abs(fed) - 0.05) << "it moves on from the save";
+    EXPECT_TRUE(saved_well_head(state_file(spawned_id(0))).anchored) << state_file(spawned_id(0));
 }
 
 } // namespace
