@@ -318,13 +318,12 @@ int main(int argc, char** argv)
         {0x5eed0010u, 0.5f, 0.5f}, {0x5eed0011u, 0.5f, 0.5f}, {0x5eed0012u, 0.5f, 0.5f}};
     const std::vector<channel> noise_1 = {
         {0x5eed0020u, 0.5f, 0.5f}, {0x5eed0021u, 0.5f, 0.5f}, {0x5eed0022u, 0.5f, 0.5f}};
-    const bool ok = write_image(folder + "/weather_1.txtr", first) &&
-                    write_image(folder + "/weather_2.txtr", second) &&
-                    write_image(folder + "/fractal_noise_0.txtr", noise_0) &&
-                    write_image(folder + "/fractal_noise_1.txtr", noise_1) &&
-                    write_white_noise(folder + "/white_noise.txtr") &&
-                    write_blue_noise(folder + "/blue_noise.txtr") &&
-                    (argc == 2 || write_falloff(std::string(argv[2]) + "/foam_particle.txtr"));
+    const bool ok =
+        write_image(folder + "/weather_1.txtr", first) && write_image(folder + "/weather_2.txtr", second) &&
+        write_image(folder + "/fractal_noise_0.txtr", noise_0) &&
+        write_image(folder + "/fractal_noise_1.txtr", noise_1) &&
+        write_white_noise(folder + "/white_noise.txtr") && write_blue_noise(folder + "/blue_noise.txtr") &&
+        (argc == 2 || write_falloff(std::string(argv[2]) + "/foam_particle.txtr"));
     if (!ok)
     {
         std::fprintf(stderr, "mv_noise_generator: cannot write into %s\n", folder.c_str());
