@@ -46,6 +46,18 @@ std::vector<const Kind*> heard(c_server_test_client& client)
     return found;
 }
 
+// The server tick of each update that carried an event of `Kind`, once per event.
+template <typename Kind>
+std::vector<std::uint32_t> heard_ticks(c_server_test_client& client)
+{
+    std::vector<std::uint32_t> ticks;
+    for (const auto& update : client.rings().server_updates)
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            if (event->type_id == Kind::kind_id)
+                ticks.push_back(static_cast<std::uint32_t>(update->tick));
+    return ticks;
+}
+
 class ServerAddonVehicleControls : public server_test::vehicle_end_to_end_server
 {
 protected:
@@ -105,15 +117,25 @@ TEST_F(ServerAddonVehicleControls, ScriptedChangesReachThePlayerAndTheSave)
         [&] { return heard<c_server_to_client_event_set_vehicle_battery_level>(admin).size() >= 1; }))
         << test_output();
     ASSERT_TRUE(pump_server_ticks(admin, 12));
+    // The horn, powered by the cell, is pressed and let go six ticks later.
     const auto presses = heard<c_server_to_client_event_use_vehicle_button>(admin);
-    ASSERT_GE(presses.size(), 1u);
+    ASSERT_EQ(presses.size(), 2u);
     EXPECT_TRUE(presses[0]->flag_a);
-    EXPECT_EQ(presses[0]->peer_id, 65535);
-    EXPECT_EQ(presses[0]->voxel.x, -3);
+    EXPECT_FALSE(presses[1]->flag_a);
+    const std::vector<std::uint32_t> press_ticks = heard_ticks<c_server_to_client_event_use_vehicle_button>(admin);
+    EXPECT_EQ(press_ticks[1] - press_ticks[0], 6u);
+    for (const auto* press : presses)
+    {
+        EXPECT_EQ(press->peer_id, 65535);
+        EXPECT_EQ(press->voxel.x, -3);
+        EXPECT_EQ(press->voxel.z, 0);
+    }
     const auto keypad = heard<c_server_to_client_event_set_vehicle_button_float_input>(admin);
-    ASSERT_EQ(keypad.size(), 1u) << "a one-number keypad: channel 0 only";
+    ASSERT_EQ(keypad.size(), 2u) << "a two-number keypad: channels 0 and 1";
     EXPECT_EQ(keypad[0]->value, 5.0f);
     EXPECT_EQ(keypad[0]->index, 0u);
+    EXPECT_EQ(keypad[1]->value, 6.0f);
+    EXPECT_EQ(keypad[1]->index, 1u);
     const auto tanks = heard<c_server_to_client_event_set_vehicle_tank_level>(admin);
     ASSERT_EQ(tanks.size(), 1u);
     EXPECT_FLOAT_EQ(tanks[0]->level, 5.0f);
@@ -130,6 +152,8 @@ TEST_F(ServerAddonVehicleControls, ScriptedChangesReachThePlayerAndTheSave)
     EXPECT_EQ(data.find("inf"), std::string::npos);
     const std::string scene = file_text(m_folder + "saves/autosave_server/scene.xml");
     EXPECT_NE(scene.find("rope_length=\"12\""), std::string::npos) << "the rope to the buoy is saved";
+    std::ofstream("/tmp/h205b_data.xml") << data;
+    std::ofstream("/tmp/h205b_scene.xml") << scene;
 }
 
 TEST_F(ServerAddonVehicleControls, AFloodingAddOnIsHeldToItsShare)
