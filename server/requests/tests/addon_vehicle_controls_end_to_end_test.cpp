@@ -58,6 +58,24 @@ std::vector<std::uint32_t> heard_ticks(c_server_test_client& client)
     return ticks;
 }
 
+// The value of script variable `name` in the first table `table` at or after `from` (the top level
+// when `table` is empty), among that table's own variables; empty when there is none.
+std::string script_value(const std::string& text, std::size_t from, const std::string& table,
+                         const std::string& name)
+{
+    const std::size_t at =
+        table.empty() ? text.find("<var>", from) : text.find("<t name=\"" + table + "\">", from);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = text.find("</var>", at);
+    const std::string key = " name=\"" + name + "\" value=\"";
+    const std::size_t found = text.find(key, at);
+    if (found == std::string::npos || found > end)
+        return {};
+    const std::size_t first = found + key.size();
+    return text.substr(first, text.find('"', first) - first);
+}
+
 class ServerAddonVehicleControls : public server_test::vehicle_end_to_end_server
 {
 protected:
@@ -122,7 +140,8 @@ TEST_F(ServerAddonVehicleControls, ScriptedChangesReachThePlayerAndTheSave)
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_TRUE(presses[0]->flag_a);
     EXPECT_FALSE(presses[1]->flag_a);
-    const std::vector<std::uint32_t> press_ticks = heard_ticks<c_server_to_client_event_use_vehicle_button>(admin);
+    const std::vector<std::uint32_t> press_ticks =
+        heard_ticks<c_server_to_client_event_use_vehicle_button>(admin);
     EXPECT_EQ(press_ticks[1] - press_ticks[0], 6u);
     for (const auto* press : presses)
     {
@@ -146,14 +165,54 @@ TEST_F(ServerAddonVehicleControls, ScriptedChangesReachThePlayerAndTheSave)
 
     ASSERT_TRUE(pump_server_ticks(admin, 90));
     ASSERT_TRUE(save(admin));
-    const std::string data = file_text(m_folder + "saves/autosave_server/script_data/0.xml");
-    EXPECT_NE(data.find("second"), std::string::npos) << data;
-    EXPECT_EQ(data.find("nan"), std::string::npos);
-    EXPECT_EQ(data.find("inf"), std::string::npos);
-    const std::string scene = file_text(m_folder + "saves/autosave_server/scene.xml");
-    EXPECT_NE(scene.find("rope_length=\"12\""), std::string::npos) << "the rope to the buoy is saved";
-    std::ofstream("/tmp/h205b_data.xml") << data;
-    std::ofstream("/tmp/h205b_scene.xml") << scene;
+    const std::string saved = m_folder + "saves/autosave_server/";
+    const std::string data = file_text(saved + "script_data/0.xml");
+    EXPECT_FALSE(server_test::holds_nan(data));
+
+    // The script's second reads, 60 ticks after the changes.
+    const std::size_t second = data.find("<t name=\"second\">");
+    ASSERT_NE(second, std::string::npos) << data;
+    EXPECT_EQ(script_value(data, second, "fuel", "value"), "50.0");
+    EXPECT_EQ(script_value(data, data.find("<t name=\"fuel\">", second), "values", "1"), "50.0");
+    const std::string charge = script_value(data, second, "cell", "charge");
+    ASSERT_FALSE(charge.empty()) << data;
+    EXPECT_NEAR(std::stod(charge), 0.25, 0.01);
+    EXPECT_EQ(script_value(data, second, "code", "value"), "5.0");
+    EXPECT_EQ(script_value(data, second, "code", "value2"), "6.0");
+    EXPECT_EQ(script_value(data, second, "horn", "on"), "false");
+    const std::string raft = script_value(data, 0, "", "raft");
+    const std::string buoy = script_value(data, 0, "", "buoy");
+    ASSERT_FALSE(raft.empty() || buoy.empty()) << data;
+
+    // The raft's saved state: its components in the order of vehicle_1.xml, after the 64 deck
+    // blocks (the seat 64, the tank 69, the battery 70).
+    const std::string state = file_text(saved + "vehicles/" + raft + "_state.xml");
+    EXPECT_FALSE(server_test::holds_nan(state));
+    const std::size_t fuel = state.find("<c_69 ");
+    ASSERT_NE(fuel, std::string::npos) << state;
+    EXPECT_EQ(server_test::attribute_after(state, fuel, "contained_volume", "vol_1"), 5.0) << "diesel";
+    EXPECT_EQ(server_test::attribute_after(state, fuel, "contained_volume", "vol_total"), 5.0);
+    EXPECT_NEAR(server_test::attribute_after(state, state.find("<c_70>"), "electric_a", "p_charge"), 0.25,
+                0.01);
+    const double axes[] = {-1.0, 1.0, 0.0, 0.5};
+    for (int axis = 0; axis < 4; ++axis)
+    {
+        // A zero input is left out of the save.
+        const double stored =
+            server_test::attribute_after(state, 0, "c_64", "axis_input_" + std::to_string(axis));
+        EXPECT_EQ(std::isnan(stored) ? 0.0 : stored, axes[axis]) << "axis " << axis + 1;
+    }
+
+    // The rope from the raft's bow to the buoy's ring.
+    const std::string scene = file_text(saved + "scene.xml");
+    EXPECT_FALSE(server_test::holds_nan(scene));
+    const std::size_t ropes = scene.find("<active_ropes>");
+    ASSERT_NE(ropes, std::string::npos);
+    EXPECT_EQ(server_test::attribute_after(scene, ropes, "r", "rope_length"), 12.0);
+    const double ends[] = {server_test::attribute_after(scene, ropes, "anchor_a", "vehicle_id"),
+                           server_test::attribute_after(scene, ropes, "anchor_b", "vehicle_id")};
+    EXPECT_EQ(std::min(ends[0], ends[1]), std::min(std::stod(raft), std::stod(buoy)));
+    EXPECT_EQ(std::max(ends[0], ends[1]), std::max(std::stod(raft), std::stod(buoy)));
 }
 
 TEST_F(ServerAddonVehicleControls, AFloodingAddOnIsHeldToItsShare)
