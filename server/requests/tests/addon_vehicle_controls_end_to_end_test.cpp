@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -221,7 +222,18 @@ TEST_F(ServerAddonVehicleControls, AFloodingAddOnIsHeldToItsShare)
     ASSERT_TRUE(
         pump_near_raft([&] { return heard<c_server_to_client_event_use_vehicle_button>(admin).size() >= 1; }))
         << test_output();
-    ASSERT_TRUE(pump_server_ticks(admin, 60));
+    // The server keeps its pace beside the flood: server ticks heard over two wall seconds.
+    const std::uint32_t first_tick = heard_tick(admin);
+    const auto from = std::chrono::steady_clock::now();
+    const auto until = from + std::chrono::seconds(2);
+    ASSERT_TRUE(pump_near_raft([&] { return std::chrono::steady_clock::now() >= until; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    const double rate = (heard_tick(admin) - first_tick) / seconds;
+    std::cout << "[ measure  ] server ticks a second beside the flood: " << rate << "\n";
+    // The game's pace is the release build's (as the dedicated server runs); the sanitized build
+    // spends several times longer on each script call.
+    if (server_binary() == server_test::release_server_binary())
+        EXPECT_GE(rate, 59.0);
     EXPECT_EQ(heard<c_server_to_client_event_set_vehicle_battery_level>(admin).size(), 1u)
         << "the first add-on's changes arrive beside the flood";
     // What one update carries of the flood: at most the add-on's quarter of the action list.
