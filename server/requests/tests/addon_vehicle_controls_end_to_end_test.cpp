@@ -236,6 +236,8 @@ TEST_F(ServerAddonVehicleControls, AFloodingAddOnIsHeldToItsShare)
         EXPECT_GE(rate, 59.0);
     EXPECT_EQ(heard<c_server_to_client_event_set_vehicle_battery_level>(admin).size(), 1u)
         << "the first add-on's changes arrive beside the flood";
+    EXPECT_EQ(heard<c_server_to_client_event_use_vehicle_button>(admin).size(), 2u)
+        << "the horn's press and release";
     // What one update carries of the flood: at most the add-on's quarter of the action list.
     std::size_t most = 0;
     for (const auto& update : admin.rings().server_updates)
