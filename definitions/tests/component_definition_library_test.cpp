@@ -381,7 +381,7 @@ TEST(RomDefinitionLibrary, TheProjectSetLoadsQuietly)
     c_component_definition_library library;
     load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
 
-    EXPECT_EQ(library.definitions.size(), 186u);
+    EXPECT_EQ(library.definitions.size(), 187u);
     EXPECT_EQ(library.all_definitions.size(), 8u * library.definitions.size());
     EXPECT_TRUE(log.lines.empty()) << log.lines;
     ASSERT_NE(library.find_by_name(vx_string("01_BLOCK")), nullptr);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,36 @@ std::vector<const Kind*> heard(c_server_test_client& client)
             if (event->type_id == Kind::kind_id)
                 found.push_back(static_cast<const Kind*>(event.get()));
     return found;
+}
+
+// The server tick of each update that carried an event of `Kind`, once per event.
+template <typename Kind>
+std::vector<std::uint32_t> heard_ticks(c_server_test_client& client)
+{
+    std::vector<std::uint32_t> ticks;
+    for (const auto& update : client.rings().server_updates)
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            if (event->type_id == Kind::kind_id)
+                ticks.push_back(static_cast<std::uint32_t>(update->tick));
+    return ticks;
+}
+
+// The value of script variable `name` in the first table `table` at or after `from` (the top level
+// when `table` is empty), among that table's own variables; empty when there is none.
+std::string script_value(const std::string& text, std::size_t from, const std::string& table,
+                         const std::string& name)
+{
+    const std::size_t at =
+        table.empty() ? text.find("<var>", from) : text.find("<t name=\"" + table + "\">", from);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = text.find("</var>", at);
+    const std::string key = " name=\"" + name + "\" value=\"";
+    const std::size_t found = text.find(key, at);
+    if (found == std::string::npos || found > end)
+        return {};
+    const std::size_t first = found + key.size();
+    return text.substr(first, text.find('"', first) - first);
 }
 
 class ServerAddonVehicleControls : public server_test::vehicle_end_to_end_server
@@ -105,15 +136,26 @@ TEST_F(ServerAddonVehicleControls, ScriptedChangesReachThePlayerAndTheSave)
         [&] { return heard<c_server_to_client_event_set_vehicle_battery_level>(admin).size() >= 1; }))
         << test_output();
     ASSERT_TRUE(pump_server_ticks(admin, 12));
+    // The horn, powered by the cell, is pressed and let go six ticks later.
     const auto presses = heard<c_server_to_client_event_use_vehicle_button>(admin);
-    ASSERT_GE(presses.size(), 1u);
+    ASSERT_EQ(presses.size(), 2u);
     EXPECT_TRUE(presses[0]->flag_a);
-    EXPECT_EQ(presses[0]->peer_id, 65535);
-    EXPECT_EQ(presses[0]->voxel.x, -3);
+    EXPECT_FALSE(presses[1]->flag_a);
+    const std::vector<std::uint32_t> press_ticks =
+        heard_ticks<c_server_to_client_event_use_vehicle_button>(admin);
+    EXPECT_EQ(press_ticks[1] - press_ticks[0], 6u);
+    for (const auto* press : presses)
+    {
+        EXPECT_EQ(press->peer_id, 65535);
+        EXPECT_EQ(press->voxel.x, -3);
+        EXPECT_EQ(press->voxel.z, 0);
+    }
     const auto keypad = heard<c_server_to_client_event_set_vehicle_button_float_input>(admin);
-    ASSERT_EQ(keypad.size(), 1u) << "a one-number keypad: channel 0 only";
+    ASSERT_EQ(keypad.size(), 2u) << "a two-number keypad: channels 0 and 1";
     EXPECT_EQ(keypad[0]->value, 5.0f);
     EXPECT_EQ(keypad[0]->index, 0u);
+    EXPECT_EQ(keypad[1]->value, 6.0f);
+    EXPECT_EQ(keypad[1]->index, 1u);
     const auto tanks = heard<c_server_to_client_event_set_vehicle_tank_level>(admin);
     ASSERT_EQ(tanks.size(), 1u);
     EXPECT_FLOAT_EQ(tanks[0]->level, 5.0f);
@@ -124,12 +166,54 @@ TEST_F(ServerAddonVehicleControls, ScriptedChangesReachThePlayerAndTheSave)
 
     ASSERT_TRUE(pump_server_ticks(admin, 90));
     ASSERT_TRUE(save(admin));
-    const std::string data = file_text(m_folder + "saves/autosave_server/script_data/0.xml");
-    EXPECT_NE(data.find("second"), std::string::npos) << data;
-    EXPECT_EQ(data.find("nan"), std::string::npos);
-    EXPECT_EQ(data.find("inf"), std::string::npos);
-    const std::string scene = file_text(m_folder + "saves/autosave_server/scene.xml");
-    EXPECT_NE(scene.find("rope_length=\"12\""), std::string::npos) << "the rope to the buoy is saved";
+    const std::string saved = m_folder + "saves/autosave_server/";
+    const std::string data = file_text(saved + "script_data/0.xml");
+    EXPECT_FALSE(server_test::holds_nan(data));
+
+    // The script's second reads, 60 ticks after the changes.
+    const std::size_t second = data.find("<t name=\"second\">");
+    ASSERT_NE(second, std::string::npos) << data;
+    EXPECT_EQ(script_value(data, second, "fuel", "value"), "50.0");
+    EXPECT_EQ(script_value(data, data.find("<t name=\"fuel\">", second), "values", "1"), "50.0");
+    const std::string charge = script_value(data, second, "cell", "charge");
+    ASSERT_FALSE(charge.empty()) << data;
+    EXPECT_NEAR(std::stod(charge), 0.25, 0.01);
+    EXPECT_EQ(script_value(data, second, "code", "value"), "5.0");
+    EXPECT_EQ(script_value(data, second, "code", "value2"), "6.0");
+    EXPECT_EQ(script_value(data, second, "horn", "on"), "false");
+    const std::string raft = script_value(data, 0, "", "raft");
+    const std::string buoy = script_value(data, 0, "", "buoy");
+    ASSERT_FALSE(raft.empty() || buoy.empty()) << data;
+
+    // The raft's saved state: its components in the order of vehicle_1.xml, after the 64 deck
+    // blocks (the seat 64, the tank 69, the battery 70).
+    const std::string state = file_text(saved + "vehicles/" + raft + "_state.xml");
+    EXPECT_FALSE(server_test::holds_nan(state));
+    const std::size_t fuel = state.find("<c_69 ");
+    ASSERT_NE(fuel, std::string::npos) << state;
+    EXPECT_EQ(server_test::attribute_after(state, fuel, "contained_volume", "vol_1"), 5.0) << "diesel";
+    EXPECT_EQ(server_test::attribute_after(state, fuel, "contained_volume", "vol_total"), 5.0);
+    EXPECT_NEAR(server_test::attribute_after(state, state.find("<c_70>"), "electric_a", "p_charge"), 0.25,
+                0.01);
+    const double axes[] = {-1.0, 1.0, 0.0, 0.5};
+    for (int axis = 0; axis < 4; ++axis)
+    {
+        // A zero input is left out of the save.
+        const double stored =
+            server_test::attribute_after(state, 0, "c_64", "axis_input_" + std::to_string(axis));
+        EXPECT_EQ(std::isnan(stored) ? 0.0 : stored, axes[axis]) << "axis " << axis + 1;
+    }
+
+    // The rope from the raft's bow to the buoy's ring.
+    const std::string scene = file_text(saved + "scene.xml");
+    EXPECT_FALSE(server_test::holds_nan(scene));
+    const std::size_t ropes = scene.find("<active_ropes>");
+    ASSERT_NE(ropes, std::string::npos);
+    EXPECT_EQ(server_test::attribute_after(scene, ropes, "r", "rope_length"), 12.0);
+    const double ends[] = {server_test::attribute_after(scene, ropes, "anchor_a", "vehicle_id"),
+                           server_test::attribute_after(scene, ropes, "anchor_b", "vehicle_id")};
+    EXPECT_EQ(std::min(ends[0], ends[1]), std::min(std::stod(raft), std::stod(buoy)));
+    EXPECT_EQ(std::max(ends[0], ends[1]), std::max(std::stod(raft), std::stod(buoy)));
 }
 
 TEST_F(ServerAddonVehicleControls, AFloodingAddOnIsHeldToItsShare)
@@ -138,9 +222,22 @@ TEST_F(ServerAddonVehicleControls, AFloodingAddOnIsHeldToItsShare)
     ASSERT_TRUE(
         pump_near_raft([&] { return heard<c_server_to_client_event_use_vehicle_button>(admin).size() >= 1; }))
         << test_output();
-    ASSERT_TRUE(pump_server_ticks(admin, 60));
+    // The server keeps its pace beside the flood: server ticks heard over two wall seconds.
+    const std::uint32_t first_tick = heard_tick(admin);
+    const auto from = std::chrono::steady_clock::now();
+    const auto until = from + std::chrono::seconds(2);
+    ASSERT_TRUE(pump_near_raft([&] { return std::chrono::steady_clock::now() >= until; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    const double rate = (heard_tick(admin) - first_tick) / seconds;
+    std::cout << "[ measure  ] server ticks a second beside the flood: " << rate << "\n";
+    // The game's pace is the release build's (as the dedicated server runs); the sanitized build
+    // spends several times longer on each script call.
+    if (server_binary() == server_test::release_server_binary())
+        EXPECT_GE(rate, 59.0);
     EXPECT_EQ(heard<c_server_to_client_event_set_vehicle_battery_level>(admin).size(), 1u)
         << "the first add-on's changes arrive beside the flood";
+    EXPECT_EQ(heard<c_server_to_client_event_use_vehicle_button>(admin).size(), 2u)
+        << "the horn's press and release";
     // What one update carries of the flood: at most the add-on's quarter of the action list.
     std::size_t most = 0;
     for (const auto& update : admin.rings().server_updates)
