@@ -72,8 +72,8 @@ std::vector<drop_record> prop_drop_records(const std::string& dynamics)
         record.id = static_cast<std::uint32_t>(std::stoull(attribute_in_tag(dynamics, at, "id")));
         record.type = static_cast<std::int32_t>(prop_number(attribute_in_tag(dynamics, at, "type")));
         const std::size_t char_type = record.text.find("<char_type");
-        if (char_type != std::string::npos)
-            record.char_type = attribute_in_tag(record.text, char_type, "value");
+        record.char_type = char_type != std::string::npos ? attribute_in_tag(record.text, char_type, "value")
+                                                          : attribute_in_tag(record.text, 0, "char_type");
         const std::size_t transform = record.text.find("<transform");
         if (transform != std::string::npos)
             record.position = vx_vec3d(prop_number(attribute_in_tag(record.text, transform, "30")),
