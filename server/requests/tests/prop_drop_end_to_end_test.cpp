@@ -157,11 +157,14 @@ protected:
         return prop_drop_records(dynamics_of(file_text(m_folder + drop_scene)));
     }
 
-    // Stands the client's character at `at`, claiming the place, for `ticks` of the server's ticks.
+    // Stands the client's character at `at`, claiming the place, for `ticks` of the server's ticks
+    // counted once the teleport has landed (claims before it would be held to walking).
     bool stand_for(c_server_test_client& client, const vx_vec3d& at, std::uint32_t ticks)
     {
+        server_test::queue_teleport(client, at);
+        pump_for(client, std::chrono::milliseconds(300));
         const std::uint32_t from = heard_tick(client);
-        return server_test::stand_until(
+        return server_test::pump_claiming_until(
             client, at, [&] { return heard_tick(client) >= from + ticks; },
             std::chrono::milliseconds(ticks * 100u) + m_answer_limit);
     }
@@ -248,6 +251,9 @@ TEST_F(ServerPropDrop, PropsFloatOrSinkByTypeAndAPersonTurnsToAPlayerWhoComesNea
         std::atan2(own->position.x - first->position.x, own->position.z - first->position.z);
     const double first_off = prop_angle_between(first->yaw, towards);
     const double farthest_moved = prop_angle_between(farthest->yaw, people_before.back().yaw);
+    RecordProperty("own_x_z_first_yaw_towards",
+                   std::to_string(own->position.x) + " " + std::to_string(own->position.z) + " " +
+                       std::to_string(first->yaw) + " " + std::to_string(towards));
     RecordProperty("first_yaw_off_farthest_moved",
                    std::to_string(first_off) + " " + std::to_string(farthest_moved));
     EXPECT_LT(first_off, 0.3) << first->text << own->text;
