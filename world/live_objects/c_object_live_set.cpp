@@ -42,7 +42,6 @@ constexpr float animal_half_width = 0.19f;
 constexpr double animal_half_height = 2.625;
 constexpr double creature_half_extent = 2.5;
 // Height of the box a related player is looked for in; the distance is horizontal.
-constexpr double related_player_height = 10000.0;
 constexpr double fire_half_extent = 0.5;
 
 bool finite(const vx_vec3& v)
@@ -100,25 +99,14 @@ std::uint32_t first_bone_named(const c_skinned_mesh_instance& mesh, std::string_
 
 } // namespace
 
-const c_scene_object_character* related_player(const c_object_registry* registry,
+const c_scene_object_character* related_player(std::span<const c_scene_object_character* const> players,
                                                const c_scene_object_character& npc)
 {
-    if (registry == nullptr)
-        return nullptr;
-    // The logic thread's scratch list; it keeps its storage.
-    static thread_local std::vector<c_object_record*> found;
-    found.clear();
     const vx_vec3d at = npc.position();
-    const double r = character_idle_near_distance;
-    registry->query_index({{at.x - r, at.y - related_player_height, at.z - r},
-                           {at.x + r, at.y + related_player_height, at.z + r}},
-                          found);
     const c_scene_object_character* nearest = nullptr;
-    double best = r * r;
-    for (const c_object_record* record : found)
+    double best = static_cast<double>(character_idle_near_distance) * character_idle_near_distance;
+    for (const c_scene_object_character* other : players)
     {
-        const c_scene_object_character* other =
-            record->live_object ? record->live_object->as_character() : nullptr;
         if (other == nullptr || other == &npc || other->char_type != 0)
             continue;
         const vx_vec3d d = other->position() - at;
@@ -530,7 +518,7 @@ void c_object_live_set::tick(const object_upkeep_services& services)
         if (services.characters != nullptr && !character->offline_asleep)
         {
             if (character->char_type == 1 || character->char_type == 2)
-                character_idle_tick(related_player(services.registry, *character), *character);
+                character_idle_tick(related_player(services.players, *character), *character);
             character->simulate(*services.characters);
         }
     }

@@ -15,6 +15,7 @@
 #include "world/objects/c_scene_object_movable.h"
 
 #include <cstdint>
+#include <span>
 
 class c_object_record;
 class c_object_registry;
@@ -114,6 +115,8 @@ struct object_upkeep_services
     c_particle_manager* particles = nullptr;
     // Follow chains resolve their record ids here.
     const c_object_registry* registry = nullptr;
+    // The live player characters, gathered once a tick, for the NPCs' idle behaviour.
+    std::span<const c_scene_object_character* const> players;
     // The movables' water step: vehicle water, ocean, splashes.
     movable_water_context water;
 };
@@ -168,10 +171,11 @@ private:
     c_object_record& m_record;
 };
 
-// The nearest player character within 50 m horizontally of the NPC, from the registry's index;
-// null when none (or without a registry).
-[[nodiscard]] const c_scene_object_character* related_player(const c_object_registry* registry,
-                                                             const c_scene_object_character& npc);
+// The nearest player character within 50 m horizontally of the NPC among `players` (the live
+// characters of char_type 0, gathered once a tick: live records leave the registry's index); null
+// when none.
+[[nodiscard]] const c_scene_object_character*
+related_player(std::span<const c_scene_object_character* const> players, const c_scene_object_character& npc);
 
 // Why a record cannot live, for its console line; null when it can.
 [[nodiscard]] const char* object_record_cannot_live(const c_object_record& record);

@@ -10,6 +10,7 @@
 #include "world/scene/scene_characters.h"
 
 #include <cstddef>
+#include <vector>
 
 vx_vec3 scene_live_surroundings::wind_at(const vx_vec3d& position) const
 {
@@ -172,6 +173,17 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     // A tick may spawn records; each record is visited once, at its place when the step began.
     const std::uint32_t count = scene.objects.live_records().size();
     const vx_ring_array<c_object_record*>& live = scene.objects.live_records();
+    // The logic thread's scratch list; it keeps its storage.
+    static thread_local std::vector<const c_scene_object_character*> players;
+    players.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        c_scene_object* object = live.at(i)->live_object.get();
+        const c_scene_object_character* character = object != nullptr ? object->as_character() : nullptr;
+        if (character != nullptr && character->char_type == 0)
+            players.push_back(character);
+    }
+    services.players = players;
     for (std::uint32_t i = 0; i < count && i < live.size(); ++i)
     {
         if (i + record_lookahead < live.size())

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -902,26 +903,24 @@ TEST_F(LiveObjects, AnAnimalsShortSyncReadsStateZero)
 
 TEST(LiveCharacterIdle, TheRelatedPlayerIsTheNearestPlayerWithinFiftyMetresAcross)
 {
-    c_object_registry registry;
+    std::vector<std::unique_ptr<c_scene_object_character>> people;
+    std::vector<const c_scene_object_character*> live;
     const auto person = [&](double x, double y, double z, std::int32_t char_type) -> c_scene_object_character&
     {
-        vx_mat4d at;
-        at.set_identity();
-        at.set_translation({x, y, z});
-        c_object_record& record = registry.create_character_record(at, {}, char_type);
-        record.live_object = vx_make_owned<c_scene_object_character>(&record, vx_vec3d{x, y, z}, char_type);
-        return *record.live_object->as_character();
+        people.push_back(std::make_unique<c_scene_object_character>(nullptr, vx_vec3d{x, y, z}, char_type));
+        live.push_back(people.back().get());
+        return *people.back();
     };
     const c_scene_object_character& npc = person(100.0, 0.0, 100.0, 1);
-    EXPECT_EQ(related_player(&registry, npc), nullptr);
+    EXPECT_EQ(related_player(live, npc), nullptr);
     person(100.0, 0.0, 160.0, 0);
     // Another NPC nearer does not count.
     person(100.0, 0.0, 105.0, 1);
-    EXPECT_EQ(related_player(&registry, npc), nullptr);
+    EXPECT_EQ(related_player(live, npc), nullptr);
     // High above counts: the distance is horizontal.
     const c_scene_object_character& above = person(130.0, 300.0, 100.0, 0);
-    EXPECT_EQ(related_player(&registry, npc), &above);
+    EXPECT_EQ(related_player(live, npc), &above);
     const c_scene_object_character& nearest = person(90.0, 0.0, 95.0, 0);
-    EXPECT_EQ(related_player(&registry, npc), &nearest);
-    EXPECT_EQ(related_player(nullptr, npc), nullptr);
+    EXPECT_EQ(related_player(live, npc), &nearest);
+    EXPECT_EQ(related_player({}, npc), nullptr);
 }
