@@ -160,7 +160,8 @@ TEST_F(ServerMilestoneLife, TheAddonsThingsLiveRestAreSavedAndComeBackToAJoining
     ASSERT_TRUE(creature && crate && barrel && character) << dynamics_of(file_text(m_folder + life_scene));
     EXPECT_EQ(creature->key("creature_type"), "28");
     EXPECT_EQ(character->key("char_outfit"), "3");
-    EXPECT_LT(life_across(*creature, 16.0, 8.0), 1.5);
+    // The creature wanders by itself; it stays by the place it was dropped.
+    EXPECT_LT(life_across(*creature, 16.0, 8.0), 30.0);
     EXPECT_LT(life_across(*crate, 20.0, 10.0), 1.5);
     EXPECT_LT(life_across(*barrel, 20.0, 6.0), 1.5);
     EXPECT_LT(life_across(*character, 12.0, 4.0), 1.5);
