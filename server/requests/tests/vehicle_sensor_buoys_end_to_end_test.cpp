@@ -223,8 +223,10 @@ TEST_F(ServerSensorBuoys, TheBuoysSenseTheWorldAndEachOther)
     RecordProperty("sightings_per_second", std::to_string(static_cast<double>(seen.size()) / seconds));
     EXPECT_GE(pulse_count / seconds, 5.0);
     EXPECT_LE(pulse_count / seconds, 7.0);
-    EXPECT_GE(static_cast<double>(seen.size()) / seconds, 45.0);
-    EXPECT_LE(static_cast<double>(seen.size()) / seconds, 60.0);
+    // In whole ticks: 45 to 60 sightings a second is 3 to 4 in every 4 ticks.
+    const std::uint64_t ticks = last_tick - first_tick + 1;
+    EXPECT_GE(seen.size() * 4, ticks * 3);
+    EXPECT_LE(seen.size(), ticks);
     EXPECT_EQ(most_in_a_tick, 1u);
     for (std::size_t v = 0; v < 2; ++v)
     {
