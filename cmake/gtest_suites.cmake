@@ -118,8 +118,10 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan per_
           endif()
         endif()
         string(JSON file ERROR_VARIABLE json_error GET "${json}" testsuites ${i} testsuite 0 file)
+        set(real_program FALSE)
         if(file MATCHES "_end_to_end_test\\.cpp$")
           set(alone TRUE)
+          set(real_program TRUE)
         endif()
 
         mv_suite_named("${suite}" "${soak}" soak_named)
@@ -133,6 +135,11 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan per_
           endforeach()
         elseif(alone)
           mv_suites_entry("${prefix}.${suite}" "${suite}.*" "${labels}")
+          if(real_program)
+            # A real server keeps several threads busy: it counts as two of ctest's jobs, so fewer
+            # run at once and their timing holds on a loaded machine.
+            string(APPEND content "set_tests_properties(\"${prefix}.${suite}\" PROPERTIES PROCESSORS 2)\n")
+          endif()
         else()
           string(REPLACE ";" "_" key "${labels}")
           list(FIND keys "${key}" known)
