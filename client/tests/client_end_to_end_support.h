@@ -180,8 +180,16 @@ protected:
             m_wardrobe_leavers.emplace_back(
                 [log_file = m_root + "/" + log, stop = m_stop]
                 {
-                    if (wait_for_text(log_file, "marlinvale: Wardrobe ", *stop))
+                    if (!wait_for_text(log_file, "marlinvale: Wardrobe ", *stop))
+                        return;
+                    // A click that lands before the buttons take input is lost: click again until
+                    // the client is in the world.
+                    for (int attempt = 0; attempt < 12 && !*stop; ++attempt)
+                    {
                         (void)click_complete();
+                        if (wait_for_text(log_file, "marlinvale: In world ", *stop, 5s))
+                            return;
+                    }
                 });
         return client;
     }
@@ -200,10 +208,11 @@ protected:
         return xdotool("search --sync --name '^Marlinvale$' windowfocus --sync mousemove --sync " +
                        std::to_string(complete_x) + " " + std::to_string(complete_y) + " click 1");
     }
-    // Waits up to 60 s for the text in the file; false when stopped or out of time.
-    static bool wait_for_text(const std::string& file, const std::string& text, const std::atomic<bool>& stop)
+    // Waits up to `limit` for the text in the file; false when stopped or out of time.
+    static bool wait_for_text(const std::string& file, const std::string& text, const std::atomic<bool>& stop,
+                              std::chrono::milliseconds limit = 60s)
     {
-        const auto end = std::chrono::steady_clock::now() + 60s;
+        const auto end = std::chrono::steady_clock::now() + limit;
         while (!stop && std::chrono::steady_clock::now() < end)
         {
             std::ifstream in(file);
