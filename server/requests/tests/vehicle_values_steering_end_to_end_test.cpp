@@ -388,7 +388,7 @@ TEST_F(ServerVehicleValuesSteering, TheSteeredCarTurnsAQuarterOnTheFlat)
         << state_file(spawned_id(0));
     const std::uint32_t start_tick = heard_tick(admin);
     // A save every second of the server's ticks, the heading unwrapped from one to the next, for
-    // up to 30 s of them.
+    // up to 30 s of them (the wall's limit only guards against a stalled server).
     double turned = 0.0;
     std::uint32_t ticks = 0;
     std::string state;
@@ -405,7 +405,7 @@ TEST_F(ServerVehicleValuesSteering, TheSteeredCarTurnsAQuarterOnTheFlat)
             ticks = heard_tick(admin) - start_tick;
             return std::fabs(turned) >= std::numbers::pi / 2.0 || ticks >= ticks_in(std::chrono::seconds(30));
         },
-        60, std::chrono::seconds(20));
+        60, std::chrono::seconds(90));
     std::cout << "[ measured ] turned " << turned * 180.0 / std::numbers::pi << " degrees in " << ticks
               << " ticks; at " << last.position.x << " " << last.position.y << " " << last.position.z << "\n";
     EXPECT_GE(std::fabs(turned), std::numbers::pi / 2.0)
