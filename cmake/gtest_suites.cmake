@@ -136,9 +136,10 @@ function(mv_gtest_suites executable prefix cache workdir label threads tsan per_
         elseif(alone)
           mv_suites_entry("${prefix}.${suite}" "${suite}.*" "${labels}")
           if(real_program)
-            # A real server keeps several threads busy: it counts as two of ctest's jobs, so fewer
-            # run at once and their timing holds on a loaded machine.
-            string(APPEND content "set_tests_properties(\"${prefix}.${suite}\" PROPERTIES PROCESSORS 2)\n")
+            # A real server keeps several threads busy and its suites check paces and motions that a
+            # loaded machine disturbs: it takes all of ctest's jobs (ctest caps the count at -j), so
+            # it runs alone.
+            string(APPEND content "set_tests_properties(\"${prefix}.${suite}\" PROPERTIES PROCESSORS 64)\n")
           endif()
         else()
           string(REPLACE ";" "_" key "${labels}")
