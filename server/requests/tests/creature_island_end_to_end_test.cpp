@@ -310,11 +310,15 @@ TEST_F(ServerCreatureIsland, LandCreaturesWanderOnTheIslandAndAllComeBackAfterAR
     expect_nothing_not_finite();
 }
 
-// Every swimmer between 2 and 8 m under the surface at the second save. Off: the swimmers
-// spend most of a wander with no push (f is 0 once the target is within 1 m across, whatever the
-// height) and the water lifts them to the surface, so they were measured at 0.1 m above to 2.4 m under the
-// surface.
-TEST_F(ServerCreatureIsland, DISABLED_SwimmersKeepBetweenTwoAndEightMetresUnderTheSurface)
+// Every swimmer between 2 and 8 m under the surface at the second save. A soak run of its own: it
+// does not hold yet (the swimmers spend most of a wander with no push, f being 0 once the target is
+// within 1 m across whatever the height, and the water lifts them; measured 0.4 m above to 2.5 m
+// under the surface), so it stays out of the test preset until the swim step keeps its depth.
+class ServerCreatureIslandDepthSoak : public ServerCreatureIsland
+{
+};
+
+TEST_F(ServerCreatureIslandDepthSoak, SwimmersKeepBetweenTwoAndEightMetresUnderTheSurface)
 {
     play_to_second_save();
     if (HasFatalFailure())
