@@ -244,9 +244,15 @@ TEST_F(ServerCreatureIsland, LandCreaturesWanderOnTheIslandAndAllComeBackAfterAR
     RecordProperty("land_walked_m_and_height", land_figures);
     EXPECT_GE(walked, 6u) << land_figures;
 
-    // Sea: the swimmers are saved, finite; their heights are recorded (the band is checked below).
+    // Sea: every swimmer between 2 and 8 m under the surface.
     std::string depths;
-    ASSERT_EQ(saved_swimmers(depths).size(), island_sea_count) << saved("scene.xml");
+    const std::map<std::uint32_t, island_creature> swimmers = saved_swimmers(depths);
+    ASSERT_EQ(swimmers.size(), island_sea_count) << saved("scene.xml");
+    for (const auto& [id, c] : swimmers)
+    {
+        EXPECT_LE(c.at.y, -2.0) << id << " swimmer heights " << depths;
+        EXPECT_GE(c.at.y, -8.0) << id << " swimmer heights " << depths;
+    }
     expect_nothing_not_finite();
 
     // A restart on the second save: the same fifteen, of their kinds and scales, moving again.
@@ -308,29 +314,6 @@ TEST_F(ServerCreatureIsland, LandCreaturesWanderOnTheIslandAndAllComeBackAfterAR
     EXPECT_EQ(sea_moving, island_sea_count) << restart_figures;
     EXPECT_GE(land_moving, 2u) << restart_figures;
     expect_nothing_not_finite();
-}
-
-// Every swimmer between 2 and 8 m under the surface at the second save. A soak run of its own: it
-// does not hold yet (the swimmers spend most of a wander with no push, f being 0 once the target is
-// within 1 m across whatever the height, and the water lifts them; measured 0.4 m above to 2.5 m
-// under the surface), so it stays out of the test preset until the swim step keeps its depth.
-class ServerCreatureIslandDepthSoak : public ServerCreatureIsland
-{
-};
-
-TEST_F(ServerCreatureIslandDepthSoak, SwimmersKeepBetweenTwoAndEightMetresUnderTheSurface)
-{
-    play_to_second_save();
-    if (HasFatalFailure())
-        return;
-    std::string depths;
-    const std::map<std::uint32_t, island_creature> swimmers = saved_swimmers(depths);
-    ASSERT_EQ(swimmers.size(), island_sea_count) << saved("scene.xml");
-    for (const auto& [id, c] : swimmers)
-    {
-        EXPECT_LE(c.at.y, -2.0) << id << " swimmer heights " << depths;
-        EXPECT_GE(c.at.y, -8.0) << id << " swimmer heights " << depths;
-    }
 }
 
 } // namespace

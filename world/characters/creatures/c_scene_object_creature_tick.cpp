@@ -33,6 +33,8 @@ namespace
 constexpr float pi = std::numbers::pi_v<float>;
 // Below this horizontal (or full) length a direction steers nothing.
 constexpr double steer_epsilon = 0.000345;
+// A swimmer's fin force toward its depth, per kilogram and metre off (at most one metre counts).
+constexpr float swim_fin_gain = 25.0f;
 // The water step's heights never use a body smaller than this (metres).
 constexpr float water_height_floor = 0.01f;
 constexpr std::uint32_t seat_kind_lying = 3;
@@ -574,6 +576,16 @@ void roll_legs(c_scene_object_creature& c, vx_physics_scene& physics, const vx_v
     }
 }
 
+// A swimmer is lighter than water and only pitches toward its depth while it swims forward, so
+// idle or circling a target it would rise to the surface. Its fins hold the depth of its target
+// (5 m under the surface): a force toward it that outweighs the lift once a metre off.
+float swim_depth_force(const c_scene_object_creature& c, const vx_vec3d& position)
+{
+    const double off = std::clamp(c.move_target.y - position.y, -1.0, 1.0);
+    const float force = static_cast<float>(off) * swim_fin_gain * c.size * c.values().mass;
+    return std::isfinite(force) ? force : 0.0f;
+}
+
 void steer(c_scene_object_creature& c, behaviour_frame& b)
 {
     const bool in_water = c.submersion > 0.25f;
@@ -595,6 +607,8 @@ void steer(c_scene_object_creature& c, behaviour_frame& b)
         vx_vec3 push = b.forward * (c.speed * c.size * (swims ? 6.0f : 3.0f) * 60.0f);
         if (!swims)
             push.y = 0.0f;
+        else
+            push.y += swim_depth_force(c, b.position);
         if (b.authority && finite3(push))
             physics->apply_impulse(c.body, push, vx_vec3(), true);
     }

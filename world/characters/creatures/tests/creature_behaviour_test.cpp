@@ -354,25 +354,29 @@ TEST_F(CreatureBehaviour, WaterCarriesSwimmersUnderAndFloatsOthers)
     const std::int32_t swimmer = kind_where(creature_flag_swimmer, 0);
     const std::int32_t land = kind_where(0, creature_flag_swimmer);
     ASSERT_GE(swimmer, 0);
-    // A wandering swimmer dives toward 5 m under the surface whenever it swims, and never sinks past
-    // 8 m; idle between targets it drifts up (it is lighter than water).
-    c_scene_object_creature& fish = add(swimmer, {100.0, -1.0, 100.0});
-    fish.state = creature_state_wander;
-    fish.previous_state = fish.state;
-    double depth_sum = 0.0;
-    double deepest = 0.0;
-    for (int i = 0; i < 1800; ++i)
+    // A swimmer dives toward 5 m under the surface and, wandering or idle, stays between 2 and 8 m
+    // under once there (it is lighter than water, so it keeps swimming while off its depth).
+    for (const std::uint32_t state : {creature_state_wander, creature_state_idle})
     {
-        run(fish, 1);
-        const double y = fish.transform.translation().y;
-        if (i >= 600)
-            depth_sum += y;
-        deepest = std::min(deepest, y);
-        EXPECT_DOUBLE_EQ(fish.move_target.y, -5.0);
+        c_scene_object_creature& fish = add(swimmer, {100.0 + 50.0 * state, -1.0, 100.0});
+        fish.state = state;
+        fish.previous_state = fish.state;
+        double shallowest = -1e9;
+        double deepest = 0.0;
+        for (int i = 0; i < 1800; ++i)
+        {
+            run(fish, 1);
+            const double y = fish.transform.translation().y;
+            if (i >= 600)
+            {
+                shallowest = std::max(shallowest, y);
+                deepest = std::min(deepest, y);
+            }
+            EXPECT_DOUBLE_EQ(fish.move_target.y, -5.0);
+        }
+        EXPECT_LT(shallowest, -2.0) << "state " << state;
+        EXPECT_GT(deepest, -8.0) << "state " << state;
     }
-    EXPECT_LT(depth_sum / 1200.0, -1.0);
-    EXPECT_LT(deepest, -4.0);
-    EXPECT_GT(deepest, -8.0);
     // A land creature floats about half under.
     c_scene_object_creature& dog = add(land, {-100.0, -0.5, -100.0});
     run(dog, 600);
