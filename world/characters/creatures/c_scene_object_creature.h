@@ -126,6 +126,18 @@ public:
     // After each physics step: the transform from the body when finite, else back to the last
     // finite transform (stopped, one rate-limited line).
     void sync_from_body(vx_physics_scene& physics, bool authority);
+    // Drawing only (never on a headless server). The blended pose of the animation slots into
+    // bone_matrices (local matrices): looking turns the neck and then the head by half the head's
+    // yaw and pitch; a dragging creature's jaw is closed. A mesh of more than 32 bones poses nothing.
+    void compute_pose();
+    void compute_pose(const c_skinned_mesh_instance& mesh);
+    // The first slot's clip at frame 0, blended with itself, into bone_matrices.
+    void compute_rest_pose();
+    void compute_rest_pose(const c_skinned_mesh_instance& mesh);
+    // The head's and jaw's world bone matrices of bone_matrices into head_matrix and jaw_matrix,
+    // their translations scaled by size; a bone index 0 (none) keeps its matrix.
+    void capture_head_jaw();
+    void capture_head_jaw(const c_skinned_mesh_instance& mesh);
     // Where the creature is drawn (and carried): at the carrier's hand, on its seat or by its
     // mesh offset.
     void get_world_transform(vx_mat4d& out) const;
