@@ -435,7 +435,7 @@ void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_pee
             found.fetch_d2 = d2;
         }
     }
-    if (sharks && (flags & creature_predator_groups) != 0 && creature.hunt_counter < 1)
+    if (sharks && (flags & creature_predator_groups) != 0 && creature.agitation < 1)
         hear_nearest_sound(world, position, found);
 
     if (found.survivor != nullptr)
@@ -465,22 +465,22 @@ void c_game_logic::scan_creature_surroundings(creature_world& world, c_logic_pee
         {
             if (found.prey != nullptr)
             {
-                if (creature.hunt_counter < std::numeric_limits<std::int32_t>::max())
-                    ++creature.hunt_counter;
+                if (creature.agitation < std::numeric_limits<std::int32_t>::max())
+                    ++creature.agitation;
                 creature.target_id = static_cast<std::int32_t>(found.prey->id);
                 creature.move_target = found.prey->position();
             }
             else if (found.has_sound)
             {
-                if (creature.hunt_counter <= 1)
-                    ++creature.hunt_counter;
+                if (creature.agitation <= 1)
+                    ++creature.agitation;
                 creature.target_id = -1;
                 creature.move_target = found.sound_position;
             }
             else
             {
-                if (creature.hunt_counter > std::numeric_limits<std::int32_t>::min())
-                    --creature.hunt_counter;
+                if (creature.agitation > std::numeric_limits<std::int32_t>::min())
+                    --creature.agitation;
                 creature.target_id = -1;
             }
         }
@@ -539,7 +539,7 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
                 : nullptr;
         if (owner_record != nullptr && !(owner_record->pseudo_health > 0.0f))
         {
-            creature.hunt_counter = creature.hunt_counter >= 2 ? 2 : 1;
+            creature.agitation = creature.agitation >= 2 ? 2 : 1;
             creature.reset_state(creature_state_alert);
             send_creature_state(session, creature);
         }
@@ -577,7 +577,7 @@ void c_game_logic::tick_creature(creature_world& world, c_logic_peer_session& se
             else
             {
                 creature.reset_state(creature_state_idle);
-                creature.hunt_counter = 0;
+                creature.agitation = 0;
                 creature.target_id = -1;
             }
             send_creature_state(session, creature);

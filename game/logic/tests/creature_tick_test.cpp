@@ -289,7 +289,7 @@ TEST(CreatureTick, PredatorsHuntOnlyWithTheSwitchOnAndNeverTheirOwnGroup)
         {
             EXPECT_EQ(hunter.target_id, static_cast<std::int32_t>(prey.id));
             EXPECT_EQ(hunter.move_target, prey.position());
-            EXPECT_EQ(hunter.hunt_counter, 1);
+            EXPECT_EQ(hunter.agitation, 1);
             EXPECT_EQ(syncs[0]->value_e, prey.id);
         }
         else
@@ -304,7 +304,7 @@ TEST(CreatureTick, PredatorsHuntOnlyWithTheSwitchOnAndNeverTheirOwnGroup)
             {
                 EXPECT_EQ(hunter.move_target, origin)
                     << "no sound is heard with the switch off: it keeps its place";
-                EXPECT_EQ(hunter.hunt_counter, -1);
+                EXPECT_EQ(hunter.agitation, -1);
             }
         }
     }
@@ -320,14 +320,14 @@ TEST(CreatureTick, HeardSoundsCountUpToTwoThenFallAway)
     for (std::int32_t counter : expected)
     {
         rig.scan(hunter);
-        EXPECT_EQ(hunter.hunt_counter, counter);
+        EXPECT_EQ(hunter.agitation, counter);
         EXPECT_EQ(hunter.target_id, -1);
     }
     // Out of the sound's reach nothing is heard at all.
     rig.creatures.sounds = {{{50.0, 0.0, 0.0}, 100.0}};
     rig.scan(hunter);
     rig.scan(hunter);
-    EXPECT_EQ(hunter.hunt_counter, -2);
+    EXPECT_EQ(hunter.agitation, -2);
 }
 
 TEST(CreatureTick, TheScanRunsWhenTheClockXorTheIdHasItsLowSixBitsClear)
@@ -514,7 +514,7 @@ TEST(CreatureTick, AFetchEndsWithAPickupRequestWithinOneMetre)
         dog.reset_state(creature_state_fetch);
         dog.fetch_id = static_cast<std::int32_t>(stick.id);
         dog.target_id = c.has_owner ? static_cast<std::int32_t>(owner.id) : -1;
-        dog.hunt_counter = 3;
+        dog.agitation = 3;
         rig.step(dog);
         EXPECT_EQ(dog.state, c.state);
         ASSERT_EQ(rig.world.requests.size(), c.requested ? 1u : 0u);
@@ -525,7 +525,7 @@ TEST(CreatureTick, AFetchEndsWithAPickupRequestWithinOneMetre)
         EXPECT_EQ(pickup.character_id, dog.object_id);
         EXPECT_EQ(pickup.object_id, stick.id);
         EXPECT_EQ(pickup.is_pickup, 1);
-        EXPECT_EQ(dog.hunt_counter, c.has_owner ? 3 : 0);
+        EXPECT_EQ(dog.agitation, c.has_owner ? 3 : 0);
         EXPECT_EQ(dog.target_id, c.has_owner ? static_cast<std::int32_t>(owner.id) : -1);
     }
 }
@@ -540,7 +540,7 @@ TEST(CreatureTick, AnAttackerWhoseOwnerIsDownMarksTheKill)
         c_object_record& victim = rig.add_character({0.0, 0.0, -3.0});
         shark.reset_state(creature_state_attack);
         shark.target_id = static_cast<std::int32_t>(victim.id);
-        shark.hunt_counter = counter[0];
+        shark.agitation = counter[0];
         rig.step(shark);
         EXPECT_EQ(shark.state, creature_state_attack) << "the victim still lives";
         EXPECT_EQ(shark.look_point, shark.move_target);
@@ -548,7 +548,7 @@ TEST(CreatureTick, AnAttackerWhoseOwnerIsDownMarksTheKill)
         rig.step(shark);
         EXPECT_EQ(shark.state, creature_state_alert);
         EXPECT_EQ(shark.previous_state, creature_state_attack);
-        EXPECT_EQ(shark.hunt_counter, counter[1]);
+        EXPECT_EQ(shark.agitation, counter[1]);
     }
 }
 

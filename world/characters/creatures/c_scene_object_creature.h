@@ -246,7 +246,6 @@ public:
 
     // ---- the perception's and the carrying code's own
     std::int32_t damage_cooldown = 0;
-    std::int32_t hunt_counter = 0;
     // The vital step's per-tick inputs, cleared after each step.
     float health_rate = 0.0f;
     float damage_rate = 0.0f;
