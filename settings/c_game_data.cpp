@@ -107,7 +107,8 @@ std::int32_t saturated_sum(std::int32_t value, std::int64_t amount)
 
 } // namespace
 
-void c_game_data::apply_reward(std::uint32_t type, std::int64_t amount, const c_component_definition* definition,
+void c_game_data::apply_reward(std::uint32_t type, std::int64_t amount,
+                               const c_component_definition* definition,
                                c_component_definition_library& library)
 {
     if (type == reward_type_component && definition != nullptr)

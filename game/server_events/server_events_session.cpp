@@ -91,8 +91,8 @@ void apply_rewards(server_event_context& context, const c_server_to_client_event
                 reward.definition = context.state.scene->definitions.find_by_name(entry.name);
             }
             c_scene& scene = *context.state.scene;
-            scene.game_data.apply_reward(reward.type, static_cast<std::int64_t>(reward.amount), reward.definition,
-                                         scene.definitions);
+            scene.game_data.apply_reward(reward.type, static_cast<std::int64_t>(reward.amount),
+                                         reward.definition, scene.definitions);
         }
         rewards.push_back(std::move(reward));
     }

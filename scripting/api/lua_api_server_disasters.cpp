@@ -98,7 +98,8 @@ int lua_api_server_spawn_tsunami(lua_State* state)
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float magnitude = lua_api_float(state, 2);
     c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state, operations != nullptr && operations->spawn_tsunami(nullptr, transform, magnitude));
+    return push_started(state,
+                        operations != nullptr && operations->spawn_tsunami(nullptr, transform, magnitude));
 }
 
 int lua_api_server_spawn_whirlpool(lua_State* state)
@@ -107,7 +108,8 @@ int lua_api_server_spawn_whirlpool(lua_State* state)
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float magnitude = lua_api_float(state, 2);
     c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state, operations != nullptr && operations->spawn_whirlpool(nullptr, transform, magnitude));
+    return push_started(state,
+                        operations != nullptr && operations->spawn_whirlpool(nullptr, transform, magnitude));
 }
 
 // server.cancelGerstner(): request 57 on the server's own queue; the running wave ends in a
@@ -150,8 +152,8 @@ int lua_api_server_spawn_meteor_shower(lua_State* state)
     const float magnitude = lua_api_float(state, 2);
     const bool large_impact = lua_api_bool(state, 3);
     c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state, operations != nullptr &&
-                                   operations->spawn_meteor_shower(nullptr, transform, magnitude, large_impact));
+    return push_started(state, operations != nullptr && operations->spawn_meteor_shower(
+                                                            nullptr, transform, magnitude, large_impact));
 }
 
 int lua_api_server_spawn_volcano(lua_State* state)
@@ -159,7 +161,8 @@ int lua_api_server_spawn_volcano(lua_State* state)
     lua_api_check_count(state, 1);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state, operations != nullptr && operations->spawn_volcano_eruption(nullptr, transform));
+    return push_started(state,
+                        operations != nullptr && operations->spawn_volcano_eruption(nullptr, transform));
 }
 
 int lua_api_server_get_volcanos(lua_State* state)
@@ -189,8 +192,9 @@ void split_tags(std::string_view text, vx_ring_array<vx_string>& out)
 }
 
 // The path as a list of {x, z}, keyed 1..n; empty when none was found.
-int push_path(lua_State* state, c_script_operators_base& operations, const vx_mat4d& start, const vx_mat4d& goal,
-              const vx_ring_array<vx_string>& required, const vx_ring_array<vx_string>& excluded)
+int push_path(lua_State* state, c_script_operators_base& operations, const vx_mat4d& start,
+              const vx_mat4d& goal, const vx_ring_array<vx_string>& required,
+              const vx_ring_array<vx_string>& excluded)
 {
     vx_ring_array<vx_vec3d> path;
     const bool found =

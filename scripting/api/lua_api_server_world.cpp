@@ -8,8 +8,8 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
 #include "world/scene/script_chat_sink.h"
-#include "world/tiles/c_world_tiles.h"
 #include "world/script_operators/c_script_operators_base.h"
+#include "world/tiles/c_world_tiles.h"
 
 #include <lua.hpp>
 
@@ -40,16 +40,16 @@ struct script_game_setting
 {
     std::string_view name;
     e_setting_kind kind;
-    bool c_game_settings::* game = nullptr;
-    bool c_difficulty_settings::* difficulty = nullptr;
+    bool c_game_settings::*game = nullptr;
+    bool c_difficulty_settings::*difficulty = nullptr;
 };
 
-constexpr script_game_setting game_switch(std::string_view name, bool c_game_settings::* field)
+constexpr script_game_setting game_switch(std::string_view name, bool c_game_settings::*field)
 {
     return {name, e_setting_kind::game_switch, field, nullptr};
 }
 
-constexpr script_game_setting difficulty_switch(std::string_view name, bool c_difficulty_settings::* field)
+constexpr script_game_setting difficulty_switch(std::string_view name, bool c_difficulty_settings::*field)
 {
     return {name, e_setting_kind::difficulty_switch, nullptr, field};
 }
@@ -194,7 +194,8 @@ int lua_api_server_set_currency(lua_State* state)
     if (count != 1 && count != 2)
         lua_raise_error_at_line(state, lua_api_wrong_count);
     const std::int32_t currency = checked_int32(static_cast<double>(lua_api_integer(state, 1)));
-    const std::int32_t research = count == 2 ? checked_int32(static_cast<double>(lua_api_integer(state, 2))) : 0;
+    const std::int32_t research =
+        count == 2 ? checked_int32(static_cast<double>(lua_api_integer(state, 2))) : 0;
     script_host_record* host = lua_api_host(state);
     if (host == nullptr || host->application == nullptr || host->operations == nullptr)
         return 0;
@@ -283,7 +284,8 @@ int lua_api_server_get_tile_transform(lua_State* state)
     c_script_operators_base& operations = scene_operations(state);
     float search = 0.0f;
     vx_vec3d origin;
-    const bool found = search_range(range, search) && operations.find_tile_transform(position, name, search, origin);
+    const bool found =
+        search_range(range, search) && operations.find_tile_transform(position, name, search, origin);
     return push_tile_origin(state, origin, found);
 }
 
@@ -451,7 +453,8 @@ int lua_api_server_clear_radiation(lua_State* state)
 {
     lua_api_check_count(state, 0);
     (void)lua_api_send_output(state, every_peer,
-                              [](c_server_to_client_event_list& events) { queue_event_clear_radiation(events); });
+                              [](c_server_to_client_event_list& events)
+                              { queue_event_clear_radiation(events); });
     return 0;
 }
 
@@ -498,16 +501,39 @@ void lua_api_flush_settings_requests(c_script_operators_base& operations)
     {
         const c_game_settings& s = game_settings_get();
         const c_difficulty_settings& d = s.difficulty;
-        queue_request_sync_creative_menu_settings(
-            *queue, {s.host_lock,          d.vehicle_damage,    d.npc_damage,        d.player_damage,
-                     d.sharks,             d.megalodon,         d.lightning,         d.auto_refuel,
-                     s.infinite_money,     s.infinite_batteries, s.infinite_fuel,     s.engine_overheating,
-                     s.ceasefire,          s.infinite_ammo,     d.map_show_players,  d.map_show_vehicles,
-                     d.show_3d_waypoints,  d.third_person,      d.third_person_vehicle, d.show_name_plates,
-                     s.no_clip,            s.dev_goto,          d.fast_travel,       d.teleport_vehicle,
-                     s.cleanup_vehicle,    s.clear_fow,         s.vehicle_spawning,  s.photo_mode,
-                     s.respawning,         s.override_weather,  s.override_time,     s.override_wind,
-                     s.creative_menu});
+        queue_request_sync_creative_menu_settings(*queue, {s.host_lock,
+                                                           d.vehicle_damage,
+                                                           d.npc_damage,
+                                                           d.player_damage,
+                                                           d.sharks,
+                                                           d.megalodon,
+                                                           d.lightning,
+                                                           d.auto_refuel,
+                                                           s.infinite_money,
+                                                           s.infinite_batteries,
+                                                           s.infinite_fuel,
+                                                           s.engine_overheating,
+                                                           s.ceasefire,
+                                                           s.infinite_ammo,
+                                                           d.map_show_players,
+                                                           d.map_show_vehicles,
+                                                           d.show_3d_waypoints,
+                                                           d.third_person,
+                                                           d.third_person_vehicle,
+                                                           d.show_name_plates,
+                                                           s.no_clip,
+                                                           s.dev_goto,
+                                                           d.fast_travel,
+                                                           d.teleport_vehicle,
+                                                           s.cleanup_vehicle,
+                                                           s.clear_fow,
+                                                           s.vehicle_spawning,
+                                                           s.photo_mode,
+                                                           s.respawning,
+                                                           s.override_weather,
+                                                           s.override_time,
+                                                           s.override_wind,
+                                                           s.creative_menu});
     }
     operations.islands_purchase_owed = false;
     operations.settings_sync_owed = false;

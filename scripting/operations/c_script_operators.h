@@ -349,7 +349,8 @@ public:
 
     // ---- environment helpers (c_script_operators_environment.cpp)
     // Starts the ocean's wave at the centre, tells the add-ons and every peer; true.
-    bool start_script_wave(const vx_vec3d& centre, const vx_mat4d& transform, float magnitude, bool whirlpool);
+    bool start_script_wave(const vx_vec3d& centre, const vx_mat4d& transform, float magnitude,
+                           bool whirlpool);
     [[nodiscard]] bool is_deep_water(const vx_vec3d& point) const;
     void send_meteor(const vx_vec3d& start, const vx_vec3& velocity, float size, bool large_impact);
     [[nodiscard]] c_pseudo_data_tile* volcano_tile(const volcano_record& volcano) const;

@@ -110,8 +110,9 @@ public:
                       {
                           if (peer.is_host() || peer.peer_id() == own)
                               return;
-                          append_event(peer, [&](c_server_to_client_event_list& events)
-                                       { queue_event_set_weather_parameters(events, rain, fog, wind, direction); });
+                          append_event(
+                              peer, [&](c_server_to_client_event_list& events)
+                              { queue_event_set_weather_parameters(events, rain, fog, wind, direction); });
                       });
     }
 
@@ -153,7 +154,8 @@ bool c_script_operators::start_script_wave(const vx_vec3d& centre, const vx_mat4
     {
         const ocean_event started = wave;
         announce_to_every_peer<c_server_to_client_event_spawn_rogue_wave>(
-            *session, [&](c_server_to_client_event_spawn_rogue_wave& event) { ocean_event_to_message(started, event); });
+            *session, [&](c_server_to_client_event_spawn_rogue_wave& event)
+            { ocean_event_to_message(started, event); });
     }
     return true;
 }
@@ -178,7 +180,8 @@ bool c_script_operators::is_deep_water(const vx_vec3d& point) const
     return ocean_get_wave_scale(world->ocean, point) > whirlpool_wave_scale;
 }
 
-bool c_script_operators::spawn_whirlpool(vx_network_api* /*peers*/, const vx_mat4d& transform, float magnitude)
+bool c_script_operators::spawn_whirlpool(vx_network_api* /*peers*/, const vx_mat4d& transform,
+                                         float magnitude)
 {
     const vx_vec3d position = transform.translation();
     if (world == nullptr || !finite_position(position))
@@ -202,15 +205,18 @@ bool c_script_operators::spawn_whirlpool(vx_network_api* /*peers*/, const vx_mat
     return false;
 }
 
-void c_script_operators::send_meteor(const vx_vec3d& start, const vx_vec3& velocity, float size, bool large_impact)
+void c_script_operators::send_meteor(const vx_vec3d& start, const vx_vec3& velocity, float size,
+                                     bool large_impact)
 {
     if (session == nullptr)
         return;
     for_each_peer(*session,
                   [&](c_scene_peer& peer)
                   {
-                      append_event(peer, [&](c_server_to_client_event_list& events)
-                                   { queue_event_spawn_meteor(events, start, velocity, size, large_impact); });
+                      append_event(peer,
+                                   [&](c_server_to_client_event_list& events) {
+                                       queue_event_spawn_meteor(events, start, velocity, size, large_impact);
+                                   });
                   });
 }
 
@@ -260,7 +266,8 @@ bool c_script_operators::spawn_meteor_shower(vx_network_api* /*peers*/, const vx
         for_each_peer(*session,
                       [&](c_scene_peer& peer)
                       {
-                          const float size = std::max(1.0f, (random_unit() * 0.3f + 0.1f) * meteor_size_scale * s);
+                          const float size =
+                              std::max(1.0f, (random_unit() * 0.3f + 0.1f) * meteor_size_scale * s);
                           const float speed = random_unit() + 19.0f;
                           append_event(peer, [&](c_server_to_client_event_list& events)
                                        { queue_event_spawn_meteor(events, start, d * speed, size, false); });
@@ -321,8 +328,10 @@ bool c_script_operators::spawn_volcano_eruption(vx_network_api* /*peers*/, const
         running->scripts.playlists_on_volcano(transform);
     if (session != nullptr)
         announce_to_every_peer<c_server_to_client_event_spawn_volcanic_eruption>(
-            *session, [&](c_server_to_client_event_spawn_volcanic_eruption& event)
-            { event.volcano_key = {tile->x, tile->z}; });
+            *session,
+            [&](c_server_to_client_event_spawn_volcanic_eruption& event) {
+                event.volcano_key = {tile->x, tile->z};
+            });
     return true;
 }
 
@@ -407,7 +416,8 @@ int c_script_operators::push_weather(lua_State* state, const vx_vec3d& position)
         world->weather.sample(sample, position, true);
         temperature = world->weather.get_temperature(position, false);
     }
-    const float snow = std::isfinite(temperature) ? std::min(std::max(-temperature, 0.0f), 5.0f) / 5.0f : 0.0f;
+    const float snow =
+        std::isfinite(temperature) ? std::min(std::max(-temperature, 0.0f), 5.0f) / 5.0f : 0.0f;
     lua_createtable(state, 0, 5);
     lua_pushnumber(state, sample.fog);
     lua_setfield(state, -2, "fog");
@@ -445,7 +455,8 @@ script_time_of_day script_time_of_day_at(std::int32_t tick, std::int32_t day_len
     const std::int32_t hour = std::max(1, day_length / 24);
     const std::int32_t t = std::max(0, tick);
     time.hour = t / hour;
-    time.minute = static_cast<std::int32_t>((1.0f / static_cast<float>(hour)) * static_cast<float>(t % hour) * 60.0f);
+    time.minute =
+        static_cast<std::int32_t>((1.0f / static_cast<float>(hour)) * static_cast<float>(t % hour) * 60.0f);
     time.percent = static_cast<float>(t) / static_cast<float>(day_length);
     time.daylight_factor = std::sin(time.percent * 6.2831855f - 1.5707964f) * 0.5f + 0.5f;
     return time;
@@ -453,8 +464,9 @@ script_time_of_day script_time_of_day_at(std::int32_t tick, std::int32_t day_len
 
 int c_script_operators::push_time(lua_State* state)
 {
-    const script_time_of_day time =
-        world != nullptr ? script_time_of_day_at(world->clock.tick, world->clock.day_length) : script_time_of_day{};
+    const script_time_of_day time = world != nullptr
+                                        ? script_time_of_day_at(world->clock.tick, world->clock.day_length)
+                                        : script_time_of_day{};
     lua_createtable(state, 0, 4);
     lua_pushnumber(state, static_cast<lua_Number>(time.minute));
     lua_setfield(state, -2, "minute");

@@ -56,7 +56,7 @@ TEST(LootRewards, CratesAndTheMerge)
     for (std::uint32_t seed = 1; seed < 100; ++seed)
     {
         random_seed(seed);
-        rewards.clear();
+        rewards.clear_keeping_storage();
         add_loot_rewards(rewards, false);
         ASSERT_GE(rewards.size(), 1u);
         ASSERT_LE(rewards.size(), 2u);
@@ -64,7 +64,7 @@ TEST(LootRewards, CratesAndTheMerge)
     }
 
     // Earlier currency entries fold into the first of them, in its place.
-    rewards.clear();
+    rewards.clear_keeping_storage();
     rewards.push_back({vx_string(), 500, loot_reward_money});
     rewards.push_back({vx_string(), 3, loot_reward_research});
     rewards.push_back({vx_string(), 700, loot_reward_money});
@@ -76,7 +76,7 @@ TEST(LootRewards, CratesAndTheMerge)
                                                          {loot_reward_research, 3, ""}}));
 
     // Components merge only on the same name, byte for byte; amounts never wrap.
-    rewards.clear();
+    rewards.clear_keeping_storage();
     rewards.push_back({vx_string("a"), 0, loot_reward_component});
     rewards.push_back({vx_string("A"), 0, loot_reward_component});
     rewards.push_back({vx_string("a"), 5, loot_reward_component});

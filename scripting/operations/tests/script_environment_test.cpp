@@ -110,7 +110,7 @@ public:
         std::uint32_t count = 0;
         vx_owned_ptr<c_client_to_server_request> request;
         while (sink.requests.pop(request))
-            count += request->type_id == type_id ? 1 : 0;
+            count += request->type == type_id ? 1 : 0;
         return count;
     }
 
@@ -161,7 +161,7 @@ TEST(EnvironmentOperations, TheWhirlpoolSearchesAwayFromTheEquatorForDeepWater)
     struct search_case
     {
         const char* name;
-        bool columns;        // deep water at x of 2000 and beyond, else at z of -3000 and below
+        bool columns; // deep water at x of 2000 and beyond, else at z of -3000 and below
         vx_vec3d start;
         bool found;
         vx_vec2 origin;
@@ -176,13 +176,13 @@ TEST(EnvironmentOperations, TheWhirlpoolSearchesAwayFromTheEquatorForDeepWater)
     {
         SCOPED_TRACE(c.name);
         environment_rig rig;
-        vx_array<std::uint8_t> map(256u * 256u, std::uint8_t{0});
+        vx_array<std::uint8_t> map(256u * 256u);
         for (std::uint32_t row = 0; row < 256; ++row)
         {
             for (std::uint32_t column = 0; column < 256; ++column)
             {
                 const bool deep = c.columns ? column >= 130 : row <= 124;
-                map[row * 256 + column] = deep ? 255 : 0;
+                map.data()[row * 256 + column] = deep ? 255 : 0;
             }
         }
         rig.scene->ocean.wave_map_link = &map;
@@ -222,7 +222,8 @@ TEST(EnvironmentOperations, MeteorsAndShowersSendEachPeerItsOwnSmallMeteors)
     rig.session.peers[1].events.clear();
 
     ASSERT_TRUE(rig.operators.spawn_meteor_shower(nullptr, at(0, 0, 0), 0.0f, true));
-    EXPECT_EQ(rig.received<c_server_to_client_event_spawn_meteor>(1).size(), 1u) << "magnitude 0: the main one";
+    EXPECT_EQ(rig.received<c_server_to_client_event_spawn_meteor>(1).size(), 1u)
+        << "magnitude 0: the main one";
     rig.session.peers[0].events.clear();
     rig.session.peers[1].events.clear();
 
@@ -274,9 +275,14 @@ TEST(EnvironmentOperations, TimeOfDayNeverDividesByZero)
         float percent;
     };
     const time_case cases[] = {
-        {0, 0, 0, 0, 0.0f},          {0, 5, 0, 0, 0.0f},           {1, 1, 1, 0, 1.0f},
-        {23, 11, 11, 0, 11.0f / 23}, {24, 12, 12, 0, 0.5f},         {216000, 0, 0, 0, 0.0f},
-        {216000, 108000, 12, 0, 0.5f}, {216000, 107250, 11, 55, 107250.0f / 216000},
+        {0, 0, 0, 0, 0.0f},
+        {0, 5, 0, 0, 0.0f},
+        {1, 1, 1, 0, 1.0f},
+        {23, 11, 11, 0, 11.0f / 23},
+        {24, 12, 12, 0, 0.5f},
+        {216000, 0, 0, 0, 0.0f},
+        {216000, 108000, 12, 0, 0.5f},
+        {216000, 107250, 11, 55, 107250.0f / 216000},
     };
     for (const time_case& c : cases)
     {
@@ -311,8 +317,10 @@ TEST(WorldApi, SettingsMoneyTilesAndClock)
          "return server.getGameSettings().sunrise == before",
          "true"},
         {"server.setGameSetting('lightning', false); return server.getGameSettings().lightning", "false"},
-        {"server.setCurrency(100.5, 7); return server.getCurrency() .. ',' .. server.getResearchPoints()", "0,7"},
-        {"server.setCurrency(12345); return server.getCurrency() .. ',' .. server.getResearchPoints()", "12345,7"},
+        {"server.setCurrency(100.5, 7); return server.getCurrency() .. ',' .. server.getResearchPoints()",
+         "0,7"},
+        {"server.setCurrency(12345); return server.getCurrency() .. ',' .. server.getResearchPoints()",
+         "12345,7"},
         {"local a, b, c, d = server.getTileInventory(matrix.translation(3000, 0, 3000)); "
          "return a .. ',' .. b .. ',' .. c .. ',' .. d",
          "100,0,5000.0,2000.0"},
@@ -372,7 +380,7 @@ TEST(WorldApi, SettingsRequestsGoOncePerScriptPhase)
     std::vector<vx_owned_ptr<c_client_to_server_request>> kept;
     while (rig.sink.requests.pop(request))
     {
-        types.push_back(request->type_id);
+        types.push_back(request->type);
         kept.push_back(std::move(request));
         request = vx_owned_ptr<c_client_to_server_request>();
     }
@@ -419,9 +427,12 @@ TEST(DisasterApi, MagnitudesCountsAndTables)
         EXPECT_EQ(moods[0]->mood, 3u);
         EXPECT_EQ(rig.received<c_server_to_client_event_clear_radiation>(peer).size(), 1u);
     }
-    const char* counts[] = {"server.spawnTsunami(matrix.identity())", "server.spawnMeteor(matrix.identity(), 1)",
-                            "server.cancelGerstner(1)", "server.pathfind(matrix.identity(), matrix.identity(), '')",
-                            "server.getVolcanos(1)", "server.spawnTornado()"};
+    const char* counts[] = {"server.spawnTsunami(matrix.identity())",
+                            "server.spawnMeteor(matrix.identity(), 1)",
+                            "server.cancelGerstner(1)",
+                            "server.pathfind(matrix.identity(), matrix.identity(), '')",
+                            "server.getVolcanos(1)",
+                            "server.spawnTornado()"};
     for (const char* chunk : counts)
         EXPECT_NE(rig.run(chunk).find("Wrong number of args"), std::string::npos) << chunk;
 }
@@ -449,11 +460,17 @@ TEST(EnvironmentSafety, ValuesThatAreNotFiniteNeverReachTheWorldOrAnEvent)
         EXPECT_EQ(rig.run("local m, ok = server.getOceanTransform(matrix.identity(), 0, " + b +
                           "); return tostring(ok)"),
                   "false");
-        rig.run("server.setAudioMood(" + b + ", " + b + ")");
         EXPECT_EQ(rig.run("return server.getOilSpill(matrix.translation(0, 0, 0))"), "0.0");
     }
-    EXPECT_EQ(rig.run("local a, b, c, d = server.getTileInventory(matrix.translation(0, 0, 0)); return c + d"),
-              "7000.0");
+    // Peer and mood go through the checked conversion: not a number is 0.
+    rig.run("server.setAudioMood(0/0, 0/0)");
+    const auto moods = rig.received<c_server_to_client_event_set_audio_mood>(0);
+    ASSERT_EQ(moods.size(), 1u);
+    EXPECT_EQ(moods[0]->mood, 0u);
+    EXPECT_EQ(rig.received<c_server_to_client_event_set_audio_mood>(1).size(), 0u);
+    EXPECT_EQ(
+        rig.run("local a, b, c, d = server.getTileInventory(matrix.translation(0, 0, 0)); return c + d"),
+        "7000.0");
     for (std::uint16_t peer : {0, 1})
     {
         for (const auto* meteor : rig.received<c_server_to_client_event_spawn_meteor>(peer))
@@ -464,8 +481,6 @@ TEST(EnvironmentSafety, ValuesThatAreNotFiniteNeverReachTheWorldOrAnEvent)
         for (const auto* wave : rig.received<c_server_to_client_event_spawn_rogue_wave>(peer))
             EXPECT_TRUE(std::isfinite(wave->value_c) && std::isfinite(wave->value_d));
         EXPECT_EQ(rig.received<c_server_to_client_event_spawn_tornado>(peer).size(), 0u);
-        for (const auto* mood : rig.received<c_server_to_client_event_set_audio_mood>(peer))
-            EXPECT_EQ(mood->mood, 0u);
     }
 }
 
@@ -474,14 +489,16 @@ TEST(EnvironmentSafety, AShowerLoopStopsAtTheSpawnBudget)
     environment_rig rig;
     ASSERT_TRUE(rig.ready);
     rig.operators.begin_script_tick();
-    EXPECT_EQ(rig.run("local n = 0; for i = 1, 10000 do "
-                      "if server.spawnMeteorShower(matrix.translation(0, 0, 0), 1, false) then n = n + 1 end end; "
-                      "return n"),
-              std::to_string(c_script_operators::object_spawns_per_tick));
+    EXPECT_EQ(
+        rig.run("local n = 0; for i = 1, 10000 do "
+                "if server.spawnMeteorShower(matrix.translation(0, 0, 0), 1, false) then n = n + 1 end end; "
+                "return n"),
+        std::to_string(c_script_operators::object_spawns_per_tick));
     const std::size_t meteors = rig.received<c_server_to_client_event_spawn_meteor>(1).size();
     EXPECT_EQ(meteors, c_script_operators::object_spawns_per_tick * 11u);
     // The next tick may spawn again.
     rig.operators.begin_script_tick();
+    rig.host.host.output_bytes = 0;
     EXPECT_EQ(rig.run("return server.spawnTornado(matrix.identity())"), "true");
 }
 
