@@ -416,8 +416,7 @@ int c_script_operators::push_weather(lua_State* state, const vx_vec3d& position)
         world->weather.sample(sample, position, true);
         temperature = world->weather.get_temperature(position, false);
     }
-    const float snow =
-        std::isfinite(temperature) ? std::min(std::max(-temperature, 0.0f), 5.0f) / 5.0f : 0.0f;
+    const float snow = temperature < 0.0f ? std::min(-temperature, 5.0f) / 5.0f : 0.0f;
     lua_createtable(state, 0, 5);
     lua_pushnumber(state, sample.fog);
     lua_setfield(state, -2, "fog");
