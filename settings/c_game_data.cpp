@@ -1,5 +1,10 @@
 #include "settings/c_game_data.h"
 
+#include "definitions/c_component_definition.h"
+#include "definitions/c_component_definition_library.h"
+
+#include <limits>
+
 #include "engine/core/text_util.h"
 #include "engine/serialise/formats/game_record_children.h"
 #include "settings/c_application_data.h"
@@ -85,6 +90,41 @@ void c_game_data::unlock_component(vx_string name)
     {
         unlocked_components.push_back(to_lower(name));
     }
+}
+
+namespace
+{
+
+std::int32_t saturated_sum(std::int32_t value, std::int64_t amount)
+{
+    const std::int64_t sum = static_cast<std::int64_t>(value) + amount;
+    if (sum > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (sum < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(sum);
+}
+
+} // namespace
+
+void c_game_data::apply_reward(std::uint32_t type, std::int64_t amount,
+                               const c_component_definition* definition,
+                               c_component_definition_library& library)
+{
+    if (type == reward_type_component && definition != nullptr)
+        unlock_reward_component(*definition);
+    else if (type == reward_type_currency)
+        // Rewards are applied on the tick thread, which the vehicle load's one-step changes never
+        // overlap with a reward.
+        currency = saturated_sum(currency.load(), amount);
+    else if (type == reward_type_research)
+        research_points = saturated_sum(research_points, amount);
+    library.refresh_unlocks(unlocked_components, unlocked_research);
+}
+
+void c_game_data::unlock_reward_component(const c_component_definition& definition)
+{
+    unlock_component(definition.name);
 }
 
 void c_game_data::serialise(vx_archive& archive, vx_xml_node* node)

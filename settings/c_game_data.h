@@ -17,7 +17,14 @@
 #include <span>
 
 class c_application_data;
+class c_component_definition;
+class c_component_definition_library;
 class c_game_settings;
+
+// The kinds of a reward entry.
+inline constexpr std::uint32_t reward_type_component = 0;
+inline constexpr std::uint32_t reward_type_currency = 1;
+inline constexpr std::uint32_t reward_type_research = 2;
 
 // Components a new game starts with unlocked, in order.
 [[nodiscard]] std::span<const char* const> game_data_starting_components();
@@ -65,6 +72,14 @@ public:
     // definition has does no harm: nothing looks it up.
     void unlock_component(vx_string name);
     [[nodiscard]] bool is_component_unlocked(const vx_string& name) const;
+
+    // One reward: currency or research points added, saturating at the ends of 32 bits; a
+    // component with a definition unlocked (nothing credited); any other kind nothing. Then the
+    // library takes the unlock lists again, whatever the kind.
+    void apply_reward(std::uint32_t type, std::int64_t amount, const c_component_definition* definition,
+                      c_component_definition_library& library);
+    // The definition's name, lower-cased (A to Z only), appended unless an entry matches it so.
+    void unlock_reward_component(const c_component_definition& definition);
 
     // Both directions, both modes. Reading empties the four lists first.
     void serialise(vx_archive& archive, vx_xml_node* node);

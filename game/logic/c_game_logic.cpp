@@ -130,6 +130,8 @@ void c_game_logic::run_scripts()
         if (script_operators != nullptr)
             script_operators->begin_script_tick();
         m_world.run_scripts();
+        if (script_operators != nullptr)
+            script_operators->end_script_tick();
     }
 }
 

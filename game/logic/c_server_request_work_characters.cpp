@@ -403,7 +403,7 @@ void c_server_request_work::serve_collect_loot(std::uint16_t peer_id, std::uint3
     ++m_scene.game_data.total_loot_found;
     // The balances change when the event is applied, on the server by its own client.
     vx_ring_array<c_reward_entry> rewards;
-    loot_rewards_generate(rewards, game_settings_get().unlock_all_components);
+    add_loot_rewards(rewards, game_settings_get().unlock_all_components);
     for_each_peer(
         [&](c_server_to_client_event_list& events)
         {

@@ -19,6 +19,8 @@ public:
     [[nodiscard]] virtual c_script_operators_base& operations() = 0;
     // The script phase starts.
     virtual void begin_script_tick() = 0;
+    // The script phase ends: what the scripts owe the server's own request queue goes.
+    virtual void end_script_tick() {}
     // The logic's links for the vehicle operations: the add-ons told of spawns, teleports and
     // despawns, and the characters freed from a vehicle; empty ones reach nothing.
     virtual void bind_logic_links(std::function<c_addon_notifications*()> addons,

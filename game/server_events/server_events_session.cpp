@@ -20,9 +20,6 @@ namespace
 {
 
 constexpr std::int32_t chat_display_ticks = 300;
-constexpr std::uint32_t reward_kind_component = 0;
-constexpr std::uint32_t reward_kind_currency = 1;
-constexpr std::uint32_t reward_kind_research = 2;
 
 // The chat overlay opens only in the simulation or spawning state, outside photo mode, with no
 // overlay or player list shown, the client's preference not suppressing it and the pause menu
@@ -78,26 +75,6 @@ void apply_sleep(server_event_context& context, const c_server_to_client_event_s
     }
 }
 
-// A reward taken into the game data: money and research points add, a component unlocks; every
-// kind then refreshes the unlock state of the library.
-void mission_reward_apply(c_scene& scene, const c_mission_reward& reward)
-{
-    c_game_data& data = scene.game_data;
-    if (reward.type == reward_kind_currency)
-    {
-        data.currency.fetch_add(static_cast<std::int32_t>(reward.amount));
-    }
-    else if (reward.type == reward_kind_research)
-    {
-        data.research_points += static_cast<std::int32_t>(reward.amount);
-    }
-    else if (reward.type == reward_kind_component && reward.definition != nullptr)
-    {
-        data.unlock_component(reward.name);
-    }
-    scene.definitions.refresh_unlocks(data.unlocked_components, data.unlocked_research);
-}
-
 void apply_rewards(server_event_context& context, const c_server_to_client_event_give_rewards& e)
 {
     vx_ring_array<c_mission_reward> rewards;
@@ -109,11 +86,13 @@ void apply_rewards(server_event_context& context, const c_server_to_client_event
         reward.name = entry.name;
         if (context.state.scene != nullptr)
         {
-            if (entry.type == reward_kind_component)
+            if (entry.type == reward_type_component)
             {
                 reward.definition = context.state.scene->definitions.find_by_name(entry.name);
             }
-            mission_reward_apply(*context.state.scene, reward);
+            c_scene& scene = *context.state.scene;
+            scene.game_data.apply_reward(reward.type, static_cast<std::int64_t>(reward.amount),
+                                         reward.definition, scene.definitions);
         }
         rewards.push_back(std::move(reward));
     }

@@ -11,6 +11,7 @@
 #include "scripting/api/lua_api_server_map.h"
 #include "scripting/api/lua_api_server_objects.h"
 #include "scripting/api/lua_api_server_vehicles.h"
+#include "scripting/api/lua_api_server_world.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
@@ -163,5 +164,6 @@ void lua_api_register_server(lua_State* state, script_host_record* host)
     register_lua_api_server_components(state, host);
     register_lua_api_server_objects(state, host);
     register_lua_api_server_disasters(state, host);
+    register_lua_api_server_world(state, host);
     lua_setglobal(state, "server");
 }

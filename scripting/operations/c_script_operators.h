@@ -29,6 +29,20 @@ class c_scene_peer_session;
 inline constexpr std::size_t custom_command_max_bytes = 4096;
 inline constexpr std::uint16_t custom_command_peer_id = 0xFFFF;
 class rate_limited_log;
+struct volcano_record;
+
+// The clock's time of day as scripts read it (getTime): hours of max(1, L / 24) ticks; a day of
+// no ticks reads all zeros.
+struct script_time_of_day
+{
+    std::int32_t hour = 0;
+    std::int32_t minute = 0;
+    float percent = 0.0f;
+    float daylight_factor = 0.0f;
+};
+[[nodiscard]] script_time_of_day script_time_of_day_at(std::int32_t tick, std::int32_t day_length);
+// The day number of a date whose day and month count from 0 (getDateValue, get_date).
+[[nodiscard]] std::int32_t script_day_value(std::int32_t day, std::int32_t month, std::int32_t year);
 
 class c_script_operators final : public c_script_operators_base, public logic_script_operations
 {
@@ -68,6 +82,8 @@ public:
     // The script phase starts: the spawn counts start again, what the add-ons keep is counted
     // again at the next spawn, and the first phase of a world trims it to the caps.
     void begin_script_tick() override;
+    // The script phase ends: setGameSetting's requests go, once each.
+    void end_script_tick() override;
     // Whether one more object may be spawned this tick (counted when it may); a refusal writes
     // one rate-limited line.
     bool take_object_spawn();
@@ -330,4 +346,12 @@ public:
                                  const vx_ring_array<vx_string>& required_tags,
                                  const vx_ring_array<vx_string>& excluded_tags) override;
     std::uint32_t vehicle_record_id(const vehicle_registry_record& record) override;
+
+    // ---- environment helpers (c_script_operators_environment.cpp)
+    // Starts the ocean's wave at the centre, tells the add-ons and every peer; true.
+    bool start_script_wave(const vx_vec3d& centre, const vx_mat4d& transform, float magnitude,
+                           bool whirlpool);
+    [[nodiscard]] bool is_deep_water(const vx_vec3d& point) const;
+    void send_meteor(const vx_vec3d& start, const vx_vec3& velocity, float size, bool large_impact);
+    [[nodiscard]] c_pseudo_data_tile* volcano_tile(const volcano_record& volcano) const;
 };

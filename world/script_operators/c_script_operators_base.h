@@ -330,6 +330,13 @@ public:
     std::uint64_t script_save_refusal_line_ms = 0;
     bool script_save_refusal_written = false;
 
+    // setGameSetting's requests to the server's own queue (24 and 70), owed until the end of the
+    // script phase, when one of each goes with the settings as they are then; the queue is the
+    // one the last call named. Read and written by the API's settings functions only.
+    script_request_queue* settings_requests = nullptr;
+    bool settings_sync_owed = false;
+    bool islands_purchase_owed = false;
+
     // Beside the table: the id of a record a vehicle spawn returned, for callers that know the
     // record's type by declaration only.
     virtual std::uint32_t vehicle_record_id(const vehicle_registry_record& record) = 0;

@@ -505,7 +505,7 @@ TEST(LootRewards, ResearchFirstThenTheRestOfTheMoney)
         {
             random_seed(seed);
             vx_ring_array<c_reward_entry> rewards;
-            loot_rewards_generate(rewards, unlock_all);
+            add_loot_rewards(rewards, unlock_all);
             std::uint32_t money = 0;
             std::uint32_t research = 0;
             for (std::uint32_t i = 0; i < rewards.size(); ++i)

@@ -137,11 +137,6 @@ std::vector<push_case> push_cases()
                         : std::string("differs");
          },
          "0.000000,8.000000,0.000000", "{name=data/tiles/island12.xml,x=0.0,y=8.0,z=0.0}"},
-        {"push_weather",
-         [](ops& o, lua_State* s, std::uint32_t) { return std::to_string(o.push_weather(s, vx_vec3d())); },
-         "1", "nil"},
-        {"push_time", [](ops& o, lua_State* s, std::uint32_t) { return std::to_string(o.push_time(s)); }, "1",
-         "nil"},
         {"push_addon_index_by_path",
          [](ops& o, lua_State* s, std::uint32_t)
          { return o.push_addon_index_by_path(s, vx_string("x"), 4), "-"; },
@@ -198,7 +193,7 @@ TEST(ScriptOperatorsPush, EachLeavesItsNotFoundValuesAndNothingElse)
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
     c_script_operators operators;
     const std::vector<push_case> cases = push_cases();
-    EXPECT_EQ(cases.size(), 31u);
+    EXPECT_EQ(cases.size(), 29u);
     for (c_scene* world : {static_cast<c_scene*>(nullptr), scene.get()})
     {
         operators.world = world;
