@@ -110,8 +110,9 @@ void playlist_script_list::run_component_actions(c_script_operators_base& operat
     }
     for (std::uint32_t i = count; i < component_actions.size(); ++i)
         component_actions.at(kept++) = component_actions.at(i);
+    // The list refills every tick: keep its storage.
     while (component_actions.size() > kept)
-        component_actions.pop_back();
+        component_actions.pop_back_keeping_storage();
     if (component_actions.empty())
         component_shares.clear();
 }

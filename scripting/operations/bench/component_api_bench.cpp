@@ -16,6 +16,7 @@
 #include "world/scene/c_scene.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include <deque>
 #include <memory>
@@ -138,6 +139,59 @@ void BM_ComponentApiScriptPhase(benchmark::State& state)
         world.addons.scripts.run_script_phase(context, 1);
 }
 BENCHMARK(BM_ComponentApiScriptPhase)->Unit(benchmark::kMillisecond);
+
+// The interpreter's own floor for the same shape: 2,000 calls a tick over 100 ids, half of them
+// returning a fresh table of four fields and true, half returning nothing, in a bare Lua state.
+// What the component functions cost is the script phase above less this.
+int floor_read(lua_State* state)
+{
+    lua_createtable(state, 0, 4);
+    for (const char* key : {"value", "on", "name", "pos"})
+    {
+        lua_pushinteger(state, 1);
+        lua_setfield(state, -2, key);
+    }
+    lua_pushboolean(state, 1);
+    return 2;
+}
+
+int floor_write(lua_State*)
+{
+    return 0;
+}
+
+void BM_LuaCallFloor(benchmark::State& state)
+{
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    lua_register(lua, "read", floor_read);
+    lua_register(lua, "write", floor_write);
+    std::string ids = "g_ids = {";
+    for (int v = 0; v < bench_vehicles; ++v)
+        ids += std::to_string(v + 1) + ",";
+    ids += "}";
+    const char* script = R"(
+function onTick()
+    for _, id in ipairs(g_ids) do
+        for i = 1, 10 do read(id, "Helm") end
+        for i = 1, 10 do write(id, "Fuel", 5, 1) end
+    end
+end
+)";
+    if (luaL_dostring(lua, ids.c_str()) != 0 || luaL_dostring(lua, script) != 0)
+    {
+        state.SkipWithError("floor script did not start");
+        lua_close(lua);
+        return;
+    }
+    for (auto _ : state)
+    {
+        lua_getglobal(lua, "onTick");
+        lua_call(lua, 0, 0);
+    }
+    lua_close(lua);
+}
+BENCHMARK(BM_LuaCallFloor)->Unit(benchmark::kMillisecond);
 
 // One pass over a steady queue (one add-on's full share, the ages spread) on the 100 vehicles:
 // heap allocations per pass counted.
