@@ -81,6 +81,7 @@
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
 #include "world/scene/vehicle_tile_fires.h"
+#include "world/scene/vehicle_water_index.h"
 #include "world/scene/voice_relay_record.h"
 #include "world/scene/world_map_vehicles.h"
 #include "world/tiles/c_path_graph.h"
@@ -347,6 +348,8 @@ public:
     // vehicles (which it outlives) and released after them.
     vx_owned_ptr<c_microprocessor_script_services> script_services;
     c_vehicle_local_container vehicles;
+    // The vehicles near a point for the objects' water steps; rebuilt by the object upkeep.
+    vehicle_water_index vehicle_water;
     // The tiles' fires reach these vehicles through it.
     c_vehicle_tile_fires tile_fire_vehicles{vehicles};
     c_particle_manager particles;

@@ -5,39 +5,47 @@
 #include "settings/c_game_settings.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/vehicle_water_index.h"
+
+namespace
+{
+
+// The first body of the vehicle whose reach, grown by a metre, holds the point and whose
+// compartment there answers.
+bool flooded_in(const c_scene_vehicle& vehicle, const vx_vec3d& point, double& level, vx_vec3& velocity)
+{
+    for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+    {
+        vx_vec3d centre;
+        double reach = 0.0;
+        if (!vehicle.carrier_reach(b, centre, reach))
+            continue;
+        const vx_vec3d offset = point - centre;
+        if (offset.dot(offset) > (reach + 1.0) * (reach + 1.0))
+            continue;
+        const void* compartment = nullptr;
+        float height = 0.0f;
+        if (!vehicle.query_water_level(b, point, compartment, height))
+            continue;
+        level = height;
+        velocity = {};
+        if (const vx_physics_scene_object* object = vehicle.bodies.at(b)->physics_object)
+        {
+            const vx_vec3 arm = vx_vec3_from_vec3d(point - object->transform.translation());
+            velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, arm);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 bool scene_animal_water::flooded_at(const vx_vec3d& point, double& level, vx_vec3& velocity) const
 {
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_vehicles.entries)
-    {
-        if (!entry->is_ready_with_bodies())
-            continue;
-        const c_scene_vehicle& vehicle = *entry->vehicle;
-        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
-        {
-            // Only bodies whose reach, grown by a metre, holds the point are asked.
-            vx_vec3d centre;
-            double reach = 0.0;
-            if (!vehicle.carrier_reach(b, centre, reach))
-                continue;
-            const vx_vec3d offset = point - centre;
-            if (offset.dot(offset) > (reach + 1.0) * (reach + 1.0))
-                continue;
-            const void* compartment = nullptr;
-            float height = 0.0f;
-            if (!vehicle.query_water_level(b, point, compartment, height))
-                continue;
-            level = height;
-            velocity = {};
-            if (const vx_physics_scene_object* object = vehicle.bodies.at(b)->physics_object)
-            {
-                const vx_vec3 offset = vx_vec3_from_vec3d(point - object->transform.translation());
-                velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, offset);
-            }
-            return true;
-        }
-    }
-    return false;
+    return visit_water_vehicles_near(m_vehicles, m_index, point,
+                                     [&](const vehicle_local_entry& entry)
+                                     { return flooded_in(*entry.vehicle, point, level, velocity); });
 }
 
 vx_owned_ptr<c_scene_object> scene_make_animal(c_scene& scene, c_object_record& record,

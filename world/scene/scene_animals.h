@@ -14,16 +14,23 @@ class c_object_record;
 class c_scene;
 class c_scene_object;
 class c_vehicle_local_container;
+class vehicle_water_index;
 
-// Flooded compartments of the scene's loaded vehicles, for animals and loose props.
+// Flooded compartments of the scene's loaded vehicles, for animals and loose props. With an index
+// (rebuilt this tick) only the vehicles near the point are tried.
 class scene_animal_water final : public animal_vehicle_water, public movable_vehicle_water
 {
 public:
-    explicit scene_animal_water(const c_vehicle_local_container& vehicles) : m_vehicles(vehicles) {}
+    explicit scene_animal_water(const c_vehicle_local_container& vehicles,
+                                const vehicle_water_index* index = nullptr)
+        : m_vehicles(vehicles), m_index(index)
+    {
+    }
     bool flooded_at(const vx_vec3d& point, double& level, vx_vec3& velocity) const override;
 
 private:
     const c_vehicle_local_container& m_vehicles;
+    const vehicle_water_index* m_index;
 };
 
 // The live object of an animal record, set up with the scene's physics and meshes.

@@ -133,7 +133,8 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     characters.water_effects = &scene.water_effects;
     characters.surroundings = &character_surroundings;
 
-    const scene_animal_water water(scene.vehicles);
+    scene.vehicle_water.rebuild(scene.vehicles);
+    const scene_animal_water water(scene.vehicles, &scene.vehicle_water);
     animal_tick_context animals;
     animals.physics = &scene.physics;
     animals.ocean = &scene.ocean;
@@ -142,7 +143,7 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     animals.resources = scene.character_resources;
     animals.tick = tick;
 
-    const scene_creature_water creature_water(scene.vehicles);
+    const scene_creature_water creature_water(scene.vehicles, &scene.vehicle_water);
     scene_creature_peers creature_peers(session);
     creature_tick_context creatures;
     creatures.physics = &scene.physics;

@@ -5,6 +5,7 @@
 
 #include "bench_allocation_counter.h"
 #include "engine/core/random.h"
+#include "engine/core/spatial/sphere_cell_grid.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/object/character_idle.h"
@@ -33,7 +34,8 @@ void report_tick_share(benchmark::State& state)
 }
 
 // Vehicle bodies as boxes with a flooded hold up to half their height; a point is asked of the
-// bodies whose bounds, grown by 1 m, hold it.
+// bodies whose bounds, grown by 1 m, hold it, found through a cell grid of their spheres as the
+// scene's vehicle water index finds them.
 class box_bodies final : public movable_vehicle_water
 {
 public:
@@ -44,24 +46,28 @@ public:
             const double x = random_float_lcg(seed, 0.0f, 2000.0f);
             const double z = random_float_lcg(seed, 0.0f, 2000.0f);
             boxes.push_back({{x - 10.0, -3.0, z - 5.0}, {x + 10.0, 3.0, z + 5.0}});
+            grid.add({x, 0.0, z}, (boxes.back().max - boxes.back().min).length() * 0.5 + 1.0);
         }
+        grid.build();
     }
 
     bool flooded_at(const vx_vec3d& p, double& level, vx_vec3& velocity) const override
     {
-        for (const vx_aabbd& b : boxes)
-        {
-            if (p.x < b.min.x - 1.0 || p.x > b.max.x + 1.0 || p.y < b.min.y - 1.0 || p.y > b.max.y + 1.0 ||
-                p.z < b.min.z - 1.0 || p.z > b.max.z + 1.0)
-                continue;
-            level = 0.5 * (b.min.y + b.max.y);
-            velocity = {1.0f, 0.0f, 0.0f};
-            return true;
-        }
-        return false;
+        return grid.visit_near(p,
+                               [&](std::uint32_t i)
+                               {
+                                   const vx_aabbd& b = boxes[i];
+                                   if (p.x < b.min.x - 1.0 || p.x > b.max.x + 1.0 || p.y < b.min.y - 1.0 ||
+                                       p.y > b.max.y + 1.0 || p.z < b.min.z - 1.0 || p.z > b.max.z + 1.0)
+                                       return false;
+                                   level = 0.5 * (b.min.y + b.max.y);
+                                   velocity = {1.0f, 0.0f, 0.0f};
+                                   return true;
+                               });
     }
 
     std::vector<vx_aabbd> boxes;
+    sphere_cell_grid grid{64.0};
 };
 
 struct island_fixture

@@ -1,0 +1,66 @@
+#pragma once
+// The loaded vehicles near a point, for the water steps of animals, props and creatures, which ask
+// "which flooded compartment holds this point" thousands of times a tick. Each ready vehicle with
+// bodies is one sphere around its world bounds and its bodies' reach, grown by `margin`, binned
+// by cell; rebuilt once a tick before those steps. A query visits a superset of the vehicles that
+// can hold the point, in the container's order, so each step's exact test and "the first one that
+// holds it" read as a walk over every vehicle would.
+
+#include "engine/core/math/vx_vec_types.h"
+#include "engine/core/spatial/sphere_cell_grid.h"
+#include "world/scene/c_vehicle_local_container.h"
+
+#include <cstdint>
+#include <vector>
+
+class vehicle_water_index
+{
+public:
+    // The most any water step grows a vehicle's bounds or a body's reach by.
+    static constexpr double margin = 1.0;
+
+    void rebuild(const c_vehicle_local_container& vehicles);
+
+    // visit(entry) for the ready vehicles that may hold the point, in the container's order, until
+    // visit returns true; whether it did. A vehicle that left the container since the rebuild is
+    // skipped; one that came is not seen until the next rebuild.
+    template <typename Visit>
+    bool visit_near(const c_vehicle_local_container& vehicles, const vx_vec3d& point, Visit&& visit) const
+    {
+        return m_grid.visit_near(point,
+                                 [&](std::uint32_t i)
+                                 {
+                                     const placed& p = m_placed[i];
+                                     if (p.slot >= vehicles.entries.size() ||
+                                         vehicles.entries.at(p.slot).get() != p.entry)
+                                         return false;
+                                     return visit(*p.entry);
+                                 });
+    }
+
+private:
+    struct placed
+    {
+        const vehicle_local_entry* entry = nullptr;
+        std::uint32_t slot = 0;
+    };
+
+    std::vector<placed> m_placed;
+    sphere_cell_grid m_grid{64.0};
+};
+
+// visit(entry) over the ready vehicles with bodies that may hold the point: through the index when
+// there is one, else over every vehicle, both in the container's order.
+template <typename Visit>
+bool visit_water_vehicles_near(const c_vehicle_local_container& vehicles, const vehicle_water_index* index,
+                               const vx_vec3d& point, Visit&& visit)
+{
+    if (index != nullptr)
+        return index->visit_near(vehicles, point, visit);
+    for (const auto& entry : vehicles.entries)
+    {
+        if (entry && entry->is_ready_with_bodies() && visit(*entry))
+            return true;
+    }
+    return false;
+}
