@@ -182,12 +182,15 @@ TEST(WaterEffects, SparesMadeAtTheStartKeepTheirRoomThroughEverySplash)
 TEST(WaterEffects, TheListIsCappedAndRefusesWhatIsNotFinite)
 {
     c_water_effects effects;
+    // A place that is not finite is refused while the list has room.
+    EXPECT_FALSE(effects.spawn(nullptr, {std::numeric_limits<double>::quiet_NaN(), 0, 0}, 1.0f));
+    EXPECT_FALSE(effects.spawn(nullptr, {0, std::numeric_limits<double>::infinity(), 0}, 1.0f));
+    EXPECT_TRUE(effects.effects.empty());
     std::vector<water_effect_handle> held;
     for (std::uint32_t i = 0; i < c_water_effects::effect_limit; ++i)
         held.push_back(effects.spawn(nullptr, {0, 0, 0}, 0.0f));
     EXPECT_FALSE(effects.spawn(nullptr, {0, 0, 0}, 1.0f));
     EXPECT_EQ(effects.dropped, 1u);
-    EXPECT_FALSE(effects.spawn(nullptr, {std::numeric_limits<double>::quiet_NaN(), 0, 0}, 1.0f));
     // Letting go of every handle empties the list at the next tick.
     held.clear();
     effects.tick();
@@ -233,10 +236,12 @@ TEST(BubbleList, BoxCountsAgeingAndDrawnSize)
     bubble_list list;
     bubble_list_add_box(list, {0, 0, 0}, {0, 0.1f, 0}, 1.0f, {0.2f, 0.2f, 0.2f});
     EXPECT_EQ(list.bubbles.size(), 5u);
+    // A count or a place that is not finite adds nothing while the list has room.
+    bubble_list_add_box(list, {0, 0, 0}, {}, std::numeric_limits<float>::quiet_NaN(), {1, 1, 1});
+    bubble_list_add_box(list, {std::numeric_limits<float>::quiet_NaN(), 0, 0}, {}, 1.0f, {1, 1, 1});
+    EXPECT_EQ(list.bubbles.size(), 5u);
     for (std::uint32_t i = 0; i < 1200; ++i)
         bubble_list_add_box(list, {0, 0, 0}, {}, 1.0f, {1, 1, 1});
-    EXPECT_EQ(list.bubbles.size(), 1024u);
-    bubble_list_add_box(list, {0, 0, 0}, {}, std::numeric_limits<float>::quiet_NaN(), {1, 1, 1});
     EXPECT_EQ(list.bubbles.size(), 1024u);
     // Every bubble lives 15 to 29 ticks; 30 ticks empty the list.
     for (int t = 0; t < 30; ++t)
