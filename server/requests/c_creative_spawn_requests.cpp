@@ -49,7 +49,10 @@ float clamped_size(float size)
     return std::clamp(size, creative_spawn_size_min, creative_spawn_size_max);
 }
 
-bool finite_size(float size) { return std::isfinite(size); }
+bool finite_size(float size)
+{
+    return std::isfinite(size);
+}
 
 } // namespace
 
@@ -103,8 +106,8 @@ bool c_creative_spawn_requests::animal_exists(Match&& match) const
                        [&](std::uint32_t id) { return is_match(m_scene.objects.find_record(id)); });
 }
 
-void c_creative_spawn_requests::spawn_character(const c_network_peer& sender,
-                                                const c_client_to_server_request_debug_spawn_character& request)
+void c_creative_spawn_requests::spawn_character(
+    const c_network_peer& sender, const c_client_to_server_request_debug_spawn_character& request)
 {
     const bool with_item = request.item_type != 0;
     if (with_item && !inventory_item_is_valid(static_cast<std::int32_t>(request.item_type)))
@@ -179,7 +182,8 @@ void c_creative_spawn_requests::spawn_animal(const c_network_peer& sender,
 void c_creative_spawn_requests::spawn_creature(const c_network_peer& sender,
                                                const c_client_to_server_request_spawn_creature& request)
 {
-    if (!creature_kind_is_valid(static_cast<std::int32_t>(std::min<std::uint32_t>(request.kind, 0x7FFFFFFFu))) ||
+    if (!creature_kind_is_valid(
+            static_cast<std::int32_t>(std::min<std::uint32_t>(request.kind, 0x7FFFFFFFu))) ||
         !finite_size(request.size))
     {
         refuse(sender, "a creature spawn", "a kind outside the creature table or a size not finite");
@@ -191,8 +195,8 @@ void c_creative_spawn_requests::spawn_creature(const c_network_peer& sender,
         return;
     }
     note_spawned(spawn_kind_creature,
-                 m_scene.objects.create_creature_record(request.transform, static_cast<std::int32_t>(request.kind),
-                                                        clamped_size(request.size)));
+                 m_scene.objects.create_creature_record(
+                     request.transform, static_cast<std::int32_t>(request.kind), clamped_size(request.size)));
 }
 
 void c_creative_spawn_requests::spawn_fish(const c_network_peer& sender,

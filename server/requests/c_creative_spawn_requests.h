@@ -40,8 +40,10 @@ public:
 
     void spawn_character(const c_network_peer& sender,
                          const c_client_to_server_request_debug_spawn_character& request);
-    void spawn_animal(const c_network_peer& sender, const c_client_to_server_request_debug_spawn_animal& request);
-    void spawn_creature(const c_network_peer& sender, const c_client_to_server_request_spawn_creature& request);
+    void spawn_animal(const c_network_peer& sender,
+                      const c_client_to_server_request_debug_spawn_animal& request);
+    void spawn_creature(const c_network_peer& sender,
+                        const c_client_to_server_request_spawn_creature& request);
     void spawn_fish(const c_network_peer& sender, const c_client_to_server_request_spawn_fish& request);
     void pet_creature(const c_network_peer& sender, const c_client_to_server_request_pet_creature& request);
 

@@ -8,8 +8,10 @@ void c_moderation_requests::set_master_data(c_client_request_handler& handler, c
                                             const c_client_to_server_request_set_master_data& request)
 {
     const std::uint32_t peer_id = sender.peer_id;
-    handler.session().for_each_joined_update([&](c_server_to_client_event_list& events)
-                                             { queue_event_set_master_data(events, {peer_id, request.value}); });
+    handler.session().for_each_joined_update(
+        [&](c_server_to_client_event_list& events) {
+            queue_event_set_master_data(events, {peer_id, request.value});
+        });
 }
 
 void c_moderation_requests::ban_player_id(c_client_request_handler& handler, c_network_peer& sender,
@@ -39,8 +41,9 @@ void c_moderation_requests::ban_player_id(c_client_request_handler& handler, c_n
     (void)save_server_config(config, handler.file_lock(), session.log());
 }
 
-void c_moderation_requests::sync_settings(c_client_request_handler& handler, c_network_peer& sender,
-                                          const c_client_to_server_request_sync_creative_menu_settings& request)
+void c_moderation_requests::sync_settings(
+    c_client_request_handler& handler, c_network_peer& sender,
+    const c_client_to_server_request_sync_creative_menu_settings& request)
 {
     auto settings = request.settings;
     // Only an admin changes the lock, whatever the menu of anyone else sent.

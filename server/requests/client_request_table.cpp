@@ -287,8 +287,7 @@ void handle_purchase_islands_all(c_client_request_handler& handler, c_network_pe
         serve_purchase_islands_all(handler, sender);
 }
 
-template <typename Request,
-          void (c_creative_spawn_requests::*Serve)(const c_network_peer&, const Request&)>
+template <typename Request, void (c_creative_spawn_requests::*Serve)(const c_network_peer&, const Request&)>
 void handle_creative_request(c_client_request_handler& handler, c_network_peer& sender,
                              c_client_to_server_request& request)
 {
@@ -307,12 +306,13 @@ void refuse_with_line(c_client_request_handler& handler, c_network_peer& sender,
 
 void set_island_and_moderation_rows(table_type& table)
 {
-    table[23 - 1].handler = handle_budgeted_request<c_client_to_server_request_purchase_island, serve_purchase_island>;
+    table[23 - 1].handler =
+        handle_budgeted_request<c_client_to_server_request_purchase_island, serve_purchase_island>;
     table[24 - 1].handler = handle_purchase_islands_all;
     table[64 - 1].handler = handle_budgeted_request<c_client_to_server_request_set_master_data,
                                                     c_moderation_requests::set_master_data>;
-    table[69 - 1].handler =
-        handle_budgeted_request<c_client_to_server_request_ban_steam_id, c_moderation_requests::ban_player_id>;
+    table[69 - 1].handler = handle_budgeted_request<c_client_to_server_request_ban_steam_id,
+                                                    c_moderation_requests::ban_player_id>;
     table[70 - 1].handler = handle_budgeted_request<c_client_to_server_request_sync_creative_menu_settings,
                                                     c_moderation_requests::sync_settings>;
     table[34 - 1].handler = handle_creative_request<c_client_to_server_request_debug_spawn_character,

@@ -68,7 +68,8 @@ void serve_purchase_island(c_client_request_handler& handler, c_network_peer& se
     bool free_flag = request.flag;
     if (free_flag && sender.admin_flag == 0 && sender.peer_id != 0)
     {
-        handler.drop_request(sender, "a free island purchase", "only admins buy islands free; charged instead");
+        handler.drop_request(sender, "a free island purchase",
+                             "only admins buy islands free; charged instead");
         free_flag = false;
     }
     if (!tile->is_purchasable)

@@ -109,7 +109,8 @@ vx_mat4d shared_bench_at(std::uint16_t id)
 void fill_budget_message(c_network_message_list& input, std::uint16_t id)
 {
     network_message_list_add_request(input, id);
-    auto& requests = static_cast<c_network_message_client_to_server_request&>(*input.at(input.size() - 1)).requests;
+    auto& requests =
+        static_cast<c_network_message_client_to_server_request&>(*input.at(input.size() - 1)).requests;
     for (int i = 0; i < 2; ++i)
     {
         auto purchase = vx_make_owned<c_client_to_server_request_purchase_island>();
@@ -155,7 +156,8 @@ void BM_SharedGameRequestsAtBudget(benchmark::State& state)
         state.ResumeTiming();
         const std::uint64_t before = bench_allocation_count();
         for (vx_owned_ptr<c_network_message>& message : input)
-            rig->handler.handle_client_request(static_cast<c_network_message_client_to_server_request&>(*message));
+            rig->handler.handle_client_request(
+                static_cast<c_network_message_client_to_server_request&>(*message));
         allocations += bench_allocation_count() - before;
         records += rig->scene.objects.records().size();
     }
@@ -188,7 +190,8 @@ void BM_PurchaseAll(benchmark::State& state)
             .requests.push(vx_make_owned<c_client_to_server_request_purchase_islands_all>());
         state.ResumeTiming();
         const std::uint64_t before = bench_allocation_count();
-        rig->handler.handle_client_request(static_cast<c_network_message_client_to_server_request&>(*input.at(0)));
+        rig->handler.handle_client_request(
+            static_cast<c_network_message_client_to_server_request&>(*input.at(0)));
         allocations += bench_allocation_count() - before;
         state.PauseTiming();
         input.destroy();
@@ -196,7 +199,8 @@ void BM_PurchaseAll(benchmark::State& state)
     }
     events += rig->open_updates();
     state.counters["events_per_tick"] =
-        static_cast<double>(events) / (state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0);
+        static_cast<double>(events) /
+        (state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0);
     state.counters["tiles"] = static_cast<double>(rig->scene.tiles.tiles.size());
     shared_bench_report(state, allocations);
 }

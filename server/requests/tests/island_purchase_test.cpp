@@ -20,7 +20,7 @@ protected:
         return *tile;
     }
     static vx_owned_ptr<c_client_to_server_request_purchase_island> purchase(std::int32_t x, std::int32_t z,
-                                                                            bool free)
+                                                                             bool free)
     {
         auto request = vx_make_owned<c_client_to_server_request_purchase_island>();
         request->tile_x = x;
@@ -54,7 +54,8 @@ TEST_F(IslandPurchase, OneTileAgainstTheMoneyTheFreeFlagAndTheSaleFlag)
         {"a player's free flag is charged", diver_peer, true, 39999, true, false, false, 39999,
          "a free island purchase"},
         // The line of the case above is rate-limited away here.
-        {"a player's free flag with the money pays", diver_peer, true, 50000, true, false, true, 10000, nullptr},
+        {"a player's free flag with the money pays", diver_peer, true, 50000, true, false, true, 10000,
+         nullptr},
         {"an admin's free flag", keeper_peer, true, 5, true, false, true, 5, nullptr},
         {"the server's own free flag", own_peer, true, 5, true, false, true, 5, nullptr},
         {"a tile not for sale, even free", keeper_peer, true, 90000, false, false, false, 90000,
@@ -74,8 +75,9 @@ TEST_F(IslandPurchase, OneTileAgainstTheMoneyTheFreeFlagAndTheSaleFlag)
 
         EXPECT_EQ(tile.purchased, c.bought);
         EXPECT_EQ(money(), c.money_after);
-        const bool listed = std::any_of(scene.tiles.purchased_tiles.begin(), scene.tiles.purchased_tiles.end(),
-                                        [&](const vx_vec2i& cell) { return cell.x == x && cell.y == 3; });
+        const bool listed =
+            std::any_of(scene.tiles.purchased_tiles.begin(), scene.tiles.purchased_tiles.end(),
+                        [&](const vx_vec2i& cell) { return cell.x == x && cell.y == 3; });
         EXPECT_EQ(listed, c.bought);
         const std::size_t events = c.bought ? 1 : 0;
         EXPECT_EQ(sent<c_server_to_client_event_purchase_island>(own_peer).size(), events);

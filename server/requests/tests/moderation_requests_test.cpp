@@ -49,7 +49,8 @@ TEST_F(ModerationRequests, BanByIdRemovesAndListsOnlyPlayersAndOnlyForAdmins)
         SCOPED_TRACE(c.name);
         next_tick();
         send(c.sender, ban(c.id, true));
-        EXPECT_EQ(removals(), c.removes_diver ? std::vector<std::uint16_t>{diver_peer} : std::vector<std::uint16_t>{});
+        EXPECT_EQ(removals(),
+                  c.removes_diver ? std::vector<std::uint16_t>{diver_peer} : std::vector<std::uint16_t>{});
         EXPECT_EQ(listed(config, c.id), c.lists ? 1u : 0u);
         EXPECT_EQ(events_in_tick(), 0u);
     }
@@ -139,8 +140,9 @@ TEST_F(ModerationRequests, ALockedPlayersSettingsAreAnsweredWithTheSettingsInFor
     ASSERT_EQ(events.size(), 1u);
     c_server_to_client_event_list expected;
     queue_creative_menu_settings(expected, game_settings_get());
-    EXPECT_EQ(events[0]->settings,
-              static_cast<const c_server_to_client_event_sync_creative_menu_settings&>(*expected.at(0)).settings);
+    EXPECT_EQ(
+        events[0]->settings,
+        static_cast<const c_server_to_client_event_sync_creative_menu_settings&>(*expected.at(0)).settings);
     EXPECT_FALSE(game_settings_get().infinite_money);
 }
 

@@ -83,8 +83,8 @@ protected:
             << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(identity.id()) << "\"/></admins></server_data>";
         m_server = server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                                             {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_DIR,
-                                             start_limit);
+                                             {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"},
+                                             MV_SOURCE_DIR, start_limit);
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
         admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
@@ -147,7 +147,8 @@ protected:
         }
         return std::nullopt;
     }
-    static void send(c_server_test_client& client, std::function<void(c_client_to_server_request_queue&)> fill)
+    static void send(c_server_test_client& client,
+                     std::function<void(c_client_to_server_request_queue&)> fill)
     {
         client.queue_requests(std::move(fill));
     }
@@ -237,19 +238,24 @@ TEST_F(ServerSharedGameRequests, APlayerWithoutRightsChangesNothingAndAnAdminBuy
              queue_request_weld_drill_rods(requests, vx_mat4d{}, 1, 2, 1, 1);
          });
     ASSERT_TRUE(console_lines("Dropped a free island purchase of peer", 1)) << m_server->output();
-    for (const char* line : {"Dropped request 24 of peer", "Dropped request 36 of peer", "Dropped request 69 of peer",
-                             "Dropped a drill rod weld or cut of peer"})
+    for (const char* line : {"Dropped request 24 of peer", "Dropped request 36 of peer",
+                             "Dropped request 69 of peer", "Dropped a drill rod weld or cut of peer"})
         EXPECT_TRUE(console_lines(line, 1)) << line << "\n" << m_server->output();
     // The player's settings with infinite money on: it is answered with the settings in force.
     std::array<bool, 33> settings{};
     settings[8] = true;
     // Each join told the settings once already.
-    const std::size_t admin_settings = received<c_server_to_client_event_sync_creative_menu_settings>(*admin).size();
-    const std::size_t diver_settings = received<c_server_to_client_event_sync_creative_menu_settings>(*diver).size();
+    const std::size_t admin_settings =
+        received<c_server_to_client_event_sync_creative_menu_settings>(*admin).size();
+    const std::size_t diver_settings =
+        received<c_server_to_client_event_sync_creative_menu_settings>(*diver).size();
     send(*diver, [settings](c_client_to_server_request_queue& requests)
          { queue_request_sync_creative_menu_settings(requests, settings); });
     ASSERT_TRUE(pump_both_until(
-        [&] { return received<c_server_to_client_event_sync_creative_menu_settings>(*diver).size() > diver_settings; }));
+        [&] {
+            return received<c_server_to_client_event_sync_creative_menu_settings>(*diver).size() >
+                   diver_settings;
+        }));
     pump_both_for(quiet_time);
     EXPECT_FALSE(received<c_server_to_client_event_sync_creative_menu_settings>(*diver).back()->settings[8]);
     EXPECT_EQ(received<c_server_to_client_event_sync_creative_menu_settings>(*admin).size(), admin_settings);
@@ -285,7 +291,8 @@ TEST_F(ServerSharedGameRequests, APlayerWithoutRightsChangesNothingAndAnAdminBuy
     }
     send(*admin, [](c_client_to_server_request_queue& requests)
          { requests.push(vx_make_owned<c_client_to_server_request_purchase_islands_all>()); });
-    ASSERT_TRUE(pump_both_until([&] { return islands_told(*admin) == 1 + for_sale && islands_told(*diver) == 1 + for_sale; }))
+    ASSERT_TRUE(pump_both_until(
+        [&] { return islands_told(*admin) == 1 + for_sale && islands_told(*diver) == 1 + for_sale; }))
         << islands_told(*admin) << " of " << 1 + for_sale;
     pump_both_for(quiet_time);
     EXPECT_EQ(islands_told(*diver), 1 + for_sale);
@@ -299,7 +306,7 @@ TEST_F(ServerSharedGameRequests, APlayerWithoutRightsChangesNothingAndAnAdminBuy
              auto creature = vx_make_owned<c_client_to_server_request_spawn_creature>();
              creature->transform = at;
              creature->kind = 5;
-             creature->size = 1.0f;
+             creature->size = 1.75f;
              requests.push(std::move(creature));
              queue_request_debug_spawn_animal(requests, at, 0, 12.0f);
              auto stray = vx_make_owned<c_client_to_server_request_spawn_creature>();
@@ -312,6 +319,9 @@ TEST_F(ServerSharedGameRequests, APlayerWithoutRightsChangesNothingAndAnAdminBuy
     ASSERT_TRUE(save());
     const std::string scene = saved_scene();
     EXPECT_TRUE(holds_cell(scene, *base));
+    // One creature and the large animal with its three young, sizes no wild one has.
+    EXPECT_EQ(count_of(scene, "creature_scale=\"1.75\""), 1u);
+    EXPECT_EQ(count_of(scene, "animal_scale=\"12\""), 1u);
     EXPECT_EQ(scene.find("nan"), std::string::npos);
     EXPECT_EQ(scene.find("inf\""), std::string::npos);
 }
