@@ -78,7 +78,8 @@ void serve_purchase_island(c_client_request_handler& handler, c_network_peer& se
         return;
     }
     const bool free = handler.settings().infinite_money || free_flag;
-    if (!purchase_island_tile(scene->tiles, tile, scene->game_data.currency, free))
+    // The grid's map holds only records of its list: no search of the list is needed.
+    if (!buy_listed_tile(scene->tiles, *tile, scene->game_data.currency, free))
         return;
     tell_purchase(handler, *scene, tile->x, tile->z);
 }

@@ -264,8 +264,7 @@ TEST_F(CreativeSpawns, PettingNeedsALiveCreatureAndTakesTheSendersCharacter)
 
     ASSERT_NE(creature->live_object, nullptr);
     c_scene_object_creature* live = creature->live_object->as_creature();
-    if (live == nullptr)
-        GTEST_SKIP() << "the test world makes no live creatures";
+    ASSERT_NE(live, nullptr);
     auto pet = vx_make_owned<c_client_to_server_request_pet_creature>();
     pet->creature_id = creature->id;
     pet->character_id = 999999;
