@@ -9,6 +9,7 @@
 #include "server/app/server_main.h"
 #include "server/events/c_server_event_application.h"
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_creative_spawn_requests.h"
 #include "server/requests/c_drill_rod_requests.h"
 #include "server/requests/c_object_requests.h"
 #include "server/requests/c_vehicle_requests.h"
@@ -263,12 +264,15 @@ int main(int argc, char** argv)
             auto drill_rods = std::make_shared<c_drill_rod_requests>(
                 static_cast<c_session_hooks_adapter&>(session).session(), scene);
             requests->set_drill_rod_requests(drill_rods.get());
+            auto creative = std::make_shared<c_creative_spawn_requests>(
+                static_cast<c_session_hooks_adapter&>(session).session(), scene);
+            requests->set_creative_spawn_requests(creative.get());
             auto vehicle_requests =
                 std::make_shared<c_vehicle_requests>(scene, state.addons(), requests->budget());
             requests->set_vehicle_requests(vehicle_requests.get());
             requests->set_world(&scene);
             requests->set_all_asleep_flag(state.all_asleep);
-            return [requests, vehicles, tiles, work, objects, drill_rods,
+            return [requests, vehicles, tiles, work, objects, drill_rods, creative,
                     vehicle_requests](c_network_message_client_to_server_request& message)
             { requests->handle_client_request(message); };
         });

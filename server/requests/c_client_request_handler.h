@@ -29,6 +29,7 @@ class c_scene;
 class c_scene_vehicle_component_base;
 class c_object_requests;
 class c_drill_rod_requests;
+class c_creative_spawn_requests;
 class c_vehicle_requests;
 #include <functional>
 #include <string_view>
@@ -160,6 +161,9 @@ public:
     [[nodiscard]] c_object_requests* object_requests() const { return m_object_requests; }
     void set_drill_rod_requests(c_drill_rod_requests* drill_rods) { m_drill_rod_requests = drill_rods; }
     [[nodiscard]] c_drill_rod_requests* drill_rod_requests() const { return m_drill_rod_requests; }
+    // The creative spawns and petting (34 to 37, 100); null until the world is bound.
+    void set_creative_spawn_requests(c_creative_spawn_requests* creative) { m_creative = creative; }
+    [[nodiscard]] c_creative_spawn_requests* creative_spawn_requests() const { return m_creative; }
     void set_vehicle_requests(c_vehicle_requests* vehicles) { m_vehicle_requests = vehicles; }
     [[nodiscard]] c_vehicle_requests* vehicle_requests() const { return m_vehicle_requests; }
 
@@ -173,6 +177,10 @@ public:
     [[nodiscard]] c_network_session& session() { return m_session; }
     [[nodiscard]] c_addon_notifications& addons() { return m_addons; }
     [[nodiscard]] const c_game_settings& settings() const { return m_settings; }
+    // The settings some requests change themselves (request 24's unlock_all_islands).
+    [[nodiscard]] c_game_settings& mutable_settings() { return m_settings; }
+    // What writing server_config.xml takes.
+    [[nodiscard]] vx_fair_mutex& file_lock() { return m_file_lock; }
     // A request dropped for its content: one rate-limited line naming the sender.
     void drop_request(const c_network_peer& sender, const char* what, const char* reason);
     // The one line of a connection's first refused or corrected item slot update (rate-limited
@@ -201,6 +209,7 @@ private:
     c_vehicle_control_access* m_controls = nullptr;
     c_object_requests* m_object_requests = nullptr;
     c_drill_rod_requests* m_drill_rod_requests = nullptr;
+    c_creative_spawn_requests* m_creative = nullptr;
     c_vehicle_requests* m_vehicle_requests = nullptr;
     // Dropped uses of vehicle controls.
     rate_limited_log m_control_drops;

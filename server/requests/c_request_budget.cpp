@@ -4,6 +4,7 @@
 #include "server/session/c_network_peer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace
@@ -154,19 +155,43 @@ bool c_request_budget::take_time_answer(const c_network_peer& sender)
     return true;
 }
 
-bool c_request_budget::take_work_request(const c_network_peer& sender, std::uint32_t type)
+namespace
+{
+
+// The row of the type in the work rows, then the shared-game rows (numbered after them).
+struct work_budget_row
 {
     std::size_t index = 0;
-    while (index < work_request_budgets.size() && work_request_budgets[index].type != type)
+    std::uint32_t limit = 0;
+};
+
+std::optional<work_budget_row> find_work_budget(std::uint32_t type)
+{
+    for (std::size_t i = 0; i < work_request_budgets.size(); ++i)
     {
-        ++index;
+        if (work_request_budgets[i].type == type)
+            return work_budget_row{i, work_request_budgets[i].per_tick};
     }
-    if (index == work_request_budgets.size())
+    for (std::size_t i = 0; i < shared_game_request_budgets.size(); ++i)
+    {
+        if (shared_game_request_budgets[i].type == type)
+            return work_budget_row{work_request_budgets.size() + i, shared_game_request_budgets[i].per_tick};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool c_request_budget::take_work_request(const c_network_peer& sender, std::uint32_t type)
+{
+    const std::optional<work_budget_row> row = find_work_budget(type);
+    if (!row)
     {
         return true;
     }
+    const std::size_t index = row->index;
+    const std::uint32_t limit = row->limit;
     spending& spent = spending_of(sender.peer_id);
-    const std::uint32_t limit = work_request_budgets[index].per_tick;
     if (spent.work_requests[index] < limit)
     {
         ++spent.work_requests[index];

@@ -39,6 +39,19 @@ inline constexpr std::array<work_request_budget, 10> work_request_budgets{{
     // A whole bleed-out drop.
     {76, 11},
 }};
+// Islands, moderation and the creative spawns, counted the same way.
+inline constexpr std::array<work_request_budget, 10> shared_game_request_budgets{{
+    {23, 2},
+    {24, 1},
+    {34, 1},
+    {35, 1},
+    {36, 2},
+    {37, 4},
+    {64, 2},
+    {69, 1},
+    {70, 1},
+    {100, 2},
+}};
 // Thrown, launched and placed objects (flares, glow sticks, bombs, grenades, ore) together.
 inline constexpr std::uint32_t object_spawns_per_tick = 4;
 inline constexpr std::uint32_t projectiles_per_tick = 8;
@@ -137,7 +150,8 @@ private:
         std::uint32_t voice_bytes = 0;
         std::vector<std::uint32_t> vehicle_states{};
         // Per entry of work_request_budgets: requests taken, and one bit per budget hit.
-        std::array<std::uint32_t, work_request_budgets.size()> work_requests{};
+        std::array<std::uint32_t, work_request_budgets.size() + shared_game_request_budgets.size()>
+            work_requests{};
         std::uint32_t work_hit = 0;
         // One bit per e_request_budget hit in this tick.
         std::uint32_t hit = 0;

@@ -1,19 +1,23 @@
 #include "server/requests/client_request_table.h"
 
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_creative_spawn_requests.h"
 #include "server/requests/c_drill_rod_requests.h"
 #include "server/requests/c_environment_requests.h"
 #include "server/requests/c_inventory_requests.h"
+#include "server/requests/c_moderation_requests.h"
 #include "server/requests/c_object_requests.h"
 #include "server/requests/c_presence_requests.h"
 #include "server/requests/c_request_relays.h"
 #include "server/requests/c_request_work.h"
 #include "server/requests/c_vehicle_requests.h"
 #include "server/requests/c_voice_relay.h"
+#include "server/requests/island_purchase.h"
 #include "server/session/c_network_peer.h"
 #include "settings/c_game_settings.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace
 {
@@ -267,6 +271,64 @@ void refuse_drill_rod_request(c_client_request_handler& handler, c_network_peer&
                          "only the server's own oil rigs ask for drill rods");
 }
 
+// Islands, moderation and the creative spawns: each within the sender's budget of its type.
+template <typename Request, void (*Serve)(c_client_request_handler&, c_network_peer&, const Request&)>
+void handle_budgeted_request(c_client_request_handler& handler, c_network_peer& sender,
+                             c_client_to_server_request& request)
+{
+    if (handler.take_work_budget(sender, request.type))
+        Serve(handler, sender, static_cast<Request&>(request));
+}
+
+void handle_purchase_islands_all(c_client_request_handler& handler, c_network_peer& sender,
+                                 c_client_to_server_request& request)
+{
+    if (handler.take_work_budget(sender, request.type))
+        serve_purchase_islands_all(handler, sender);
+}
+
+template <typename Request, void (c_creative_spawn_requests::*Serve)(const c_network_peer&, const Request&)>
+void handle_creative_request(c_client_request_handler& handler, c_network_peer& sender,
+                             c_client_to_server_request& request)
+{
+    c_creative_spawn_requests* creative = handler.creative_spawn_requests();
+    if (creative != nullptr && handler.take_work_budget(sender, request.type))
+        (creative->*Serve)(sender, static_cast<Request&>(request));
+}
+
+// A refused island, moderation or creative request: one line naming the sender and the request.
+void refuse_with_line(c_client_request_handler& handler, c_network_peer& sender,
+                      c_client_to_server_request& request)
+{
+    const std::string what = "request " + std::to_string(request.type);
+    handler.drop_request(sender, what.c_str(), "the sender lacks the right");
+}
+
+void set_island_and_moderation_rows(table_type& table)
+{
+    table[23 - 1].handler =
+        handle_budgeted_request<c_client_to_server_request_purchase_island, serve_purchase_island>;
+    table[24 - 1].handler = handle_purchase_islands_all;
+    table[64 - 1].handler = handle_budgeted_request<c_client_to_server_request_set_master_data,
+                                                    c_moderation_requests::set_master_data>;
+    table[69 - 1].handler = handle_budgeted_request<c_client_to_server_request_ban_steam_id,
+                                                    c_moderation_requests::ban_player_id>;
+    table[70 - 1].handler = handle_budgeted_request<c_client_to_server_request_sync_creative_menu_settings,
+                                                    c_moderation_requests::sync_settings>;
+    table[34 - 1].handler = handle_creative_request<c_client_to_server_request_debug_spawn_character,
+                                                    &c_creative_spawn_requests::spawn_character>;
+    table[35 - 1].handler = handle_creative_request<c_client_to_server_request_debug_spawn_animal,
+                                                    &c_creative_spawn_requests::spawn_animal>;
+    table[36 - 1].handler = handle_creative_request<c_client_to_server_request_spawn_creature,
+                                                    &c_creative_spawn_requests::spawn_creature>;
+    table[37 - 1].handler = handle_creative_request<c_client_to_server_request_spawn_fish,
+                                                    &c_creative_spawn_requests::spawn_fish>;
+    table[100 - 1].handler = handle_creative_request<c_client_to_server_request_pet_creature,
+                                                     &c_creative_spawn_requests::pet_creature>;
+    for (const std::uint32_t type : {24u, 34u, 35u, 36u, 37u, 69u})
+        table[type - 1].refused = refuse_with_line;
+}
+
 table_type make_table()
 {
     table_type table{};
@@ -404,6 +466,7 @@ table_type make_table()
     table[104 - 1].handler = handle_drill_rod_request<c_client_to_server_request_spawn_drill_rod_storage,
                                                       &c_drill_rod_requests::spawn_rod_storage>;
     table[93 - 1].refused = refuse_spawn_ore;
+    set_island_and_moderation_rows(table);
     return table;
 }
 

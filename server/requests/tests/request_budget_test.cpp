@@ -119,11 +119,15 @@ TEST_F(RequestBudget, OneRefusedSettingsChangeIsAnsweredWithoutALogLine)
     EXPECT_EQ(handler.budget().hits(), 0u);
 }
 
-TEST_F(RequestBudget, AdminsSettingsChangeIsNoRefusalAndGetsNoAnswer)
+TEST_F(RequestBudget, AdminsSettingsChangeIsNoRefusalButOneRelayPerTick)
 {
-    send_settings_changes(admin_peer, 3);
-    EXPECT_EQ(count_of(admin_peer, settings_kind), 0u);
+    send_settings_changes(admin_peer, 1);
+    for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+        EXPECT_EQ(count_of(peer, settings_kind), 1u) << peer;
     EXPECT_TRUE(log.text().empty()) << log.text();
+    send_settings_changes(admin_peer, 2);
+    EXPECT_EQ(count_of(plain_peer, settings_kind), 1u);
+    EXPECT_EQ(log_lines_with({"Peer 2 (Keeper)", "requests of type 70"}).size(), 1u) << log.text();
 }
 
 // Chat lines of one sender ("Diver", 5 bytes of name) in one tick, and what every peer gets.
