@@ -83,6 +83,9 @@ void c_game_logic::count_interaction_timers()
 
 void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t action, std::int32_t state)
 {
+    // A dedicated server has no player at its keys.
+    if (m_role.is_dedicated_server)
+        return;
     const applier_character local = applier_find_local_player(m_world);
     if (!local)
         return;

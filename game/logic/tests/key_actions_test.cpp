@@ -319,8 +319,9 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
 
 TEST(KeyActions, ADedicatedServerIgnoresEveryKey)
 {
-    applier_rig rig;
-    rig.add_character(0, 0);
+    // A dedicated server with a local character: a key would act on it if the role let it.
+    applier_rig rig(logic_role{true, true});
+    rig.add_character(0, 2, true);
     for (std::int32_t action = 0; action < 135; ++action)
     {
         for (std::int32_t state : {1, 0})
