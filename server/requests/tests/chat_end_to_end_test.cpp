@@ -131,12 +131,14 @@ protected:
             },
             answer_limit);
     }
-    // Lets both clients take a few hundred milliseconds of updates.
-    void settle()
+    // The diver says a marker and both clients wait for it: the server has then handled everything
+    // the diver sent before it, and both have every line the server sent before it.
+    void pass_marker(const std::string& text)
     {
-        (void)pump_both_until(
-            [start = std::chrono::steady_clock::now()]
-            { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); });
+        diver.say(text);
+        const std::string line = "Diver: " + text;
+        EXPECT_TRUE(pump_both_until([&] { return has_line(admin, line) && has_line(diver, line); }))
+            << "the marker " << text << " did not reach both players";
     }
 
     chat_server& m_server_side;
@@ -218,7 +220,7 @@ TEST_F(ServerChatShared, LineReachesEveryPlayerOnceUnderTheSendersName)
     diver.say("ahoy");
     ASSERT_TRUE(
         pump_both_until([&] { return has_line(admin, "Diver: ahoy") && has_line(diver, "Diver: ahoy"); }));
-    settle();
+    pass_marker("marker");
     for (c_server_test_client* client : {&admin, &diver})
     {
         const std::vector<std::string> lines = server_test::chat_lines(*client);
@@ -251,10 +253,10 @@ TEST_F(ServerChatShared, PlainPlayerCannotKickNorForgeTheAdminsId)
 {
     const std::uint16_t admin_id = admin.session().local_peer_id();
     diver.say("?kick " + std::to_string(admin_id));
-    settle();
+    pass_marker("after the first kick");
     diver.claim_peer_id(admin_id);
     diver.say("?kick " + std::to_string(diver.session().local_peer_id()));
-    settle();
+    pass_marker("after the second kick");
     EXPECT_TRUE(diver.admitted());
     for (const std::string& line : server_test::chat_lines(admin))
     {
