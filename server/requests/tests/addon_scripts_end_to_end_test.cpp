@@ -153,13 +153,17 @@ TEST_F(ServerAddonScripts, ScriptsRunReportToChatAreStoppedWhenEndlessAndReload)
                   "max execution time exceeded (1000ms)"),
               std::string::npos);
 
-    // The server keeps ticking once the loop is stopped (a loop run again each tick would leave about
-    // one update a second; half the rate leaves room for a loaded machine).
-    const std::size_t before = admin.rings().server_updates.size();
-    const auto from = std::chrono::steady_clock::now();
-    (void)admin.pump_until([&] { return std::chrono::steady_clock::now() - from > std::chrono::seconds(5); },
-                           std::chrono::seconds(6));
-    EXPECT_GE(admin.rings().server_updates.size() - before, 150u);
+    // The server keeps ticking once the loop is stopped: 300 more of its ticks come within 30 s (a
+    // loop run again each tick would leave about one tick a second). Counted in the ticks the
+    // server reports, so a loaded machine neither fails nor hides a stall.
+    const auto heard_tick = [&]() -> std::uint64_t
+    {
+        const auto& updates = admin.rings().server_updates;
+        return updates.empty() ? 0 : updates.at(updates.size() - 1)->tick;
+    };
+    const std::uint64_t before = heard_tick();
+    EXPECT_TRUE(admin.pump_until([&] { return heard_tick() >= before + 300; }, std::chrono::seconds(30)))
+        << "the server reached tick " << heard_tick() << " from " << before;
 
     int tick_120 = -1;
     ASSERT_TRUE(wait_for_chat("data/missions/hello: attempt to call a nil value (global 'tick_120_reached')",

@@ -303,9 +303,16 @@ TEST_F(ServerPlayerRelays, AnAnimationStateIsCheckedAndTheLastGoodOneRelayed)
 
 TEST_F(ServerPlayerRelays, WhenBothPlayersSleepTheWorldClockRunsFast)
 {
+    // The server tick of the newest update a client holds.
+    const auto heard_tick = [](c_server_test_client& client) -> std::uint64_t
+    {
+        const auto& updates = client.rings().server_updates;
+        return updates.empty() ? 0 : updates.at(updates.size() - 1)->tick;
+    };
     ASSERT_TRUE(save(*a)) << m_server->output();
     const double before = saved_world_ticks();
-    const auto slept_at = std::chrono::steady_clock::now();
+    const std::uint64_t slept_at = heard_tick(*a);
+    ASSERT_GT(slept_at, 0u);
     a->set_sleep(true);
     b.set_sleep(true);
     const auto told = [](c_server_test_client& client)
@@ -315,11 +322,13 @@ TEST_F(ServerPlayerRelays, WhenBothPlayersSleepTheWorldClockRunsFast)
         return asleep;
     };
     ASSERT_TRUE(pump_both([&] { return told(*a) && told(b); })) << m_server->output();
-    pump_both([] { return false; }, std::chrono::milliseconds(1000));
+    const std::uint64_t told_at = heard_tick(*a);
+    ASSERT_TRUE(pump_both([&] { return heard_tick(*a) >= told_at + 60; })) << m_server->output();
     ASSERT_TRUE(save(*a)) << m_server->output();
-    const double wall_seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - slept_at).count();
-    EXPECT_GT(saved_world_ticks() - before, 10.0 * 60.0 * wall_seconds);
+    // Counted in the server's own ticks, so a loaded machine neither fails nor hides it: the world
+    // clock ran more than ten of its ticks for each server tick since the first save.
+    const double server_ticks = static_cast<double>(heard_tick(*a) - slept_at);
+    EXPECT_GT(saved_world_ticks() - before, 10.0 * server_ticks);
 }
 
 } // namespace
