@@ -1,11 +1,10 @@
 // The real server program: an admin spawns the sensor buoy 100 m north of the locator buoy and
 // saves 5 s and 15 s later. The buoy's sensors read where it floats (height, map position, time
-// of day, level, temperature, the physics sensor's position); the locator buoy's radar finds the
-// buoy about 100 m away. (Its range finder's beam is a line and both buoys ride the waves, so it
-// meets the other mast on some ticks only; the scene suite checks it on a calm sea.) Meanwhile the client
-// hears the locator pulse (event 132) 5 to 7 times a second and the buoy seen by radar (event 145) 45 to 60
-// times a second, never twice in one update. No save holds a number that is not finite, and after a restart
-// on the second save the locator pulses at the same rate.
+// of day, level, temperature, the physics sensor's position); the locator, a station standing fixed
+// on its footing, finds the floating buoy about 100 m away with its range finder and its radar.
+// Meanwhile the client hears the locator pulse (event 132) 5 to 7 times a second and the buoy seen
+// by radar (event 145) 45 to 60 times a second, never twice in one update. No save holds a number
+// that is not finite, and after a restart on the second save the locator pulses at the same rate.
 
 #include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests.h"
@@ -206,6 +205,11 @@ TEST_F(ServerSensorBuoys, TheBuoysSenseTheWorldAndEachOther)
     const double apart = (at - from).length();
     const std::string radar = component(1, "locator_buoy.xml", "sensor_radar");
     EXPECT_NEAR(sensor_buoys_value(radar, "output_float_1"), apart, 3.0) << radar;
+    // The locator stands fixed on its footing; its range finder meets the floating buoy's mast.
+    const std::string laser = component(1, "locator_buoy.xml", "sensor_laser_distance");
+    RecordProperty("laser_range_m", std::to_string(sensor_buoys_value(laser, "output_float_1")));
+    RecordProperty("buoys_apart_m", std::to_string(apart));
+    EXPECT_NEAR(sensor_buoys_value(laser, "output_float_1"), apart, 1.0) << laser;
 
     // Per second of game time: the locator's pulses and the radar's sightings of the buoy.
     const double seconds = static_cast<double>(last_tick - first_tick + 1) / 60.0;
