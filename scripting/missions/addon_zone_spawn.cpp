@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
 #include "scripting/addon_files.h"
+#include "world/characters/c_character_inventory.h"
 #include "world/characters/creature_kind.h"
 #include "world/characters/creatures/creature_definition_values.h"
 #include "world/objects/c_object_record.h"
@@ -20,9 +21,6 @@
 
 namespace
 {
-
-// The inventory slot that holds a character's outfit.
-constexpr std::uint32_t outfit_slot = 10;
 
 struct spawn_step
 {
@@ -95,14 +93,12 @@ void give_special_outfit(c_object_record& record, std::int32_t item)
     if (item == 0 || !inventory_item_is_valid(item) ||
         inventory_item_get_definition(item).category != item_category_outfit)
         return;
-    const inventory_item_info& info = inventory_item_get_definition(item);
-    c_inventory_slot slot = c_inventory_slot::construct_item(item);
-    slot.uses = info.max_uses;
-    slot.oxygen = info.max_charge;
+    c_inventory_slot slot;
+    set_full_item(slot, item);
     const float hue = static_cast<float>(random_next() % 32768u) / 32767.0f;
     const float saturation = static_cast<float>(random_next() % 32768u) / 32767.0f;
     slot.color = vx_color_from_hsv(hue, saturation, 1.0f);
-    record.set_inventory_slot(outfit_slot, slot);
+    record.set_inventory_slot(c_character_inventory::outfit_slot, slot);
 }
 
 bool spawn_character(spawn_step& step)
