@@ -64,7 +64,8 @@ private:
 // Components of kinds 0, 5, 7 and 10 with a parent take the vehicle their location spawned for
 // the parent component. A fire whose parent spawned no vehicle is attached to none.
 void link_parents(const c_mission_location_descriptor& location,
-                  vx_ring_array<vx_owned_ptr<addon_zone_record>>& local, vx_ring_array<addon_zone_record*>& zones)
+                  vx_ring_array<vx_owned_ptr<addon_zone_record>>& local,
+                  vx_ring_array<addon_zone_record*>& zones)
 {
     const spawned_index local_index(local);
     const spawned_index zone_index(zones);

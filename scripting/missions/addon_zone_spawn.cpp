@@ -36,10 +36,10 @@ void write_line(const spawn_step& step, const std::string& what)
 {
     if (step.services.log == nullptr)
         return;
-    (void)step.services.log->write("addon_location", "Add-on \"" + std::string(step.services.addon_path) +
-                                                         "\" location " + std::to_string(step.services.location_id) +
-                                                         " component " + std::to_string(step.component.id) + ": " +
-                                                         what);
+    (void)step.services.log->write("addon_location",
+                                   "Add-on \"" + std::string(step.services.addon_path) + "\" location " +
+                                       std::to_string(step.services.location_id) + " component " +
+                                       std::to_string(step.component.id) + ": " + what);
 }
 
 // The record already live for this zone, or null.
@@ -55,6 +55,8 @@ void mark_new_record(spawn_step& step, c_object_record& record)
     record.bounds = step.component.spawn_bounds;
     record.network_name = step.component.display_name;
     record.parent_mission_path = vx_string(step.services.addon_path);
+    // A location component: the census of script spawns passes it over.
+    record.parent_mission_component_id = static_cast<std::int32_t>(step.component.id);
     step.object = &record;
 }
 
@@ -81,8 +83,15 @@ bool spawn_object(spawn_step& step)
 {
     if (live_or_null(step) != nullptr)
         return true;
+    const std::int32_t kind = step.component.dynamic_object_type;
+    if (!addon_object_kind_is_placeable(kind))
+    {
+        write_line(step,
+                   "object kind " + std::to_string(kind) + " is no kind the editor places; not spawned");
+        return false;
+    }
     mark_new_record(step, step.services.objects.create_object_record(
-                              step.zone.transform, static_cast<e_dynamic_object_type>(step.component.dynamic_object_type)));
+                              step.zone.transform, static_cast<e_dynamic_object_type>(kind)));
     return true;
 }
 
@@ -134,13 +143,15 @@ bool spawn_flare(spawn_step& step)
 // A fire is always made anew, also when one is live.
 bool spawn_fire(spawn_step& step)
 {
-    c_object_record& record = step.services.objects.create_object_record(step.zone.transform, dynamic_object_type_fire);
+    c_object_record& record =
+        step.services.objects.create_object_record(step.zone.transform, dynamic_object_type_fire);
     mark_new_record(step, record);
     const addon_component_record& component = step.component;
     record.fire_size = std::isfinite(component.zone_radius) ? component.zone_radius : 0.0f;
     record.is_fire_lit = component.is_fire_lit;
     record.is_explosion = component.is_explosion;
-    record.explosion_magnitude = std::isfinite(component.explosion_magnitude) ? component.explosion_magnitude : 0.0f;
+    record.explosion_magnitude =
+        std::isfinite(component.explosion_magnitude) ? component.explosion_magnitude : 0.0f;
     record.fire_vehicle_parent_id = static_cast<std::int32_t>(component.vehicle_parent_id);
     record.parent_relative_transform = step.zone.parent_relative_transform;
     return true;
@@ -150,7 +161,8 @@ bool spawn_loot(spawn_step& step)
 {
     if (live_or_null(step) != nullptr)
         return true;
-    c_object_record& record = step.services.objects.create_object_record(step.zone.transform, dynamic_object_type_loot);
+    c_object_record& record =
+        step.services.objects.create_object_record(step.zone.transform, dynamic_object_type_loot);
     mark_new_record(step, record);
     record.loot_type = step.component.loot_type;
     return true;
@@ -161,7 +173,8 @@ bool spawn_animal(spawn_step& step)
     if (live_or_null(step) != nullptr)
         return true;
     const addon_animal_kind animal = addon_animal_kind_of(step.component.animal_type);
-    c_object_record* record = step.services.objects.create_animal_record(step.zone.transform, animal.kind, animal.size);
+    c_object_record* record =
+        step.services.objects.create_animal_record(step.zone.transform, animal.kind, animal.size);
     if (record == nullptr)
         return false;
     mark_new_record(step, *record);
@@ -211,6 +224,7 @@ void apply_vehicle_settings(vehicle_registry_record& vehicle, const addon_zone_r
     vehicle.edit_grid_id = vx_string("any_workbench");
     vehicle.addon_tags = zone.tags;
     vehicle.parent_mission_path = vx_string(addon_path);
+    vehicle.parent_mission_component_id = static_cast<std::int32_t>(component.id);
     if (component.vehicle_is_transponder_active)
     {
         vehicle_transponder& transponder = vehicle.transponders.emplace_back();
@@ -230,16 +244,17 @@ bool spawn_vehicle(spawn_step& step)
     }
     const addon_component_record& component = step.component;
     const std::string_view file = component.vehicle_file_name.view();
-    if (const char* refusal =
-            addon_vehicle_file_refusal(step.services.file_lock, step.services.addon_path, component.vehicle_file_store, file))
+    if (const char* refusal = addon_vehicle_file_refusal(step.services.file_lock, step.services.addon_path,
+                                                         component.vehicle_file_store, file))
     {
         write_line(step, "vehicle file \"" + std::string(file) + "\" " + refusal + "; not spawned");
         return false;
     }
     const std::int32_t store = component.vehicle_file_store;
     vehicle_registry_record* vehicle = step.services.vehicles.add_vehicle_file(
-        step.services.file_lock, component.vehicle_file_name, step.zone.transform, static_cast<std::uint8_t>(store),
-        step.services.log, {"add-on location", "add-on " + std::string(step.services.addon_path)});
+        step.services.file_lock, component.vehicle_file_name, step.zone.transform,
+        static_cast<std::uint8_t>(store), step.services.log,
+        {"add-on location", "add-on " + std::string(step.services.addon_path)});
     if (vehicle == nullptr)
         return false;
     apply_vehicle_settings(*vehicle, step.zone, component, step.services.addon_path);
@@ -290,12 +305,18 @@ const char* addon_vehicle_file_refusal(vx_fair_mutex& lock, std::string_view fol
     const vx_string file = addon_path_slashes(file_path);
     const vx_string folder = addon_path_slashes(folder_path);
     const std::string_view inside = file.view();
-    if (folder.is_empty() || inside.size() <= folder.length() + 1 || inside.substr(0, folder.length()) != folder.view() ||
-        inside[folder.length()] != '/')
+    if (folder.is_empty() || inside.size() <= folder.length() + 1 ||
+        inside.substr(0, folder.length()) != folder.view() || inside[folder.length()] != '/')
         return "is outside the add-on's folder";
     if (addon_file_is_link(lock, store, file))
         return "is a link";
     return nullptr;
+}
+
+bool addon_object_kind_is_placeable(std::int32_t kind)
+{
+    return kind == 2 || kind == 4 || kind == 5 || (kind >= 9 && kind <= 11) || (kind >= 13 && kind <= 23) ||
+           (kind >= 25 && kind <= 56);
 }
 
 addon_animal_kind addon_animal_kind_of(std::int32_t descriptor)
@@ -362,7 +383,7 @@ e_addon_zone_spawn addon_zone_record_spawn_component(addon_zone_record& zone,
         id = zone.dynamic_object_id;
     }
     if (services.operators != nullptr)
-        services.operators->notify_addon_component_spawned(services.platform, id, zone.display_name,
-                                                           component.component_type, report_value, addon_index);
+        services.operators->notify_addon_component_spawned(
+            services.platform, id, zone.display_name, component.component_type, report_value, addon_index);
     return e_addon_zone_spawn::reported;
 }

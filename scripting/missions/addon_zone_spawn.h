@@ -75,6 +75,10 @@ e_addon_zone_spawn addon_zone_record_spawn_component(addon_zone_record& zone,
 [[nodiscard]] const char* addon_vehicle_file_refusal(vx_fair_mutex& lock, std::string_view folder_path,
                                                      std::int32_t store, std::string_view file_path);
 
+// Whether an object component's kind is one the mission editor offers (2, 4, 5, 9 to 11, 13 to 23,
+// 25 to 56); another kind spawns nothing, with a line.
+[[nodiscard]] bool addon_object_kind_is_placeable(std::int32_t kind);
+
 // The animal record an animal component makes: 0 and 4 a shark (size 1 and 11), 1 a whale, 5 a
 // kraken, any other kind 3 at size 1.
 struct addon_animal_kind

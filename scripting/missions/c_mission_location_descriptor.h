@@ -52,5 +52,6 @@ public:
 };
 
 // Orders hits by distance, nearest first; equal distances compare equal.
-[[nodiscard]] e_sort_compare_result compare_component_hits(const c_mission_location_descriptor::component_hit_data& a,
-                                                           const c_mission_location_descriptor::component_hit_data& b);
+[[nodiscard]] e_sort_compare_result
+compare_component_hits(const c_mission_location_descriptor::component_hit_data& a,
+                       const c_mission_location_descriptor::component_hit_data& b);

@@ -64,8 +64,16 @@ protected:
 
     addon_zone_spawn_services services()
     {
-        return {scene->objects, scene->vehicle_registry, lock, &scene->tiles, lines.get(), &reports, nullptr,
-                "data/missions/env", 4, 3};
+        return {scene->objects,
+                scene->vehicle_registry,
+                lock,
+                &scene->tiles,
+                lines.get(),
+                &reports,
+                nullptr,
+                "data/missions/env",
+                4,
+                3};
     }
 
     // Spawns the component into a new record with the apply-base flag and the given base.
@@ -116,7 +124,8 @@ TEST_F(AddonZoneSpawn, TheZoneStandsAtItsOffsetUnderTheBase)
         zone_component.zone_type = mission_zone_radius;
         addon_zone_record zone;
         addon_zone_record_init(zone);
-        EXPECT_EQ(spawn(zone, zone_component, at(100.0, 0.0, 200.0), c.apply_base), e_addon_zone_spawn::reported);
+        EXPECT_EQ(spawn(zone, zone_component, at(100.0, 0.0, 200.0), c.apply_base),
+                  e_addon_zone_spawn::reported);
         EXPECT_EQ(zone.spawn_position_world, c.expected);
         EXPECT_EQ(zone.transform.translation(), c.expected);
         EXPECT_EQ(zone.zone_box.max, (vx_vec3d{5.0, 2.5, 2.5}));
@@ -194,7 +203,32 @@ TEST_F(AddonZoneSpawn, EachObjectKindMakesItsRecordMarkedAsTheAddonsMission)
         EXPECT_EQ(record->parent_mission_path.view(), "data/missions/env");
         EXPECT_EQ(record->network_name.view(), "thing");
         EXPECT_EQ(record->bounds.max, (vx_vec3d{1.0, 1.0, 1.0}));
-        EXPECT_EQ(reports.reports.back(), std::to_string(record->id) + " thing " + std::to_string(c.kind) + " 4 2");
+        EXPECT_EQ(reports.reports.back(),
+                  std::to_string(record->id) + " thing " + std::to_string(c.kind) + " 4 2");
+    }
+}
+
+TEST_F(AddonZoneSpawn, AnObjectOfAKindTheEditorDoesNotOfferSpawnsNothing)
+{
+    struct object_kind_case
+    {
+        std::int32_t kind;
+        bool spawns;
+    };
+    for (const object_kind_case& c :
+         {object_kind_case{2, true}, object_kind_case{56, true}, object_kind_case{0, false},
+          object_kind_case{1, false}, object_kind_case{24, false}, object_kind_case{58, false},
+          object_kind_case{-3, false}})
+    {
+        SCOPED_TRACE(c.kind);
+        console.lines.clear();
+        addon_component_record component = component_of(addon_component_object);
+        component.dynamic_object_type = c.kind;
+        addon_zone_record zone;
+        addon_zone_record_init(zone);
+        EXPECT_EQ(spawn(zone, component) == e_addon_zone_spawn::reported, c.spawns);
+        EXPECT_EQ(zone.dynamic_object_id != 0, c.spawns);
+        EXPECT_EQ(console.lines.size(), c.spawns ? 0u : 1u);
     }
 }
 
@@ -298,7 +332,8 @@ TEST_F(AddonZoneSpawn, ACreatureStandsOnItsLegsAndAnUnknownKindSpawnsNothing)
         addon_zone_record zone;
         addon_zone_record_init(zone);
         (void)spawn(zone, component, at(0.0, 2.0, 0.0));
-        const creature_definition_values values = creature_definition_values_of(*creature_definition_find(kind));
+        const creature_definition_values values =
+            creature_definition_values_of(*creature_definition_find(kind));
         const c_object_record* record = scene->objects.find_record(zone.dynamic_object_id);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->creature_type, kind);
@@ -317,8 +352,9 @@ TEST_F(AddonZoneSpawn, ACreatureStandsOnItsLegsAndAnUnknownKindSpawnsNothing)
     }
     EXPECT_EQ(reports.reports.size(), before);
     ASSERT_EQ(console.lines.size(), 2u);
-    EXPECT_EQ(console.lines[0], "Add-on \"data/missions/env\" location 3 component 9: creature kind 105 is outside "
-                                "0 to 104; not spawned\n");
+    EXPECT_EQ(console.lines[0],
+              "Add-on \"data/missions/env\" location 3 component 9: creature kind 105 is outside "
+              "0 to 104; not spawned\n");
 }
 
 TEST_F(AddonZoneSpawn, FlareLootAndButtonTakeTheirSettings)
@@ -423,7 +459,9 @@ TEST_F(AddonZoneSpawn, AVehicleFileOutsideItsAddonsFolderSpawnsNothing)
             continue;
         EXPECT_EQ(zone.global_vehicle_id, 0u);
         ASSERT_EQ(console.lines.size(), 1u);
-        EXPECT_EQ(console.lines[0].rfind("Add-on \"data/missions/env\" location 3 component 12: vehicle file", 0), 0u)
+        EXPECT_EQ(
+            console.lines[0].rfind("Add-on \"data/missions/env\" location 3 component 12: vehicle file", 0),
+            0u)
             << console.lines[0];
     }
 }

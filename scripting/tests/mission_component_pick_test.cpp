@@ -16,7 +16,8 @@ namespace
 addon_component_record& add_component(c_mission_location_descriptor& location, e_mission_component_type kind,
                                       std::uint32_t id, const vx_vec3& at, const vx_aabbd& bounds)
 {
-    addon_component_record& component = *location.components.push_back(vx_make_owned<addon_component_record>());
+    addon_component_record& component =
+        *location.components.push_back(vx_make_owned<addon_component_record>());
     component.component_type = kind;
     component.id = id;
     component.spawn_transform.set_translation(at);
@@ -58,7 +59,8 @@ TEST(MissionComponentPick, HitsComeNearestFirstWithBoxesOrderedPerAxis)
                   vx_aabbd({1.0, 1.0, 1.0}, {-1.0, -1.0, -1.0}));
     add_component(location, addon_component_object, 2, {-10.0f, 0.0f, 0.0f},
                   vx_aabbd({-1.0, -1.0, -1.0}, {1.0, 1.0, 1.0}));
-    add_component(location, addon_component_fire, 4, {0.0f, 5.0f, 0.0f}, vx_aabbd({-1.0, -1.0, -1.0}, {1.0, 1.0, 1.0}));
+    add_component(location, addon_component_fire, 4, {0.0f, 5.0f, 0.0f},
+                  vx_aabbd({-1.0, -1.0, -1.0}, {1.0, 1.0, 1.0}));
     vx_ring_array<c_mission_location_descriptor::component_hit_data> hits;
     // Leftovers of an earlier pick go first.
     hits.emplace_back().component_id = 99;
@@ -102,8 +104,9 @@ TEST(MissionComponentSpawnTransform, TheOffsetTurnsWithTheComponent)
     component.spawn_transform.set_translation({10.0f, 1.0f, 0.0f});
     component.spawn_local_offset = {1.0f, 0.0f, 0.0f};
     const vx_mat4d placed = component.get_spawn_transform();
-    const vx_vec3d expected = vx_vec3d{10.0, 1.0, 0.0} +
-                              vx_mat4d_from_mat4(component.spawn_transform).transform_direction({1.0, 0.0, 0.0});
+    const vx_vec3d expected =
+        vx_vec3d{10.0, 1.0, 0.0} +
+        vx_mat4d_from_mat4(component.spawn_transform).transform_direction({1.0, 0.0, 0.0});
     EXPECT_NEAR(placed.translation().x, expected.x, 1e-6);
     EXPECT_NEAR(placed.translation().z, expected.z, 1e-6);
     EXPECT_NEAR(std::abs(placed.translation().z), 1.0, 1e-6);

@@ -297,7 +297,8 @@ TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
     EXPECT_TRUE(exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml.bin")) ||
                 exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml")));
     ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_NE(console.lines[0].find("\"../env\" location 1 component 4"), std::string::npos) << console.lines[0];
+    EXPECT_NE(console.lines[0].find("\"../env\" location 1 component 4"), std::string::npos)
+        << console.lines[0];
 }
 
 TEST_F(AddonLocations, AVehicleComponentsSettingsReachItsRegistryRecord)

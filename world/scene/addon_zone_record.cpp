@@ -162,8 +162,8 @@ void addon_zone_record::set_tags(std::string_view text)
             tags_cut = true;
             break;
         }
-        tag_list.push_back(vx_string(text.substr(start, comma == std::string_view::npos ? text.size() - start
-                                                                                          : comma - start)));
+        tag_list.push_back(vx_string(
+            text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start)));
         if (comma == std::string_view::npos)
             break;
         start = comma + 1;
@@ -172,7 +172,8 @@ void addon_zone_record::set_tags(std::string_view text)
 
 bool addon_zone_record::has_tag(std::string_view tag) const
 {
-    return std::any_of(tag_list.begin(), tag_list.end(), [tag](const vx_string& own) { return own.view() == tag; });
+    return std::any_of(tag_list.begin(), tag_list.end(),
+                       [tag](const vx_string& own) { return own.view() == tag; });
 }
 
 void addon_zone_record::relink(c_object_registry& objects, const vehicle_registry& vehicles)

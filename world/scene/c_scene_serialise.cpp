@@ -81,7 +81,8 @@ void report_read_zones(vx_log_output* log, std::uint32_t dropped, std::uint32_t 
 void c_scene::serialise_addon_zones(vx_archive& archive, vx_xml_node* node)
 {
     serialise_cargo_zone_list(archive, node, addon_zones,
-                              [&](addon_zone_record& zone, vx_xml_node* item) { zone.serialise(archive, item); });
+                              [&](addon_zone_record& zone, vx_xml_node* item)
+                              { zone.serialise(archive, item); });
     if (!archive.is_writing())
     {
         std::uint32_t dropped = 0;

@@ -185,7 +185,8 @@ void forget_zone_vehicle(const streaming_context& context, const vehicle_registr
         return;
     for (vx_owned_ptr<addon_zone_record>& zone : *context.zones)
     {
-        if (zone->parent_vehicle == &record || (zone->parent_vehicle == nullptr && zone->vehicle_parent_id == record.id))
+        if (zone->parent_vehicle == &record ||
+            (zone->parent_vehicle == nullptr && zone->vehicle_parent_id == record.id))
         {
             (void)zone->get_world_transform();
             zone->parent_vehicle = nullptr;

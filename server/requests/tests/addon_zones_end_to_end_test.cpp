@@ -58,7 +58,8 @@ std::string vehicles_of(const std::string& scene)
 {
     const std::size_t from = scene.find("<vehicle_data>");
     const std::size_t to = scene.find("</vehicle_data>");
-    return from == std::string::npos || to == std::string::npos ? std::string() : scene.substr(from, to - from);
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : scene.substr(from, to - from);
 }
 
 // The "cargo" element's text.
@@ -66,7 +67,8 @@ std::string cargo_of(const std::string& scene)
 {
     const std::size_t from = scene.find("<cargo>");
     const std::size_t to = scene.find("</cargo>");
-    return from == std::string::npos || to == std::string::npos ? std::string() : scene.substr(from, to - from);
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : scene.substr(from, to - from);
 }
 
 class ServerAddonZones : public server_test::vehicle_end_to_end_server
@@ -80,10 +82,12 @@ protected:
     {
         open_folder("mv_server_addon_zones_");
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(player.player_id()) << "\"/><id value=\""
-            << static_cast<std::int64_t>(again.player_id()) << "\"/></admins><playlists><path path=\"rom/data/missions/"
-            << addon << "\"/></playlists></server_data>";
+            << static_cast<std::int64_t>(again.player_id())
+            << "\"/></admins><playlists><path path=\"rom/data/missions/" << addon
+            << "\"/></playlists></server_data>";
         start();
         ASSERT_NO_FATAL_FAILURE(join(player, "Keeper"));
     }
@@ -114,7 +118,8 @@ std::map<int, std::string> zones_by_type(const std::string& scene)
 {
     std::map<int, std::string> zones;
     for (const std::string& zone : elements(cargo_of(scene), "zone"))
-        zones[std::stoi(attribute(zone, "component_type").empty() ? "0" : attribute(zone, "component_type"))] = zone;
+        zones[std::stoi(
+            attribute(zone, "component_type").empty() ? "0" : attribute(zone, "component_type"))] = zone;
     return zones;
 }
 
@@ -167,7 +172,8 @@ TEST_F(ServerAddonZones, ANewWorldSavesTheLocationsZonesRaftAndObjectsAndARestar
     EXPECT_NE(attribute(raft, "player_created"), "true");
     EXPECT_EQ(attribute(raft, "is_mission"), "true");
     // One transponder, transmitting (the default, left out).
-    EXPECT_EQ(elements(raft, "transponder").size() + (raft.find("<transponder/>") != std::string::npos ? 1 : 0), 1u)
+    EXPECT_EQ(
+        elements(raft, "transponder").size() + (raft.find("<transponder/>") != std::string::npos ? 1 : 0), 1u)
         << raft;
     EXPECT_EQ(raft.find("is_transmitting=\"false\""), std::string::npos) << raft;
 

@@ -111,12 +111,12 @@ TEST(AddonZoneRecordSave, TheXmlFormNamesEachKeyAndAnEmptyTagKeepsItsPlace)
 {
     addon_zone_record zone = full_record();
     const std::string text = write_xml(zone_body(zone));
-    for (const char* key : {"unique_id=\"41\"", "component_type=\"10\"", "vehicle_parent_id=\"7\"",
-                            "display_name=\"Quay\"", "tags=\"oil,,fish\"", "<spawn_position_world",
-                            "<parent_relative_transform", "<transform", "zone_type=\"2\"", "<zone_box",
-                            "zone_radius=\"12.5\"", "dynamic_object_id=\"9\"", "global_vehicle_id=\"11\"",
-                            "vehicle_button_name=\"horn\"", "<vehicle_button_position",
-                            "<cargo_zone_import_cargo_type_string", "show_zone_on_map=\"true\""})
+    for (const char* key :
+         {"unique_id=\"41\"", "component_type=\"10\"", "vehicle_parent_id=\"7\"", "display_name=\"Quay\"",
+          "tags=\"oil,,fish\"", "<spawn_position_world", "<parent_relative_transform", "<transform",
+          "zone_type=\"2\"", "<zone_box", "zone_radius=\"12.5\"", "dynamic_object_id=\"9\"",
+          "global_vehicle_id=\"11\"", "vehicle_button_name=\"horn\"", "<vehicle_button_position",
+          "<cargo_zone_import_cargo_type_string", "show_zone_on_map=\"true\""})
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
     // Three "s" entries, the middle one empty.
     std::size_t entries = 0;
@@ -157,7 +157,8 @@ TEST(AddonZoneRecordSave, ValuesNoWorldMayHoldReadTheirDefaults)
         {"radius", "<zone zone_radius=\"nan\"/>",
          [](const addon_zone_record& z) { EXPECT_EQ(z.zone_radius, 0.0f); }},
         {"box order and non-finite",
-         "<zone><zone_box><min x=\"4\" y=\"nan\" z=\"-1\"/><max x=\"-4\" y=\"2\" z=\"inf\"/></zone_box></zone>",
+         "<zone><zone_box><min x=\"4\" y=\"nan\" z=\"-1\"/><max x=\"-4\" y=\"2\" "
+         "z=\"inf\"/></zone_box></zone>",
          [](const addon_zone_record& z)
          {
              EXPECT_EQ(z.zone_box.min, (vx_vec3d{-4.0, 0.0, -1.0}));
@@ -220,7 +221,8 @@ TEST(AddonZoneRecordTags, SplitKeepsEmptyPiecesAndCutsAtItsLimits)
 
 TEST(AddonZoneRecordTags, ASaveWithTooManyOrTooLongTagsIsCutOnReading)
 {
-    std::string element = "<zone tags=\"" + std::string(5000, 'y') + "\"><cargo_zone_import_cargo_type_string>";
+    std::string element =
+        "<zone tags=\"" + std::string(5000, 'y') + "\"><cargo_zone_import_cargo_type_string>";
     for (int i = 0; i < 300; ++i)
         element += "<s value=\"" + std::string(i == 0 ? 5000 : 1, 'z') + "\"/>";
     element += "</cargo_zone_import_cargo_type_string></zone>";
@@ -257,9 +259,11 @@ protected:
         scene = std::make_unique<c_scene>(c_scene::without_workers);
         vehicle_registry_record& raft = scene->vehicle_registry.add_record(translated(50.0, 0.0, 60.0));
         raft_id = raft.id;
-        c_object_record& crate = scene->objects.create_object_record(translated(1.0, 2.0, 3.0), dynamic_object_type_crate);
+        c_object_record& crate =
+            scene->objects.create_object_record(translated(1.0, 2.0, 3.0), dynamic_object_type_crate);
         crate_id = crate.id;
-        c_object_record& fire = scene->objects.create_object_record(translated(4.0, 0.0, 4.0), dynamic_object_type_fire);
+        c_object_record& fire =
+            scene->objects.create_object_record(translated(4.0, 0.0, 4.0), dynamic_object_type_fire);
         fire_id = fire.id;
 
         addon_zone_record& zone = add_zone(*scene, addon_zone_kind_zone);
@@ -287,7 +291,8 @@ TEST_F(AddonZonesInTheSave, ReadingRelinksObjectsVehiclesParentsAndFireParents)
     for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
     {
         SCOPED_TRACE(mode == e_archive_mode::xml ? "xml" : "binary");
-        const std::vector<std::uint8_t> bytes = write_archive(mode, scene_body(*scene), e_binary_format::snapshot);
+        const std::vector<std::uint8_t> bytes =
+            write_archive(mode, scene_body(*scene), e_binary_format::snapshot);
         auto back = std::make_unique<c_scene>(c_scene::without_workers);
         read_archive(mode, bytes, scene_body(*back), e_binary_format::snapshot);
         ASSERT_EQ(back->addon_zones.size(), 5u);
@@ -388,20 +393,23 @@ std::vector<std::string> present_keys(lua_State* state, const std::vector<const 
 
 TEST(AddonZoneRecordScriptTable, ZonesAndCargoZonesAloneCarryTheirShape)
 {
-    const std::vector<const char*> keys{"name",      "transform",         "size",
-                                        "radius",    "type",              "parent_vehicle_id",
-                                        "tags_full", "parent_relative_transform", "tags"};
-    const std::vector<std::string> shaped{"name", "transform", "size", "radius", "type",
-                                          "parent_vehicle_id", "tags_full", "parent_relative_transform", "tags"};
-    const std::vector<std::string> plain{"name", "transform", "parent_vehicle_id", "tags_full",
-                                         "parent_relative_transform", "tags"};
+    const std::vector<const char*> keys{"name", "transform",         "size",      "radius",
+                                        "type", "parent_vehicle_id", "tags_full", "parent_relative_transform",
+                                        "tags"};
+    const std::vector<std::string> shaped{
+        "name", "transform",         "size",      "radius",
+        "type", "parent_vehicle_id", "tags_full", "parent_relative_transform",
+        "tags"};
+    const std::vector<std::string> plain{
+        "name", "transform", "parent_vehicle_id", "tags_full", "parent_relative_transform", "tags"};
     struct kind_case
     {
         std::int32_t kind;
         const std::vector<std::string>* expected;
     };
-    for (const kind_case& c : {kind_case{addon_zone_kind_zone, &shaped}, kind_case{addon_zone_kind_cargo_zone, &shaped},
-                               kind_case{addon_zone_kind_object, &plain}, kind_case{addon_zone_kind_button, &plain}})
+    for (const kind_case& c :
+         {kind_case{addon_zone_kind_zone, &shaped}, kind_case{addon_zone_kind_cargo_zone, &shaped},
+          kind_case{addon_zone_kind_object, &plain}, kind_case{addon_zone_kind_button, &plain}})
     {
         SCOPED_TRACE(c.kind);
         std::unique_ptr<lua_State, lua_state_deleter> state(luaL_newstate());
