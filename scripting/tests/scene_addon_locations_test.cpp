@@ -433,6 +433,21 @@ TEST_F(AddonLocations, ANewWorldKeepsZonesAndCargoZonesButNoButtonInItsZoneList)
     EXPECT_EQ(scene->addon_zones.at(1)->component_type, addon_component_cargo_zone);
 }
 
+TEST_F(AddonLocations, AFullZoneListTakesNoMoreZonesAndSaysSoOncePerPlacement)
+{
+    for (std::uint32_t i = 0; i < addon_zone_list_limit; ++i)
+        scene->addon_zones.push_back(vx_make_owned<addon_zone_record>());
+    c_playlist& playlist = env_mod_playlist("", 1);
+    c_mission_location_descriptor& location = *playlist.locations.at(0);
+    location.components.push_back(component_of(addon_component_zone, 2));
+    location.components.push_back(component_of(addon_component_cargo_zone, 4));
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
+    EXPECT_EQ(scene->addon_zones.size(), addon_zone_list_limit);
+    EXPECT_EQ(scene->objects.records().size(), 1u) << "the location's other components still spawn";
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines[0].find("holds 4096 add-on zones"), std::string::npos) << console.lines[0];
+}
+
 TEST_F(AddonLocations, ActiveAddonsAreMatchedByPathInTheirOrder)
 {
     c_playlist& user_addon = env_mod_playlist("", 1);
