@@ -355,6 +355,13 @@ e_addon_zone_spawn addon_zone_record_spawn_component(addon_zone_record& zone,
     zone.display_name = component.display_name;
     zone.show_zone_on_map = component.show_zone_on_map;
     place_zone(zone, services, component, base, apply_base);
+    if (!transform_is_finite(zone.transform))
+    {
+        spawn_step refused{zone, services, component};
+        write_line(refused, "its place is not finite; not spawned");
+        addon_zone_record_init(zone);
+        return e_addon_zone_spawn::not_spawned;
+    }
     zone.parent_relative_transform = component.vehicle_parent_transform;
     zone.set_tags(component.name.view());
     if (zone.tags_cut)

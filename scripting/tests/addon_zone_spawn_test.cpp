@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,25 @@ TEST_F(AddonZoneSpawn, TheZoneStandsAtItsOffsetUnderTheBase)
     }
     EXPECT_EQ(scene->objects.records().size(), 0u) << "a zone makes nothing in the world";
     EXPECT_EQ(reports.reports.front(), "0  0 4 2");
+}
+
+TEST_F(AddonZoneSpawn, APlaceThatIsNotFiniteSpawnsNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const e_mission_component_type kind : {addon_component_zone, addon_component_object})
+    {
+        SCOPED_TRACE(kind);
+        addon_component_record component = component_of(kind);
+        component.spawn_local_offset = {1.0f, 0.0f, 0.0f};
+        addon_zone_record zone;
+        addon_zone_record_init(zone);
+        EXPECT_EQ(spawn(zone, component, at(nan, 0.0, 0.0), false), e_addon_zone_spawn::not_spawned);
+        EXPECT_TRUE(transform_is_finite(zone.transform));
+        EXPECT_TRUE(vx_vec3_is_finite(zone.spawn_position_world));
+    }
+    EXPECT_EQ(scene->objects.records().size(), 0u);
+    EXPECT_TRUE(reports.reports.empty());
+    EXPECT_EQ(console.lines.size(), 2u);
 }
 
 TEST_F(AddonZoneSpawn, ASeaFloorComponentIsLiftedByTheFloorHeight)
