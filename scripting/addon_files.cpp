@@ -64,29 +64,47 @@ constexpr std::string_view addon_folders_part = "data/missions/";
 
 } // namespace
 
+namespace
+{
+
+// The file of the path opened with nothing below "data/missions/" followed.
+platform::e_open_below open_addon_file(platform::file_reader& file, std::int32_t kind, const vx_string& path)
+{
+    vx_string full;
+    if (kind == data_location_user)
+        full = vx_string_concat(user_data_folder(), path);
+    else
+        resolve_data_path(static_cast<std::uint8_t>(kind), path, full);
+    const std::string whole(full.view());
+    const std::size_t below = whole.find(addon_folders_part);
+    if (below == std::string::npos)
+        return file.open(whole.c_str()) ? platform::e_open_below::ok : platform::e_open_below::missing;
+    return file.open_below(whole.substr(0, below + addon_folders_part.size() - 1).c_str(),
+                           std::string_view(whole).substr(below + addon_folders_part.size()));
+}
+
+} // namespace
+
+bool addon_file_is_link(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path)
+{
+    if (kind < 0 || kind > data_location_user || path.is_empty())
+        return false;
+    auto guard = lock.lock();
+    platform::file_reader file;
+    return open_addon_file(file, kind, path) == platform::e_open_below::link;
+}
+
 e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path, vx_string& out,
                              std::size_t max_bytes)
 {
     out = vx_string();
     if (kind < 0 || kind > data_location_user || path.is_empty())
         return e_addon_read::missing;
-    vx_string full;
-    if (kind == data_location_user)
-        full = vx_string_concat(user_data_folder(), path);
-    else
-        resolve_data_path(static_cast<std::uint8_t>(kind), path, full);
     // Below the folder of add-on folders nothing is followed: an add-on folder, a folder in it or
     // the file that is a link is refused.
-    const std::string whole(full.view());
-    const std::size_t below = whole.find(addon_folders_part);
     auto guard = lock.lock();
     platform::file_reader file;
-    platform::e_open_below opened = platform::e_open_below::missing;
-    if (below == std::string::npos)
-        opened = file.open(whole.c_str()) ? platform::e_open_below::ok : platform::e_open_below::missing;
-    else
-        opened = file.open_below(whole.substr(0, below + addon_folders_part.size() - 1).c_str(),
-                                 std::string_view(whole).substr(below + addon_folders_part.size()));
+    const platform::e_open_below opened = open_addon_file(file, kind, path);
     if (opened == platform::e_open_below::link)
         return e_addon_read::link;
     if (opened != platform::e_open_below::ok)

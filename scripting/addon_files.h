@@ -35,6 +35,10 @@ enum class e_addon_read : std::uint8_t
 // into `out`, under the file lock, refusing a file above `max_bytes`. Nothing below
 // "data/missions/" is followed when it is a link (the add-on folder, its folders, the file). The
 // caller has checked the path. On failure `out` is empty.
+// Whether the file at `path` of the kind, or a folder of it below "data/missions/", is a link
+// (looked at under the file lock). A missing file is no link.
+[[nodiscard]] bool addon_file_is_link(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path);
+
 e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path, vx_string& out,
                              std::size_t max_bytes = addon_file_max_bytes);
 

@@ -4,7 +4,7 @@
 #include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
-#include "scripting/addon_component_spawner.h"
+#include "scripting/missions/addon_zone_spawn.h"
 #include "scripting/scene_addon_holder.h"
 #include "settings/c_server_config.h"
 #include "world/events/c_event_game_to_logic.h"
@@ -35,37 +35,37 @@ vx_mat4d placement_of(const vx_vec2i& tile)
     return placement;
 }
 
-// "<path>/vehicle_<id>.xml" with the add-on's location kind.
-void set_vehicle_file(addon_component_record& component, const vx_string& path, std::int32_t kind)
+void print_addon_line(const addon_spawn_context& context, std::string_view line)
 {
-    char name[32];
-    std::snprintf(name, sizeof(name), "vehicle_%u.xml", component.id);
-    component.vehicle_file_name = vx_string_concat_text(vx_string_concat_text(path, "/"), name);
-    component.vehicle_file_store = kind;
+    if (context.log != nullptr)
+        (void)context.log->write("addon_location", line);
 }
 
-// The first spawned record of each component id, found in one step each.
+// The first record of each component id, found in one step each.
 class spawned_index
 {
 public:
-    explicit spawned_index(vx_ring_array<addon_spawned_record>& list)
+    template <typename List>
+    explicit spawned_index(List& list)
     {
-        for (addon_spawned_record& record : list)
-            m_records.emplace(record.component_id, &record);
+        for (auto& record : list)
+            m_records.emplace(record->unique_id, &*record);
     }
-    [[nodiscard]] addon_spawned_record* find(std::uint32_t component_id) const
+    [[nodiscard]] addon_zone_record* find(std::uint32_t component_id) const
     {
         const auto found = m_records.find(component_id);
         return found == m_records.end() ? nullptr : found->second;
     }
 
 private:
-    std::unordered_map<std::uint32_t, addon_spawned_record*> m_records;
+    std::unordered_map<std::uint32_t, addon_zone_record*> m_records;
 };
 
-// Components of kinds 0, 5, 7 and 10 with a parent take the parent's spawned vehicle.
-void link_parents(c_scene& scene, const c_mission_location_descriptor& location,
-                  vx_ring_array<addon_spawned_record>& local, vx_ring_array<addon_spawned_record>& zones)
+// Components of kinds 0, 5, 7 and 10 with a parent take the vehicle their location spawned for
+// the parent component. A fire whose parent spawned no vehicle is attached to none.
+void link_parents(const c_mission_location_descriptor& location,
+                  vx_ring_array<vx_owned_ptr<addon_zone_record>>& local,
+                  vx_ring_array<addon_zone_record*>& zones)
 {
     const spawned_index local_index(local);
     const spawned_index zone_index(zones);
@@ -79,46 +79,156 @@ void link_parents(c_scene& scene, const c_mission_location_descriptor& location,
              type != addon_component_cargo_zone) ||
             component.vehicle_parent_id == 0)
             continue;
-        addon_spawned_record* parent = local_index.find(component.vehicle_parent_id);
         const bool is_zone = type == addon_component_zone || type == addon_component_cargo_zone;
-        addon_spawned_record* child = (is_zone ? zone_index : local_index).find(component.id);
-        if (parent == nullptr || child == nullptr)
+        addon_zone_record* child = (is_zone ? zone_index : local_index).find(component.id);
+        if (child == nullptr)
             continue;
-        child->parent_vehicle_id = parent->vehicle_id;
-        child->parent_vehicle = parent->vehicle;
-        if (type == addon_component_fire && child->object != nullptr)
-            child->object->fire_vehicle_parent_id = static_cast<std::int32_t>(parent->vehicle_id);
-        if (is_zone && child->zone_index >= 0 &&
-            static_cast<std::uint32_t>(child->zone_index) < scene.addon_zones.size())
-            scene.addon_zones.at(static_cast<std::uint32_t>(child->zone_index)).parent_vehicle_id =
-                parent->vehicle_id;
+        const addon_zone_record* parent = local_index.find(component.vehicle_parent_id);
+        const std::uint32_t vehicle_id = parent != nullptr ? parent->global_vehicle_id : 0;
+        if (parent != nullptr)
+        {
+            child->vehicle_parent_id = vehicle_id;
+            child->parent_vehicle = parent->live_vehicle;
+        }
+        if (type == addon_component_fire && child->live_object != nullptr)
+            child->live_object->fire_vehicle_parent_id = static_cast<std::int32_t>(vehicle_id);
     }
 }
 
-void print_addon_line(const addon_spawn_context& context, std::string_view line)
+// "<path>/vehicle_<id>.xml" with the add-on's location kind.
+void set_vehicle_file(addon_component_record& component, const vx_string& path, std::int32_t kind)
 {
-    if (context.log != nullptr)
-        (void)context.log->write("addon_location", line);
+    char name[32];
+    std::snprintf(name, sizeof(name), "vehicle_%u.xml", component.id);
+    component.vehicle_file_name = vx_string_concat_text(vx_string_concat_text(path, "/"), name);
+    component.vehicle_file_store = kind;
 }
 
-// The scripts hear of one spawned component: the vehicle's id, else the object's, else 0. A vehicle
-// the registry refused is not reported.
-void report_addon_component_spawn(c_scene& scene, const addon_spawned_record& record,
-                                  const addon_component_record& component, std::int32_t file_store,
-                                  std::int32_t addon_index)
+// One add-on whose location is placed, and what the placement notes.
+struct location_spawner
 {
-    if (scene.script_operators == nullptr)
-        return;
-    if (component.component_type == addon_component_vehicle && record.vehicle == nullptr)
-        return;
-    // A creature of a kind outside the table was not spawned.
-    if (component.component_type == addon_component_creature && record.object == nullptr)
-        return;
-    const std::uint32_t id = record.vehicle != nullptr  ? record.vehicle_id
-                             : record.object != nullptr ? record.object->id
-                                                        : 0;
-    scene.script_operators->notify_addon_component_spawned(nullptr, id, component.display_name,
-                                                           component.component_type, file_store, addon_index);
+    c_scene& scene;
+    const addon_spawn_context& context;
+    const c_playlist& playlist;
+    std::int32_t addon_index = -1;
+    // A new world's placement: a vehicle component keeps the file it names (the add-on's own file
+    // otherwise), and path nodes join the add-on node list.
+    bool new_world = false;
+    // A requested placement notes what it made here.
+    test_location_record* lists = nullptr;
+};
+
+// Path nodes of one placement into the add-on node list, linked one way within it.
+void add_path_nodes(c_scene& scene, const c_mission_location_descriptor& location, const vx_mat4d& placement)
+{
+    // (component id, index in the add-on node list) of this placement's path nodes.
+    std::unordered_map<std::uint32_t, std::uint32_t> nodes;
+    for (const vx_owned_ptr<addon_component_record>& entry : location.components)
+    {
+        if (!entry || entry->component_type != addon_component_path_node)
+            continue;
+        const vx_vec3d at = (placement * vx_mat4d_from_mat4(entry->spawn_transform)).translation();
+        auto node = vx_make_owned<addon_node>();
+        node->position = {static_cast<float>(at.x), static_cast<float>(at.z)};
+        node->tags = entry->name;
+        // A repeated id keeps its first node.
+        nodes.emplace(entry->id, scene.tiles.addon_nodes.size());
+        scene.tiles.addon_nodes.push_back(std::move(node));
+    }
+    for (const vx_owned_ptr<addon_component_record>& entry : location.components)
+    {
+        if (!entry || entry->component_type != addon_component_path_node)
+            continue;
+        const auto own = nodes.find(entry->id);
+        if (own == nodes.end())
+            continue;
+        for (const std::uint32_t linked : entry->graph_links)
+        {
+            const auto target = nodes.find(linked);
+            if (target != nodes.end())
+                scene.tiles.addon_nodes.at(own->second)->links.push_back(target->second);
+        }
+    }
+}
+
+// Keeps a zone or cargo zone in the world's zone list; a full list keeps nothing, said once per
+// placement.
+addon_zone_record* keep_zone(const location_spawner& spawner, const c_mission_location_descriptor& location,
+                             vx_owned_ptr<addon_zone_record> zone, bool& full_said)
+{
+    addon_zone_record* kept = addon_zone_list_append(spawner.scene.addon_zones, std::move(zone));
+    if (kept == nullptr && !full_said)
+    {
+        full_said = true;
+        print_addon_line(spawner.context, "Add-on \"" + std::string(spawner.playlist.folder_path.view()) +
+                                              "\" location " + std::to_string(location.id) +
+                                              ": the world holds " + std::to_string(addon_zone_list_limit) +
+                                              " add-on zones; no further zone made");
+    }
+    return kept;
+}
+
+// Spawns every component of one instance of the location at the placement (the location's
+// frame), keeps zones and cargo zones in the world's list, then links parents.
+void spawn_location_instance(const location_spawner& spawner, c_mission_location_descriptor& location,
+                             const vx_mat4d& placement)
+{
+    const c_playlist& playlist = spawner.playlist;
+    const addon_zone_spawn_services services{spawner.scene.objects,
+                                             spawner.scene.vehicle_registry,
+                                             spawner.context.file_lock,
+                                             &spawner.scene.tiles,
+                                             spawner.context.log,
+                                             spawner.scene.script_operators,
+                                             nullptr,
+                                             playlist.folder_path.view(),
+                                             playlist.file_store,
+                                             location.id};
+    vx_ring_array<vx_owned_ptr<addon_zone_record>> local;
+    vx_ring_array<addon_zone_record*> zones;
+    bool full_said = false;
+    for (vx_owned_ptr<addon_component_record>& entry : location.components)
+    {
+        if (!entry)
+            continue;
+        addon_component_record& component = *entry;
+        if (component.component_type == addon_component_vehicle &&
+            (!spawner.new_world || component.vehicle_file_name.is_empty()))
+            set_vehicle_file(component, playlist.folder_path, playlist.file_store);
+        auto zone = vx_make_owned<addon_zone_record>();
+        addon_zone_record_init(*zone);
+        const bool is_zone = component.component_type == addon_component_zone ||
+                             component.component_type == addon_component_cargo_zone;
+        if (is_zone && spawner.scene.addon_zones.size() >= addon_zone_list_limit)
+        {
+            (void)keep_zone(spawner, location, vx_owned_ptr<addon_zone_record>(), full_said);
+            continue;
+        }
+        (void)addon_zone_record_spawn_component(*zone, services, component, placement, playlist.file_store,
+                                                spawner.addon_index, true);
+        if (spawner.lists != nullptr)
+        {
+            if (zone->global_vehicle_id != 0)
+                spawner.lists->vehicle_ids.push_back(zone->global_vehicle_id);
+            else if (zone->dynamic_object_id != 0)
+                spawner.lists->object_ids.push_back(zone->dynamic_object_id);
+        }
+        if (!is_zone)
+        {
+            local.push_back(std::move(zone));
+            continue;
+        }
+        const std::uint32_t index = spawner.scene.addon_zones.size();
+        if (addon_zone_record* kept = keep_zone(spawner, location, std::move(zone), full_said))
+        {
+            zones.push_back(kept);
+            if (spawner.lists != nullptr)
+                spawner.lists->zone_ids.push_back(index);
+        }
+    }
+    if (spawner.new_world)
+        add_path_nodes(spawner.scene, location, placement);
+    link_parents(location, local, zones);
 }
 
 // The add-on's place in the world's list; -1 when it is not in it.
@@ -221,66 +331,9 @@ void scene_addon_holder::spawn_playlist_env_mod_locations(c_scene& scene, const 
                 break;
             used.push_back(*tile);
         }
+        const location_spawner spawner{scene, context, playlist, addon_index_of(playlists, playlist), true};
         for (const vx_vec2i& tile : used)
-        {
-            const vx_mat4d placement = placement_of(tile);
-            vx_ring_array<addon_spawned_record> local;
-            vx_ring_array<addon_spawned_record> zones;
-            // (component id, index in the add-on node list) of this placement's path nodes.
-            std::unordered_map<std::uint32_t, std::uint32_t> nodes;
-            for (vx_owned_ptr<addon_component_record>& entry : location.components)
-            {
-                if (!entry)
-                    continue;
-                addon_component_record& component = *entry;
-                if (component.component_type == addon_component_vehicle)
-                    set_vehicle_file(component, playlist.folder_path, playlist.file_store);
-                if (component.component_type == addon_component_zone ||
-                    component.component_type == addon_component_button)
-                    continue;
-                addon_spawned_record record;
-                addon_location_spawn_component(scene, context, record, component, placement,
-                                               addon_spawn_mode_new_world, playlist.file_store,
-                                               playlist.folder_path.view(),
-                                               static_cast<std::int32_t>(location_index));
-                report_addon_component_spawn(scene, record, component, playlist.file_store,
-                                             addon_index_of(playlists, playlist));
-                if (component.component_type == addon_component_cargo_zone)
-                    zones.push_back(record);
-                else
-                    local.push_back(record);
-                if (component.component_type == addon_component_path_node)
-                {
-                    const vx_vec3d at =
-                        (placement * vx_mat4d_from_mat4(component.spawn_transform)).translation();
-                    auto node = vx_make_owned<addon_node>();
-                    node->position = {static_cast<float>(at.x), static_cast<float>(at.z)};
-                    node->tags = component.name;
-                    // A repeated id keeps its first node.
-                    nodes.emplace(component.id, scene.tiles.addon_nodes.size());
-                    scene.tiles.addon_nodes.push_back(std::move(node));
-                }
-            }
-            // Links one way, to nodes of the same placement only.
-            for (const vx_owned_ptr<addon_component_record>& entry : location.components)
-            {
-                if (!entry)
-                    continue;
-                const addon_component_record& component = *entry;
-                if (component.component_type != addon_component_path_node)
-                    continue;
-                const auto own = nodes.find(component.id);
-                if (own == nodes.end())
-                    continue;
-                for (const std::uint32_t linked : component.graph_links)
-                {
-                    const auto target = nodes.find(linked);
-                    if (target != nodes.end())
-                        scene.tiles.addon_nodes.at(own->second)->links.push_back(target->second);
-                }
-            }
-            link_parents(scene, location, local, zones);
-        }
+            spawn_location_instance(spawner, location, placement_of(tile));
     }
 }
 
@@ -309,36 +362,7 @@ bool scene_addon_holder::spawn_addon_location(c_scene& scene, const addon_spawn_
         addon_location_choose_tile(scene.tiles, location->tile.view(), false, nullptr);
     if (!tile)
         return false;
-    const vx_mat4d placement = placement_of(*tile);
-    vx_ring_array<addon_spawned_record> local;
-    vx_ring_array<addon_spawned_record> zones;
-    for (vx_owned_ptr<addon_component_record>& entry : location->components)
-    {
-        if (!entry)
-            continue;
-        addon_component_record& component = *entry;
-        if (component.component_type == addon_component_vehicle)
-            set_vehicle_file(component, playlist.folder_path, kind);
-        addon_spawned_record record;
-        addon_location_spawn_component(scene, context, record, component, placement,
-                                       addon_spawn_mode_requested, kind, path, -1);
-        report_addon_component_spawn(scene, record, component, kind, -1);
-        if (component.component_type == addon_component_zone ||
-            component.component_type == addon_component_cargo_zone)
-        {
-            if (record.zone_index >= 0)
-                scene.test_location.zone_ids.push_back(static_cast<std::uint32_t>(record.zone_index));
-            zones.push_back(record);
-        }
-        else
-        {
-            local.push_back(record);
-        }
-        if (record.vehicle_id != 0)
-            scene.test_location.vehicle_ids.push_back(record.vehicle_id);
-        else if (record.object != nullptr)
-            scene.test_location.object_ids.push_back(record.object->id);
-    }
-    link_parents(scene, *location, local, zones);
+    const location_spawner spawner{scene, context, playlist, -1, false, &scene.test_location};
+    spawn_location_instance(spawner, *location, placement_of(*tile));
     return true;
 }

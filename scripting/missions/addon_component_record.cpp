@@ -1,7 +1,11 @@
 #include "scripting/missions/addon_component_record.h"
 
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"
+
+#include <array>
 
 vx_string addon_component_type_script_name(std::int32_t component_type)
 {
@@ -99,4 +103,74 @@ void addon_component_record::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_s32(node, "animal_type", animal_type, 0);
     archive.serialise_s32(node, "creature_type", creature_type, 0);
     archive.serialise_u32_list(node, "graph_links", "l", graph_links);
+}
+
+vx_mat4d addon_component_record::get_spawn_transform() const
+{
+    vx_mat4d transform = vx_mat4d_from_mat4(spawn_transform);
+    transform.set_translation(transform.transform_point({static_cast<double>(spawn_local_offset.x),
+                                                         static_cast<double>(spawn_local_offset.y),
+                                                         static_cast<double>(spawn_local_offset.z)}));
+    return transform;
+}
+
+namespace
+{
+
+// One kind's editor entry: label, hue (negative: the fixed colour) and the half extents of its
+// default box (single-precision values, widened).
+struct component_kind_entry
+{
+    const char* label;
+    float hue;
+    std::array<float, 6> box;
+};
+
+constexpr float fixed_colour = -1.0f;
+constexpr std::array<float, 6> half_metre_box{-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+
+constexpr std::array<component_kind_entry, 13> component_kinds{{
+    {"Zone", 0.0f, {-5.0f, -2.5f, -2.5f, 5.0f, 2.5f, 2.5f}},
+    {"Object", 0.9f, half_metre_box},
+    {"Character", 0.5f, {-0.11f, -0.8f, -0.11f, 0.11f, 0.8f, 0.11f}},
+    {"Vehicle", 0.6f, {-2.5f, -2.5f, -2.5f, 2.5f, 2.5f, 2.5f}},
+    {"Flare", 0.11f, half_metre_box},
+    {"Fire", 0.16f, {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f}},
+    {"Loot", 0.7f, half_metre_box},
+    {"Vehicle Button", 0.65f, half_metre_box},
+    {"Animal", 0.8f, {-0.19f, -1.75f, -0.19f, 0.19f, 1.75f, 0.19f}},
+    {"Mission Component", fixed_colour, half_metre_box},
+    {"Zone", 0.0f, {-5.0f, -5.0f, -5.0f, 5.0f, 5.0f, 5.0f}},
+    {"GRAPH NODE", fixed_colour, half_metre_box},
+    {"Creature", 0.8f, half_metre_box},
+}};
+
+constexpr component_kind_entry unknown_kind{"Mission Component", 0.1f, half_metre_box};
+
+const component_kind_entry& kind_entry(std::int32_t component_type)
+{
+    if (component_type < 0 || component_type >= static_cast<std::int32_t>(component_kinds.size()))
+        return unknown_kind;
+    return component_kinds[static_cast<std::size_t>(component_type)];
+}
+
+} // namespace
+
+vx_string addon_component_type_label(std::int32_t component_type)
+{
+    return vx_string(kind_entry(component_type).label);
+}
+
+vx_color addon_component_type_colour(std::int32_t component_type)
+{
+    const component_kind_entry& entry = kind_entry(component_type);
+    if (entry.hue < 0.0f)
+        return vx_color{60, 244, 244, 255};
+    return vx_color_from_hsv(entry.hue, 0.75f, 0.95f);
+}
+
+vx_aabbd addon_component_type_default_bounds(std::int32_t component_type)
+{
+    const std::array<float, 6>& box = kind_entry(component_type).box;
+    return vx_aabbd({box[0], box[1], box[2]}, {box[3], box[4], box[5]});
 }

@@ -102,4 +102,15 @@ struct addon_component_record
     // The keys of "c", both directions and both archive modes. An absent key reads its file
     // default, which for a few keys is not the creation value above.
     void serialise(vx_archive& archive, vx_xml_node* node);
+
+    // spawn_transform widened to double, its translation moved to the transform applied to
+    // spawn_local_offset: where the component stands in its location's frame.
+    [[nodiscard]] vx_mat4d get_spawn_transform() const;
 };
+
+// The mission editor's tables by kind: the label ("Zone", "Vehicle Button", "Mission Component"
+// for the retired kind and unknown values), the colour (from a hue at saturation 0.75 and value
+// 0.95; fixed for the retired kind and graph nodes) and the default box of a new component.
+[[nodiscard]] vx_string addon_component_type_label(std::int32_t component_type);
+[[nodiscard]] vx_color addon_component_type_colour(std::int32_t component_type);
+[[nodiscard]] vx_aabbd addon_component_type_default_bounds(std::int32_t component_type);

@@ -13,11 +13,27 @@
 class c_mission_location_descriptor
 {
 public:
+    // One hit of the component pick.
+    struct component_hit_data
+    {
+        std::uint32_t component_id = 0;
+        // The segment test's distance (squared, from the segment start).
+        float distance = 0.0f;
+        vx_vec3d hit_point;
+        vx_vec3 hit_normal;
+        e_mission_component_type component_type = addon_component_zone;
+    };
+
     // A new location: the creation values below, no components.
     c_mission_location_descriptor() = default;
 
     // Back to a new location's values; the components are freed.
     void init();
+
+    // The components the segment (min the start, max the end, in the frame of the component
+    // transforms) passes through: each component's box (spawn_bounds sorted per axis; a zone
+    // ±0.5 m only) at get_spawn_transform, nearest first. `hits` is emptied first; true when any.
+    bool pick_components(const vx_aabbd& segment, vx_ring_array<component_hit_data>& hits) const;
 
     // "id", "tile", "name", "is_env_mod", "env_mod_spawn_num", then the "components" list; both
     // directions and both archive modes. Components of the retired kind are dropped afterwards.
@@ -34,3 +50,8 @@ public:
     std::uint32_t env_mod_spawn_num = 1;
     vx_ring_array<vx_owned_ptr<addon_component_record>> components;
 };
+
+// Orders hits by distance, nearest first; equal distances compare equal.
+[[nodiscard]] e_sort_compare_result
+compare_component_hits(const c_mission_location_descriptor::component_hit_data& a,
+                       const c_mission_location_descriptor::component_hit_data& b);

@@ -1,6 +1,6 @@
 // Mission animal components: the descriptor picks the record's kind and size.
 
-#include "scripting/addon_component_spawner.h"
+#include "scripting/missions/addon_zone_spawn.h"
 
 #include <gtest/gtest.h>
 

@@ -50,7 +50,7 @@ protected:
 constexpr const char* env_mod_addon_xml =
     "<playlist name=\"env\"><locations><locations>"
     "<l id=\"1\" is_env_mod=\"true\" env_mod_spawn_num=\"2\"><components>"
-    "<c component_type=\"1\"/><c component_type=\"11\" id=\"2\" name=\"harbour\"/>"
+    "<c component_type=\"1\" dynamic_object_type=\"2\"/><c component_type=\"11\" id=\"2\" name=\"harbour\"/>"
     "</components></l></locations></locations></playlist>";
 
 std::uint32_t mission_records(const c_scene& scene)
@@ -96,9 +96,9 @@ std::string crate_field_addon_xml()
     std::string text = "<playlist name=\"crate_field\"><locations><locations>"
                        "<l id=\"1\" is_env_mod=\"true\" env_mod_spawn_num=\"200\"><components>";
     for (int i = 0; i < 165; ++i)
-        text += "<c component_type=\"1\" id=\"" + std::to_string(i + 1) + "\"><spawn_transform 30=\"" +
-                std::to_string((i % 15) * 3) + "\" 31=\"1\" 32=\"" + std::to_string((i / 15) * 3) +
-                "\"/></c>";
+        text += "<c component_type=\"1\" dynamic_object_type=\"2\" id=\"" + std::to_string(i + 1) +
+                "\"><spawn_transform 30=\"" + std::to_string((i % 15) * 3) + "\" 31=\"1\" 32=\"" +
+                std::to_string((i / 15) * 3) + "\"/></c>";
     return text + "</components></l></locations></locations></playlist>";
 }
 

@@ -287,18 +287,18 @@ TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
     addons.spawn_playlist_env_mod_locations(*scene, context(), good);
     addons.spawn_playlist_env_mod_locations(*scene, context(), bad);
 
-    ASSERT_EQ(scene->vehicle_registry.records.size(), 2u);
+    // The file outside the add-on folders spawns nothing, with one line.
+    ASSERT_EQ(scene->vehicle_registry.records.size(), 1u);
     const vehicle_registry_record& placed = *scene->vehicle_registry.records.at(0);
     EXPECT_EQ(placed.pending_removal, 0);
     EXPECT_EQ(placed.source_path.view(), "data/missions/env/vehicle_4.xml");
-    EXPECT_EQ(placed.parent_mission_component_id, 4);
-    // The refused file leaves a record to be removed, no working file and one line.
-    const vehicle_registry_record& refused = *scene->vehicle_registry.records.at(1);
-    EXPECT_EQ(refused.pending_removal, 1);
+    EXPECT_EQ(placed.parent_mission_path.view(), "data/missions/env");
+    EXPECT_EQ(placed.is_mission, 1);
     EXPECT_TRUE(exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml.bin")) ||
                 exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml")));
-    EXPECT_FALSE(exists(user("working_server/vehicles/" + std::to_string(refused.id) + ".xml.bin")));
-    EXPECT_EQ(console.lines.size(), 1u);
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines[0].find("\"../env\" location 1 component 4"), std::string::npos)
+        << console.lines[0];
 }
 
 TEST_F(AddonLocations, AVehicleComponentsSettingsReachItsRegistryRecord)
@@ -359,7 +359,7 @@ TEST_F(AddonLocations, ACharacterComponentGivesItsRecordTheOutfitCategory)
     EXPECT_EQ(outfits, (std::vector<std::int32_t>{3, 12}));
 }
 
-TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceButARefusedVehicleIsNot)
+TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceAnUnreadableVehicleToo)
 {
     put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");
     addons.playlists.playlists.push_back(vx_make_owned<c_playlist>());
@@ -368,7 +368,7 @@ TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceButARefuse
     vx_owned_ptr<addon_component_record> vehicle = component_of(addon_component_vehicle, 4);
     vehicle->display_name = vx_string("patrol");
     playlist.locations.at(0)->components.push_back(std::move(vehicle));
-    // No file: the registry refuses it.
+    // No file: the registry gives a record marked for removal, and the spawn goes on with it.
     playlist.locations.at(0)->components.push_back(component_of(addon_component_vehicle, 5));
     spawn_report_recorder recorder;
     scene->script_operators = &recorder;
@@ -376,10 +376,14 @@ TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceButARefuse
     scene->script_operators = nullptr;
 
     ASSERT_EQ(scene->objects.records().size(), 1u);
+    ASSERT_EQ(scene->vehicle_registry.records.size(), 2u);
     const std::uint32_t vehicle_id = scene->vehicle_registry.records.at(0)->id;
+    const vehicle_registry_record& unreadable = *scene->vehicle_registry.records.at(1);
+    EXPECT_EQ(unreadable.pending_removal, 1);
     const std::uint32_t object_id = scene->objects.records().at(0)->id;
     EXPECT_EQ(recorder.reports, (std::vector<std::string>{std::to_string(object_id) + "  1 4 1",
-                                                          std::to_string(vehicle_id) + " patrol 3 4 1"}));
+                                                          std::to_string(vehicle_id) + " patrol 3 4 1",
+                                                          std::to_string(unreadable.id) + "  3 4 1"}));
 }
 
 TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
@@ -415,7 +419,7 @@ TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
     EXPECT_EQ(scene->objects.records().size(), 0u);
 }
 
-TEST_F(AddonLocations, ANewWorldSpawnsNoPlainZonesOrButtonsButCargoZones)
+TEST_F(AddonLocations, ANewWorldKeepsZonesAndCargoZonesButNoButtonInItsZoneList)
 {
     c_playlist& playlist = env_mod_playlist("", 1);
     c_mission_location_descriptor& location = *playlist.locations.at(0);
@@ -424,7 +428,24 @@ TEST_F(AddonLocations, ANewWorldSpawnsNoPlainZonesOrButtonsButCargoZones)
     location.components.push_back(component_of(addon_component_cargo_zone, 4));
     addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
     EXPECT_EQ(scene->objects.records().size(), 1u);
-    EXPECT_EQ(scene->addon_zones.size(), 1u);
+    ASSERT_EQ(scene->addon_zones.size(), 2u);
+    EXPECT_EQ(scene->addon_zones.at(0)->unique_id, 2u);
+    EXPECT_EQ(scene->addon_zones.at(1)->component_type, addon_component_cargo_zone);
+}
+
+TEST_F(AddonLocations, AFullZoneListTakesNoMoreZonesAndSaysSoOncePerPlacement)
+{
+    for (std::uint32_t i = 0; i < addon_zone_list_limit; ++i)
+        scene->addon_zones.push_back(vx_make_owned<addon_zone_record>());
+    c_playlist& playlist = env_mod_playlist("", 1);
+    c_mission_location_descriptor& location = *playlist.locations.at(0);
+    location.components.push_back(component_of(addon_component_zone, 2));
+    location.components.push_back(component_of(addon_component_cargo_zone, 4));
+    addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
+    EXPECT_EQ(scene->addon_zones.size(), addon_zone_list_limit);
+    EXPECT_EQ(scene->objects.records().size(), 1u) << "the location's other components still spawn";
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines[0].find("holds 4096 add-on zones"), std::string::npos) << console.lines[0];
 }
 
 TEST_F(AddonLocations, ActiveAddonsAreMatchedByPathInTheirOrder)
@@ -511,7 +532,8 @@ TEST_F(AddonLocationRequest, FillsTheTestLocationListsAndParentLinks)
     EXPECT_EQ(bound->fire_vehicle_parent_id, static_cast<std::int32_t>(vehicle->id));
     EXPECT_EQ(orphan->fire_vehicle_parent_id, 0);
     ASSERT_EQ(scene->addon_zones.size(), 1u);
-    EXPECT_EQ(scene->addon_zones.at(0).parent_vehicle_id, vehicle->id);
+    EXPECT_EQ(scene->addon_zones.at(0)->vehicle_parent_id, vehicle->id);
+    EXPECT_EQ(scene->addon_zones.at(0)->parent_vehicle, vehicle);
     // Within 8000 m of the origin.
     const vx_vec3d at = vehicle->transform.translation();
     EXPECT_LE(std::hypot(at.x, at.z), 8000.0);
@@ -658,11 +680,11 @@ TEST_F(AddonLocations, CreatureComponentsSpawnTheirKindAtItsHeightAndAKindOutsid
         EXPECT_FLOAT_EQ(record.pseudo_health, cases[i].health);
         EXPECT_FLOAT_EQ(record.pseudo_max_health, cases[i].health);
         EXPECT_TRUE(record.is_mission);
-        EXPECT_EQ(record.parent_mission_component_id, static_cast<std::int32_t>(cases[i].id));
+        EXPECT_EQ(record.parent_mission_path.view(), "data/missions/env");
         EXPECT_NEAR(record.transform.translation().y, 2.0 + cases[i].height, 0.001);
     }
     EXPECT_EQ(recorder.reports.size(), cases.size()) << "the refused creature is not reported";
     ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_EQ(console.lines[0], "Add-on \"data/missions/env\" location 0 component 7: creature kind 105 is "
+    EXPECT_EQ(console.lines[0], "Add-on \"data/missions/env\" location 1 component 7: creature kind 105 is "
                                 "outside 0 to 104; not spawned\n");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// c_mission_state: missions and add-on locations ("missions_global"), and the cargo zones.
+// c_mission_state: missions and add-on locations ("missions_global").
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
@@ -24,12 +24,4 @@ public:
     // Set by the world's build step.
     c_component_definition_library* definitions = nullptr;
     c_game_data* game_data = nullptr;
-};
-
-// One cargo zone ("cargo").
-struct cargo_zone_record
-{
-    vx_vec3d position;
-    float radius = 0.0f;
-    vx_string name;
 };

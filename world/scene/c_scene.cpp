@@ -173,6 +173,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
         addons->release();
     projectiles.clear(&physics);
     last_projectile_hits.destroy();
+    // The zones point into the registries that go next.
+    addon_zones.destroy();
     objects.clear(physics);
     local_player = nullptr;
     if (settings.meshes)

@@ -279,6 +279,8 @@ public:
     // The content of "scene": "version", the world's parts in their fixed order, then
     // "script_ui_id_counter". Reading a version other than 4 stops at once.
     void serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node);
+    // The zone list as "cargo", then relink of every zone; reading cuts the list at its limit.
+    void serialise_addon_zones(vx_archive& archive, vx_xml_node* node);
     // Reads "working_server/scene.xml" into the built scene and rebuilds what depends on it.
     // False, with the reason in `error` when given, for a file that is missing, empty,
     // unreadable, unparsable or of another version; the scene is then as the read left it.
@@ -364,8 +366,9 @@ public:
     std::function<void(std::uint32_t vehicle_id)> vehicle_state_requests;
     // A client's tile loads that finished ask the server for the tile's states here (request 38).
     std::function<void(std::int32_t tile_x, std::int32_t tile_z)> tile_state_requests;
-    // The add-on zones the map shows.
-    vx_ring_array<addon_zone_record> addon_zones;
+    // The world's zone list: the records of spawned add-on zones and cargo zones, saved as "cargo"
+    // (at most addon_zone_list_limit).
+    vx_ring_array<vx_owned_ptr<addon_zone_record>> addon_zones;
     // The tiles' stock that first spawns draw from (not saved yet).
     first_spawn_stock_list tile_stock;
     // Cleared (its ghosts destroyed) before the physics scene goes, by release and the destructor.
@@ -452,7 +455,6 @@ public:
     // What the world layers' and the projectile ticks reach of this world.
     scene_world_layer_services world_services{vehicles, ocean, vehicle_wind};
     c_mission_state missions;
-    vx_ring_array<cargo_zone_record> cargo_zones;
     c_microprocessor_library microprocessors;
     c_component_definition_library definitions;
     std::optional<vx_worker_thread> streaming_worker;

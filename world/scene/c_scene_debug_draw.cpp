@@ -83,14 +83,14 @@ void draw_vehicles(c_scene& scene, vx_debug_drawer& drawer, std::uint32_t view_f
 
 void draw_cargo_zones(c_scene& scene, vx_debug_drawer& drawer)
 {
-    for (const cargo_zone_record& zone : scene.cargo_zones)
+    for (const vx_owned_ptr<addon_zone_record>& zone : scene.addon_zones)
     {
-        const double r = zone.radius;
-        if (!finite(zone.position) || !std::isfinite(r))
+        if (zone->component_type != addon_zone_kind_cargo_zone)
             continue;
-        const vx_vec3d& p = zone.position;
-        drawer.draw_box_min_max(vx_mat4d(), {p.x - r, p.y - r, p.z - r}, {p.x + r, p.y + r, p.z + r},
-                                cargo_zone_colour);
+        const vx_mat4d frame = zone->get_world_transform();
+        if (!transform_is_finite(frame) || !finite(zone->zone_box.min) || !finite(zone->zone_box.max))
+            continue;
+        drawer.draw_box_min_max(frame, zone->zone_box.min, zone->zone_box.max, cargo_zone_colour);
     }
 }
 

@@ -60,7 +60,46 @@ bool take_bytes(std::span<const std::uint8_t> bytes, std::size_t& at, T& value)
     return true;
 }
 
+// The lines a read of the zone list leaves: zones beyond the list's limit, tag texts cut.
+void report_read_zones(vx_log_output* log, std::uint32_t dropped, std::uint32_t cut)
+{
+    static console_log_output console;
+    vx_log_output& out = log != nullptr ? *log : console;
+    if (dropped != 0)
+        out.write(("[WARNING] the save's add-on zones: " + std::to_string(dropped) + " beyond the first " +
+                   std::to_string(addon_zone_list_limit) + " dropped\n")
+                      .c_str());
+    if (cut != 0)
+        out.write(("[WARNING] the save's add-on zones: " + std::to_string(cut) + " tag texts cut to " +
+                   std::to_string(addon_zone_tag_text_limit) + " bytes or " +
+                   std::to_string(addon_zone_tag_count_limit) + " tags\n")
+                      .c_str());
+}
+
 } // namespace
+
+void c_scene::serialise_addon_zones(vx_archive& archive, vx_xml_node* node)
+{
+    serialise_cargo_zone_list(archive, node, addon_zones,
+                              [&](addon_zone_record& zone, vx_xml_node* item)
+                              { zone.serialise(archive, item); });
+    if (!archive.is_writing())
+    {
+        std::uint32_t dropped = 0;
+        while (addon_zones.size() > addon_zone_list_limit)
+        {
+            addon_zones.pop_back();
+            ++dropped;
+        }
+        std::uint32_t cut = 0;
+        for (const vx_owned_ptr<addon_zone_record>& zone : addon_zones)
+            cut += zone->tags_cut ? 1 : 0;
+        report_read_zones(tile_log, dropped, cut);
+    }
+    // The run-time links come back from the registries read before, in either direction.
+    for (vx_owned_ptr<addon_zone_record>& zone : addon_zones)
+        zone->relink(objects, vehicle_registry);
+}
 
 void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node)
 {
@@ -97,15 +136,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                                 ocean.serialise(archive, child, tile_log != nullptr ? tile_log : &console);
                             });
     serialise_child_tech_tree(archive, node, definitions.active_research);
-    serialise_cargo_zone_list(archive, node, cargo_zones,
-                              [&](cargo_zone_record& zone, vx_xml_node* item)
-                              {
-                                  archive.serialise_vec3d(item, "pos", zone.position, {});
-                                  archive.serialise_float(item, "radius", zone.radius, 0.0f);
-                                  archive.serialise_string(item, "name", zone.name, "");
-                              });
-    // The cargo zones would be linked to the object and vehicle registries here; they hold no
-    // links yet.
+    serialise_addon_zones(archive, node);
     archive.serialise_child(node, "ropes",
                             [&](vx_xml_node* child) { ropes.sync_rope_lists(archive, child); });
     // Meteors, fallout, oil deposits and drill rods; transponders are saved with their vehicles.

@@ -127,7 +127,7 @@ struct streaming_context
     // Null: the ropes stay as they are.
     c_scene_ropes* rope_store = nullptr;
     // The scene's add-on zones; null: none.
-    vx_ring_array<addon_zone_record>* zones = nullptr;
+    vx_ring_array<vx_owned_ptr<addon_zone_record>>* zones = nullptr;
     // Null: the defaults of streaming_world.
     streaming_world* world = nullptr;
     rate_limited_log* log = nullptr;

@@ -177,6 +177,41 @@ vx_quat map_orientation(const vx_mat4d& transform)
     return vx_quat_from_bt_basis(vx_bt_basis_from_columns(transform));
 }
 
+// A vehicle record about to be deleted: zones riding on it lose the link for good and stay at
+// their last transform; a zone that spawned it keeps the id without the pointer.
+void forget_zone_vehicle(const streaming_context& context, const vehicle_registry_record& record)
+{
+    if (context.zones == nullptr)
+        return;
+    for (vx_owned_ptr<addon_zone_record>& zone : *context.zones)
+    {
+        if (zone->parent_vehicle == &record ||
+            (zone->parent_vehicle == nullptr && zone->vehicle_parent_id == record.id))
+        {
+            (void)zone->get_world_transform();
+            zone->parent_vehicle = nullptr;
+            zone->vehicle_parent_id = 0;
+        }
+        if (zone->live_vehicle == &record)
+            zone->live_vehicle = nullptr;
+    }
+}
+
+// An object record about to be deleted: no zone keeps pointing at it.
+void forget_zone_object(const streaming_context& context, const c_object_record& record)
+{
+    if (context.zones == nullptr)
+        return;
+    for (vx_owned_ptr<addon_zone_record>& zone : *context.zones)
+    {
+        if (zone->live_object == &record)
+        {
+            zone->transform = record.transform;
+            zone->live_object = nullptr;
+        }
+    }
+}
+
 } // namespace
 
 void c_scene_streaming::unload_vehicle(const streaming_context& context, vehicle_registry_record& record,
@@ -487,16 +522,7 @@ void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)
             }
             if (had_entry)
                 send_remove_vehicle(context, id);
-            if (context.zones != nullptr)
-            {
-                for (std::uint32_t z = 0; z < context.zones->size();)
-                {
-                    if (context.zones->at(z).parent_vehicle_id == id)
-                        (void)context.zones->erase_at(z);
-                    else
-                        ++z;
-                }
-            }
+            forget_zone_vehicle(context, record);
             // Its files go only once the writes still queued for them are done.
             state_files.wait(id);
             context.registry.discard_vehicle(context.file_lock, record, context.container, *context.physics,
@@ -550,13 +576,13 @@ void c_scene_streaming::map_zone_pass(const streaming_context& context)
 {
     if (context.zones == nullptr)
         return;
-    vx_ring_array<addon_zone_record>& zones = *context.zones;
+    vx_ring_array<vx_owned_ptr<addon_zone_record>>& zones = *context.zones;
     if (context.session != nullptr)
     {
         for (std::uint32_t j = 0; j < zones.size(); ++j)
         {
-            const addon_zone_record& zone = zones.at(j);
-            if (!zone.show_on_map)
+            addon_zone_record& zone = *zones.at(j);
+            if (!zone.show_zone_on_map)
                 continue;
             if (zone.despawned)
             {
@@ -572,28 +598,29 @@ void c_scene_streaming::map_zone_pass(const streaming_context& context)
                               });
                 continue;
             }
-            const vx_vec3d position = zone.transform.column3(3);
+            const vx_vec3d position = zone.get_world_transform().column3(3);
+            const vx_string& name = zone.display_name;
             const std::uint32_t icon = zone.map_icon();
             for_each_peer(*context.session,
                           [&](c_scene_peer& peer)
                           {
                               c_peer_sent_state* sent = peer.sent_state();
-                              if (sent != nullptr && sent->is_map_zone_sent(j, zone.name, position))
+                              if (sent != nullptr && sent->is_map_zone_sent(j, name, position))
                                   return;
                               auto event = vx_make_owned<c_server_to_client_event_update_map_addon_zone>();
                               event->position = position;
-                              event->name = zone.name;
+                              event->name = name;
                               event->zone_index = j;
                               event->state = icon;
                               peer.append_update_event(std::move(event));
                               if (sent != nullptr)
-                                  sent->remember_map_zone(j, position, zone.name);
+                                  sent->remember_map_zone(j, position, name);
                           });
         }
     }
     for (std::uint32_t j = 0; j < zones.size();)
     {
-        if (zones.at(j).despawned)
+        if (zones.at(j)->despawned)
             (void)zones.erase_at(j);
         else
             ++j;
@@ -642,6 +669,7 @@ void c_scene_streaming::remove_pending_objects(const streaming_context& context)
                 }
             }
         }
+        forget_zone_object(context, *record);
         objects.destroy_record(*record, *context.physics);
     }
 }

@@ -90,8 +90,10 @@ protected:
         add_vehicle(1, vehicle_state_ready, vx_mat4d());
         add_vehicle(2, vehicle_state_loading, vx_mat4d());
         add_vehicle(3, vehicle_state_ready, debug_at({debug_nan, 0.0, 0.0}));
-        scene.cargo_zones.push_back({{10.0, 0.0, 10.0}, 5.0f, vx_string("dock")});
-        scene.cargo_zones.push_back({{debug_nan, 0.0, 10.0}, 5.0f, vx_string("lost")});
+        add_cargo_zone(debug_at({10.0, 0.0, 10.0}), addon_zone_kind_cargo_zone);
+        add_cargo_zone(debug_at({debug_nan, 0.0, 10.0}), addon_zone_kind_cargo_zone);
+        // Plain zones are not drawn with the cargo zones.
+        add_cargo_zone(debug_at({10.0, 0.0, 10.0}), addon_zone_kind_zone);
         (void)scene.tiles.ocean_paths.find_or_add_node({1000.0f, 2000.0f});
         scene.trees.add_tree({100.0, 5.0, 100.0}, 1.0f, make_tile_key(0, 0));
         add_ground();
@@ -101,6 +103,13 @@ protected:
         scene.oil.buffers[0].construct();
         scene.oil.buffers[1].construct();
         scene.oil.set_at({1500.0, 0.0, 2500.0}, 100.0f);
+    }
+    void add_cargo_zone(const vx_mat4d& at, std::int32_t kind)
+    {
+        addon_zone_record& zone = *scene.addon_zones.emplace_back(vx_make_owned<addon_zone_record>());
+        zone.component_type = kind;
+        zone.transform = at;
+        zone.zone_box = vx_aabbd({-5.0, -5.0, -5.0}, {5.0, 5.0, 5.0});
     }
     void TearDown() override
     {

@@ -192,7 +192,7 @@ protected:
     c_object_record character;
     std::vector<streaming_peer> peers;
     c_scene_streaming streaming;
-    vx_ring_array<addon_zone_record> zones;
+    vx_ring_array<vx_owned_ptr<addon_zone_record>> zones;
     rate_limited_log* log = nullptr;
     std::uint64_t tick = 100;
 };
@@ -855,24 +855,23 @@ TEST_F(StreamingGroups, LoadWaitsForItsPendingStateFileWrite)
     EXPECT_NE(record.entry, nullptr);
 }
 
-addon_zone_record zone(const char* name, std::vector<const char*> tags, double x)
+vx_owned_ptr<addon_zone_record> zone(const char* name, const char* tags, double x)
 {
-    addon_zone_record record;
-    record.name = vx_string(name);
-    for (const char* tag : tags)
-        record.tags.push_back(vx_string(tag));
-    record.transform.set_translation({x, 0.0, 0.0});
-    record.show_on_map = true;
+    auto record = vx_make_owned<addon_zone_record>();
+    record->display_name = vx_string(name);
+    record->set_tags(tags);
+    record->transform.set_translation({x, 0.0, 0.0});
+    record->show_zone_on_map = true;
     return record;
 }
 
 TEST_F(StreamingGroups, AddonZonesOnTheMapWithTheirIconsRenamesAndDespawns)
 {
-    zones.push_back(zone("Dock", {"hospital", "type=cargo_terminal"}, 10.0));
-    zones.push_back(zone("Clinic", {"hospital"}, 20.0));
-    zones.push_back(zone("Buoy", {"type=cargo"}, 30.0));
-    zones.push_back(zone("Hidden", {}, 40.0));
-    zones.back().show_on_map = false;
+    zones.push_back(zone("Dock", "hospital,type=cargo_terminal", 10.0));
+    zones.push_back(zone("Clinic", "hospital", 20.0));
+    zones.push_back(zone("Buoy", "type=cargo", 30.0));
+    zones.push_back(zone("Hidden", "", 40.0));
+    zones.back()->show_zone_on_map = false;
     // Outside a map tick nothing is sent.
     streaming.process_groups_and_map(context());
     EXPECT_TRUE(diver().events.empty());
@@ -895,8 +894,8 @@ TEST_F(StreamingGroups, AddonZonesOnTheMapWithTheirIconsRenamesAndDespawns)
     map_tick();
     EXPECT_TRUE(diver().events.empty()) << "unchanged zones are not sent again";
 
-    zones.at(1).name = vx_string("Clinic North");
-    zones.at(0).despawned = true;
+    zones.at(1)->display_name = vx_string("Clinic North");
+    zones.at(0)->despawned = true;
     map_tick();
     EXPECT_EQ(diver().types(), (std::vector<std::uint32_t>{157, 137}));
     const auto& renamed =
@@ -905,19 +904,32 @@ TEST_F(StreamingGroups, AddonZonesOnTheMapWithTheirIconsRenamesAndDespawns)
     EXPECT_EQ(renamed.name.view(), "Clinic North");
     EXPECT_EQ(diver().sent.find_sent_map_zone(0), nullptr);
     ASSERT_EQ(zones.size(), 3u);
-    EXPECT_EQ(zones.at(0).name.view(), "Clinic North");
+    EXPECT_EQ(zones.at(0)->display_name.view(), "Clinic North");
 }
 
-TEST_F(StreamingGroups, ZonesOfADeletedVehicleLeaveTheList)
+TEST_F(StreamingGroups, ZonesOfADeletedVehicleStayAtTheirLastPlaceWithoutTheLink)
 {
     vehicle_registry_record& record = record_at(5000.0);
-    zones.push_back(zone("Deck", {}, 5000.0));
-    zones.back().parent_vehicle_id = record.id;
-    zones.push_back(zone("Shore", {}, 0.0));
+    zones.push_back(zone("Deck", "", 0.0));
+    zones.back()->vehicle_parent_id = record.id;
+    zones.back()->parent_vehicle = &record;
+    zones.back()->parent_relative_transform.set_translation({0.0f, 2.0f, 0.0f});
+    zones.push_back(zone("Spawned", "", 0.0));
+    zones.back()->component_type = addon_zone_kind_vehicle;
+    zones.back()->global_vehicle_id = record.id;
+    zones.back()->live_vehicle = &record;
+    // The zone has followed its vehicle before it goes.
+    EXPECT_EQ(zones.at(0)->get_world_transform().translation().y, record.transform.translation().y + 2.0);
+    const vx_vec3d last = zones.at(0)->transform.translation();
+    const std::uint32_t id = record.id;
     record.mark_despawn();
     streaming.process_groups_and_map(context());
-    ASSERT_EQ(zones.size(), 1u);
-    EXPECT_EQ(zones.at(0).name.view(), "Shore");
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones.at(0)->parent_vehicle, nullptr);
+    EXPECT_EQ(zones.at(0)->vehicle_parent_id, 0u);
+    EXPECT_EQ(zones.at(1)->live_vehicle, nullptr);
+    EXPECT_EQ(zones.at(1)->global_vehicle_id, id) << "the id stays; only the pointer goes";
+    EXPECT_EQ(zones.at(0)->get_world_transform().translation(), last);
 }
 
 // ---- state sync ---------------------------------------------------------------------------------

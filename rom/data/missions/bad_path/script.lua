@@ -1,0 +1,1 @@
+-- A test fixture: its one vehicle component names a file outside the add-on, which never loads.
