@@ -30,9 +30,12 @@ bool c_scene_vehicle_component_dynamic_base::has_custom_name() const
 
 void c_scene_vehicle_component_dynamic_base::interpolate_transform(vx_physics_scene&, std::int32_t) {}
 
-void c_scene_vehicle_component_dynamic_base::create_render_resources(c_renderer&, std::int32_t) {}
+void c_scene_vehicle_component_dynamic_base::create_render_resources(c_resource_manager_deferred&,
+                                                                     std::int32_t)
+{
+}
 
-void c_scene_vehicle_component_dynamic_base::release_render_resources(c_renderer&) {}
+void c_scene_vehicle_component_dynamic_base::release_render_resources(c_resource_manager_deferred&) {}
 
 void c_scene_vehicle_component_dynamic_base::bind_sounds(c_audio_setup&) {}
 

@@ -26,8 +26,8 @@ class c_vehicle_sail_slot;
 struct vehicle_component_coupling;
 struct body_sync_state;
 struct lua_State;
+class c_resource_manager_deferred;
 // Client sides; never reached by the server.
-class c_renderer;
 class c_audio_setup;
 class c_named_part_context;
 
@@ -50,8 +50,10 @@ public:
     // ---- virtual operations added here, slot order --------------------------------------------
     // Clients: a part that follows a replicated transform moves toward it at the current tick.
     virtual void interpolate_transform(vx_physics_scene& scene, std::int32_t current_tick);
-    virtual void create_render_resources(c_renderer& renderer, std::int32_t argument);
-    virtual void release_render_resources(c_renderer& renderer);
+    // GPU objects through the deferred manager, where something draws (the vehicle's attach and
+    // detach on a client).
+    virtual void create_render_resources(c_resource_manager_deferred& resources, std::int32_t argument);
+    virtual void release_render_resources(c_resource_manager_deferred& resources);
     virtual void bind_sounds(c_audio_setup& audio);
     virtual void create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
                                 const vx_vec3& body_centre);

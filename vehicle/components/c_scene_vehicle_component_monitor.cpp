@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
@@ -146,10 +147,25 @@ void c_scene_vehicle_component_monitor::prepare_render_targets(std::int32_t qual
     height_px = m_size.height_px;
 }
 
-void c_scene_vehicle_component_monitor::create_render_resources(c_renderer& /*renderer*/,
+void c_scene_vehicle_component_monitor::create_render_resources(c_resource_manager_deferred& resources,
                                                                 std::int32_t quality_level)
 {
     prepare_render_targets(quality_level);
+    constexpr std::int32_t colour_format = 5;
+    constexpr std::int32_t depth_format = 1;
+    if (scaled_target.empty())
+        resources.create_target(static_cast<std::int32_t>(scaled_width()),
+                                static_cast<std::int32_t>(scaled_height()), colour_format, depth_format,
+                                scaled_target);
+    if (base_target.empty())
+        resources.create_target(static_cast<std::int32_t>(width_px), static_cast<std::int32_t>(height_px),
+                                colour_format, depth_format, base_target);
+}
+
+void c_scene_vehicle_component_monitor::release_render_resources(c_resource_manager_deferred& resources)
+{
+    resources.queue_destroy_object(scaled_target);
+    resources.queue_destroy_object(base_target);
 }
 
 c_scene_vehicle_component_monitor::pixel

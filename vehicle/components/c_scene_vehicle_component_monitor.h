@@ -9,6 +9,7 @@
 // "composite" and "active". Touches are not saved.
 
 #include "effects_audio/effects/sound_source.h"
+#include "engine/platform/gpu/c_resource_object.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
@@ -80,11 +81,12 @@ public:
     [[nodiscard]] bool get_press_state() const override;
     [[nodiscard]] bool has_animated_parts() const override;
 
-    // The renderer's target sizes for the quality level (prepare_render_targets); the targets
-    // themselves are the renderer's.
-    void create_render_resources(c_renderer& renderer, std::int32_t quality_level) override;
-    // The quality level's scale (1 for level 1, 4 for 3, else 2) and the resolution again; the
-    // render targets are the renderer's to make at the sizes scaled_size and base size give.
+    // prepare_render_targets, then the scaled target and the base target (each only when its
+    // handle is empty), colour format 5 and depth format 1.
+    void create_render_resources(c_resource_manager_deferred& resources, std::int32_t quality_level) override;
+    // Both targets queued for destruction.
+    void release_render_resources(c_resource_manager_deferred& resources) override;
+    // The quality level's scale (1 for level 1, 4 for 3, else 2) and the resolution again.
     void prepare_render_targets(std::int32_t quality_level);
     [[nodiscard]] std::uint32_t scaled_width() const { return width_px * quality_scale; }
     [[nodiscard]] std::uint32_t scaled_height() const { return height_px * quality_scale; }
@@ -105,6 +107,10 @@ public:
     std::uint32_t width_px = 1;
     std::uint32_t height_px = 1;
     std::uint32_t quality_scale = 1;
+    // The picture at quality_scale times the resolution, and at the resolution itself; empty on
+    // a process that draws nothing.
+    c_resource_handle scaled_target;
+    c_resource_handle base_target;
     float random_phase = 0.0f;
     bool is_on = false;
     sound_source hum;

@@ -570,7 +570,11 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
             for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
                 dynamic->apply_loaded_state();
     }
-    // 11 (render resources) belongs to the drawing side; the server has none.
+    // 11: render resources, where something draws (the server has no resources).
+    if (links.resources != nullptr)
+        for (const auto& body : bodies)
+            for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
+                dynamic->create_render_resources(*links.resources, links.monitor_quality);
     tick_count = 0;
 
     // 13-14: ropes.
@@ -699,7 +703,11 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
         return;
     vx_physics_scene* physics = links.physics;
 
-    // 1 (render resources) is the drawing side's. 2: joints go before the bodies they name.
+    // 1: render resources, where something draws. 2: joints go before the bodies they name.
+    if (links.resources != nullptr)
+        for (const auto& body : bodies)
+            for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
+                dynamic->release_render_resources(*links.resources);
     if (physics != nullptr)
         attach_each_component(bodies,
                               [&](std::uint32_t, c_scene_vehicle_component_base& component)

@@ -58,8 +58,10 @@ struct vehicle_scene_links
     vx_ring_array<link_endpoint*>* radio_links = nullptr;
     vehicle_transponder_layers* layers = nullptr;
     c_scene_ropes_base* ropes = nullptr;
-    // The client's render resources for the ropes; null on the server.
+    // The client's render resources (ropes, the components' own); null on the server.
     c_resource_manager_deferred* resources = nullptr;
+    // The graphics setting "Monitor Quality" handed to the components' render resources.
+    std::int32_t monitor_quality = 2;
     vehicle_request_queue* requests = nullptr;
     const vehicle_ambient_temperature* ambient = nullptr;
     // The world's drill-rod strings; a client re-links the rigs their entries name.

@@ -135,6 +135,8 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     // The effect sets' geometries only where something draws; the field's points everywhere.
     effect_resources = settings.headless ? nullptr : &resources;
     projectile_effect_sink.resources = effect_resources;
+    vehicles.scene_links.resources = effect_resources;
+    vehicles.scene_links.monitor_quality = settings.monitor_quality;
     particle_quads_create_geometry_1024(spray_strips, effect_resources);
     particle_quads_create_geometry_4096(particle_quads, effect_resources);
     resources.create_geometry(wind_particles.geometry);
@@ -202,6 +204,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     water_effects.destroy();
     effect_resources = nullptr;
     projectile_effect_sink.resources = nullptr;
+    vehicles.scene_links.resources = nullptr;
     for (c_resource_handle& geometry : ocean.render_geometries)
         resources.queue_destroy_object(geometry);
     for (vx_owned_ptr<volcano_record>& volcano : volcanoes)

@@ -23,4 +23,6 @@ struct c_scene_build_settings
     vx_http_port_policy addon_http_ports = addon_http_default_ports;
     // The microcontroller caps of every vehicle load and the logic's share of the tick.
     vehicle_logic_limits logic;
+    // The graphics setting "Monitor Quality" (1-3): the monitors' picture scale.
+    std::int32_t monitor_quality = 2;
 };

@@ -11,6 +11,9 @@
 #include "vehicle/components/testing/recording_vehicle_services.h"
 #include "vehicle/components/tests/byte_text.h"
 
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/c_resource_manager_deferred_events.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -474,6 +477,48 @@ TEST(monitor_component, resolution_comes_from_the_definition_alone)
     rig.tick();
     EXPECT_EQ(rig.channel(1), 96.0f);
     EXPECT_EQ(rig.channel(2), 64.0f);
+}
+
+TEST(monitor_component, a_drawing_process_gets_both_targets_once_and_gives_them_back)
+{
+    c_resource_manager_deferred manager;
+    monitor_rig rig;
+    rig.part.create_render_resources(manager, 3);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+    const auto read_sizes = [&]
+    {
+        sizes.clear();
+        manager.for_each_queued(
+            [&](const c_resource_manager_deferred::event& e)
+            {
+                if (auto* target =
+                        dynamic_cast<const c_resource_manager_deferred::event_create_object_target*>(&e))
+                {
+                    EXPECT_EQ(target->colour_format, 5u);
+                    EXPECT_EQ(target->depth_format, 1u);
+                    sizes.emplace_back(target->width, target->height);
+                }
+            });
+    };
+    read_sizes();
+    // A 3 x 2 monitor at quality level 3: 384 x 256 scaled, 96 x 64 base.
+    EXPECT_EQ(sizes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{384, 256}, {96, 64}}));
+    EXPECT_FALSE(rig.part.scaled_target.empty());
+    EXPECT_FALSE(rig.part.base_target.empty());
+    // Asked again while it holds them: nothing more is made.
+    const std::uint32_t queued = manager.queued_count();
+    rig.part.create_render_resources(manager, 1);
+    EXPECT_EQ(manager.queued_count(), queued);
+    // Given back: both destroys queued and the handles empty, so a new level makes new ones.
+    rig.part.release_render_resources(manager);
+    EXPECT_EQ(manager.queued_count(), queued + 2);
+    EXPECT_TRUE(rig.part.scaled_target.empty());
+    EXPECT_TRUE(rig.part.base_target.empty());
+    rig.part.create_render_resources(manager, 1);
+    read_sizes();
+    EXPECT_EQ(sizes.back(), (std::pair<std::uint32_t, std::uint32_t>{96, 64}));
+    EXPECT_EQ(sizes.at(sizes.size() - 2), (std::pair<std::uint32_t, std::uint32_t>{96, 64}));
+    rig.part.release_render_resources(manager);
 }
 
 TEST(monitor_component, touches_follow_presses_and_releases)

@@ -1,6 +1,8 @@
 // The camera mast and the wall of our own data through the real load and the scene's vehicle
 // steps: the fixed camera ranges the wall 40 m ahead with its laser, the pivoting camera's head
 // stands at half a turn, and the monitor shows its resolution and takes a press at its centre.
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/c_resource_manager_deferred_events.h"
 #include "vehicle/components/c_scene_vehicle_component_camera.h"
 #include "vehicle/components/c_scene_vehicle_component_monitor.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
@@ -71,6 +73,43 @@ TEST_F(SceneCameraMast, CamerasRangeAndTurnAndTheMonitorTakesAPress)
     EXPECT_TRUE(monitor->composite_output.value.get_bool(0));
     EXPECT_EQ(monitor->composite_output.value.channels[2], 48.0f);
     EXPECT_EQ(monitor->composite_output.value.channels[3], 32.0f);
+}
+
+// On a process that draws, the attach gives the monitor its two picture targets at the quality
+// level and the removal gives them back; the server (no resources) makes none.
+TEST_F(SceneCameraMast, ADrawingProcessMakesTheMonitorsTargetsAndTheRemovalDestroysThem)
+{
+    c_resource_manager_deferred drawing;
+    scene.vehicles.scene_links.resources = &drawing;
+    scene.vehicles.scene_links.monitor_quality = 3;
+    c_scene_vehicle& mast = add(1, camera_mast_file("camera_mast.xml"), {230.0, 0.0, 40.0}, true);
+    c_scene_vehicle_component_monitor* monitor =
+        pipeline_find_component<c_scene_vehicle_component_monitor>(mast);
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_FALSE(monitor->scaled_target.empty());
+    EXPECT_FALSE(monitor->base_target.empty());
+    EXPECT_EQ(monitor->scaled_width(), 384u);
+    EXPECT_EQ(monitor->scaled_height(), 256u);
+    std::uint32_t targets = 0;
+    drawing.for_each_queued(
+        [&](const c_resource_manager_deferred::event& e) {
+            targets +=
+                dynamic_cast<const c_resource_manager_deferred::event_create_object_target*>(&e) ? 1 : 0;
+        });
+    EXPECT_EQ(targets, 2u);
+    const std::uint32_t before = drawing.queued_count();
+    ASSERT_TRUE(scene.vehicles.remove_vehicle(1, scene.physics));
+    scene.physics.execute_events();
+    EXPECT_GE(drawing.queued_count(), before + 2);
+    scene.vehicles.scene_links.resources = nullptr;
+    drawing.destroy();
+
+    c_scene_vehicle& served = add(2, camera_mast_file("camera_mast.xml"), {230.0, 0.0, 40.0}, true);
+    c_scene_vehicle_component_monitor* headless =
+        pipeline_find_component<c_scene_vehicle_component_monitor>(served);
+    ASSERT_NE(headless, nullptr);
+    EXPECT_TRUE(headless->scaled_target.empty());
+    EXPECT_EQ(headless->width_px, 96u);
 }
 
 } // namespace
