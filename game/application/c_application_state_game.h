@@ -225,6 +225,8 @@ public:
     [[nodiscard]] std::int32_t current_state_index() const { return m_switch.current; }
     [[nodiscard]] c_game_state* game_state(e_game_state_index index) const;
     [[nodiscard]] bool update_thread_running() const { return m_update_thread_running; }
+    // The GL thread's resource manager the deferred lists run on.
+    [[nodiscard]] vx_resource_manager& resource_manager() { return m_resource_manager; }
 
     // 1: the update thread may run the ticks while the simulation state is current. Off on a
     // dedicated server, where every tick runs on the main thread.

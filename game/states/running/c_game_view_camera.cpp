@@ -399,6 +399,8 @@ void c_game_view_camera::build_views(float aspect, float factor)
     interpolate_transform(previous, current, factor, anchor);
     // 3.
     const bool seated_third_person = is_third_person && is_seated && !is_orbit;
+    // The anchor's own pitch, reported apart from the heading the view keeps (step 5).
+    const double anchor_rise = std::clamp(anchor.column3(2).y, -1.0, 1.0);
     if (seated_third_person)
     {
         const vx_vec3d forward = anchor.column3(2);
@@ -424,8 +426,7 @@ void c_game_view_camera::build_views(float aspect, float factor)
     view_pitch_offset = 0.0f;
     if (seated_third_person)
     {
-        const vx_vec3d forward = anchor.column3(2);
-        view_pitch_offset = static_cast<float>(std::asin(std::clamp(forward.y, -1.0, 1.0)));
+        view_pitch_offset = static_cast<float>(std::asin(anchor_rise));
     }
 }
 
