@@ -102,6 +102,7 @@ void c_client_game::draw_state_frame()
     if (simulation != nullptr && m_screens != nullptr && in_world())
     {
         m_screens->set_window_size(m_width, m_height);
+        m_screens->set_tick_lock([game = m_game.get()] { return game->lock_ticks(); });
         simulation->gpu_resources = &m_game->resource_manager();
         simulation->render_view(m_game->game_to_logic_events);
         m_view_drawn = true;

@@ -155,6 +155,7 @@ void c_simulation_view_gl::draw_scene_debug(const vx_camera& view, std::uint32_t
     {
         return;
     }
+    vx_fair_mutex::guard ticks = context.lock_ticks ? context.lock_ticks() : vx_fair_mutex::guard();
     ::draw_scene_debug(*scene, *context.platform, view, view_flags, component_flags);
 }
 
@@ -165,7 +166,11 @@ void c_simulation_view_gl::draw_physics_debug(const vx_camera& view, bool static
     {
         return;
     }
-    physics_debug_pass(*context.platform, view, scene->physics, physics_debug_range, static_objects);
+    // With the ticks held nothing posts a step: the posted one's run ends and the world rests
+    // until the tick that reads it back.
+    vx_fair_mutex::guard ticks = context.lock_ticks ? context.lock_ticks() : vx_fair_mutex::guard();
+    scene->physics.wait_for_step_run();
+    physics_debug_pass(*context.platform, view, scene->physics, physics_debug_range, static_objects, true);
 }
 
 void c_simulation_view_gl::begin_overlay()

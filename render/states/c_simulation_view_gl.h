@@ -3,6 +3,7 @@
 // pipeline over the record's render queue, the world's debug layers and physics shapes, the
 // screens through the UI hooks and the developer overlay.
 
+#include "engine/core/vx_fair_mutex.h"
 #include "render/queue/c_render_queue.h"
 #include "render/states/c_simulation_view.h"
 
@@ -27,6 +28,8 @@ struct simulation_view_context
     c_application_ui_hooks* ui = nullptr;
     // Draws the developer overlay; empty draws none.
     std::function<void()> draw_dev_ui;
+    // Holds the ticks while the debug views read the world; empty: the ticks run on this thread.
+    std::function<vx_fair_mutex::guard()> lock_ticks;
     std::int32_t width = 1;
     std::int32_t height = 1;
 };
