@@ -44,7 +44,10 @@ struct text_box
     int right = 0;
     int bottom = 0;
 
-    [[nodiscard]] bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    [[nodiscard]] bool contains(int x, int y) const
+    {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
 };
 
 text_box box_of(const std::set<std::pair<int, int>>& mask)
@@ -106,8 +109,9 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     const std::string plain = std::string(MV_CLIENT_OUTPUT) + "/view_plain.png";
     std::filesystem::remove(plain);
     {
-        auto client = run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", plain},
-                                 "client_plain.log");
+        auto client =
+            run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", plain},
+                       "client_plain.log");
         const std::optional<int> exit = client->wait(90s);
         ASSERT_TRUE(exit.has_value()) << client->output();
         EXPECT_EQ(*exit, 0) << client->output();
@@ -124,8 +128,9 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     const std::string debug = std::string(MV_CLIENT_OUTPUT) + "/view_debug.png";
     std::filesystem::remove(debug);
     {
-        auto client = run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", debug},
-                                 "client_debug.log");
+        auto client =
+            run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", debug},
+                       "client_debug.log");
         ASSERT_TRUE(client->wait_for_output("marlinvale: In world " + address, 60s)) << client->output();
         ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync"), 0);
         ASSERT_EQ(xdotool("key F2"), 0);

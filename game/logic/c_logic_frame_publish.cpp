@@ -25,7 +25,7 @@ void c_game_logic::publish_frame(std::uint64_t now_ns, c_resource_manager_deferr
     auto record = std::make_unique<c_logic_frame_record>();
     record->tick_start_ns = now_ns;
     record->tick_duration_ns = m_frame_start_ns != 0 && now_ns > m_frame_start_ns ? now_ns - m_frame_start_ns
-                                                                                   : first_tick_duration_ns;
+                                                                                  : first_tick_duration_ns;
     m_frame_start_ns = now_ns;
     record->reference_height_previous = frame_finite_or(view_previous_water_level, 0.0f);
     record->reference_height = frame_finite_or(view_water_level, 0.0f);

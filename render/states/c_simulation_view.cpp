@@ -33,8 +33,8 @@ float c_simulation_view::interpolation_factor(const c_logic_frame_record& record
     return static_cast<float>(std::clamp(elapsed / static_cast<double>(duration), 0.0, 1.0));
 }
 
-bool c_simulation_view::nested_view_visible(const frame_nested_view& nested, const vx_camera_perspective& cull,
-                                            float aspect)
+bool c_simulation_view::nested_view_visible(const frame_nested_view& nested,
+                                            const vx_camera_perspective& cull, float aspect)
 {
     frustum_planes planes;
     camera_frustum_planes(planes, cull, aspect);
@@ -65,7 +65,8 @@ void c_simulation_view::draw(c_game_state_simulation& state, c_logic_frame_recor
     }
     // 4-5.
     frame_nested_view* nested = record.nested_view.get();
-    const bool nested_drawn = nested != nullptr && nested->enabled && nested_view_visible(*nested, camera.cull_view, aspect);
+    const bool nested_drawn =
+        nested != nullptr && nested->enabled && nested_view_visible(*nested, camera.cull_view, aspect);
     m_steps.collect(record, camera.cull_view);
     if (nested_drawn)
     {
@@ -74,8 +75,8 @@ void c_simulation_view::draw(c_game_state_simulation& state, c_logic_frame_recor
         m_nested_camera.near_plane = render_frame_near_plane;
         m_nested_camera.far_plane = render_frame_far_plane;
         m_nested_camera.field_of_view = nested->field_of_view;
-        m_nested_camera.update(nested->aspect_ratio > 0.0f && std::isfinite(nested->aspect_ratio) ? nested->aspect_ratio
-                                                                                                  : 1.0f);
+        m_nested_camera.update(
+            nested->aspect_ratio > 0.0f && std::isfinite(nested->aspect_ratio) ? nested->aspect_ratio : 1.0f);
         m_steps.collect_nested(*nested, m_nested_camera);
     }
     // 6.
@@ -106,7 +107,8 @@ void c_simulation_view::draw_world(c_game_state_simulation& state, c_logic_frame
     if (nested && record.nested_view->record)
     {
         record.nested_view->record->interpolation = 1.0f;
-        m_steps.run_pipeline(*record.nested_view->record, m_nested_camera, m_nested_camera, m_nested_camera, true);
+        m_steps.run_pipeline(*record.nested_view->record, m_nested_camera, m_nested_camera, m_nested_camera,
+                             true);
     }
     if (!m_screen_batch_ready)
     {
@@ -130,7 +132,8 @@ void c_simulation_view::draw_debug(c_game_state_simulation& state)
     }
 }
 
-void c_simulation_view::draw_interface(c_game_state_simulation& state, c_logic_frame_record& record, float factor)
+void c_simulation_view::draw_interface(c_game_state_simulation& state, c_logic_frame_record& record,
+                                       float factor)
 {
     const vx_camera& view = state.view_camera.view;
     m_steps.begin_overlay();

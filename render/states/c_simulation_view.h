@@ -54,7 +54,8 @@ public:
     // 12.
     virtual void show_labels(bool version_label, bool driving_controls) = 0;
     // 13. Name plates, interaction group, photo panels, then the HUD.
-    virtual void draw_hud(c_logic_frame_record& record, const vx_camera& view, float factor, bool photo_mode) = 0;
+    virtual void draw_hud(c_logic_frame_record& record, const vx_camera& view, float factor,
+                          bool photo_mode) = 0;
     // 14. One popup placed (its `visible` and `screen` set).
     virtual void place_label(world_popup& popup) = 0;
     // 15. Depth test and writes on, then the developer overlay.
@@ -78,8 +79,8 @@ public:
     [[nodiscard]] static float interpolation_factor(const c_logic_frame_record& record, std::uint64_t now_ns,
                                                     bool debug_physics);
     // False when a plane of the camera's view rejects the nested view's bounds.
-    [[nodiscard]] static bool nested_view_visible(const frame_nested_view& nested, const vx_camera_perspective& cull,
-                                                  float aspect);
+    [[nodiscard]] static bool nested_view_visible(const frame_nested_view& nested,
+                                                  const vx_camera_perspective& cull, float aspect);
 
     [[nodiscard]] bool screen_batch_ready() const { return m_screen_batch_ready; }
     [[nodiscard]] const vx_camera_perspective& nested_camera() const { return m_nested_camera; }

@@ -51,7 +51,8 @@ public:
     void prepare(bool ocean_render_enabled) override;
     void collect(c_logic_frame_record& record, const vx_camera_perspective& cull) override;
     void collect_nested(frame_nested_view& nested, const vx_camera_perspective& camera) override;
-    void set_pipeline_debug(std::int32_t selection, std::int32_t buoyancy_stage, std::int32_t stencil_index) override;
+    void set_pipeline_debug(std::int32_t selection, std::int32_t buoyancy_stage,
+                            std::int32_t stencil_index) override;
     void draw_map_markers(const vx_camera& view, float factor) override;
     void read_photo_values(frame_photo_values& values) override;
     void run_pipeline(c_logic_frame_record& record, const vx_camera_perspective& camera,
@@ -60,13 +61,15 @@ public:
     void create_screen_batch() override;
     void draw_in_world_screens(c_logic_frame_record& record) override;
     void end_world_state() override;
-    void draw_scene_debug(const vx_camera& view, std::uint32_t view_flags, std::uint32_t component_flags) override;
+    void draw_scene_debug(const vx_camera& view, std::uint32_t view_flags,
+                          std::uint32_t component_flags) override;
     void draw_physics_debug(const vx_camera& view, bool static_objects) override;
     void begin_overlay() override;
     void draw_map(bool debug_overlay, std::uint32_t view_flags) override;
     void draw_map_ui() override;
     void show_labels(bool version_label, bool driving_controls) override;
-    void draw_hud(c_logic_frame_record& record, const vx_camera& view, float factor, bool photo_mode) override;
+    void draw_hud(c_logic_frame_record& record, const vx_camera& view, float factor,
+                  bool photo_mode) override;
     void place_label(world_popup& popup) override;
     void draw_dev_ui() override;
 

@@ -49,7 +49,10 @@ public:
     // shared render assets.
     void set_renderer(c_renderer* renderer, const c_game_render_assets* assets);
     // What holds the ticks while the debug views read the world.
-    void set_tick_lock(std::function<vx_fair_mutex::guard()> lock) { m_view_steps.context.lock_ticks = std::move(lock); }
+    void set_tick_lock(std::function<vx_fair_mutex::guard()> lock)
+    {
+        m_view_steps.context.lock_ticks = std::move(lock);
+    }
     // The window's size in pixels, each frame.
     void set_window_size(std::int32_t width, std::int32_t height);
     [[nodiscard]] c_simulation_view& view() { return m_view; }

@@ -132,16 +132,14 @@ void c_game_state_simulation::on_mouse_move(game_state_switch&, game_to_logic_qu
         const float x = (preferences.mouse_invert_bits & 1u) != 0 ? -dx : dx;
         const float y = (preferences.mouse_invert_bits & 2u) != 0 ? -dy : dy;
         const float s = preferences.mouse_sensitivity * 8.0f + 0.2f;
-        const float z =
-            view_camera.is_zoomed ? std::clamp(view_camera.zoom_fov / 0.4f, 0.1f, 1.0f) : 1.0f;
+        const float z = view_camera.is_zoomed ? std::clamp(view_camera.zoom_fov / 0.4f, 0.1f, 1.0f) : 1.0f;
         view_camera.yaw += z * x * s * preferences.mouse_horizontal_factor;
         view_camera.pitch += z * y * s;
     }
     if (view_camera.is_third_person && view_camera.is_seated)
     {
         if (view_camera.free_moving())
-            view_camera.free_speed =
-                std::clamp(view_camera.free_speed + wheel * 0.025f, 0.005f, 0.6f);
+            view_camera.free_speed = std::clamp(view_camera.free_speed + wheel * 0.025f, 0.005f, 0.6f);
         else
             view_camera.vehicle_distance =
                 std::clamp(view_camera.vehicle_distance - wheel * 2.0f, 6.0f, 80.0f);

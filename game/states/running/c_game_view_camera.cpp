@@ -166,7 +166,8 @@ void c_game_view_camera::update(bool paused, float tick_seconds)
 void c_game_view_camera::update(bool paused, float tick_seconds, std::uint64_t now_ns)
 {
     // 1.
-    frame_time = now_ns > frame_start ? static_cast<float>(static_cast<double>(now_ns - frame_start) / 1e9) : 0.0f;
+    frame_time =
+        now_ns > frame_start ? static_cast<float>(static_cast<double>(now_ns - frame_start) / 1e9) : 0.0f;
     frame_start = now_ns;
     if (!std::isfinite(tick_seconds) || tick_seconds < 0.0f)
     {
@@ -200,8 +201,8 @@ void c_game_view_camera::update_free_camera()
 {
     if (!free_moving())
     {
-        for (const e_held flag : {move_forward, move_backward, move_left, move_right, move_up, move_down, move_slow,
-                                  move_fast, move_very_fast})
+        for (const e_held flag : {move_forward, move_backward, move_left, move_right, move_up, move_down,
+                                  move_slow, move_fast, move_very_fast})
         {
             held[flag] = false;
         }
@@ -216,7 +217,8 @@ void c_game_view_camera::update_free_camera()
     const vx_vec3d forward = camera_axis_of(view, 2);
     vx_vec3d m{0.0, (held[move_up] ? 1.0 : 0.0) - (held[move_down] ? 1.0 : 0.0), 0.0};
     const double side = (held[move_right] ? 1.0 : 0.0) - (held[move_left] ? 1.0 : 0.0) + free_move_input.x;
-    const double ahead = (held[move_forward] ? 1.0 : 0.0) - (held[move_backward] ? 1.0 : 0.0) - free_move_input.y;
+    const double ahead =
+        (held[move_forward] ? 1.0 : 0.0) - (held[move_backward] ? 1.0 : 0.0) - free_move_input.y;
     m.x += right.x * side + forward.x * ahead;
     m.y += right.y * side + forward.y * ahead;
     m.z += right.z * side + forward.z * ahead;
@@ -227,7 +229,8 @@ void c_game_view_camera::update_free_camera()
     free_offset.x += m.x * s;
     free_offset.y += m.y * s;
     free_offset.z += m.z * s;
-    const double squared = free_offset.x * free_offset.x + free_offset.y * free_offset.y + free_offset.z * free_offset.z;
+    const double squared =
+        free_offset.x * free_offset.x + free_offset.y * free_offset.y + free_offset.z * free_offset.z;
     if (is_leashed_free_camera && squared > static_cast<double>(leash_length * leash_length))
     {
         const double scale = leash_length / std::sqrt(squared);
@@ -340,8 +343,9 @@ void c_game_view_camera::update_shake(bool paused, float tick_seconds)
     const float n2 = gradient_noise_2d(lattice, u, v, seed + 2);
     const float n0 = gradient_noise_2d(lattice, u, v, seed);
     const float n1 = gradient_noise_2d(lattice, u, v, seed + 1);
-    shake_rotation = vx_mat3_from_euler((n1 - 0.5f) * 0.03f * shake_amplitude, (n0 - 0.5f) * 0.03f * shake_amplitude,
-                                        (n2 - 0.5f) * 0.01f * shake_amplitude);
+    shake_rotation =
+        vx_mat3_from_euler((n1 - 0.5f) * 0.03f * shake_amplitude, (n0 - 0.5f) * 0.03f * shake_amplitude,
+                           (n2 - 0.5f) * 0.01f * shake_amplitude);
 }
 
 void c_game_view_camera::add_shake(float amount, bool additive)
@@ -452,7 +456,8 @@ void c_game_view_camera::apply_camera(float aspect, vx_camera_perspective& camer
     camera.update(std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0f);
 }
 
-void c_game_view_camera::interpolate_transform(const vx_mat4d& a, const vx_mat4d& b, float t, vx_mat4d& result)
+void c_game_view_camera::interpolate_transform(const vx_mat4d& a, const vx_mat4d& b, float t,
+                                               vx_mat4d& result)
 {
     t = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 1.0f;
     const vx_mat3 ra = a.to_mat3();
@@ -495,8 +500,8 @@ void c_game_view_camera::send_status(game_to_logic_queue& events)
     for (int axis = 0; axis < 3; ++axis)
     {
         const vx_vec3d column = view.transform.column3(axis);
-        rotation.set_column(axis, {static_cast<float>(column.x), static_cast<float>(column.y),
-                                   static_cast<float>(column.z)});
+        rotation.set_column(
+            axis, {static_cast<float>(column.x), static_cast<float>(column.y), static_cast<float>(column.z)});
     }
     event->rotation = rotation;
     event->yaw = yaw;

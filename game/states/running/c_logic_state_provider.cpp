@@ -240,7 +240,8 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
     c_state_presentation& presentation = m_simulation->presentation();
     if (presentation.takes_frames())
     {
-        logic.publish_frame(time_now_ns(), m_simulation->resource_manager(), presentation.make_frame_draw_lists());
+        logic.publish_frame(time_now_ns(), m_simulation->resource_manager(),
+                            presentation.make_frame_draw_lists());
     }
 }
 

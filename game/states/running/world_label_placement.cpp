@@ -22,7 +22,8 @@ vx_vec3d world_popup_anchor(const world_popup& popup, const c_scene* scene)
     }
     if (popup.parent_object != 0)
     {
-        if (const c_object_record* record = scene->objects.find_record(static_cast<std::uint32_t>(popup.parent_object)))
+        if (const c_object_record* record =
+                scene->objects.find_record(static_cast<std::uint32_t>(popup.parent_object)))
         {
             return record->transform.transform_point(popup.position);
         }

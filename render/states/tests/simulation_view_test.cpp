@@ -29,7 +29,10 @@ public:
     [[nodiscard]] float aspect() const override { return 2.0f; }
     [[nodiscard]] std::uint64_t now_ns() const override { return now; }
     void prepare(bool ocean) override { calls.push_back(ocean ? "prepare ocean" : "prepare"); }
-    void collect(c_logic_frame_record&, const vx_camera_perspective&) override { calls.emplace_back("collect"); }
+    void collect(c_logic_frame_record&, const vx_camera_perspective&) override
+    {
+        calls.emplace_back("collect");
+    }
     void collect_nested(frame_nested_view&, const vx_camera_perspective&) override
     {
         calls.emplace_back("collect nested");
@@ -60,7 +63,10 @@ public:
     void draw_map(bool debug, std::uint32_t) override { calls.emplace_back(debug ? "map debug" : "map"); }
     void draw_map_ui() override { calls.emplace_back("map ui"); }
     void show_labels(bool, bool) override { calls.emplace_back("labels"); }
-    void draw_hud(c_logic_frame_record&, const vx_camera&, float, bool) override { calls.emplace_back("hud"); }
+    void draw_hud(c_logic_frame_record&, const vx_camera&, float, bool) override
+    {
+        calls.emplace_back("hud");
+    }
     void place_label(world_popup&) override { calls.emplace_back("world label"); }
     void draw_dev_ui() override { calls.emplace_back("dev ui"); }
 
@@ -101,9 +107,9 @@ TEST_F(SimulationView, AFrameRunsItsStepsInOrderAndTheDebugStepsOnlyUnderFTwo)
 {
     state->world_labels.push_back(vx_make_owned<world_popup>());
     view.draw(*state, record, events);
-    const calls plain = {"prepare",    "collect", "pipeline debug -1", "map markers", "pipeline main",
-                         "screen batch", "screens", "world state off",  "overlay",     "map ui",
-                         "labels",     "hud",     "world label",       "dev ui"};
+    const calls plain = {"prepare",      "collect", "pipeline debug -1", "map markers", "pipeline main",
+                         "screen batch", "screens", "world state off",   "overlay",     "map ui",
+                         "labels",       "hud",     "world label",       "dev ui"};
     EXPECT_EQ(steps.calls, plain);
     vx_owned_ptr<c_event_game_to_logic> status;
     EXPECT_TRUE(events.pop(status)) << "the camera reported its status";
@@ -114,9 +120,21 @@ TEST_F(SimulationView, AFrameRunsItsStepsInOrderAndTheDebugStepsOnlyUnderFTwo)
     state->debug_view_flags = 0x2000;
     state->ocean_render_enabled = true;
     view.draw(*state, record, events);
-    const calls debug = {"prepare ocean", "collect",  "pipeline debug -1", "map markers", "pipeline main",
-                         "screens",       "world state off", "scene debug",   "physics static", "overlay",
-                         "map ui",        "labels",   "hud",               "world label", "dev ui"};
+    const calls debug = {"prepare ocean",
+                         "collect",
+                         "pipeline debug -1",
+                         "map markers",
+                         "pipeline main",
+                         "screens",
+                         "world state off",
+                         "scene debug",
+                         "physics static",
+                         "overlay",
+                         "map ui",
+                         "labels",
+                         "hud",
+                         "world label",
+                         "dev ui"};
     EXPECT_EQ(steps.calls, debug);
 
     // F2 without a physics layer draws the world's layers only.
@@ -133,8 +151,9 @@ TEST_F(SimulationView, TheFullScreenMapReplacesTheWorldAndTheHud)
     record.map_open = true;
     state->vehicle_debug_mode = 1;
     view.draw(*state, record, events);
-    const calls map = {"prepare", "collect", "pipeline debug -1", "world state off", "scene debug",
-                       "overlay", "map debug", "map ui", "labels", "dev ui"};
+    const calls map = {"prepare",     "collect", "pipeline debug -1", "world state off",
+                       "scene debug", "overlay", "map debug",         "map ui",
+                       "labels",      "dev ui"};
     EXPECT_EQ(steps.calls, map);
     // In photo mode neither map step runs, and the photo panel's values are read.
     steps.calls.clear();
@@ -157,8 +176,8 @@ TEST_F(SimulationView, TheFactorIsClampedAndOneUnderThePhysicsView)
         float expected;
     };
     const factor_case cases[] = {
-        {1000, 1000, 1500, false, 0.5f}, {1000, 1000, 500, false, 0.0f},   {1000, 1000, 9000, false, 1.0f},
-        {1000, 0, 1001, false, 1.0f},    {1000, 1000, 1000, false, 0.0f},  {1000, 1000, 1200, true, 1.0f},
+        {1000, 1000, 1500, false, 0.5f}, {1000, 1000, 500, false, 0.0f},  {1000, 1000, 9000, false, 1.0f},
+        {1000, 0, 1001, false, 1.0f},    {1000, 1000, 1000, false, 0.0f}, {1000, 1000, 1200, true, 1.0f},
     };
     for (const factor_case& c : cases)
     {
@@ -197,7 +216,8 @@ TEST_F(SimulationView, TheNestedViewIsDrawnOnlyWhenEnabledAndSeen)
     for (const bool behind : {true, false})
     {
         steps.calls.clear();
-        record.nested_view->bounds = behind ? vx_aabbd({-1, -1, -11}, {1, 1, -9}) : vx_aabbd({-1, -1, 9}, {1, 1, 11});
+        record.nested_view->bounds =
+            behind ? vx_aabbd({-1, -1, -11}, {1, 1, -9}) : vx_aabbd({-1, -1, 9}, {1, 1, 11});
         record.nested_view->enabled = !behind ? false : true;
         view.draw(*state, record, events);
         EXPECT_EQ(std::count(steps.calls.begin(), steps.calls.end(), "pipeline second"), 0) << behind;
@@ -259,7 +279,8 @@ TEST(WorldLabels, AnAnchorFollowsItsObjectFoundByIdAndStaysWhenUnknown)
     c_scene scene(c_scene::without_workers);
     vx_mat4d transform;
     transform.set_translation({100.0, 0.0, 0.0});
-    const c_object_record& record = scene.objects.create_object_record(transform, static_cast<e_dynamic_object_type>(2));
+    const c_object_record& record =
+        scene.objects.create_object_record(transform, static_cast<e_dynamic_object_type>(2));
     world_popup popup;
     popup.position = {1.0, 2.0, 3.0};
     popup.parent_object = static_cast<std::int32_t>(record.id);

@@ -96,8 +96,7 @@ TEST(GameViewCamera, EachFrameKeepsTheLimitsDistanceBlendLeashAndShake)
              c.max_distance = 4.0f;
          },
          30, [](const c_game_view_camera& c) { EXPECT_NEAR(c.distance, 2.0f, 1e-4f); }},
-        {"first person pulls the distance to 0",
-         [](c_game_view_camera& c) { c.distance = 0.0012f; }, 1,
+        {"first person pulls the distance to 0", [](c_game_view_camera& c) { c.distance = 0.0012f; }, 1,
          [](const c_game_view_camera& c) { EXPECT_EQ(c.distance, 0.0f); }},
         {"the leashed free camera stays within 80 m",
          [](c_game_view_camera& c)
@@ -114,7 +113,8 @@ TEST(GameViewCamera, EachFrameKeepsTheLimitsDistanceBlendLeashAndShake)
              c.held[c_game_view_camera::move_forward] = true;
              c.held[c_game_view_camera::move_very_fast] = true;
          },
-         100, [](const c_game_view_camera& c) { EXPECT_NEAR(length(c.free_offset), 100 * 0.25 * 100, 1e-6); }},
+         100,
+         [](const c_game_view_camera& c) { EXPECT_NEAR(length(c.free_offset), 100 * 0.25 * 100, 1e-6); }},
         {"without a free camera the move flags clear",
          [](c_game_view_camera& c)
          {

@@ -96,7 +96,8 @@ protected:
     {
         int count = 0;
         for (const c_resource_handle& handle : handles)
-            count += dynamic_cast<const c_resource_object_geometry&>(*handle.object).resource != nullptr ? 1 : 0;
+            count +=
+                dynamic_cast<const c_resource_object_geometry&>(*handle.object).resource != nullptr ? 1 : 0;
         return count;
     }
 
@@ -211,8 +212,8 @@ TEST_F(SimulationFrame, SimulationFrameThreadsExchangeOnlyWholeRecords)
             {
                 handles.emplace_back();
                 tick_events.create_geometry(handles.back());
-                state->logic().publish_frame(static_cast<std::uint64_t>(i + 1) * 1000,
-                                             &tick_events, std::make_unique<counted_lists>(live_lists));
+                state->logic().publish_frame(static_cast<std::uint64_t>(i + 1) * 1000, &tick_events,
+                                             std::make_unique<counted_lists>(live_lists));
             }
             done = true;
         });
