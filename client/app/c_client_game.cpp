@@ -73,8 +73,11 @@ void c_client_game::update()
 {
     if (!m_game)
         return;
-    m_game->update(&m_platform, m_application);
     c_game_state_simulation* simulation = m_states != nullptr ? m_states->simulation() : nullptr;
+    // The records' events run on the GL thread's manager, from the first flush on.
+    if (simulation != nullptr)
+        simulation->gpu_resources = &m_game->resource_manager();
+    m_game->update(&m_platform, m_application);
     if (simulation == nullptr || !in_world())
         return;
     if (!m_entered)
@@ -103,7 +106,6 @@ void c_client_game::draw_state_frame()
     {
         m_screens->set_window_size(m_width, m_height);
         m_screens->set_tick_lock([game = m_game.get()] { return game->lock_ticks(); });
-        simulation->gpu_resources = &m_game->resource_manager();
         simulation->render_view(m_game->game_to_logic_events);
         m_view_drawn = true;
         return;

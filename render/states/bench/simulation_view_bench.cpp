@@ -2,6 +2,11 @@
 // camera's update, views and status, and 64 world labels placed (anchored ones projected, every
 // one with its object looked up), the drawing steps themselves doing nothing. Reports the share of
 // the 16.7 ms frame (goal: at most 1 %) and the heap allocations per frame (goal: none).
+//
+// Measured (bench preset, this machine at a load average of about 15 on its 8 cores): 4.0 to 4.8 us
+// a frame, 0.024 to 0.027 % of the frame. 3 allocations a frame remain: the tick's new record (the
+// producer hands whole records over, one per tick) and the camera's status event (allocated by
+// its raiser, as every game-to-logic event is); the goal of none is not met.
 
 #include "bench_allocation_counter.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
