@@ -207,7 +207,7 @@ bool c_client_application::connect_and_build()
         std::fprintf(stderr, "marlinvale: no local UDP socket could be opened\n");
         return false;
     }
-    m_game.build(m_connection, m_platform.get(), m_resources.get());
+    m_game.build(m_connection, m_platform.get(), m_resources.get(), m_renderer.get());
     m_game.queue_ui_actions(m_options.ui_actions);
     return true;
 }

@@ -18,7 +18,7 @@ c_client_game::~c_client_game()
 }
 
 void c_client_game::build(c_client_connection& connection, vx_platform_api* window_platform,
-                          vx_resource_manager* resources)
+                          vx_resource_manager* resources, c_renderer* renderer)
 {
     c_client_session& session = *connection.session();
     auto world = std::make_unique<c_scene_server_hooks>();
@@ -35,10 +35,11 @@ void c_client_game::build(c_client_connection& connection, vx_platform_api* wind
     // The screens: the application state's hooks reach the presentation the simulation state owns.
     auto hooks = std::make_unique<c_simulation_ui_hooks>();
     provider->set_presentation_maker(
-        [this, window_platform, resources, target = hooks.get()]
+        [this, window_platform, resources, renderer, target = hooks.get()]
         {
             auto presentation =
                 std::make_unique<c_simulation_presentation>(window_platform, resources, target);
+            presentation->set_renderer(renderer, m_game ? &m_game->render_assets : nullptr);
             m_screens = presentation.get();
             return presentation;
         });
@@ -72,8 +73,11 @@ void c_client_game::update()
 {
     if (!m_game)
         return;
-    m_game->update(&m_platform, m_application);
     c_game_state_simulation* simulation = m_states != nullptr ? m_states->simulation() : nullptr;
+    // The records' events run on the GL thread's manager, from the first flush on.
+    if (simulation != nullptr)
+        simulation->gpu_resources = &m_game->resource_manager();
+    m_game->update(&m_platform, m_application);
     if (simulation == nullptr || !in_world())
         return;
     if (!m_entered)
@@ -90,12 +94,23 @@ void c_client_game::update()
 
 void c_client_game::draw_screens()
 {
-    if (m_screens != nullptr && in_world())
+    if (m_screens != nullptr && in_world() && !m_view_drawn)
         m_screens->draw();
 }
 
 void c_client_game::draw_state_frame()
 {
+    m_view_drawn = false;
+    c_game_state_simulation* simulation = m_states != nullptr ? m_states->simulation() : nullptr;
+    if (simulation != nullptr && m_screens != nullptr && in_world())
+    {
+        m_screens->set_window_size(m_width, m_height);
+        m_screens->set_tick_lock([game = m_game.get()] { return game->lock_ticks(); });
+        simulation->render_view(m_game->game_to_logic_events);
+        // The main thread alone changes the current record: the view drew the overlay with it.
+        m_view_drawn = simulation->logic().current_frame != nullptr;
+        return;
+    }
     if (m_wardrobe == nullptr || !in_wardrobe())
         return;
     const c_game_state_character_editor* editor =
@@ -120,6 +135,8 @@ bool c_client_game::in_world() const
 
 void c_client_game::forward_input(vx_platform_input& input, std::int32_t width, std::int32_t height)
 {
+    m_width = width;
+    m_height = height;
     if (m_game)
         m_forwarder.forward(*m_game, input, width, height);
 }

@@ -24,6 +24,7 @@ class c_scene_peer_session;
 class c_logic_state_provider;
 class c_simulation_presentation;
 class c_wardrobe_presentation;
+class c_renderer;
 class vx_platform_api;
 class vx_resource_manager;
 
@@ -38,13 +39,14 @@ public:
     // Builds the world and the states over the connection's session (connect first). With a window
     // platform and resources the simulation state's screens are made and drawn with them.
     void build(c_client_connection& connection, vx_platform_api* window_platform = nullptr,
-               vx_resource_manager* resources = nullptr);
+               vx_resource_manager* resources = nullptr, c_renderer* renderer = nullptr);
     // One frame: the application state's update, then the simulation state's queued UI actions
     // (the overlay's, and the first entry's `queue_ui_actions`).
     void update();
     // Draws the simulation state's screens over the frame while it is current.
     void draw_screens();
-    // The current state's own frame under the status line: the wardrobe's.
+    // The current state's own frame under the status line: the wardrobe's, or the simulation
+    // state's game view (the frame pipeline, the debug views and the overlay).
     void draw_state_frame();
     // Ids pressed in order when the simulation state is first entered.
     void queue_ui_actions(std::vector<std::uint32_t> ids) { m_first_actions = std::move(ids); }
@@ -77,4 +79,8 @@ private:
     c_wardrobe_presentation* m_wardrobe = nullptr;
     std::vector<std::uint32_t> m_first_actions;
     bool m_entered = false;
+    std::int32_t m_width = 1;
+    std::int32_t m_height = 1;
+    // The game view drew the overlay this frame.
+    bool m_view_drawn = false;
 };

@@ -34,6 +34,8 @@ using namespace std::chrono_literals;
 
 using rgb = std::array<std::uint8_t, 3>;
 constexpr rgb clear_colour{32, 48, 64};
+// The game view's colour once the player is in the world (the frame pipeline's clear).
+constexpr rgb game_view_colour{70, 110, 150};
 constexpr rgb white{255, 255, 255};
 
 // The white pixels of the text drawn with the font ("regular" or "small") at 16 px from the
@@ -94,7 +96,8 @@ inline void write_expected(const std::string& path, const std::set<std::pair<int
 
 // The screenshot is 1280 x 720, its corners are the clear colour, the text's pixels are white and
 // every other pixel is the clear colour.
-inline void expect_status_picture(const std::string& picture, const std::string& text)
+inline void expect_status_picture(const std::string& picture, const std::string& text,
+                                  const rgb background = clear_colour)
 {
     vx_fair_mutex lock;
     vx_array<std::uint8_t> pixels;
@@ -109,13 +112,13 @@ inline void expect_status_picture(const std::string& picture, const std::string&
         return rgb{p[0], p[1], p[2]};
     };
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1279, 0}, std::pair{0, 719}, std::pair{1279, 719}})
-        EXPECT_EQ(at(x, y), clear_colour) << x << ", " << y;
+        EXPECT_EQ(at(x, y), background) << x << ", " << y;
     const std::set<std::pair<int, int>> mask = text_mask(text);
     EXPECT_GE(mask.size(), 150u);
     int wrong = 0;
     for (int y = 0; y < static_cast<int>(height); ++y)
         for (int x = 0; x < static_cast<int>(width); ++x)
-            wrong += at(x, y) != (mask.count({x, y}) != 0 ? white : clear_colour) ? 1 : 0;
+            wrong += at(x, y) != (mask.count({x, y}) != 0 ? white : background) ? 1 : 0;
     EXPECT_EQ(wrong, 0) << "pixels differ from the mask of \"" << text << "\"; expected picture beside "
                         << picture;
     if (wrong != 0)

@@ -69,7 +69,7 @@ TEST_F(ClientJoinEndToEnd, JoinsAServerDrawsItsStatusLineAndLeaves)
     EXPECT_NE(client->output().find("marlinvale: In world 127.0.0.1:" + std::to_string(port)),
               std::string::npos)
         << client->output();
-    expect_status_picture(picture, "In world 127.0.0.1:" + std::to_string(port));
+    expect_status_picture(picture, "In world 127.0.0.1:" + std::to_string(port), game_view_colour);
     // Every program the renderer's setup asked for built and linked on this driver, and no shader line.
     const std::string out = client->output();
     std::smatch renderer;
@@ -125,7 +125,7 @@ TEST_F(ClientJoinEndToEnd, HostsItsOwnServerJoinsItAndLeavesNoServerBehind)
     EXPECT_EQ(count_of(console, "Player \"Player\" joined as peer"), 1u) << console;
     EXPECT_EQ(count_of(console, "Player \"Player\" left"), 1u) << console;
     EXPECT_TRUE(processes_naming(m_root).empty());
-    expect_status_picture(picture, "In world 127.0.0.1:" + joined[1].str());
+    expect_status_picture(picture, "In world 127.0.0.1:" + joined[1].str(), game_view_colour);
 }
 
 TEST_F(ClientJoinEndToEnd, WithoutADisplayItNamesWhatItFoundAndEndsWithStatusOne)

@@ -179,6 +179,8 @@ public:
     }
     bool wait_for_step() { return m_simulation.wait_for_step(); }
     [[nodiscard]] bool step_pending() const { return m_simulation.step_pending(); }
+    void wait_for_step_run() { m_simulation.wait_for_step_run(); }
+    [[nodiscard]] bool step_running() const { return m_simulation.step_running(); }
     void assert_no_step() { m_simulation.assert_no_step(); }
     [[nodiscard]] int last_substeps() const { return m_simulation.last_substeps(); }
 

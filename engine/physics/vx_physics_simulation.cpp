@@ -359,6 +359,19 @@ bool vx_physics_simulation::post_step(vx_worker_thread& worker, std::uint32_t ra
     return true;
 }
 
+void vx_physics_simulation::wait_for_step_run()
+{
+    if (step_pending())
+    {
+        m_step_task->wait();
+    }
+}
+
+bool vx_physics_simulation::step_running() const
+{
+    return step_pending() && m_step_task->in_flight();
+}
+
 bool vx_physics_simulation::wait_for_step()
 {
     if (!step_pending())

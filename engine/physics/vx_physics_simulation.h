@@ -71,6 +71,11 @@ public:
     bool wait_for_step();
     // True between post_step and wait_for_step.
     [[nodiscard]] bool step_pending() const { return m_stepping.load(std::memory_order_acquire); }
+    // Waits for a posted step's run without ending it: the world then rests until the next post,
+    // and the step stays pending for the tick that ends it.
+    void wait_for_step_run();
+    // A posted step whose run is not over.
+    [[nodiscard]] bool step_running() const;
     // Check for everything that reads or changes the world on the logic thread: asserts in debug
     // builds; in every build a touch while a step may run ends the wait first, so the world is
     // never used from two threads.

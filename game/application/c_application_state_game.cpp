@@ -160,6 +160,7 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
 void c_application_state_game::release(vx_platform* platform, c_application_data& application)
 {
     stop_update_thread();
+    m_states->reset_view_camera_modes();
     render_assets.release(deferred_events);
     m_scene->reset_session_caches();
     if (m_current_state != nullptr)
@@ -305,6 +306,7 @@ void c_application_state_game::step_session()
 void c_application_state_game::start_update_thread()
 {
     flush_deferred_events();
+    m_states->flush_simulation_frames();
     m_scene->ticks_change_thread();
     m_update_thread_running = true;
     m_update_thread.start();

@@ -111,6 +111,8 @@ public:
         ~update_thread() override;
 
         void update();
+        // Held for each run of the tick driver.
+        [[nodiscard]] vx_fair_mutex::guard lock_steps() { return m_step_lock.lock(); }
 
     protected:
         void on_thread_loop() override { update(); }
@@ -225,6 +227,10 @@ public:
     [[nodiscard]] std::int32_t current_state_index() const { return m_switch.current; }
     [[nodiscard]] c_game_state* game_state(e_game_state_index index) const;
     [[nodiscard]] bool update_thread_running() const { return m_update_thread_running; }
+    // Holds the update thread's ticks (uncontended while it does not run): the world stays still.
+    [[nodiscard]] vx_fair_mutex::guard lock_ticks() { return m_update_thread.lock_steps(); }
+    // The GL thread's resource manager the deferred lists run on.
+    [[nodiscard]] vx_resource_manager& resource_manager() { return m_resource_manager; }
 
     // 1: the update thread may run the ticks while the simulation state is current. Off on a
     // dedicated server, where every tick runs on the main thread.

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string_view>
 
+class vx_camera;
+class c_logic_frame_record;
+struct frame_photo_values;
+
 // The pad navigation flags of the UI's key routing.
 enum e_ui_navigation_flag : std::uint32_t
 {
@@ -86,6 +90,22 @@ public:
     virtual void toggle_seat_ui_hidden() {}
     // The bottom bar with its markup text, or hidden (an empty text).
     virtual void set_bottom_bar(std::string_view /*text*/) {}
+
+    // ---- the game view's screens, in the frame's order (the stand-in draws nothing)
+    // The mission map's 3D markers with the view at the interpolation factor.
+    virtual void draw_map_markers(const vx_camera& /*view*/, float /*factor*/) {}
+    // The photo-mode panel's values into the frame record.
+    virtual void read_photo_values(frame_photo_values& /*values*/) {}
+    // The map full screen (with the tiles' debug overlay when asked), then the map's own UI.
+    virtual void draw_full_screen_map(bool /*debug_overlay*/, std::uint32_t /*view_flags*/) {}
+    virtual void draw_map_ui() {}
+    // The version label and the driving controls shown or hidden.
+    virtual void show_frame_labels(bool /*version_label*/, bool /*driving_controls*/) {}
+    // Name plates of the frame's peers, interaction group, photo panels, then the HUD.
+    virtual void draw_hud(const c_logic_frame_record& /*record*/, const vx_camera& /*view*/, float /*factor*/,
+                          bool /*photo_mode*/)
+    {
+    }
 };
 
 // The answers until the screens exist.

@@ -93,6 +93,11 @@ public:
     virtual void release_interaction_targets() {}
     // The UI the simulation state's handlers ask, given once when the states are made.
     virtual void bind_ui_hooks(c_application_ui_hooks& /*ui*/) {}
+    // The update thread starts: the logic's frame records are flushed unless the physics debug
+    // view keeps them.
+    virtual void flush_simulation_frames() {}
+    // The game is left: the view camera's mode flags and held zoom key clear.
+    virtual void reset_view_camera_modes() {}
 };
 
 class c_game_state_stand_in_provider final : public c_game_state_provider

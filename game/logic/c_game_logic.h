@@ -12,8 +12,10 @@
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
+#include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
+#include "game/logic/c_logic_frame_record.h"
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
@@ -30,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 struct ocean_event;
@@ -621,6 +624,25 @@ public:
     float view_previous_water_level = 0.0f;
     // The generator of every sea-animal draw; seeded from the world seed at session start.
     std::uint32_t animal_random = sea_animal_seed_offset;
+    // The local view is in third person (the character's or the cinematic camera).
+    bool is_third_person_view = false;
+
+    // ---- frame hand-off to the presentation (c_logic_frame_publish.cpp)
+    // The tick thread leaves a whole record in pending_frame under frame_lock and never touches it
+    // again; the render moves it to current_frame under the same lock.
+    vx_fair_mutex frame_lock;
+    std::unique_ptr<c_logic_frame_record> pending_frame;
+    std::unique_ptr<c_logic_frame_record> current_frame;
+    // Builds the record of the tick that just ran from the local view, moves the tick's deferred
+    // events into it and leaves it pending. A pending record the render did not take is deleted;
+    // its events go ahead of this tick's in the new record, so none is lost or run twice.
+    void publish_frame(std::uint64_t now_ns, c_resource_manager_deferred* tick_events,
+                       std::unique_ptr<c_logic_frame_draw_lists> draw_lists);
+    // Takes the pending record, if any, as the current one (the previous current is returned to be
+    // deleted by the caller after it has run or dropped its events). Main thread.
+    [[nodiscard]] std::unique_ptr<c_logic_frame_record> take_pending_frame(bool& taken);
+    // Drops both records, carrying out their events' destroys.
+    void flush_frames(vx_resource_manager& manager);
 
 private:
     // One handler per event kind, registered in one table (c_game_logic_events.cpp).
@@ -724,4 +746,9 @@ private:
     // The session of the character pass under way; null outside it.
     c_logic_peer_session* m_character_session = nullptr;
     bool m_was_limited = false;
+    // The producer's own: the anchor of the last record, the last record's start and its count.
+    vx_mat4d m_frame_anchor;
+    bool m_has_frame_anchor = false;
+    std::uint64_t m_frame_start_ns = 0;
+    std::uint64_t m_frame_counter = 0;
 };

@@ -410,6 +410,7 @@ void c_game_logic::update_local_view()
             m_world.third_person_hit_distance(origin, back, 1.1f * view_distance, character->seat != nullptr);
     }
     const bool third_person = character->logic_state.is_third_person || is_cinematic_camera;
+    is_third_person_view = third_person;
     if (character->seat != nullptr)
     {
         limits = {true, true, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};

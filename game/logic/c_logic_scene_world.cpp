@@ -19,6 +19,8 @@
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 
+#include "net/messages/network_roles.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -623,4 +625,13 @@ void c_logic_scene_world::set_drill_speed(float speed)
             }
         }
     }
+}
+
+c_scene_object_character* c_logic_scene_world::local_character()
+{
+    if (is_dedicated_server() || m_scene.local_player == nullptr)
+    {
+        return nullptr;
+    }
+    return m_scene.objects.find_live_character(m_scene.local_player->id);
 }

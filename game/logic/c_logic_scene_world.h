@@ -71,7 +71,9 @@ public:
     void read_back_physics() override;
     void apply_physics_results() override;
     [[nodiscard]] logic_currency currency() override;
-    [[nodiscard]] c_scene_object_character* local_character() override { return nullptr; }
+    // The live character of this process's own peer; none on a dedicated server or before it
+    // spawned.
+    [[nodiscard]] c_scene_object_character* local_character() override;
     void character_actions(c_scene_object_character&) override {}
     // Every live character record's live character (made on its first listing), in live order.
     [[nodiscard]] std::uint32_t character_count() override;

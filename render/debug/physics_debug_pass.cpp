@@ -12,9 +12,10 @@ constexpr std::int32_t depth_less_or_equal = 3;
 } // namespace
 
 void physics_debug_pass(vx_platform_api& platform, const vx_camera& camera, vx_physics_scene& scene,
-                        float range, bool static_objects)
+                        float range, bool static_objects, bool finished_step_readable)
 {
     vx_physics_debug_renderer renderer(&platform, &camera, &scene, range);
+    renderer.allow_finished_step(finished_step_readable);
     if (!renderer.attach())
     {
         return;

@@ -12,5 +12,7 @@ class vx_platform_api;
 inline constexpr float physics_debug_range_simulation = 300.0f;
 inline constexpr float physics_debug_range_editor = 1000.0f;
 
+// With `finished_step_readable` the caller holds the ticks and waited for the posted step's run:
+// the world at rest is drawn although that step is not yet ended.
 void physics_debug_pass(vx_platform_api& platform, const vx_camera& camera, vx_physics_scene& scene,
-                        float range, bool static_objects);
+                        float range, bool static_objects, bool finished_step_readable = false);

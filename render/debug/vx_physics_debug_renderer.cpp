@@ -87,7 +87,8 @@ bool vx_physics_debug_renderer::world_readable() const
     {
         return false;
     }
-    if (m_scene->step_pending())
+    const bool at_rest = m_finished_step_readable && !m_scene->step_running();
+    if (m_scene->step_pending() && !at_rest)
     {
         renderer_log().write("physics debug", "physics debug view: a physics step is running; nothing drawn");
         return false;

@@ -35,6 +35,9 @@ public:
     // Makes this the world's debug drawer; false (logged) while a step is posted or before the world.
     bool attach();
     [[nodiscard]] bool attached() const { return m_attached; }
+    // A caller that holds the ticks (nothing posts a step) and waited for the posted step's run
+    // may read the world at rest before the tick ends that step.
+    void allow_finished_step(bool allowed) { m_finished_step_readable = allowed; }
 
     using btIDebugDraw::drawLine;
     using btIDebugDraw::drawTriangle;
@@ -73,4 +76,5 @@ private:
     int m_debug_mode = 0;
     float m_range;
     bool m_attached = false;
+    bool m_finished_step_readable = false;
 };

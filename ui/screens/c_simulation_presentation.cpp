@@ -5,6 +5,8 @@
 #include "engine/platform/dev_ui/vx_dev_ui_layout_column.h"
 #include "engine/platform/gpu/gl.h"
 #include "engine/platform/root/vx_platform_api.h"
+#include "game/states/running/c_game_state_simulation.h"
+#include "render/states/c_simulation_frame_queue.h"
 
 c_simulation_presentation::c_simulation_presentation(vx_platform_api* platform,
                                                      vx_resource_manager* resources,
@@ -59,6 +61,35 @@ void c_simulation_presentation::draw()
     gl().blend_func(gl_const::src_alpha, gl_const::one_minus_src_alpha);
     m_root->draw(*m_platform);
     gl().disable(gl_const::blend);
+}
+
+std::unique_ptr<c_logic_frame_draw_lists> c_simulation_presentation::make_frame_draw_lists()
+{
+    return std::make_unique<c_simulation_frame_queue>();
+}
+
+void c_simulation_presentation::draw_frame(c_game_state_simulation& state, c_logic_frame_record& record,
+                                           game_to_logic_queue& game_events)
+{
+    simulation_view_context& context = m_view_steps.context;
+    context.platform = m_platform;
+    context.state = &state;
+    context.ui = state.ui;
+    if (!context.draw_dev_ui)
+        context.draw_dev_ui = [this] { draw(); };
+    m_view.draw(state, record, game_events);
+}
+
+void c_simulation_presentation::set_renderer(c_renderer* renderer, const c_game_render_assets* assets)
+{
+    m_view_steps.context.renderer = renderer;
+    m_view_steps.context.assets = assets;
+}
+
+void c_simulation_presentation::set_window_size(std::int32_t width, std::int32_t height)
+{
+    m_view_steps.context.width = width;
+    m_view_steps.context.height = height;
 }
 
 void c_simulation_presentation::take_actions(ui_action_queue& actions)

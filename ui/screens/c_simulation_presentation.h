@@ -10,6 +10,8 @@
 #include "game/application/c_application_ui_hooks.h"
 #include "game/states/c_game_state.h"
 #include "game/states/running/c_state_presentation.h"
+#include "render/states/c_simulation_view.h"
+#include "render/states/c_simulation_view_gl.h"
 #include "ui/screens/c_wardrobe_presentation.h"
 #include "ui/screens/simulation_benchmark_overlay.h"
 #include "ui/screens/simulation_dev_overlay.h"
@@ -37,6 +39,23 @@ public:
 
     // Draws the overlay over the frame (blending on, then off again).
     void draw();
+
+    // ---- the game view: frame records are taken where a window exists.
+    [[nodiscard]] bool takes_frames() const override { return m_platform != nullptr; }
+    [[nodiscard]] std::unique_ptr<c_logic_frame_draw_lists> make_frame_draw_lists() override;
+    void draw_frame(c_game_state_simulation& state, c_logic_frame_record& record,
+                    game_to_logic_queue& game_events) override;
+    // What the game view draws with: the renderer (null: the pipeline draws nothing) and the
+    // shared render assets.
+    void set_renderer(c_renderer* renderer, const c_game_render_assets* assets);
+    // What holds the ticks while the debug views read the world.
+    void set_tick_lock(std::function<vx_fair_mutex::guard()> lock)
+    {
+        m_view_steps.context.lock_ticks = std::move(lock);
+    }
+    // The window's size in pixels, each frame.
+    void set_window_size(std::int32_t width, std::int32_t height);
+    [[nodiscard]] c_simulation_view& view() { return m_view; }
     // Moves the overlay's queued ids onto `actions`, oldest first.
     void take_actions(ui_action_queue& actions);
 
@@ -61,6 +80,8 @@ private:
     simulation_dev_overlay m_overlay;
     simulation_benchmark_overlay m_benchmark;
     bool m_loaded = false;
+    c_simulation_view_gl m_view_steps;
+    c_simulation_view m_view{m_view_steps};
 };
 
 class c_simulation_ui_hooks final : public c_application_ui_hooks

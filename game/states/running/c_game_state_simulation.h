@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ class c_save_supervisor;
 class c_save_chat_sink;
 class vx_log_output;
 class vx_network_api;
+class vx_resource_manager;
 class rate_limited_log;
 
 // The held inputs the key and button handlers fill and the logic reads each tick.
@@ -149,6 +151,26 @@ public:
     // What build's session start gave; empty when it did not run (no world or no platform).
     [[nodiscard]] std::optional<e_session_start_result> session_start() const { return m_session_start; }
     [[nodiscard]] c_scene* world() const { return m_world; }
+
+    // ---- the game view (main thread; c_game_state_simulation_render.cpp)
+    void render(vx_render_context* render_context, vx_render_pipeline& pipeline, const vx_view_size& view,
+                game_to_logic_queue& game_events) override;
+    // The frame: the logic's pending record taken over, then drawn by the presentation; with no
+    // record, or with the full-screen map open, a 10 ms sleep.
+    void render_view(game_to_logic_queue& game_events);
+    // Steps 1-3: under the frame lock, a pending record becomes the current one (the previous one
+    // is deleted), its deferred events run in order on gpu_resources and the camera takes its
+    // block. The current record, or null.
+    c_logic_frame_record* take_frame();
+    // Drops the logic's records unless the physics debug view keeps them (the update thread
+    // starts).
+    void flush_frames();
+    // The GL thread's resource manager the records' events run on; null: they are dropped with
+    // the record.
+    vx_resource_manager* gpu_resources = nullptr;
+    // The render's idle sleep; tests replace it.
+    std::function<void(std::uint32_t)> frame_sleep;
+    static constexpr std::uint32_t idle_sleep_ms = 10;
 
     // ---- input (main thread of a process with a window; c_game_state_simulation_input.cpp)
     bool on_char(game_state_switch& state_switch, game_to_logic_queue& game_events,

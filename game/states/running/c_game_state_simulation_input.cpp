@@ -132,19 +132,17 @@ void c_game_state_simulation::on_mouse_move(game_state_switch&, game_to_logic_qu
         const float x = (preferences.mouse_invert_bits & 1u) != 0 ? -dx : dx;
         const float y = (preferences.mouse_invert_bits & 2u) != 0 ? -dy : dy;
         const float s = preferences.mouse_sensitivity * 8.0f + 0.2f;
-        const float z =
-            view_camera.zoom_held ? std::clamp(view_camera.zoom_field_of_view / 0.4f, 0.1f, 1.0f) : 1.0f;
+        const float z = view_camera.is_zoomed ? std::clamp(view_camera.zoom_fov / 0.4f, 0.1f, 1.0f) : 1.0f;
         view_camera.yaw += z * x * s * preferences.mouse_horizontal_factor;
         view_camera.pitch += z * y * s;
     }
-    if (view_camera.mode == e_view_camera_mode::third_person && view_camera.seated)
+    if (view_camera.is_third_person && view_camera.is_seated)
     {
         if (view_camera.free_moving())
-            view_camera.free_camera_speed =
-                std::clamp(view_camera.free_camera_speed + wheel * 0.025f, 0.005f, 0.6f);
+            view_camera.free_speed = std::clamp(view_camera.free_speed + wheel * 0.025f, 0.005f, 0.6f);
         else
-            view_camera.third_person_distance =
-                std::clamp(view_camera.third_person_distance - wheel * 2.0f, 6.0f, 80.0f);
+            view_camera.vehicle_distance =
+                std::clamp(view_camera.vehicle_distance - wheel * 2.0f, 6.0f, 80.0f);
     }
     else if (wheel < 0.0f)
     {
@@ -169,7 +167,7 @@ void c_game_state_simulation::on_mouse_button(game_state_switch&, game_to_logic_
     if (button == 1)
         right_mouse_held = action == 1;
     else if (button == 2)
-        view_camera.free_camera_speed = c_game_view_camera::default_free_camera_speed;
+        view_camera.free_speed = c_game_view_camera::default_free_camera_speed;
 }
 
 void c_game_state_simulation::on_gamepad_axes(game_state_switch&, game_to_logic_queue&,
@@ -181,13 +179,13 @@ void c_game_state_simulation::on_gamepad_axes(game_state_switch&, game_to_logic_
     const float move_y = pad_axis_value(table[action_axis_move_y], pad);
     if (hooks.hud_stick(move_x, move_y) || hooks.map_stick(move_x, move_y))
         return;
-    view_camera.free_move = {0.0f, 0.0f};
+    view_camera.free_move_input = {0.0f, 0.0f};
     {
         auto guard = input_lock.lock();
         if (input_state.input_enabled == 0)
             return;
     }
-    if (!hooks.map_minimised() || (view_camera.seated && !free_look_held))
+    if (!hooks.map_minimised() || (view_camera.is_seated && !free_look_held))
         return;
     if (!(photo_mode_active && !photo_mode_controls_hidden))
     {
@@ -196,7 +194,7 @@ void c_game_state_simulation::on_gamepad_axes(game_state_switch&, game_to_logic_
         if (view.x != 0.0f || view.y != 0.0f)
         {
             const float z =
-                view_camera.zoom_held ? std::clamp(view_camera.zoom_field_of_view / 0.4f, 0.1f, 1.0f) : 1.0f;
+                view_camera.is_zoomed ? std::clamp(view_camera.zoom_fov / 0.4f, 0.1f, 1.0f) : 1.0f;
             const float frames = view_camera.frame_time * 60.0f;
             view_camera.yaw += view.x * 0.03f * z * frames;
             view_camera.pitch += view.y * 0.03f * z * frames;
@@ -206,7 +204,7 @@ void c_game_state_simulation::on_gamepad_axes(game_state_switch&, game_to_logic_
     {
         const vx_vec2 move = dead_zoned(move_x, move_y);
         if (move.x != 0.0f || move.y != 0.0f)
-            view_camera.free_move = move;
+            view_camera.free_move_input = move;
     }
 }
 
@@ -322,7 +320,7 @@ void c_game_state_simulation::handle_bound_input(game_to_logic_queue& game_event
     {
         zoom_held = pressed;
         if (!creative_menu_open)
-            view_camera.zoom_held = pressed && !photo_mode_active;
+            view_camera.is_zoom_key_held = pressed && !photo_mode_active;
     }
     if (photo_mode_active)
     {
@@ -355,12 +353,12 @@ void c_game_state_simulation::handle_bound_input(game_to_logic_queue& game_event
     if (!view_camera.free_moving())
         return;
     const std::pair<std::int32_t, c_game_view_camera::e_held> moves[] = {
-        {action_up, c_game_view_camera::move_up},
-        {action_down, c_game_view_camera::move_down},
+        {action_up, c_game_view_camera::move_forward},
+        {action_down, c_game_view_camera::move_backward},
         {action_left, c_game_view_camera::move_left},
         {action_right, c_game_view_camera::move_right},
-        {action_photo_crane_up, c_game_view_camera::crane_up},
-        {action_photo_crane_down, c_game_view_camera::crane_down},
+        {action_photo_crane_up, c_game_view_camera::move_up},
+        {action_photo_crane_down, c_game_view_camera::move_down},
         {action_photo_slow, c_game_view_camera::move_slow},
         {action_photo_fast, c_game_view_camera::move_fast},
         {action_photo_very_fast, c_game_view_camera::move_very_fast}};

@@ -236,6 +236,25 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
         logic.add_physics_wait_sample(*sample);
     }
     logic.tick(*m_logic_peers, *m_logic_events, logic_tick_settings{});
+    // A process that draws the game view gets this tick's frame record; the server never does.
+    c_state_presentation& presentation = m_simulation->presentation();
+    if (presentation.takes_frames())
+    {
+        logic.publish_frame(time_now_ns(), m_simulation->resource_manager(),
+                            presentation.make_frame_draw_lists());
+    }
+}
+
+void c_logic_state_provider::flush_simulation_frames()
+{
+    if (m_simulation != nullptr)
+        m_simulation->flush_frames();
+}
+
+void c_logic_state_provider::reset_view_camera_modes()
+{
+    if (m_simulation != nullptr)
+        m_simulation->view_camera.reset_modes();
 }
 
 bool c_logic_state_provider::spawn_uploaded_vehicle(

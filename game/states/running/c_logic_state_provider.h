@@ -53,6 +53,8 @@ public:
         m_logic_world.links.requests = &requests;
     }
     void tick_simulation(std::uint64_t network_tick, bool foreground) override;
+    void flush_simulation_frames() override;
+    void reset_view_camera_modes() override;
     [[nodiscard]] bool start_world(vx_platform* platform, c_application_data& application) override;
     void allow_spawn() override;
     [[nodiscard]] std::int32_t spawn_phase() const override;

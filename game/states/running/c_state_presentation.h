@@ -18,14 +18,20 @@
 #include "game/states/running/c_interactable_label_table.h"
 #include "game/states/running/dev_overlay_controls.h"
 
+#include "world/events/event_queues.h"
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 class vx_platform;
 class vx_render_context;
 class c_application_data;
 class c_scene;
+class c_game_state_simulation;
+class c_logic_frame_draw_lists;
+class c_logic_frame_record;
 struct c_mission_reward;
 struct map_hover_data;
 struct map_label_item;
@@ -89,6 +95,16 @@ public:
     virtual void on_leave() = 0;
     // Frees the UI and its render resources.
     virtual void release(vx_platform* platform, c_application_data* app_data) = 0;
+
+    // ---- the game view. A presentation that draws it takes the logic's frame records: the logic
+    // leaves one each tick with draw lists this makes (tick thread), and the state's render hands
+    // the record it took to draw_frame (main thread).
+    [[nodiscard]] virtual bool takes_frames() const { return false; }
+    [[nodiscard]] virtual std::unique_ptr<c_logic_frame_draw_lists> make_frame_draw_lists() { return {}; }
+    virtual void draw_frame(c_game_state_simulation& /*state*/, c_logic_frame_record& /*record*/,
+                            game_to_logic_queue& /*game_events*/)
+    {
+    }
 
     // ---- the HUD's notification system, name plates, player list and chat box
     virtual void show_notification(std::string_view /*title*/, std::string_view /*text*/,

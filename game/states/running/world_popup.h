@@ -19,4 +19,7 @@ struct world_popup
     std::int32_t parent_vehicle = 0;
     std::int32_t parent_object = 0;
     void* element = nullptr;
+    // Where the frame placed it (screen units, x scaled by the aspect) and whether it shows.
+    vx_vec2 screen{};
+    bool visible = false;
 };

@@ -319,3 +319,20 @@ TEST_F(PhysicsDebugRenderer, NothingIsDrawnWhileAStepIsPosted)
     EXPECT_TRUE(fixture.scene.wait_for_step());
     EXPECT_EQ(fixture.scene.simulation().world().getDebugDrawer(), nullptr);
 }
+
+// The game view holds the ticks and waits for the posted step's run: the world at rest is drawn,
+// and the step stays posted for the tick that ends it.
+TEST_F(PhysicsDebugRenderer, AFinishedStepIsReadWhenTheCallerHoldsTheTicks)
+{
+    vx_worker_thread worker("physics");
+    ASSERT_TRUE(fixture.scene.post_step(worker, 60, true));
+    fixture.scene.wait_for_step_run();
+    EXPECT_TRUE(fixture.scene.step_pending());
+    EXPECT_FALSE(fixture.scene.step_running());
+    physics_debug_pass(platform, camera, fixture.scene, physics_debug_range_simulation, false);
+    EXPECT_TRUE(recorder.calls.empty()) << "without the caller's word a posted step keeps the world closed";
+    physics_debug_pass(platform, camera, fixture.scene, physics_debug_range_simulation, false, true);
+    EXPECT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(fixture.scene.simulation().world().getDebugDrawer(), nullptr);
+    EXPECT_TRUE(fixture.scene.wait_for_step()) << "the tick still ends the step";
+}

@@ -266,15 +266,15 @@ TEST_F(SimulationActions, CameraShakesFromRest)
     for (std::uint32_t press = 0; press < 3; ++press)
     {
         act(64);
-        EXPECT_FLOAT_EQ(state->view_camera.shake_amplitude, 1.0f);
+        EXPECT_FLOAT_EQ(state->view_camera.shake_level, 1.0f);
     }
-    state->view_camera.shake_amplitude = 0.0f;
+    state->view_camera.shake_level = 0.0f;
     act(62);
-    EXPECT_FLOAT_EQ(state->view_camera.shake_amplitude, 0.25f);
+    EXPECT_FLOAT_EQ(state->view_camera.shake_level, 0.25f);
     act(62);
-    EXPECT_FLOAT_EQ(state->view_camera.shake_amplitude, 0.45f);
+    EXPECT_FLOAT_EQ(state->view_camera.shake_level, 0.45f);
     act(63);
-    EXPECT_FLOAT_EQ(state->view_camera.shake_amplitude, 0.86f);
+    EXPECT_FLOAT_EQ(state->view_camera.shake_level, 0.86f);
 }
 
 TEST_F(SimulationActions, SpawnCommandsCarryTheControlsValues)

@@ -410,8 +410,8 @@ std::vector<event_case> event_cases()
          [](c_game_state_simulation& s, recording_presentation&)
          {
              s.view_camera.saved_yaw = 0.5f;
-             s.view_camera.photo_roll = 2.0f;
-             s.view_camera.photo_offset = {1, 2, 3};
+             s.view_camera.roll = 2.0f;
+             s.view_camera.free_offset = {1, 2, 3};
          },
          {"photo_reset:1|0.25"},
          {},
@@ -419,8 +419,8 @@ std::vector<event_case> event_cases()
          [](c_game_state_simulation& s, c_application_data&)
          {
              EXPECT_EQ(s.view_camera.yaw, 0.5f);
-             EXPECT_EQ(s.view_camera.photo_roll, 0.0f);
-             EXPECT_EQ(s.view_camera.photo_offset.z, 0.0f);
+             EXPECT_EQ(s.view_camera.roll, 0.0f);
+             EXPECT_EQ(s.view_camera.free_offset.z, 0.0f);
          }},
         {"camera to photo mode",
          make<c_event_logic_to_game_set_camera_to_photo_mode_ui>(),
@@ -677,26 +677,26 @@ TEST_F(SimulationEvents, CameraShakeAddsAndClamps)
     };
     for (const shake_case& c : cases)
     {
+        state->view_camera.shake_level = c.start;
         state->view_camera.shake_amplitude = c.start;
-        state->view_camera.shake_current = c.start;
         handle<c_event_logic_to_game_add_camera_shake>(
             [&](auto& e)
             {
                 e.amount = c.amount;
                 e.is_additive = c.additive;
             });
-        EXPECT_FLOAT_EQ(state->view_camera.shake_amplitude, c.expected) << c.start << " + " << c.amount;
+        EXPECT_FLOAT_EQ(state->view_camera.shake_level, c.expected) << c.start << " + " << c.amount;
     }
     // A new seed and phase only from rest.
-    state->view_camera.shake_current = 0.5f;
-    state->view_camera.shake_phase = 3.0f;
+    state->view_camera.shake_amplitude = 0.5f;
+    state->view_camera.shake_time = 3.0f;
     state->view_camera.shake_seed = 77;
     handle<c_event_logic_to_game_add_camera_shake>([](auto& e) { e.amount = 0.1f; });
-    EXPECT_EQ(state->view_camera.shake_phase, 3.0f);
-    EXPECT_EQ(state->view_camera.shake_seed, 77u);
-    state->view_camera.shake_current = 0.01f;
+    EXPECT_EQ(state->view_camera.shake_time, 3.0f);
+    EXPECT_EQ(state->view_camera.shake_seed, 77);
+    state->view_camera.shake_amplitude = 0.01f;
     handle<c_event_logic_to_game_add_camera_shake>([](auto& e) { e.amount = 0.1f; });
-    EXPECT_EQ(state->view_camera.shake_phase, 0.0f);
+    EXPECT_EQ(state->view_camera.shake_time, 0.0f);
 }
 
 TEST_F(SimulationEvents, PopupsAreUpdatedByIdCreatedOnceAndBounded)

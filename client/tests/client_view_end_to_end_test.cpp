@@ -1,0 +1,163 @@
+// The game view and F2's physics view: a real server on loopback and the client joined with the
+// developer overlay's "physics" layer switched on (UI action 44). Without F2 the game view is the
+// frame pipeline's colour everywhere but the status line. With F2 pressed once the player is in
+// the world the physics pass runs over the world at rest (the ticks held, the posted step's run
+// over): whatever it draws is in the physics debug colours, on the game view's colour. The server's
+// console shows no error in either run.
+
+#include "client/tests/client_end_to_end_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using namespace client_end_to_end;
+
+struct view_picture
+{
+    vx_array<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    [[nodiscard]] rgb at(int x, int top_y) const
+    {
+        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
+        return rgb{p[0], p[1], p[2]};
+    }
+};
+
+// The status line's box: the text's pixels grown by 2 on every side.
+struct text_box
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    [[nodiscard]] bool contains(int x, int y) const
+    {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+};
+
+text_box box_of(const std::set<std::pair<int, int>>& mask)
+{
+    text_box box{1 << 20, 1 << 20, -1, -1};
+    for (const auto& [x, y] : mask)
+    {
+        box.left = std::min(box.left, x - 2);
+        box.top = std::min(box.top, y - 2);
+        box.right = std::max(box.right, x + 2);
+        box.bottom = std::max(box.bottom, y + 2);
+    }
+    return box;
+}
+
+// The colours of the physics shapes by activation state.
+const std::set<rgb> physics_colours = {
+    {255, 255, 255}, {0, 255, 0}, {0, 255, 255}, {255, 0, 0}, {255, 255, 0}};
+
+class ClientViewEndToEnd : public client_fixture
+{
+protected:
+    [[nodiscard]] std::string debug_log() const
+    {
+        std::ifstream in(m_root + "/client_debug.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::size_t client_output_count(const std::string& text, const std::string& part)
+    {
+        return count_of(text, part);
+    }
+    [[nodiscard]] std::string server_console() const
+    {
+        std::ifstream in(m_root + "/server.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void load(const std::string& path, view_picture& out)
+    {
+        vx_fair_mutex lock;
+        ASSERT_TRUE(load_png_rgba(lock, vx_string(path.c_str()), out.pixels, out.width, out.height,
+                                  data_location_path))
+            << path;
+        ASSERT_EQ(out.width, 1280u);
+        ASSERT_EQ(out.height, 720u);
+    }
+};
+
+} // namespace
+
+TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewReadsTheWorldAtRest)
+{
+    const std::uint16_t port = host_free_port();
+    ASSERT_NE(port, 0);
+    std::unique_ptr<client_test_process> server = start_server(port);
+    ASSERT_FALSE(HasFailure());
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const text_box status = box_of(text_mask("In world " + address));
+
+    const std::string plain = std::string(MV_CLIENT_OUTPUT) + "/view_plain.png";
+    std::filesystem::remove(plain);
+    {
+        auto client =
+            run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", plain},
+                       "client_plain.log");
+        const std::optional<int> exit = client->wait(90s);
+        ASSERT_TRUE(exit.has_value()) << client->output();
+        EXPECT_EQ(*exit, 0) << client->output();
+    }
+    view_picture picture;
+    load(plain, picture);
+    ASSERT_FALSE(HasFailure());
+    int other = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            other += !status.contains(x, y) && picture.at(x, y) != game_view_colour ? 1 : 0;
+    EXPECT_EQ(other, 0) << "pixels outside the status line that are not the game view's, in " << plain;
+
+    const std::string debug = std::string(MV_CLIENT_OUTPUT) + "/view_debug.png";
+    std::filesystem::remove(debug);
+    {
+        auto client =
+            run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", debug},
+                       "client_debug.log");
+        ASSERT_TRUE(client->wait_for_output("marlinvale: In world " + address, 60s)) << client->output();
+        ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync"), 0);
+        ASSERT_EQ(xdotool("key F2"), 0);
+        const std::optional<int> exit = client->wait(60s);
+        ASSERT_TRUE(exit.has_value()) << client->output();
+        EXPECT_EQ(*exit, 0) << client->output();
+    }
+    load(debug, picture);
+    ASSERT_FALSE(HasFailure());
+    int shapes = 0;
+    int foreign = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+        {
+            if (status.contains(x, y))
+                continue;
+            const rgb pixel = picture.at(x, y);
+            shapes += physics_colours.count(pixel) != 0 ? 1 : 0;
+            foreign += pixel != game_view_colour && physics_colours.count(pixel) == 0 ? 1 : 0;
+        }
+    EXPECT_EQ(foreign, 0) << "pixels neither the game view's nor a physics colour, in " << debug;
+    // The pass's own line: it found the world readable.
+    EXPECT_EQ(client_output_count(debug_log(), "a physics step is running"), 0u) << debug_log();
+    std::printf("physics debug pixels in %s: %d\n", debug.c_str(), shapes);
+
+    const std::string console = server_console();
+    EXPECT_NE(console.find("joined"), std::string::npos) << console;
+    EXPECT_EQ(console.find("[ERROR]"), std::string::npos) << console;
+    EXPECT_EQ(console.find("error"), std::string::npos) << console;
+}

@@ -1,0 +1,99 @@
+// The logic's frame hand-off: the producer on the tick thread and the render's take on the main
+// thread, meeting only under frame_lock and only by exchanging whole records.
+#include "game/logic/c_game_logic.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace
+{
+
+// The seconds of one client tick, the duration of the first record.
+constexpr std::uint64_t first_tick_duration_ns = 16'666'667;
+
+float frame_finite_or(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+} // namespace
+
+void c_game_logic::publish_frame(std::uint64_t now_ns, c_resource_manager_deferred* tick_events,
+                                 std::unique_ptr<c_logic_frame_draw_lists> draw_lists)
+{
+    auto record = std::make_unique<c_logic_frame_record>();
+    record->tick_start_ns = now_ns;
+    record->tick_duration_ns = m_frame_start_ns != 0 && now_ns > m_frame_start_ns ? now_ns - m_frame_start_ns
+                                                                                  : first_tick_duration_ns;
+    m_frame_start_ns = now_ns;
+    record->reference_height_previous = frame_finite_or(view_previous_water_level, 0.0f);
+    record->reference_height = frame_finite_or(view_water_level, 0.0f);
+    record->paused = is_simulation_paused || (is_photo_mode && is_photo_mode_paused);
+
+    logic_camera_block& camera = record->camera;
+    camera.anchor = view_transform;
+    camera.previous_anchor = m_has_frame_anchor ? m_frame_anchor : view_transform;
+    m_frame_anchor = view_transform;
+    m_has_frame_anchor = true;
+    camera.max_distance = frame_finite_or(third_person_distance, std::numeric_limits<float>::max());
+    camera.limited = limits.is_on;
+    camera.seated = limits.is_seat;
+    camera.third_person = is_third_person_view;
+    camera.leashed_free_camera = is_photo_mode && is_photo_mode_character;
+    camera.free_camera = (is_photo_mode && !is_photo_mode_character) || is_camera_detached;
+    camera.yaw_min = limits.yaw_min;
+    camera.yaw_max = limits.yaw_max;
+    camera.pitch_min = limits.pitch_min;
+    camera.pitch_max = limits.pitch_max;
+    record->frame_counter = ++m_frame_counter;
+    record->draw_lists = std::move(draw_lists);
+
+    std::unique_ptr<c_logic_frame_record> dropped;
+    {
+        auto guard = frame_lock.lock();
+        if (pending_frame)
+        {
+            // Not taken: its events go first, then this tick's.
+            pending_frame->move_events_to(*record);
+            dropped = std::move(pending_frame);
+        }
+        if (tick_events != nullptr)
+        {
+            tick_events->move_events_to(record->deferred_events);
+        }
+        pending_frame = std::move(record);
+    }
+    // `dropped` holds no event now; it goes outside the lock.
+}
+
+std::unique_ptr<c_logic_frame_record> c_game_logic::take_pending_frame(bool& taken)
+{
+    auto guard = frame_lock.lock();
+    taken = pending_frame != nullptr;
+    if (!taken)
+    {
+        return {};
+    }
+    std::unique_ptr<c_logic_frame_record> previous = std::move(current_frame);
+    current_frame = std::move(pending_frame);
+    return previous;
+}
+
+void c_game_logic::flush_frames(vx_resource_manager& manager)
+{
+    std::unique_ptr<c_logic_frame_record> pending;
+    std::unique_ptr<c_logic_frame_record> current;
+    {
+        auto guard = frame_lock.lock();
+        pending = std::move(pending_frame);
+        current = std::move(current_frame);
+    }
+    for (c_logic_frame_record* record : {current.get(), pending.get()})
+    {
+        if (record != nullptr)
+        {
+            record->execute_events(manager);
+        }
+    }
+}
