@@ -1,0 +1,117 @@
+// The world functions under load: one add-on whose onTick reads the weather, the time, the tile and
+// the oil spill 100 times each and finds one route over open sea across the whole world (a lattice
+// of 259 x 259 corners). The script phase is measured (its share of a 16.7 ms tick, goal 2 %), and
+// the heap allocations of the calls beyond what Lua keeps of their result tables.
+
+#include "bench_allocation_counter.h"
+#include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
+#include "world/scene/c_scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace
+{
+
+constexpr double tick_ms = 1000.0 / 60.0;
+
+constexpr const char* world_bench_script = R"(
+local here = matrix.translation(1200, 0, -3400)
+local from = matrix.translation(-120500, 0, -120500)
+local to = matrix.translation(120500, 0, 120500)
+g_reads = 100
+g_route = true
+function onTick()
+    for i = 1, g_reads do
+        server.getWeather(here)
+        server.getTime()
+        server.getTile(here)
+        server.getOilSpill(here)
+    end
+    if g_route then
+        g_length = #server.pathfindOcean(from, to)
+    end
+end
+)";
+
+// The world: islands at the map's corners and a few in between (the ocean graph spans the map),
+// the oil map with some spill, and the add-on.
+class world_bench
+{
+public:
+    world_bench()
+    {
+        scene->addons = &addons;
+        ops.world = scene.get();
+        for (const auto& [x, z] : {std::pair{-128, -128}, std::pair{127, 127}, std::pair{1, -3},
+                                   std::pair{0, 0}, std::pair{40, 40}, std::pair{-60, 20}})
+            (void)scene->tiles.create_tile(x, z);
+        scene->tiles.build_ocean_path_graph({});
+        scene->oil.set_at({1200.0, 0.0, -3400.0}, 4.0f);
+        playlist_script& script = *addons.scripts.scripts.push_back(vx_make_owned<playlist_script>());
+        script.host.host.path = vx_string("data/missions/bench");
+        script.host.host.operations = &ops;
+        script.host.host.script_index = 0;
+        ready = script.host.create_state(addons.scripts.pool()) &&
+                script.host.run_script(vx_string(world_bench_script));
+    }
+    ~world_bench() { addons.scripts.release(); }
+
+    // Runs a chunk in the add-on's state; false when it raised.
+    bool run(const char* chunk) { return addons.scripts.scripts.at(0)->host.run_script(vx_string(chunk)); }
+
+    scene_addon_holder addons;
+    std::unique_ptr<c_scene> scene = std::make_unique<c_scene>(c_scene::without_workers);
+    c_script_operators ops;
+    bool ready = false;
+};
+
+void report_share(benchmark::State& state, double ms_per_phase)
+{
+    state.counters["tick_share_percent"] = ms_per_phase / tick_ms * 100.0;
+}
+
+// Arguments: reads of each kind per tick, whether the route is searched.
+void BM_WorldApiScriptPhase(benchmark::State& state)
+{
+    world_bench world;
+    const std::string setup = "g_reads = " + std::to_string(state.range(0)) +
+                              (state.range(1) != 0 ? "; g_route = true" : "; g_route = false");
+    if (!world.ready || !world.run(setup.c_str()))
+    {
+        state.SkipWithError("script did not start");
+        return;
+    }
+    vx_fair_mutex lock;
+    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    std::uint64_t allocations = 0;
+    std::uint64_t phases = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        const std::uint64_t before = bench_allocation_count();
+        world.addons.scripts.run_script_phase(context, 1);
+        allocations += bench_allocation_count() - before;
+        ++phases;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (state.range(1) != 0 && !world.run("assert(g_length > 1, 'no route across the world')"))
+        state.SkipWithError("no route across the world");
+    report_share(state, ms / static_cast<double>(phases > 0 ? phases : 1));
+    const double calls = static_cast<double>(state.range(0) * 4 + state.range(1));
+    state.counters["heap_allocations_per_call"] =
+        static_cast<double>(allocations) / static_cast<double>(phases > 0 ? phases : 1) / calls;
+}
+BENCHMARK(BM_WorldApiScriptPhase)
+    ->Args({100, 1})
+    ->Args({100, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
