@@ -7,7 +7,7 @@ function onCreate(is_world_create)
 end
 
 function onPlayerJoin(steam_id, name, peer_id, is_admin, is_auth)
-    flooding = true
+    flooding = flooding or peer_id ~= 0
 end
 
 function onTick(ticks)

@@ -29,8 +29,9 @@ function onTornado(m) heard("tornado") end
 function onMeteor(m, magnitude) heard("meteor", magnitude) end
 function onVolcano(m) heard("volcano") end
 
+-- The first player to join (the server's own peer 0 is none).
 function onPlayerJoin(steam_id, name, peer_id, is_admin, is_auth)
-    if step == 0 then
+    if step == 0 and peer_id ~= 0 then
         step = 1
         player_peer = peer_id
     end
