@@ -1,7 +1,8 @@
 // The world functions under load: one add-on whose onTick reads the weather, the time, the tile and
-// the oil spill 100 times each and finds one route over open sea across the whole world (a lattice
-// of 259 x 259 corners). The script phase is measured (its share of a 16.7 ms tick, goal 2 %), and
-// the heap allocations of the calls beyond what Lua keeps of their result tables.
+// the oil spill 100 times each and asks for one route over open sea a tick, on a world whose ocean
+// graph spans the whole map (259 x 259 corners): a route of 20 km, or one across the world, which
+// the search's bound of expansions stops. The script phase is measured (its share of a 16.7 ms
+// tick, goal 2 %), each read alone too, with the heap allocations beyond the Lua result tables.
 
 #include "bench_allocation_counter.h"
 #include "scripting/operations/c_script_operators.h"
@@ -22,19 +23,32 @@ constexpr double tick_ms = 1000.0 / 60.0;
 
 constexpr const char* world_bench_script = R"(
 local here = matrix.translation(1200, 0, -3400)
-local from = matrix.translation(-120500, 0, -120500)
-local to = matrix.translation(120500, 0, 120500)
+local routes = {
+    {matrix.translation(-10500, 0, 8500), matrix.translation(-15500, 0, 27500)},
+    {matrix.translation(-120500, 0, -120500), matrix.translation(120500, 0, 120500)},
+}
+local reads = {
+    function() server.getWeather(here) end,
+    function() server.getTime() end,
+    function() server.getTile(here) end,
+    function() server.getOilSpill(here) end,
+}
 g_reads = 100
-g_route = true
+g_only = 0
+g_route = 1
 function onTick()
     for i = 1, g_reads do
-        server.getWeather(here)
-        server.getTime()
-        server.getTile(here)
-        server.getOilSpill(here)
+        if g_only == 0 then
+            server.getWeather(here)
+            server.getTime()
+            server.getTile(here)
+            server.getOilSpill(here)
+        else
+            reads[g_only]()
+        end
     end
-    if g_route then
-        g_length = #server.pathfindOcean(from, to)
+    if g_route > 0 then
+        g_length = #server.pathfindOcean(routes[g_route][1], routes[g_route][2])
     end
 end
 )";
@@ -76,12 +90,14 @@ void report_share(benchmark::State& state, double ms_per_phase)
     state.counters["tick_share_percent"] = ms_per_phase / tick_ms * 100.0;
 }
 
-// Arguments: reads of each kind per tick, whether the route is searched.
+// Arguments: reads per tick; which read (0: all four in turn); the route (0: none, 1: 20 km over
+// open sea, found; 2: across the world, which the search's bound stops unfound).
 void BM_WorldApiScriptPhase(benchmark::State& state)
 {
     world_bench world;
     const std::string setup = "g_reads = " + std::to_string(state.range(0)) +
-                              (state.range(1) != 0 ? "; g_route = true" : "; g_route = false");
+                              "; g_only = " + std::to_string(state.range(1)) +
+                              "; g_route = " + std::to_string(state.range(2));
     if (!world.ready || !world.run(setup.c_str()))
     {
         state.SkipWithError("script did not start");
@@ -101,17 +117,25 @@ void BM_WorldApiScriptPhase(benchmark::State& state)
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (state.range(1) != 0 && !world.run("assert(g_length > 1, 'no route across the world')"))
-        state.SkipWithError("no route across the world");
+    if (state.range(2) == 1 && !world.run("assert(g_length > 1)"))
+        state.SkipWithError("no route");
+    if (state.range(2) == 2 && !world.run("assert(g_length == 0)"))
+        state.SkipWithError("the world-wide search was not bounded");
     report_share(state, ms / static_cast<double>(phases > 0 ? phases : 1));
-    const double calls = static_cast<double>(state.range(0) * 4 + state.range(1));
-    state.counters["heap_allocations_per_call"] =
-        static_cast<double>(allocations) / static_cast<double>(phases > 0 ? phases : 1) / calls;
+    const double reads = static_cast<double>(state.range(0) * (state.range(1) == 0 ? 4 : 1));
+    const double per_phase = static_cast<double>(allocations) / static_cast<double>(phases > 0 ? phases : 1);
+    state.counters["heap_allocations_per_phase"] = per_phase;
+    state.counters["heap_allocations_per_call"] = per_phase / (reads + (state.range(2) != 0 ? 1.0 : 0.0));
 }
 BENCHMARK(BM_WorldApiScriptPhase)
-    ->Args({100, 1})
-    ->Args({100, 0})
-    ->Args({0, 1})
+    ->Args({100, 0, 1}) // the load of the goal
+    ->Args({100, 0, 2})
+    ->Args({100, 1, 0})
+    ->Args({100, 2, 0})
+    ->Args({100, 3, 0})
+    ->Args({100, 4, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 0, 2})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

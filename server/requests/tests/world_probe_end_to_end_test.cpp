@@ -32,13 +32,15 @@ protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
 
     // The add-ons copied from the checkout's rom and listed in the configuration, one admin; the
-    // components are not all unlocked, so that a loot crate pays research points.
+    // components are not all unlocked, so that a loot crate pays research points, and lightning is
+    // on for the probe to turn off.
     void install(std::initializer_list<const char*> names)
     {
         open_folder("mv_server_world_probe_");
         std::ofstream config(m_folder + "server_config.xml", std::ios::binary);
         config << "<server_data port=\"" << m_port
-               << "\" password=\"Harbour\" max_players=\"4\" unlock_components=\"false\"><admins><id value=\""
+               << "\" password=\"Harbour\" max_players=\"4\" unlock_components=\"false\" "
+                  "lightning=\"true\"><admins><id value=\""
                << static_cast<std::int64_t>(player.player_id()) << "\"/></admins><playlists>";
         for (const char* name : names)
         {
@@ -170,6 +172,7 @@ TEST_F(ServerWorldProbe, TheProbeSeesAndChangesTheWorldAndTheClientHearsEachDisa
     // The settings as read before the changes: 37 keys, the starting money not among them.
     EXPECT_EQ(value("settings_count"), "37");
     EXPECT_EQ(value("settings_starting_currency"), "nil");
+    EXPECT_EQ(value("settings_lightning"), "true");
     // Stock: the start island's as set, an ocean tile's untouched.
     EXPECT_EQ(value("start_name"), "data/tiles/island12.xml");
     EXPECT_EQ(value("stock"), "1,2,1000.000,50.000");
@@ -223,9 +226,11 @@ TEST_F(ServerWorldProbe, TheProbeSeesAndChangesTheWorldAndTheClientHearsEachDisa
         EXPECT_LE(std::hypot(path[i].first - path[i - 1].first, path[i].second - path[i - 1].second), 1500.0)
             << i;
 
-    // The world kept the changes: lightning off, the sunrise as before (0.25 is left out as the
-    // default), the money as set less what the start island's fuel trades took since.
-    EXPECT_EQ(scene.find("lightning=\"true\""), std::string::npos) << "false, or left out as the default";
+    // The settings as changed: lightning off at once, the sunrise as before, in the script and in
+    // the save (0.25 is left out as the default); the money as set less what the start island's
+    // fuel trades took since.
+    EXPECT_EQ(value("lightning_after_set"), "false");
+    EXPECT_EQ(value("sunrise_after_set"), value("settings_sunrise"));
     const double sunrise = server_test::attribute_after(scene, 0, "game_mode_settings", "sunrise");
     EXPECT_NEAR(std::isnan(sunrise) ? 0.25 : sunrise, number("settings_sunrise"), 1e-6);
     const std::size_t told = update_telling(12345u, 67u);

@@ -45,6 +45,9 @@ local function read_settings()
     keep("settings_lightning", settings.lightning)
     server.setGameSetting("lightning", false)
     server.setGameSetting("sunrise", 0.1)
+    local after = server.getGameSettings()
+    keep("lightning_after_set", after.lightning)
+    keep("sunrise_after_set", after.sunrise)
 end
 
 local function money_and_stock()
