@@ -10,6 +10,7 @@
 #include "world/scene/c_scene.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include <chrono>
 #include <memory>
@@ -79,6 +80,16 @@ public:
     // Runs a chunk in the add-on's state; false when it raised.
     bool run(const char* chunk) { return addons.scripts.scripts.at(0)->host.run_script(vx_string(chunk)); }
 
+    // A whole number the script keeps as a global; -1 when it keeps none.
+    lua_Integer global_integer(const char* name)
+    {
+        lua_State* state = addons.scripts.scripts.at(0)->host.state();
+        lua_getglobal(state, name);
+        const lua_Integer value = lua_isinteger(state, -1) != 0 ? lua_tointeger(state, -1) : -1;
+        lua_settop(state, 0);
+        return value;
+    }
+
     scene_addon_holder addons;
     std::unique_ptr<c_scene> scene = std::make_unique<c_scene>(c_scene::without_workers);
     c_script_operators ops;
@@ -117,10 +128,12 @@ void BM_WorldApiScriptPhase(benchmark::State& state)
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (state.range(2) == 1 && !world.run("assert(g_length > 1)"))
+    const lua_Integer length = world.global_integer("g_length");
+    if (state.range(2) == 1 && length < 2)
         state.SkipWithError("no route");
-    if (state.range(2) == 2 && !world.run("assert(g_length == 0)"))
+    if (state.range(2) == 2 && length != 0)
         state.SkipWithError("the world-wide search was not bounded");
+    state.counters["route_points"] = static_cast<double>(length);
     report_share(state, ms / static_cast<double>(phases > 0 ? phases : 1));
     const double reads = static_cast<double>(state.range(0) * (state.range(1) == 0 ? 4 : 1));
     const double per_phase = static_cast<double>(allocations) / static_cast<double>(phases > 0 ? phases : 1);
