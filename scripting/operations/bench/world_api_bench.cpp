@@ -151,4 +151,32 @@ BENCHMARK(BM_WorldApiScriptPhase)
     ->Args({0, 0, 2})
     ->Unit(benchmark::kMicrosecond);
 
+// An add-on asking for 10,000 meteor showers a tick: the spawn budget takes the first ones, the
+// rest are refused; the whole script phase against the tick.
+void BM_ShowerFloodScriptPhase(benchmark::State& state)
+{
+    world_bench world;
+    if (!world.ready ||
+        !world.run("g_reads = 0; g_route = 0; local at = matrix.translation(-30000, 0, -30000); "
+                   "function onTick() for i = 1, 10000 do "
+                   "server.spawnMeteorShower(at, 1, false) end end"))
+    {
+        state.SkipWithError("script did not start");
+        return;
+    }
+    vx_fair_mutex lock;
+    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    std::uint64_t phases = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        world.addons.scripts.run_script_phase(context, 1);
+        ++phases;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    report_share(state, ms / static_cast<double>(phases > 0 ? phases : 1));
+}
+BENCHMARK(BM_ShowerFloodScriptPhase)->Unit(benchmark::kMillisecond);
+
 } // namespace
