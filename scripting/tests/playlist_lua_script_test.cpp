@@ -183,6 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "{1, [17] = 9, name = 3}",
                     "",
                     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Keys that are not whole numbers are read by their text's leading digits.
+        matrix_case{"TextFractionAndOutsideKeys",
+                    "{['2'] = 7, [3.5] = 8, [-3] = 9, [0] = 1, [16] = 2, ['x'] = 4}",
+                    "",
+                    {0, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
         matrix_case{"Nil", "nil", "matrix was nil", {}},
         matrix_case{"BadValue", "{1, \"x\"}", "bad value in matrix: x", {}},
         matrix_case{"Number", "5", "bad matrix input type: 3", {}}),

@@ -404,9 +404,12 @@ oil_deposit* c_world_layers::find_oil_deposit(const vx_vec3d& position)
 void c_world_layers::push_oil_deposits_lua(lua_State* state) const
 {
     lua_createtable(state, static_cast<int>(oil_deposits.size()), 0);
-    lua_Integer n = 1;
+    lua_Integer n = 0;
     for (const vx_owned_ptr<oil_deposit>& deposit : oil_deposits)
     {
+        ++n;
+        if (!deposit)
+            continue;
         lua_createtable(state, 0, 5);
         lua_pushnumber(state, deposit->position.x);
         lua_setfield(state, -2, "x");
@@ -418,8 +421,18 @@ void c_world_layers::push_oil_deposits_lua(lua_State* state) const
         lua_setfield(state, -2, "r");
         lua_pushnumber(state, static_cast<lua_Number>(deposit->oil * 10.0f));
         lua_setfield(state, -2, "oil");
-        lua_rawseti(state, -2, n++);
+        lua_rawseti(state, -2, n);
     }
+}
+
+void c_world_layers::remove_oil_deposit(std::uint32_t index)
+{
+    if (index >= oil_deposits.size() || !oil_deposits.at(index))
+        return;
+    if (oil_deposit_index::item* item = m_oil_items.at(index))
+        m_oil_tree.remove(item);
+    m_oil_items.at(index) = nullptr;
+    oil_deposits.at(index).destroy();
 }
 
 vx_shared_ptr<transponder_record> c_world_layers::add_transponder(std::uint32_t owner_key)

@@ -228,6 +228,9 @@ public:
     [[nodiscard]] oil_deposit* find_oil_deposit(const vx_vec3d& position);
     // "getOilDeposits": a table 1, 2, ... in list order of {x, y, z, r, oil = oil x 10}.
     void push_oil_deposits_lua(lua_State* state) const;
+    // Empties the deposit's place: the list keeps its length, so the later deposits keep their
+    // keys, and the empty place is neither found, saved nor listed.
+    void remove_oil_deposit(std::uint32_t index);
     [[nodiscard]] std::uint32_t oil_deposit_count() const { return oil_deposits.size(); }
     [[nodiscard]] const oil_deposit& oil_deposit_at(std::uint32_t i) const { return *oil_deposits.at(i); }
 

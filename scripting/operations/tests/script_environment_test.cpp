@@ -8,6 +8,7 @@
 #include "scripting/api/lua_api_server_world.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/scene_addon_holder.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/environment/ocean_event.h"
@@ -435,6 +436,187 @@ TEST(DisasterApi, MagnitudesCountsAndTables)
                             "server.spawnTornado()"};
     for (const char* chunk : counts)
         EXPECT_NE(rig.run(chunk).find("Wrong number of args"), std::string::npos) << chunk;
+}
+
+// A running add-on beside the calling one: what it hears of the disasters, one line a callback
+// ("<name> <x> <z> <magnitude>").
+constexpr const char* heard_script = R"lua(
+heard = {}
+local function note(name, m, magnitude)
+    heard[#heard + 1] = string.format('%s %g %g %s', name, m[13], m[15], tostring(magnitude))
+end
+function onTsunami(m, magnitude) note('onTsunami', m, magnitude) end
+function onWhirlpool(m, magnitude) note('onWhirlpool', m, magnitude) end
+function onMeteor(m, magnitude) note('onMeteor', m, magnitude) end
+function onTornado(m) note('onTornado', m) end
+function onVolcano(m) note('onVolcano', m) end
+)lua";
+
+class listening_addon
+{
+public:
+    explicit listening_addon(c_scene& scene)
+    {
+        playlist_script& script = *holder.scripts.scripts.push_back(vx_make_owned<playlist_script>());
+        script.script_id = holder.scripts.next_script_id++;
+        script.path = vx_string("data/missions/listener");
+        script.host.host.path = script.path;
+        script.host.set_call_chain(&holder.scripts.call_chain);
+        ready = script.host.create_state(holder.scripts.pool()) &&
+                script.host.run_script(vx_string(heard_script));
+        scene.addons = &holder;
+    }
+    ~listening_addon() { holder.scripts.release(); }
+
+    std::vector<std::string> heard()
+    {
+        std::vector<std::string> out;
+        lua_State* state = holder.scripts.scripts.at(0)->host.state();
+        lua_getglobal(state, "heard");
+        for (lua_Integer i = 1; i <= luaL_len(state, -1); ++i)
+        {
+            lua_geti(state, -1, i);
+            out.emplace_back(lua_tostring(state, -1));
+            lua_pop(state, 1);
+        }
+        lua_settop(state, 0);
+        return out;
+    }
+
+    scene_addon_holder holder;
+    bool ready = false;
+};
+
+TEST(DisasterApi, EveryStartedDisasterReachesTheOtherScriptsOnceAndARefusedOneNever)
+{
+    environment_rig rig;
+    ASSERT_TRUE(rig.ready);
+    listening_addon listener(*rig.scene);
+    ASSERT_TRUE(listener.ready);
+    // Deep water everywhere for the whirlpool; a volcano on a simulating tile.
+    vx_array<std::uint8_t> deep(256u * 256u);
+    for (std::uint8_t& cell : deep)
+        cell = 255;
+    rig.scene->ocean.wave_map_link = &deep;
+    rig.scene->ocean.wave_map_scale = 1.0f / 256000.0f;
+    c_pseudo_data_tile* tile = rig.scene->tiles.create_tile(2, 3);
+    ASSERT_NE(tile, nullptr);
+    tile->state = 1;
+    rig.scene->volcanoes.push_back(vx_make_owned<volcano_record>());
+    rig.scene->volcanoes.at(0)->position = vx_vec3d(2100, 40, 2900);
+
+    struct heard_case
+    {
+        const char* chunk;
+        const char* result;
+        const char* heard; // "" when no callback is to be heard
+    };
+    const heard_case cases[] = {
+        {"return server.spawnTsunami(matrix.translation(10, 0, 20), 5)", "true", "onTsunami 10 20 1.0"},
+        {"return server.spawnTsunami(matrix.translation(10, 0, 20), 0.5)", "false", ""},
+        {"return server.spawnWhirlpool(matrix.translation(0, 0, 0), 0.5)", "false", ""},
+        {"server.cancelGerstner(); return true", "true", ""},
+        {"return server.spawnTornado(matrix.translation(-5, 0, 7))", "true", "onTornado -5 7 nil"},
+        {"return server.spawnMeteor(matrix.translation(1, 0, 2), 0.25, true)", "true", "onMeteor 1 2 0.25"},
+        {"return server.spawnMeteorShower(matrix.translation(3, 0, 4), 1, false)", "true",
+         "onMeteor 3 4 1.0"},
+        {"return server.spawnVolcano(matrix.translation(2000, 0, 3000))", "true", "onVolcano 2000 3000 nil"},
+        {"return server.spawnVolcano(matrix.translation(0/0, 0, 0))", "false", ""},
+    };
+    std::size_t expected = 0;
+    for (const heard_case& c : cases)
+    {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(rig.run(c.chunk), c.result);
+        expected += c.heard[0] != '\0' ? 1 : 0;
+        const std::vector<std::string> heard = listener.heard();
+        ASSERT_EQ(heard.size(), expected) << "a shower's small meteors are not heard";
+        if (c.heard[0] != '\0')
+            EXPECT_EQ(heard.back(), c.heard);
+    }
+    // The whirlpool is heard as itself once no stronger wave runs.
+    rig.scene->ocean.event = ocean_event{};
+    EXPECT_EQ(rig.run("return server.spawnWhirlpool(matrix.translation(0, 0, 0), 0.5)"), "true");
+    EXPECT_EQ(listener.heard().back(), "onWhirlpool 0 0 0.5");
+    // Off the tile's simulation the volcano is refused and unheard.
+    tile->state = 0;
+    EXPECT_EQ(rig.run("return server.spawnVolcano(matrix.translation(2000, 0, 3000))"), "false");
+    EXPECT_EQ(listener.heard().size(), expected + 1);
+    rig.scene->ocean.wave_map_link = nullptr;
+    rig.scene->addons = nullptr;
+}
+
+TEST(DisasterApi, PathsOverARealOceanGraph)
+{
+    environment_rig rig;
+    ASSERT_TRUE(rig.ready);
+    // Open sea over cells -10..10 (the tiles at two corners widen the box); one island cell in the
+    // middle that a straight line would cross.
+    for (const auto& [x, z] : {std::pair{-9, -9}, std::pair{9, 9}, std::pair{0, 0}})
+        ASSERT_NE(rig.scene->tiles.create_tile(x, z), nullptr);
+    rig.scene->tiles.build_ocean_path_graph({});
+    // The points of a path, each step at most a cell's diagonal and its scatter, from start to end.
+    ASSERT_EQ(rig.run(R"lua(
+        function walk(path)
+            if #path == 0 then return 'empty' end
+            local function near(p, x, z) return math.abs(p.x - x) <= 1500 and math.abs(p.z - z) <= 1500 end
+            for i = 2, #path do
+                local a, b = path[i - 1], path[i]
+                if math.sqrt((a.x - b.x) ^ 2 + (a.z - b.z) ^ 2) > 1500 then return 'jump at ' .. i end
+                -- A step across the island cell would pass its middle.
+                if math.abs(a.x + b.x) < 500 and math.abs(a.z + b.z) < 500 then return 'over the island' end
+            end
+            return tostring(near(path[1], -5000, -50)) .. ',' .. tostring(near(path[#path], 5000, 50))
+        end)lua"),
+              "");
+    const auto route = [&](const std::string& call) { return rig.run("return walk(" + call + ")"); };
+    struct path_case
+    {
+        const char* call;
+        const char* result;
+    };
+    const path_case cases[] = {
+        {"server.pathfindOcean(matrix.translation(-5000, 0, -50), matrix.translation(5000, 0, 50))",
+         "true,true"},
+        {"server.pathfind(matrix.translation(-5000, 0, -50), matrix.translation(5000, 0, 50), "
+         "'ocean_path', '')",
+         "true,true"},
+        // An empty required text asks for an empty tag, which no node of the graph has.
+        {"server.pathfind(matrix.translation(-5000, 0, -50), matrix.translation(5000, 0, 50), '', '')",
+         "empty"},
+        {"server.pathfind(matrix.translation(-5000, 0, -50), matrix.translation(5000, 0, 50), "
+         "'ocean_path', 'x,ocean_path')",
+         "empty"},
+        // Far outside the graph no node is near either end.
+        {"server.pathfindOcean(matrix.translation(-100500, 0, -100500), matrix.translation(0, 0, 0))",
+         "empty"},
+    };
+    for (const path_case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(route(c.call), c.result);
+    }
+}
+
+TEST(DisasterApi, OilDepositsKeepTheirKeysAcrossAnEmptyPlace)
+{
+    environment_rig rig;
+    ASSERT_TRUE(rig.ready);
+    c_world_layers& layers = rig.scene->layers;
+    layers.add_oil_deposit({0.0, -200.0, 0.0}, 1.0f, 300.0f);
+    layers.add_oil_deposit({5000.0, -200.0, 0.0}, 2.0f, 300.0f);
+    layers.add_oil_deposit({9000.0, -150.0, 10.0}, 3.5f, 250.0f);
+    layers.remove_oil_deposit(1);
+    layers.remove_oil_deposit(1);  // already empty
+    layers.remove_oil_deposit(99); // beyond the list
+    EXPECT_EQ(rig.run("local out = {} for k, d in pairs(server.getOilDeposits()) do "
+                      "out[#out + 1] = k .. '=' .. d.x .. '/' .. d.z .. '/' .. d.r .. '/' .. d.oil end "
+                      "table.sort(out) return table.concat(out, ' ')"),
+              "1=0.0/0.0/300.0/10.0 3=9000.0/10.0/250.0/35.0");
+    // The empty place is neither found by the rigs nor given a new deposit's key.
+    EXPECT_EQ(layers.find_oil_deposit({5000.0, -200.0, 0.0}), nullptr);
+    layers.add_oil_deposit({5000.0, -200.0, 0.0}, 1.0f, 300.0f);
+    EXPECT_EQ(rig.run("local n = 0 for k in pairs(server.getOilDeposits()) do n = n + k end return n"), "8");
 }
 
 // ---- safety ----------------------------------------------------------------------------------

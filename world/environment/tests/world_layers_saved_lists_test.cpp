@@ -153,6 +153,24 @@ TEST(WorldLayerOil, TheRichestDepositIsFoundAndAnEmptiedOneNeverAgain)
     lua_close(state);
 }
 
+TEST(WorldLayerOil, AnEmptiedPlaceIsNeitherFoundNorSavedAndKeepsTheLaterKeys)
+{
+    c_world_layers layers;
+    layers.add_oil_deposit({0.0, -200.0, 0.0}, 1.0f, 300.0f);
+    layers.add_oil_deposit({5000.0, -200.0, 0.0}, 2.0f, 300.0f);
+    layers.add_oil_deposit({9000.0, -200.0, 0.0}, 3.0f, 300.0f);
+    layers.remove_oil_deposit(1);
+    EXPECT_EQ(layers.oil_deposit_count(), 3u) << "the place stays";
+    EXPECT_EQ(layers.find_oil_deposit({5000.0, -200.0, 0.0}), nullptr);
+    EXPECT_EQ(layers.find_oil_deposit({9000.0, -200.0, 0.0}), &layers.oil_deposit_at(2));
+    const std::string text = env_text_of(env_written(layers, e_archive_mode::xml));
+    EXPECT_EQ(text.find("oil=\"2\""), std::string::npos) << text;
+    EXPECT_NE(text.find("oil=\"3\""), std::string::npos) << text;
+    // A deposit added near the emptied place starts a place of its own.
+    layers.add_oil_deposit({5000.0, -200.0, 0.0}, 4.0f, 300.0f);
+    EXPECT_EQ(layers.oil_deposit_count(), 4u);
+}
+
 TEST(WorldLayerTransponders, AnUnboundSavedTransponderIsCompletedNotDuplicated)
 {
     c_world_layers layers;
