@@ -86,6 +86,7 @@
 #include "settings/c_persistent_data_graphics.h"
 
 #include <cstdint>
+#include <vector>
 
 class c_application_data;
 
@@ -246,6 +247,9 @@ public:
     c_resource_manager_deferred particle_events;
     particle_draw_data particle_quads_a;
     particle_draw_data particle_quads_b;
+    // The static shadow casters' boxes of this frame side by side, in queue order: each of the
+    // frame's 25 or so shadow views tests them without walking the queue's entries (storage kept).
+    std::vector<vx_aabbd> caster_bounds;
     // -1 off, else a debug view index.
     std::int32_t debug_view = -1;
     // 0 off, 1..6 end the frame early.

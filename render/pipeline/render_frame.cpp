@@ -78,10 +78,22 @@ vx_mat4 interpolated(const c_render_queue::depth_entry& entry, float t)
     return out;
 }
 
+// Whether the box lies wholly behind one of the planes: vx_aabbd_outside_plane's sums, inlined (it
+// runs for every caster in each of some 25 shadow views a frame).
 bool outside(const frustum_planes& planes, const vx_aabbd& box)
 {
-    return std::any_of(planes.begin(), planes.end(),
-                       [&](const vx_plane& plane) { return vx_aabbd_outside_plane(box, plane); });
+    for (const vx_plane& plane : planes)
+    {
+        const double nx = plane.normal.x;
+        const double ny = plane.normal.y;
+        const double nz = plane.normal.z;
+        const double cx = plane.normal.x > 0.0f ? box.max.x : box.min.x;
+        const double cy = plane.normal.y > 0.0f ? box.max.y : box.min.y;
+        const double cz = plane.normal.z > 0.0f ? box.max.z : box.min.z;
+        if (plane.distance > nx * cx + ny * cy + nz * cz)
+            return true;
+    }
+    return false;
 }
 
 void bind_target(const vx_resource_target_base& target)
@@ -119,9 +131,15 @@ void draw_static_casters(c_renderer& renderer, const vx_mat4& view_projection, c
                          const c_render_queue& queue, bool include_transparent)
 {
     renderer.caster_depth.bind(view_projection);
-    for (const c_render_queue::depth_entry& entry : queue.shadow_casters)
+    // The frame's boxes when they were gathered for this queue, else the entries' own.
+    const std::uint32_t count = queue.shadow_casters.size();
+    const bool gathered = renderer.caster_bounds.size() == count;
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        if ((entry.transparent != 0 && !include_transparent) || outside(planes, entry.bounds))
+        if (outside(planes, gathered ? renderer.caster_bounds[i] : queue.shadow_casters.at(i).bounds))
+            continue;
+        const c_render_queue::depth_entry& entry = queue.shadow_casters.at(i);
+        if (entry.transparent != 0 && !include_transparent)
             continue;
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
         if (geometry == nullptr)
@@ -610,6 +628,9 @@ void render_frame(c_renderer& renderer, const render_frame_window& window, c_ren
         return;
     }
     const render_ocean_inputs ocean = render_ocean_inputs_gather(queue);
+    renderer.caster_bounds.clear();
+    for (const c_render_queue::depth_entry& entry : queue.shadow_casters)
+        renderer.caster_bounds.push_back(entry.bounds);
     pass_rain_map(renderer, assets, cameras, ocean, queue, targets);
     pass_water_height(renderer, cameras, ocean, queue, targets);
     if (pass_water_surface(renderer, cameras, ocean, queue, targets) != 0)
