@@ -353,8 +353,7 @@ void write_sound_line(const c_component_definition& definition, c_sound_bank& ba
 {
     if (definition.mirror_flags != 0)
         return;
-    static console_log_output console;
-    vx_log_output& log = bank.log != nullptr ? *bank.log : console;
+    vx_log_output& log = log_or_console(bank.log);
     log.write(("[WARNING] Component definition \"" + std::string(definition.file_name.view()) +
                ".xml\": " + text + "\n")
                   .c_str());

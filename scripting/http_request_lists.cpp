@@ -56,7 +56,7 @@ void http_request_lists::refuse(std::int32_t port, vx_string&& request, const ch
     if (m_refused.size() >= addon_http_max_refused)
     {
         ++m_dropped;
-        warn("addon_http_dropped", "[warning] Add-on script HTTP request dropped without a reply: " +
+        warn("addon_http_dropped", "[WARNING] Add-on script HTTP request dropped without a reply: " +
                                        std::to_string(addon_http_max_refused) + " refusals waiting (" +
                                        std::to_string(m_dropped) + " dropped)");
         return;
@@ -78,7 +78,7 @@ void http_request_lists::get(std::int32_t port, vx_string request)
     {
         ++m_refused_full;
         warn("addon_http_full",
-             "[warning] Add-on script HTTP request refused: " + std::to_string(addon_http_max_waiting) +
+             "[WARNING] Add-on script HTTP request refused: " + std::to_string(addon_http_max_waiting) +
                  " already waiting (" + std::to_string(m_refused_full) + " refused)");
         refuse(port, std::move(request), addon_http_queue_full);
         return;

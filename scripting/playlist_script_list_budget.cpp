@@ -73,7 +73,7 @@ void playlist_script_list::end_budget_window(const addon_script_context& context
         if (!script->budget_warned)
         {
             script->budget_warned = true;
-            print("[warning] Add-on \"" + path + "\": over its share of the add-on time budget (" + numbers +
+            print("[WARNING] Add-on \"" + path + "\": over its share of the add-on time budget (" + numbers +
                   "); it is stopped if it stays over");
             continue;
         }

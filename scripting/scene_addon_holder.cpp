@@ -80,9 +80,8 @@ void scene_addon_holder::tick(c_scene& scene)
 {
     if (scene.tile_file_lock != nullptr)
     {
-        static console_log_output console;
         if (!playlist_tick_log)
-            playlist_tick_log.emplace(scene.tile_log != nullptr ? *scene.tile_log : console);
+            playlist_tick_log.emplace(log_or_console(scene.tile_log));
         playlists.tick(addon_load_context{*scene.tile_file_lock, &*playlist_tick_log}, &scene.trees,
                        &scripts);
     }

@@ -16,8 +16,7 @@ namespace
 
 rate_limited_log& water_effect_log()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

@@ -20,8 +20,7 @@ constexpr std::int32_t strip_ray_mask = 255;
 
 rate_limited_log& strip_log()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

@@ -35,8 +35,7 @@ vx_string sound_bank_get_or_add(c_sound_bank& bank, const vx_string& file_name)
         if (!bank.limit_reported)
         {
             bank.limit_reported = true;
-            static console_log_output console;
-            vx_log_output& log = bank.log != nullptr ? *bank.log : console;
+            vx_log_output& log = log_or_console(bank.log);
             log.write(("Sound bank full at " + std::to_string(sound_bank_max_names) +
                        " names: further sound names are refused, first \"" + std::string(file_name.view()) +
                        "\"\n")

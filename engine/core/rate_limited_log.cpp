@@ -43,3 +43,9 @@ std::uint64_t rate_limited_log::suppressed() const
     std::lock_guard lock(m_mutex);
     return m_suppressed;
 }
+
+rate_limited_log& console_rate_limited_log()
+{
+    static rate_limited_log log(console_log());
+    return log;
+}

@@ -48,3 +48,12 @@ private:
     std::unordered_map<std::string, topic_state> m_topics;
     std::uint64_t m_suppressed = 0;
 };
+
+// One rate-limited log over the console, shared by code that was given no log of its own (topics
+// keep their own budgets).
+[[nodiscard]] rate_limited_log& console_rate_limited_log();
+// `log` when there is one, else that shared log.
+[[nodiscard]] inline rate_limited_log& rate_limited_log_or_console(rate_limited_log* log)
+{
+    return log != nullptr ? *log : console_rate_limited_log();
+}

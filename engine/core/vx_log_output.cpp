@@ -39,3 +39,9 @@ void console_log_output::write(const char* text)
     }
     std::printf("%s", text);
 }
+
+vx_log_output& console_log()
+{
+    static console_log_output console;
+    return console;
+}

@@ -25,3 +25,11 @@ public:
     // output). The caller keeps the writer alive until it sets another.
     static void set_writer(console_writer* writer);
 };
+
+// The process's console, for code that was given no log of its own.
+[[nodiscard]] vx_log_output& console_log();
+// `log` when there is one, else the console.
+[[nodiscard]] inline vx_log_output& log_or_console(vx_log_output* log)
+{
+    return log != nullptr ? *log : console_log();
+}

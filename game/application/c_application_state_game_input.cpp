@@ -51,8 +51,7 @@ bool valid_pad(const vx_gamepad_state& pad)
 // Input the window or a pad gave that no handler takes: one rate-limited line each.
 rate_limited_log& input_drop_log()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

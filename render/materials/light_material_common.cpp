@@ -31,8 +31,7 @@ bool light_values_drawable(const char* kind, const vx_vec3& position, float radi
     {
         return false;
     }
-    static console_log_output sink;
-    static rate_limited_log log(sink);
+    rate_limited_log& log = console_rate_limited_log();
     log.write("lights", std::string(kind) +
                             " light not drawn: its position, radius or colour is not finite, or "
                             "negative");

@@ -37,8 +37,7 @@ float post_finite_or(const char* name, float value, float fallback)
     {
         return value;
     }
-    static console_log_output sink;
-    static rate_limited_log log(sink);
+    rate_limited_log& log = console_rate_limited_log();
     log.write("post", std::string("post-processing value ") + name + " is not finite; its default is sent");
     return fallback;
 }

@@ -47,15 +47,13 @@ bool spot_light_drawable(const char* kind, const c_render_queue::spot_light_entr
 {
     if (spot_shadow_target(light) == nullptr)
     {
-        static console_log_output sink;
-        static rate_limited_log log(sink);
+        rate_limited_log& log = console_rate_limited_log();
         log.write("lights", std::string(kind) + " light not drawn: its shadow target is gone");
         return false;
     }
     if (!std::isfinite(light.angle))
     {
-        static console_log_output sink;
-        static rate_limited_log log(sink);
+        rate_limited_log& log = console_rate_limited_log();
         log.write("lights", std::string(kind) + " light not drawn: its angle is not finite");
         return false;
     }

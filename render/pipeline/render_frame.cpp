@@ -34,8 +34,7 @@ constexpr std::int32_t op_decrement_wrap = 2;
 
 void frame_log(const std::string& line)
 {
-    static console_log_output sink;
-    static rate_limited_log log(sink);
+    rate_limited_log& log = console_rate_limited_log();
     log.write("frame", "Renderer: " + line);
 }
 

@@ -154,7 +154,7 @@ bool lua_api_take_output(lua_State* state)
     ++host->output_dropped;
     if (host->session != nullptr && lua_api_output_line_due(host->output_line_written, host->output_line_ms))
     {
-        host->session->console_line("[warning] Add-on \"" + std::string(host->path.view()) +
+        host->session->console_line("[WARNING] Add-on \"" + std::string(host->path.view()) +
                                     "\": script output over its share of the tick; " +
                                     std::to_string(host->output_dropped) + " calls dropped");
         host->output_dropped = 0;
@@ -189,7 +189,7 @@ bool lua_api_send_output(lua_State* state, std::uint16_t peer_id, const script_e
     if (lua_api_output_line_due(host->player_output_line_written, host->player_output_line_ms))
     {
         host->session->console_line(
-            "[warning] Add-on \"" + std::string(host->path.view()) + "\": output to players over " +
+            "[WARNING] Add-on \"" + std::string(host->path.view()) + "\": output to players over " +
             std::to_string(addon_player_output_budget::bytes_per_second) + " bytes a second each; " +
             std::to_string(host->player_output_dropped) + " calls dropped for some players");
         host->player_output_dropped = 0;

@@ -57,7 +57,7 @@ bool lua_api_debug_output::write(std::string_view text, std::uint64_t now_ms, sc
     if (second != host.debug_log_second)
     {
         if (host.debug_log_dropped > 0)
-            emit("[warning] Add-on \"" + std::string(host.path.view()) + "\": debug.log over " +
+            emit("[WARNING] Add-on \"" + std::string(host.path.view()) + "\": debug.log over " +
                  std::to_string(addon_limits::debug_log_bytes_per_second) + " bytes a second; " +
                  std::to_string(host.debug_log_dropped) + " bytes dropped\n");
         host.debug_log_second = second;

@@ -105,7 +105,7 @@ bool take_component_share(lua_State* state)
     {
         host->component_line_written = true;
         host->component_line_ms = now;
-        host->session->console_line("[warning] Add-on \"" + std::string(host->path.view()) +
+        host->session->console_line("[WARNING] Add-on \"" + std::string(host->path.view()) +
                                     "\": holds its share of the vehicle component changes; " +
                                     std::to_string(host->component_dropped) + " changes dropped");
         host->component_dropped = 0;

@@ -88,8 +88,7 @@ rate_limited_log& spawn_log(rate_limited_log* given)
 {
     if (given != nullptr)
         return *given;
-    static console_log_output console;
-    static rate_limited_log fallback(console);
+    rate_limited_log& fallback = console_rate_limited_log();
     return fallback;
 }
 

@@ -282,7 +282,7 @@ TEST(LuaApiDebugOutput, EachAddonWritesItsBytesASecondAndHearsHowManyWereDropped
     EXPECT_EQ(written, std::string(4096, 'x') + "\nstill here\n");
     written.clear();
     EXPECT_TRUE(output.write("next", 2000, flood));
-    EXPECT_EQ(written, "[warning] Add-on \"data/missions/flood\": debug.log over 8192 bytes a second; 40970 "
+    EXPECT_EQ(written, "[WARNING] Add-on \"data/missions/flood\": debug.log over 8192 bytes a second; 40970 "
                        "bytes dropped\nnext\n");
     // Short lines fill the allowance to the byte.
     written.clear();

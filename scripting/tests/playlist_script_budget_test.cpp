@@ -94,7 +94,7 @@ TEST_F(AddonScriptBudget, AnAddonOverItsShareIsWarnedThenStoppedWhileTheOthersTi
     lua_settop(hog.state(), 0);
 
     ASSERT_EQ(console.lines.size(), 2u);
-    EXPECT_NE(console.lines[0].find("[warning] Add-on \"data/missions/hog\": over its share"),
+    EXPECT_NE(console.lines[0].find("[WARNING] Add-on \"data/missions/hog\": over its share"),
               std::string::npos)
         << console.lines[0];
     EXPECT_NE(console.lines[1].find("[ERROR] Add-on \"data/missions/hog\": stopped"), std::string::npos)

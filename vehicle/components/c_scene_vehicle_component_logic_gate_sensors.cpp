@@ -46,8 +46,7 @@ constexpr float sensor_laser_cos_limit = 0.87758255f;
 
 rate_limited_log& sensor_log()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

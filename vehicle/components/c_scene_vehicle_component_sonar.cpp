@@ -42,8 +42,7 @@ constexpr float sonar_tracked_angle = 0.5235988f;
 // sonar over its cap every tick builds no line (and allocates nothing) in between.
 void sonar_cap_hit(const char* topic, const char* what, std::uint64_t dropped)
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     struct topic_count
     {
         std::chrono::steady_clock::time_point next{};

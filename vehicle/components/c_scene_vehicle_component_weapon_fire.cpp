@@ -58,8 +58,7 @@ constexpr std::int32_t muzzle_blast_particle = 24;
 
 rate_limited_log& weapon_log()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

@@ -484,8 +484,7 @@ const c_creature_definition& creature_definitions_get(std::int32_t kind)
 {
     if (const c_creature_definition* found = creature_definition_find(kind))
         return *found;
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     log.write("creature kind", "[WARNING] Creature kind " + std::to_string(kind) +
                                    " is outside 0 to 104; an empty kind is used");
     return no_kind();

@@ -45,8 +45,7 @@ constexpr float oil_deposit_item_size = 100.0f;
 
 rate_limited_log& world_layers_log()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

@@ -22,8 +22,7 @@ constexpr std::array<float, 9> spread_kernel{0.0003125f, 0.000625f, 0.0003125f, 
 
 rate_limited_log& oil_log()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

@@ -51,8 +51,7 @@ bool finite(const vx_vec3& v)
 
 void write_line(vx_log_output* log, const std::string& line)
 {
-    static console_log_output console;
-    (log != nullptr ? *log : static_cast<vx_log_output&>(console)).write(line.c_str());
+    log_or_console(log).write(line.c_str());
 }
 
 // The drill rod's state: the record's own, else the world layers' entry with its id, else a new

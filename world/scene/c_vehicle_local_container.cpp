@@ -47,8 +47,7 @@ std::optional<vx_worker_thread> start_container_worker(bool start, const char* n
 // that nobody reads).
 vx_log_output& console_sink()
 {
-    static console_log_output console;
-    return console;
+    return console_log();
 }
 
 } // namespace

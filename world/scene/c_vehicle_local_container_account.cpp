@@ -21,8 +21,7 @@ std::string account_place_of(const c_scene_vehicle& vehicle)
 
 vx_log_output& account_console()
 {
-    static console_log_output console;
-    return console;
+    return console_log();
 }
 
 } // namespace

@@ -9,8 +9,7 @@ namespace
 
 vx_log_output& console_output()
 {
-    static console_log_output console;
-    return console;
+    return console_log();
 }
 
 } // namespace

@@ -14,8 +14,7 @@ constexpr std::uint32_t action_queue_cap = 4096;
 
 rate_limited_log& overlay_log()
 {
-    static console_log_output sink;
-    static rate_limited_log log(sink);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

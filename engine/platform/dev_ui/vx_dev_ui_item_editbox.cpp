@@ -14,8 +14,7 @@ namespace
 
 rate_limited_log& editbox_log()
 {
-    static console_log_output sink;
-    static rate_limited_log log(sink);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

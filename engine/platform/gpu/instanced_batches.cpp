@@ -11,8 +11,7 @@ namespace
 
 rate_limited_log& instancing_log()
 {
-    static console_log_output sink;
-    static rate_limited_log log(sink);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

@@ -23,8 +23,7 @@ constexpr float half_pi_f = 1.5707964f;
 
 rate_limited_log& drawing_log()
 {
-    static console_log_output sink;
-    static rate_limited_log log(sink);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

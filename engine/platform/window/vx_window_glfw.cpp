@@ -36,8 +36,7 @@ vx_window_glfw& owner(GLFWwindow* window)
 
 rate_limited_log& input_log()
 {
-    static console_log_output sink;
-    static rate_limited_log log(sink);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 

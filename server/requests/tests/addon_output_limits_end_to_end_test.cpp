@@ -193,7 +193,7 @@ TEST_F(ServerAddonOutputLimits, AnnouncementsAtTheAllowanceKeepEveryPlayerConnec
 
     const std::string output = m_server->output();
     EXPECT_NE(
-        output.find("[warning] Add-on \"data/missions/flood\": output to players over 65536 bytes a second "
+        output.find("[WARNING] Add-on \"data/missions/flood\": output to players over 65536 bytes a second "
                     "each; "),
         std::string::npos)
         << output;
@@ -204,7 +204,7 @@ TEST_F(ServerAddonOutputLimits, ADebugLogFloodIsCutWithALineOfWhatWasDropped)
 {
     start({{"logger", limits_log_flood_script}});
     ASSERT_TRUE(
-        m_server->wait_for_output("[warning] Add-on \"data/missions/logger\": debug.log over 8192 bytes a "
+        m_server->wait_for_output("[WARNING] Add-on \"data/missions/logger\": debug.log over 8192 bytes a "
                                   "second; ",
                                   limits_answer_limit))
         << m_server->output().substr(0, 2000);

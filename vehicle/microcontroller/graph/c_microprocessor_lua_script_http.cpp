@@ -20,7 +20,7 @@ void c_microprocessor_lua_script::queue_http_get(std::int32_t port, vx_string re
         if (m_services != nullptr)
             m_services->report(
                 "http_waiting",
-                "[warning] Microcontroller script HTTP request dropped: " + std::to_string(max_http_waiting) +
+                "[WARNING] Microcontroller script HTTP request dropped: " + std::to_string(max_http_waiting) +
                     " already waiting (" + std::to_string(m_http_dropped) + " dropped by this script)");
     }
 }

@@ -73,7 +73,7 @@ void c_microprocessor_script_services::begin_tick()
     if (m_budget.stride() != m_reported_stride || m_budget.net_skips() != m_reported_skips)
     {
         const std::string line =
-            "[warning] Microcontroller scripts over their time budget: each runs every " +
+            "[WARNING] Microcontroller scripts over their time budget: each runs every " +
             std::to_string(m_budget.stride()) + " ticks; " + std::to_string(m_budget.net_skips()) +
             " calls postponed";
         if (m_budget.stride() != 1 || m_budget.net_skips() != m_reported_skips)

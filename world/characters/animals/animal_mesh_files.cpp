@@ -29,9 +29,8 @@ bool animal_mesh_files::load(c_skinned_mesh_instance& mesh, c_resource_manager_d
             added.bytes.assign(bytes.data(), bytes.data() + bytes.size());
         if (!reason.empty())
         {
-            static console_log_output console;
             const std::string line = "[WARNING] animal mesh \"" + std::string(path) + "\": " + reason + "\n";
-            (m_log != nullptr ? *m_log : static_cast<vx_log_output&>(console)).write(line.c_str());
+            log_or_console(m_log).write(line.c_str());
             mesh.destroy();
             return false;
         }

@@ -25,8 +25,7 @@ constexpr std::array<const char*, 7> kraken_slots{"dummy", "dummy", "dummy", "du
 
 void write_line(vx_log_output* log, const std::string& line)
 {
-    static console_log_output console;
-    (log != nullptr ? *log : static_cast<vx_log_output&>(console)).write(line.c_str());
+    log_or_console(log).write(line.c_str());
 }
 
 std::string animal_name(const c_object_record* record)

@@ -235,8 +235,7 @@ vx_physics_scene_object_capsule* kraken_body::find_steering_capsules(const build
     if (head_capsule == nullptr || body_capsule == nullptr)
     {
         destroy_bodies(*context.physics);
-        static console_log_output console;
-        (context.log != nullptr ? *context.log : static_cast<vx_log_output&>(console))
+        log_or_console(context.log)
             .write(
                 "[WARNING] the kraken model has no \"head\" or \"body\" capsule; the kraken gets no body\n");
         return nullptr;

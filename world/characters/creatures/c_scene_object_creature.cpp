@@ -63,8 +63,7 @@ vx_owned_ptr<btConvexShape> sensor_shape(std::int32_t axis, float radius, float 
 
 rate_limited_log& creature_log()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
+    rate_limited_log& log = console_rate_limited_log();
     return log;
 }
 
