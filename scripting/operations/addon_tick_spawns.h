@@ -18,8 +18,15 @@ public:
 
     // The counts start again.
     void begin_tick();
+    enum class e_take : std::uint8_t
+    {
+        taken,
+        // The add-on's first refusal of the tick: the one worth a line.
+        refused,
+        refused_again,
+    };
     // Whether the add-on may make one more this tick (counted when it may).
-    bool take(std::string_view addon);
+    e_take take(std::string_view addon);
     [[nodiscard]] std::uint32_t taken(std::string_view addon) const;
 
 private:
@@ -27,6 +34,7 @@ private:
     {
         std::string addon;
         std::uint32_t taken = 0;
+        bool refused = false;
     };
     std::vector<entry> m_entries;
 };

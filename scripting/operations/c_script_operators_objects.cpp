@@ -98,8 +98,13 @@ bool fire_values_usable(float size, float magnitude, float explosion_magnitude)
 
 bool c_script_operators::take_object_spawn()
 {
-    if (object_spawns_this_tick.take(calling_addon))
+    const addon_tick_spawns::e_take taken = object_spawns_this_tick.take(calling_addon);
+    if (taken == addon_tick_spawns::e_take::taken)
         return true;
+    // One line a tick at most is composed (the log limits them further); the later refusals of the
+    // tick cost nothing.
+    if (taken == addon_tick_spawns::e_take::refused_again)
+        return false;
     const std::string name = calling_addon.empty() ? std::string("An add-on script")
                                                    : "Add-on \"" + std::string(calling_addon) + "\"";
     (void)object_spawn_log(links.log)
