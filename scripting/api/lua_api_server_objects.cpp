@@ -456,7 +456,10 @@ int lua_api_get_character_vehicle(lua_State* state)
         return 0;
     std::uint32_t vehicle_id = 0;
     const bool seated = operations->get_character_vehicle(id, vehicle_id);
-    return lua_api_push_id_result(state, seated ? static_cast<std::int64_t>(vehicle_id) : 0, seated);
+    // Not seated: 0, false (not the -1 of the other lookups).
+    lua_pushinteger(state, seated ? static_cast<lua_Integer>(vehicle_id) : 0);
+    lua_pushboolean(state, seated ? 1 : 0);
+    return 2;
 }
 
 } // namespace
