@@ -201,6 +201,20 @@ bool addon_spawn_census::take(const c_scene& world, const addon_spawn_caps& caps
     return false;
 }
 
+void addon_spawn_census::forget(const c_object_record& record)
+{
+    if (m_stale || !object_counts(record))
+        return;
+    const std::size_t kind = slot(kind_of(record));
+    addon_counts& counted = counts_of(record.parent_mission_path.view());
+    if (counted.kept[kind] > 0)
+        --counted.kept[kind];
+    if (m_total[kind] > 0)
+        --m_total[kind];
+    if (kind == slot(e_addon_spawn_kind::object) && record.state != 0 && counted.loaded_objects > 0)
+        --counted.loaded_objects;
+}
+
 std::uint32_t addon_spawn_census::trim(c_scene& world, const addon_spawn_caps& caps, vx_log_output& log)
 {
     keep_pass pass(caps);

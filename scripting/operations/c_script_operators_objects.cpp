@@ -176,11 +176,14 @@ void c_script_operators::despawn_object(std::uint32_t object_id, bool is_instant
     // A player's character is never flagged.
     if (record == nullptr || (record->is_character() && record->char_type == 0))
         return;
+    // A record flagged for discard counts until it unloads; one removed now leaves the count.
     if (is_instant)
+    {
+        spawn_census.forget(*record);
         record->mark_removed();
+    }
     else
         record->mark_discard();
-    spawn_census.mark_stale();
 }
 
 c_object_record* c_script_operators::spawn_character(const vx_mat4d& transform, std::int32_t outfit)

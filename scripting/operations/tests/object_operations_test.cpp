@@ -424,3 +424,31 @@ TEST(ScriptEquipment, SpawnedEquipmentHoldsItsItem)
 }
 
 } // namespace
+
+namespace
+{
+
+// Within one tick an instant despawn gives its place back at once (no count of the world); one
+// flagged for discard still counts until it unloads.
+TEST(ScriptSpawnCounts, AnInstantDespawnMakesRoomWithinTheTick)
+{
+    object_world w;
+    w.ops.spawn_caps.per_addon = {2, 2, 2, 2, 2};
+    w.ops.begin_script_tick();
+    w.ops.calling_addon = "data/missions/counted";
+    vx_mat4d at;
+    at.set_translation({50.0, 1.0, 50.0});
+    c_object_record* first = w.ops.spawn_character(at, 0);
+    c_object_record* second = w.ops.spawn_character(at, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(w.ops.spawn_character(at, 0), nullptr);
+    w.ops.despawn_object(first->id, false);
+    EXPECT_EQ(w.ops.spawn_character(at, 0), nullptr);
+    w.ops.despawn_object(second->id, true);
+    EXPECT_NE(w.ops.spawn_character(at, 0), nullptr);
+    EXPECT_EQ(w.ops.spawn_character(at, 0), nullptr);
+    w.ops.calling_addon = {};
+}
+
+} // namespace
