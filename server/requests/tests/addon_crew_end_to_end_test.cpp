@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,8 +141,8 @@ TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
     ASSERT_NO_FATAL_FAILURE(install(false));
     ASSERT_TRUE(pump_near_dock([&] { return !crew_heard<c_server_to_client_event_recover_character>(admin).empty(); }))
         << test_output();
-    // The script's last reads come 140 ticks after the revive.
-    ASSERT_TRUE(pump_server_ticks(admin, 200));
+    // The script's last reads come 140 ticks after the revive; the dog has its 600th tick to walk.
+    ASSERT_TRUE(pump_server_ticks(admin, 340));
     ASSERT_TRUE(save(admin));
     const std::string saved = m_folder + "saves/autosave_server/";
     const std::string data = file_text(saved + "script_data/0.xml");
@@ -188,6 +189,12 @@ TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
     EXPECT_NE(put_out.find("is_fire_lit=\"false\""), std::string::npos) << put_out;
     const std::string explosive = crew_record(scene, crew_value(data, "explosive_fire"));
     EXPECT_NE(explosive.find("is_explosion=\"true\""), std::string::npos) << explosive;
+    // The dog, sent 20 m along the dock, ends within 3 m of its target.
+    const std::string dog = crew_record(scene, crew_value(data, "creature"));
+    ASSERT_FALSE(dog.empty());
+    const double dog_x = server_test::attribute_after(dog, 0, "transform", "30");
+    const double dog_z = server_test::attribute_after(dog, 0, "transform", "32");
+    EXPECT_LT(std::hypot(dog_x - 278.0, dog_z - 30.0), 3.0) << dog;
     // The helm (the raft's component 64) holds character 2: the seat's own reading, the character's
     // vehicle and the saved seat output.
     EXPECT_EQ(crew_value(data, "helm_seated_id"), second);

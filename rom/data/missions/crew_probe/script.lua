@@ -38,8 +38,12 @@ local steps = {
         s.read_11_item, s.read_11_ok = server.getCharacterItem(s.character_1, 11)
     end},
     {10, "move", function(s)
-        local target = at(-2, 0, 20)
+        local target = at(-22, 0, 0)
         s.move_target = server.setCreatureMoveTarget(s.creature, target)
+    end, function(s)
+        -- Only a creature that is simulated walks.
+        local simulating = server.getObjectSimulating(s.creature)
+        return simulating
     end},
     {30, "fire", function(s) server.setFireData(s.lit_fire, false, false) end},
     {40, "ai", function(s)
@@ -67,7 +71,7 @@ function onTick()
     s.ticks = s.ticks + 1
     if s.ticks > 600 then return end
     for _, step in ipairs(steps) do
-        if s.ticks >= step[1] and not s.done[step[2]] then
+        if s.ticks >= step[1] and not s.done[step[2]] and (step[4] == nil or step[4](s)) then
             s.done[step[2]] = true
             step[3](s)
         end
