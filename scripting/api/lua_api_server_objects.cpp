@@ -374,10 +374,10 @@ int lua_api_set_character_item(lua_State* state)
     const auto integer_value = count >= 5 ? static_cast<std::int32_t>(lua_api_integer(state, 5)) : 0;
     const float float_value = count >= 6 ? lua_api_float(state, 6) : 0.0f;
     c_script_operators_base* operations = lua_api_operations(state);
-    const bool sent = operations != nullptr && slot && *slot != 0 && operations->object_exists(id) &&
-                      lua_api_take_output(state) &&
-                      operations->set_character_item(id, *slot, type, active, nullptr, integer_value,
-                                                     float_value);
+    const bool sent =
+        operations != nullptr && slot && *slot != 0 && operations->object_exists(id) &&
+        lua_api_take_output(state) &&
+        operations->set_character_item(id, *slot, type, active, nullptr, integer_value, float_value);
     lua_pushboolean(state, sent ? 1 : 0);
     return 1;
 }

@@ -215,8 +215,8 @@ public:
     vx_string seat_request(script_request_queue& requests, std::uint32_t object_id, std::uint32_t vehicle_id,
                            const vx_vec3i* voxel, const vx_string* seat_name);
     // A script's move of a live character: freed, moved with its bodies, stopped.
-    void place_character(c_object_record& record, c_scene_object_character& character, const vx_vec3d& position,
-                         bool teleport);
+    void place_character(c_object_record& record, c_scene_object_character& character,
+                         const vx_vec3d& position, bool teleport);
     void notify_forest_fire_spawned(const vx_vec3d& position, std::int32_t objective_id) override;
     void notify_forest_fire_extinguished(const vx_vec3d& position, std::int32_t objective_id) override;
     void notify_oil_spill(std::int32_t tile_x, std::int32_t tile_z, float change, float amount,

@@ -3,15 +3,15 @@
 
 #include "scripting/operations/c_script_operators.h"
 
+#include "definitions/inventory_item_table.h"
 #include "engine/core/math/transform_orthonormal.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
-#include "scripting/operations/spawn_spreading.h"
-#include "settings/c_application_data.h"
-#include "definitions/inventory_item_table.h"
 #include "net/messages/server_to_client_events_1_40.h"
 #include "net/messages/server_to_client_events_41_86.h"
+#include "scripting/operations/spawn_spreading.h"
+#include "settings/c_application_data.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
@@ -107,10 +107,10 @@ bool c_script_operators::take_object_spawn()
         return false;
     const std::string name = calling_addon.empty() ? std::string("An add-on script")
                                                    : "Add-on \"" + std::string(calling_addon) + "\"";
-    (void)object_spawn_log(links.log)
-        .write("script_object_spawns " + std::string(calling_addon),
-               "[ERROR] " + name + " spawned " + std::to_string(object_spawns_per_tick) +
-                   " objects in this tick already: not spawned");
+    (void)object_spawn_log(links.log).write("script_object_spawns " + std::string(calling_addon),
+                                            "[ERROR] " + name + " spawned " +
+                                                std::to_string(object_spawns_per_tick) +
+                                                " objects in this tick already: not spawned");
     return false;
 }
 
@@ -247,8 +247,9 @@ c_object_record* c_script_operators::find_object(std::uint32_t object_id)
     return world != nullptr ? world->objects.find_record(object_id) : nullptr;
 }
 
-bool c_script_operators::set_character_item(std::uint32_t object_id, std::uint32_t slot, std::uint32_t item_type,
-                                            bool is_active, vx_network_api* /*peers*/, std::int32_t integer_value,
+bool c_script_operators::set_character_item(std::uint32_t object_id, std::uint32_t slot,
+                                            std::uint32_t item_type, bool is_active,
+                                            vx_network_api* /*peers*/, std::int32_t integer_value,
                                             float float_value)
 {
     c_object_record* record = find_object(object_id);
@@ -305,8 +306,9 @@ bool c_script_operators::set_creature_move_target(std::uint32_t object_id, const
 }
 
 c_object_record* c_script_operators::spawn_fire(const vx_mat4d& transform, float size, float magnitude,
-                                                bool is_lit, bool is_explosive, std::uint32_t parent_vehicle_id,
-                                                float random_factor, float explosion_magnitude)
+                                                bool is_lit, bool is_explosive,
+                                                std::uint32_t parent_vehicle_id, float random_factor,
+                                                float explosion_magnitude)
 {
     if (world == nullptr || !fire_values_usable(size, magnitude, explosion_magnitude) ||
         !std::isfinite(random_factor) || !placeable(transform, links.log) || !take_object_spawn() ||

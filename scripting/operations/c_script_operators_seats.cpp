@@ -56,7 +56,8 @@ found_seat find_seat(const c_scene_vehicle& vehicle, const vx_vec3i* voxel, cons
 {
     for (const c_vehicle_registry_entry& entry : vehicle.seats)
     {
-        c_scene_vehicle_component_seat* seat = entry.component != nullptr ? entry.component->as_seat() : nullptr;
+        c_scene_vehicle_component_seat* seat =
+            entry.component != nullptr ? entry.component->as_seat() : nullptr;
         if (seat == nullptr)
             continue;
         if (voxel != nullptr ? seat->voxel_position == *voxel : seat_name_matches(*seat, *name))
@@ -73,7 +74,8 @@ bool creature_may_sit(const c_scene_object_creature& creature, const c_scene_veh
     const bool free = by_name ? !seat.is_occupied() || seat.occupant_creature == &creature
                               : seat.occupant_creature == nullptr;
     const std::int32_t kind = seat_kind(seat);
-    const bool seatable = creature.definition != nullptr && (creature.definition->flags & creature_flag_seatable) != 0;
+    const bool seatable =
+        creature.definition != nullptr && (creature.definition->flags & creature_flag_seatable) != 0;
     const bool may_lie = creature.alive || (kind == dead_creature_seat_kind && seat.occupant == nullptr);
     return free && seatable && may_lie && creature_seat_kind(kind);
 }
@@ -85,10 +87,9 @@ vx_string c_script_operators::seat_request(script_request_queue& requests, std::
                                            const vx_string* seat_name)
 {
     c_object_record* record = find_object(object_id);
-    const vehicle_local_entry* entry =
-        world != nullptr && world->vehicle_registry.find(vehicle_id) != nullptr
-            ? world->vehicles.get_entry(vehicle_id)
-            : nullptr;
+    const vehicle_local_entry* entry = world != nullptr && world->vehicle_registry.find(vehicle_id) != nullptr
+                                           ? world->vehicles.get_entry(vehicle_id)
+                                           : nullptr;
     if (record == nullptr || !record->live_object || entry == nullptr)
         return vx_string(object_or_vehicle_null);
     if (!entry->vehicle)
@@ -143,10 +144,7 @@ void c_script_operators::set_object_transform(vx_network_api* /*peers*/, std::ui
         return;
     record->transform.set_translation(position);
     if (record->index_node != nullptr)
-    {
-        world->objects.unindex_record(*record);
-        (void)world->objects.index_record(*record);
-    }
+        (void)world->objects.reindex_record(*record);
     if (c_scene_object* live = record->live_object.get())
     {
         if (c_scene_object_character* character = live->as_character())

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -49,7 +50,8 @@ end
 class object_bench_world
 {
 public:
-    object_bench_world()
+    // Reads only: onTick is the 3,000 reads alone.
+    explicit object_bench_world(bool reads_only = false)
     {
         scene->addons = &addons;
         ops.world = scene.get();
@@ -85,13 +87,13 @@ public:
         playlist_script& script = *addons.scripts.scripts.push_back(vx_make_owned<playlist_script>());
         script.host.host.path = vx_string("data/missions/bench");
         ready = script.host.create_state(addons.scripts.pool()) &&
-                script.host.run_script(vx_string(object_bench_script)) && script.host.run_script(vx_string(ids.c_str()));
+                script.host.run_script(vx_string(object_bench_script)) &&
+                script.host.run_script(vx_string(ids.c_str())) &&
+                (!reads_only || script.host.run_script(vx_string("function onTick() read_all() end")));
         script.host.host.operations = &ops;
         script.host.host.script_index = 0;
     }
     ~object_bench_world() { addons.scripts.release(); }
-
-    lua_State* state() { return addons.scripts.scripts.at(0)->host.state(); }
 
     scene_addon_holder addons;
     std::unique_ptr<c_scene> scene = std::make_unique<c_scene>(c_scene::without_workers);
@@ -111,10 +113,22 @@ void BM_ObjectApiScriptPhase(benchmark::State& state)
     }
     vx_fair_mutex lock;
     const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    std::vector<c_object_record*> removed;
     for (auto _ : state)
     {
         world.ops.begin_script_tick();
         world.addons.scripts.run_script_phase(context, 1);
+        // The streaming pass deletes what the script despawned: the registry stays at its size.
+        state.PauseTiming();
+        removed.clear();
+        for (c_object_record* record : world.scene->objects.records_by_id())
+        {
+            if (record->is_removed)
+                removed.push_back(record);
+        }
+        for (c_object_record* record : removed)
+            world.scene->objects.destroy_record(*record, world.scene->physics);
+        state.ResumeTiming();
     }
     // Inverted rate: 100 x (seconds per phase) / 16.7 ms.
     state.counters["share_of_tick_percent"] =
@@ -124,34 +138,33 @@ void BM_ObjectApiScriptPhase(benchmark::State& state)
 }
 BENCHMARK(BM_ObjectApiScriptPhase)->Unit(benchmark::kMillisecond);
 
-// The 3,000 reads alone (getObjectData, getObjectPos, getCharacterItem of 1,000 ids), with the C++
-// heap allocations per call (Lua's own tables come from the script's pool).
+// The 3,000 reads alone (getObjectData, getObjectPos, getCharacterItem of 1,000 ids) as the script
+// phase of a tick, with the C++ heap allocations per call (Lua's own tables come from the script's
+// pool).
 void BM_ObjectApiReads(benchmark::State& state)
 {
-    object_bench_world world;
+    object_bench_world world(true);
     if (!world.ready)
     {
         state.SkipWithError("script did not start");
         return;
     }
-    lua_State* lua = world.state();
+    vx_fair_mutex lock;
+    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
     for (auto _ : state)
     {
         const std::uint64_t before = bench_allocation_count();
-        lua_getglobal(lua, "read_all");
-        if (lua_pcall(lua, 0, 0, 0) != LUA_OK)
-        {
-            state.SkipWithError(lua_tostring(lua, -1));
-            return;
-        }
+        world.addons.scripts.run_script_phase(context, 1);
         allocations += bench_allocation_count() - before;
         calls += 3 * object_bench_reads;
-        lua_gc(lua, LUA_GCSTEP, 0);
     }
     state.counters["allocations_per_call"] =
         static_cast<double>(allocations) / static_cast<double>(calls > 0 ? calls : 1);
+    state.counters["share_of_tick_percent"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 16.7e-3 / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ObjectApiReads)->Unit(benchmark::kMillisecond);
 

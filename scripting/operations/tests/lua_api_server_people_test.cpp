@@ -2,12 +2,12 @@
 // operations (a world with a loaded raft) and a fake view of the session whose two joined peers,
 // the server's own 0 and a player 3, keep the events of this tick.
 
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "net/messages/client_to_server_requests_1_52.h"
 #include "net/messages/server_to_client_events_1_40.h"
 #include "net/messages/server_to_client_events_41_86.h"
 #include "net/messages/server_to_client_events_87_129.h"
-#include "engine/core/rate_limited_log.h"
-#include "engine/core/vx_log_output.h"
 #include "scripting/api/lua_api_server_fire_ai.h"
 #include "scripting/api/lua_api_server_objects.h"
 #include "scripting/c_playlist_lua_script.h"
@@ -170,8 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PeopleCalls,
     ::testing::Values(
         // Equipment ids 0 to 78; the type is compared unsigned.
-        people_call_case{"local id, ok = server.spawnEquipment(matrix.translation(1, 1, 1), 78, 1, 0.5) return ok",
-                         "true"},
+        people_call_case{
+            "local id, ok = server.spawnEquipment(matrix.translation(1, 1, 1), 78, 1, 0.5) return ok",
+            "true"},
         people_call_case{"return server.spawnEquipment(matrix.translation(1, 1, 1), 79, 1, 0.5)",
                          "error: Invalid equipment type"},
         people_call_case{"return server.spawnEquipment(matrix.translation(1, 1, 1), -1, 1, 0.5)",
@@ -195,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         people_call_case{"return server.setCharacterItem(ID, 0/0, 0, false)", "false"},
         people_call_case{"return server.setCharacterItem(ID, 0, 0, false)", "false"},
         people_call_case{"return server.setCharacterItem(ID, 5, 0, false)", "true"},
-        people_call_case{"return server.setCharacterItem(ID, 5, 0, false, 1, 2, 3)", "error: Wrong number of args"},
+        people_call_case{"return server.setCharacterItem(ID, 5, 0, false, 1, 2, 3)",
+                         "error: Wrong number of args"},
         people_call_case{"return server.setCharacterItem(ID, 5, 0)", "error: Wrong number of args"},
         people_call_case{"return server.setCharacterItem(999, 5, 0, false)", "false"},
         // Lookups of nothing.
@@ -215,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Tooltips: never a player's character, whose table stays readable.
         people_call_case{"return server.setCharacterTooltip(PLAYER, 'x')", "false"},
         people_call_case{"return server.getObjectData(PLAYER).object_type", "1.0"},
-        people_call_case{"return server.setCreatureTooltip(ID, 12), server.getObjectData(ID).name", "true,12"},
+        people_call_case{"return server.setCreatureTooltip(ID, 12), server.getObjectData(ID).name",
+                         "true,12"},
         people_call_case{"return server.despawnObject(PLAYER, true), server.getObjectSimulating(PLAYER)",
                          "true,false,true"},
         // AI ids are unsigned 32-bit, all bits for none.
@@ -225,9 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         people_call_case{"server.setAITargetVehicle(ID, -1) local t = server.getAITarget(ID) "
                          "return t.character, t.vehicle",
                          "4294967295,4294967295"},
-        people_call_case{"server.setAITargetVehicle(ID, 9) server.setAITarget(ID, matrix.translation(1, 2, 3)) "
-                         "local t = server.getAITarget(ID) return t.vehicle, t.x, t.y, t.z",
-                         "9,1.0,2.0,3.0"},
+        people_call_case{
+            "server.setAITargetVehicle(ID, 9) server.setAITarget(ID, matrix.translation(1, 2, 3)) "
+            "local t = server.getAITarget(ID) return t.vehicle, t.x, t.y, t.z",
+            "9,1.0,2.0,3.0"},
         people_call_case{"server.setAIState(ID, 3) return server.setAIState(999, 1)", ""},
         // Argument counts.
         people_call_case{"return server.spawnFire(matrix.translation(0, 0, 0), 1, 1, true, false, 0)",
@@ -329,8 +333,8 @@ TEST(PeopleFires, SpawnFireAndItsData)
     EXPECT_EQ(rig.run("return server.getFireData(ID)", fire->id), "false,true");
     ASSERT_EQ(rig.peer(1).types(), std::vector<std::uint32_t>{79});
 
-    for (const char* bad : {"-1, 1, true, false, 0, 1", "1, 0/0, true, false, 0, 1", "1, 1, true, false, 0, -2",
-                            "1/0, 1, true, false, 0, 1"})
+    for (const char* bad : {"-1, 1, true, false, 0, 1", "1, 0/0, true, false, 0, 1",
+                            "1, 1, true, false, 0, -2", "1/0, 1, true, false, 0, 1"})
         EXPECT_EQ(rig.run(std::string("return server.spawnFire(matrix.translation(1, 0, 1), ") + bad + ")"),
                   "-1,false")
             << bad;
@@ -343,15 +347,17 @@ TEST(PeopleSeats, SeatingGoesThroughTheServersOwnRequest)
     people_rig rig;
     ASSERT_TRUE(rig.ready);
     c_object_record& npc = rig.npc();
-    rig.run("server.setCharacterSeated(ID, " + std::to_string(rig.raft_id) + ", 'Helm') server.setSeated(ID, " +
-                std::to_string(rig.raft_id) + ", 0, 0, 0) server.setCreatureSeated(ID, 999, 'Helm')",
+    rig.run("server.setCharacterSeated(ID, " + std::to_string(rig.raft_id) +
+                ", 'Helm') server.setSeated(ID, " + std::to_string(rig.raft_id) +
+                ", 0, 0, 0) server.setCreatureSeated(ID, 999, 'Helm')",
             npc.id);
     EXPECT_EQ(rig.lua_session.requests.size(), 2u);
     vx_owned_ptr<c_client_to_server_request> request;
     while (rig.lua_session.requests.pop(request))
     {
         ASSERT_EQ(request->type, c_client_to_server_request_attach_character_to_seat::kind_id);
-        EXPECT_EQ(static_cast<c_client_to_server_request_attach_character_to_seat&>(*request).vehicle_id, npc.id);
+        EXPECT_EQ(static_cast<c_client_to_server_request_attach_character_to_seat&>(*request).vehicle_id,
+                  npc.id);
     }
 }
 
@@ -398,11 +404,13 @@ TEST(PeopleSafety, AnAddOnKeepsAtMostItsRecordsAndOthersStillSpawn)
     for (const c_object_record* record : rig.scene->objects.records_by_id())
         flood += record->parent_mission_path == vx_string("data/missions/flood") ? 1 : 0;
     EXPECT_EQ(flood, addon_spawn_caps::default_records_per_addon);
-    EXPECT_NE(lines.text.find("[ERROR] Add-on \"data/missions/flood\" spawned 64 objects in this tick already"),
-              std::string::npos);
-    EXPECT_NE(lines.text.find("[ERROR] Add-on \"data/missions/flood\" keeps 4096 records in the world, its cap "
-                              "of records: not spawned"),
-              std::string::npos)
+    EXPECT_NE(
+        lines.text.find("[ERROR] Add-on \"data/missions/flood\" spawned 64 objects in this tick already"),
+        std::string::npos);
+    EXPECT_NE(
+        lines.text.find("[ERROR] Add-on \"data/missions/flood\" keeps 4096 records in the world, its cap "
+                        "of records: not spawned"),
+        std::string::npos)
         << lines.text;
 }
 

@@ -58,7 +58,8 @@ public:
     {
         c_object_record& record = *scene->objects.create_creature_record(vx_mat4d(), kind, 1.0f);
         record.live_object = vx_make_owned<c_scene_object_creature>(
-            &record, vx_mat4d(), static_cast<c_scene_object_creature::e_creature_type>(kind), 1.0f, record.id);
+            &record, vx_mat4d(), static_cast<c_scene_object_creature::e_creature_type>(kind), 1.0f,
+            record.id);
         return record;
     }
     // The fields of a seat request.
@@ -76,7 +77,8 @@ public:
         vx_owned_ptr<c_client_to_server_request> request;
         while (requests.pop(request))
         {
-            if (auto* seat = dynamic_cast<c_client_to_server_request_attach_character_to_seat*>(request.get()))
+            if (auto* seat =
+                    dynamic_cast<c_client_to_server_request_attach_character_to_seat*>(request.get()))
                 found.push_back({seat->vehicle_id, seat->body_index, seat->seat_value, seat->voxel});
         }
         return found;
@@ -289,7 +291,8 @@ TEST(ScriptSeats, FailuresNameWhatIsMissing)
     c_object_record& stored = w.scene->objects.create_character_record(vx_mat4d(), {}, 1);
     const std::uint32_t unloaded = w.scene->vehicle_registry.add_record(vx_mat4d()).id;
     vx_string message;
-    EXPECT_EQ(std::string(w.ops.set_seated_by_name(message, w.requests, npc.id, unloaded, vx_string("Helm")).view()),
+    EXPECT_EQ(std::string(
+                  w.ops.set_seated_by_name(message, w.requests, npc.id, unloaded, vx_string("Helm")).view()),
               "object or vehicle is null");
     EXPECT_EQ(std::string(message.view()), "object or vehicle is null");
     EXPECT_EQ(w.seat_by_name(stored.id, "Helm"), "object or vehicle is null");
@@ -323,11 +326,11 @@ TEST_P(ScriptSeatRules, QueueTheServersOwnRequestWhenTheRulesAllow)
     c_object_record& other = w.character();
     if (given.occupied == 1)
         w.helm.occupant = other.live_object->as_character();
-    c_object_record& seated =
-        given.who == 0 ? w.character() : w.creature(creature_kind(given.who != 2));
+    c_object_record& seated = given.who == 0 ? w.character() : w.creature(creature_kind(given.who != 2));
     if (given.who == 3)
         seated.live_object->as_creature()->alive = false;
-    const std::string text = given.by_name ? w.seat_by_name(seated.id, "Helm") : w.seat_at(seated.id, {0, 0, 0});
+    const std::string text =
+        given.by_name ? w.seat_by_name(seated.id, "Helm") : w.seat_at(seated.id, {0, 0, 0});
     EXPECT_EQ(text, given.queued ? "" : "seat or character not found") << given.what;
     const auto queued = w.seat_requests();
     ASSERT_EQ(queued.size(), given.queued ? 1u : 0u) << given.what;
@@ -394,6 +397,10 @@ TEST(ScriptObjectMoves, RecordsAndTheirLiveFormsMove)
     std::vector<c_object_record*> near;
     w.scene->objects.query_index({{39.0, 1.0, -8.0}, {41.0, 3.0, -6.0}}, near);
     EXPECT_NE(std::find(near.begin(), near.end(), &npc), near.end());
+    std::vector<c_object_record*> left;
+    w.scene->objects.query_index({{-1.0, -1.0, -1.0}, {1.0, 1.0, 1.0}}, left);
+    EXPECT_EQ(std::find(left.begin(), left.end(), &npc), left.end()) << "its old box went with it";
+    EXPECT_TRUE(w.scene->objects.is_indexed(npc));
 
     w.ops.set_object_transform(nullptr, dog.id, {-5.0, 1.0, 9.0}, false);
     EXPECT_EQ(dog.position(), vx_vec3d(-5.0, 1.0, 9.0));

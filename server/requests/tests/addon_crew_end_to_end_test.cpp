@@ -139,7 +139,8 @@ protected:
 TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
 {
     ASSERT_NO_FATAL_FAILURE(install(false));
-    ASSERT_TRUE(pump_near_dock([&] { return !crew_heard<c_server_to_client_event_recover_character>(admin).empty(); }))
+    ASSERT_TRUE(pump_near_dock(
+        [&] { return !crew_heard<c_server_to_client_event_recover_character>(admin).empty(); }))
         << test_output();
     // The script's last reads come 140 ticks after the revive; the dog has its 600th tick to walk.
     ASSERT_TRUE(pump_server_ticks(admin, 340));
@@ -206,7 +207,12 @@ TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
     EXPECT_NE(state.find("<output_seated value=\"true\"/>", helm), std::string::npos) << state;
 }
 
-TEST_F(ServerAddonCrew, ACrowdingAddOnKeepsItsShareAndTheServerItsPace)
+// A suite of its own: each real-server suite runs alone and well under 30 s.
+class ServerAddonCrowd : public ServerAddonCrew
+{
+};
+
+TEST_F(ServerAddonCrowd, ACrowdingAddOnKeepsItsShareAndTheServerItsPace)
 {
     ASSERT_NO_FATAL_FAILURE(install(true));
     ASSERT_TRUE(pump_near_dock([&] { return heard_tick(admin) >= 60; })) << test_output();
