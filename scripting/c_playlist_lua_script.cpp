@@ -414,10 +414,21 @@ vx_mat4d lua_check_matrix(lua_State* state, int index)
     lua_pushnil(state);
     while (lua_next(state, index) != 0)
     {
-        lua_pushvalue(state, -2);
-        const char* key_text = lua_tostring(state, -1);
-        const unsigned long key = key_text != nullptr ? std::strtoul(key_text, nullptr, 10) : 0ul;
-        lua_pop(state, 1);
+        // An integer key is its own number (what its text would read as: a negative one is out of
+        // range either way); any other key is read from its text.
+        unsigned long key = 0ul;
+        if (lua_isinteger(state, -2) != 0)
+        {
+            const lua_Integer number = lua_tointeger(state, -2);
+            key = number >= 1 && number <= 16 ? static_cast<unsigned long>(number) : 0ul;
+        }
+        else
+        {
+            lua_pushvalue(state, -2);
+            const char* key_text = lua_tostring(state, -1);
+            key = key_text != nullptr ? std::strtoul(key_text, nullptr, 10) : 0ul;
+            lua_pop(state, 1);
+        }
         if (lua_isnumber(state, -1) == 0)
         {
             const char* value_text = lua_tostring(state, -1);

@@ -3,6 +3,7 @@
 #include "engine/core/random.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/placement_caller_scope.h"
+#include "scripting/c_playlist_lua_script.h"
 #include "world/objects/c_object_record.h"
 #include "world/script_operators/c_script_operators_base.h"
 
@@ -38,6 +39,12 @@ std::uint32_t vehicle_number(lua_State* state, int index)
 int lua_api_spawn_fire(lua_State* state)
 {
     lua_api_check_count(state, 7);
+    // Once the add-on's spawns of this tick are spent, refused before the matrix is read.
+    const script_host_record* host = lua_api_host(state);
+    c_script_operators_base* spender = lua_api_operations(state);
+    if (host != nullptr && spender != nullptr && lua_type(state, 1) == LUA_TTABLE &&
+        spender->addon_spawns_spent(host->path.view()))
+        return lua_api_push_id_result(state, -1, false);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float size = lua_api_float(state, 2);
     float magnitude = lua_api_float(state, 3);

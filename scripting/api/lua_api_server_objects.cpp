@@ -42,6 +42,17 @@ std::int32_t truncated(lua_State* state, int index)
     return static_cast<std::int32_t>(value);
 }
 
+// A spawn once the calling add-on's spawns of this tick are spent: refused before its matrix is read,
+// so that a script asking thousands of times a tick costs little. A matrix argument that is no
+// table still raises as always.
+bool spawn_spent(lua_State* state)
+{
+    const script_host_record* host = lua_api_host(state);
+    c_script_operators_base* operations = lua_api_operations(state);
+    return host != nullptr && operations != nullptr && lua_type(state, 1) == LUA_TTABLE &&
+           operations->addon_spawns_spent(host->path.view());
+}
+
 int push_record(lua_State* state, const c_object_record* record)
 {
     if (record == nullptr)
@@ -55,6 +66,8 @@ int lua_api_spawn_character(lua_State* state)
     const int count = lua_gettop(state);
     if (count != 1 && count != 2)
         lua_raise_error_at_line(state, lua_api_wrong_count);
+    if (spawn_spent(state))
+        return lua_api_push_id_result(state, -1, false);
     // The outfit is settled before the matrix is read: random 0 to 10, or the one given, where
     // anything above 11 (negative values too) is 0.
     std::int32_t outfit = 0;
@@ -78,6 +91,9 @@ int lua_api_spawn_character(lua_State* state)
 int lua_api_spawn_animal(lua_State* state)
 {
     lua_api_check_count(state, 3);
+    if (spawn_spent(state) &&
+        (truncated(state, 2) == 0 || truncated(state, 2) == 1 || truncated(state, 2) == 4))
+        return lua_api_push_id_result(state, -1, false);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const std::int32_t kind = truncated(state, 2);
     const float size = lua_api_float(state, 3);
@@ -94,6 +110,8 @@ int lua_api_spawn_animal(lua_State* state)
 int lua_api_spawn_creature(lua_State* state)
 {
     lua_api_check_count(state, 3);
+    if (spawn_spent(state) && static_cast<std::uint32_t>(truncated(state, 2)) <= creature_type_last)
+        return lua_api_push_id_result(state, -1, false);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const std::int32_t kind = truncated(state, 2);
     const float size = lua_api_float(state, 3);
@@ -111,6 +129,8 @@ int lua_api_spawn_creature(lua_State* state)
 int lua_api_spawn_equipment(lua_State* state)
 {
     lua_api_check_count(state, 4);
+    if (spawn_spent(state) && static_cast<std::uint32_t>(truncated(state, 2)) < equipment_type_count)
+        return lua_api_push_id_result(state, -1, false);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const std::int32_t type = truncated(state, 2);
     const auto integer_value = static_cast<std::int32_t>(lua_api_integer(state, 3));
@@ -128,6 +148,8 @@ int lua_api_spawn_equipment(lua_State* state)
 int lua_api_spawn_object(lua_State* state)
 {
     lua_api_check_count(state, 2);
+    if (spawn_spent(state))
+        return lua_api_push_id_result(state, -1, false);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const std::int32_t type = truncated(state, 2);
     c_script_operators_base* operations = lua_api_operations(state);

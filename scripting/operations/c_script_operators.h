@@ -74,6 +74,7 @@ public:
     // Whether the calling add-on may make one more object or seat request this tick (counted when
     // it may); a refusal writes one rate-limited line naming it.
     bool take_object_spawn();
+    [[nodiscard]] bool addon_spawns_spent(std::string_view addon) override;
     // What add-ons may keep in the world (the server sets them from its configuration), what
     // they keep, and whether this world was trimmed to the caps yet.
     addon_spawn_caps spawn_caps;

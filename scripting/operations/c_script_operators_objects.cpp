@@ -114,6 +114,18 @@ bool c_script_operators::take_object_spawn()
     return false;
 }
 
+bool c_script_operators::addon_spawns_spent(std::string_view addon)
+{
+    if (object_spawns_this_tick.taken(addon) < object_spawns_per_tick)
+        return false;
+    // Refused as take_object_spawn refuses, with its line.
+    const std::string_view caller = calling_addon;
+    calling_addon = addon;
+    (void)take_object_spawn();
+    calling_addon = caller;
+    return true;
+}
+
 void c_script_operators::begin_script_tick()
 {
     vehicle_spawns_this_tick = 0;

@@ -157,6 +157,10 @@ public:
     virtual void notify_character_killed(c_network_peer* owner) = 0;
     // The same for a player the scripts' view of the session names (the peer records the API reads):
     // every script's onPlayerDie with these values.
+    // Whether the add-on (its path) made all the spawns and seat requests it may this tick (the
+    // refusal reported as any other): a spawn of its is then refused before its arguments are read
+    // in full. False when nothing is counted.
+    [[nodiscard]] virtual bool addon_spawns_spent(std::string_view /*addon*/) { return false; }
     virtual void notify_player_killed(std::uint64_t /*steam_id*/, std::string_view /*name*/,
                                       std::uint16_t /*peer_id*/, bool /*is_admin*/, bool /*is_auth*/)
     {

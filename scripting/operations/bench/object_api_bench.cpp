@@ -169,3 +169,34 @@ void BM_ObjectApiReads(benchmark::State& state)
 BENCHMARK(BM_ObjectApiReads)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace
+{
+
+// One add-on asking for 10,000 characters a tick (the matrix made once): 64 are spawned, the rest
+// refused by its share of the tick.
+void BM_ObjectApiSpawnFlood(benchmark::State& state)
+{
+    object_bench_world world;
+    if (!world.ready || !world.addons.scripts.scripts.at(0)->host.run_script(vx_string(
+                            "local at = matrix.translation(-200, 1, 40) "
+                            "function onTick() for i = 1, 10000 do server.spawnCharacter(at) end end")))
+    {
+        state.SkipWithError("script did not start");
+        return;
+    }
+    world.ops.spawn_caps = addon_spawn_caps{};
+    vx_fair_mutex lock;
+    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    for (auto _ : state)
+    {
+        world.ops.begin_script_tick();
+        world.addons.scripts.run_script_phase(context, 1);
+    }
+    state.counters["share_of_tick_percent"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 16.7e-3 / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ObjectApiSpawnFlood)->Unit(benchmark::kMillisecond);
+
+} // namespace
