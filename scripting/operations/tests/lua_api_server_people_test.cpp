@@ -400,6 +400,17 @@ TEST(PeopleSafety, AnAddOnKeepsAtMostItsRecordsAndOthersStillSpawn)
                   "true")
             << tick;
     }
+    // With its spawns of the tick spent, a spawn is refused before its matrix is read, but what is
+    // no matrix or no valid type still raises.
+    rig.host.host.path = vx_string("data/missions/flood");
+    EXPECT_EQ(rig.run("return server.spawnObject(matrix.translation(0, 0, 0), 2)"), "-1,false");
+    EXPECT_EQ(rig.run("return server.spawnFire(matrix.translation(0, 0, 0), 1, 1, true, false, 0, 1)"),
+              "-1,false");
+    for (const char* call :
+         {"server.spawnCharacter(nil)", "server.spawnAnimal(matrix.translation(0, 0, 0), 2, 1)",
+          "server.spawnCreature(matrix.translation(0, 0, 0), -1, 1)",
+          "server.spawnEquipment(matrix.translation(0, 0, 0), 79, 1, 1)"})
+        EXPECT_EQ(rig.run(call).rfind("error: ", 0), 0u) << call;
     std::size_t flood = 0;
     for (const c_object_record* record : rig.scene->objects.records_by_id())
         flood += record->parent_mission_path == vx_string("data/missions/flood") ? 1 : 0;
