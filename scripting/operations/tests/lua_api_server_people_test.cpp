@@ -302,6 +302,31 @@ TEST(PeopleEvents, CharacterEventsGoToEveryJoinedPeer)
     ASSERT_EQ(rig.peer(1).types(), std::vector<std::uint32_t>{36});
 }
 
+// Killing a player's character tells every script's onPlayerDie of that player first (its peer
+// record's values); a script character's kill tells nobody.
+TEST(PeopleEvents, KillingAPlayersCharacterRunsOnPlayerDie)
+{
+    people_rig rig;
+    ASSERT_TRUE(rig.ready);
+    playlist_script& listener = *rig.addons.scripts.scripts.push_back(vx_make_owned<playlist_script>());
+    ASSERT_TRUE(listener.host.create_state(rig.addons.scripts.pool()) &&
+                listener.host.run_script(vx_string("deaths = 0 function onPlayerDie(steam_id, name, peer_id) "
+                                                   "deaths = deaths + 1 g_peer = peer_id end")));
+    c_object_record& player = rig.npc(0);
+    player.char_network_peer_id = 3;
+    c_object_record& npc = rig.npc();
+    rig.run("server.killCharacter(ID)", npc.id);
+    rig.run("server.killCharacter(ID)", player.id);
+    lua_State* state = listener.host.state();
+    lua_getglobal(state, "deaths");
+    lua_getglobal(state, "g_peer");
+    EXPECT_EQ(lua_tointeger(state, -2), 1);
+    EXPECT_EQ(lua_tointeger(state, -1), 3);
+    lua_settop(state, 0);
+    EXPECT_EQ(rig.lua_session.types(3), (std::vector<std::uint32_t>{97, 97}));
+    rig.addons.scripts.release();
+}
+
 // An explosive fire starts at magnitude 0 with its ignition point drawn from 0.4 to 0.8 and keeps
 // its explosion magnitude; a plain one keeps its magnitude with the point 0.5. Sizes and magnitudes
 // that are negative or no number spawn nothing.
