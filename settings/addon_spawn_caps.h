@@ -38,10 +38,15 @@ struct addon_spawn_caps
     // Objects near players are simulated: of its objects, one add-on may have this many loaded
     // (streamed in near a player, or on their way) when it spawns another.
     static constexpr std::uint32_t default_loaded_objects_per_addon = 256;
+    // Records of every kind but vehicles (characters, creatures, animals, objects, equipment and
+    // fires) one add-on may keep in the world together, so that no script grows the registry
+    // without end whatever its caps per kind.
+    static constexpr std::uint32_t default_records_per_addon = 4096;
 
     counts per_addon = default_per_addon;
     counts total = default_total;
     std::uint32_t loaded_objects_per_addon = default_loaded_objects_per_addon;
+    std::uint32_t records_per_addon = default_records_per_addon;
 
     [[nodiscard]] std::uint32_t addon_cap(e_addon_spawn_kind kind) const
     {

@@ -8,6 +8,7 @@
 #include "scripting/api/lua_api_server.h"
 #include "scripting/api/lua_api_server_components.h"
 #include "scripting/api/lua_api_server_disasters.h"
+#include "scripting/api/lua_api_server_fire_ai.h"
 #include "scripting/api/lua_api_server_map.h"
 #include "scripting/api/lua_api_server_objects.h"
 #include "scripting/api/lua_api_server_vehicles.h"
@@ -163,6 +164,7 @@ void lua_api_register_server(lua_State* state, script_host_record* host)
     register_lua_api_server_vehicles(state, host);
     register_lua_api_server_components(state, host);
     register_lua_api_server_objects(state, host);
+    register_lua_api_server_fire_ai(state, host);
     register_lua_api_server_disasters(state, host);
     register_lua_api_server_world(state, host);
     lua_setglobal(state, "server");

@@ -31,6 +31,18 @@ bool vehicle_counts(const vehicle_registry_record& record)
            record.pending_removal == 0;
 }
 
+// The records of an add-on's counts: every kind but vehicles.
+std::uint32_t kept_records(const addon_spawn_caps::counts& kept)
+{
+    std::uint32_t records = 0;
+    for (std::size_t kind = 0; kind < addon_spawn_kind_count; ++kind)
+    {
+        if (kind != slot(e_addon_spawn_kind::vehicle))
+            records += kept[kind];
+    }
+    return records;
+}
+
 // Running counts of one pass over the records, oldest first: whether one more may stay.
 class keep_pass
 {
@@ -164,6 +176,14 @@ bool addon_spawn_census::take(const c_scene& world, const addon_spawn_caps& caps
                             " objects loaded near players, its cap: not spawned");
         return false;
     }
+    const std::uint32_t records = kept_records(counted.kept);
+    if (kind != e_addon_spawn_kind::vehicle && records >= caps.records_per_addon)
+    {
+        (void)log.write("addon_spawn_cap records " + std::string(addon),
+                        "[ERROR] " + name + " keeps " + std::to_string(records) +
+                            " records in the world, its cap of records: not spawned");
+        return false;
+    }
     if (kept < caps.addon_cap(kind) && all < caps.total_cap(kind))
     {
         ++counted.kept[slot(kind)];
@@ -179,6 +199,20 @@ bool addon_spawn_census::take(const c_scene& world, const addon_spawn_caps& caps
     (void)log.write(
         "addon_spawn_cap " + std::string(addon_spawn_kind_plural(kind)) + " " + std::string(addon), line);
     return false;
+}
+
+void addon_spawn_census::forget(const c_object_record& record)
+{
+    if (m_stale || !object_counts(record))
+        return;
+    const std::size_t kind = slot(kind_of(record));
+    addon_counts& counted = counts_of(record.parent_mission_path.view());
+    if (counted.kept[kind] > 0)
+        --counted.kept[kind];
+    if (m_total[kind] > 0)
+        --m_total[kind];
+    if (kind == slot(e_addon_spawn_kind::object) && record.state != 0 && counted.loaded_objects > 0)
+        --counted.loaded_objects;
 }
 
 std::uint32_t addon_spawn_census::trim(c_scene& world, const addon_spawn_caps& caps, vx_log_output& log)

@@ -32,6 +32,9 @@ public:
     // writes one rate-limited line naming the add-on and the cap.
     bool take(const c_scene& world, const addon_spawn_caps& caps, std::string_view addon,
               e_addon_spawn_kind kind, rate_limited_log& log);
+    // A record of an add-on removed now (before its flag is set): counted out, so that a despawn
+    // costs no count of the world.
+    void forget(const c_object_record& record);
     // Marks removed the newest records over any cap (per add-on first, then over the total), with
     // one line per add-on and kind; gives how many were removed.
     std::uint32_t trim(c_scene& world, const addon_spawn_caps& caps, vx_log_output& log);

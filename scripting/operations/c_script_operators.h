@@ -9,6 +9,7 @@
 
 #include "game/logic/logic_script_operations.h"
 #include "scripting/operations/addon_spawn_census.h"
+#include "scripting/operations/addon_tick_spawns.h"
 #include "settings/addon_spawn_caps.h"
 #include "world/scene/vehicle_placement.h"
 #include "world/script_operators/c_script_operators_base.h"
@@ -23,6 +24,7 @@ class c_server_config;
 class c_resource_manager_deferred;
 class c_scene;
 class c_scene_peer_session;
+class c_scene_object_character;
 
 // The longest command text run_custom_command hands the add-ons, in bytes (cut on a UTF-8
 // boundary), and the peer id it names: -1 in 16 bits.
@@ -76,17 +78,19 @@ public:
     // so that a looping script cannot stall the tick reading vehicle files.
     static constexpr std::uint32_t vehicle_spawns_per_tick = 64;
     std::uint32_t vehicle_spawns_this_tick = 0;
-    // Object spawns (characters, animals, creatures, objects) in one tick across every add-on.
-    static constexpr std::uint32_t object_spawns_per_tick = 64;
-    std::uint32_t object_spawns_this_tick = 0;
+    // Object spawns (characters, animals, creatures, equipment, objects, fires) and seat requests
+    // of one add-on in one tick; the other add-ons keep their own.
+    static constexpr std::uint32_t object_spawns_per_tick = addon_tick_spawns::spawns_per_tick;
+    addon_tick_spawns object_spawns_this_tick;
     // The script phase starts: the spawn counts start again, what the add-ons keep is counted
     // again at the next spawn, and the first phase of a world trims it to the caps.
     void begin_script_tick() override;
     // The script phase ends: setGameSetting's requests go, once each.
     void end_script_tick() override;
-    // Whether one more object may be spawned this tick (counted when it may); a refusal writes
-    // one rate-limited line.
+    // Whether the calling add-on may make one more object or seat request this tick (counted when
+    // it may); a refusal writes one rate-limited line naming it.
     bool take_object_spawn();
+    [[nodiscard]] bool addon_spawns_spent(std::string_view addon) override;
     // What add-ons may keep in the world (the server sets them from its configuration), what
     // they keep, and whether this world was trimmed to the caps yet.
     addon_spawn_caps spawn_caps;
@@ -209,6 +213,8 @@ public:
                             std::int32_t voxel_y, std::int32_t voxel_z) override;
     vx_string get_addon_path(const vx_string& folder_name, bool is_rom) override;
     void notify_character_killed(c_network_peer* owner) override;
+    void notify_player_killed(std::uint64_t steam_id, std::string_view name, std::uint16_t peer_id,
+                              bool is_admin, bool is_auth) override;
     bool get_character_vehicle(std::uint32_t object_id, std::uint32_t& out_vehicle_id) override;
     c_pseudo_data_tile* get_tile_at(const vx_mat4d& position) override;
     vx_vec3d push_start_tile(vx_vec3d& out_position, lua_State* state) override;
@@ -221,6 +227,13 @@ public:
     vx_string set_seated_by_name(vx_string& out_message, script_request_queue& requests,
                                  std::uint32_t object_id, std::uint32_t vehicle_id,
                                  const vx_string& seat_name) override;
+    // The seat request of both: the texts of the failures, "" when one was queued. A voxel of null
+    // finds the seat by name.
+    vx_string seat_request(script_request_queue& requests, std::uint32_t object_id, std::uint32_t vehicle_id,
+                           const vx_vec3i* voxel, const vx_string* seat_name);
+    // A script's move of a live character: freed, moved with its bodies, stopped.
+    void place_character(c_object_record& record, c_scene_object_character& character,
+                         const vx_vec3d& position, bool teleport);
     void notify_forest_fire_spawned(const vx_vec3d& position, std::int32_t objective_id) override;
     void notify_forest_fire_extinguished(const vx_vec3d& position, std::int32_t objective_id) override;
     void notify_oil_spill(std::int32_t tile_x, std::int32_t tile_z, float change, float amount,

@@ -50,8 +50,24 @@ void c_script_operators::notify_addon_component_spawned(vx_platform* /*platform*
         spawned_id, display_name, notify_component_type_name(component_kind), addon_index);
 }
 
-// The owner's name and rights live with the session, which the operations do not reach yet.
+// The peer record is the session's own type, which the operations do not read: a script's kill
+// names the player through notify_player_killed, from the session's peer records.
 void c_script_operators::notify_character_killed(c_network_peer* /*owner*/) {}
+
+void c_script_operators::notify_player_killed(std::uint64_t steam_id, std::string_view name,
+                                              std::uint16_t peer_id, bool is_admin, bool is_auth)
+{
+    scene_addon_holder* running = scene_addon_holder_of(world);
+    if (running == nullptr)
+        return;
+    c_addon_player player;
+    player.steam_id = steam_id;
+    player.name.assign_bytes(name.data(), static_cast<std::uint32_t>(name.size()));
+    player.peer_id = peer_id;
+    player.admin = is_admin;
+    player.authorised = is_auth;
+    running->scripts.playlists_on_player_die(player);
+}
 
 void c_script_operators::notify_forest_fire_spawned(const vx_vec3d& position, std::int32_t objective_id)
 {

@@ -188,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "{['2'] = 7, [3.5] = 8, [-3] = 9, [0] = 1, [16] = 2, ['x'] = 4}",
                     "",
                     {0, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
+        // Keys are read by their text: a fraction by its whole part, a text of digits as its number;
+        // a negative or zero integer key names no element.
+        matrix_case{"KeysReadByTheirText",
+                    "{[2.5] = 7, [\"3\"] = 8, [-1] = 9, [0] = 9, [16] = 1}",
+                    "",
+                    {0, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
         matrix_case{"Nil", "nil", "matrix was nil", {}},
         matrix_case{"BadValue", "{1, \"x\"}", "bad value in matrix: x", {}},
         matrix_case{"Number", "5", "bad matrix input type: 3", {}}),

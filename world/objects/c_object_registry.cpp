@@ -295,6 +295,26 @@ void c_object_registry::unindex_record(c_object_record& record)
     }
 }
 
+bool c_object_registry::reindex_record(c_object_record& record)
+{
+    if (!record.is_indexed)
+        return false;
+    if (record.index_node != nullptr)
+    {
+        m_index.remove(record.index_node);
+        record.index_node = nullptr;
+    }
+    const vx_vec3d at = record.position();
+    if (!vx_vec3_is_finite(at) || !transform_is_finite(record.transform) || animal_record_refused(record) ||
+        creature_record_refused(record))
+        return false;
+    const vx_vec3d half{index_half_extent, index_half_extent, index_half_extent};
+    auto entry = vx_make_owned<object_index_entry>();
+    entry->record = &record;
+    record.index_node = m_index.insert(at - half, at + half, std::move(entry));
+    return true;
+}
+
 void c_object_registry::note_waiting_bomb(std::uint32_t object_id)
 {
     for (const std::uint32_t id : m_waiting_bombs)

@@ -134,6 +134,10 @@ public:
     bool index_record(c_object_record& record);
     // Takes a record out of the index, keeping the order of the rest; nothing when it is not there.
     void unindex_record(c_object_record& record);
+    // A moved record: its box in the tree taken to its position now, its place in the indexed list
+    // kept (no walk of that list); out of the tree, false, when the position is not finite. Nothing
+    // for a record that is not indexed.
+    bool reindex_record(c_object_record& record);
     [[nodiscard]] bool is_indexed(const c_object_record& record) const;
     // Appends every record whose box in the tree overlaps the query box (boxes that touch
     // overlap), in the tree's order.

@@ -155,6 +155,16 @@ public:
     virtual vx_string get_addon_path(const vx_string& folder_name, bool is_rom) = 0;
     // 55. Every script's onPlayerDie; the owning peer may be null.
     virtual void notify_character_killed(c_network_peer* owner) = 0;
+    // The same for a player the scripts' view of the session names (the peer records the API reads):
+    // every script's onPlayerDie with these values.
+    // Whether the add-on (its path) made all the spawns and seat requests it may this tick (the
+    // refusal reported as any other): a spawn of its is then refused before its arguments are read
+    // in full. False when nothing is counted.
+    [[nodiscard]] virtual bool addon_spawns_spent(std::string_view /*addon*/) { return false; }
+    virtual void notify_player_killed(std::uint64_t /*steam_id*/, std::string_view /*name*/,
+                                      std::uint16_t /*peer_id*/, bool /*is_admin*/, bool /*is_auth*/)
+    {
+    }
     // 56-58. Characters and tiles.
     virtual bool get_character_vehicle(std::uint32_t object_id, std::uint32_t& out_vehicle_id) = 0;
     virtual c_pseudo_data_tile* get_tile_at(const vx_mat4d& position) = 0;

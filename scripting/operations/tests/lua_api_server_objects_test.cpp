@@ -112,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         object_call_case{"return server.spawnAnimal(matrix.translation(0, -3, 0), 0, 0)", "-1,false"},
         object_call_case{"return server.spawnAnimal(matrix.translation(0, -3, 0), 0, 0/0)", "-1,false"},
         object_call_case{"return server.spawnCreature(matrix.translation(0, 0, 0), 28, -1)", "-1,false"},
-        object_call_case{"return server.spawnCreature(matrix.translation(0, 0, 0), -1, 1)", "-1,false"},
+        // Creature types are compared unsigned: -1 is as invalid as 105.
+        object_call_case{"return server.spawnCreature(matrix.translation(0, 0, 0), -1, 1)",
+                         "error: Invalid creature type"},
+        object_call_case{"local id, ok = server.spawnCreature(matrix.translation(0, 0, 0), 104, 1) return ok",
+                         "true"},
         // Unknown ids.
         object_call_case{"local m, ok = server.getObjectPos(999) return m[1], m[6], m[13], ok",
                          "1.0,1.0,0.0,false"},
